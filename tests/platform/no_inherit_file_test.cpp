@@ -1,0 +1,23 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/no_inherit_file.h"
+
+TEST(OpenFileNoInherit, DescriptorIsCloseOnExec) {
+    char path[] = "/tmp/v7-noinherit-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    for (const char* mode : {"rb", "wb", "ab+"}) {
+        std::FILE* f = v7::platform::OpenFileNoInherit(path, mode);
+        ASSERT_NE(f, nullptr) << mode;
+        EXPECT_TRUE(::fcntl(::fileno(f), F_GETFD) & FD_CLOEXEC) << mode;
+        std::fclose(f);
+    }
+    ::unlink(path);
+    EXPECT_EQ(v7::platform::OpenFileNoInherit(path, "rb"), nullptr);
+}
