@@ -1,0 +1,108 @@
+#include "test_proxies.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace v7test {
+namespace {
+
+int CountLines(const std::string& text, const std::string& needle) {
+    std::istringstream in(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (line.find(needle) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// Some programs write their log a moment after they answered.
+void SettleLog() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace
+
+bool TinyProxy::Start(const std::string& user, const std::string& password) {
+    const std::string program = FindProgram("tinyproxy");
+    if (program.empty()) {
+        m_strError = "tinyproxy not found (Debian package tinyproxy)";
+        return false;
+    }
+    for (int tries = 0; tries < 5; ++tries) {
+        m_nPort = PickFreePort();
+        std::ostringstream conf;
+        conf << "Port " << m_nPort << "\n"
+             << "Listen 127.0.0.1\n"
+             << "Timeout 30\n"
+             << "MaxClients 100\n"
+             << "LogFile \"" << m_dir.Path() << "/tinyproxy.log\"\n"
+             << "LogLevel Info\n"
+             << "PidFile \"" << m_dir.Path() << "/tinyproxy.pid\"\n"
+             << "Allow 127.0.0.1\n"
+             << "DisableViaHeader No\n";
+        if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
+        const std::string confPath = m_dir.Write("tinyproxy.conf", conf.str());
+        if (!m_process.Start({program, "-d", "-c", confPath}, {}, m_dir.Path() + "/stderr.log", m_strError)) {
+            return false;
+        }
+        if (WaitForPort(m_nPort, 5000)) return true;
+        m_process.Stop();
+    }
+    m_strError = "tinyproxy did not start: " + ReadFileText(m_dir.Path() + "/stderr.log") +
+                 ReadFileText(m_dir.Path() + "/tinyproxy.log");
+    return false;
+}
+
+std::string TinyProxy::LogText() const {
+    return ReadFileText(m_dir.Path() + "/tinyproxy.log");
+}
+
+int TinyProxy::RequestCount() const {
+    SettleLog();
+    return CountLines(LogText(), "Request (file descriptor");
+}
+
+bool DanteProxy::Start() {
+    const std::string program = FindProgram("danted");
+    if (program.empty()) {
+        m_strError = "danted not found (Debian package dante-server)";
+        return false;
+    }
+    for (int tries = 0; tries < 5; ++tries) {
+        m_nPort = PickFreePort();
+        std::ostringstream conf;
+        conf << "logoutput: " << m_dir.Path() << "/danted.log\n"
+             << "internal: 127.0.0.1 port = " << m_nPort << "\n"
+             << "external: 127.0.0.1\n"
+             << "clientmethod: none\n"
+             << "socksmethod: none\n"
+             << "user.privileged: root\n"
+             << "user.unprivileged: nobody\n"
+             << "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: error\n}\n"
+             << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
+             << "  protocol: tcp\n  log: connect error\n}\n";
+        const std::string confPath = m_dir.Write("danted.conf", conf.str());
+        if (!m_process.Start({program, "-f", confPath, "-p", m_dir.Path() + "/danted.pid", "-N", "1"}, {},
+                             m_dir.Path() + "/stderr.log", m_strError)) {
+            return false;
+        }
+        if (WaitForPort(m_nPort, 5000)) return true;
+        m_process.Stop();
+    }
+    m_strError = "danted did not start: " + ReadFileText(m_dir.Path() + "/stderr.log") +
+                 ReadFileText(m_dir.Path() + "/danted.log");
+    return false;
+}
+
+std::string DanteProxy::LogText() const {
+    return ReadFileText(m_dir.Path() + "/danted.log");
+}
+
+int DanteProxy::ConnectCount() const {
+    SettleLog();
+    return CountLines(LogText(), "tcp/connect");
+}
+
+}  // namespace v7test

@@ -1,0 +1,194 @@
+"""HTTP(S) server core: request log, scripted rules, reply writer with faults."""
+
+import argparse
+import http.server
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+from . import tls
+from .services import SERVICES
+
+
+class State:
+    """Everything the services share; guarded by `lock`."""
+
+    def __init__(self, root):
+        self.root = os.path.abspath(root) if root else None
+        self.lock = threading.Lock()
+        self.rules = []  # scripted replies, consulted in order
+        self.log = []  # one dict per request (control requests left out)
+
+    def reset(self):
+        with self.lock:
+            self.rules.clear()
+            self.log.clear()
+
+    def take_rule(self, method, path, query):
+        """The first rule that matches, its use counted; None when none does."""
+        with self.lock:
+            for rule in self.rules:
+                if rule.get("path") != path:
+                    continue
+                if "method" in rule and rule["method"].upper() != method:
+                    continue
+                if "query" in rule and rule["query"] not in query:
+                    continue
+                times = rule.get("times", -1)
+                if times == 0:
+                    continue
+                if times > 0:
+                    rule["times"] = times - 1
+                return dict(rule)
+        return None
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "V7TestServer/1.0"
+
+    def log_message(self, fmt, *args):  # keep the test output quiet
+        if self.server.verbose:
+            sys.stderr.write("v7server: " + (fmt % args) + "\n")
+
+    # -- what services use -------------------------------------------------
+    @property
+    def state(self):
+        return self.server.state
+
+    def read_body(self):
+        """The request body (Content-Length or chunked), read once."""
+        if hasattr(self, "_body"):
+            return self._body
+        data = b""
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            while True:
+                size = int(self.rfile.readline().strip().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    break
+                data += self.rfile.read(size)
+                self.rfile.readline()
+        else:
+            length = int(self.headers.get("Content-Length", "0") or 0)
+            if length:
+                data = self.rfile.read(length)
+        self._body = data
+        return data
+
+    def send_reply(self, status, body=b"", headers=None, fault=None, content_type=None):
+        """Writes one reply. `headers` is a list of (name, value) pairs or a dict.
+
+        `fault` may hold: "drop" (close without a reply), "stall" (seconds to
+        wait before the reply), "close_after" (body bytes sent before the
+        connection is closed), "stall_after" + "stall_body" (body bytes, then
+        seconds of silence)."""
+        fault = fault or {}
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        if fault.get("stall"):
+            time.sleep(float(fault["stall"]))
+        if fault.get("drop"):
+            self.close_connection = True
+            return
+        pairs = list(headers.items()) if isinstance(headers, dict) else list(headers or [])
+        names = {name.lower() for name, _ in pairs}
+        self.send_response(status)
+        if content_type is not None and "content-type" not in names:
+            pairs.append(("Content-Type", content_type))
+        for name, value in pairs:
+            self.send_header(name, str(value))
+        if "content-length" not in names:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        limit = fault.get("close_after")
+        if limit is not None:
+            self.wfile.write(body[: int(limit)])
+            self.wfile.flush()
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        stall_after = fault.get("stall_after")
+        if stall_after is not None:
+            self.wfile.write(body[: int(stall_after)])
+            self.wfile.flush()
+            time.sleep(float(fault.get("stall_body", 5)))
+            body = body[int(stall_after):]
+        self.wfile.write(body)
+
+    # -- dispatch ------------------------------------------------------------
+    def _dispatch(self):
+        parts = urllib.parse.urlsplit(self.path)
+        self.url_path = urllib.parse.unquote(parts.path) or "/"
+        self.query = parts.query
+        self.params = urllib.parse.parse_qs(parts.query, keep_blank_values=True)
+        if not self.url_path.startswith("/__control/"):
+            body = self.read_body()
+            with self.state.lock:
+                self.state.log.append({
+                    "method": self.command,
+                    "path": self.url_path,
+                    "query": self.query,
+                    "target": self.path,
+                    "headers": {k.lower(): v for k, v in self.headers.items()},
+                    "body_length": len(body),
+                    "time": time.time(),
+                })
+        for service in SERVICES:
+            if service.handle(self):
+                return
+        self.send_reply(404, "not found\n", content_type="text/plain")
+
+    def do_GET(self):
+        self._dispatch()
+
+    do_POST = do_GET
+    do_HEAD = do_GET
+    do_PUT = do_GET
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(prog="v7server")
+    parser.add_argument("--root", help="folder whose files are served")
+    parser.add_argument("--port", type=int, default=0, help="port, 0 for one the system chooses")
+    parser.add_argument("--https", metavar="FOLDER",
+                        help="serve TLS; the test CA (ca.pem) and server key are made in FOLDER")
+    parser.add_argument("--script", metavar="FILE", help="JSON list of rules loaded at start")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args(argv)
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.state = State(args.root)
+    server.verbose = args.verbose
+    if args.script:
+        with open(args.script, encoding="utf-8") as f:
+            rules = json.load(f)
+        server.state.rules.extend(rules if isinstance(rules, list) else [rules])
+    if args.https:
+        cert, key = tls.make_test_certificates(args.https)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    scheme = "https" if args.https else "http"
+    server.base_url = "%s://127.0.0.1:%d" % (scheme, server.server_address[1])
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    return 0

@@ -1,0 +1,16 @@
+"""The services of the stand-in server, consulted in this order for every
+request; the first whose handle() returns True answers it.
+
+To add a service group: write a module here with a ``handle(request)``
+function (``request`` is the core's Handler: ``url_path``, ``query``,
+``params``, ``headers``, ``read_body()``, ``send_reply()``, ``state``) and put
+it in SERVICES, before ``files`` (which answers every path that names a file).
+"""
+
+from . import control, scripted, files
+
+SERVICES = [
+    control,   # /__control/...: rules, log, counts, reset
+    scripted,  # replies and faults scripted by the tests
+    files,     # files of --root, with byte ranges and Last-Modified
+]

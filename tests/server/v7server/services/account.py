@@ -1,0 +1,196 @@
+"""The account operations of the suite's server: the request envelope
+(default.asp with functionid get_protocol_type and login) and the school-group
+query (any path ending in get_school_group.php).
+
+A test sets the service up with POST /__account/setup, a JSON object (every
+key optional; a new setup replaces the whole previous one):
+  protocol_type  RetCode of get_protocol_type (default 0); a text is sent as is
+  users          [{"username", "password" (the scrambled letters the client
+                 sends), "groupid", "logintype", "records": [record, ...]}]
+                 record: {"UserID": "7", "SSLType": "1", ..., "LMS": {...},
+                 "Live": {...}, "Course": [{"DisplayID", "Title", "SectionFormat",
+                 "StartDate", "Folders": [{"Name", "Section"}]}],
+                 "Role": [{"ID", "Name"}]}; keys are written in this order
+  retcode        RetCode of a login that matches a user (default "1")
+  groups         [{"ID", "Name"}] for get_school_group.php
+  malformed      {"get_protocol_type" | "login" | "school_group": kind}, with
+                 kind one of: html, bad_utf8, wrong_root, lower_root,
+                 empty_retcode, word_retcode, retcode0, huge, entity_bomb,
+                 external_entity, deep, bad_total, no_retcode
+GET /__account/setup gives the current setup back.
+
+A login that matches no user gets RetCode 0 and Desc "Login failed".
+"""
+
+import json
+import threading
+import xml.sax.saxutils as saxutils
+
+ENVELOPE_PATH = "/morvanex-idm/v7/ci/default.asp"
+SETUP_PATH = "/__account/setup"
+
+_lock = threading.Lock()
+_setup = {}
+
+
+def _escape(text):
+    return saxutils.escape(str(text))
+
+
+def _attr(text):
+    return saxutils.quoteattr(str(text))
+
+
+def _element(name, value):
+    """One reply field: nested dicts and lists become nested elements."""
+    if isinstance(value, dict):
+        inner = "".join(_element(k, v) for k, v in value.items())
+        return "<%s>%s</%s>" % (name, inner, name)
+    if isinstance(value, list):
+        return "".join(_element(name, item) for item in value)
+    return "<%s>%s</%s>" % (name, _escape(value), name)
+
+
+def _course(course):
+    parts = []
+    for key, value in course.items():
+        if key == "Folders":
+            parts.append("<Folders>%s</Folders>" % "".join(_element("Folder", f) for f in value))
+        else:
+            parts.append(_element(key, value))
+    return "<Course>%s</Course>" % "".join(parts)
+
+
+def _record(record):
+    parts = []
+    for key, value in record.items():
+        if key == "Course":
+            parts.extend(_course(c) for c in value)
+        else:
+            parts.append(_element(key, value))
+    return "<Record>%s</Record>" % "".join(parts)
+
+
+def _malformed(kind, root):
+    """A reply that a client must refuse, as bytes."""
+    if kind == "html":
+        return b"<html><head><title>Server error</title></head><body><p>Oops</p></body></html>"
+    if kind == "bad_utf8":
+        return b"<" + root.encode() + b"><RetCode>1</RetCode><Desc>\xc3\x28\xff</Desc></" + root.encode() + b">"
+    if kind == "wrong_root":
+        return b"<Reply><RetCode>1</RetCode></Reply>"
+    if kind == "lower_root":
+        return ("<%s><RetCode>1</RetCode></%s>" % (root.lower(), root.lower())).encode()
+    if kind == "empty_retcode":
+        return ("<%s><RetCode></RetCode></%s>" % (root, root)).encode()
+    if kind == "word_retcode":
+        return ("<%s><RetCode>three</RetCode></%s>" % (root, root)).encode()
+    if kind == "retcode0":
+        return ("<%s><RetCode>0</RetCode></%s>" % (root, root)).encode()
+    if kind == "no_retcode":
+        return ("<%s><Desc>none</Desc></%s>" % (root, root)).encode()
+    if kind == "huge":
+        # Well-formed and correct apart from its size: 24 MiB of padding.
+        filler = "<Desc>" + "x" * (24 * 1024 * 1024) + "</Desc>"
+        return ("<%s><RetCode>1</RetCode>%s</%s>" % (root, filler, root)).encode()
+    if kind == "entity_bomb":
+        lines = ['<?xml version="1.0"?>', "<!DOCTYPE %s [" % root, '<!ENTITY e0 "lol">']
+        for i in range(1, 12):
+            lines.append('<!ENTITY e%d "%s">' % (i, ("&e%d;" % (i - 1)) * 10))
+        lines.append("]>")
+        lines.append("<%s><RetCode>1</RetCode><Desc>&e11;</Desc></%s>" % (root, root))
+        return "\n".join(lines).encode()
+    if kind == "external_entity":
+        return ('<?xml version="1.0"?><!DOCTYPE %s [<!ENTITY x SYSTEM "file:///etc/passwd">]>'
+                "<%s><RetCode>1</RetCode><Desc>&x;</Desc></%s>" % (root, root, root)).encode()
+    if kind == "deep":
+        return ("<%s><RetCode>1</RetCode>%s%s</%s>" % (root, "<a>" * 100000, "</a>" * 100000, root)).encode()
+    if kind == "bad_total":
+        return ('<%s><RetCode>1</RetCode><SchoolGroups total="many"/></%s>' % (root, root)).encode()
+    return None
+
+
+def _send_xml(request, body):
+    if isinstance(body, str):
+        body = body.encode("utf-8")
+    request.send_reply(200, body, content_type="text/xml; charset=utf-8")
+
+
+def _param(request, key):
+    values = request.params.get(key)
+    return values[0] if values else None
+
+
+def _handle_setup(request):
+    global _setup
+    if request.command == "POST":
+        try:
+            setup = json.loads(request.read_body().decode("utf-8") or "{}")
+        except ValueError as exc:
+            request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+            return
+        with _lock:
+            _setup = setup
+        request.send_reply(200, "ok", content_type="text/plain")
+    else:
+        with _lock:
+            request.send_reply(200, json.dumps(_setup), content_type="text/plain")
+
+
+def _handle_envelope(request, setup):
+    operation = _param(request, "functionid")
+    malformed = setup.get("malformed", {})
+    if operation in malformed:
+        _send_xml(request, _malformed(malformed[operation], "VelMsg"))
+        return
+    if operation == "get_protocol_type":
+        _send_xml(request, "<VelMsg><RetCode>%s</RetCode></VelMsg>" % _escape(setup.get("protocol_type", 0)))
+        return
+    if operation == "login":
+        for user in setup.get("users", []):
+            if all(_param(request, key) == user.get(key) for key in
+                   ("username", "password", "groupid", "logintype")):
+                records = "".join(_record(r) for r in user.get("records", []))
+                body = "<VelMsg><RetCode>%s</RetCode><Desc>Welcome</Desc>" % _escape(setup.get("retcode", "1"))
+                if records:
+                    body += "<Records>%s</Records>" % records
+                _send_xml(request, body + "</VelMsg>")
+                return
+        _send_xml(request, "<VelMsg><RetCode>0</RetCode><Desc>Login failed</Desc></VelMsg>")
+        return
+    _send_xml(request, "<VelMsg><RetCode>-1</RetCode><Desc>Unknown operation</Desc></VelMsg>")
+
+
+def _handle_school_groups(request, setup):
+    kind = setup.get("malformed", {}).get("school_group")
+    if kind:
+        _send_xml(request, _malformed(kind, "Morvanex"))
+        return
+    try:
+        start = int(_param(request, "startpos") or 0)
+        count = int(_param(request, "recordcount") or 0)
+    except ValueError:
+        _send_xml(request, "<Morvanex><RetCode>0</RetCode></Morvanex>")
+        return
+    keyword = (_param(request, "keyword") or "").lower()
+    groups = [g for g in setup.get("groups", []) if keyword in g.get("Name", "").lower()]
+    page = groups[start:] if count <= 0 else groups[start:start + count]
+    items = "".join("<SchoolGroup ID=%s Name=%s/>" % (_attr(g["ID"]), _attr(g["Name"])) for g in page)
+    _send_xml(request, '<Morvanex><RetCode>1</RetCode><SchoolGroups total="%d">%s</SchoolGroups></Morvanex>'
+              % (len(groups), items))
+
+
+def handle(request):
+    path = request.url_path
+    if path == SETUP_PATH:
+        _handle_setup(request)
+        return True
+    with _lock:
+        setup = json.loads(json.dumps(_setup))
+    if path == ENVELOPE_PATH:
+        _handle_envelope(request, setup)
+        return True
+    if path.endswith("/get_school_group.php"):
+        _handle_school_groups(request, setup)
+        return True
+    return False
