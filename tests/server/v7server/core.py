@@ -29,8 +29,9 @@ class State:
             self.rules.clear()
             self.log.clear()
 
-    def take_rule(self, method, path, query):
+    def take_rule(self, method, path, query, headers=None, tls=False):
         """The first rule that matches, its use counted; None when none does."""
+        headers = headers or {}
         with self.lock:
             for rule in self.rules:
                 if rule.get("path") != path:
@@ -38,6 +39,14 @@ class State:
                 if "method" in rule and rule["method"].upper() != method:
                     continue
                 if "query" in rule and rule["query"] not in query:
+                    continue
+                if "tls" in rule and bool(rule["tls"]) != tls:
+                    continue
+                if "request_header" in rule:
+                    name, text = rule["request_header"]
+                    if text not in headers.get(name.lower(), "\0"):
+                        continue
+                if "no_request_header" in rule and rule["no_request_header"].lower() in headers:
                     continue
                 times = rule.get("times", -1)
                 if times == 0:
@@ -126,6 +135,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = body[int(stall_after):]
         self.wfile.write(body)
 
+    def is_tls(self):
+        return isinstance(self.connection, ssl.SSLSocket)
+
     # -- dispatch ------------------------------------------------------------
     def _dispatch(self):
         parts = urllib.parse.urlsplit(self.path)
@@ -142,6 +154,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "target": self.path,
                     "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body_length": len(body),
+                    "tls": self.is_tls(),
                     "time": time.time(),
                 })
         for service in SERVICES:
@@ -160,6 +173,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    tls_context = None
+
+    def finish_request(self, request, client_address):
+        # With TLS on, one port speaks both: a connection that opens with a TLS
+        # handshake record is wrapped, any other is served in plain HTTP.
+        if self.tls_context is not None:
+            try:
+                request.settimeout(10)
+                first = request.recv(1, socket.MSG_PEEK)
+                if first == b"\x16":
+                    request = self.tls_context.wrap_socket(request, server_side=True)
+                request.settimeout(None)
+            except (OSError, ssl.SSLError):
+                return
+        self.RequestHandlerClass(request, client_address, self)
 
 
 def main(argv):
@@ -167,7 +195,8 @@ def main(argv):
     parser.add_argument("--root", help="folder whose files are served")
     parser.add_argument("--port", type=int, default=0, help="port, 0 for one the system chooses")
     parser.add_argument("--https", metavar="FOLDER",
-                        help="serve TLS; the test CA (ca.pem) and server key are made in FOLDER")
+                        help="speak TLS as well as plain HTTP on the port; the test CA (ca.pem) "
+                             "and the server key are made in FOLDER")
     parser.add_argument("--script", metavar="FILE", help="JSON list of rules loaded at start")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args(argv)
@@ -183,7 +212,7 @@ def main(argv):
         cert, key = tls.make_test_certificates(args.https)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.tls_context = context
     scheme = "https" if args.https else "http"
     server.base_url = "%s://127.0.0.1:%d" % (scheme, server.server_address[1])
     print("PORT %d" % server.server_address[1], flush=True)

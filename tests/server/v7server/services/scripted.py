@@ -4,6 +4,9 @@ A rule is a JSON object:
   path      exact request path (no query) the rule answers (required)
   method    only this method
   query     only when the query string contains this text
+  tls       only for requests over TLS (true) or plain HTTP (false)
+  request_header  [name, text]: only when that request header contains text
+  no_request_header  name: only when the request lacks that header
   times     how often the rule answers (default: always); used rules are skipped
   status    reply status (default 200, or 302 with "redirect")
   redirect  Location of the reply
@@ -24,7 +27,8 @@ def _expand(request, text):
 
 
 def handle(request):
-    rule = request.state.take_rule(request.command, request.url_path, request.query)
+    headers = {k.lower(): v for k, v in request.headers.items()}
+    rule = request.state.take_rule(request.command, request.url_path, request.query, headers, request.is_tls())
     if rule is None:
         return False
     request.read_body()
