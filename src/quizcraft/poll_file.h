@@ -1,0 +1,19 @@
+#pragma once
+// Reading and writing poll files (".pol"): the XML document that the conference
+// client imports. Neither call shows a message; the caller reports failures.
+
+#include "poll_question.h"
+
+#include <string>
+
+// The exact bytes of the file that SavePollFile writes for these questions.
+[[nodiscard]] std::string FormatPollFile(const PollQuestions& questions);
+
+// Writes the poll to a temporary file beside `path` and renames it over `path`,
+// so a failed save leaves an earlier file whole. False when anything fails.
+[[nodiscard]] bool SavePollFile(const PollQuestions& questions, const wxString& path);
+
+// Replaces `questions` with the poll read from `path`. On failure (the file cannot
+// be read, is not well-formed XML or has no root element) returns false and leaves
+// `questions` exactly as it was.
+[[nodiscard]] bool LoadPollFile(const wxString& path, PollQuestions& questions);

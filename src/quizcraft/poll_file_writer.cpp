@@ -1,0 +1,162 @@
+#include "poll_file.h"
+
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Characters that XML 1.0 cannot carry at all, not even as a reference. A text
+// control can hold them (pasted control codes); writing them would make a file
+// that no reader accepts, so they are left out.
+bool IsXmlChar(wxUniChar::value_type c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AppendUtf8(std::string& out, wxUniChar::value_type c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendEscaped(std::string& out, const wxString& value) {
+    for (wxString::const_iterator it = value.begin(); it != value.end(); ++it) {
+        const wxUniChar::value_type c = (*it).GetValue();
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\r': out += "&#xD;"; break;
+            case '\n': out += "&#xA;"; break;
+            case '\t': out += "&#x9;"; break;
+            default:
+                if (IsXmlChar(c)) AppendUtf8(out, c);
+                break;
+        }
+    }
+}
+
+void AppendAttribute(std::string& out, const char* name, const wxString& value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value);
+    out += '"';
+}
+
+void NewLine(std::string& out, int level) {
+    out += '\n';
+    out.append(static_cast<size_t>(2 * level), ' ');
+}
+
+void AppendValueElement(std::string& out, const char* name, const wxString& value) {
+    NewLine(out, 2);
+    out += '<';
+    out += name;
+    AppendAttribute(out, "value", value);
+    out += "/>";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FormatPollFile(const PollQuestions& questions) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (questions.empty()) {
+        out += "<MorvanexVote/>\n";
+        return out;
+    }
+    out += "<MorvanexVote>";
+    for (size_t i = 0; i < questions.size(); ++i) {
+        const PollQuestion& q = questions[i];
+        NewLine(out, 1);
+        out += "<VoteItem>";
+        AppendValueElement(out, "Title", wxString("Q") + std::to_string(i + 1));
+        AppendValueElement(out, "Question", q.question);
+        AppendValueElement(out, "VoteMode", q.VoteMode == 1 ? "1" : "0");
+        AppendValueElement(out, "AnswerMode", q.AnswerMode == 1 ? "1" : "0");
+        NewLine(out, 2);
+        if (q.answers.empty()) {
+            out += "<ChoiceList/>";
+        } else {
+            out += "<ChoiceList>";
+            for (size_t n = 0; n < q.answers.size(); ++n) {
+                NewLine(out, 3);
+                out += "<Choice";
+                AppendAttribute(out, "id", wxString(std::to_string(n + 1)));
+                AppendAttribute(out, "Description", q.answers[n]);
+                out += "/>";
+            }
+            NewLine(out, 2);
+            out += "</ChoiceList>";
+        }
+        NewLine(out, 1);
+        out += "</VoteItem>";
+    }
+    out += "\n</MorvanexVote>\n";
+    return out;
+}
+
+bool SavePollFile(const PollQuestions& questions, const wxString& path) {
+    const std::string bytes = FormatPollFile(questions);
+    const wxScopedCharBuffer target = path.fn_str();
+    if (!target.data() || target.length() == 0) return false;
+
+    std::string temp = std::string(target.data()) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        wxLogError("can't open file '%s'", path);
+        return false;
+    }
+    // Keep the permissions of the file being replaced; a new file gets the usual
+    // ones for a document (0666 less the umask), not mkstemp's private 0600.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(target.data(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), target.data()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        wxLogError("can't write file '%s': %s", path, std::strerror(errno));
+    }
+    return ok;
+}

@@ -1,0 +1,40 @@
+#include "quizcraft_app.h"
+
+#include "platform/debug_trace.h"
+#include "quizcraft_images.h"
+#include "quizcraft_startup.h"
+
+#include <wx/config.h>
+#include <wx/image.h>
+
+#include <vector>
+
+wxIMPLEMENT_APP(QuizcraftApp);
+
+bool QuizcraftApp::OnInit() {
+    // Deliberately not wxApp::OnInit: the program has no options of its own
+    // beyond the one file, and must not refuse a path that looks like one.
+    m_pLocale = std::make_unique<wxLocale>();
+    if (m_pLocale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
+        wxLocale::AddCatalogLookupPathPrefix(QuizcraftProgramFolder() + "/lang");
+        m_pLocale->AddCatalog("quizcraft");
+    } else {
+        v7::platform::DebugTrace("Initialize wxLocale Failed.");
+    }
+
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    StartQuizcraft(args, std::make_unique<DialogPrompts>());
+    return true;
+}
+
+int QuizcraftApp::OnExit() {
+    delete wxConfigBase::Set(nullptr);
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "poll_file.h"
+#include "poll_file_test_util.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace quizcraft_test;
+
+PollQuestion Question(const wxString& text, int voteMode, int answerMode, std::vector<wxString> answers) {
+    PollQuestion q;
+    q.question = text;
+    q.VoteMode = voteMode;
+    q.AnswerMode = answerMode;
+    q.answers = std::move(answers);
+    return q;
+}
+
+struct GoldenCase {
+    const char* file;
+    PollQuestions questions;
+};
+
+class PollFileWriter : public ::testing::Test {
+protected:
+    TempFolder m_folder;
+};
+
+TEST_F(PollFileWriter, WritesTheGoldenFilesByteForByte) {
+    const GoldenCase cases[] = {
+        {"no-questions.pol", {}},
+        {"one-question.pol", {Question("Which room suits the next meeting?", 0, 1, {"Room A", "Room B"})}},
+        // Values other than 1 are written as "0"; every character that XML would
+        // read differently is written as an entity.
+        {"entities.pol",
+         {Question(wxString::FromUTF8("First line\n\"quoted\" & <tag>\ttab\r"), 1, 7, {}),
+          Question(wxString::FromUTF8("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"), -1, 0, {"a&b", "<c>"})}},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string golden = ReadBytes(DataFile(c.file));
+        EXPECT_EQ(FormatPollFile(c.questions), golden);
+        const auto path = m_folder / c.file;
+        ASSERT_TRUE(SavePollFile(c.questions, path.string()));
+        EXPECT_EQ(ReadBytes(path), golden);
+        EXPECT_TRUE(XmllintAccepts(path));
+    }
+}
+
+TEST_F(PollFileWriter, OneQuestionIsThirteenLinesEndingInALineFeed) {
+    const std::string bytes = FormatPollFile({Question("q", 0, 1, {"a", "b"})});
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 13);
+    EXPECT_EQ(bytes.back(), '\n');
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    EXPECT_EQ(bytes.compare(0, 3, "<?x"), 0);  // no byte-order mark
+}
+
+TEST_F(PollFileWriter, TitlesFollowTheListOrder) {
+    PollQuestions poll = {Question("one", 0, 1, {"a", "b"}), Question("two", 0, 1, {"a", "b"})};
+    std::swap(poll[0], poll[1]);
+    const std::string bytes = FormatPollFile(poll);
+    const size_t q1 = bytes.find("<Title value=\"Q1\"/>");
+    const size_t q2 = bytes.find("<Title value=\"Q2\"/>");
+    ASSERT_NE(q1, std::string::npos);
+    ASSERT_NE(q2, std::string::npos);
+    EXPECT_LT(q1, bytes.find("\"two\""));
+    EXPECT_LT(bytes.find("\"two\""), q2);
+    EXPECT_LT(q2, bytes.find("\"one\""));
+}
+
+TEST_F(PollFileWriter, RoundTripsAThousandQuestions) {
+    PollQuestions poll;
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<wxString> answers;
+        for (int n = 0; n < (i % 12) + 1; ++n) answers.push_back(wxString::Format("answer %d of %d & <%d>", n, i, i));
+        poll.push_back(Question(wxString::Format("Question %d\n\"line\" two\t", i) + wxString::FromUTF8("\xE2\x82\xAC"),
+                                i % 2, (i / 2) % 2, answers));
+    }
+    const auto path = m_folder / "thousand.pol";
+    ASSERT_TRUE(SavePollFile(poll, path.string()));
+    EXPECT_TRUE(XmllintAccepts(path));
+    PollQuestions read;
+    ASSERT_TRUE(LoadPollFile(path.string(), read));
+    ASSERT_EQ(read.size(), poll.size());
+    for (size_t i = 0; i < poll.size(); ++i) EXPECT_EQ(read[i], poll[i]) << "question " << i;
+}
+
+TEST_F(PollFileWriter, LeavesOutCharactersThatXmlCannotCarry) {
+    const auto path = m_folder / "control.pol";
+    ASSERT_TRUE(SavePollFile({Question(wxString("a") + wxUniChar(0x01) + "b" + wxUniChar(0xFFFF), 0, 1, {"x", "y"})},
+                             path.string()));
+    EXPECT_TRUE(XmllintAccepts(path));
+    PollQuestions read;
+    ASSERT_TRUE(LoadPollFile(path.string(), read));
+    EXPECT_EQ(read.at(0).question, "ab");
+}
+
+TEST_F(PollFileWriter, AFailedWriteLeavesTheOldFileWhole) {
+    const auto path = m_folder / "poll.pol";
+    ASSERT_TRUE(SavePollFile({Question("kept", 0, 1, {"a", "b"})}, path.string()));
+    const std::string before = ReadBytes(path);
+
+    PollQuestions big;
+    for (int i = 0; i < 200; ++i) big.push_back(Question(wxString::Format("question %d", i), 0, 1, {"a", "b"}));
+    // A file size limit makes the write fail part way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = SavePollFile(big, path.string());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadBytes(path), before);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+}
+
+TEST_F(PollFileWriter, AMissingFolderOrAnEmptyPathFailsTheSave) {
+    EXPECT_FALSE(SavePollFile({Question("q", 0, 1, {"a", "b"})}, (m_folder / "missing/poll.pol").string()));
+    EXPECT_FALSE(SavePollFile({}, wxString()));
+}
+
+TEST_F(PollFileWriter, ReplacingAFileKeepsItsPermissions) {
+    const auto path = m_folder / "shared.pol";
+    WriteBytes(path, "old");
+    ::chmod(path.c_str(), 0644);
+    ASSERT_TRUE(SavePollFile({}, path.string()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(ReadBytes(path), ReadBytes(DataFile("no-questions.pol")));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "window_test_support.h"
+
+#include "quizcraft_images.h"
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// One application object for the whole test run, on the display that
+// scripts/test gives it (Xvfb when there is no desktop).
+class WxGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wxApp::SetInstance(new TestApp);
+        static char name[] = "quizcraft_window_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        // The toolkit's error reports go to the test log, not into dialogs.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        SetQuizcraftProgramFolder(V7_PROGRAM_DIR);
+    }
+    void TearDown() override {
+        wxTheApp->ProcessIdle();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
+
+template <class T>
+T* Find(Quizcraft* frame, int id) {
+    T* window = dynamic_cast<T*>(frame->FindWindow(id));
+    EXPECT_NE(window, nullptr) << "no control " << id;
+    return window;
+}
+
+wxListCtrl* List(Quizcraft* frame) { return Find<wxListCtrl>(frame, ID_QUESTION_LIST); }
+
+}  // namespace
+
+namespace quizcraft_test {
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void Command(Quizcraft* frame, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+void ClickTool(Quizcraft* frame, int id) {
+    wxToolBar* bar = frame->GetToolBar();
+    ASSERT_TRUE(bar->GetToolEnabled(id)) << "tool " << id << " is disabled";
+    wxCommandEvent event(wxEVT_TOOL, id);
+    event.SetEventObject(bar);
+    bar->ProcessWindowEvent(event);
+}
+
+void Type(Quizcraft* frame, int id, const wxString& text) {
+    auto* control = Find<wxTextCtrl>(frame, id);
+    ASSERT_TRUE(control->IsShownOnScreen() || id == ID_QUESTION_TEXT) << "text " << id << " is hidden";
+    ASSERT_TRUE(control->IsEnabled()) << "text " << id << " is disabled";
+    control->SetValue(text);  // reports a change as typing does
+}
+
+void Click(Quizcraft* frame, int id) {
+    wxWindow* window = frame->FindWindow(id);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsEnabled()) << "control " << id << " is disabled";
+    if (auto* radio = dynamic_cast<wxRadioButton*>(window)) {
+        radio->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, id);
+        event.SetEventObject(radio);
+        event.SetInt(1);
+        radio->ProcessWindowEvent(event);
+    } else if (auto* check = dynamic_cast<wxCheckBox*>(window)) {
+        check->SetValue(!check->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, id);
+        event.SetEventObject(check);
+        event.SetInt(check->GetValue());
+        check->ProcessWindowEvent(event);
+    } else {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+    }
+}
+
+void ClickRow(Quizcraft* frame, long row) {
+    // The list reports the old row's deselection first, then the new row's selection.
+    wxListCtrl* list = List(frame);
+    const long old = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (old == row) return;
+    if (old >= 0) {
+        list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
+        wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ID_QUESTION_LIST);
+        event.SetEventObject(list);
+        event.m_itemIndex = old;
+        list->ProcessWindowEvent(event);
+    }
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ID_QUESTION_LIST);
+    event.SetEventObject(list);
+    event.m_itemIndex = row;
+    list->ProcessWindowEvent(event);
+}
+
+void ClickEmptyListSpace(Quizcraft* frame) {
+    wxListCtrl* list = List(frame);
+    const long old = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (old < 0) return;
+    list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
+    wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ID_QUESTION_LIST);
+    event.SetEventObject(list);
+    event.m_itemIndex = old;
+    list->ProcessWindowEvent(event);
+}
+
+void UpdateUi(Quizcraft* frame) {
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    if (frame->GetMenuBar()) frame->GetMenuBar()->UpdateMenus();
+}
+
+bool MenuEnabled(Quizcraft* frame, int id) { return frame->GetMenuBar()->IsEnabled(id); }
+bool ToolEnabled(Quizcraft* frame, int id) { return frame->GetToolBar()->GetToolEnabled(id); }
+bool ControlEnabled(Quizcraft* frame, int id) { return frame->FindWindow(id)->IsEnabled(); }
+bool ControlShown(Quizcraft* frame, int id) { return frame->FindWindow(id)->IsShown(); }
+
+wxString ControlText(Quizcraft* frame, int id) {
+    wxWindow* window = frame->FindWindow(id);
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetValue();
+    return window->GetLabel();
+}
+
+int RowsShown(Quizcraft* frame) {
+    int shown = 0;
+    for (int n = 0; n < AnswerRows::kRows; ++n) {
+        const bool text = ControlShown(frame, ID_ANSWER_TEXT + n);
+        EXPECT_EQ(ControlShown(frame, ID_ANSWER_PICTURE + n), text) << "row " << n;
+        EXPECT_EQ(ControlShown(frame, ID_ANSWER_REMOVE + n), text) << "row " << n;
+        if (text) ++shown;
+    }
+    return shown;
+}
+
+wxString ListText(Quizcraft* frame, long row, int column) { return List(frame)->GetItemText(row, column); }
+
+int ListImage(Quizcraft* frame, long row) {
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    EXPECT_TRUE(List(frame)->GetItem(item));
+    return item.GetImage();
+}
+
+long ListRows(Quizcraft* frame) { return List(frame)->GetItemCount(); }
+
+wxString SaveScreenshot(const wxString& name) {
+    const wxString folder = V7_ARTIFACT_DIR;
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = folder + "/" + name + ".png";
+    const wxString command = "import -window root '" + path + "' 2>/dev/null";
+    if (std::system(command.utf8_str()) != 0) return wxString();
+    return path;
+}
+
+}  // namespace quizcraft_test
