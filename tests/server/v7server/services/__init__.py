@@ -7,10 +7,11 @@ function (``request`` is the core's Handler: ``url_path``, ``query``,
 it in SERVICES, before ``files`` (which answers every path that names a file).
 """
 
-from . import control, scripted, files
+from . import account, control, scripted, files
 
 SERVICES = [
     control,   # /__control/...: rules, log, counts, reset
     scripted,  # replies and faults scripted by the tests
+    account,   # default.asp (get_protocol_type, login) and get_school_group.php
     files,     # files of --root, with byte ranges and Last-Modified
 ]

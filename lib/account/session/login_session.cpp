@@ -1,0 +1,194 @@
+#include "account/session/login_session.h"
+
+#include <wx/translation.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "account/session/server_request.h"
+#include "account/text_scrambler.h"
+#include "net/http_curl.h"
+#include "platform/debug_trace.h"
+#include "v7_common/profile_dir.h"
+
+namespace {
+
+ILoginUi* g_pLoginUi = nullptr;  // GUI thread only
+
+std::string Translate(const char* text) {
+    return std::string(wxGetTranslation(text).utf8_str());
+}
+
+std::string ToLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+void SetLoginUi(ILoginUi* ui) {
+    g_pLoginUi = ui;
+}
+
+ILoginUi* GetLoginUi() {
+    return g_pLoginUi;
+}
+
+CLoginSession::CLoginSession(wxWindow* parent) : m_pParent(parent) {}
+
+CLoginSession::~CLoginSession() = default;
+
+std::string CLoginSession::GetConfigDir() const {
+    return m_strConfigDir.empty() ? GetPellinord7ProfileDir() + "/config" : m_strConfigDir;
+}
+
+std::vector<LoginTypeEntry> CLoginSession::GetLoginTypes() const {
+    return CServerConfig::GetLoginTypes();
+}
+
+ProxySettings CLoginSession::GetProxySettings() const {
+    ProxySettings proxy;
+    proxy.strServer = m_strProxyServer;
+    proxy.strUserName = m_strProxyUserName;
+    proxy.strPassword = m_strProxyPassword;
+    proxy.nPort = m_nProxyPort;
+    proxy.nKind = 0;
+    proxy.nUseType = m_nProxyUseType;
+    return proxy;
+}
+
+void CLoginSession::Diagnose(const std::string& text) {
+    m_strLastDiagnostic = text;
+    v7::platform::DebugTrace("login session: " + text.substr(0, 512));
+}
+
+bool CLoginSession::Login() {
+    if (m_bLoggedIn) {
+        return true;
+    }
+    if (LoadSettings() && m_currentEntry.bAutoLogin) {
+        m_bLoggedIn = DoLogin();
+    }
+    if (!m_bLoggedIn) {
+        ILoginUi* ui = GetLoginUi();
+        int result = ui ? ui->ShowLoginDialog(m_pParent, *this) : kDialogCancel;
+        if (result == kDialogOk) {
+            if (!SaveServers()) {
+                Diagnose("the server list could not be written to " + GetConfigDir() + "/server.ini");
+            }
+        } else {
+            m_bCancelled = true;
+        }
+    }
+    return m_bLoggedIn;
+}
+
+int CLoginSession::GetProtocolType(const std::string& server) {
+    if (m_nProtocolType != -1) {
+        return m_nProtocolType;
+    }
+    if (!m_bSettingsLoaded) {
+        LoadSettings();
+    }
+    m_nProtocolType = 0;
+    if (!IsServerAddressValid(server)) {
+        Diagnose("not a host with an optional port: [" + server + "]");
+        return m_nProtocolType;
+    }
+    HttpCurl curl;
+    curl.SetProxy(GetProxySettings());
+    std::string response;
+    std::string error;
+    int status = 0;
+    const std::string url = BuildServerRequestUrl("http://", server, "get_protocol_type", {});
+    if (!curl.Request(url, response, status, error)) {
+        Diagnose("get_protocol_type failed: " + error);
+        return m_nProtocolType;
+    }
+    CServerReply reply;
+    if (!reply.Parse(response)) {
+        Diagnose(reply.GetDiagnostic());
+        return m_nProtocolType;
+    }
+    int type = 0;
+    if (server_reply::ParseDecimal(reply.GetRetCode(), type)) {
+        m_nProtocolType = type;
+    }
+    return m_nProtocolType;
+}
+
+bool CLoginSession::DoLogin() {
+    const std::string server = m_currentEntry.strIP;
+    const std::string company = m_currentEntry.strCompany;
+    const std::string user = m_currentEntry.strUser;
+    // An empty password goes out empty, not as the scrambled form of nothing.
+    const std::string scrambled =
+        m_currentEntry.strPassword.empty() ? std::string() : ScramblePassword(m_currentEntry.strPassword);
+    const std::string loginKind = ToLower(m_currentEntry.strType);
+    m_strUserID.clear();
+
+    // The address is pasted into the URL as it stands, so it may only be a
+    // host with an optional port.
+    if (!IsServerAddressValid(server)) {
+        m_strResultText = Translate("Invalid server address.");
+        Diagnose("not a host with an optional port: [" + server + "]");
+        return false;
+    }
+
+    HttpCurl curl;
+    curl.SetProxy(GetProxySettings());
+    m_strResultText = Translate("Connecting to server");
+    std::string response;
+    std::string error;
+    bool sent;
+    {
+        std::unique_ptr<ILoginBusyScope> busy;
+        if (ILoginUi* ui = GetLoginUi()) {
+            busy = ui->BeginBusy(m_pParent, m_strResultText);
+        }
+        const std::string scheme = SchemeForProtocolType(GetProtocolType(server));
+        const std::string url = BuildServerRequestUrl(scheme, server, "login",
+                                                      {{"usertype", "author", false},
+                                                       {"username", user, true},
+                                                       {"password", scrambled, true},
+                                                       {"groupid", company, true},
+                                                       {"logintype", loginKind, true},
+                                                       {"nocourse", "1", false}});
+        int status = 0;
+        sent = curl.Request(url, response, status, error);
+    }
+
+    m_strResultText = Translate("Can't connect to server.");
+    if (!sent) {
+        Diagnose("login failed: " + error);
+        return false;
+    }
+    m_strResultText = Translate("Login failed. Please retry.");
+    CServerReply reply;
+    if (!reply.Parse(response)) {
+        Diagnose(reply.GetDiagnostic());
+        return false;
+    }
+
+    m_courseList.clear();
+    m_roleList.clear();
+    bool succeeded = false;
+    for (const wxXmlNode* child = reply.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+        if (server_reply::IsElement(child, "RetCode")) {
+            succeeded = server_reply::TextOf(child) == "1";
+        } else if (server_reply::IsElement(child, "Records")) {
+            for (const wxXmlNode* record = child->GetChildren(); record; record = record->GetNext()) {
+                if (server_reply::IsElement(record, "Record")) {
+                    ReadRecord(record);
+                }
+            }
+        }
+    }
+    if (!succeeded) {
+        return false;
+    }
+    m_strResultText = Translate("Login Succeed.");
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The request form that every server operation of the suite uses: a GET of
+// "default.asp" with the operation in "functionid" and its arguments as further
+// query keys, answered by a small UTF-8 XML document whose root is "VelMsg".
+//
+// Replies come from the network, so they are read defensively: a size limit,
+// no document type declarations (so no entities and no external resources),
+// a nesting limit, and strict UTF-8.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxXmlDocument;
+class wxXmlNode;
+
+// The page every operation goes to, under the server address.
+inline constexpr char kServerRequestPath[] = "/morvanex-idm/v7/ci/default.asp";
+inline constexpr char kServerReplyRoot[] = "VelMsg";
+
+// Replies larger than this are not parsed at all.
+inline constexpr std::size_t kMaxServerReplyBytes = 4 * 1024 * 1024;
+// Deeper element nesting than this is refused before parsing.
+inline constexpr int kMaxServerReplyDepth = 64;
+
+// One query argument of an operation, in the order the operation defines.
+struct ServerRequestArgument {
+    std::string strKey;    // a fixed word, inserted as it stands
+    std::string strValue;  // UTF-8
+    bool bEncode = true;   // values from users or settings are always encoded
+};
+
+// True for "host" or "host:port": a host name (letters, digits, "-", "."), an
+// IPv4 address or a bracketed IPv6 address, and a port from 1 to 65535. A stored
+// server address may be nothing else, since it is pasted into the URL unescaped.
+[[nodiscard]] bool IsServerAddressValid(const std::string& server);
+
+// scheme + server + path + "?functionid=" + operation + "&key=value"...
+std::string BuildServerRequestUrl(const std::string& scheme, const std::string& server,
+                                  const std::string& operation,
+                                  const std::vector<ServerRequestArgument>& arguments);
+
+// The scheme of the account library's requests for a protocol type:
+// "https://" for 1 and 3, "http://" for anything else.
+const char* SchemeForProtocolType(int protocolType);
+
+// Reads a reply text into an XML document with the limits above. On failure
+// the diagnostic text says why ("Failed to load xml, response xml is:\r" and
+// the received text, cut short when it is long). No root name check.
+[[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text,
+                                                               std::string& diagnostic);
+
+// A parsed "VelMsg" reply.
+class CServerReply {
+public:
+    CServerReply();
+    ~CServerReply();
+    CServerReply(const CServerReply&) = delete;
+    CServerReply& operator=(const CServerReply&) = delete;
+
+    // False when the reply is unusable: it does not parse, or its root is not
+    // "VelMsg" (letter case matters). GetDiagnostic then says why.
+    [[nodiscard]] bool Parse(const std::string& text);
+
+    const std::string& GetDiagnostic() const { return m_strDiagnostic; }
+    const wxXmlNode* GetRoot() const;
+
+    // The RetCode child of the root: its text, or empty when it is missing.
+    std::string GetRetCode() const;
+    // RetCode "1" exactly; every other text, an empty one too, is a failure.
+    bool IsSuccess() const { return GetRetCode() == "1"; }
+
+private:
+    std::unique_ptr<wxXmlDocument> m_pDocument;
+    std::string m_strDiagnostic;
+};
+
+// Reading helpers shared by the reply readers.
+namespace server_reply {
+
+// An element's name as UTF-8.
+std::string NameOf(const wxXmlNode* node);
+// True when the node is an element named exactly `name`.
+bool IsElement(const wxXmlNode* node, const char* name);
+// The first child element named exactly `name`, or null.
+const wxXmlNode* FindChild(const wxXmlNode* parent, const char* name);
+// The element's first text or CDATA child, as UTF-8; empty when there is none.
+std::string TextOf(const wxXmlNode* node);
+// An attribute's value as UTF-8, or `fallback` when it is missing.
+std::string AttributeOf(const wxXmlNode* node, const char* name, const std::string& fallback = std::string());
+// A whole decimal number (an optional sign, then digits only, fitting in 32
+// bits); anything else leaves `value` unchanged and gives false.
+[[nodiscard]] bool ParseDecimal(const std::string& text, int& value);
+
+}  // namespace server_reply

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop's answers to the login session: the login dialog, shown modally
+// with the caption "Login", and the busy window with every top-level window
+// disabled while a request runs.
+
+#include "account/session/login_session.h"
+
+class IAccountPrompts;
+
+class CLoginDialogUi : public ILoginUi {
+public:
+    // `prompts` null: the process's (GetAccountPrompts()).
+    explicit CLoginDialogUi(IAccountPrompts* prompts = nullptr) : m_pPrompts(prompts) {}
+
+    int ShowLoginDialog(wxWindow* parent, CLoginSession& session) override;
+    std::unique_ptr<ILoginBusyScope> BeginBusy(wxWindow* parent, const std::string& text) override;
+
+private:
+    IAccountPrompts* m_pPrompts;
+};
+
+// Makes the session of every later login use the dialog (a program calls it
+// once at start-up, on the GUI thread).
+void InstallLoginDialogUi();
