@@ -74,7 +74,8 @@ def _record(record):
 def _malformed(kind, root):
     """A reply that a client must refuse, as bytes."""
     if kind == "html":
-        return b"<html><head><title>Server error</title></head><body><p>Oops</p></body></html>"
+        return (b"<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>Server error</title></head>"
+                b"<body><p>Something went wrong.<br>Please try again later.</body></html>\n")
     if kind == "bad_utf8":
         return b"<" + root.encode() + b"><RetCode>1</RetCode><Desc>\xc3\x28\xff</Desc></" + root.encode() + b">"
     if kind == "wrong_root":
