@@ -9,6 +9,11 @@
 
 #include <unistd.h>
 
+#include <wx/string.h>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str().data() << '"'; }
+
 namespace quizcraft_test {
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

@@ -102,9 +102,9 @@ TEST_F(WindowLayout, OpensWithTitleMenusToolsAndControls) {
 
     for (int id : {ID_QUESTION_TEXT, ID_SINGLE_ANSWER, ID_MULTIPLE_ANSWERS, ID_IDENTIFY_RESPONDENT, ID_HINT})
         EXPECT_NE(m_frame->FindWindow(id), nullptr) << id;
-    auto* hint = dynamic_cast<wxStaticText*>(m_frame->FindWindow(ID_HINT));
+    wxStaticText* hint = HintLabel(m_frame);
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->GetForegroundColour(), wxColour(200, 0, 0));
+    EXPECT_EQ(hint->GetForegroundColour().GetRGB(), wxColour(200, 0, 0).GetRGB());
     EXPECT_EQ(RowsShown(m_frame), 0);
     EXPECT_EQ(ControlText(m_frame, ID_MULTIPLE_ANSWERS), "Multiple Answers");
     EXPECT_EQ(ControlText(m_frame, ID_SINGLE_ANSWER), "Single Answer");

@@ -74,6 +74,7 @@ void Command(Quizcraft* frame, int id) {
 }
 
 void ClickTool(Quizcraft* frame, int id) {
+    UpdateUi(frame);
     wxToolBar* bar = frame->GetToolBar();
     ASSERT_TRUE(bar->GetToolEnabled(id)) << "tool " << id << " is disabled";
     wxCommandEvent event(wxEVT_TOOL, id);
@@ -82,6 +83,7 @@ void ClickTool(Quizcraft* frame, int id) {
 }
 
 void Type(Quizcraft* frame, int id, const wxString& text) {
+    UpdateUi(frame);
     auto* control = Find<wxTextCtrl>(frame, id);
     ASSERT_TRUE(control->IsShownOnScreen() || id == ID_QUESTION_TEXT) << "text " << id << " is hidden";
     ASSERT_TRUE(control->IsEnabled()) << "text " << id << " is disabled";
@@ -89,6 +91,7 @@ void Type(Quizcraft* frame, int id, const wxString& text) {
 }
 
 void Click(Quizcraft* frame, int id) {
+    UpdateUi(frame);
     wxWindow* window = frame->FindWindow(id);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->IsEnabled()) << "control " << id << " is disabled";
@@ -152,8 +155,18 @@ bool ToolEnabled(Quizcraft* frame, int id) { return frame->GetToolBar()->GetTool
 bool ControlEnabled(Quizcraft* frame, int id) { return frame->FindWindow(id)->IsEnabled(); }
 bool ControlShown(Quizcraft* frame, int id) { return frame->FindWindow(id)->IsShown(); }
 
+wxStaticText* HintLabel(Quizcraft* frame) {
+    // The hint shares the toolkit's static-text identifier with the labels; it is
+    // the last of them on the editing panel.
+    wxStaticText* hint = nullptr;
+    for (wxWindow* child : frame->FindWindow(ID_EDIT_PANEL)->GetChildren())
+        if (child->GetId() == ID_HINT) hint = dynamic_cast<wxStaticText*>(child);
+    EXPECT_NE(hint, nullptr);
+    return hint;
+}
+
 wxString ControlText(Quizcraft* frame, int id) {
-    wxWindow* window = frame->FindWindow(id);
+    wxWindow* window = id == ID_HINT ? HintLabel(frame) : frame->FindWindow(id);
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetValue();
     return window->GetLabel();
 }

@@ -2,6 +2,7 @@
 // Driving the poll editor's real main window in tests: a scripted stand-in for
 // its message boxes and file dialogs, and helpers that act as the user would.
 
+#include "poll_file_test_util.h"
 #include "quizcraft_frame.h"
 #include "quizcraft_prompts.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class wxStaticText;
 
 namespace quizcraft_test {
 
@@ -90,6 +93,7 @@ void UpdateUi(Quizcraft* frame);
 [[nodiscard]] bool ControlEnabled(Quizcraft* frame, int id);
 [[nodiscard]] bool ControlShown(Quizcraft* frame, int id);
 [[nodiscard]] wxString ControlText(Quizcraft* frame, int id);
+[[nodiscard]] wxStaticText* HintLabel(Quizcraft* frame);
 [[nodiscard]] int RowsShown(Quizcraft* frame);
 [[nodiscard]] wxString ListText(Quizcraft* frame, long row, int column);
 [[nodiscard]] int ListImage(Quizcraft* frame, long row);
