@@ -7,11 +7,12 @@ function (``request`` is the core's Handler: ``url_path``, ``query``,
 it in SERVICES, before ``files`` (which answers every path that names a file).
 """
 
-from . import account, control, scripted, files
+from . import account, control, scripted, files, upload
 
 SERVICES = [
     control,   # /__control/...: rules, log, counts, reset
     scripted,  # replies and faults scripted by the tests
     account,   # default.asp (get_protocol_type, login) and get_school_group.php
+    upload,    # upload.asp, get_upload_progress.asp, cancelupload.asp
     files,     # files of --root, with byte ranges and Last-Modified
 ]
