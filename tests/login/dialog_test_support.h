@@ -1,0 +1,141 @@
+#pragma once
+// What the dialog tests share: a real wxWidgets application on the X display
+// (Xvfb under scripts/test), clicks through the dialogs' own event handlers,
+// message boxes and busy windows that the tests answer, and screenshots.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/init.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account/ui/login_dialog_services.h"
+
+namespace login_test {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+class WxGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the dialog tests need an X display (scripts/test gives Xvfb)";
+        wxApp::SetInstance(new TestApp);
+        static int argc = 1;
+        static char arg0[] = "account_dialog_tests";
+        static char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+// Lets the event loop run (painting, timers, pending events) for a while.
+inline void RunEvents(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+// Runs the event loop until `done` holds or the time is up.
+inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// A click on a button of `dialog`, handled as a real one is.
+inline void Click(wxWindow* dialog, int id) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+inline void PickChoice(wxChoice* choice, int item) {
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    event.SetString(choice->GetString(item));
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+
+inline void PickComboItem(wxComboBox* combo, int item) {
+    combo->SetSelection(item);
+    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetInt(item);
+    event.SetString(combo->GetString(item));
+    combo->GetEventHandler()->ProcessEvent(event);
+}
+
+// Whether the update-UI rules enable a control right now.
+inline bool EnabledByRules(wxWindow* dialog, int id) {
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxWindow* window = dialog->FindWindow(id);
+    return window && window->IsEnabled();
+}
+
+// Message boxes and busy windows that a test answers. The busy window can be
+// the real one (windows disabled), with a check of its own while it is up.
+class FakePrompts : public IAccountPrompts {
+public:
+    std::vector<wxString> errors;
+    std::vector<wxString> busyTexts;
+    bool useRealBusy = false;
+    std::function<void()> whileBusy;
+
+    void ShowError(wxWindow*, const wxString& text) override { errors.push_back(text); }
+    std::unique_ptr<IBusyScope> BeginBusy(wxWindow* parent, const wxString& text) override {
+        busyTexts.push_back(text);
+        std::unique_ptr<IBusyScope> scope;
+        if (useRealBusy) {
+            scope = CWxAccountPrompts().BeginBusy(parent, text);
+        } else {
+            scope = std::make_unique<IBusyScope>();
+        }
+        if (whileBusy) whileBusy();
+        return scope;
+    }
+};
+
+// Saves what `window` shows as a PNG in the build folder's screenshots folder
+// (for a person to look at); the path, or empty when it could not be taken.
+inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+    const char* dir = std::getenv("V7_SCREENSHOT_DIR");
+    if (!dir) return std::string();
+    window->Raise();
+    RunEvents(400);
+    const wxRect rect = window->GetScreenRect();
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    wxMkdir(dir);
+    const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
+                                std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
+                                std::to_string(rect.y) + " +repage '" + path + "'";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+}  // namespace login_test
