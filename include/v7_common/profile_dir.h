@@ -1,0 +1,45 @@
+#pragma once
+// The per-user profile folder that every program of the suite shares: the
+// user's documents folder (the XDG one, as wxStandardPaths reports it) plus
+// the product folder "Pellinord". The settings files live in its config folder.
+// Needs wxWidgets' base library.
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include <cstdio>
+#include <string>
+
+namespace v7::common::detail {
+
+// Works the folder out and creates it with its missing parents. When it cannot
+// be created the path is still returned; the callers fail on their own when they
+// put files into it.
+inline std::string MakePellinord7ProfileDir() {
+    const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+    wxString dir = documents;
+    while (dir.length() > 1 && dir.EndsWith("/")) {
+        dir.RemoveLast();
+    }
+    if (dir == "/") {
+        dir.clear();
+    }
+    dir += "/Pellinord";
+    wxLogNull quiet;  // the failure is reported below, once, without a log window
+    if (!wxFileName::DirExists(dir) && !wxFileName::Mkdir(dir, 0777, wxPATH_MKDIR_FULL)) {
+        std::fprintf(stderr, "GetPellinord7ProfileDir: cannot create the profile folder %s\n",
+                     static_cast<const char*>(dir.utf8_str()));
+    }
+    return std::string(dir.utf8_str());
+}
+
+}  // namespace v7::common::detail
+
+// The profile folder without a trailing slash, worked out and created on the
+// first call of the process; later calls return the same text without looking
+// at the disk. Concurrent first calls wait for one another and get the same text.
+inline std::string GetPellinord7ProfileDir() {
+    static const std::string s_strProfileDir = v7::common::detail::MakePellinord7ProfileDir();
+    return s_strProfileDir;
+}

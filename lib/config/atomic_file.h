@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a settings file without a moment in which it is broken: the new
+// content goes into a temporary file in the same folder, is flushed to the
+// disk and renamed over the old file. A crash or a full disk leaves either the
+// old file or the new one.
+
+#include <string>
+#include <string_view>
+
+// Who may read the file that a save leaves behind.
+enum class FilePrivacy {
+    kKeepMode,       // the old file's mode; a new file gets 0644
+    kOwnerOnly,      // 0600: the file holds scrambled passwords
+    kOwnerAndGroup,  // the old mode without any right for others, at least 0600; new: 0640
+};
+
+// False when the temporary file cannot be created, written, flushed or renamed;
+// the old file is then untouched and no temporary file stays behind. A path
+// that is a symbolic link replaces the file the link points to.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                       FilePrivacy privacy);

@@ -1,0 +1,61 @@
+#pragma once
+// The in-memory copy of one whole settings file, read at once, changed key by
+// key and written back whole. The ini syntax is wxFileConfig's.
+//
+// Reading detects the encoding (a byte-order mark selects UTF-8, UTF-16 or
+// UTF-32; without one the bytes are UTF-8, and bytes that are not valid UTF-8
+// are taken as Latin-1). Writing gives UTF-8 without a byte-order mark and CR LF
+// line ends. Comments, blank lines and unknown groups and keys stay where they
+// are; group and key names match without regard to letter case, and a key that
+// exists keeps the file's spelling. Booleans are written as 1 and 0.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/atomic_file.h"
+#include "config/ini_keys.h"
+
+class wxFileConfig;
+
+class CIniImage {
+public:
+    ~CIniImage();
+    CIniImage(const CIniImage&) = delete;
+    CIniImage& operator=(const CIniImage&) = delete;
+
+    // Null when the path names no regular file, or the file cannot be read or decoded.
+    static std::unique_ptr<CIniImage> FromFile(const std::string& path);
+    // Null when the bytes cannot be decoded.
+    static std::unique_ptr<CIniImage> FromBytes(std::string_view bytes);
+
+    // The raw (unescaped) value of a key; std::nullopt when it is missing.
+    std::optional<std::string> ReadValue(std::string_view group, std::string_view key) const;
+    // A whole decimal number within 32 bits; std::nullopt when missing or not a number.
+    std::optional<int> ReadNumber(std::string_view group, std::string_view key) const;
+
+    std::string Read(const TextKey& key) const;
+    int Read(const IntKey& key) const;
+    // True for any non-zero number; a value that is not a number is the default.
+    bool Read(const BoolKey& key) const;
+
+    [[nodiscard]] bool WriteText(std::string_view group, std::string_view key, const std::string& value);
+    [[nodiscard]] bool WriteInt(std::string_view group, std::string_view key, int value);
+    [[nodiscard]] bool WriteBool(std::string_view group, std::string_view key, bool value);
+
+    bool HasGroup(std::string_view group) const;
+    bool DeleteGroup(std::string_view group);
+    // Names of the top-level groups, as the file spells them, without the slash.
+    std::vector<std::string> GroupNames() const;
+
+    // The whole image as the file gets it.
+    std::string ToBytes() const;
+    [[nodiscard]] bool SaveTo(const std::string& path, FilePrivacy privacy) const;
+
+private:
+    explicit CIniImage(std::unique_ptr<wxFileConfig> config);
+
+    std::unique_ptr<wxFileConfig> m_pConfig;
+};

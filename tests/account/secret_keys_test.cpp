@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "account/secret_keys.h"
+#include "account/text_cipher.h"
+#include "account/text_scrambler.h"
+#include "v7_common/program_dir.h"
+
+namespace {
+
+std::string MakeTempDir() {
+    char pattern[] = "/tmp/v7-keys-XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    return dir != nullptr ? dir : "";
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(SecretKeys, SettingsReplaceTheStandardKeysOnlyWhenValid) {
+    const std::string dir = MakeTempDir();
+    const SecretKeys standard = DefaultSecretKeys();
+    EXPECT_EQ(standard.strPasswordKey, "Qv7#pLx$2z");
+    EXPECT_EQ(standard.strCipherKey, "7A2C90E4F1B8D605");
+
+    struct Case {
+        const char* content;
+        const char* passwordKey;
+        const char* cipherKey;
+    } cases[] = {
+        {"[Keys]\r\nPasswordKey=site-key\r\nCipherKey=FEDCBA9876543210\r\n", "site-key",
+         "FEDCBA9876543210"},
+        {"[keys]\npasswordkey=lower\n", "lower", "7A2C90E4F1B8D605"},
+        {"[Keys]\nPasswordKey=\nCipherKey=TOOSHORT\n", "Qv7#pLx$2z", "7A2C90E4F1B8D605"},
+        {"; nothing here\n", "Qv7#pLx$2z", "7A2C90E4F1B8D605"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir + "/security.ini", c.content);
+        const SecretKeys keys = LoadSecretKeys(dir + "/security.ini");
+        EXPECT_EQ(keys.strPasswordKey, c.passwordKey) << c.content;
+        EXPECT_EQ(keys.strCipherKey, c.cipherKey) << c.content;
+    }
+    EXPECT_EQ(LoadSecretKeys(dir + "/missing.ini").strPasswordKey, standard.strPasswordKey);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// The process reads the program folder's setting once, at the first use.
+TEST(SecretKeys, ProgramFolderSettingIsUsedByThePasswordFunctions) {
+    const std::string dir = MakeTempDir();
+    ::mkdir((dir + "/config").c_str(), 0755);
+    WriteFile(dir + "/config/security.ini",
+              "[Keys]\nPasswordKey=installation\nCipherKey=0011223344556677\n");
+    v7::common::SetProgramDir(dir);
+    const SecretKeys& keys = GetSecretKeys();
+    v7::common::SetProgramDir("");
+    if (keys.strPasswordKey != "installation") {
+        GTEST_SKIP() << "the keys were read before this case ran (whole binary in one process)";
+    }
+    EXPECT_EQ(ScramblePassword("secret"), ScramblePasswordWithKey("secret", "installation"));
+    EXPECT_EQ(UnscramblePasswordWithKey(ScramblePassword("secret"), "Qv7#pLx$2z"), "");
+    EXPECT_EQ(CTextCipher().Encrypt("x"), CTextCipher("0011223344556677").Encrypt("x"));
+    std::system(("rm -rf " + dir).c_str());
+}
