@@ -230,14 +230,16 @@ protected:
     // Reads the redirect target of a 302 and decides; may set SchemeMode to 0.
     RedirectStep CheckRedirect(CURL* curl, const std::string& workingUrl, const std::string& urlArg,
                                std::string& target, std::string& error) const;
-    // Runs `attempt` for a redirect target, counting the hops of this object.
+    // Runs `attempt` for a redirect target, counting the hops of this object;
+    // false without an attempt once kMaxRedirects are being followed.
     bool FollowRedirect(const std::string& target, const std::function<bool(const std::string& url)>& attempt);
     // Reads the status as a completed exchange gives it: the response code, or
     // the proxy's CONNECT code when that is 0; -1 when it cannot be read.
     static int ReadStatus(CURL* curl, int& readResult);
-    // The credentials that go to `proxyHost`: the configured ones only when it
-    // is the configured proxy's host.
-    std::string CredentialsForHost(const std::string& proxyHost) const;
+    // The credentials that go to the proxy at `proxyAddress` ("host:port"):
+    // the configured ones only when it is the configured proxy (same host and
+    // port), none for any other proxy.
+    std::string CredentialsForHost(const std::string& proxyAddress) const;
     // The script answer for `url`, from the cache when it was made for the same
     // host and script. Empty when there is none.
     std::string CachedPacResult(const std::string& url) const;

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "net/get_system_proxy.h"
 #include "net/http_curl.h"
@@ -32,6 +33,21 @@ std::string HostOf(const std::string& text) {
         return Lower(authority.substr(1, close == std::string::npos ? std::string::npos : close - 1));
     }
     return Lower(authority.substr(0, authority.find(':')));
+}
+
+// The port of "host:port" (or of a URL's authority), 0 when it names none.
+int PortOf(const std::string& text) {
+    size_t start = text.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = text.find_first_of("/?#", start);
+    if (end == std::string::npos) end = text.size();
+    std::string authority = text.substr(start, end - start);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+    const size_t close = authority.rfind(']');
+    const size_t colon = authority.rfind(':');
+    if (colon == std::string::npos || (close != std::string::npos && colon < close)) return 0;
+    return std::atoi(authority.c_str() + colon + 1);
 }
 
 }  // namespace
@@ -80,9 +96,10 @@ bool HttpCurl::FetchPacResult(const std::string& url, std::string& result, std::
     return false;
 }
 
-std::string HttpCurl::CredentialsForHost(const std::string& proxyHost) const {
+std::string HttpCurl::CredentialsForHost(const std::string& proxyAddress) const {
     if (m_strProxyUserName.empty() || m_strProxyServer.empty()) return {};
-    if (HostOf(proxyHost) != HostOf(m_strProxyServer)) return {};
+    const int configuredPort = m_nProxyPort > 0 ? m_nProxyPort : PortOf(m_strProxyServer);
+    if (HostOf(proxyAddress) != HostOf(m_strProxyServer) || PortOf(proxyAddress) != configuredPort) return {};
     return m_strProxyUserName + ":" + m_strProxyPassword;
 }
 

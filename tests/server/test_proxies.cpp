@@ -1,8 +1,12 @@
 #include "test_proxies.h"
 
+#include <cstdlib>
+
 #include <chrono>
 #include <sstream>
 #include <thread>
+
+#include "test_server.h"
 
 namespace v7test {
 namespace {
@@ -102,7 +106,38 @@ std::string DanteProxy::LogText() const {
 
 int DanteProxy::ConnectCount() const {
     SettleLog();
-    return CountLines(LogText(), "tcp/connect");
+    return CountLines(LogText(), "pass(1): tcp/connect");
+}
+
+bool Socks4Proxy::Start(const std::vector<std::string>& names) {
+    std::string python = FindProgram("/usr/bin/python3");
+    if (python.empty()) python = FindProgram("python3");
+    if (python.empty()) {
+        m_strError = "python3 not found (Debian package python3)";
+        return false;
+    }
+    std::vector<std::string> argv{python, "-m", "v7server.socks4", "--log", m_dir.Path() + "/socks4.log"};
+    for (const auto& name : names) {
+        argv.push_back("--map");
+        argv.push_back(name);
+    }
+    if (!m_process.Start(argv, {"PYTHONPATH=" + TestServerModuleDir(), "PYTHONDONTWRITEBYTECODE=1"}, std::string(),
+                         m_strError)) {
+        return false;
+    }
+    std::string line;
+    if (m_process.ReadLine(line, 10000) && line.compare(0, 5, "PORT ") == 0) m_nPort = std::atoi(line.c_str() + 5);
+    if (m_nPort <= 0 || !WaitForPort(m_nPort, 5000)) {
+        m_strError = "the SOCKS 4 proxy did not start";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+std::string Socks4Proxy::LogText() const {
+    SettleLog();
+    return ReadFileText(m_dir.Path() + "/socks4.log");
 }
 
 }  // namespace v7test
