@@ -6,6 +6,7 @@
 
 #include <wx/config.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <vector>
 
@@ -14,10 +15,16 @@ wxIMPLEMENT_APP(QuizcraftApp);
 bool QuizcraftApp::OnInit() {
     // Deliberately not wxApp::OnInit: the program has no options of its own
     // beyond the one file, and must not refuse a path that looks like one.
-    m_pLocale = std::make_unique<wxLocale>();
-    if (m_pLocale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
+    bool localeReady;
+    {
+        // A language the system cannot set is reported to the developer only;
+        // the program then runs with its English texts.
+        wxLogNull quiet;
+        localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    if (localeReady) {
         wxLocale::AddCatalogLookupPathPrefix(QuizcraftProgramFolder() + "/lang");
-        m_pLocale->AddCatalog("quizcraft");
+        m_locale.AddCatalog("quizcraft");
     } else {
         v7::platform::DebugTrace("Initialize wxLocale Failed.");
     }
@@ -36,5 +43,6 @@ bool QuizcraftApp::OnInit() {
 
 int QuizcraftApp::OnExit() {
     delete wxConfigBase::Set(nullptr);
+    wxApp::OnExit();
     return 0;
 }

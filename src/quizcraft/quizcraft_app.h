@@ -5,15 +5,13 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
-#include <memory>
-
 class QuizcraftApp : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override;
 
 private:
-    std::unique_ptr<wxLocale> m_pLocale;
+    wxLocale m_locale;
 };
 
 wxDECLARE_APP(QuizcraftApp);
