@@ -1,0 +1,231 @@
+// upload_bench [size in MiB, default 1024] [work folder, default /tmp]
+//
+// Makes a file of the given size, starts the stand-in server (python3, from
+// tests/server) on a loopback port, and prints, side by side:
+//   - the file's digest by CFileMD5 and by md5sum, with their times;
+//   - an upload to the server by CHttpUpload (negotiation, its own whole-file
+//     digest, the data requests, the server's check of the stored file) and
+//     a PUT of the same file by curl -T.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/file_md5.h"
+#include "net/http_upload.h"
+#include "platform/text_encoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The stand-in server as a child process; ended by its pid.
+class StandInServer {
+public:
+    bool Start(const std::string& root) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return false;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::setenv("PYTHONPATH", V7_TEST_SERVER_DIR, 1);
+            ::execlp("python3", "python3", "-m", "v7server", "--root", root.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* stream = ::fdopen(out[0], "r");
+        char line[64] = {};
+        const bool ok = m_pid > 0 && stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr &&
+                        std::sscanf(line, "PORT %d", &m_nPort) == 1;
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
+        return ok;
+    }
+    ~StandInServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+
+private:
+    pid_t m_pid = -1;
+    int m_nPort = 0;
+};
+
+bool MakeFile(const std::string& path, std::uint64_t size) {
+    std::mt19937_64 random(7);
+    std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
+    std::ofstream out(path, std::ios::binary);
+    for (std::uint64_t written = 0; written < size && out;) {
+        for (auto& word : block) {
+            word = random();
+        }
+        const auto n = static_cast<std::streamsize>(std::min<std::uint64_t>(size - written, block.size() * 8));
+        out.write(reinterpret_cast<const char*>(block.data()), n);
+        written += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<bool>(out);
+}
+
+// Runs a shell command; its first output line, or empty.
+std::string FirstLine(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, pipe) != nullptr) {
+            text = line;
+        }
+        ::pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// md5sum's hexadecimal digest in the digest text, for comparison.
+std::string HexToDigestText(const std::string& hex) {
+    if (hex.size() < 32) {
+        return "(no digest)";
+    }
+    std::array<unsigned char, 16> digest{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        digest[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    return DigestToText(digest);
+}
+
+void PrintRow(const char* what, double seconds, std::uint64_t bytes, const std::string& note) {
+    const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    std::printf("  %-34s %8.2f s  %9.1f MiB/s  %s\n", what, seconds, seconds > 0 ? mib / seconds : 0.0,
+                note.c_str());
+}
+
+// Notes when the first and the last piece of body data left.
+class TimedUpload : public CHttpUpload {
+public:
+    Clock::time_point m_first{};
+    Clock::time_point m_last{};
+
+protected:
+    void BeforeBodyPiece(std::uint64_t) override {
+        m_last = Clock::now();
+        if (m_first == Clock::time_point{}) {
+            m_first = m_last;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+    const std::string base = argc > 2 ? argv[2] : "/tmp";
+    const std::uint64_t size = mib * 1024 * 1024;
+    char pattern[4096];
+    std::snprintf(pattern, sizeof pattern, "%s/v7_upload_bench_XXXXXX", base.c_str());
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string work = pattern;
+    const std::string root = work + "/root";
+    fs::create_directories(root);
+    const std::string file = work + "/source.bin";
+    std::printf("upload_bench: %llu MiB in %s\n", static_cast<unsigned long long>(mib), work.c_str());
+    if (!MakeFile(file, size)) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    int status = 0;
+    {
+        StandInServer server;
+        if (!server.Start(root)) {
+            std::fprintf(stderr, "the stand-in server did not start (python3 and %s needed)\n", V7_TEST_SERVER_DIR);
+            fs::remove_all(work);
+            return 1;
+        }
+
+        std::printf("digest\n");
+        auto start = Clock::now();
+        CFileMD5 md5;
+        const std::string ours = md5.GetDigest(CFileMD5::WholeFile, 0, v7::platform::Utf8ToUtf16(file), nullptr);
+        PrintRow("CFileMD5", SecondsSince(start), size, ours);
+        start = Clock::now();
+        const std::string theirs = HexToDigestText(FirstLine("md5sum '" + file + "'"));
+        PrintRow("md5sum", SecondsSince(start), size, theirs);
+        if (ours != theirs) {
+            std::printf("  DIGESTS DIFFER\n");
+            status = 1;
+        }
+
+        std::printf("upload to %s\n", server.BaseUrl().c_str());
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        UploadResult outcome;
+        TimedUpload upload;
+        if (!upload.Init(
+                [&](const UploadResult& result, void*) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    outcome = result;
+                    finished = true;
+                    done.notify_all();
+                },
+                "bench", "", server.BaseUrl(), false, nullptr)) {
+            std::fprintf(stderr, "Init failed\n");
+            status = 1;
+        } else {
+            ProxySettings direct;
+            direct.nUseType = 0;
+            upload.SetProxy(direct);
+            start = Clock::now();
+            (void)upload.AddFile(1, v7::platform::Utf8ToUtf16(file));
+            upload.Start();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                done.wait(lock, [&] { return finished; });
+            }
+            const double seconds = SecondsSince(start);
+            upload.UnInitUpLoad();
+            PrintRow("CHttpUpload (all of it)", seconds, size,
+                     outcome.nCode == 0 ? outcome.strText : "result " + std::to_string(outcome.nCode));
+            PrintRow("CHttpUpload (data requests)",
+                     std::chrono::duration<double>(upload.m_last - upload.m_first).count(), size,
+                     "first to last body piece; without its digest and the server's check");
+            if (outcome.nCode != 0) {
+                status = 1;
+            }
+        }
+
+        start = Clock::now();
+        const std::string code = FirstLine("curl -s -o /dev/null -w '%{http_code}' -H 'Expect:' -T '" + file + "' " +
+                                           server.BaseUrl() + "/bench/put.bin");
+        PrintRow("curl -T (data only)", SecondsSince(start), size, "HTTP " + code + " (the server stores no PUT)");
+    }
+    fs::remove_all(work);
+    return status;
+}
