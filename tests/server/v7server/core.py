@@ -60,6 +60,9 @@ class State:
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "V7TestServer/1.0"
+    # Headers and body go out in separate writes; without this a client that
+    # keeps the connection waits for a delayed acknowledgement each time.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):  # keep the test output quiet
         if self.server.verbose:
