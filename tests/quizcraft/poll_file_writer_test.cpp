@@ -140,3 +140,16 @@ TEST_F(PollFileWriter, ReplacingAFileKeepsItsPermissions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SamplePoll, IsWhatTheEditorWouldWrite) {
+    // The project's sample reads as a poll and is byte for byte what saving it writes.
+    const std::string sample = std::string(V7_SOURCE_DIR) + "/samples/sample.pol";
+    PollQuestions poll;
+    ASSERT_TRUE(LoadPollFile(sample, poll));
+    EXPECT_EQ(poll.size(), 3u);
+    EXPECT_EQ(FormatPollFile(poll), quizcraft_test::ReadBytes(sample));
+}
+
+}  // namespace

@@ -115,34 +115,20 @@ void Click(Quizcraft* frame, int id) {
 }
 
 void ClickRow(Quizcraft* frame, long row) {
-    // The list reports the old row's deselection first, then the new row's selection.
+    // The list control reports these changes as it reports clicks: the old
+    // row's deselection first, then the new row's selection.
     wxListCtrl* list = List(frame);
     const long old = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (old == row) return;
-    if (old >= 0) {
-        list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
-        wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ID_QUESTION_LIST);
-        event.SetEventObject(list);
-        event.m_itemIndex = old;
-        list->ProcessWindowEvent(event);
-    }
+    if (old >= 0) list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
     list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxListEvent event(wxEVT_LIST_ITEM_SELECTED, ID_QUESTION_LIST);
-    event.SetEventObject(list);
-    event.m_itemIndex = row;
-    list->ProcessWindowEvent(event);
 }
 
 void ClickEmptyListSpace(Quizcraft* frame) {
     wxListCtrl* list = List(frame);
     const long old = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (old < 0) return;
-    list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
-    wxListEvent event(wxEVT_LIST_ITEM_DESELECTED, ID_QUESTION_LIST);
-    event.SetEventObject(list);
-    event.m_itemIndex = old;
-    list->ProcessWindowEvent(event);
+    if (old >= 0) list->SetItemState(old, 0, wxLIST_STATE_SELECTED);
 }
 
 void UpdateUi(Quizcraft* frame) {
