@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "net/http_curl.h"
@@ -98,6 +99,18 @@ TEST(ReadHeaderInfo, ReadsTotalLengthAndLastModifiedFromBoundedLines) {
         EXPECT_EQ(info.strLastModified, c.lastModified ? c.lastModified : std::string(511, 'x')) << c.line;
         EXPECT_EQ(info.nStatus, 206);
     }
+}
+
+TEST(WriteToBuffer, RefusesAChunkItCannotHoldSoThatTheTransferFails) {
+    BodyBuffer buffer;
+    char chunk[] = "abc";
+    EXPECT_EQ(WriteToBuffer(chunk, 1, 3, &buffer), 3u);
+    // A chunk too large for the buffer is refused whole (libcurl then aborts
+    // with a write error) and what was collected stays intact.
+    EXPECT_EQ(WriteToBuffer(chunk, 1, SIZE_MAX / 2, &buffer), 0u);
+    EXPECT_TRUE(buffer.bFailed);
+    EXPECT_EQ(buffer.strData, "abc");
+    EXPECT_EQ(buffer.nLength, 3u);
 }
 
 class ProxyListTest : public ::testing::Test {
