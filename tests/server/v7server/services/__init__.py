@@ -8,10 +8,12 @@ it in SERVICES, before ``files`` (which answers every path that names a file).
 """
 
 from . import account, control, scripted, files, upload
+from . import segments
 
 SERVICES = [
     control,   # /__control/...: rules, log, counts, reset
     scripted,  # replies and faults scripted by the tests
+    segments,  # /seg/: large files streamed from disk, faults per byte range
     account,   # default.asp (get_protocol_type, login) and get_school_group.php
     upload,    # upload.asp, get_upload_progress.asp, cancelupload.asp
     files,     # files of --root, with byte ranges and Last-Modified
