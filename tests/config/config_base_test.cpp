@@ -175,12 +175,12 @@ TEST_F(ConfigBaseTest, ASaveKilledHalfWayLeavesAReadableFile) {
     // at a moment of the clock's choosing. Every round must leave either the
     // old or a new file, whole.
     std::string original = "[Proxy]\nProxyUsername=old\n[Big]\n";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 800; ++i) {
         original += "Key" + std::to_string(i) + "=" + std::string(60, 'o') + "\n";
     }
     const std::string path = MakeFile("a.ini", original);
     int killedWhileWriting = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
         ASSERT_GE(::inotify_add_watch(watch, m_strDir.c_str(), IN_CREATE), 0);
@@ -196,11 +196,11 @@ TEST_F(ConfigBaseTest, ASaveKilledHalfWayLeavesAReadableFile) {
                 (void)config.Save();
             }
         }
-        if (round < 4) {
+        if (round < 6) {
             alignas(inotify_event) char events[4096];
             (void)::read(watch, events, sizeof(events));  // the first temporary file
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200 * round));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60 * (round - 4)));
         }
         ::kill(child, SIGKILL);
         ::close(watch);
@@ -217,7 +217,7 @@ TEST_F(ConfigBaseTest, ASaveKilledHalfWayLeavesAReadableFile) {
         ASSERT_NE(image, nullptr) << round;
         const std::string name = image->ReadValue("/Proxy", "ProxyUsername").value_or("");
         EXPECT_TRUE(name == "old" || name.rfind("new", 0) == 0) << name;
-        EXPECT_EQ(image->ReadValue("/Big", "Key1999"), std::string(60, 'o')) << round;
+        EXPECT_EQ(image->ReadValue("/Big", "Key799"), std::string(60, 'o')) << round;
     }
     RecordProperty("KilledWhileWriting", killedWhileWriting);
     EXPECT_GT(killedWhileWriting, 0);
