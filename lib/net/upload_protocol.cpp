@@ -304,8 +304,12 @@ bool ApplyUploadUrl(const std::string& url, UploadAddresses& addresses, std::str
     if (slash == std::string::npos) {
         return false;
     }
-    addresses.strScheme = scheme;
-    addresses.bHttps = https;
+    // A bare path keeps the host and so also its scheme: an https server must
+    // not fall back to plain http because only the path was given.
+    if (slash != 0 || TrimWhiteSpace(url).compare(0, 1, "/") != 0) {
+        addresses.strScheme = scheme;
+        addresses.bHttps = https;
+    }
     if (slash != 0) {
         addresses.strHost = rest.substr(0, slash);
     }

@@ -144,5 +144,5 @@ bool MakeResultAddress(const std::string& scheme, const std::string& host, const
 
 // Applies a full upload URL (scheme, optional host, path) to the addresses:
 // a text without "/" after the scheme gives false and changes nothing; a
-// leading "/" keeps the host. `path` receives the new upload path.
+// leading "/" keeps the host and its scheme. `path` receives the new upload path.
 bool ApplyUploadUrl(const std::string& url, UploadAddresses& addresses, std::string& path);

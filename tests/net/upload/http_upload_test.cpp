@@ -175,6 +175,36 @@ v7test::TestServer* HttpUploadTest::s_server = nullptr;
 
 }  // namespace
 
+TEST(HttpUploadSetupTest, InitRulesAndAddresses) {
+    CHttpUpload upload;
+    EXPECT_FALSE(upload.Init(UploadResultCallback(), "u", "m", "http://h", false));
+    EXPECT_FALSE(upload.Init([](int, int) {}, "u", "m", "", false));
+    EXPECT_FALSE(upload.IsInitialised());
+    EXPECT_FALSE(upload.AddFile(1, u"/tmp/x"));
+
+    ASSERT_TRUE(upload.Init([](int, int) {}, "u", "m", " HTTP://Srv.Example/ignored ", false));
+    EXPECT_EQ(upload.GetUploadAddress(), "http://srv.example/opr/conf/upload.asp");
+    // A second Init changes nothing.
+    EXPECT_TRUE(upload.Init([](int, int) {}, "v", "n", "https://other", true));
+    EXPECT_EQ(upload.GetUploadAddress(), "http://srv.example/opr/conf/upload.asp");
+
+    EXPECT_FALSE(upload.SetUploadUrl("http://nopath"));
+    ASSERT_TRUE(upload.SetUploadUrl("/store/upload.asp"));
+    // A new server keeps the upload path; the scheme follows the server.
+    upload.SetServerUrl("HTTPS://Next:8443/x");
+    EXPECT_EQ(upload.GetUploadAddress(), "https://next:8443/store/upload.asp");
+    EXPECT_EQ(upload.GetProgressAddress(), "https://next:8443/store/get_upload_progress.asp");
+    EXPECT_EQ(upload.GetCancelAddress(), "https://next:8443/store/cancelupload.asp");
+    upload.SetServerUrl("");
+    EXPECT_EQ(upload.GetUploadAddress(), "https://next:8443/store/upload.asp");
+    upload.SetServerUrl("plain");
+    EXPECT_EQ(upload.GetUploadAddress(), "http://plain/store/upload.asp");
+
+    upload.UnInitUpLoad();
+    EXPECT_FALSE(upload.IsInitialised());
+    EXPECT_FALSE(upload.AddFile(1, u"/tmp/x"));
+}
+
 TEST_F(HttpUploadTest, CompletesWithTheStoredFilesAddressAndExactHeaders) {
     InitUploader();
     const std::string data = RandomBytes(3 * 1024 * 1024 + 5, 1);
@@ -279,6 +309,31 @@ TEST_F(HttpUploadTest, ResumesFromTheServersOffsetAfterTheServerDied) {
     EXPECT_EQ(DigestOf(stored), DigestOf(data));
     CFileMD5 md5;
     EXPECT_EQ(md5.GetDigest(CFileMD5::WholeFile, 0, U16(StoredPath(data)), nullptr), DigestOf(data));
+}
+
+TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
+    struct Case {
+        const char* reply;
+        int code;
+    };
+    const Case cases[] = {
+        {"OPR_FILE_FAILED@7", 1007}, {"OPR_FILE_FAILED@-1", 13}, {"START_ADDRESS_E@", 9},
+        {"CONTINUE_UPLOAD@5", 1},    {"GET_FILE_INFO@@@", 4},    {"not a status word", 11},
+        {"FINISH_UPLOAD_OKuploads/x", 11},
+    };
+    InitUploader();
+    m_upload.Start();
+    const std::string path = WriteSource("last.bin", RandomBytes(5000, 14));
+    int fileId = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(s_server->Script(std::string(R"({"path": "/opr/conf/upload.asp", "method": "POST", "times": 1,
+            "body": )") + v7test::TestServer::Quote(c.reply) + "}"));
+        ASSERT_TRUE(m_upload.AddFile(++fileId, U16(path)));
+        ASSERT_TRUE(m_reports.WaitResults(static_cast<std::size_t>(fileId)));
+        EXPECT_EQ(m_reports.Results().back().nCode, c.code);
+        EXPECT_EQ(m_reports.Results().back().nFileId, fileId);
+    }
 }
 
 TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
@@ -496,4 +551,17 @@ TEST_F(HttpUploadTest, ProgressQueryAnswered404FallsBackToLocalReports) {
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{0});
     EXPECT_EQ(s_server->Count("/opr/conf/get_upload_progress.asp"), 1);
     EXPECT_EQ(v7test::ReadFileText(StoredPath(data)), data);
+}
+
+TEST_F(HttpUploadTest, StopEndsTheWorkerAndStartResumesTheQueue) {
+    InitUploader();
+    m_upload.Start();
+    const auto before = std::chrono::steady_clock::now();
+    m_upload.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+    ASSERT_TRUE(m_upload.AddFile(1, U16(WriteSource("stopped.bin", "data"))));
+    EXPECT_FALSE(m_reports.WaitResults(1, 1500ms));
+    m_upload.Start();
+    ASSERT_TRUE(m_reports.WaitResults(1));
+    EXPECT_EQ(m_reports.Codes(), std::vector<int>{0});
 }

@@ -54,6 +54,14 @@ TEST(UploadAddressesTest, OwnUploadUrlReplacesPathAndMaybeHost) {
     EXPECT_EQ(a.strUploadUrl, "https://other/x/upload.asp");
     EXPECT_EQ(a.strCancelUrl, "https://other/x/cancelupload.asp");
     EXPECT_TRUE(a.bHttps);
+
+    // A bare path on an https server stays on https.
+    ASSERT_TRUE(ApplyUploadUrl("/y/upload.asp", a, path));
+    EXPECT_EQ(a.strUploadUrl, "https://other/y/upload.asp");
+    EXPECT_TRUE(a.bHttps);
+    ASSERT_TRUE(ApplyUploadUrl("http://third/z/upload.asp", a, path));
+    EXPECT_EQ(a.strUploadUrl, "http://third/z/upload.asp");
+    EXPECT_FALSE(a.bHttps);
 }
 
 TEST(UploadHeaderLinesTest, TenLinesInOrderWithExactValues) {
