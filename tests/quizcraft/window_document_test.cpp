@@ -317,14 +317,18 @@ TEST_F(Document, SavesScreenshotsWithTheSamplePoll) {
     Start({wxString(V7_SAMPLES_DIR) + "/sample.pol"});
     ASSERT_EQ(ListRows(m_frame), 3);
     m_frame->Raise();
-    for (int i = 0; i < 10; ++i) {
-        Settle();
-        wxMilliSleep(20);
-    }
+    // Long enough for the toolkit's state animations to end.
+    auto settleAndPaint = [] {
+        for (int i = 0; i < 20; ++i) {
+            Settle();
+            wxMilliSleep(25);
+        }
+    };
+    settleAndPaint();
     const wxString first = SaveScreenshot("main-window-sample");
     ClickRow(m_frame, 1);
     Type(m_frame, ID_QUESTION_TEXT, "");
-    Settle();
+    settleAndPaint();
     const wxString second = SaveScreenshot("main-window-hint");
     if (first.empty() || second.empty()) GTEST_SKIP() << "ImageMagick's import is not available";
     EXPECT_TRUE(wxFileName::FileExists(first));
