@@ -331,6 +331,31 @@ TEST_F(ProxyTest, UnreachableEverywhereMakesElevenTransfersInOrder) {
     EXPECT_EQ(s_server->Count("/dead.pac"), 1);
 }
 
+TEST_F(ProxyTest, HttpsThroughTheHttpProxyStillVerifiesTheServer) {
+    v7test::TestServer tlsServer({std::string(), true, {}});
+    ASSERT_TRUE(tlsServer.Start()) << tlsServer.Error();
+    ASSERT_TRUE(tlsServer.Script(R"({"path": "/s", "body": "tunnelled", "content_type": "text/plain"})"));
+    const struct {
+        std::string caFile;
+        bool ok;
+    } cases[] = {{tlsServer.CaFile(), true}, {V7_TEST_DATA_DIR "/other_ca.pem", false}};
+    for (const auto& c : cases) {
+        HttpCurl::SetCaFile(c.caFile);
+        const int before = s_open->RequestCount();
+        HttpCurl http;
+        http.SetProxy({s_open->Address(), "", "", 0, 0, 2});
+        Outcome o;
+        // A refused certificate must not be retried without the proxy either:
+        // the direct attempt checks it just the same.
+        o.ok = http.Request(tlsServer.Url("/s"), o.response, o.status, o.error);
+        EXPECT_EQ(o.ok, c.ok) << o.error;
+        EXPECT_EQ(o.response, c.ok ? "tunnelled" : "") << o.error;
+        EXPECT_EQ(s_open->RequestCount(), before + 1);  // the CONNECT
+    }
+    HttpCurl::SetCaFile(std::string());
+    EXPECT_EQ(tlsServer.Count("/s"), 1);
+}
+
 TEST_F(ProxyTest, UnfetchableScriptIsReportedAndTheRequestGoesOn) {
     m_http.SetPacUrl(s_server->Url("/missing.pac"));
     Outcome o = Get(s_server->Url("/where"));
