@@ -304,7 +304,11 @@ bool RunScript(JSContext* cx, const std::string& url, const std::string& host, c
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) return false;
     JSAutoRealm realm(cx, global);
-    if (!JS::InitRealmStandardClasses(cx) || !DefinePacFunctions(cx, global)) return false;
+    // The global's default class operations install each standard class when a
+    // script first names it (and list them all when it enumerates the global):
+    // the same classes as installing them all at once, without building the ones
+    // a script never touches.
+    if (!DefinePacFunctions(cx, global)) return false;
 
     std::unique_ptr<Watchdog> dog;
     try {

@@ -290,7 +290,6 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
         {"timeRange(" + N((h + 1) % 24) + ")", "", ""},
         {"timeRange(" + N(h) + ", " + N(h + 1) + ")", "", ""},
         {"timeRange(" + N(utc.tm_hour) + ", 'GMT')", "", ""},
-        {"timeRange(" + hm(minuteNow) + ", " + hm(std::min(minuteNow + 2, 24 * 60 - 1)) + ")", "", ""},
         {"dateRange(" + N(d) + ")", "", ""},
         {"dateRange(" + Q(kMonths[mon]) + ")", "", ""},
         {"dateRange(" + Q(kMonths[(mon + 1) % 12]) + ")", "", ""},
@@ -299,13 +298,19 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
         {"dateRange(" + N(d) + ", " + Q(kMonths[mon]) + ", " + N(y) + ")", "", ""},
         {"dateRange(" + N(y - 1) + ", " + N(y + 1) + ")", "", ""},
         {"dateRange(" + N(utc.tm_mday) + ", 'GMT')", "", ""},
-        {"timeRange(" + hm(minuteNow) + ", " + hm(std::min(minuteNow + 1, 24 * 60 - 1)) + ")", "", ""},
-        {"timeRange(" + N(h) + ", " + N(m) + ", 0, " + N(h) + ", " + N(m) + ", 59)", "", ""},
         // Deliberate differences.
         {"weekdayRange(" + Lower(kDays[wd]) + ")", "weekday names compare without ASCII letter case", "true"},
         {"dateRange(" + Lower(kMonths[mon]) + ")", "month names compare without ASCII letter case", "true"},
         {"timeRange(" + N(utc.tm_hour) + ", 'gmt')", "\"GMT\" is recognised in any letter case", "true"},
     };
+    // Ranges start a minute early: pacparser builds its start from a second reading
+    // of the clock, so a start at the present minute depends on the milliseconds.
+    if (minuteNow > 0 && minuteNow < 24 * 60 - 2) {
+        const int start = minuteNow - 1, end = minuteNow + 2;
+        cases.push_back({"timeRange(" + hm(start) + ", " + hm(end) + ")", "", ""});
+        cases.push_back({"timeRange(" + hm(start) + ", 0, " + hm(end) + ", 59)", "", ""});
+        cases.push_back({"timeRange(" + hm(start - 1) + ", " + hm(start) + ")", "", ""});
+    }
     // The end minute of a four-number timeRange is excluded.
     if (minuteNow > 0) {
         cases.push_back({"timeRange(" + hm(minuteNow - 1) + ", " + hm(minuteNow) + ")",

@@ -137,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"shExpMatch('a', '(a)')", "false"}, ExpressionCase{"shExpMatch('a')", "false"},
         ExpressionCase{"regExpMatch('www.example.com', '*.example.*')", "true"},
         ExpressionCase{"regExpMatch('www.example.com', '.*example.*')", "false"},
+        // Standard classes are there, named or enumerated.
+        ExpressionCase{"[typeof Math, typeof JSON, typeof Date, typeof Array.isArray, /a+/.test('caab'),"
+                       " Object.getOwnPropertyNames(this).indexOf('Number') >= 0].join()",
+                       "object,object,function,function,true,true"},
         ExpressionCase{"[weekdayRange.length, dateRange.length, timeRange.length, isPlainHostName.length,"
                        " dnsDomainLevels.length, dnsDomainIs.length, localHostOrDomainIs.length,"
                        " isResolvable.length, dnsResolve.length, isInNet.length, myIpAddress.length,"
