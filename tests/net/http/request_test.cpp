@@ -255,6 +255,18 @@ TEST_F(RequestTest, ConnectionClosedWithoutReplyIsATransportFailure) {
     EXPECT_NE(o.error.find("Request failed:", 1), std::string::npos) << o.error;
 }
 
+TEST_F(RequestTest, LocalFileUrlIsReadWithStatusZero) {
+    v7test::TempDir dir;
+    const std::string path = dir.Write("page.txt", "local text");
+    Outcome o = Get("file://" + path);
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.response, "local text");
+    o = Get("file://" + dir.Path() + "/absent.txt");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.error.rfind("Request failed:", 0), 0u) << o.error;
+}
+
 TEST(RequestSettings, TimeoutAndProxySettersKeepInvalidValuesOut) {
     HttpCurl http;
     http.SetTimeout(3600);
