@@ -202,6 +202,14 @@ TEST_F(PacEvaluate, ScriptEndingInALineCommentStillAnswers) {
               "error: Evaluate JS script error");
 }
 
+// Scripts saved in a single-byte encoding run as well; texts travel as UTF-8.
+TEST_F(PacEvaluate, NonAsciiScriptsAndUrls) {
+    EXPECT_EQ(Eval("http://a/", "// caf\xe9\nfunction FindProxyForURL(u, h) { return 'PROXY \xe9:1'; }"),
+              "PROXY \xc3\xa9:1");
+    EXPECT_EQ(Eval("http://b\xc3\xbc" "cher.example/", "function FindProxyForURL(u, h) { return h + ' ' + h.length; }"),
+              "b\xc3\xbc" "cher.example 14");
+}
+
 TEST_F(PacEvaluate, FunctionDeclaredInAnyFormIsFound) {
     EXPECT_EQ(Eval("http://a/", "let FindProxyForURL = (u, h) => 'PROXY let:1';"), "PROXY let:1");
     EXPECT_EQ(Eval("http://a/", "var FindProxyForURL = function(u, h) { return 'PROXY var:1'; };"), "PROXY var:1");
