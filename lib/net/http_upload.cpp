@@ -338,7 +338,7 @@ void CHttpUpload::UnInitUpLoad() {
     }
     m_cond.notify_all();
     std::vector<std::thread> workers;
-    std::vector<std::thread> pollers;
+    std::vector<PollerThread> pollers;
     {
         std::lock_guard<std::mutex> groups(m_groupLock);
         workers.swap(m_workerGroup);
@@ -350,9 +350,9 @@ void CHttpUpload::UnInitUpLoad() {
             worker.join();
         }
     }
-    for (std::thread& poller : pollers) {
-        if (poller.joinable()) {
-            poller.join();
+    for (PollerThread& poller : pollers) {
+        if (poller.thread.joinable()) {
+            poller.thread.join();
         }
     }
     Reset();

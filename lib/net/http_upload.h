@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +66,8 @@ public:
     static constexpr const char* kCancelFailedTrace = "[LibHttpUpload] Call cancel url is failed";
 
     CHttpUpload();
+    // A subclass that overrides a hook calls UnInitUpLoad in its own
+    // destructor, while the hook can still run.
     virtual ~CHttpUpload();
     CHttpUpload(const CHttpUpload&) = delete;
     CHttpUpload& operator=(const CHttpUpload&) = delete;
@@ -190,7 +193,13 @@ protected:
     std::mutex m_groupLock;
     bool m_bGroups = false;                  // guarded by m_groupLock
     std::vector<std::thread> m_workerGroup;  // guarded by m_groupLock
-    std::vector<std::thread> m_pollerGroup;  // guarded by m_groupLock
+    // A poller that has ended is joined when the next one starts, so that a
+    // long-lived uploader does not keep the stacks of old pollers.
+    struct PollerThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> pEnded;
+    };
+    std::vector<PollerThread> m_pollerGroup;  // guarded by m_groupLock
 
     int m_nProxyPort = 0;
     int m_nProxyKind = 0;
