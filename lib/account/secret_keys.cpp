@@ -18,9 +18,7 @@ constexpr size_t kCipherKeyLength = 16;
 
 }  // namespace
 
-SecretKeys DefaultSecretKeys() {
-    return SecretKeys{kDefaultPasswordKey, kDefaultCipherKey};
-}
+SecretKeys DefaultSecretKeys() { return SecretKeys{kDefaultPasswordKey, kDefaultCipherKey}; }
 
 SecretKeys LoadSecretKeys(const std::string& iniPath) {
     SecretKeys keys = DefaultSecretKeys();
@@ -45,7 +43,8 @@ SecretKeys LoadSecretKeys(const std::string& iniPath) {
         if (cipherKey.size() == kCipherKeyLength) {
             keys.strCipherKey = cipherKey;
         } else {
-            v7::platform::DebugTrace("security.ini: CipherKey needs 16 characters; the standard key stays");
+            v7::platform::DebugTrace(
+                "security.ini: CipherKey needs 16 characters; the standard key stays");
         }
     }
     return keys;

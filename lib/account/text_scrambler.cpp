@@ -181,10 +181,9 @@ int UnscrambleText(unsigned char* output, size_t capacity, const char* letters, 
 std::string ScramblePasswordWithKey(const std::string& password, const std::string& key) {
     const std::string bytes = ToAsciiBytes(password);
     std::string letters(2 * bytes.size() + 4, '\0');
-    const int result =
-        ScrambleText(letters.data(), letters.size(),
-                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key.data(),
-                     key.size());
+    const int result = ScrambleText(letters.data(), letters.size(),
+                                    reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    bytes.size(), key.data(), key.size());
     if (result != kScrambleOk) {
         return std::string();
     }

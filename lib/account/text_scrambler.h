@@ -13,8 +13,8 @@ enum ScrambleResult : int {
     kScrambleNoKey = -1,           // key length less than 1
     kScrambleOutputTooSmall = -2,  // capacity less than 2n + 2
     kUnscrambleNoKey = -3,
-    kUnscrambleTooShort = -4,      // fewer than three letters
-    kUnscrambleOddLength = -5,     // odd number of letters before the check letters
+    kUnscrambleTooShort = -4,   // fewer than three letters
+    kUnscrambleOddLength = -5,  // odd number of letters before the check letters
     kUnscrambleOutputTooSmall = -6,
     kUnscrambleBadFirstLow = -7,   // first letter of a pair not in "a".."p"
     kUnscrambleBadSecondLow = -8,  // second letter of a pair not in "a".."p"

@@ -62,8 +62,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
     }
     const std::string target = ResolveTarget(path);
     const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
     struct stat old {};

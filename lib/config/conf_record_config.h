@@ -45,7 +45,9 @@ inline constexpr IntKey kIndexIntervalClientDefault{kMisc, "IndexInterval", 1};
 class CConfRecordConfig : public CConfigBase {
 public:
     // Lives until the process ends.
-    static CConfRecordConfig* GetInstance() { return CSingletonHolder<CConfRecordConfig>::GetInstance(); }
+    static CConfRecordConfig* GetInstance() {
+        return CSingletonHolder<CConfRecordConfig>::GetInstance();
+    }
 
     bool Load() override;
 

@@ -2,9 +2,7 @@
 
 CConfigBase::CConfigBase(FilePrivacy privacy) : m_privacy(privacy) {}
 
-CConfigBase::~CConfigBase() {
-    CConfigBase::Close();
-}
+CConfigBase::~CConfigBase() { CConfigBase::Close(); }
 
 bool CConfigBase::Open(const std::string& path) {
     if (m_bOpen) {
@@ -35,9 +33,7 @@ bool CConfigBase::Save() {
     return m_pImage->SaveTo(m_strPath, m_privacy);
 }
 
-bool CConfigBase::IsOpen() const {
-    return m_bOpen;
-}
+bool CConfigBase::IsOpen() const { return m_bOpen; }
 
 bool CConfigBase::SetText(const TextKey& key, const std::string& value, std::string& member) {
     if (!m_bOpen || !m_pImage->WriteText(key.szGroup, key.szName, value)) {

@@ -83,9 +83,7 @@ bool CGeneralConfig::SetProxyUseType(int value) {
 bool CGeneralConfig::SetProxyServer(const std::string& value) {
     return SetText(gi::kProxyServer, value, m_strProxyServer);
 }
-bool CGeneralConfig::SetProxyPort(int value) {
-    return SetInt(gi::kProxyPort, value, m_nProxyPort);
-}
+bool CGeneralConfig::SetProxyPort(int value) { return SetInt(gi::kProxyPort, value, m_nProxyPort); }
 bool CGeneralConfig::SetProxyUsername(const std::string& value) {
     return SetText(gi::kProxyUsername, value, m_strProxyUsername);
 }

@@ -41,7 +41,8 @@ inline constexpr TextKey kSecondVideoCaptureDeviceIDString{kConference,
                                                            "SecondVideoCaptureDeviceIDString", ""};
 inline constexpr BoolKey kVideoDisabled{kConference, "VideoDisabled", false};
 inline constexpr TextKey kAudioPlaybackDeviceName{kConference, "AudioPlaybackDeviceName", ""};
-inline constexpr TextKey kAudioPlaybackDeviceIDString{kConference, "AudioPlaybackDeviceIDString", ""};
+inline constexpr TextKey kAudioPlaybackDeviceIDString{kConference, "AudioPlaybackDeviceIDString",
+                                                      ""};
 inline constexpr TextKey kAudioCaptureDeviceName{kConference, "AudioCaptureDeviceName", ""};
 inline constexpr TextKey kAudioCaptureDeviceIDString{kConference, "AudioCaptureDeviceIDString", ""};
 inline constexpr BoolKey kUseUDP{kConference, "UseUDP", true};
@@ -112,7 +113,8 @@ inline constexpr IntKey kTagNameBackAlpha{kConference, "TagNameBackAlpha", 255};
 inline constexpr BoolKey kLumoraAutoSave{kLumora, "AutoSave", false};
 inline constexpr BoolKey kPromptPause{kLumora, "PromptPause", false};
 inline constexpr BoolKey kPromptStop{kLumora, "PromptStop", false};
-inline constexpr int kHotKeyCount = 5;  // Key1 to Key5 with UseCtrl, UseShift, UseAlt (default false)
+inline constexpr int kHotKeyCount =
+    5;  // Key1 to Key5 with UseCtrl, UseShift, UseAlt (default false)
 inline constexpr char kHotKey5Default[] = "F9";  // Key1 to Key4 default to empty names
 
 // /Slide: slide recording.
@@ -134,7 +136,8 @@ inline constexpr TextKey kBannerImagePath{kPublish, "BannerImagePath", ""};
 
 // /Options
 inline constexpr BoolKey kAudioIndicate{kOptions, "AudioIndicate", true};
-inline constexpr BoolKey kSwitchToOneVideoWhenNoChange{kOptions, "SwitchToOneVideoWhenNoChange", false};
+inline constexpr BoolKey kSwitchToOneVideoWhenNoChange{kOptions, "SwitchToOneVideoWhenNoChange",
+                                                       false};
 inline constexpr BoolKey kClosePPTWhenStop{kOptions, "ClosePPTWhenStop", true};
 inline constexpr BoolKey kEnableLive{kOptions, "EnableLive", false};
 inline constexpr IntKey kLiveOnly{kOptions, "LiveOnly", 2};  // 2 means live only
@@ -143,7 +146,8 @@ inline constexpr IntKey kAlertDiskSpace{kOptions, "AlertDiskSpace", 5000};
 inline constexpr IntKey kIndexInterval{kOptions, "IndexInterval", 5};
 inline constexpr BoolKey kGainLimit{kOptions, "GainLimit", true};
 inline constexpr TextKey kVideo1ColorSpace{kOptions, "Video1ColorSpace", ""};
-inline constexpr TextKey kVideo2ColorSpace{kOptions, "Video2ColorSpace", ""};  // written, never read
+inline constexpr TextKey kVideo2ColorSpace{kOptions, "Video2ColorSpace",
+                                           ""};  // written, never read
 inline constexpr BoolKey kUseOcr{kOptions, "UseOcr", false};
 inline constexpr IntKey kOcrInterval{kOptions, "OcrInterval", 2};
 inline constexpr IntKey kOcrLanguage{kOptions, "OcrLanguage", 9};  // a Windows language identifier

@@ -119,7 +119,8 @@ std::unique_ptr<CIniImage> CIniImage::FromBytes(std::string_view bytes) {
         const std::string_view line(utf8.data() + start, end - start);
         lines.append(line.empty() ? std::string_view(kBlankLine) : line);
         lines += '\n';
-        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n') {
+        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() &&
+            utf8[end + 1] == '\n') {
             ++end;
         }
         start = end + 1;
@@ -133,7 +134,8 @@ std::unique_ptr<CIniImage> CIniImage::FromBytes(std::string_view bytes) {
     return std::unique_ptr<CIniImage>(new CIniImage(std::move(config)));
 }
 
-std::optional<std::string> CIniImage::ReadValue(std::string_view group, std::string_view key) const {
+std::optional<std::string> CIniImage::ReadValue(std::string_view group,
+                                                std::string_view key) const {
     wxString value;
     if (!m_pConfig->Read(KeyPath(group, key), &value)) {
         return std::nullopt;

@@ -41,7 +41,8 @@ public:
     // True for any non-zero number; a value that is not a number is the default.
     bool Read(const BoolKey& key) const;
 
-    [[nodiscard]] bool WriteText(std::string_view group, std::string_view key, const std::string& value);
+    [[nodiscard]] bool WriteText(std::string_view group, std::string_view key,
+                                 const std::string& value);
     [[nodiscard]] bool WriteInt(std::string_view group, std::string_view key, int value);
     [[nodiscard]] bool WriteBool(std::string_view group, std::string_view key, bool value);
 

@@ -7,21 +7,33 @@ namespace {
 
 constexpr int kEnglish = 9;
 
-wxString Translated(const char* name) {
-    return wxGetTranslation(wxString::FromUTF8(name));
-}
+wxString Translated(const char* name) { return wxGetTranslation(wxString::FromUTF8(name)); }
 
 }  // namespace
 
 const std::vector<RecognitionLanguage>& RecognitionLanguages() {
     static const std::vector<RecognitionLanguage> s_languages = {
-        {"Simplified Chinese", 2052}, {"Traditional Chinese", 1028}, {"Czech", 5},
-        {"Danish", 6},                {"Dutch", 19},                 {"English", 9},
-        {"Finnish", 11},              {"French", 12},                {"German", 7},
-        {"Greek", 8},                 {"Hungarian", 14},             {"Italian", 16},
-        {"Japanese", 17},             {"Korean", 18},                {"Norwegian", 20},
-        {"Polish", 21},               {"Portuguese", 22},            {"Russian", 25},
-        {"Spanish", 10},              {"Swedish", 29},               {"Turkish", 31},
+        {"Simplified Chinese", 2052},
+        {"Traditional Chinese", 1028},
+        {"Czech", 5},
+        {"Danish", 6},
+        {"Dutch", 19},
+        {"English", 9},
+        {"Finnish", 11},
+        {"French", 12},
+        {"German", 7},
+        {"Greek", 8},
+        {"Hungarian", 14},
+        {"Italian", 16},
+        {"Japanese", 17},
+        {"Korean", 18},
+        {"Norwegian", 20},
+        {"Polish", 21},
+        {"Portuguese", 22},
+        {"Russian", 25},
+        {"Spanish", 10},
+        {"Swedish", 29},
+        {"Turkish", 31},
     };
     return s_languages;
 }

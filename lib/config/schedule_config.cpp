@@ -74,7 +74,9 @@ bool CScheduleConfig::SetDeleteLocaleCopy(bool value) {
 bool CScheduleConfig::SetDeleteWaitDays(int value) {
     return SetInt(sc::kDeleteWaitDays, value, m_nDeleteWaitDays);
 }
-bool CScheduleConfig::SetName(const std::string& value) { return SetText(sc::kName, value, m_strName); }
+bool CScheduleConfig::SetName(const std::string& value) {
+    return SetText(sc::kName, value, m_strName);
+}
 bool CScheduleConfig::SetDescription(const std::string& value) {
     return SetText(sc::kDescription, value, m_strDescription);
 }
@@ -89,7 +91,9 @@ bool CScheduleConfig::SetProxyUseType(int value) {
 bool CScheduleConfig::SetProxyServer(const std::string& value) {
     return SetText(sc::kProxyServer, value, m_strProxyServer);
 }
-bool CScheduleConfig::SetProxyPort(int value) { return SetInt(sc::kProxyPort, value, m_nProxyPort); }
+bool CScheduleConfig::SetProxyPort(int value) {
+    return SetInt(sc::kProxyPort, value, m_nProxyPort);
+}
 bool CScheduleConfig::SetProxyUsername(const std::string& value) {
     return SetText(sc::kProxyUsername, value, m_strProxyUsername);
 }

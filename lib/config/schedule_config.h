@@ -11,7 +11,9 @@
 
 class CScheduleConfig : public CConfigBase {
 public:
-    static CScheduleConfig* GetInstance() { return CSingletonHolder<CScheduleConfig>::GetInstance(); }
+    static CScheduleConfig* GetInstance() {
+        return CSingletonHolder<CScheduleConfig>::GetInstance();
+    }
     static void ReleaseInstance() { CSingletonHolder<CScheduleConfig>::ReleaseInstance(); }
 
     // The monitoring intervals below 60 read as 60; the file keeps its value.

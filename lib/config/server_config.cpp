@@ -23,7 +23,8 @@ int ServerGroupPosition(const std::string& name) {
     }
     const std::string digits = name.substr(prefix);
     if (digits.size() > 9 || digits[0] == '0' ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        !std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
         return 0;
     }
     return std::stoi(digits);
@@ -71,8 +72,9 @@ bool CServerConfig::Load() {
     std::vector<std::string> takenIPs;
     for (const auto& [position, group] : ServerGroups(*image, count)) {
         const std::string ip = image->ReadValue(group, si::kIP).value_or("");
-        if (ip.empty() || std::any_of(takenIPs.begin(), takenIPs.end(),
-                                      [&](const std::string& taken) { return SameIP(taken, ip); })) {
+        if (ip.empty() ||
+            std::any_of(takenIPs.begin(), takenIPs.end(),
+                        [&](const std::string& taken) { return SameIP(taken, ip); })) {
             continue;
         }
         takenIPs.push_back(ip);

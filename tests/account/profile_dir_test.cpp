@@ -1,3 +1,5 @@
+#include "v7_common/profile_dir.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "v7_common/profile_dir.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "account/secret_keys.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "account/secret_keys.h"
 #include "account/text_cipher.h"
 #include "account/text_scrambler.h"
 #include "v7_common/program_dir.h"

@@ -1,8 +1,8 @@
+#include "account/text_cipher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "account/text_cipher.h"
 
 // Values worked out with an independent implementation of PC1 with a 128-bit key.
 TEST(CTextCipher, KnownAnswersWithTheStandardKey) {

@@ -1,9 +1,9 @@
+#include "account/text_scrambler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "account/text_scrambler.h"
 
 namespace {
 
@@ -11,18 +11,19 @@ const std::string kKey = "Qv7#pLx$2z";
 
 std::string Scramble(const std::string& text, const std::string& key = kKey) {
     std::string out(2 * text.size() + 2, '\0');
-    const int rc = ScrambleText(out.data(), out.size(),
-                                reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                key.data(), key.size());
+    const int rc =
+        ScrambleText(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                     text.size(), key.data(), key.size());
     EXPECT_EQ(rc, kScrambleOk);
     return out;
 }
 
 int Unscramble(const std::string& letters, std::string& plain, const std::string& key = kKey) {
     std::vector<unsigned char> out(letters.size() + 1, 0);
-    const int rc =
-        UnscrambleText(out.data(), out.size(), letters.data(), letters.size(), key.data(), key.size());
-    plain.assign(reinterpret_cast<const char*>(out.data()), letters.size() < 2 ? 0 : (letters.size() - 2) / 2);
+    const int rc = UnscrambleText(out.data(), out.size(), letters.data(), letters.size(),
+                                  key.data(), key.size());
+    plain.assign(reinterpret_cast<const char*>(out.data()),
+                 letters.size() < 2 ? 0 : (letters.size() - 2) / 2);
     return rc;
 }
 
@@ -48,8 +49,7 @@ TEST(ScrambleText, KnownAnswers) {
         {"secret", "apkfhpmocdhogm"},
         {std::string(15, 'x'), "lkcjppdkebjghpngnmkhjfplaojoapcd"},
         {std::string(16, 'y'), "ynkqvlqltroozqsystrqsqpluxosplplhn"},
-        {std::string(31, 'z'),
-         "zyyowmpzxytxqqkowmqrttympvkxrnxlzlvnsywnktxrnumxkvqlrplryskppsfd"},
+        {std::string(31, 'z'), "zyyowmpzxytxqqkowmqrttympvkxrnxlzlvnsywnktxrnumxkvqlrplryskppsfd"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Scramble(c.plain), c.letters) << c.plain;
@@ -63,8 +63,8 @@ TEST(ScrambleText, AlphabetFollowsLengthAndCheckLettersStayLow) {
         size_t length;
         char first;
         char last;
-    } cases[] = {{15, 'a', 'p'}, {16, 'k', 'z'}, {31, 'k', 'z'}, {32, 'a', 'p'}, {300, 'a', 'p'},
-                 {48, 'k', 'z'}};
+    } cases[] = {{15, 'a', 'p'}, {16, 'k', 'z'},  {31, 'k', 'z'},
+                 {32, 'a', 'p'}, {300, 'a', 'p'}, {48, 'k', 'z'}};
     for (const Case& c : cases) {
         std::string plain;
         for (size_t i = 0; i < c.length; ++i) {
@@ -107,7 +107,7 @@ TEST(ScrambleText, EveryErrorCode) {
     EXPECT_EQ(ScrambleText(out, 7, in, 3, kKey.data(), kKey.size()), -2);
     EXPECT_EQ(ScrambleText(out, 8, in, 3, kKey.data(), kKey.size()), 0);
 
-    const std::string good = Scramble("abc");       // 3 bytes: letters "a".."p"
+    const std::string good = Scramble("abc");                 // 3 bytes: letters "a".."p"
     const std::string high = Scramble(std::string(16, 'h'));  // 16 bytes: letters "k".."z"
     struct Case {
         std::string letters;

@@ -1,8 +1,9 @@
+#include "config/conf_record_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/conf_record_config.h"
 #include "config/ini_image.h"
 #include "config_test_support.h"
 

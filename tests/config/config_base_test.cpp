@@ -1,3 +1,5 @@
+#include "config/config_base.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "config/config_base.h"
 #include "config/general_config.h"
 #include "config/ini_image.h"
 #include "config_test_support.h"
@@ -101,17 +102,20 @@ TEST_F(ConfigBaseTest, NothingReachesTheDiskBeforeSave) {
 }
 
 TEST_F(ConfigBaseTest, SaveWritesTheFilesSpellingUtf8AndCrLf) {
-    const std::string path = MakeFile(
-        "a.ini", Utf16LeWithBom("; other program\n[PROXY]\nProxyUserName=bob\nOther=1\n"));
+    const std::string path =
+        MakeFile("a.ini", Utf16LeWithBom("; other program\n[PROXY]\nProxyUserName=bob\nOther=1\n"));
     CTestConfig config;
     ASSERT_TRUE(config.Open(path));
     ASSERT_TRUE(config.Load());
     EXPECT_EQ(config.m_strName, "bob");
-    ASSERT_TRUE(config.SetName("al\xc3\xad" "ce"));
+    ASSERT_TRUE(
+        config.SetName("al\xc3\xad"
+                       "ce"));
     ASSERT_TRUE(config.SetSize(8080));
     ASSERT_TRUE(config.Save());
     EXPECT_EQ(ReadFileBytes(path),
-              "; other program\r\n[PROXY]\r\nProxyUserName=al\xc3\xad" "ce\r\nOther=1\r\nProxyPort=8080\r\n");
+              "; other program\r\n[PROXY]\r\nProxyUserName=al\xc3\xad"
+              "ce\r\nOther=1\r\nProxyPort=8080\r\n");
 }
 
 TEST_F(ConfigBaseTest, SaveIntoAFolderThatCannotBeWrittenFailsAndKeepsTheImage) {
@@ -229,10 +233,8 @@ TEST_F(ConfigBaseTest, FileModesAfterSave) {
         unsigned before;
         unsigned after;
     } cases[] = {
-        {FilePrivacy::kKeepMode, 0644, 0644},
-        {FilePrivacy::kKeepMode, 0664, 0664},
-        {FilePrivacy::kOwnerOnly, 0644, 0600},
-        {FilePrivacy::kOwnerAndGroup, 0666, 0660},
+        {FilePrivacy::kKeepMode, 0644, 0644},      {FilePrivacy::kKeepMode, 0664, 0664},
+        {FilePrivacy::kOwnerOnly, 0644, 0600},     {FilePrivacy::kOwnerAndGroup, 0666, 0660},
         {FilePrivacy::kOwnerAndGroup, 0644, 0640},
     };
     for (const Case& c : cases) {

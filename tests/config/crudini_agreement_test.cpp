@@ -74,9 +74,7 @@ std::map<std::string, std::string> CrudiniValues(const std::string& file) {
     return values;
 }
 
-bool HaveCrudini() {
-    return std::system("crudini --version >/dev/null 2>&1") == 0;
-}
+bool HaveCrudini() { return std::system("crudini --version >/dev/null 2>&1") == 0; }
 
 std::string Text(bool value) { return value ? "1" : "0"; }
 
@@ -152,7 +150,8 @@ protected:
             }
             const auto found = m_answers.find(std::string(row.section) + "\n" + key);
             ASSERT_NE(found, m_answers.end()) << row.section << "/" << row.key;
-            EXPECT_EQ(row.ours(), found->second) << variantName << ": " << row.section << "/" << row.key;
+            EXPECT_EQ(row.ours(), found->second)
+                << variantName << ": " << row.section << "/" << row.key;
         }
     }
     // crudini's answers depend only on the plain copy: asked once per file.
@@ -204,8 +203,10 @@ TEST_F(CrudiniAgreementTest, ServerList) {
         const ServerEntry& first = c.GetServerList()[0];
         const ServerEntry& third = c.GetServerList()[1];
         const std::vector<Row> rows = {
-            {"Servers", "Count", [&] { return image->ReadValue("/Servers", "Count").value_or("?"); }},
-            {"Servers", "default", [&] { return image->ReadValue("/Servers", "Default").value_or("?"); }},
+            {"Servers", "Count",
+             [&] { return image->ReadValue("/Servers", "Count").value_or("?"); }},
+            {"Servers", "default",
+             [&] { return image->ReadValue("/Servers", "Default").value_or("?"); }},
             {"server1", "ip", [&] { return first.strIP; }},
             {"server1", "NAME", [&] { return first.strName; }},
             {"server1", "Company", [&] { return first.strCompany; }},

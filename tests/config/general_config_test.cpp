@@ -1,10 +1,11 @@
+#include "config/general_config.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "account/text_scrambler.h"
-#include "config/general_config.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config_test_support.h"
@@ -35,8 +36,8 @@ TEST_F(GeneralConfigTest, EveryKeyHasItsDefaultInAnEmptyFile) {
         int value;
         int expected;
     } ints[] = {
-        {"ProxyUseType", c.GetProxyUseType(), 1}, {"ProxyPort", c.GetProxyPort(), 0},
-        {"VideoHeight", c.GetVideoHeight(), 600}, {"VideoFrameRate", c.GetVideoFrameRate(), 3},
+        {"ProxyUseType", c.GetProxyUseType(), 1},   {"ProxyPort", c.GetProxyPort(), 0},
+        {"VideoHeight", c.GetVideoHeight(), 600},   {"VideoFrameRate", c.GetVideoFrameRate(), 3},
         {"VideoBitRate", c.GetVideoBitRate(), 256}, {"AlertDiskSpace", c.GetAlertDiskSpace(), 5000},
     };
     for (const IntCase& k : ints) {
@@ -47,21 +48,33 @@ TEST_F(GeneralConfigTest, EveryKeyHasItsDefaultInAnEmptyFile) {
         bool value;
         bool expected;
     } bools[] = {
-        {"UseUDP", c.GetUseUDP(), true}, {"UseTCP", c.GetUseTCP(), true},
-        {"UseHTTP", c.GetUseHTTP(), true}, {"SaveLastConnection", c.GetSaveLastConnection(), true},
-        {"ShowAVWizard", c.GetShowAVWizard(), true}, {"SyncLayout", c.GetSyncLayout(), true},
-        {"RememberLastView", c.GetRememberLastView(), true}, {"Outlook", c.GetOutlook(), true},
+        {"UseUDP", c.GetUseUDP(), true},
+        {"UseTCP", c.GetUseTCP(), true},
+        {"UseHTTP", c.GetUseHTTP(), true},
+        {"SaveLastConnection", c.GetSaveLastConnection(), true},
+        {"ShowAVWizard", c.GetShowAVWizard(), true},
+        {"SyncLayout", c.GetSyncLayout(), true},
+        {"RememberLastView", c.GetRememberLastView(), true},
+        {"Outlook", c.GetOutlook(), true},
         {"HardwareEncode", c.GetHardwareEncode(), false},
-        {"HardwareDecode", c.GetHardwareDecode(), false}, {"KeepRatio", c.GetKeepRatio(), true},
+        {"HardwareDecode", c.GetHardwareDecode(), false},
+        {"KeepRatio", c.GetKeepRatio(), true},
         {"SwitchToOneVideoWhenNoChange", c.GetSwitchToOneVideoWhenNoChange(), false},
         {"ClosePPTWhenStop", c.GetClosePPTWhenStop(), true},
-        {"PromptPause", c.GetPromptPause(), false}, {"PromptStop", c.GetPromptStop(), false},
-        {"Key1UseCtrl", c.GetKey1UseCtrl(), false}, {"Key5UseCtrl", c.GetKey5UseCtrl(), false},
-        {"Key3UseShift", c.GetKey3UseShift(), false}, {"Key4UseAlt", c.GetKey4UseAlt(), false},
-        {"AudioIndicate", c.GetAudioIndicate(), true}, {"EnableLive", c.GetEnableLive(), false},
-        {"LiveOnly", c.GetLiveOnly(), true}, {"Lumora AutoSave", c.GetAutoSave(), false},
-        {"Slide AutoSave", c.GetSlideAutoSave(), true}, {"ShowAVSetting", c.GetShowAVSetting(), true},
-        {"CompressImage", c.GetCompressImage(), true}, {"ScaleImage", c.GetScaleImage(), true},
+        {"PromptPause", c.GetPromptPause(), false},
+        {"PromptStop", c.GetPromptStop(), false},
+        {"Key1UseCtrl", c.GetKey1UseCtrl(), false},
+        {"Key5UseCtrl", c.GetKey5UseCtrl(), false},
+        {"Key3UseShift", c.GetKey3UseShift(), false},
+        {"Key4UseAlt", c.GetKey4UseAlt(), false},
+        {"AudioIndicate", c.GetAudioIndicate(), true},
+        {"EnableLive", c.GetEnableLive(), false},
+        {"LiveOnly", c.GetLiveOnly(), true},
+        {"Lumora AutoSave", c.GetAutoSave(), false},
+        {"Slide AutoSave", c.GetSlideAutoSave(), true},
+        {"ShowAVSetting", c.GetShowAVSetting(), true},
+        {"CompressImage", c.GetCompressImage(), true},
+        {"ScaleImage", c.GetScaleImage(), true},
         {"ShowSnapshotHelp", c.GetShowSnapshotHelp(), true},
     };
     for (const BoolCase& k : bools) {
@@ -72,13 +85,22 @@ TEST_F(GeneralConfigTest, EveryKeyHasItsDefaultInAnEmptyFile) {
         std::string value;
         const char* expected;
     } texts[] = {
-        {"ProxyServer", c.GetProxyServer(), ""}, {"ProxyUsername", c.GetProxyUsername(), ""},
-        {"ProxyPassword", c.GetProxyPassword(), ""}, {"Key1", c.GetKey1(), ""},
-        {"Key4", c.GetKey4(), ""}, {"Key5", c.GetKey5(), "F9"}, {"Author", c.GetAuthor(), ""},
-        {"Title", c.GetTitle(), ""}, {"Copyright", c.GetCopyright(), ""}, {"Mail", c.GetMail(), ""},
-        {"BannerImagePath", c.GetBannerImagePath(), ""}, {"AutoSavePath", c.GetAutoSavePath(), ""},
-        {"AutoRecvPath", c.GetAutoRecvPath(), ""}, {"PatchPath", c.GetPatchPath(), ""},
-        {"AutoConfPath", c.GetAutoConfPath(), ""}, {"AutoSlidePath", c.GetAutoSlidePath(), ""},
+        {"ProxyServer", c.GetProxyServer(), ""},
+        {"ProxyUsername", c.GetProxyUsername(), ""},
+        {"ProxyPassword", c.GetProxyPassword(), ""},
+        {"Key1", c.GetKey1(), ""},
+        {"Key4", c.GetKey4(), ""},
+        {"Key5", c.GetKey5(), "F9"},
+        {"Author", c.GetAuthor(), ""},
+        {"Title", c.GetTitle(), ""},
+        {"Copyright", c.GetCopyright(), ""},
+        {"Mail", c.GetMail(), ""},
+        {"BannerImagePath", c.GetBannerImagePath(), ""},
+        {"AutoSavePath", c.GetAutoSavePath(), ""},
+        {"AutoRecvPath", c.GetAutoRecvPath(), ""},
+        {"PatchPath", c.GetPatchPath(), ""},
+        {"AutoConfPath", c.GetAutoConfPath(), ""},
+        {"AutoSlidePath", c.GetAutoSlidePath(), ""},
     };
     for (const TextCase& k : texts) {
         EXPECT_EQ(k.value, k.expected) << k.name;
@@ -139,8 +161,8 @@ TEST_F(GeneralConfigTest, ProxyPasswordIsStoredScrambled) {
 TEST_F(GeneralConfigTest, DamagedPasswordLettersReadAsEmpty) {
     std::string letters = ScramblePassword("s3cret");
     letters[2] = letters[2] == 'b' ? 'c' : 'b';
-    for (const std::string& stored : {letters, std::string("zz"), std::string("not letters!"),
-                                      std::string(5000, 'q')}) {
+    for (const std::string& stored :
+         {letters, std::string("zz"), std::string("not letters!"), std::string(5000, 'q')}) {
         CGeneralConfig& c = OpenLoaded("[Proxy]\nProxyPassword=" + stored + "\n");
         EXPECT_EQ(c.GetProxyPassword(), "") << stored;
         CGeneralConfig::ReleaseInstance();

@@ -1,8 +1,9 @@
+#include "config/ini_image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/ini_image.h"
 #include "config_test_support.h"
 
 namespace {
@@ -31,7 +32,8 @@ TEST(CIniImage, DetectsTheEncoding) {
     } cases[] = {
         {"UTF-8", text},
         {"UTF-8 with BOM", "\xef\xbb\xbf" + text},
-        {"UTF-16 LE with BOM", Utf16LeWithBom("[Publish]\r\nAuthor=Ren") + std::string("\xe9\x00\r\x00\n\x00", 6)},
+        {"UTF-16 LE with BOM",
+         Utf16LeWithBom("[Publish]\r\nAuthor=Ren") + std::string("\xe9\x00\r\x00\n\x00", 6)},
         {"UTF-16 BE with BOM", utf16be},
         {"Latin-1 fallback", "[Publish]\nAuthor=Ren\xe9\n"},
     };
@@ -92,7 +94,7 @@ TEST(CIniImage, NumbersAndBooleans) {
     struct IntCase {
         const char* key;
         int expected;
-    } ints[] = {{"plain", 42}, {"spaced", -7}, {"text", 13}, {"half", 13},
+    } ints[] = {{"plain", 42}, {"spaced", -7}, {"text", 13},   {"half", 13},
                 {"huge", 13},  {"empty", 13},  {"missing", 13}};
     for (const IntCase& c : ints) {
         EXPECT_EQ(image->Read(IntKey{"/N", c.key, 13}), c.expected) << c.key;
@@ -101,8 +103,8 @@ TEST(CIniImage, NumbersAndBooleans) {
         const char* key;
         bool fallback;
         bool expected;
-    } bools[] = {{"two", false, true},  {"zero", true, false}, {"yes", false, false},
-                 {"yes", true, true},   {"missing", true, true}, {"text", false, false}};
+    } bools[] = {{"two", false, true}, {"zero", true, false},   {"yes", false, false},
+                 {"yes", true, true},  {"missing", true, true}, {"text", false, false}};
     for (const BoolCase& c : bools) {
         EXPECT_EQ(image->Read(BoolKey{"/N", c.key, c.fallback}), c.expected) << c.key;
     }
@@ -111,8 +113,8 @@ TEST(CIniImage, NumbersAndBooleans) {
 TEST(CIniImage, SpecialValuesComeBackAsTheyWere) {
     auto image = CIniImage::FromBytes("");
     ASSERT_NE(image, nullptr);
-    const std::string values[] = {"C:\\Users\\x", "  leading", "say \"hi\"", "a=b;c#d", "line\nbreak",
-                                  "$HOME/x", ""};
+    const std::string values[] = {
+        "C:\\Users\\x", "  leading", "say \"hi\"", "a=b;c#d", "line\nbreak", "$HOME/x", ""};
     for (size_t i = 0; i < std::size(values); ++i) {
         ASSERT_TRUE(image->WriteText("/V", "k" + std::to_string(i), values[i]));
     }

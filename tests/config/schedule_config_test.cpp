@@ -1,3 +1,5 @@
+#include "config/schedule_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "account/text_scrambler.h"
 #include "config/config_paths.h"
 #include "config/ini_image.h"
-#include "config/schedule_config.h"
 #include "config_test_support.h"
 #include "v7_common/program_dir.h"
 
@@ -71,7 +72,8 @@ TEST_F(ScheduleConfigTest, ProxyPasswordIsScrambledAndTheFileKeptFromOthers) {
     ASSERT_TRUE(c.Save());
     const std::string bytes = ReadFileBytes(PathOf("schedule.ini"));
     EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
-    EXPECT_NE(bytes.find("ProxyPassword=" + ScramblePassword("hunter2") + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("ProxyPassword=" + ScramblePassword("hunter2") + "\r\n"),
+              std::string::npos);
     EXPECT_EQ(FileMode(PathOf("schedule.ini")), 0640u);
 
     CScheduleConfig& again = OpenLoaded(bytes);
@@ -86,7 +88,8 @@ TEST_F(ScheduleConfigTest, ProxyPasswordIsScrambledAndTheFileKeptFromOthers) {
 }
 
 TEST_F(ScheduleConfigTest, RoomTestSetsTheServerAndSavesAtOnce) {
-    CScheduleConfig& c = OpenLoaded("; machine settings\n[Server]\nName=Keep\nSSL=1\n[Publish]\nAuthor=A\n");
+    CScheduleConfig& c =
+        OpenLoaded("; machine settings\n[Server]\nName=Keep\nSSL=1\n[Publish]\nAuthor=A\n");
     EXPECT_TRUE(c.GetSSL());
     ASSERT_TRUE(c.SetIP("rec.example.org"));
     ASSERT_TRUE(c.SetSSL(false));

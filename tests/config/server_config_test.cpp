@@ -1,10 +1,11 @@
+#include "config/server_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "account/text_scrambler.h"
 #include "config/ini_image.h"
-#include "config/server_config.h"
 #include "config_test_support.h"
 
 namespace {
@@ -58,31 +59,32 @@ TEST_F(ServerConfigTest, LoadDropsInvalidEntriesAndFixesTheDefault) {
         int defaultPosition;
         const char* currentIP;
     } cases[] = {
-        {"gap in the positions", "[Servers]\nCount=3\nDefault=3\n" + ServerGroupText(1, "a") +
-                                     ServerGroupText(3, "c"),
-         2, 2, "c"},
-        {"default follows its server", "[Servers]\nCount=3\nDefault=2\n" +
-                                           ServerGroupText(2, "b") + ServerGroupText(3, "c"),
-         2, 1, "b"},
-        {"empty IP", "[Servers]\nCount=2\nDefault=1\n" + ServerGroupText(1, "") +
-                         ServerGroupText(2, "b"),
-         1, 1, "b"},
-        {"IP repeated in other letter case", "[Servers]\nCount=2\nDefault=0\n" +
-                                                 ServerGroupText(1, "Host.example") +
-                                                 ServerGroupText(2, "host.EXAMPLE"),
+        {"gap in the positions",
+         "[Servers]\nCount=3\nDefault=3\n" + ServerGroupText(1, "a") + ServerGroupText(3, "c"), 2,
+         2, "c"},
+        {"default follows its server",
+         "[Servers]\nCount=3\nDefault=2\n" + ServerGroupText(2, "b") + ServerGroupText(3, "c"), 2,
+         1, "b"},
+        {"empty IP",
+         "[Servers]\nCount=2\nDefault=1\n" + ServerGroupText(1, "") + ServerGroupText(2, "b"), 1, 1,
+         "b"},
+        {"IP repeated in other letter case",
+         "[Servers]\nCount=2\nDefault=0\n" + ServerGroupText(1, "Host.example") +
+             ServerGroupText(2, "host.EXAMPLE"),
          1, 0, ""},
-        {"groups beyond Count are ignored", "[Servers]\nCount=1\nDefault=5\n" +
-                                                ServerGroupText(1, "a") + ServerGroupText(2, "b"),
-         1, 1, "a"},
-        {"Count and Default that are not numbers", "[Servers]\nCount=three\nDefault=x\n" +
-                                                       ServerGroupText(1, "a"),
-         0, 0, ""},
-        {"negative Default", "[Servers]\nCount=1\nDefault=-4\n" + ServerGroupText(1, "a"), 1, 0, ""},
-        {"huge Count does not take forever", "[Servers]\nCount=2000000000\nDefault=1\n" +
-                                                 ServerGroupText(1, "a") + ServerGroupText(7, "g"),
+        {"groups beyond Count are ignored",
+         "[Servers]\nCount=1\nDefault=5\n" + ServerGroupText(1, "a") + ServerGroupText(2, "b"), 1,
+         1, "a"},
+        {"Count and Default that are not numbers",
+         "[Servers]\nCount=three\nDefault=x\n" + ServerGroupText(1, "a"), 0, 0, ""},
+        {"negative Default", "[Servers]\nCount=1\nDefault=-4\n" + ServerGroupText(1, "a"), 1, 0,
+         ""},
+        {"huge Count does not take forever",
+         "[Servers]\nCount=2000000000\nDefault=1\n" + ServerGroupText(1, "a") +
+             ServerGroupText(7, "g"),
          2, 1, "a"},
-        {"odd letter case of groups and keys", "[servers]\ncount=1\ndefault=1\n[SERVER1]\nip=x\n", 1,
-         1, "x"},
+        {"odd letter case of groups and keys", "[servers]\ncount=1\ndefault=1\n[SERVER1]\nip=x\n",
+         1, 1, "x"},
         {"no file content", "", 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -98,7 +100,9 @@ TEST_F(ServerConfigTest, EntriesCarryTheirFieldsAndTheBuiltInLoginTypes) {
     const std::string letters = ScramblePassword("pw");
     CServerConfig& config = OpenLoaded(
         "[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=srv:8080\nName=Main\nDescription=d\n"
-        "Company=acme\nUser=ann\nPassword=" + letters + "\nType=moodle\nAutoLogin=1\nSSL=1\n"
+        "Company=acme\nUser=ann\nPassword=" +
+        letters +
+        "\nType=moodle\nAutoLogin=1\nSSL=1\n"
         "[Server2]\nIP=second\nPassword=damaged!!\n");
     const ServerEntry& first = config.GetServerList().at(0);
     EXPECT_EQ(first.strName, "Main");
@@ -192,8 +196,8 @@ TEST_F(ServerConfigTest, SetDefaultAndSetCount) {
 }
 
 TEST_F(ServerConfigTest, SaveWritesTheListAndRemovesGroupsBeyondTheCount) {
-    CServerConfig& config = OpenLoaded(
-        "; servers of this user\n" + ServersFile(4, 4) + "Extra=kept\n[Other]\nX=1\n");
+    CServerConfig& config =
+        OpenLoaded("; servers of this user\n" + ServersFile(4, 4) + "Extra=kept\n[Other]\nX=1\n");
     ASSERT_TRUE(config.RemoveServer(0));
     ServerEntry added = Entry("new.example");
     added.strPassword = "";

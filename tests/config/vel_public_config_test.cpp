@@ -1,3 +1,5 @@
+#include "config/vel_public_config.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,7 +11,6 @@
 
 #include "config/general_config.h"
 #include "config/ini_image.h"
-#include "config/vel_public_config.h"
 #include "config_test_support.h"
 #include "recording_message_box.h"
 
@@ -196,8 +197,7 @@ TEST_F(VelPublicConfigTest, AFileThatCannotBeCreatedIsReportedAndTheOtherStillWr
 
         CRecordingMessageBox messages;
         EXPECT_FALSE(config.Save()) << c.name;
-        EXPECT_EQ(messages.m_shown,
-                  (std::vector<CRecordingMessageBox::Shown>{{c.text, "Message"}}))
+        EXPECT_EQ(messages.m_shown, (std::vector<CRecordingMessageBox::Shown>{{c.text, "Message"}}))
             << c.name;
         EXPECT_EQ(CIniImage::FromFile(other)->ReadValue("/Publish", "Title"), "Both") << c.name;
 
