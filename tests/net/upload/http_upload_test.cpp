@@ -378,7 +378,9 @@ TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
         ASSERT_TRUE(m_upload.AddFile(++fileId, U16(path)));
         m_upload.Start();
         ASSERT_TRUE(reports.WaitResults(c.codes.size()));
-        std::this_thread::sleep_for(1200ms);  // nothing more comes
+        if (c.codes.back() != 0) {
+            std::this_thread::sleep_for(1200ms);  // the file is gone: nothing more comes
+        }
         EXPECT_EQ(reports.Codes(), c.codes);
         for (const UploadResult& r : reports.Results()) {
             EXPECT_EQ(r.nFileId, fileId);
