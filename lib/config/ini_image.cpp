@@ -52,6 +52,18 @@ protected:
     }
 };
 
+// An empty file that an editor saved with its encoding's mark.
+bool IsByteOrderMarkOnly(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    for (std::string_view mark : {"\xef\xbb\xbf"sv, "\xff\xfe"sv, "\xfe\xff"sv,
+                                  "\xff\xfe\x00\x00"sv, "\x00\x00\xfe\xff"sv}) {
+        if (bytes == mark) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -99,7 +111,7 @@ std::unique_ptr<CIniImage> CIniImage::FromBytes(std::string_view bytes) {
     wxString text;
     if (!bytes.empty()) {
         text = wxString(bytes.data(), wxConvAuto(), bytes.size());
-        if (text.empty()) {
+        if (text.empty() && !IsByteOrderMarkOnly(bytes)) {
             // A UTF-16 or UTF-32 file that does not decode: refuse it rather
             // than save an empty image over it later.
             return nullptr;

@@ -47,6 +47,13 @@ TEST(CIniImage, RefusesTextThatDoesNotDecode) {
     // save from writing an empty file over it.
     EXPECT_EQ(CIniImage::FromBytes(std::string("\xff\xfe\x00\xd8", 4)), nullptr);
     EXPECT_NE(CIniImage::FromBytes(""), nullptr);
+    // An empty file saved with a mark is an empty image.
+    for (const std::string& mark :
+         {std::string("\xef\xbb\xbf"), std::string("\xff\xfe"), std::string("\xfe\xff")}) {
+        auto image = CIniImage::FromBytes(mark);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->ToBytes(), "");
+    }
 }
 
 TEST(CIniImage, WritesUtf8WithCrLfAndKeepsEverythingElse) {
