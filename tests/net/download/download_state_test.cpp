@@ -1,0 +1,135 @@
+// Segment planning and the state file of segmented downloads.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "download_test_util.h"
+#include "net/download_state.h"
+#include "net/http_download.h"
+
+namespace {
+
+const uint64_t MiB = 1048576;
+
+TEST(SegmentPlan, SizesAroundTheThresholds)
+{
+    const struct {
+        uint64_t size;
+        int limit;
+        size_t count;
+        uint64_t part;  // every segment but the last
+        uint64_t last;
+    } cases[] = {
+        {1, 10, 1, 1, 1},
+        {MiB - 1, 10, 1, MiB - 1, MiB - 1},
+        {MiB, 10, 1, MiB, MiB},
+        {2 * MiB - 1, 10, 1, 2 * MiB - 1, 2 * MiB - 1},
+        {2 * MiB, 10, 2, MiB, MiB},
+        {2 * MiB + 1, 10, 2, MiB, MiB + 1},
+        {3 * MiB, 10, 3, MiB, MiB},
+        {10 * MiB - 1, 10, 9, (10 * MiB - 1) / 9, 10 * MiB - 1 - 8 * ((10 * MiB - 1) / 9)},
+        {10 * MiB + 7, 10, 10, MiB, MiB + 7},
+        {50 * MiB, 10, 10, 5 * MiB, 5 * MiB},
+        {50 * MiB, 1, 1, 50 * MiB, 50 * MiB},
+        {5 * MiB, 5, 5, MiB, MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        const auto plan = PlanDownloadSegments(c.size, c.limit);
+        ASSERT_EQ(plan.size(), c.count);
+        uint64_t expectedStart = 0;
+        for (size_t i = 0; i < plan.size(); ++i) {
+            EXPECT_EQ(plan[i].nIndex, static_cast<int>(i));
+            EXPECT_EQ(plan[i].nPosition, expectedStart);
+            EXPECT_EQ(plan[i].nEnd - plan[i].nPosition, i + 1 == plan.size() ? c.last : c.part);
+            expectedStart = plan[i].nEnd;
+        }
+        EXPECT_EQ(plan.back().nEnd, c.size);
+    }
+}
+
+TEST(StateFile, FirstStateFileByteForByte)
+{
+    v7test::TempDir dir;
+    CHttpDownload downloader;
+    downloader.SetMaxSegments(5);
+    DownloadTask task;
+    task.strUrl = "http://127.0.0.1:8080/files/report.pdf";
+    task.nSize = 5242880;
+    const std::string path = dir.Path() + "/report.pdf.cfg";
+    ASSERT_TRUE(task.SaveState(downloader, path));
+    EXPECT_EQ(dltest::ReadAll(path),
+              "http://127.0.0.1:8080/files/report.pdf\n"
+              "5242880\n"
+              "0\n"
+              "5\n"
+              "0-1048576\n"
+              "1048576-2097152\n"
+              "2097152-3145728\n"
+              "3145728-4194304\n"
+              "4194304-5242880\n");
+    EXPECT_EQ(task.nSegmentCount, 5);
+    EXPECT_FALSE(dltest::Exists(path + ".tmp"));
+
+    // A later save writes the current positions; loading gives them back.
+    task.segments[1].nPosition = 1500000;
+    task.nBytesDone = 1500000 - 1048576;
+    ASSERT_TRUE(task.SaveState(downloader, path));
+    DownloadTask again;
+    again.strUrl = task.strUrl;
+    again.nSize = task.nSize;
+    ASSERT_TRUE(again.LoadState(path));
+    ASSERT_EQ(again.nSegmentCount, 5);
+    EXPECT_EQ(again.segments[1].nPosition, 1500000u);
+    EXPECT_EQ(again.segments[1].nEnd, 2097152u);
+    EXPECT_EQ(again.nBytesDone, task.nBytesDone);
+}
+
+TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
+{
+    const std::string url = "http://h/f";
+    const std::string good = "http://h/f\n4000000\n100\n2\n100-2000000\n2000000-4000000\n";
+    const struct {
+        const char* why;
+        std::string text;
+        bool trusted;
+    } cases[] = {
+        {"well formed", good, true},
+        {"a finished segment", "http://h/f\n4000000\n100\n2\n2000000-2000000\n2000000-4000000\n", true},
+        {"empty", "", false},
+        {"truncated in the last line", good.substr(0, good.size() - 4), false},
+        {"truncated after the count", "http://h/f\n4000000\n100\n2\n", false},
+        {"garbage", "\x01\x02 not a state file at all\n", false},
+        {"another URL", "http://h/g\n4000000\n100\n2\n100-2000000\n2000000-4000000\n", false},
+        {"another size", "http://h/f\n3999999\n100\n2\n100-2000000\n2000000-3999999\n", false},
+        {"no segments", "http://h/f\n4000000\n100\n0\n", false},
+        {"range past the size", "http://h/f\n4000000\n100\n2\n100-2000000\n2000000-4000001\n", false},
+        {"overlapping ranges", "http://h/f\n4000000\n100\n2\n100-2000001\n2000000-4000000\n", false},
+        {"position past the end", "http://h/f\n4000000\n100\n2\n2000001-2000000\n2000000-4000000\n", false},
+        {"more done than the size", "http://h/f\n4000000\n4000001\n2\n100-2000000\n2000000-4000000\n", false},
+        {"a line too many", good + "1-2\n", false},
+        {"carriage returns", "http://h/f\r\n4000000\r\n100\r\n1\r\n100-4000000\r\n", false},
+        {"sign in a number", "http://h/f\n4000000\n100\n1\n-1-4000000\n", false},
+    };
+    for (const auto& c : cases) {
+        uint64_t done = 0;
+        std::vector<DownloadSegment> segments;
+        EXPECT_EQ(ParseDownloadState(c.text, url, 4000000, done, segments), c.trusted) << c.why;
+    }
+}
+
+TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
+{
+    v7test::TempDir dir;
+    const std::string path = dir.Path() + "/new/folder/file.dwn";
+    const uint64_t size = 524288 * 2 + 123;
+    ASSERT_TRUE(CreateDataFile(path, size));
+    const std::string data = dltest::ReadAll(path);
+    EXPECT_EQ(data.size(), size);
+    EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
+}
+
+}  // namespace

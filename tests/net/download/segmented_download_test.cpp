@@ -1,0 +1,268 @@
+// Segmented downloads against the stand-in server: splitting, resuming from
+// the state file, the cache-busting key, and faults of single byte ranges.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "download_test_util.h"
+#include "net/download_state.h"
+#include "net/http_download.h"
+#include "test_server.h"
+
+namespace {
+
+const uint64_t MiB = 1048576;
+const size_t kSixMiB = 3 * MiB + 12346;  // three segments, the last one a byte longer
+
+class Segmented : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = new v7test::TempDir();
+        s_root->Write("six.bin", dltest::Pattern(kSixMiB, 5));
+        s_root->Write("split.bin", dltest::Pattern(12 * MiB, 6));
+        s_sixMd5 = dltest::FileMd5(s_root->Path() + "/six.bin");
+        s_splitMd5 = dltest::FileMd5(s_root->Path() + "/split.bin");
+        s_server = new v7test::TestServer({s_root->Path(), false, {}});
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_root;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(m_download.Init(&dltest::Collector::OnResult, &m_results));
+        m_download.SetProgressCallback(&dltest::Collector::OnProgress);
+        ProxySettings direct;
+        direct.nUseType = 0;
+        m_download.SetProxy(direct);
+        m_strTarget = m_dir.Path() + "/six.bin";
+    }
+    void TearDown() override { m_download.Stop(); }
+
+    // Runs one file to its report.
+    DownloadResult Run(const std::string& path, const std::string& target, int seconds = 60)
+    {
+        EXPECT_TRUE(m_download.AddFile(1, s_server->Url(path), target));
+        m_download.Start();
+        EXPECT_TRUE(m_results.WaitFor(m_results.Entries().size() + 1, seconds));
+        const auto entries = m_results.Entries();
+        return entries.empty() ? DownloadResult() : entries.back().result;
+    }
+
+    // The byte ranges the server was asked for, in order.
+    static std::vector<std::string> RangesAsked(const std::string& path)
+    {
+        const std::string log = s_server->Log(path);
+        std::vector<std::string> ranges;
+        size_t pos = 0;
+        while ((pos = log.find("\"range\": \"bytes=", pos)) != std::string::npos) {
+            pos += 16;
+            ranges.push_back(log.substr(pos, log.find('"', pos) - pos));
+        }
+        return ranges;
+    }
+
+    static v7test::TempDir* s_root;
+    static v7test::TestServer* s_server;
+    static std::string s_sixMd5;
+    static std::string s_splitMd5;
+    v7test::TempDir m_dir;
+    std::string m_strTarget;
+    dltest::Collector m_results;
+    CHttpDownload m_download;
+};
+v7test::TempDir* Segmented::s_root = nullptr;
+v7test::TestServer* Segmented::s_server = nullptr;
+std::string Segmented::s_sixMd5;
+std::string Segmented::s_splitMd5;
+
+TEST_F(Segmented, FileArrivesWholeInThreeSegments)
+{
+    const DownloadResult r = Run("/seg/six.bin", m_strTarget);
+    EXPECT_EQ(r.nStatus, kDownloadDone);
+    EXPECT_EQ(r.nValue, kSixMiB);
+    EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".cfg"));
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
+    const auto ranges = RangesAsked("/seg/six.bin");
+    ASSERT_EQ(ranges.size(), 4u) << s_server->Log("/seg/six.bin");
+    EXPECT_EQ(ranges[0], "1-2");  // the information request
+    std::vector<std::string> segments(ranges.begin() + 1, ranges.end());
+    std::sort(segments.begin(), segments.end());
+    EXPECT_EQ(segments, (std::vector<std::string>{"0-1052691", "1052691-2105382", "2105382-3158074"}));
+}
+
+TEST_F(Segmented, RandomKeyJoinsAnExistingQuery)
+{
+    const DownloadResult r = Run("/seg/six.bin?version=3", m_strTarget);
+    EXPECT_EQ(r.nStatus, kDownloadDone);
+    const std::string log = s_server->Log("/seg/six.bin");
+    EXPECT_NE(log.find("\"query\": \"version=3&Rand="), std::string::npos) << log;
+    EXPECT_EQ(log.find("?Rand="), std::string::npos);
+}
+
+TEST_F(Segmented, FreeThreadSplitsTheLargestSegment)
+{
+    // Two segments of 6 MiB; the first comes slowly, so the second thread is
+    // free early and takes the upper half of what the first has left.
+    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/split.bin", "range_start": 0, "times": 1,
+        "rate": 3000000})"));
+    m_download.SetMaxSegments(2);
+    const std::string target = m_dir.Path() + "/split.bin";
+    const DownloadResult r = Run("/seg/split.bin", target);
+    EXPECT_EQ(r.nStatus, kDownloadDone);
+    EXPECT_EQ(dltest::FileMd5(target), s_splitMd5);
+    const auto ranges = RangesAsked("/seg/split.bin");
+    ASSERT_GE(ranges.size(), 4u);
+    // The split request starts inside the first segment and ends where it did.
+    bool split = false;
+    for (const std::string& range : ranges) {
+        unsigned long long first = 0, end = 0;
+        if (std::sscanf(range.c_str(), "%llu-%llu", &first, &end) == 2 && first > 0 && first < 6 * MiB &&
+            end == 6 * MiB) {
+            split = true;
+            EXPECT_GT(first, 3 * MiB);  // past the middle of the first segment
+        }
+    }
+    EXPECT_TRUE(split) << s_server->Log("/seg/split.bin");
+}
+
+TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
+{
+    ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": 100000})"));
+    ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
+    m_download.Start();
+    // Wait past the first periodic save of the state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    m_download.Cancel();
+    ASSERT_TRUE(m_results.WaitFor(1, 20));
+    EXPECT_EQ(m_results.Entries()[0].result.nStatus, kDownloadAborted);
+    EXPECT_GT(m_results.ProgressCount(), 0);
+    ASSERT_TRUE(dltest::Exists(m_strTarget + ".cfg"));
+    ASSERT_TRUE(dltest::Exists(m_strTarget + ".dwn"));
+    const std::string state = dltest::ReadAll(m_strTarget + ".cfg");
+    m_download.Stop();
+
+    ASSERT_TRUE(s_server->Reset());
+    ASSERT_TRUE(m_download.Init(&dltest::Collector::OnResult, &m_results));
+    ProxySettings direct;
+    direct.nUseType = 0;
+    m_download.SetProxy(direct);
+    const DownloadResult r = Run("/seg/six.bin", m_strTarget);
+    EXPECT_EQ(r.nStatus, kDownloadDone);
+    EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+    // The second run asked only for what the state file listed.
+    uint64_t done = 0;
+    std::vector<DownloadSegment> saved;
+    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, done, saved)) << state;
+    for (const std::string& range : RangesAsked("/seg/six.bin")) {
+        if (range == "1-2") continue;
+        unsigned long long first = 0;
+        ASSERT_EQ(std::sscanf(range.c_str(), "%llu-", &first), 1);
+        bool known = false;
+        for (const DownloadSegment& s : saved) known = known || (first >= s.nPosition && first < s.nEnd);
+        EXPECT_TRUE(known) << range << " is not a missing range of\n" << state;
+        EXPECT_NE(first, 0u);
+    }
+}
+
+TEST_F(Segmented, BrokenStateFileStartsAfresh)
+{
+    const std::string url = s_server->Url("/seg/six.bin");
+    const std::string states[] = {
+        url + "\n",                                                     // truncated
+        url + "\n" + std::to_string(kSixMiB) + "\n0\n0\n",              // no segments
+        url + "\n" + std::to_string(kSixMiB) + "\n0\n1\n3000000-3158074\n",  // but a short data file
+        url + " garbage\x01\x02\n",
+        url + "\n1000\n0\n1\n999-1000\n",                               // another size
+    };
+    int run = 0;
+    for (const std::string& state : states) {
+        SCOPED_TRACE(run);
+        dltest::WriteAll(m_strTarget + ".cfg", state);
+        dltest::WriteAll(m_strTarget + ".dwn", std::string(run == 2 ? 1000 : kSixMiB, '\0'));
+        ASSERT_TRUE(m_download.AddFile(run + 1, url, m_strTarget));
+        m_download.Start();
+        ASSERT_TRUE(m_results.WaitFor(static_cast<size_t>(run + 1), 60));
+        const DownloadResult r = m_results.Entries().back().result;
+        EXPECT_EQ(r.nStatus, kDownloadDone);
+        EXPECT_EQ(r.strText, m_strTarget);
+        EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+        ASSERT_EQ(::unlink(m_strTarget.c_str()), 0);
+        ++run;
+    }
+}
+
+// Faults of one segment's request: each ends in a correct file or in a
+// reported failure, never in a wrong file reported done.
+enum class Outcome { Correct, CorrectOrFailed, Failed };
+struct FaultCase {
+    const char* name;
+    const char* rule;  // for the second segment's range
+    Outcome outcome;
+    int asked;  // requests for the second segment at least
+};
+
+class SegmentFault : public Segmented, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SegmentFault, EndsCorrectOrFailed)
+{
+    const FaultCase& c = GetParam();
+    const uint64_t second = PlanDownloadSegments(kSixMiB, 10).at(1).nPosition;
+    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": )" + std::to_string(second) +
+                                 ", " + c.rule + "}"));
+    const DownloadResult r = Run("/seg/six.bin", m_strTarget, 90);
+    if (c.outcome == Outcome::Correct || (c.outcome == Outcome::CorrectOrFailed && r.nStatus == kDownloadDone)) {
+        EXPECT_EQ(r.nStatus, kDownloadDone);
+        EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+    } else {
+        EXPECT_TRUE(r.nStatus == kDownloadRetryable || r.nStatus == kDownloadFailed) << r.nStatus;
+        EXPECT_FALSE(dltest::Exists(m_strTarget));
+        EXPECT_TRUE(dltest::Exists(m_strTarget + ".cfg"));  // a later run goes on from here
+    }
+    // The fault was met, and a segment that recovered was asked for again.
+    const uint64_t third = PlanDownloadSegments(kSixMiB, 10).at(2).nPosition;
+    int asked = 0;
+    for (const std::string& range : RangesAsked("/seg/six.bin")) {
+        unsigned long long first = 0;
+        if (std::sscanf(range.c_str(), "%llu-", &first) == 1 && first >= second && first < third) ++asked;
+    }
+    EXPECT_GE(asked, c.asked) << s_server->Log("/seg/six.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SegmentFault,
+    ::testing::Values(FaultCase{"CutMidSegment", R"("times": 1, "fault": {"close_after": 700000})", Outcome::Correct, 2},
+                      FaultCase{"Stall", R"("times": 1, "fault": {"stall_after": 500000, "stall_body": 2})", Outcome::Correct, 1},
+                      FaultCase{"WholeFileForARange", R"("times": 1, "ignore_range": true)", Outcome::Correct, 2},
+                      FaultCase{"WrongContentRange", R"("times": 1, "shift": 4096)", Outcome::Correct, 2},
+                      FaultCase{"NotFoundOnce", R"("times": 1, "status": 404)", Outcome::Correct, 2},
+                      // A thread that meets an error page gives up; whether another one takes the
+                      // segment over depends on whether one is still running.
+                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::CorrectOrFailed, 1},
+                      FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
+                      FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart)
+{
+    ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": 1, "times": 2, "status": 503})"));
+    ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
+    m_download.Start();
+    ASSERT_TRUE(m_results.WaitFor(3, 30));
+    EXPECT_EQ(m_results.Statuses(),
+              (std::vector<int>{kDownloadServerBusy, kDownloadServerBusy, kDownloadDone}));
+    EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+}
+
+}  // namespace
