@@ -366,16 +366,7 @@ bool RunScript(JSContext* cx, const std::string& url, const std::string& host, c
     return true;
 }
 
-}  // namespace
-
-void SetPacTimeLimit(std::chrono::milliseconds limit) {
-    g_timeLimitMs = limit.count() > 0 ? limit.count() : kPacDefaultTimeLimit.count();
-}
-
-std::chrono::milliseconds PacTimeLimit() { return std::chrono::milliseconds(g_timeLimitMs.load()); }
-
-bool EvaluatePacScript(std::string url, std::string script, std::string& result, std::string& error) {
-    if (url.empty() || script.empty()) return false;
+bool Evaluate(std::string url, const std::string& script, std::string& result, std::string& error) {
     CheckUrl(url);  // only the normal form is wanted here, not the verdict on the scheme
     const std::string host = HostOfUrl(url);
 
@@ -399,4 +390,22 @@ bool EvaluatePacScript(std::string url, std::string script, std::string& result,
         return false;
     }
     return RunScript(cx.get(), url, host, script, result, error);
+}
+
+}  // namespace
+
+void SetPacTimeLimit(std::chrono::milliseconds limit) {
+    g_timeLimitMs = limit.count() > 0 ? limit.count() : kPacDefaultTimeLimit.count();
+}
+
+std::chrono::milliseconds PacTimeLimit() { return std::chrono::milliseconds(g_timeLimitMs.load()); }
+
+bool EvaluatePacScript(std::string url, std::string script, std::string& result, std::string& error) {
+    if (url.empty() || script.empty()) return false;
+    try {
+        return Evaluate(std::move(url), script, result, error);
+    } catch (const std::exception&) {
+        error = "Evaluate JS script error";  // out of memory outside the engine
+        return false;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "net/pac_functions.h"
 #include "net/pac_host_lookup.h"
@@ -71,33 +72,46 @@ bool SetText(JSContext* cx, const JS::CallArgs& args, const std::optional<std::s
     return true;
 }
 
+// Runs one function body; running out of memory on our side stops the script as
+// the engine's own out-of-memory does, and no exception reaches the engine.
+template <typename Body>
+bool Guarded(JSContext* cx, unsigned argc, JS::Value* vp, Body body) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    try {
+        PacArgs values;
+        if (!ToPacArgs(cx, args, values)) return false;
+        return body(args, values);
+    } catch (const std::bad_alloc&) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+}
+
 template <bool (*Rule)(const PacArgs&)>
 bool BooleanNative(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    PacArgs values;
-    if (!ToPacArgs(cx, args, values)) return false;
-    args.rval().setBoolean(Rule(values));
-    return true;
+    return Guarded(cx, argc, vp, [](const JS::CallArgs& args, const PacArgs& values) {
+        args.rval().setBoolean(Rule(values));
+        return true;
+    });
 }
 
 bool DnsDomainLevels(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    PacArgs values;
-    if (!ToPacArgs(cx, args, values)) return false;
-    args.rval().setInt32(PacDnsDomainLevels(values));
-    return true;
+    return Guarded(cx, argc, vp, [](const JS::CallArgs& args, const PacArgs& values) {
+        args.rval().setInt32(PacDnsDomainLevels(values));
+        return true;
+    });
 }
 
 bool DnsResolve(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    PacArgs values;
-    if (!ToPacArgs(cx, args, values)) return false;
-    return SetText(cx, args, PacDnsResolve(values));
+    return Guarded(cx, argc, vp, [cx](const JS::CallArgs& args, const PacArgs& values) {
+        return SetText(cx, args, PacDnsResolve(values));
+    });
 }
 
 bool MyIpAddress(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    return SetText(cx, args, PacMyIpAddress());
+    return Guarded(cx, argc, vp, [cx](const JS::CallArgs& args, const PacArgs&) {
+        return SetText(cx, args, PacMyIpAddress());
+    });
 }
 
 // Declared argument counts are what scripts see as each function's length.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,9 +136,10 @@ private:
         return id;
     }
 
-    bool Spend() {
+    bool Spend(std::size_t steps = 1) {
         if (m_bExhausted) return false;
-        if (++m_nSteps > kShellMatchStepBudget) m_bExhausted = true;
+        m_nSteps += steps;
+        if (m_nSteps > kShellMatchStepBudget) m_bExhausted = true;
         return !m_bExhausted;
     }
 
@@ -294,7 +296,9 @@ private:
             }
         }
         std::vector<std::uint32_t> ids;
-        if (closed) {
+        // Each candidate copies the rest of the pattern: that work counts too, so
+        // that a long pattern of many groups cannot fill memory.
+        if (closed && Spend((pat.size() - x) * alternatives.size())) {
             const std::string rest = pat.substr(x + 1);
             for (auto& alternative : alternatives) ids.push_back(Intern(alternative + rest));
         }
@@ -322,32 +326,40 @@ ShellPatternKind ValidateShellPattern(const char* pattern) {
     return Validator(pattern).Run();
 }
 
+// The matcher's working memory may run out: that is a no match, never an exception.
 ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ignoreCase) {
     if (subject == nullptr || pattern == nullptr) return ShellMatch::NoMatch;
-    return Matcher(subject, ignoreCase).Match(pattern);
+    try {
+        return Matcher(subject, ignoreCase).Match(pattern);
+    } catch (const std::bad_alloc&) {
+        return ShellMatch::NoMatch;
+    }
 }
 
 ShellMatch MatchShellAlternatives(const char* subject, const char* pattern, bool ignoreCase) {
     if (subject == nullptr || pattern == nullptr || pattern[0] != '(') return ShellMatch::NoMatch;
-    return Matcher(subject, ignoreCase).Alternatives(pattern);
+    try {
+        return Matcher(subject, ignoreCase).Alternatives(pattern);
+    } catch (const std::bad_alloc&) {
+        return ShellMatch::NoMatch;
+    }
 }
 
 bool MatchShellPattern(const char* subject, const char* pattern) {
     if (subject == nullptr || pattern == nullptr) return false;
-    std::string main;
     try {
-        main = pattern;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // The exclusion starts at the last unescaped '~'; one in front never splits.
-    for (std::size_t i = main.size(); i-- > 1;) {
-        if (main[i] == '~' && main[i - 1] != '\\') {
-            const std::string exclusion = main.substr(i + 1);
-            main.resize(i);
-            if (MatchShellPatternAt(subject, exclusion.c_str(), true) == ShellMatch::Match) return false;
-            break;
+        std::string main = pattern;
+        // The exclusion starts at the last unescaped '~'; one in front never splits.
+        for (std::size_t i = main.size(); i-- > 1;) {
+            if (main[i] == '~' && main[i - 1] != '\\') {
+                const std::string exclusion = main.substr(i + 1);
+                main.resize(i);
+                if (MatchShellPatternAt(subject, exclusion.c_str(), true) == ShellMatch::Match) return false;
+                break;
+            }
         }
+        return MatchShellPatternAt(subject, main.c_str(), false) == ShellMatch::Match;
+    } catch (const std::bad_alloc&) {
+        return false;  // no working copy of the pattern
     }
-    return MatchShellPatternAt(subject, main.c_str(), false) == ShellMatch::Match;
 }

@@ -11,7 +11,8 @@
 // stars or groups. The matcher remembers the outcome of every continuation it
 // has tried at a subject position (memoisation), so each is worked out once and
 // the cost stays polynomial in pattern and subject length. On top of that one
-// match may take at most kShellMatchStepBudget steps and nest at most
+// match may take at most kShellMatchStepBudget steps (a compared character, a
+// continuation looked up, a copied pattern byte) and nest at most
 // kShellMatchDepthLimit stars and groups; past either the match gives "no match".
 //
 // Nested groups are not supported: the first unescaped `)` closes a group, so a

@@ -136,6 +136,23 @@ TEST(ShellPatternMatch, PathologicalPatternsFinishQuickly) {
     EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
+// Every group copies the rest of the pattern for its candidates; with thousands
+// of groups that copying is what the budget has to stop.
+TEST(ShellPatternMatch, LongPatternsOfManyGroupsStayBounded) {
+    std::string pattern;
+    std::string subject;
+    for (int i = 0; i < 20000; ++i) {
+        pattern += "(a|b)";
+        subject += i % 2 ? "b" : "a";
+    }
+    ASSERT_EQ(ValidateShellPattern(pattern.c_str()), ShellPatternKind::Valid);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(MatchShellPattern(subject.c_str(), pattern.c_str()));  // given up, not searched to the end
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // A few groups are matched for real.
+    EXPECT_TRUE(MatchShellPattern("abba", "(a|b)(a|b)(a|b)(a|b)"));
+}
+
 // Past the depth limit a match gives up instead of running the stack dry.
 TEST(ShellPatternMatch, DeepPatternsGiveUpSafely) {
     std::string pattern;
