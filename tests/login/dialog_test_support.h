@@ -8,7 +8,9 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -38,6 +40,8 @@ public:
         static char* argv[] = {arg0, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // Logged messages go to standard error: a log window would wait for a person.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
     }
     void TearDown() override {
         wxTheApp->OnExit();
@@ -125,13 +129,12 @@ public:
 // Saves what `window` shows as a PNG in the build folder's screenshots folder
 // (for a person to look at); the path, or empty when it could not be taken.
 inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
-    const char* dir = std::getenv("V7_SCREENSHOT_DIR");
-    if (!dir) return std::string();
+    const char* dir = V7_SCREENSHOT_DIR;
     window->Raise();
     RunEvents(400);
     const wxRect rect = window->GetScreenRect();
     const std::string path = std::string(dir) + "/" + name + ".png";
-    wxMkdir(dir);
+    if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
                                 std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
                                 std::to_string(rect.y) + " +repage '" + path + "'";

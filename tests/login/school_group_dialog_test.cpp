@@ -64,8 +64,7 @@ protected:
         m_pDialog->SetProxy(proxy);
         m_pDialog->SetServerUrl(path.empty() ? wxString() : wxString(s_server->Url(path)));
         m_pDialog->SetFlag(showAll);
-        m_pDialog->Show();
-        m_pDialog->InitDialog();
+        m_pDialog->Show();  // which also initialises it
         return m_pDialog;
     }
     wxListBox* GroupsList() { return static_cast<wxListBox*>(m_pDialog->FindWindow(AddSchoolGroup::ID_GROUPS_LIST)); }

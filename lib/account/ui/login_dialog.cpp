@@ -386,6 +386,7 @@ void logindlg::OnOK(wxCommandEvent&) {
     }
     Update();
     wxMilliSleep(kSuccessPauseMs);  // the green result stays in sight a moment
+    SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
 }
 

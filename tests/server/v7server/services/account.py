@@ -91,8 +91,9 @@ def _malformed(kind, root):
     if kind == "no_retcode":
         return ("<%s><Desc>none</Desc></%s>" % (root, root)).encode()
     if kind == "huge":
-        # Well-formed and correct apart from its size: 24 MiB of padding.
-        filler = "<Desc>" + "x" * (24 * 1024 * 1024) + "</Desc>"
+        # Well-formed and correct apart from its size: 6 MiB of padding, more
+        # than a client should ever parse.
+        filler = "<Desc>" + "x" * (6 * 1024 * 1024) + "</Desc>"
         return ("<%s><RetCode>1</RetCode>%s</%s>" % (root, filler, root)).encode()
     if kind == "entity_bomb":
         lines = ['<?xml version="1.0"?>', "<!DOCTYPE %s [" % root, '<!ENTITY e0 "lol">']
