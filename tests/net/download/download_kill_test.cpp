@@ -1,0 +1,159 @@
+// A large segmented download whose process is killed (SIGKILL) several times
+// and started again: the file must end up whole and correct, and each kill
+// may cost only the few seconds of transfer since the last state save.
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "download_test_util.h"
+#include "test_proxies.h"
+#include "test_server.h"
+
+namespace {
+
+const uint64_t MiB = 1048576;
+const uint64_t kSize = 256 * MiB;
+// Per connection; ten segments share the server's bandwidth this way.
+const double kRatePerConnection = 1500000;
+const double kTotalRate = 10 * kRatePerConnection;
+const double kSaveInterval = 5.0;  // seconds between state saves of the downloader
+
+size_t Collect(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// Body bytes the server has sent for /seg/<name>.
+long long BytesServed(const v7test::TestServer& server, const std::string& name)
+{
+    std::string body;
+    CURL* curl = curl_easy_init();
+    const std::string url = server.Url("/seg-stats/" + name);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    long long bytes = -1;
+    const size_t pos = body.find("\"body_bytes\": ");
+    if (code != CURLE_OK || pos == std::string::npos) return -1;
+    std::sscanf(body.c_str() + pos + 14, "%lld", &bytes);
+    return bytes;
+}
+
+class KilledDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Every MiB differs (its index in front), so a block at a wrong offset
+        // or a hole of zeros changes the digest; written in large pieces.
+        s_root = new v7test::TempDir();
+        const std::string block = dltest::Pattern(MiB, 11);
+        {
+            std::ofstream out(s_root->Path() + "/huge.bin", std::ios::binary);
+            std::string piece = block;
+            for (uint64_t i = 0; i < kSize / MiB; ++i) {
+                std::snprintf(&piece[0], 32, "block %llu", static_cast<unsigned long long>(i));
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            }
+        }
+        s_md5 = dltest::FileMd5(s_root->Path() + "/huge.bin");
+        s_server = new v7test::TestServer({s_root->Path(), false, {}});
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_root;
+    }
+
+    void RunWithKills(const std::string& proxy)
+    {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": )" +
+                                     std::to_string(static_cast<long long>(kRatePerConnection)) + "}"));
+        const std::string target = m_dir.Path() + "/huge.bin";
+        std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", "10"};
+        if (!proxy.empty()) {
+            argv.push_back("--proxy");
+            argv.push_back(proxy);
+        }
+        argv.insert(argv.end(), {"--file", s_server->Url("/seg/huge.bin"), target});
+        const long long servedBefore = std::max(0LL, BytesServed(*s_server, "huge.bin"));
+
+        const unsigned seed = static_cast<unsigned>(std::random_device()());
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> killAfter(kSaveInterval + 0.5, kSaveInterval + 3.0);
+        double allowed = 0;  // bytes that may be fetched twice
+        for (int kill = 0; kill < 3; ++kill) {
+            const double seconds = killAfter(random);
+            v7test::ChildProcess driver;
+            std::string error;
+            ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            ::kill(driver.Pid(), SIGKILL);
+            driver.Stop();
+            ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " after " << seconds << " s";
+            // What arrived after the last save, and what was still on its way.
+            allowed += (seconds - kSaveInterval + 1.5) * kTotalRate;
+            std::printf("kill %d after %.2f s (seed %u)\n", kill, seconds, seed);
+        }
+
+        v7test::ChildProcess driver;
+        std::string error;
+        ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+        std::string line, result;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!driver.ReadLine(line, 1000)) continue;
+            if (line.rfind("RESULT", 0) == 0) result = line;
+            if (line == "END") break;
+        }
+        driver.Stop();
+        EXPECT_EQ(result, "RESULT 1 0 " + std::to_string(kSize) + " " + target);
+        EXPECT_EQ(dltest::FileMd5(target), s_md5);
+        EXPECT_FALSE(dltest::Exists(target + ".cfg"));
+        EXPECT_FALSE(dltest::Exists(target + ".dwn"));
+
+        const long long fetchedAgain = BytesServed(*s_server, "huge.bin") - servedBefore - static_cast<long long>(kSize);
+        std::printf("fetched again: %.1f MiB, allowed %.1f MiB\n", fetchedAgain / double(MiB), allowed / MiB);
+        EXPECT_LE(fetchedAgain, static_cast<long long>(allowed)) << "seed " << seed;
+    }
+
+    static v7test::TempDir* s_root;
+    static v7test::TestServer* s_server;
+    static std::string s_md5;
+    v7test::TempDir m_dir;
+};
+v7test::TempDir* KilledDownload::s_root = nullptr;
+v7test::TestServer* KilledDownload::s_server = nullptr;
+std::string KilledDownload::s_md5;
+
+TEST_F(KilledDownload, ResumesToTheRightFileDirectly)
+{
+    RunWithKills("");
+}
+
+TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy)
+{
+    v7test::TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start()) << proxy.Error();
+    RunWithKills(proxy.Address());
+    EXPECT_GT(proxy.RequestCount(), 10);
+}
+
+}  // namespace
