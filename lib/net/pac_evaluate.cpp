@@ -1,6 +1,5 @@
 #include "net/pac_evaluate.h"
 
-#include <js/BuildId.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/Context.h>
@@ -36,26 +35,40 @@ std::atomic<long long> g_timeLimitMs{kPacDefaultTimeLimit.count()};
 // ---------------------------------------------------------------------------
 // The engine's process-wide start. It is set up once and shut down only when the
 // process ends: the engine can be shut down once per process, and evaluations
-// on other threads may be running at any other time. The first context is made
-// here, alone, as the engine asks, and the parsed self-hosted code it produces
-// is kept so that every later context starts from it instead of parsing it again.
+// on other threads may be running at any other time.
+//
+// The first context is made alone, as the engine asks, on a thread of its own
+// that keeps it until the process ends. Every evaluation's context names it as
+// its parent and so shares its parsed built-in (self-hosted) code, which is read
+// only, instead of parsing that code again; heap, limits and globals stay each
+// evaluation's own.
+
+struct ContextDeleter {
+    void operator()(JSContext* cx) const { JS_DestroyContext(cx); }
+};
+using ContextPtr = std::unique_ptr<JSContext, ContextDeleter>;
 
 std::once_flag g_engineOnce;
-bool g_engineReady = false;
-std::vector<std::uint8_t> g_selfHosted;  // written once inside g_engineOnce, then only read
 
-// Evaluations running now, and whether the process is ending; guarded by g_engineLock.
+// Guarded by g_engineLock: evaluations running now, whether the process is
+// ending, and the parent's state as its keeper thread reports it.
 std::mutex g_engineLock;
+std::condition_variable g_engineChanged;
 int g_running = 0;
 bool g_ending = false;
+enum class Parent { Starting, Ready, Failed, Released } g_parent = Parent::Starting;
+JSRuntime* g_parentRuntime = nullptr;  // set before Ready, then only read
 
 // At exit the engine's own static objects are destroyed; its helper threads and
-// locks must be stopped first, which only the shutdown does. An evaluation still
-// running on another thread at that moment keeps the engine up instead.
+// locks must be stopped first, which only the shutdown does, after every context
+// is gone. An evaluation still running on another thread keeps the engine up.
 void ShutDownAtExit() {
-    std::lock_guard<std::mutex> hold(g_engineLock);
+    std::unique_lock<std::mutex> hold(g_engineLock);
     g_ending = true;
-    if (g_running == 0) JS_ShutDown();
+    if (g_running != 0) return;
+    g_engineChanged.notify_all();  // the keeper releases the parent context
+    g_engineChanged.wait(hold, [] { return g_parent != Parent::Ready; });
+    JS_ShutDown();
 }
 
 // Counts one evaluation for the exit handler; refused once the process is ending.
@@ -79,41 +92,49 @@ private:
     bool m_bAdmitted = false;
 };
 
-bool KeepSelfHosted(JSContext*, JS::SelfHostedCache cache) {
-    g_selfHosted.assign(cache.begin(), cache.end());
-    return true;
-}
-
-struct ContextDeleter {
-    void operator()(JSContext* cx) const { JS_DestroyContext(cx); }
-};
-using ContextPtr = std::unique_ptr<JSContext, ContextDeleter>;
-
-// Parsed code is kept only in memory for this process, so any fixed identity serves.
-bool BuildId(JS::BuildIdCharVector* id) {
-    static const char kId[] = "v7-pac-in-memory";
-    return id->append(kId, sizeof kId - 1);
+// The keeper thread: makes the parent context, holds it until the process ends.
+void KeepParent() {
+    ContextPtr parent(JS_NewContext(kMemoryLimit));
+    const bool ready = parent && JS::InitSelfHostedCode(parent.get());
+    std::unique_lock<std::mutex> hold(g_engineLock);
+    if (!ready) {
+        parent.reset();
+        g_parent = Parent::Failed;
+        g_engineChanged.notify_all();
+        return;
+    }
+    g_parentRuntime = JS_GetRuntime(parent.get());
+    g_parent = Parent::Ready;
+    g_engineChanged.notify_all();
+    g_engineChanged.wait(hold, [] { return g_ending && g_running == 0; });
+    parent.reset();
+    g_parent = Parent::Released;
+    g_engineChanged.notify_all();
 }
 
 void StartEngine() {
     // Scripts are small and every context is new: compiled code would never pay
     // for itself, and the interpreter needs no executable memory.
     JS::DisableJitBackend();
-    if (!JS_Init()) return;
-    JS::SetProcessBuildIdOp(&BuildId);
-    ContextPtr first(JS_NewContext(kMemoryLimit));
+    if (!JS_Init()) {
+        g_parent = Parent::Failed;
+        return;
+    }
     std::atexit(&ShutDownAtExit);
-    if (!first || !JS::InitSelfHostedCode(first.get(), nullptr, &KeepSelfHosted)) return;
-    g_engineReady = true;
+    try {
+        std::thread(&KeepParent).detach();
+    } catch (const std::exception&) {
+        g_parent = Parent::Failed;
+        return;
+    }
+    std::unique_lock<std::mutex> hold(g_engineLock);
+    g_engineChanged.wait(hold, [] { return g_parent != Parent::Starting; });
 }
 
-bool EngineReady() {
+JSRuntime* EngineParent() {
     std::call_once(g_engineOnce, &StartEngine);
-    return g_engineReady;
-}
-
-JS::SelfHostedCache SelfHostedCode() {
-    return g_selfHosted.empty() ? JS::SelfHostedCache() : JS::SelfHostedCache(g_selfHosted.data(), g_selfHosted.size());
+    std::lock_guard<std::mutex> hold(g_engineLock);
+    return g_parent == Parent::Ready ? g_parentRuntime : nullptr;
 }
 
 // Lets the engine's recursion check stop a runaway script well before the end of
@@ -374,18 +395,19 @@ bool Evaluate(std::string url, const std::string& script, std::string& result, s
     // and a context: making it is the runtime step, readying its built-in code the
     // context step. Its stack needs no chunk size any more.
     const RunningEvaluation running;
-    if (!running.Admitted() || !EngineReady()) {
+    JSRuntime* parent = running.Admitted() ? EngineParent() : nullptr;
+    if (parent == nullptr) {
         error = "JS Runtime create failed";
         return false;
     }
-    ContextPtr cx(JS_NewContext(kMemoryLimit));
+    ContextPtr cx(JS_NewContext(kMemoryLimit, parent));
     if (!cx) {
         error = "JS Runtime create failed";
         return false;
     }
     SetStackQuota(cx.get());
     if (!JS_AddInterruptCallback(cx.get(), &Watchdog::OnInterrupt) ||
-        !JS::InitSelfHostedCode(cx.get(), SelfHostedCode())) {
+        !JS::InitSelfHostedCode(cx.get())) {
         error = "JS Contest create failed";
         return false;
     }
