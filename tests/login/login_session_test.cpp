@@ -125,6 +125,28 @@ TEST_F(LoginSessionTest, ProtocolTypeFollowsRetCodeAndIsAskedOnce) {
               "/morvanex-idm/v7/ci/default.asp?functionid=get_protocol_type");
 }
 
+// The answer picks the scheme of the login: with 1 and 3 it goes to https,
+// which this plain-http server cannot answer, so only the question arrives.
+TEST_F(LoginSessionTest, LoginSchemeFollowsTheProtocolType) {
+    struct Case {
+        const char* type;
+        bool overHttp;
+    };
+    const Case cases[] = {{"0", true}, {"2", true}, {"\"word\"", true}, {"1", false}, {"3", false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetUpAccounts(*s_server, std::string(R"({"protocol_type": )") + c.type +
+                                                 R"(, "users": [{"username": "jo", "password": ")" +
+                                                 ScramblePassword("secret") +
+                                                 R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
+        auto session = NewSession();
+        UseEntry(*session, "jo", "secret");
+        EXPECT_EQ(session->DoLogin(), c.overHttp) << c.type;
+        EXPECT_EQ(session->GetResultText(), c.overHttp ? "Login Succeed." : "Can't connect to server.") << c.type;
+        EXPECT_EQ(Targets(*s_server, kEnvelopePath).size(), c.overHttp ? 2u : 1u) << c.type;
+    }
+}
+
 TEST_F(LoginSessionTest, ProtocolTypeIsZeroWithoutAnAnswer) {
     auto session = NewSession();
     EXPECT_EQ(session->GetProtocolType("127.0.0.1:1"), 0);  // nothing listens there
