@@ -251,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // segment over depends on whether one is still running.
                       FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::CorrectOrFailed, 1},
                       FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
+                      FaultCase{"ServerBusyStorm", R"("status": 503)", Outcome::Failed, 1},
                       FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
