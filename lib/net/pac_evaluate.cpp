@@ -11,6 +11,7 @@
 #include <js/Stack.h>
 #include <jsapi.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -50,24 +51,42 @@ using ContextPtr = std::unique_ptr<JSContext, ContextDeleter>;
 
 std::once_flag g_engineOnce;
 
-// Guarded by g_engineLock: evaluations running now, whether the process is
-// ending, and the parent's state as its keeper thread reports it.
-std::mutex g_engineLock;
-std::condition_variable g_engineChanged;
-int g_running = 0;
-bool g_ending = false;
-enum class Parent { Starting, Ready, Failed, Released } g_parent = Parent::Starting;
-JSRuntime* g_parentRuntime = nullptr;  // set before Ready, then only read
+enum class Parent { Starting, Ready, Failed, Released };
+
+// Evaluations running now, whether the process is ending, and the parent's state
+// as its keeper thread reports it; all guarded by `lock`. Never destroyed: a
+// forked child would otherwise wait at exit for the parent's keeper, which is not
+// there, in the destructor of `changed`.
+struct EngineState {
+    std::mutex lock;
+    std::condition_variable changed;
+    int running = 0;
+    bool ending = false;
+    Parent parent = Parent::Starting;
+    JSRuntime* parentRuntime = nullptr;  // set before Ready, then only read
+    pid_t pid = 0;                       // the process that started the engine
+};
+
+EngineState& Engine() {
+    static EngineState* const state = new EngineState();
+    return *state;
+}
 
 // At exit the engine's own static objects are destroyed; its helper threads and
 // locks must be stopped first, which only the shutdown does, after every context
 // is gone. An evaluation still running on another thread keeps the engine up.
+// A forked child that exits has no keeper thread (nor helper threads): it leaves
+// the engine alone.
 void ShutDownAtExit() {
-    std::unique_lock<std::mutex> hold(g_engineLock);
-    g_ending = true;
-    if (g_running != 0) return;
-    g_engineChanged.notify_all();  // the keeper releases the parent context
-    g_engineChanged.wait(hold, [] { return g_parent != Parent::Ready; });
+    EngineState& engine = Engine();
+    if (getpid() != engine.pid) return;
+    std::unique_lock<std::mutex> hold(engine.lock);
+    engine.ending = true;
+    if (engine.running != 0) return;
+    engine.changed.notify_all();  // the keeper releases the parent context
+    if (!engine.changed.wait_for(hold, std::chrono::seconds(5), [&] { return engine.parent != Parent::Ready; })) {
+        return;
+    }
     JS_ShutDown();
 }
 
@@ -75,14 +94,14 @@ void ShutDownAtExit() {
 class RunningEvaluation {
 public:
     RunningEvaluation() {
-        std::lock_guard<std::mutex> hold(g_engineLock);
-        m_bAdmitted = !g_ending;
-        if (m_bAdmitted) ++g_running;
+        std::lock_guard<std::mutex> hold(Engine().lock);
+        m_bAdmitted = !Engine().ending;
+        if (m_bAdmitted) ++Engine().running;
     }
     ~RunningEvaluation() {
         if (!m_bAdmitted) return;
-        std::lock_guard<std::mutex> hold(g_engineLock);
-        --g_running;
+        std::lock_guard<std::mutex> hold(Engine().lock);
+        --Engine().running;
     }
     RunningEvaluation(const RunningEvaluation&) = delete;
     RunningEvaluation& operator=(const RunningEvaluation&) = delete;
@@ -94,47 +113,50 @@ private:
 
 // The keeper thread: makes the parent context, holds it until the process ends.
 void KeepParent() {
+    EngineState& engine = Engine();
     ContextPtr parent(JS_NewContext(kMemoryLimit));
     const bool ready = parent && JS::InitSelfHostedCode(parent.get());
-    std::unique_lock<std::mutex> hold(g_engineLock);
+    if (!ready) parent.reset();
+    std::unique_lock<std::mutex> hold(engine.lock);
     if (!ready) {
-        parent.reset();
-        g_parent = Parent::Failed;
-        g_engineChanged.notify_all();
+        engine.parent = Parent::Failed;
+        engine.changed.notify_all();
         return;
     }
-    g_parentRuntime = JS_GetRuntime(parent.get());
-    g_parent = Parent::Ready;
-    g_engineChanged.notify_all();
-    g_engineChanged.wait(hold, [] { return g_ending && g_running == 0; });
+    engine.parentRuntime = JS_GetRuntime(parent.get());
+    engine.parent = Parent::Ready;
+    engine.changed.notify_all();
+    engine.changed.wait(hold, [&] { return engine.ending && engine.running == 0; });
     parent.reset();
-    g_parent = Parent::Released;
-    g_engineChanged.notify_all();
+    engine.parent = Parent::Released;
+    engine.changed.notify_all();
 }
 
 void StartEngine() {
+    EngineState& engine = Engine();
     // Scripts are small and every context is new: compiled code would never pay
     // for itself, and the interpreter needs no executable memory.
     JS::DisableJitBackend();
     if (!JS_Init()) {
-        g_parent = Parent::Failed;
+        engine.parent = Parent::Failed;
         return;
     }
+    engine.pid = getpid();
     std::atexit(&ShutDownAtExit);
     try {
         std::thread(&KeepParent).detach();
     } catch (const std::exception&) {
-        g_parent = Parent::Failed;
+        engine.parent = Parent::Failed;
         return;
     }
-    std::unique_lock<std::mutex> hold(g_engineLock);
-    g_engineChanged.wait(hold, [] { return g_parent != Parent::Starting; });
+    std::unique_lock<std::mutex> hold(engine.lock);
+    engine.changed.wait(hold, [&] { return engine.parent != Parent::Starting; });
 }
 
 JSRuntime* EngineParent() {
     std::call_once(g_engineOnce, &StartEngine);
-    std::lock_guard<std::mutex> hold(g_engineLock);
-    return g_parent == Parent::Ready ? g_parentRuntime : nullptr;
+    std::lock_guard<std::mutex> hold(Engine().lock);
+    return Engine().parent == Parent::Ready ? Engine().parentRuntime : nullptr;
 }
 
 // Lets the engine's recursion check stop a runaway script well before the end of
