@@ -3,6 +3,7 @@
 #include "net/download_state.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,10 @@ constexpr uint64_t kMinSegment = 1048576;   // 1 MiB
 constexpr size_t kZeroBlock = 524288;       // 512 KiB
 constexpr size_t kMaxStateFile = 4 << 20;  // far above any real state file
 constexpr size_t kMaxSegments = 100000;
+// The server's time of the file travels beside the state file's text, so that
+// the text stays as other readers know it; file systems without extended
+// attributes simply do without the check.
+constexpr char kTimeAttribute[] = "user.v7.last_modified";
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -144,6 +149,10 @@ bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string&
     FilePtr file = Open(temporary, "wb+");
     if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (nLastModified >= 0) {
+        const std::string time = std::to_string(nLastModified);
+        (void)fsetxattr(fileno(file.get()), kTimeAttribute, time.data(), time.size(), 0);
+    }
     if (!CloseChecked(file) || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -163,6 +172,13 @@ bool DownloadTask::LoadState(const std::string& path)
         if (text.size() > kMaxStateFile) return false;
     }
     if (std::ferror(file.get())) return false;
+    if (nLastModified >= 0) {
+        char stored[32] = {0};
+        const ssize_t length = fgetxattr(fileno(file.get()), kTimeAttribute, stored, sizeof(stored) - 1);
+        if (length > 0 && std::string(stored, static_cast<size_t>(length)) != std::to_string(nLastModified)) {
+            return false;  // the server's file changed since this state was written
+        }
+    }
     uint64_t done = 0;
     std::vector<DownloadSegment> loaded;
     if (!ParseDownloadState(text, strUrl, nSize, done, loaded)) return false;

@@ -76,6 +76,7 @@ struct DownloadTask {
     std::atomic<bool> bWriteFailed{false};  // the data file refused a write, seek or flush
     int nRetryCount = 0;
     int nSegmentCount = 0;
+    int64_t nLastModified = -1;  // the server's time of the file; -1 unknown
     std::vector<DownloadSegment> segments;
 
     // Writes the state file (planning the segments first when there are none).
@@ -83,7 +84,8 @@ struct DownloadTask {
     [[nodiscard]] bool SaveState(const CHttpDownload& downloader, const std::string& path);
     // Reads the segments and bytes done back. False when the file cannot be
     // read, is malformed, or does not match this task (its URL, its size and
-    // ranges inside the size that do not overlap).
+    // ranges inside the size that do not overlap, and the server's time of the
+    // file when both sides know it).
     [[nodiscard]] bool LoadState(const std::string& path);
 };
 

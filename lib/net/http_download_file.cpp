@@ -161,6 +161,7 @@ void CHttpDownload::DownloadNextFile()
     TrimSpace(task->strLocalPath);
     task->nSize = segmented ? totalLength : 0;
     const int64_t lastModified = ParseLastModified(lastModifiedText);
+    task->nLastModified = lastModified;
 
     const TargetDecision target =
         ChooseDownloadTarget(task->strLocalPath, task->strUrl, task->nSize, lastModified, m_bReplace);

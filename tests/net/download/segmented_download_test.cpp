@@ -2,6 +2,7 @@
 // the state file, the cache-busting key, and faults of single byte ranges.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -201,6 +202,30 @@ TEST_F(Segmented, BrokenStateFileStartsAfresh)
         ASSERT_EQ(::unlink(m_strTarget.c_str()), 0);
         ++run;
     }
+}
+
+TEST_F(Segmented, StateOfAnOlderServerFileStartsAfresh)
+{
+    // A state written for an earlier version of the file (same URL and size,
+    // another time) claims the first segment is complete; its bytes in the
+    // data file belong to the old version.
+    struct stat st {};
+    ASSERT_EQ(::stat((s_root->Path() + "/six.bin").c_str(), &st), 0);
+    CHttpDownload planner;
+    DownloadTask old;
+    old.strUrl = s_server->Url("/seg/six.bin");
+    old.nSize = kSixMiB;
+    old.nLastModified = static_cast<int64_t>(st.st_mtime) - 3600;
+    old.segments = PlanDownloadSegments(kSixMiB, 10);
+    old.nSegmentCount = static_cast<int>(old.segments.size());
+    old.segments[0].nPosition = old.segments[0].nEnd;
+    ASSERT_TRUE(old.SaveState(planner, m_strTarget + ".cfg"));
+    dltest::WriteAll(m_strTarget + ".dwn", std::string(kSixMiB, 'o'));
+    const DownloadResult r = Run("/seg/six.bin", m_strTarget);
+    EXPECT_EQ(r.nStatus, kDownloadDone);
+    EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+    const auto ranges = RangesAsked("/seg/six.bin");
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), "0-1052691"), ranges.end());
 }
 
 // Faults of one segment's request: each ends in a correct file or in a
