@@ -20,7 +20,8 @@ inline bool SetUpAccounts(v7test::TestServer& server, const std::string& json) {
     std::string response;
     std::string error;
     int status = 0;
-    return curl.Post(server.Url("/__account/setup"), json, response, status, error) && status == 200;
+    return curl.Post(server.Url("/__account/setup"), json, response, status, error) &&
+           status == 200;
 }
 
 // The request targets (path and query) the server saw for one path, in order,

@@ -33,7 +33,8 @@ public:
 class WxGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the dialog tests need an X display (scripts/test gives Xvfb)";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "the dialog tests need an X display (scripts/test gives Xvfb)";
         wxApp::SetInstance(new TestApp);
         static int argc = 1;
         static char arg0[] = "account_dialog_tests";

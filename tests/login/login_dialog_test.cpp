@@ -2,6 +2,8 @@
 // the server box, and OK only after a successful login against the stand-in
 // server; also the session's way through the real dialog.
 
+#include "account/ui/login_dialog.h"
+
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -12,7 +14,6 @@
 
 #include "account/session/login_session.h"
 #include "account/text_scrambler.h"
-#include "account/ui/login_dialog.h"
 #include "account/ui/login_dialog_ui.h"
 #include "account_server.h"
 #include "config/ini_image.h"
@@ -45,10 +46,12 @@ protected:
         ASSERT_TRUE(s_server->Reset());
         m_strHost = "127.0.0.1:" + std::to_string(s_server->Port());
         ASSERT_TRUE(login_test::SetUpAccounts(
-            *s_server, R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
-                           R"(", "groupid": "acme", "logintype": "tumblevorn", "records": [{"UserID": "u-1"}]},
-                {"username": "bb", "password": ")" + ScramblePassword("pw") +
-                           R"(", "groupid": "blackboard", "logintype": "blackboard"}]})"));
+            *s_server,
+            R"({"users": [{"username": "jo", "password": ")" + ScramblePassword("secret") +
+                R"(", "groupid": "acme", "logintype": "tumblevorn", "records": [{"UserID": "u-1"}]},
+                {"username": "bb", "password": ")" +
+                ScramblePassword("pw") +
+                R"(", "groupid": "blackboard", "logintype": "blackboard"}]})"));
         m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
         m_ui = std::make_unique<CLoginDialogUi>(&m_prompts);
         SetLoginUi(m_ui.get());
@@ -63,8 +66,9 @@ protected:
         login_test::RunEvents(10);
     }
 
-    void AddServer(const std::string& ip, const std::string& type, bool autoLogin, const std::string& user = "jo",
-                   const std::string& password = "secret", const std::string& company = "acme") {
+    void AddServer(const std::string& ip, const std::string& type, bool autoLogin,
+                   const std::string& user = "jo", const std::string& password = "secret",
+                   const std::string& company = "acme") {
         ServerEntry entry;
         entry.strIP = ip;
         entry.strType = type;
@@ -83,7 +87,9 @@ protected:
         return m_pDialog;
     }
     wxString Hint() const { return m_pDialog->GetHintText()->GetLabel(); }
-    bool HintShown() const { return m_pDialog->GetHintText()->IsShown() && m_pDialog->GetHintsLabel()->IsShown(); }
+    bool HintShown() const {
+        return m_pDialog->GetHintText()->IsShown() && m_pDialog->GetHintsLabel()->IsShown();
+    }
     wxColour HintColour() const { return m_pDialog->GetHintText()->GetForegroundColour(); }
 
     static v7test::TestServer* s_server;
@@ -125,10 +131,10 @@ TEST_F(LoginDialogTest, LoginTypesRenameHideAndRequireRows) {
         int focusId;
     };
     const Case cases[] = {
-        {1, "School", true, "Userid", false, logindlg::ID_COMPANY_BOX},     // Quillmere
-        {2, "Company", false, "Username", true, logindlg::ID_USER_BOX},     // Blackboard
-        {3, "Company", false, "Username", true, logindlg::ID_USER_BOX},     // Moodle
-        {0, "Company", true, "Userid", true, logindlg::ID_COMPANY_BOX},     // Tumblevorn
+        {1, "School", true, "Userid", false, logindlg::ID_COMPANY_BOX},  // Quillmere
+        {2, "Company", false, "Username", true, logindlg::ID_USER_BOX},  // Blackboard
+        {3, "Company", false, "Username", true, logindlg::ID_USER_BOX},  // Moodle
+        {0, "Company", true, "Userid", true, logindlg::ID_COMPANY_BOX},  // Tumblevorn
     };
     MakeDialog();
     for (const Case& c : cases) {
@@ -165,9 +171,9 @@ TEST_F(LoginDialogTest, OkChecksTheRequiredFieldsInOrder) {
         {0, "", "jo", "pw", "Please provide Company."},
         {0, "acme", "", "pw", "Please provide User."},
         {0, "acme", "jo", "", "Please provide Password."},
-        {1, "", "jo", "", "Please provide Company."},   // Quillmere: company and user
+        {1, "", "jo", "", "Please provide Company."},  // Quillmere: company and user
         {1, "school", "", "", "Please provide User."},
-        {2, "", "", "pw", "Please provide User."},       // Blackboard: user and password
+        {2, "", "", "pw", "Please provide User."},  // Blackboard: user and password
         {2, "", "bb", "", "Please provide Password."},
     };
     MakeDialog();
@@ -282,8 +288,9 @@ TEST_F(LoginDialogTest, SuccessfulLoginReplacesTheListedServerWithTheChoiceText)
 // The session's whole way: no silent login, the real dialog, OK after a
 // successful login, and the server list written.
 TEST_F(LoginDialogTest, SessionLogsInThroughTheModalDialogAndSavesTheList) {
-    m_configDir.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + m_strHost +
-                                        "\r\nCompany=acme\r\nUser=jo\r\nType=Tumblevorn\r\nAutoLogin=0\r\n");
+    m_configDir.Write("server.ini",
+                      "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + m_strHost +
+                          "\r\nCompany=acme\r\nUser=jo\r\nType=Tumblevorn\r\nAutoLogin=0\r\n");
     int step = 0;
     wxTimer driver;
     driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

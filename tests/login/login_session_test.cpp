@@ -2,6 +2,8 @@
 // login request and its reply, bad replies, silent login and the dialog
 // fallback, and the session's side of server.ini.
 
+#include "account/session/login_session.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "account/session/login_session.h"
 #include "account/text_scrambler.h"
 #include "account_server.h"
 #include "config/ini_image.h"
@@ -27,7 +28,9 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new login_test::Wx
 class FakeLoginUi : public ILoginUi {
 public:
     struct Busy : ILoginBusyScope {};
-    std::function<int(CLoginSession&)> onDialog = [](CLoginSession&) { return CLoginSession::kDialogCancel; };
+    std::function<int(CLoginSession&)> onDialog = [](CLoginSession&) {
+        return CLoginSession::kDialogCancel;
+    };
     int dialogs = 0;
     std::vector<std::string> busyTexts;
 
@@ -62,17 +65,20 @@ protected:
     void TearDown() override { SetLoginUi(nullptr); }
 
     // A server.ini with one server, the default, for this test's server.
-    void WriteOneServer(bool autoLogin, const std::string& user = "jo", const std::string& type = "Tumblevorn") {
-        m_configDir.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + m_strHost +
-                                            "\r\nType=" + type + "\r\nCompany=acme\r\nUser=" + user +
-                                            "\r\nPassword=" + ScramblePassword("secret") +
-                                            "\r\nAutoLogin=" + (autoLogin ? "1" : "0") + "\r\n");
+    void WriteOneServer(bool autoLogin, const std::string& user = "jo",
+                        const std::string& type = "Tumblevorn") {
+        m_configDir.Write("server.ini",
+                          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + m_strHost +
+                              "\r\nType=" + type + "\r\nCompany=acme\r\nUser=" + user +
+                              "\r\nPassword=" + ScramblePassword("secret") +
+                              "\r\nAutoLogin=" + (autoLogin ? "1" : "0") + "\r\n");
     }
     void SetUpUser(const std::string& records, const std::string& extra = "") {
-        ASSERT_TRUE(SetUpAccounts(*s_server, R"({"users": [{"username": "jo", "password": ")" +
-                                                 ScramblePassword("secret") +
-                                                 R"(", "groupid": "acme", "logintype": "tumblevorn", "records": )" +
-                                                 records + "}]" + extra + "}"));
+        ASSERT_TRUE(SetUpAccounts(
+            *s_server, R"({"users": [{"username": "jo", "password": ")" +
+                           ScramblePassword("secret") +
+                           R"(", "groupid": "acme", "logintype": "tumblevorn", "records": )" +
+                           records + "}]" + extra + "}"));
     }
     std::unique_ptr<CLoginSession> NewSession() {
         auto session = std::make_unique<CLoginSession>(nullptr);
@@ -135,14 +141,17 @@ TEST_F(LoginSessionTest, LoginSchemeFollowsTheProtocolType) {
     const Case cases[] = {{"0", true}, {"2", true}, {"\"word\"", true}, {"1", false}, {"3", false}};
     for (const Case& c : cases) {
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(SetUpAccounts(*s_server, std::string(R"({"protocol_type": )") + c.type +
-                                                 R"(, "users": [{"username": "jo", "password": ")" +
-                                                 ScramblePassword("secret") +
-                                                 R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
+        ASSERT_TRUE(
+            SetUpAccounts(*s_server, std::string(R"({"protocol_type": )") + c.type +
+                                         R"(, "users": [{"username": "jo", "password": ")" +
+                                         ScramblePassword("secret") +
+                                         R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
         auto session = NewSession();
         UseEntry(*session, "jo", "secret");
         EXPECT_EQ(session->DoLogin(), c.overHttp) << c.type;
-        EXPECT_EQ(session->GetResultText(), c.overHttp ? "Login Succeed." : "Can't connect to server.") << c.type;
+        EXPECT_EQ(session->GetResultText(),
+                  c.overHttp ? "Login Succeed." : "Can't connect to server.")
+            << c.type;
         EXPECT_EQ(Targets(*s_server, kEnvelopePath).size(), c.overHttp ? 2u : 1u) << c.type;
     }
 }
@@ -157,7 +166,8 @@ TEST_F(LoginSessionTest, ProtocolTypeIsZeroWithoutAnAnswer) {
 
 TEST_F(LoginSessionTest, LoginSendsTheRequestByteForByteAndReadsTheReply) {
     ASSERT_TRUE(SetUpAccounts(
-        *s_server, std::string(R"({"users": [{"username": "Jo Ann", "password": ")") + ScramblePassword("p w&d") +
+        *s_server, std::string(R"({"users": [{"username": "Jo Ann", "password": ")") +
+                       ScramblePassword("p w&d") +
                        R"(", "groupid": "R&D Dept", "logintype": "quillmere", "records": [{
             "UserID": "u-77", "SSLType": "1", "NTAuth": "1", "IsScheduler": "1", "IsGroupAdmin": "0",
             "LMS": {"GetKeyURL": "http://lms/key", "VerifyCourseInfoURL": "http://lms/verify",
@@ -178,9 +188,10 @@ TEST_F(LoginSessionTest, LoginSendsTheRequestByteForByteAndReadsTheReply) {
     const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], "/morvanex-idm/v7/ci/default.asp?functionid=get_protocol_type");
-    EXPECT_EQ(targets[1], "/morvanex-idm/v7/ci/default.asp?functionid=login&usertype=author&username=Jo+Ann"
-                          "&password=" + ScramblePassword("p w&d") +
-                          "&groupid=R%26D+Dept&logintype=quillmere&nocourse=1");
+    EXPECT_EQ(targets[1],
+              "/morvanex-idm/v7/ci/default.asp?functionid=login&usertype=author&username=Jo+Ann"
+              "&password=" +
+                  ScramblePassword("p w&d") + "&groupid=R%26D+Dept&logintype=quillmere&nocourse=1");
 
     EXPECT_EQ(session->GetUserID(), "u-77");
     EXPECT_EQ(session->GetSSLType(), "1");
@@ -234,7 +245,8 @@ TEST_F(LoginSessionTest, RetCodeOneWithoutRecordsLogsInWithEmptyMembers) {
 }
 
 TEST_F(LoginSessionTest, RecordsWithRetCodeZeroFillTheMembersAndStillFail) {
-    SetUpUser(R"([{"UserID": "u-1", "Role": [{"ID": "r", "Name": "Teacher"}]}])", R"(, "retcode": "0")");
+    SetUpUser(R"([{"UserID": "u-1", "Role": [{"ID": "r", "Name": "Teacher"}]}])",
+              R"(, "retcode": "0")");
     auto session = NewSession();
     UseEntry(*session, "jo", "secret");
     EXPECT_FALSE(session->DoLogin());
@@ -274,7 +286,8 @@ TEST_F(LoginSessionTest, LoginKindIsEncodedLikeEveryOtherValue) {
     EXPECT_FALSE(session->DoLogin());
     const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_NE(targets[1].find("&logintype=odd%26kind%3D1&nocourse=1"), std::string::npos) << targets[1];
+    EXPECT_NE(targets[1].find("&logintype=odd%26kind%3D1&nocourse=1"), std::string::npos)
+        << targets[1];
 }
 
 // Each bad reply fails the login with the reply's diagnostic and the failure
@@ -285,7 +298,8 @@ TEST_F(LoginSessionTest, BadLoginRepliesFailWithDiagnostics) {
         const char* diagnostic;  // its beginning
     };
     const Case cases[] = {
-        {"html", "Failed to load xml, response xml is:\r<!DOCTYPE html>\n<html><head><meta charset=utf-8>"},
+        {"html",
+         "Failed to load xml, response xml is:\r<!DOCTYPE html>\n<html><head><meta charset=utf-8>"},
         {"bad_utf8", "Failed to load xml, response xml is:\r<VelMsg>"},
         {"wrong_root", "XML root node name error: [Reply]"},
         {"lower_root", "XML root node name error: [velmsg]"},
@@ -295,7 +309,8 @@ TEST_F(LoginSessionTest, BadLoginRepliesFailWithDiagnostics) {
         {"deep", "Failed to load xml, response xml is:\r<VelMsg><RetCode>1</RetCode><a><a>"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(SetUpAccounts(*s_server, std::string(R"({"malformed": {"login": ")") + c.kind + "\"}}"));
+        ASSERT_TRUE(SetUpAccounts(*s_server,
+                                  std::string(R"({"malformed": {"login": ")") + c.kind + "\"}}"));
         auto session = NewSession();
         UseEntry(*session, "jo", "secret");
         const auto started = std::chrono::steady_clock::now();
@@ -387,8 +402,10 @@ TEST_F(LoginSessionTest, LoadSettingsPicksTheDefaultServer) {
 }
 
 TEST_F(LoginSessionTest, LoadSettingsReadsTheProxyAndPasswords) {
-    m_configDir.Write("general.ini", "[Proxy]\r\nProxyServer=proxy.lan\r\nProxyPort=3128\r\nProxyUserName=pu\r\n"
-                                     "ProxyPassword=" + ScramblePassword("pp") + "\r\nProxyUseType=2\r\n");
+    m_configDir.Write("general.ini",
+                      "[Proxy]\r\nProxyServer=proxy.lan\r\nProxyPort=3128\r\nProxyUserName=pu\r\n"
+                      "ProxyPassword=" +
+                          ScramblePassword("pp") + "\r\nProxyUseType=2\r\n");
     WriteOneServer(true);
     auto session = NewSession();
     ASSERT_TRUE(session->LoadSettings());
@@ -430,8 +447,9 @@ TEST_F(LoginSessionTest, SaveServersAppendsANewServerAndWritesTheRules) {
 }
 
 TEST_F(LoginSessionTest, SaveServersReplacesTheFoundEntryNotTheDefaultOne) {
-    m_configDir.Write("server.ini", "[Servers]\r\nCount=2\r\nDefault=1\r\n[Server1]\r\nIP=one\r\nUser=u1\r\n"
-                                    "[Server2]\r\nIP=two\r\nUser=u2\r\n");
+    m_configDir.Write("server.ini",
+                      "[Servers]\r\nCount=2\r\nDefault=1\r\n[Server1]\r\nIP=one\r\nUser=u1\r\n"
+                      "[Server2]\r\nIP=two\r\nUser=u2\r\n");
     auto session = NewSession();
     ASSERT_TRUE(session->LoadSettings());
     ServerEntry& entry = session->GetCurrentEntry();

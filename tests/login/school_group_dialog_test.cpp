@@ -2,6 +2,8 @@
 // get_school_group.php: paging, the step back, the keyword, choosing and the
 // error boxes (answered by the test, so nothing waits for a person).
 
+#include "account/ui/school_group_dialog.h"
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -11,7 +13,6 @@
 
 #include <string>
 
-#include "account/ui/school_group_dialog.h"
 #include "account_server.h"
 #include "dialog_test_support.h"
 
@@ -27,7 +28,8 @@ std::string Groups(int count, const std::string& prefix = "Group") {
     std::string json = "[";
     for (int i = 1; i <= count; ++i) {
         if (i > 1) json += ",";
-        json += "{\"ID\": \"g" + std::to_string(i) + "\", \"Name\": \"" + prefix + " " + std::to_string(i) + "\"}";
+        json += "{\"ID\": \"g" + std::to_string(i) + "\", \"Name\": \"" + prefix + " " +
+                std::to_string(i) + "\"}";
     }
     return json + "]";
 }
@@ -51,7 +53,8 @@ protected:
         login_test::RunEvents(10);
     }
     void SetGroups(int count, const std::string& extra = "") {
-        ASSERT_TRUE(login_test::SetUpAccounts(*s_server, "{\"groups\": " + Groups(count) + extra + "}"));
+        ASSERT_TRUE(
+            login_test::SetUpAccounts(*s_server, "{\"groups\": " + Groups(count) + extra + "}"));
     }
     // A dialog as the publishing code makes it, shown without a modal loop;
     // the first query is left to the test.
@@ -67,13 +70,21 @@ protected:
         m_pDialog->Show();  // which also initialises it
         return m_pDialog;
     }
-    wxListBox* GroupsList() { return static_cast<wxListBox*>(m_pDialog->FindWindow(AddSchoolGroup::ID_GROUPS_LIST)); }
-    wxListBox* ChosenList() { return static_cast<wxListBox*>(m_pDialog->FindWindow(AddSchoolGroup::ID_CHOSEN_LIST)); }
-    wxTextCtrl* PageBox() { return static_cast<wxTextCtrl*>(m_pDialog->FindWindow(AddSchoolGroup::ID_PAGE_BOX)); }
+    wxListBox* GroupsList() {
+        return static_cast<wxListBox*>(m_pDialog->FindWindow(AddSchoolGroup::ID_GROUPS_LIST));
+    }
+    wxListBox* ChosenList() {
+        return static_cast<wxListBox*>(m_pDialog->FindWindow(AddSchoolGroup::ID_CHOSEN_LIST));
+    }
+    wxTextCtrl* PageBox() {
+        return static_cast<wxTextCtrl*>(m_pDialog->FindWindow(AddSchoolGroup::ID_PAGE_BOX));
+    }
     wxSearchCtrl* SearchBox() {
         return static_cast<wxSearchCtrl*>(m_pDialog->FindWindow(AddSchoolGroup::ID_SEARCH_BOX));
     }
-    std::vector<std::string> Queries() { return Targets(*s_server, "/lms/svc/get_school_group.php"); }
+    std::vector<std::string> Queries() {
+        return Targets(*s_server, "/lms/svc/get_school_group.php");
+    }
     void GoToPage(const char* text) {
         PageBox()->ChangeValue(text);
         Click(m_pDialog, AddSchoolGroup::ID_GO_TO_PAGE);
@@ -174,7 +185,8 @@ TEST_F(SchoolGroupDialogTest, StepsBackWhenTheTotalShrinks) {
     SetGroups(30);  // page 3 would start at group 41
     GoToPage("3");
     EXPECT_EQ(m_pDialog->GetCurrentPage(), 2);
-    ASSERT_TRUE(login_test::RunEventsUntil([&] { return PageBox()->GetValue() == "2" && GroupsList()->GetCount() == 10; }));
+    ASSERT_TRUE(login_test::RunEventsUntil(
+        [&] { return PageBox()->GetValue() == "2" && GroupsList()->GetCount() == 10; }));
     EXPECT_EQ(Queries().back(), "/lms/svc/get_school_group.php?startpos=20&recordcount=20");
     EXPECT_EQ(m_pDialog->GetPageCount(), 2);
 }
@@ -189,8 +201,10 @@ TEST_F(SchoolGroupDialogTest, KeywordIsEncodedAndEmptyKeywordIsLeftOut) {
     Click(m_pDialog, AddSchoolGroup::ID_SEARCH);
     const std::vector<std::string> queries = Queries();
     ASSERT_EQ(queries.size(), 3u);
-    EXPECT_EQ(queries[0], "/lms/svc/get_school_group.php?startpos=0&recordcount=20&keyword=a+b%26c");
-    EXPECT_EQ(queries[1], "/lms/svc/get_school_group.php?startpos=0&recordcount=20&keyword=J%C3%BCrg");
+    EXPECT_EQ(queries[0],
+              "/lms/svc/get_school_group.php?startpos=0&recordcount=20&keyword=a+b%26c");
+    EXPECT_EQ(queries[1],
+              "/lms/svc/get_school_group.php?startpos=0&recordcount=20&keyword=J%C3%BCrg");
     EXPECT_EQ(queries[2], "/lms/svc/get_school_group.php?startpos=0&recordcount=20");
 }
 
@@ -283,13 +297,14 @@ TEST_F(SchoolGroupDialogTest, BadRepliesShowAnErrorBoxAndKeepThePage) {
     const struct Case {
         const char* kind;
         bool listKept;
-    } cases[] = {{"html", true},          {"wrong_root", true}, {"lower_root", true}, {"retcode0", true},
-                 {"empty_retcode", true}, {"no_retcode", true}, {"bad_utf8", true},   {"entity_bomb", true},
-                 {"huge", true},          {"deep", true},       {"bad_total", false}};
+    } cases[] = {{"html", true},     {"wrong_root", true},    {"lower_root", true},
+                 {"retcode0", true}, {"empty_retcode", true}, {"no_retcode", true},
+                 {"bad_utf8", true}, {"entity_bomb", true},   {"huge", true},
+                 {"deep", true},     {"bad_total", false}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(login_test::SetUpAccounts(*s_server, "{\"groups\": " + Groups(45) +
-                                                             ", \"malformed\": {\"school_group\": \"" + c.kind +
-                                                             "\"}}"));
+        ASSERT_TRUE(login_test::SetUpAccounts(
+            *s_server, "{\"groups\": " + Groups(45) + ", \"malformed\": {\"school_group\": \"" +
+                           c.kind + "\"}}"));
         m_prompts.errors.clear();
         EXPECT_FALSE(m_pDialog->QueryGroups(1, 20)) << c.kind;
         ASSERT_EQ(m_prompts.errors.size(), 1u) << c.kind;
@@ -319,8 +334,8 @@ TEST_F(SchoolGroupDialogTest, WindowsAreDisabledWhileTheRequestRuns) {
     login_test::RunEvents(50);
     m_prompts.useRealBusy = true;
     bool checked = false;
-    m_pDialog->SetRequestFunction([&](const std::string& url, const ProxySettings& proxy, std::string& response,
-                                      std::string& error) {
+    m_pDialog->SetRequestFunction([&](const std::string& url, const ProxySettings& proxy,
+                                      std::string& response, std::string& error) {
         EXPECT_FALSE(m_pDialog->IsEnabled());
         EXPECT_FALSE(other->IsEnabled());
         checked = true;

@@ -1,13 +1,14 @@
 // The request envelope: URL building, the server-address rule and the reading
 // of replies, including replies that a hostile or broken server might send.
 
+#include "account/session/server_request.h"
+
 #include <gtest/gtest.h>
 #include <wx/xml/xml.h>
 
 #include <chrono>
 #include <string>
 
-#include "account/session/server_request.h"
 #include "wx_test_environment.h"
 
 namespace {
@@ -15,11 +16,14 @@ namespace {
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new login_test::WxBaseEnvironment);
 
 TEST(ServerRequestUrl, PutsServerPathOperationAndArgumentsInOrder) {
-    EXPECT_EQ(BuildServerRequestUrl("http://", "qms.example.org:8080", "get_protocol_type", {}),
-              "http://qms.example.org:8080/morvanex-idm/v7/ci/default.asp?functionid=get_protocol_type");
+    EXPECT_EQ(
+        BuildServerRequestUrl("http://", "qms.example.org:8080", "get_protocol_type", {}),
+        "http://qms.example.org:8080/morvanex-idm/v7/ci/default.asp?functionid=get_protocol_type");
     EXPECT_EQ(BuildServerRequestUrl("https://", "10.1.2.3", "login",
-                                    {{"usertype", "author", false}, {"username", "a b&c", true},
-                                     {"groupid", "Acme42", true}, {"nocourse", "1", false}}),
+                                    {{"usertype", "author", false},
+                                     {"username", "a b&c", true},
+                                     {"groupid", "Acme42", true},
+                                     {"nocourse", "1", false}}),
               "https://10.1.2.3/morvanex-idm/v7/ci/default.asp?functionid=login&usertype=author"
               "&username=a+b%26c&groupid=Acme42&nocourse=1");
 }
@@ -35,14 +39,18 @@ TEST(ServerAddress, AcceptsOnlyAHostWithAnOptionalPort) {
         bool valid;
     };
     const Case cases[] = {
-        {"qms.example.org", true},  {"qms.example.org:8080", true}, {"127.0.0.1:65535", true},
-        {"[::1]:8443", true},       {"[::1]", true},                {"server-1", true},
-        {"", false},                {"host:0", false},              {"host:65536", false},
-        {"host:", false},           {"host:80x", false},            {"host/evil?x=", false},
-        {"host?functionid=x", false}, {"user@host", false},         {"host#frag", false},
-        {"ho st", false},           {"http://host", false},         {"host:80:81", false},
-        {"[::1", false},            {"[zz]", false},                {".host", false},
-        {"a..b", false},            {"host\r\nX: y", false},
+        {"qms.example.org", true}, {"qms.example.org:8080", true},
+        {"127.0.0.1:65535", true}, {"[::1]:8443", true},
+        {"[::1]", true},           {"server-1", true},
+        {"qms_box:80", true},      {"", false},
+        {"host:0", false},         {"host:65536", false},
+        {"host:", false},          {"host:80x", false},
+        {"host/evil?x=", false},   {"host?functionid=x", false},
+        {"user@host", false},      {"host#frag", false},
+        {"ho st", false},          {"http://host", false},
+        {"host:80:81", false},     {"[::1", false},
+        {"[zz]", false},           {".host", false},
+        {"a..b", false},           {"host\r\nX: y", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsServerAddressValid(c.address), c.valid) << c.address;
@@ -59,9 +67,10 @@ TEST(ServerRequestScheme, HttpsOnlyForProtocolTypesOneAndThree) {
 
 TEST(ServerReply, ReadsChildrenInAnyOrderAndIgnoresUnknownOnes) {
     CServerReply reply;
-    ASSERT_TRUE(reply.Parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                            "<VelMsg><Records><Record/></Records><Extra>x</Extra>"
-                            "<RetCode>1</RetCode><Desc><![CDATA[ok & fine]]></Desc></VelMsg>"));
+    ASSERT_TRUE(
+        reply.Parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                    "<VelMsg><Records><Record/></Records><Extra>x</Extra>"
+                    "<RetCode>1</RetCode><Desc><![CDATA[ok & fine]]></Desc></VelMsg>"));
     EXPECT_EQ(reply.GetRetCode(), "1");
     EXPECT_TRUE(reply.IsSuccess());
     EXPECT_EQ(server_reply::TextOf(server_reply::FindChild(reply.GetRoot(), "Desc")), "ok & fine");
@@ -133,9 +142,11 @@ TEST(ServerReply, RefusesReplyThatIsNotSafeXml) {
 
 TEST(ServerReply, KeepsMarkupInsideCdataCommentsAndAttributes) {
     CServerReply reply;
-    ASSERT_TRUE(reply.Parse("<!-- <!DOCTYPE x> --><VelMsg note=\"a>b\"><RetCode>1</RetCode>"
-                            "<Desc><![CDATA[<!DOCTYPE not really>]]></Desc></VelMsg>"));
-    EXPECT_EQ(server_reply::TextOf(server_reply::FindChild(reply.GetRoot(), "Desc")), "<!DOCTYPE not really>");
+    ASSERT_TRUE(
+        reply.Parse("<!-- <!DOCTYPE x> --><VelMsg note=\"a>b\"><RetCode>1</RetCode>"
+                    "<Desc><![CDATA[<!DOCTYPE not really>]]></Desc></VelMsg>"));
+    EXPECT_EQ(server_reply::TextOf(server_reply::FindChild(reply.GetRoot(), "Desc")),
+              "<!DOCTYPE not really>");
 }
 
 TEST(ServerReplyNumbers, WholeDecimalNumbersOnly) {
@@ -144,8 +155,9 @@ TEST(ServerReplyNumbers, WholeDecimalNumbersOnly) {
         bool ok;
         int value;
     };
-    const Case cases[] = {{"3", true, 3},     {"-1", true, -1}, {"0", true, 0},       {"", false, 42},
-                          {"three", false, 42}, {"3x", false, 42}, {" 3", false, 42}, {"99999999999", false, 42}};
+    const Case cases[] = {{"3", true, 3},    {"-1", true, -1},          {"0", true, 0},
+                          {"", false, 42},   {"three", false, 42},      {"3x", false, 42},
+                          {" 3", false, 42}, {"99999999999", false, 42}};
     for (const Case& c : cases) {
         int value = 42;
         EXPECT_EQ(server_reply::ParseDecimal(c.text, value), c.ok) << c.text;

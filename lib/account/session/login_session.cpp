@@ -16,9 +16,7 @@ namespace {
 
 ILoginUi* g_pLoginUi = nullptr;  // GUI thread only
 
-std::string Translate(const char* text) {
-    return std::string(wxGetTranslation(text).utf8_str());
-}
+std::string Translate(const char* text) { return std::string(wxGetTranslation(text).utf8_str()); }
 
 std::string ToLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -28,13 +26,9 @@ std::string ToLower(std::string text) {
 
 }  // namespace
 
-void SetLoginUi(ILoginUi* ui) {
-    g_pLoginUi = ui;
-}
+void SetLoginUi(ILoginUi* ui) { g_pLoginUi = ui; }
 
-ILoginUi* GetLoginUi() {
-    return g_pLoginUi;
-}
+ILoginUi* GetLoginUi() { return g_pLoginUi; }
 
 CLoginSession::CLoginSession(wxWindow* parent) : m_pParent(parent) {}
 
@@ -76,7 +70,8 @@ bool CLoginSession::Login() {
         int result = ui ? ui->ShowLoginDialog(m_pParent, *this) : kDialogCancel;
         if (result == kDialogOk) {
             if (!SaveServers()) {
-                Diagnose("the server list could not be written to " + GetConfigDir() + "/server.ini");
+                Diagnose("the server list could not be written to " + GetConfigDir() +
+                         "/server.ini");
             }
         } else {
             m_bCancelled = true;
@@ -124,8 +119,9 @@ bool CLoginSession::DoLogin() {
     const std::string company = m_currentEntry.strCompany;
     const std::string user = m_currentEntry.strUser;
     // An empty password goes out empty, not as the scrambled form of nothing.
-    const std::string scrambled =
-        m_currentEntry.strPassword.empty() ? std::string() : ScramblePassword(m_currentEntry.strPassword);
+    const std::string scrambled = m_currentEntry.strPassword.empty()
+                                      ? std::string()
+                                      : ScramblePassword(m_currentEntry.strPassword);
     const std::string loginKind = ToLower(m_currentEntry.strType);
     m_strUserID.clear();
 
@@ -179,7 +175,8 @@ bool CLoginSession::DoLogin() {
         if (server_reply::IsElement(child, "RetCode")) {
             succeeded = server_reply::TextOf(child) == "1";
         } else if (server_reply::IsElement(child, "Records")) {
-            for (const wxXmlNode* record = child->GetChildren(); record; record = record->GetNext()) {
+            for (const wxXmlNode* record = child->GetChildren(); record;
+                 record = record->GetNext()) {
                 if (server_reply::IsElement(record, "Record")) {
                     ReadRecord(record);
                 }

@@ -50,7 +50,8 @@ public:
     // its modal result: 5100 (OK) only after a successful login, else 5101.
     virtual int ShowLoginDialog(wxWindow* parent, CLoginSession& session) = 0;
     // Disables every top-level window and shows `text` until the scope ends.
-    virtual std::unique_ptr<ILoginBusyScope> BeginBusy(wxWindow* parent, const std::string& text) = 0;
+    virtual std::unique_ptr<ILoginBusyScope> BeginBusy(wxWindow* parent,
+                                                       const std::string& text) = 0;
 };
 
 // The process's answer to the session's questions (not owned; GUI thread).

@@ -1,7 +1,6 @@
 // The fields of one Record of the login reply.
-#include <wx/xml/xml.h>
-
 #include <strings.h>
+#include <wx/xml/xml.h>
 
 #include "account/session/login_session.h"
 #include "account/session/server_request.h"
@@ -22,9 +21,7 @@ std::string ChildText(const wxXmlNode* parent, const char* name) {
     return TextOf(server_reply::FindChild(parent, name));
 }
 
-bool IsOneIgnoringCase(const std::string& text) {
-    return strcasecmp(text.c_str(), "1") == 0;
-}
+bool IsOneIgnoringCase(const std::string& text) { return strcasecmp(text.c_str(), "1") == 0; }
 
 CourseEntry ReadCourse(const wxXmlNode* course) {
     CourseEntry entry;

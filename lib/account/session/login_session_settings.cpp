@@ -16,9 +16,7 @@ constexpr char kServersGroup[] = "/Servers";
 constexpr char kProxyGroup[] = "/Proxy";
 constexpr char kTumblevorn[] = "Tumblevorn";
 
-std::string ServerGroup(int position) {
-    return "/Server" + std::to_string(position);
-}
+std::string ServerGroup(int position) { return "/Server" + std::to_string(position); }
 
 std::string ReadText(const CIniImage& image, const std::string& group, const char* key) {
     return image.ReadValue(group, key).value_or(std::string());
@@ -55,7 +53,8 @@ bool CLoginSession::LoadSettings() {
     }
     for (int position = 1; position <= count; ++position) {
         const std::string group = ServerGroup(position);
-        const std::string ip = servers->HasGroup(group) ? ReadText(*servers, group, "IP") : std::string();
+        const std::string ip =
+            servers->HasGroup(group) ? ReadText(*servers, group, "IP") : std::string();
         if (ip.empty()) {
             if (m_nDefaultIndex == position - 1) {
                 m_nDefaultIndex = 0;
@@ -96,8 +95,9 @@ bool CLoginSession::LoadSettings() {
 bool CLoginSession::SaveServers() {
     // The entry with the current IP is the one that is replaced; the server
     // just used becomes the default either way.
-    auto found = std::find_if(m_serverList.begin(), m_serverList.end(),
-                              [&](const ServerEntry& entry) { return entry.strIP == m_currentEntry.strIP; });
+    auto found =
+        std::find_if(m_serverList.begin(), m_serverList.end(),
+                     [&](const ServerEntry& entry) { return entry.strIP == m_currentEntry.strIP; });
     if (found == m_serverList.end()) {
         m_serverList.push_back(m_currentEntry);
         m_nDefaultIndex = static_cast<int>(m_serverList.size()) - 1;
@@ -111,7 +111,8 @@ bool CLoginSession::SaveServers() {
         return false;
     }
     const std::string path = dir + "/server.ini";
-    std::unique_ptr<CIniImage> image = FileExists(path) ? CIniImage::FromFile(path) : CIniImage::FromBytes("");
+    std::unique_ptr<CIniImage> image =
+        FileExists(path) ? CIniImage::FromFile(path) : CIniImage::FromBytes("");
     if (!image) {
         return false;  // an unreadable file is not overwritten blindly
     }
@@ -140,9 +141,11 @@ bool CLoginSession::SaveServers() {
         written = image->WriteText(group, "Type", entry.strType) && written;
         written = image->WriteText(group, "Company", entry.strCompany) && written;
         written = image->WriteText(group, "User", entry.strUser) && written;
-        written = image->WriteText(group, "Password",
-                                   entry.strPassword.empty() ? std::string() : ScramblePassword(entry.strPassword)) &&
-                  written;
+        written =
+            image->WriteText(
+                group, "Password",
+                entry.strPassword.empty() ? std::string() : ScramblePassword(entry.strPassword)) &&
+            written;
         written = image->WriteBool(group, "AutoLogin", entry.bAutoLogin) && written;
         written = image->WriteBool(group, "SSL", entry.bSSL) && written;
         if (!entry.strName.empty()) {

@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kMaxDiagnosticBytes = 64 * 1024;
 
 bool IsHostNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
 }
 
 bool IsHostNameValid(const std::string& host) {
@@ -46,7 +47,8 @@ bool IsIpv6LiteralValid(const std::string& inner) {
         return false;
     }
     for (char c : inner) {
-        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                  c == ':' || c == '.';
         if (!ok) {
             return false;
         }
@@ -229,7 +231,8 @@ const char* SchemeForProtocolType(int protocolType) {
 
 std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic) {
     diagnostic.clear();
-    if (text.empty() || text.size() > kMaxServerReplyBytes || !IsValidUtf8(text) || !IsMarkupAcceptable(text)) {
+    if (text.empty() || text.size() > kMaxServerReplyBytes || !IsValidUtf8(text) ||
+        !IsMarkupAcceptable(text)) {
         diagnostic = FailedToLoad(text);
         return nullptr;
     }
@@ -281,7 +284,8 @@ std::string NameOf(const wxXmlNode* node) {
 }
 
 bool IsElement(const wxXmlNode* node, const char* name) {
-    return node && node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxString::FromUTF8(name);
+    return node && node->GetType() == wxXML_ELEMENT_NODE &&
+           node->GetName() == wxString::FromUTF8(name);
 }
 
 const wxXmlNode* FindChild(const wxXmlNode* parent, const char* name) {

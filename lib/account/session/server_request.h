@@ -31,7 +31,7 @@ struct ServerRequestArgument {
     bool bEncode = true;   // values from users or settings are always encoded
 };
 
-// True for "host" or "host:port": a host name (letters, digits, "-", "."), an
+// True for "host" or "host:port": a host name (letters, digits, "-", "_", "."), an
 // IPv4 address or a bracketed IPv6 address, and a port from 1 to 65535. A stored
 // server address may be nothing else, since it is pasted into the URL unescaped.
 [[nodiscard]] bool IsServerAddressValid(const std::string& server);
@@ -88,7 +88,8 @@ const wxXmlNode* FindChild(const wxXmlNode* parent, const char* name);
 // The element's first text or CDATA child, as UTF-8; empty when there is none.
 std::string TextOf(const wxXmlNode* node);
 // An attribute's value as UTF-8, or `fallback` when it is missing.
-std::string AttributeOf(const wxXmlNode* node, const char* name, const std::string& fallback = std::string());
+std::string AttributeOf(const wxXmlNode* node, const char* name,
+                        const std::string& fallback = std::string());
 // A whole decimal number (an optional sign, then digits only, fitting in 32
 // bits); anything else leaves `value` unchanged and gives false.
 [[nodiscard]] bool ParseDecimal(const std::string& text, int& value);

@@ -22,19 +22,16 @@ constexpr char kTumblevorn[] = "Tumblevorn";
 const wxColour kHintRed(255, 0, 0);
 const wxColour kHintGreen(0, 192, 0);
 
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
-std::string ToUtf8(const wxString& text) {
-    return std::string(text.utf8_str());
-}
+std::string ToUtf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // The built-in picture at the top: 280 x 70.
 wxBitmap CreateLoginPicture() {
     wxBitmap picture(280, 70, 24);
     wxMemoryDC dc(picture);
-    dc.GradientFillLinear(wxRect(0, 0, 280, 70), wxColour(20, 70, 140), wxColour(90, 160, 230), wxEAST);
+    dc.GradientFillLinear(wxRect(0, 0, 280, 70), wxColour(20, 70, 140), wxColour(90, 160, 230),
+                          wxEAST);
     dc.SetTextForeground(*wxWHITE);
     dc.SetFont(wxFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS).Bold()));
     dc.DrawText("Pellinord", 16, 12);
@@ -63,9 +60,9 @@ wxBEGIN_EVENT_TABLE(logindlg, wxDialog)
     EVT_CHOICE(ID_LOGIN_WITH, logindlg::OnLoginWith)
     EVT_BUTTON(wxID_OK, logindlg::OnOK)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-logindlg::logindlg() = default;
+    logindlg::logindlg() = default;
 
 logindlg::logindlg(wxWindow* parent, const wxString& caption, const wxSize& size) {
     Create(parent, caption, size);
@@ -75,8 +72,9 @@ logindlg::~logindlg() = default;
 
 bool logindlg::Create(wxWindow* parent, const wxString& caption, const wxSize& size) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, ID_LOGIN_DIALOG, caption, wxDefaultPosition, size,
-                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL)) {
+    if (!wxDialog::Create(
+            parent, ID_LOGIN_DIALOG, caption, wxDefaultPosition, size,
+            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL)) {
         return false;
     }
     CreateControls();
@@ -95,20 +93,25 @@ void logindlg::CreateControls() {
 
     m_pPicture = new wxStaticBitmap(this, wxID_STATIC, CreateLoginPicture());
     panel->Add(m_pPicture, 0, wxEXPAND | wxALL, 5);
-    panel->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-               wxEXPAND | wxALL, 5);
+    panel->Add(
+        new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
+        wxEXPAND | wxALL, 5);
 
     auto* fieldBox = new wxBoxSizer(wxHORIZONTAL);
     fieldBox->SetMinSize(wxSize(280, 180));
     panel->Add(fieldBox, 0, wxEXPAND | wxALL, 5);
     auto* grid = new wxFlexGridSizer(2, 0, 15);
     fieldBox->Add(grid, 0, wxALL, 0);
-    auto addLabel = [&](wxStaticText* label) { grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5); };
-    auto addInput = [&](wxWindow* input) { grid->Add(input, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5); };
+    auto addLabel = [&](wxStaticText* label) {
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
+    auto addInput = [&](wxWindow* input) {
+        grid->Add(input, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
 
     addLabel(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Server")));
-    m_pServerBox = new wxComboBox(this, ID_SERVER_BOX, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0,
-                                  nullptr, wxCB_DROPDOWN);
+    m_pServerBox = new wxComboBox(this, ID_SERVER_BOX, wxEmptyString, wxDefaultPosition,
+                                  wxSize(200, -1), 0, nullptr, wxCB_DROPDOWN);
     addInput(m_pServerBox);
     addLabel(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Login with")));
     m_pLoginWith = new wxChoice(this, ID_LOGIN_WITH);
@@ -125,12 +128,13 @@ void logindlg::CreateControls() {
     addInput(m_pUserBox);
     m_pPasswordLabel = new wxStaticText(this, wxID_STATIC, wxGetTranslation("Password"));
     addLabel(m_pPasswordLabel);
-    m_pPasswordBox = new wxTextCtrl(this, ID_PASSWORD_BOX, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                    wxTE_PASSWORD);
+    m_pPasswordBox = new wxTextCtrl(this, ID_PASSWORD_BOX, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_PASSWORD);
     addInput(m_pPasswordBox);
 
-    panel->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-               wxEXPAND | wxALL, 5);
+    panel->Add(
+        new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
+        wxEXPAND | wxALL, 5);
 
     auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
     panel->Add(checkRow, 0, wxEXPAND | wxALL, 0);
@@ -143,7 +147,8 @@ void logindlg::CreateControls() {
     auto* hintRow = new wxBoxSizer(wxHORIZONTAL);
     panel->Add(hintRow, 0, wxEXPAND | wxALL, 0);
     m_pHintsLabel = new wxStaticText(this, wxID_STATIC, wxGetTranslation("Hints:"));
-    m_pHintsLabel->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
+    m_pHintsLabel->SetFont(
+        wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
     hintRow->Add(m_pHintsLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_pHintText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     hintRow->Add(m_pHintText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
@@ -250,8 +255,9 @@ void logindlg::UpdateLoginFields(bool emptyBoxes) {
         }
         ApplyFieldKind(m_pUserLabel, m_pUserBox, type.user.nKind);
         ApplyFieldKind(m_pPasswordLabel, m_pPasswordBox, type.password.nKind);
-        const std::pair<int, wxWindow*> rows[] = {
-            {type.company.nKind, m_pCompanyBox}, {type.user.nKind, m_pUserBox}, {type.password.nKind, m_pPasswordBox}};
+        const std::pair<int, wxWindow*> rows[] = {{type.company.nKind, m_pCompanyBox},
+                                                  {type.user.nKind, m_pUserBox},
+                                                  {type.password.nKind, m_pPasswordBox}};
         for (const auto& [kind, box] : rows) {
             if (kind != 0 && kind != 2) {
                 focus = box;
@@ -259,8 +265,9 @@ void logindlg::UpdateLoginFields(bool emptyBoxes) {
             }
         }
     } else {
-        for (wxWindow* window : {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
-                                 static_cast<wxWindow*>(m_pPasswordLabel)}) {
+        for (wxWindow* window :
+             {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
+              static_cast<wxWindow*>(m_pPasswordLabel)}) {
             window->Show();
         }
         for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {
@@ -278,9 +285,7 @@ void logindlg::UpdateLoginFields(bool emptyBoxes) {
     Layout();
 }
 
-void logindlg::OnServerPicked(wxCommandEvent&) {
-    LoadCurrentServer();
-}
+void logindlg::OnServerPicked(wxCommandEvent&) { LoadCurrentServer(); }
 
 void logindlg::OnServerTextChanged(wxCommandEvent& event) {
     if (m_pServerBox->GetSelection() != wxNOT_FOUND) {
@@ -294,8 +299,9 @@ void logindlg::OnServerTextChanged(wxCommandEvent& event) {
         m_pCompanyLabel->SetLabel(wxGetTranslation("Company"));
         m_pUserLabel->SetLabel(wxGetTranslation("Userid"));
         m_pPasswordLabel->SetLabel(wxGetTranslation("Password"));
-        for (wxWindow* label : {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
-                                static_cast<wxWindow*>(m_pPasswordLabel)}) {
+        for (wxWindow* label :
+             {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
+              static_cast<wxWindow*>(m_pPasswordLabel)}) {
             label->Show();
         }
         for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {

@@ -35,6 +35,4 @@ IAccountPrompts& GetAccountPrompts() {
     return g_pPrompts ? *g_pPrompts : s_desktop;
 }
 
-void SetAccountPrompts(IAccountPrompts* prompts) {
-    g_pPrompts = prompts;
-}
+void SetAccountPrompts(IAccountPrompts* prompts) { g_pPrompts = prompts; }

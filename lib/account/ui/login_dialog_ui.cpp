@@ -25,7 +25,8 @@ int CLoginDialogUi::ShowLoginDialog(wxWindow* parent, CLoginSession& session) {
     return result;
 }
 
-std::unique_ptr<ILoginBusyScope> CLoginDialogUi::BeginBusy(wxWindow* parent, const std::string& text) {
+std::unique_ptr<ILoginBusyScope> CLoginDialogUi::BeginBusy(wxWindow* parent,
+                                                           const std::string& text) {
     IAccountPrompts& prompts = m_pPrompts ? *m_pPrompts : GetAccountPrompts();
     return std::make_unique<CLoginBusyScope>(prompts.BeginBusy(parent, wxString::FromUTF8(text)));
 }

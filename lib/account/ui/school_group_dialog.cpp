@@ -23,13 +23,9 @@ constexpr char kReplyRoot[] = "Morvanex";
 constexpr int kFirstQueryDelayMs = 250;
 constexpr int kStepBackDelayMs = 1;
 
-std::string ToUtf8(const wxString& text) {
-    return std::string(text.utf8_str());
-}
+std::string ToUtf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 // The leading decimal digits of a text; false when it starts with none.
 bool LeadingNumber(const wxString& text, int& value) {
@@ -48,8 +44,8 @@ bool LeadingNumber(const wxString& text, int& value) {
 
 }  // namespace
 
-bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy, std::string& response,
-                            std::string& error) {
+bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy,
+                            std::string& response, std::string& error) {
     HttpCurl curl;
     curl.SetProxy(proxy);
     int status = 0;
@@ -89,28 +85,24 @@ wxBEGIN_EVENT_TABLE(AddSchoolGroup, wxDialog)
     EVT_UPDATE_UI(ID_PAGE_BOX, AddSchoolGroup::OnUpdateGoToPage)
     EVT_UPDATE_UI(wxID_OK, AddSchoolGroup::OnUpdateOk)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-AddSchoolGroup::AddSchoolGroup() {
+    AddSchoolGroup::AddSchoolGroup() {
     Init();
 }
 
-AddSchoolGroup::AddSchoolGroup(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                               const wxSize& size, long style) {
+AddSchoolGroup::AddSchoolGroup(wxWindow* parent, wxWindowID id, const wxString& caption,
+                               const wxPoint& pos, const wxSize& size, long style) {
     Init();
     Create(parent, id, caption, pos, size, style);
 }
 
-AddSchoolGroup::~AddSchoolGroup() {
-    m_pagingTimer.Stop();
-}
+AddSchoolGroup::~AddSchoolGroup() { m_pagingTimer.Stop(); }
 
-void AddSchoolGroup::Init() {
-    m_fnRequest = SendSchoolGroupRequest;
-}
+void AddSchoolGroup::Init() { m_fnRequest = SendSchoolGroupRequest; }
 
-bool AddSchoolGroup::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                            const wxSize& size, long style) {
+bool AddSchoolGroup::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                            const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
         return false;
@@ -132,8 +124,8 @@ void AddSchoolGroup::CreateControls() {
     // Search row.
     auto* searchRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(searchRow, 0, wxEXPAND | wxALL, 5);
-    m_pSearchBox = new wxSearchCtrl(this, ID_SEARCH_BOX, wxEmptyString, wxDefaultPosition, wxSize(250, -1),
-                                    wxTE_PROCESS_ENTER);
+    m_pSearchBox = new wxSearchCtrl(this, ID_SEARCH_BOX, wxEmptyString, wxDefaultPosition,
+                                    wxSize(250, -1), wxTE_PROCESS_ENTER);
     searchRow->Add(m_pSearchBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pSearchButton = new wxButton(this, ID_SEARCH, wxGetTranslation("Search"));
     searchRow->Add(m_pSearchButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -144,8 +136,8 @@ void AddSchoolGroup::CreateControls() {
     // List row.
     auto* listRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(listRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
-    m_pGroupsList = new wxListBox(this, ID_GROUPS_LIST, wxDefaultPosition, wxSize(250, 290), 0, nullptr,
-                                  wxLB_EXTENDED);
+    m_pGroupsList = new wxListBox(this, ID_GROUPS_LIST, wxDefaultPosition, wxSize(250, 290), 0,
+                                  nullptr, wxLB_EXTENDED);
     listRow->Add(m_pGroupsList, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
     auto* buttonColumn = new wxBoxSizer(wxVERTICAL);
     listRow->Add(buttonColumn, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
@@ -157,8 +149,8 @@ void AddSchoolGroup::CreateControls() {
     buttonColumn->Add(m_pUnchooseButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 5);
     buttonColumn->Add(new wxButton(this, ID_REMOVE_ALL, wxGetTranslation("Remove all")), 0,
                       wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    m_pChosenList = new wxListBox(this, ID_CHOSEN_LIST, wxDefaultPosition, wxSize(250, 290), 0, nullptr,
-                                  wxLB_EXTENDED);
+    m_pChosenList = new wxListBox(this, ID_CHOSEN_LIST, wxDefaultPosition, wxSize(250, 290), 0,
+                                  nullptr, wxLB_EXTENDED);
     listRow->Add(m_pChosenList, 0, wxLEFT | wxRIGHT | wxTOP, 5);
 
     // Page row.
@@ -183,12 +175,13 @@ void AddSchoolGroup::CreateControls() {
     pageRow->Add(m_pLastPageButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
     m_pGoToPageButton = makePageButton(ID_GO_TO_PAGE, kPageGo);
     pageRow->Add(m_pGoToPageButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, 5);
-    pageRow->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Page")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
-                 5);
-    m_pPageBox = new wxTextCtrl(this, ID_PAGE_BOX, wxString::Format("%d", m_nCurrentPage), wxDefaultPosition,
-                                wxSize(25, 20), wxTE_RIGHT | wxTE_PROCESS_ENTER);
+    pageRow->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Page")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_pPageBox = new wxTextCtrl(this, ID_PAGE_BOX, wxString::Format("%d", m_nCurrentPage),
+                                wxDefaultPosition, wxSize(25, 20), wxTE_RIGHT | wxTE_PROCESS_ENTER);
     pageRow->Add(m_pPageBox, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
-    pageRow->Add(new wxStaticText(this, wxID_STATIC, "/"), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+    pageRow->Add(new wxStaticText(this, wxID_STATIC, "/"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
     m_pPageCountLabel = new wxStaticText(this, wxID_STATIC, wxString::Format("%d", m_nPageCount));
     pageRow->Add(m_pPageCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, 5);
     pageRow->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Page(s)")), 0,
@@ -213,13 +206,9 @@ void AddSchoolGroup::SetProxy(const ProxySettings& proxy) {
     m_proxy.nKind = 0;
 }
 
-void AddSchoolGroup::SetServerUrl(const wxString& url) {
-    m_strServerUrl = url;
-}
+void AddSchoolGroup::SetServerUrl(const wxString& url) { m_strServerUrl = url; }
 
-void AddSchoolGroup::SetFlag(bool showAll) {
-    m_bShowAll = showAll;
-}
+void AddSchoolGroup::SetFlag(bool showAll) { m_bShowAll = showAll; }
 
 bool AddSchoolGroup::IsSelected(const wxString& id) const {
     return std::any_of(m_chosenGroups.begin(), m_chosenGroups.end(),
@@ -235,7 +224,8 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
     if (!m_strServerUrl.EndsWith("/")) {
         m_strServerUrl += "/";
     }
-    std::string url = ToUtf8(m_strServerUrl) + "get_school_group.php?startpos=" + std::to_string(start) +
+    std::string url = ToUtf8(m_strServerUrl) +
+                      "get_school_group.php?startpos=" + std::to_string(start) +
                       "&recordcount=" + std::to_string(pageSize);
     if (!keyword.empty()) {
         url += "&keyword=" + HttpCurl::UrlEncode(ToUtf8(keyword));
@@ -337,8 +327,8 @@ void AddSchoolGroup::GoToPage() {
     ShowPage();
 }
 
-void AddSchoolGroup::MoveRows(wxListBox* from, std::vector<SchoolGroupEntry>& fromGroups, wxListBox* to,
-                              std::vector<SchoolGroupEntry>& toGroups, bool all) {
+void AddSchoolGroup::MoveRows(wxListBox* from, std::vector<SchoolGroupEntry>& fromGroups,
+                              wxListBox* to, std::vector<SchoolGroupEntry>& toGroups, bool all) {
     std::vector<int> rows;
     if (all) {
         for (unsigned i = 0; i < from->GetCount(); ++i) rows.push_back(static_cast<int>(i));
@@ -368,9 +358,7 @@ void AddSchoolGroup::OnInitDialog(wxInitDialogEvent& event) {
     event.Skip();
 }
 
-void AddSchoolGroup::OnSearch(wxCommandEvent&) {
-    Search();
-}
+void AddSchoolGroup::OnSearch(wxCommandEvent&) { Search(); }
 
 void AddSchoolGroup::OnAddAllRms(wxCommandEvent&) {
     m_availableGroups.clear();
@@ -421,9 +409,7 @@ void AddSchoolGroup::OnLastPage(wxCommandEvent&) {
     ShowPage();
 }
 
-void AddSchoolGroup::OnGoToPage(wxCommandEvent&) {
-    GoToPage();
-}
+void AddSchoolGroup::OnGoToPage(wxCommandEvent&) { GoToPage(); }
 
 void AddSchoolGroup::OnCancel(wxCommandEvent&) {
     m_chosenGroups.clear();
@@ -470,10 +456,6 @@ void AddSchoolGroup::OnUpdateLastPage(wxUpdateUIEvent& event) {
     event.Enable(m_nCurrentPage != m_nPageCount);
 }
 
-void AddSchoolGroup::OnUpdateGoToPage(wxUpdateUIEvent& event) {
-    event.Enable(m_nPageCount != 1);
-}
+void AddSchoolGroup::OnUpdateGoToPage(wxUpdateUIEvent& event) { event.Enable(m_nPageCount != 1); }
 
-void AddSchoolGroup::OnUpdateOk(wxUpdateUIEvent& event) {
-    event.Enable(!m_chosenGroups.empty());
-}
+void AddSchoolGroup::OnUpdateOk(wxUpdateUIEvent& event) { event.Enable(!m_chosenGroups.empty()); }

@@ -30,8 +30,8 @@ struct SchoolGroupEntry {
 // the request failed. The default goes through HttpCurl.
 using SchoolGroupRequestFn = std::function<bool(const std::string& url, const ProxySettings& proxy,
                                                 std::string& response, std::string& error)>;
-bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy, std::string& response,
-                            std::string& error);
+bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy,
+                            std::string& response, std::string& error);
 
 class AddSchoolGroup : public wxDialog {
     wxDECLARE_DYNAMIC_CLASS(AddSchoolGroup);
@@ -61,12 +61,14 @@ public:
     AddSchoolGroup();
     AddSchoolGroup(wxWindow* parent, wxWindowID id, const wxString& caption,
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                   long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+                   long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                wxTAB_TRAVERSAL);
     ~AddSchoolGroup() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize,
-                long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                             wxTAB_TRAVERSAL);
 
     // The proxy of the queries; its kind is ignored (always a plain HTTP proxy).
     void SetProxy(const ProxySettings& proxy);

@@ -1,9 +1,9 @@
 #include "account/ui/school_group_dialog_icons.h"
 
+#include <wx/brush.h>
 #include <wx/dcmemory.h>
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
-#include <wx/brush.h>
 
 namespace {
 
@@ -13,11 +13,16 @@ const wxColour kTransparent(255, 0, 255);
 
 wxColour StateColour(int state) {
     switch (state) {
-        case kStateHover: return wxColour(30, 110, 220);
-        case kStatePressed: return wxColour(10, 60, 140);
-        case kStateDisabled: return wxColour(180, 180, 180);
-        case kStateFocused: return wxColour(30, 110, 220);
-        default: return wxColour(70, 70, 70);
+        case kStateHover:
+            return wxColour(30, 110, 220);
+        case kStatePressed:
+            return wxColour(10, 60, 140);
+        case kStateDisabled:
+            return wxColour(180, 180, 180);
+        case kStateFocused:
+            return wxColour(30, 110, 220);
+        default:
+            return wxColour(70, 70, 70);
     }
 }
 

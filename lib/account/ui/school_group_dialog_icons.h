@@ -8,7 +8,13 @@
 #include <wx/bitmap.h>
 
 enum PageButtonColumn { kPageGo = 0, kPageFirst, kPagePrevious, kPageNext, kPageLast };
-enum PageButtonState { kStateNormal = 0, kStateHover, kStatePressed, kStateDisabled, kStateFocused };
+enum PageButtonState {
+    kStateNormal = 0,
+    kStateHover,
+    kStatePressed,
+    kStateDisabled,
+    kStateFocused
+};
 
 wxBitmap CreatePageButtonStrip();
 // One 16 x 16 frame of the strip (frame width = strip width / 25).
