@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -9,7 +10,14 @@
 
 namespace {
 
-// The clock of these tests; local time is UTC+3 (TZ=XYZ-3 in the test's environment).
+// Local time of these tests is three hours east of UTC, so that the "GMT" rule shows.
+const bool kZoneSet = [] {
+    setenv("TZ", "XYZ-3", 1);
+    tzset();
+    return true;
+}();
+
+// The clock of these tests.
 std::atomic<std::int64_t> g_now{0};
 std::int64_t TestClock() { return g_now.load(); }
 
