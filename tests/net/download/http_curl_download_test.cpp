@@ -180,7 +180,7 @@ TEST_F(DownloadRequest, ErrorRepliesNeverBecomeTheFile)
         {"path": "/e500", "status": 500, "body": "broken"},
         {"path": "/e403", "status": 403, "body": "forbidden"},
         {"path": "/e302", "status": 302, "body": "moved, but where?"}])"));
-    for (const std::pair<const char*, int> c : {std::make_pair("/e404", 404), std::make_pair("/e500", 500),
+    for (const auto& c : {std::make_pair("/e404", 404), std::make_pair("/e500", 500),
                                                 std::make_pair("/e403", 403), std::make_pair("/e302", 302)}) {
         SCOPED_TRACE(c.first);
         dltest::WriteAll(m_strLocal, "old content");
