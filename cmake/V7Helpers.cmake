@@ -16,8 +16,15 @@ function(v7_add_test)
     V7_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     V7_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     V7_PROGRAM_DIR="${V7_PROGRAM_DIR}")
+  # Under the sanitizers a bare ctest still needs the leak suppressions for the
+  # system libraries (GTK, fontconfig) that scripts/test hands over.
+  set(T_ENV_CHANGES "")
+  if(V7_SANITIZE)
+    set(T_ENV_CHANGES "LSAN_OPTIONS=string_append::suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}")
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}"
+               ENVIRONMENT_MODIFICATION "${T_ENV_CHANGES}")
 endfunction()
 include(V7Program)
