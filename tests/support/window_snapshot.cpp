@@ -1,0 +1,31 @@
+#include "window_snapshot.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+namespace v7test {
+
+bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath) {
+    if (window == nullptr) return false;
+    window->Update();
+    // Let pending size allocations and paints run, so the picture shows the laid-out window.
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (widget == nullptr || !gtk_widget_get_realized(widget)) return false;
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 1 || height <= 1) return false;
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_surface_write_to_png(surface, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace v7test

@@ -1,0 +1,17 @@
+#pragma once
+// Pictures of a test's own windows for a person to look at, drawn by the toolkit
+// into memory: other windows on the same display (tests run side by side on one
+// virtual screen) never show through.
+
+#include <string>
+
+class wxWindow;
+
+namespace v7test {
+
+// Draws the window and its children as the toolkit paints them and writes a PNG.
+// Returns false (and writes nothing) when the window is not realised yet or the
+// file cannot be written.
+bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath);
+
+}  // namespace v7test
