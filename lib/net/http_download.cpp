@@ -117,14 +117,8 @@ void CHttpDownload::SetProxy(const ProxySettings& settings)
 
 ProxySettings CHttpDownload::CurrentProxySettings() const
 {
-    ProxySettings settings;
-    settings.strServer = m_strProxyServer;
-    settings.strUserName = m_strProxyUserName;
-    settings.strPassword = m_strProxyPassword;
-    settings.nPort = m_nProxyPort;
-    settings.nKind = m_nProxyKind;
-    settings.nUseType = m_nUseType;
-    return settings;
+    return MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort, m_nProxyKind,
+                             m_nUseType);
 }
 
 bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::string& localPath)

@@ -20,7 +20,6 @@ void CHttpUpload::Reset() {
     m_fnProgress = nullptr;
     m_fnProgressEx = nullptr;
     m_bInitialised = false;
-    m_bCancelCurrent = false;
     m_bWorkerRunning = false;
     m_bHttps = false;
     m_bShutdown = false;
@@ -35,15 +34,12 @@ void CHttpUpload::Reset() {
     m_strHost.clear();
     m_strPath = kDefaultUploadPath;
     m_strUploadUrl.clear();
+    ResetFileState();
     {
         std::lock_guard<std::recursive_mutex> state(m_stateLock);
         m_strCancelUrl.clear();
-        m_nStartPosition = 0;
         m_nTransferStart = 0;
         m_nFirstReportTick = 0;
-        m_nCurrentId = 0;
-        m_strProgressId.clear();
-        m_strCurrentPath.clear();
     }
     m_strTocMode = "0";
     m_strProxyServer.clear();
@@ -58,13 +54,8 @@ void CHttpUpload::Reset() {
     m_nUseType = 1;
     m_nBodyLimit = kMaxBodySize;
     m_bBodySent = false;
-    m_nTotal = 0;
-    m_nPosition = 0;
     m_nBodyBytes = 0;
     m_nBodyLength = 0;
-    m_nTransferBytes = 0;
-    m_dSpeed = 0;
-    m_strDigest.clear();
     m_strVolumeTag.clear();
     m_bRecordMode = false;
     m_bModeDecided = false;
@@ -89,6 +80,24 @@ bool CHttpUpload::Init(UploadResultRecordCallback callback, const std::string& u
     }
     m_fnResultRecord = std::move(callback);
     m_bRecordMode = true;
+    return FinishInit(userName, module, serverUrl, tocMode, userData);
+}
+
+bool CHttpUpload::Init(UploadResultCallback callback, const std::string& userName, const std::string& module,
+                       const std::string& serverUrl, bool tocMode) {
+    if (m_bInitialised) {
+        return true;
+    }
+    Reset();
+    if (!callback) {
+        return false;
+    }
+    m_fnResult = std::move(callback);
+    return FinishInit(userName, module, serverUrl, tocMode, nullptr);
+}
+
+bool CHttpUpload::FinishInit(const std::string& userName, const std::string& module, const std::string& serverUrl,
+                             bool tocMode, void* userData) {
     m_strTocMode = tocMode ? "1" : "0";
     if (!userName.empty()) {
         m_strUserName = userName;
@@ -103,35 +112,6 @@ bool CHttpUpload::Init(UploadResultRecordCallback callback, const std::string& u
     if (userData != nullptr) {
         m_pUserData = userData;
     }
-    {
-        std::lock_guard<std::mutex> groups(m_groupLock);
-        m_bGroups = true;
-    }
-    m_bInitialised = true;
-    return true;
-}
-
-bool CHttpUpload::Init(UploadResultCallback callback, const std::string& userName, const std::string& module,
-                       const std::string& serverUrl, bool tocMode) {
-    if (m_bInitialised) {
-        return true;
-    }
-    Reset();
-    if (!callback) {
-        return false;
-    }
-    m_fnResult = std::move(callback);
-    m_strTocMode = tocMode ? "1" : "0";
-    if (!userName.empty()) {
-        m_strUserName = userName;
-    }
-    if (!module.empty()) {
-        m_strModule = module;
-    }
-    if (serverUrl.empty()) {
-        return false;
-    }
-    SetServerUrl(serverUrl);
     {
         std::lock_guard<std::mutex> groups(m_groupLock);
         m_bGroups = true;
@@ -387,13 +367,7 @@ void CHttpUpload::RemoveFile(const std::u16string& path) {
 HttpCurl CHttpUpload::NewRequest() const {
     HttpCurl request;
     request.SetPacUrl(m_strPacUrl);
-    ProxySettings settings;
-    settings.strServer = m_strProxyServer;
-    settings.strUserName = m_strProxyUserName;
-    settings.strPassword = m_strProxyPassword;
-    settings.nPort = m_nProxyPort;
-    settings.nKind = m_nProxyKind;
-    settings.nUseType = m_nUseType;
-    request.SetProxy(settings);
+    request.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
+                                       m_nProxyKind, m_nUseType));
     return request;
 }

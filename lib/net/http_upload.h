@@ -119,6 +119,10 @@ protected:
     };
 
     void Reset();
+    // What both forms of Init do once the callback is stored.
+    bool FinishInit(const std::string& userName, const std::string& module, const std::string& serverUrl,
+                    bool tocMode, void* userData);
+    // The state of the file in hand (speed, counts, id, path, digest, cancel).
     void ResetFileState();
     void WorkerLoop();
     void UploadNextFile();

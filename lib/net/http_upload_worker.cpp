@@ -89,11 +89,34 @@ void CHttpUpload::UploadNextFile() {
         m_strCurrentPath = path = m_mapFiles.begin()->first;
     }
 
+    // Every end of a file's turn reports once and takes the file off the queue.
+    std::string address;
+    const auto finish = [&](int code) {
+        ReportResult(fileId, code);
+        RemoveFile(path);
+    };
+    const auto complete = [&] {
+        {
+            std::lock_guard<std::recursive_mutex> state(m_stateLock);
+            m_strResultUrl = address;
+        }
+        ReportResult(fileId, kCode(UploadResultCode::Completed), address, m_nTotal);
+        RemoveFile(path);
+    };
+    // A cancel that came while a request ran ends the file once it is over.
+    const auto finishIfCancelled = [&] {
+        if (!m_bCancelCurrent) {
+            return false;
+        }
+        m_bCancelCurrent = false;
+        finish(kCode(UploadResultCode::Cancelled));
+        return true;
+    };
+
     std::vector<std::string> lines;
     const int built = BuildHeaders(kCommandFileInfo, path, lines);
     if (built != 0) {
-        ReportResult(fileId, built);
-        RemoveFile(path);
+        finish(built);
         return;
     }
 
@@ -102,25 +125,18 @@ void CHttpUpload::UploadNextFile() {
     std::string error;
     int status = 0;
     if (!request.RequestWithHeaders(m_strUploadUrl, reply, status, error, 0, std::string(), std::string(), &lines)) {
-        ReportResult(fileId, kCode(UploadResultCode::ConnectFailed));
-        RemoveFile(path);
+        finish(kCode(UploadResultCode::ConnectFailed));
         return;
     }
     std::string argument;
     int r = ParseReply(reply, argument);
-    std::string address;
     if (r == ReplyFinished && !MakeResultAddress(m_strScheme, m_strHost, argument, address)) {
         r = ReplyUnrecognised;
     }
     if (r == ReplyFinished) {
         const std::optional<std::uint64_t> size = RegularFileSize(path);
         m_nTotal = m_nPosition = size.value_or(0);
-        {
-            std::lock_guard<std::recursive_mutex> state(m_stateLock);
-            m_strResultUrl = address;
-        }
-        ReportResult(fileId, kCode(UploadResultCode::Completed), address, m_nTotal);
-        RemoveFile(path);
+        complete();
         return;
     }
     if (r < 0) {
@@ -132,10 +148,7 @@ void CHttpUpload::UploadNextFile() {
         }
         return;
     }
-    if (m_bCancelCurrent) {
-        m_bCancelCurrent = false;
-        ReportResult(fileId, kCode(UploadResultCode::Cancelled));
-        RemoveFile(path);
+    if (finishIfCancelled()) {
         return;
     }
     for (;;) {
@@ -143,18 +156,12 @@ void CHttpUpload::UploadNextFile() {
             std::unique_lock<std::mutex> lock(m_condMutex);
             if (m_cond.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_bShutdown.load(); })) {
                 lock.unlock();
-                ReportResult(fileId, kCode(UploadResultCode::ShutDown));
-                RemoveFile(path);
+                finish(kCode(UploadResultCode::ShutDown));
                 return;
             }
         }
         if (r == ReplyFinished) {
-            {
-                std::lock_guard<std::recursive_mutex> state(m_stateLock);
-                m_strResultUrl = address;
-            }
-            ReportResult(fileId, kCode(UploadResultCode::Completed), address, m_nTotal);
-            RemoveFile(path);
+            complete();
             return;
         }
         if (r == ReplyContinue) {
@@ -163,16 +170,10 @@ void CHttpUpload::UploadNextFile() {
                 r2 = ReplyUnrecognised;
             }
             if (r2 != ReplyFinished) {
-                const int code = m_bServerMode && m_bCancelCurrent ? kCode(UploadResultCode::Cancelled)
-                                                                   : ResultOfReplyCode(r2);
-                ReportResult(fileId, code);
-                RemoveFile(path);
+                finish(m_bServerMode && m_bCancelCurrent ? kCode(UploadResultCode::Cancelled) : ResultOfReplyCode(r2));
                 return;
             }
-            if (m_bCancelCurrent) {
-                m_bCancelCurrent = false;
-                ReportResult(fileId, kCode(UploadResultCode::Cancelled));
-                RemoveFile(path);
+            if (finishIfCancelled()) {
                 return;
             }
             r = ReplyFinished;
@@ -180,11 +181,8 @@ void CHttpUpload::UploadNextFile() {
         }
         // A unit-digest request is not answered; say so rather than drop the
         // file without a word. Other codes are 4 or 1000 + n.
-        const int code = (r == ReplyUnitDigest1M || r == ReplyUnitDigest64K)
-                             ? kCode(UploadResultCode::UnrecognisedReply)
-                             : r + 8;
-        ReportResult(fileId, code);
-        RemoveFile(path);
+        finish((r == ReplyUnitDigest1M || r == ReplyUnitDigest64K) ? kCode(UploadResultCode::UnrecognisedReply)
+                                                                    : r + 8);
         return;
     }
 }

@@ -20,6 +20,12 @@ struct ProxySettings {
     int nUseType = 1;
 };
 
+// The group of the six values that an object keeps in members of its own.
+inline ProxySettings MakeProxySettings(const std::string& server, const std::string& userName,
+                                       const std::string& password, int port, int kind, int useType) {
+    return ProxySettings{server, userName, password, port, kind, useType};
+}
+
 // One proposal of a proxy auto-configuration script, as handed to callers
 // outside the library.
 struct ProxyListEntry {
