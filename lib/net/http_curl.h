@@ -210,6 +210,13 @@ protected:
     static void ApplyTransferBasics(CURL* curl, const std::string& workingUrl);
     // The https form when SchemeMode says so.
     static std::string RewriteScheme(const std::string& workingUrl);
+    // The start every transfer shares: `checkedUrl` is `url` as CheckUrl gives
+    // it (trimmed, with its scheme), what every comparison and further attempt
+    // starts from; the use type step is applied; `workingUrl` is the checked
+    // URL in the form sent. A URL that CheckUrl refuses puts `protocolError`
+    // in `error` and gives false.
+    [[nodiscard]] bool PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
+                                  std::string& workingUrl, std::string& error);
     // The proxy step on a handle: explicit proxy, script list, configured
     // server, or none. `urlArg` is the URL the script is asked about. A failed
     // script fetch leaves its text in `error` and goes on without a list.

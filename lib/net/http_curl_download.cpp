@@ -17,7 +17,6 @@
 
 #include "net/download_reply.h"
 #include "net/http_curl.h"
-#include "net/url_check.h"
 #include "platform/no_inherit_file.h"
 
 namespace {
@@ -180,15 +179,9 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         error = "URL or local path is empty";
         return false;
     }
-    // The URL as the caller meant it (trimmed, with its scheme): what every
-    // comparison and further attempt starts from.
-    std::string checkedUrl = url;
-    if (!CheckUrl(checkedUrl)) {
-        error = "URL protocol is error";
-        return false;
-    }
-    ApplyProxyUseType();
-    const std::string workingUrl = RewriteScheme(checkedUrl);
+    std::string checkedUrl;
+    std::string workingUrl;
+    if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
     const bool fileUrl = IsFileUrl(checkedUrl);
     const bool fileSink = !useWriter;
 

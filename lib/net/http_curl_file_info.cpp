@@ -8,7 +8,6 @@
 #include <string>
 
 #include "net/http_curl.h"
-#include "net/url_check.h"
 
 namespace {
 
@@ -45,13 +44,9 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
         error = "URL path is empty";
         return false;
     }
-    std::string checkedUrl = url;
-    if (!CheckUrl(checkedUrl)) {
-        error = "URL protocol is error";
-        return false;
-    }
-    ApplyProxyUseType();
-    const std::string workingUrl = RewriteScheme(checkedUrl);
+    std::string checkedUrl;
+    std::string workingUrl;
+    if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {

@@ -18,9 +18,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The host of a URL ("scheme://user@host:port/path") or of a proxy address
-// ("host:port"), in lower case, without brackets around an IPv6 address.
-std::string HostOf(const std::string& text) {
+// The "host:port" part of a URL ("scheme://user@host:port/path") or of a
+// proxy address, as it stands: no scheme, user or path.
+std::string HostAndPortOf(const std::string& text) {
     size_t start = text.find("://");
     start = start == std::string::npos ? 0 : start + 3;
     size_t end = text.find_first_of("/?#", start);
@@ -28,6 +28,13 @@ std::string HostOf(const std::string& text) {
     std::string authority = text.substr(start, end - start);
     const size_t at = authority.rfind('@');
     if (at != std::string::npos) authority.erase(0, at + 1);
+    return authority;
+}
+
+// The host of a URL ("scheme://user@host:port/path") or of a proxy address
+// ("host:port"), in lower case, without brackets around an IPv6 address.
+std::string HostOf(const std::string& text) {
+    const std::string authority = HostAndPortOf(text);
     if (!authority.empty() && authority[0] == '[') {
         const size_t close = authority.find(']');
         return Lower(authority.substr(1, close == std::string::npos ? std::string::npos : close - 1));
@@ -37,13 +44,7 @@ std::string HostOf(const std::string& text) {
 
 // The port of "host:port" (or of a URL's authority), 0 when it names none.
 int PortOf(const std::string& text) {
-    size_t start = text.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = text.find_first_of("/?#", start);
-    if (end == std::string::npos) end = text.size();
-    std::string authority = text.substr(start, end - start);
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority.erase(0, at + 1);
+    const std::string authority = HostAndPortOf(text);
     const size_t close = authority.rfind(']');
     const size_t colon = authority.rfind(':');
     if (colon == std::string::npos || (close != std::string::npos && colon < close)) return 0;
@@ -133,6 +134,18 @@ void HttpCurl::ApplyTransferBasics(CURL* curl, const std::string& workingUrl) {
 std::string HttpCurl::RewriteScheme(const std::string& workingUrl) {
     if (SchemeMode == 2 && GetUrlScheme(workingUrl) == "http://") return "https://" + workingUrl.substr(7);
     return workingUrl;
+}
+
+bool HttpCurl::PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
+                          std::string& workingUrl, std::string& error) {
+    checkedUrl = url;
+    if (!CheckUrl(checkedUrl)) {
+        error = protocolError;
+        return false;
+    }
+    ApplyProxyUseType();
+    workingUrl = RewriteScheme(checkedUrl);
+    return true;
 }
 
 HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& urlArg, const std::string& proxy,

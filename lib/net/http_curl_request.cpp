@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "net/http_curl.h"
-#include "net/url_check.h"
 
 namespace {
 
@@ -47,15 +46,9 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
         error = "The parameter sURL cannot be null";
         return false;
     }
-    // The URL as the caller meant it (trimmed, with its scheme), which every
-    // later comparison and attempt starts from.
-    std::string checkedUrl = url;
-    if (!CheckUrl(checkedUrl)) {
-        error = "URL protocol cannot be supported";
-        return false;
-    }
-    ApplyProxyUseType();
-    const std::string workingUrl = RewriteScheme(checkedUrl);
+    std::string checkedUrl;
+    std::string workingUrl;
+    if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error)) return false;
 
     CurlHandle curl(curl_easy_init());
     if (!curl) {
