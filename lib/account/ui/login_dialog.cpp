@@ -265,24 +265,31 @@ void logindlg::UpdateLoginFields(bool emptyBoxes) {
             }
         }
     } else {
-        for (wxWindow* window :
-             {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
-              static_cast<wxWindow*>(m_pPasswordLabel)}) {
-            window->Show();
-        }
-        for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {
-            box->Show();
-            box->Enable();
-        }
+        ShowAllFieldRows();
         focus = m_pCompanyBox;
     }
     if (emptyBoxes) {
-        m_pCompanyBox->ChangeValue(wxEmptyString);
-        m_pUserBox->ChangeValue(wxEmptyString);
-        m_pPasswordBox->ChangeValue(wxEmptyString);
+        ClearFieldBoxes();
         FocusOn(focus ? focus : m_pCompanyBox);
     }
     Layout();
+}
+
+void logindlg::ShowAllFieldRows() {
+    for (wxWindow* label : {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
+                            static_cast<wxWindow*>(m_pPasswordLabel)}) {
+        label->Show();
+    }
+    for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {
+        box->Show();
+        box->Enable();
+    }
+}
+
+void logindlg::ClearFieldBoxes() {
+    m_pCompanyBox->ChangeValue(wxEmptyString);
+    m_pUserBox->ChangeValue(wxEmptyString);
+    m_pPasswordBox->ChangeValue(wxEmptyString);
 }
 
 void logindlg::OnServerPicked(wxCommandEvent&) { LoadCurrentServer(); }
@@ -291,23 +298,13 @@ void logindlg::OnServerTextChanged(wxCommandEvent& event) {
     if (m_pServerBox->GetSelection() != wxNOT_FOUND) {
         return;
     }
-    m_pCompanyBox->ChangeValue(wxEmptyString);
-    m_pUserBox->ChangeValue(wxEmptyString);
-    m_pPasswordBox->ChangeValue(wxEmptyString);
+    ClearFieldBoxes();
     if (m_pLoginWith->GetStringSelection() != kTumblevorn) {
         m_pLoginWith->SetSelection(0);
         m_pCompanyLabel->SetLabel(wxGetTranslation("Company"));
         m_pUserLabel->SetLabel(wxGetTranslation("Userid"));
         m_pPasswordLabel->SetLabel(wxGetTranslation("Password"));
-        for (wxWindow* label :
-             {static_cast<wxWindow*>(m_pCompanyLabel), static_cast<wxWindow*>(m_pUserLabel),
-              static_cast<wxWindow*>(m_pPasswordLabel)}) {
-            label->Show();
-        }
-        for (wxTextCtrl* box : {m_pCompanyBox, m_pUserBox, m_pPasswordBox}) {
-            box->Show();
-            box->Enable();
-        }
+        ShowAllFieldRows();
         Layout();
         m_pServerBox->ChangeValue(event.GetString());
         m_pServerBox->SetInsertionPointEnd();

@@ -68,6 +68,10 @@ public:
 private:
     void CreateControls();
     void FocusOn(wxWindow* window);
+    // Every field row shown, its box enabled (the rows of the plain login).
+    void ShowAllFieldRows();
+    // The company, user and password boxes emptied without a change event.
+    void ClearFieldBoxes();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnServerPicked(wxCommandEvent& event);
