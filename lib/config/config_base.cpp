@@ -1,5 +1,7 @@
 #include "config/config_base.h"
 
+#include "account/text_scrambler.h"
+
 CConfigBase::CConfigBase(FilePrivacy privacy) : m_privacy(privacy) {}
 
 CConfigBase::~CConfigBase() { CConfigBase::Close(); }
@@ -56,5 +58,17 @@ bool CConfigBase::SetBool(const BoolKey& key, bool value, bool& member) {
         return false;
     }
     member = value;
+    return true;
+}
+
+bool CConfigBase::SetPassword(const TextKey& key, const std::string& password, std::string& member) {
+    if (!m_bOpen) {
+        return false;
+    }
+    const std::string stored = password.empty() ? std::string() : ScramblePassword(password);
+    if (!m_pImage->WriteText(key.szGroup, key.szName, stored)) {
+        return false;
+    }
+    member = password;
     return true;
 }

@@ -46,6 +46,9 @@ protected:
     bool SetText(const TextKey& key, const std::string& value, std::string& member);
     bool SetInt(const IntKey& key, int value, int& member);
     bool SetBool(const BoolKey& key, bool value, bool& member);
+    // A password key: the file holds the scrambled letters (an empty value for
+    // an empty password), `member` the plain password.
+    bool SetPassword(const TextKey& key, const std::string& password, std::string& member);
 
 private:
     std::unique_ptr<CIniImage> m_pImage;

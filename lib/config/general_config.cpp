@@ -89,16 +89,7 @@ bool CGeneralConfig::SetProxyUsername(const std::string& value) {
 }
 
 bool CGeneralConfig::SetProxyPassword(const std::string& password) {
-    CIniImage* image = Image();
-    if (image == nullptr) {
-        return false;
-    }
-    const std::string stored = password.empty() ? std::string() : ScramblePassword(password);
-    if (!image->WriteText(gi::kProxyPassword.szGroup, gi::kProxyPassword.szName, stored)) {
-        return false;
-    }
-    m_strProxyPassword = password;
-    return true;
+    return SetPassword(gi::kProxyPassword, password, m_strProxyPassword);
 }
 
 void CGeneralConfig::SetUseUDP(bool value) { (void)SetBool(gi::kUseUDP, value, m_bUseUDP); }

@@ -99,16 +99,7 @@ bool CScheduleConfig::SetProxyUsername(const std::string& value) {
 }
 
 bool CScheduleConfig::SetProxyPassword(const std::string& password) {
-    CIniImage* image = Image();
-    if (image == nullptr) {
-        return false;
-    }
-    const std::string stored = password.empty() ? std::string() : ScramblePassword(password);
-    if (!image->WriteText(sc::kProxyPassword.szGroup, sc::kProxyPassword.szName, stored)) {
-        return false;
-    }
-    m_strProxyPassword = password;
-    return true;
+    return SetPassword(sc::kProxyPassword, password, m_strProxyPassword);
 }
 
 bool CScheduleConfig::SetAlertDiskSpace(int value) {
