@@ -18,6 +18,7 @@
 #include "account_server.h"
 #include "config/ini_image.h"
 #include "dialog_test_support.h"
+#include "server_test_suite.h"
 
 namespace {
 
@@ -32,16 +33,8 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new login_test::Wx
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 192, 0);
 
-class LoginDialogTest : public ::testing::Test {
+class LoginDialogTest : public v7test::ServerTestSuite<LoginDialogTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new v7test::TestServer();
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         m_strHost = "127.0.0.1:" + std::to_string(s_server->Port());
@@ -92,7 +85,6 @@ protected:
     }
     wxColour HintColour() const { return m_pDialog->GetHintText()->GetForegroundColour(); }
 
-    static v7test::TestServer* s_server;
     std::string m_strHost;
     v7test::TempDir m_configDir;
     login_test::FakePrompts m_prompts;
@@ -100,8 +92,6 @@ protected:
     CLoginSession m_session{nullptr};
     logindlg* m_pDialog = nullptr;
 };
-
-v7test::TestServer* LoginDialogTest::s_server = nullptr;
 
 TEST_F(LoginDialogTest, EmptyServerListAsksForAServer) {
     MakeDialog();

@@ -14,6 +14,7 @@
 #include "account/text_scrambler.h"
 #include "account_server.h"
 #include "config/ini_image.h"
+#include "server_test_suite.h"
 #include "wx_test_environment.h"
 
 namespace {
@@ -44,16 +45,8 @@ public:
     }
 };
 
-class LoginSessionTest : public ::testing::Test {
+class LoginSessionTest : public v7test::ServerTestSuite<LoginSessionTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new v7test::TestServer();
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetUpAccounts(*s_server, "{}"));
@@ -95,13 +88,10 @@ protected:
         entry.strType = type;
     }
 
-    static v7test::TestServer* s_server;
     v7test::TempDir m_configDir;
     FakeLoginUi m_ui;
     std::string m_strHost;
 };
-
-v7test::TestServer* LoginSessionTest::s_server = nullptr;
 
 TEST_F(LoginSessionTest, ProtocolTypeFollowsRetCodeAndIsAskedOnce) {
     struct Case {

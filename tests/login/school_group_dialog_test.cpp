@@ -15,6 +15,7 @@
 
 #include "account_server.h"
 #include "dialog_test_support.h"
+#include "server_test_suite.h"
 
 namespace {
 
@@ -34,16 +35,8 @@ std::string Groups(int count, const std::string& prefix = "Group") {
     return json + "]";
 }
 
-class SchoolGroupDialogTest : public ::testing::Test {
+class SchoolGroupDialogTest : public v7test::ServerTestSuite<SchoolGroupDialogTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new v7test::TestServer();
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         SetGroups(45);
@@ -90,12 +83,9 @@ protected:
         Click(m_pDialog, AddSchoolGroup::ID_GO_TO_PAGE);
     }
 
-    static v7test::TestServer* s_server;
     AddSchoolGroup* m_pDialog = nullptr;
     login_test::FakePrompts m_prompts;
 };
-
-v7test::TestServer* SchoolGroupDialogTest::s_server = nullptr;
 
 TEST_F(SchoolGroupDialogTest, FirstPageIsQueriedAQuarterSecondAfterStart) {
     m_pDialog = new AddSchoolGroup(nullptr, 10083, "Add RMS group(s)");

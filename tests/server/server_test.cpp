@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"
 
@@ -41,25 +42,13 @@ Reply Fetch(const std::string& url, const std::string& range = std::string(), co
     return reply;
 }
 
-class StandInServer : public ::testing::Test {
+class StandInServer : public v7test::ServerTestSuite<StandInServer> {
 protected:
     static void SetUpTestSuite() {
-        s_root = new v7test::TempDir();
-        s_root->Write("data.bin", "0123456789");
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        Root().Write("data.bin", "0123456789");
+        StartServer(ServedRoot());
     }
-    static void TearDownTestSuite() {
-        delete s_server;
-        delete s_root;
-    }
-    void SetUp() override { ASSERT_TRUE(s_server->Reset()); }
-
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
 };
-v7test::TempDir* StandInServer::s_root = nullptr;
-v7test::TestServer* StandInServer::s_server = nullptr;
 
 TEST_F(StandInServer, ServesFilesWithRangesAndLastModified) {
     const struct {

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "download_test_util.h"
+#include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"
 
@@ -55,30 +56,23 @@ long long BytesServed(const v7test::TestServer& server, const std::string& name)
     return bytes;
 }
 
-class KilledDownload : public ::testing::Test {
+class KilledDownload : public v7test::ServerTestSuite<KilledDownload> {
 protected:
     static void SetUpTestSuite()
     {
         // Every MiB differs (its index in front), so a block at a wrong offset
         // or a hole of zeros changes the digest; written in large pieces.
-        s_root = new v7test::TempDir();
         const std::string block = dltest::Pattern(MiB, 11);
         {
-            std::ofstream out(s_root->Path() + "/huge.bin", std::ios::binary);
+            std::ofstream out(Root().Path() + "/huge.bin", std::ios::binary);
             std::string piece = block;
             for (uint64_t i = 0; i < kSize / MiB; ++i) {
                 std::snprintf(&piece[0], 32, "block %llu", static_cast<unsigned long long>(i));
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             }
         }
-        s_md5 = dltest::FileMd5(s_root->Path() + "/huge.bin");
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        delete s_root;
+        s_md5 = dltest::FileMd5(Root().Path() + "/huge.bin");
+        StartServer(ServedRoot());
     }
 
     void RunWithKills(const std::string& proxy)
@@ -134,13 +128,9 @@ protected:
         EXPECT_LE(fetchedAgain, static_cast<long long>(allowed)) << "seed " << seed;
     }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     static std::string s_md5;
     v7test::TempDir m_dir;
 };
-v7test::TempDir* KilledDownload::s_root = nullptr;
-v7test::TestServer* KilledDownload::s_server = nullptr;
 std::string KilledDownload::s_md5;
 
 TEST_F(KilledDownload, ResumesToTheRightFileDirectly)

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the download tests: reproducible file contents, digests,
-// and a stand-in server shared by the cases of one suite.
+// and the downloader's reports.
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -137,5 +137,16 @@ private:
     double m_lastTotal = 0;
     double m_lastDone = 0;
 };
+
+// Readies `download` with its reports going to `results` and direct
+// connections (no proxy of the machine that runs the tests).
+[[nodiscard]] inline bool InitDirect(CHttpDownload& download, Collector& results)
+{
+    if (!download.Init(&Collector::OnResult, &results)) return false;
+    ProxySettings direct;
+    direct.nUseType = 0;
+    download.SetProxy(direct);
+    return true;
+}
 
 }  // namespace dltest

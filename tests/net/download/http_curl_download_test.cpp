@@ -16,6 +16,7 @@
 #include "download_test_util.h"
 #include "net/http_curl.h"
 #include "net/http_download.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
@@ -35,22 +36,15 @@ size_t Collect(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-class DownloadRequest : public ::testing::Test {
+class DownloadRequest : public v7test::ServerTestSuite<DownloadRequest> {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new v7test::TempDir();
         s_data = dltest::Pattern(kFileSize);
-        s_root->Write("file.bin", s_data);
-        s_root->Write("one.bin", "x");
-        s_root->Write("big.bin", dltest::Pattern(4 << 20, 7));
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        delete s_root;
+        Root().Write("file.bin", s_data);
+        Root().Write("one.bin", "x");
+        Root().Write("big.bin", dltest::Pattern(4 << 20, 7));
+        StartServer(ServedRoot());
     }
     void SetUp() override
     {
@@ -67,15 +61,11 @@ protected:
                                  0, nullptr, nullptr, nullptr, "", 0, &kClear);
     }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     static std::string s_data;
     v7test::TempDir m_dir;
     std::string m_strLocal;
     HttpCurl m_http;
 };
-v7test::TempDir* DownloadRequest::s_root = nullptr;
-v7test::TestServer* DownloadRequest::s_server = nullptr;
 std::string DownloadRequest::s_data;
 
 TEST_F(DownloadRequest, ResumeAsksForTheRestAndAppendsIt)

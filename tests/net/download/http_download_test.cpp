@@ -16,36 +16,27 @@
 #include "net/download_target.h"
 #include "net/http_download.h"
 #include "child_process.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
 
 const size_t kFileSize = 300000;
 
-class Downloader : public ::testing::Test {
+class Downloader : public v7test::ServerTestSuite<Downloader> {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new v7test::TempDir();
         s_data = dltest::Pattern(kFileSize);
-        s_root->Write("file.bin", s_data);
-        s_root->Write("other.bin", dltest::Pattern(kFileSize, 3));
-        s_root->Write("big.bin", dltest::Pattern(4 << 20, 9));
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        delete s_root;
+        Root().Write("file.bin", s_data);
+        Root().Write("other.bin", dltest::Pattern(kFileSize, 3));
+        Root().Write("big.bin", dltest::Pattern(4 << 20, 9));
+        StartServer(ServedRoot());
     }
     void SetUp() override
     {
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(m_download.Init(&dltest::Collector::OnResult, &m_results));
-        ProxySettings direct;
-        direct.nUseType = 0;
-        m_download.SetProxy(direct);
+        ASSERT_TRUE(dltest::InitDirect(m_download, m_results));
     }
     void TearDown() override { m_download.Stop(); }
 
@@ -62,15 +53,11 @@ protected:
         return ::stat((s_root->Path() + "/" + name).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
     }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     static std::string s_data;
     v7test::TempDir m_dir;
     dltest::Collector m_results;
     CHttpDownload m_download;
 };
-v7test::TempDir* Downloader::s_root = nullptr;
-v7test::TestServer* Downloader::s_server = nullptr;
 std::string Downloader::s_data;
 
 TEST(DownloaderQueue, AddFileBeforeInitIsRefused)

@@ -14,6 +14,7 @@
 #include "download_test_util.h"
 #include "net/download_state.h"
 #include "net/http_download.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
@@ -21,31 +22,21 @@ namespace {
 const uint64_t MiB = 1048576;
 const size_t kSixMiB = 3 * MiB + 12346;  // three segments, the last one a byte longer
 
-class Segmented : public ::testing::Test {
+class Segmented : public v7test::ServerTestSuite<Segmented> {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new v7test::TempDir();
-        s_root->Write("six.bin", dltest::Pattern(kSixMiB, 5));
-        s_root->Write("split.bin", dltest::Pattern(12 * MiB, 6));
-        s_sixMd5 = dltest::FileMd5(s_root->Path() + "/six.bin");
-        s_splitMd5 = dltest::FileMd5(s_root->Path() + "/split.bin");
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        delete s_root;
+        Root().Write("six.bin", dltest::Pattern(kSixMiB, 5));
+        Root().Write("split.bin", dltest::Pattern(12 * MiB, 6));
+        s_sixMd5 = dltest::FileMd5(Root().Path() + "/six.bin");
+        s_splitMd5 = dltest::FileMd5(Root().Path() + "/split.bin");
+        StartServer(ServedRoot());
     }
     void SetUp() override
     {
         ASSERT_TRUE(s_server->Reset());
-        ASSERT_TRUE(m_download.Init(&dltest::Collector::OnResult, &m_results));
+        ASSERT_TRUE(dltest::InitDirect(m_download, m_results));
         m_download.SetProgressCallback(&dltest::Collector::OnProgress);
-        ProxySettings direct;
-        direct.nUseType = 0;
-        m_download.SetProxy(direct);
         m_strTarget = m_dir.Path() + "/six.bin";
     }
     void TearDown() override { m_download.Stop(); }
@@ -73,8 +64,6 @@ protected:
         return ranges;
     }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     static std::string s_sixMd5;
     static std::string s_splitMd5;
     v7test::TempDir m_dir;
@@ -82,8 +71,6 @@ protected:
     dltest::Collector m_results;
     CHttpDownload m_download;
 };
-v7test::TempDir* Segmented::s_root = nullptr;
-v7test::TestServer* Segmented::s_server = nullptr;
 std::string Segmented::s_sixMd5;
 std::string Segmented::s_splitMd5;
 
@@ -155,10 +142,7 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     m_download.Stop();
 
     ASSERT_TRUE(s_server->Reset());
-    ASSERT_TRUE(m_download.Init(&dltest::Collector::OnResult, &m_results));
-    ProxySettings direct;
-    direct.nUseType = 0;
-    m_download.SetProxy(direct);
+    ASSERT_TRUE(dltest::InitDirect(m_download, m_results));
     const DownloadResult r = Run("/seg/six.bin", m_strTarget);
     EXPECT_EQ(r.nStatus, kDownloadDone);
     EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);

@@ -11,6 +11,7 @@
 
 #include "net/http_curl.h"
 #include "net/pac_evaluate.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
@@ -113,26 +114,14 @@ TEST(WriteToBuffer, RefusesAChunkItCannotHoldSoThatTheTransferFails) {
     EXPECT_EQ(buffer.nLength, 3u);
 }
 
-class ProxyListTest : public ::testing::Test {
+class ProxyListTest : public v7test::ServerTestSuite<ProxyListTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_root = new v7test::TempDir();
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        delete s_root;
-    }
+    static void SetUpTestSuite() { StartServer(ServedRoot()); }
     std::string ServeScript(const std::string& name, const std::string& body) {
         s_root->Write(name, body);
         return s_server->Url("/" + name);
     }
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
 };
-v7test::TempDir* ProxyListTest::s_root = nullptr;
-v7test::TestServer* ProxyListTest::s_server = nullptr;
 
 TEST_F(ProxyListTest, BuildsTheListFromAServedScriptWithoutTouchingTheObject) {
     REQUIRE_SCRIPT_ENGINE();

@@ -9,6 +9,7 @@
 
 #include "net/http_curl.h"
 #include "net/pac_evaluate.h"
+#include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"
 
@@ -39,15 +40,14 @@ bool ScriptEngineWorks() {
     if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy auto-configuration evaluator cannot run " \
                                               "scripts in this build yet (EvaluatePacScript fails)"
 
-class ProxyTest : public ::testing::Test {
+class ProxyTest : public v7test::ServerTestSuite<ProxyTest> {
 protected:
     static void SetUpTestSuite() {
-        s_root = new v7test::TempDir();
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
         s_open = new v7test::TinyProxy();
         s_auth = new v7test::TinyProxy();
         s_socks = new v7test::DanteProxy();
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        StartServer(ServedRoot());
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(s_open->Start()) << s_open->Error();
         ASSERT_TRUE(s_auth->Start("alice", "s3cret")) << s_auth->Error();
         ASSERT_TRUE(s_socks->Start()) << s_socks->Error();
@@ -57,8 +57,7 @@ protected:
         delete s_socks;
         delete s_auth;
         delete s_open;
-        delete s_server;
-        delete s_root;
+        ServerTestSuite::TearDownTestSuite();
     }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
@@ -92,16 +91,12 @@ protected:
     }
     static std::string Local(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     static v7test::TinyProxy* s_open;
     static v7test::TinyProxy* s_auth;
     static v7test::DanteProxy* s_socks;
     static int s_closedPort;
     HttpCurl m_http;
 };
-v7test::TempDir* ProxyTest::s_root = nullptr;
-v7test::TestServer* ProxyTest::s_server = nullptr;
 v7test::TinyProxy* ProxyTest::s_open = nullptr;
 v7test::TinyProxy* ProxyTest::s_auth = nullptr;
 v7test::DanteProxy* ProxyTest::s_socks = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/http_curl.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
@@ -17,16 +18,8 @@ struct Outcome {
     std::string error;
 };
 
-class RequestTest : public ::testing::Test {
+class RequestTest : public v7test::ServerTestSuite<RequestTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new v7test::TestServer();
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         HttpCurl::SchemeMode = 0;
@@ -41,10 +34,8 @@ protected:
     }
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
 
-    static v7test::TestServer* s_server;
     HttpCurl m_http;
 };
-v7test::TestServer* RequestTest::s_server = nullptr;
 
 TEST_F(RequestTest, StatusRulesDecideTheResult) {
     Script(R"([{"path": "/ok", "body": "hello", "content_type": "text/plain"},

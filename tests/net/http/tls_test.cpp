@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/http_curl.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
@@ -17,16 +18,9 @@ struct Outcome {
 
 // The server speaks TLS and plain HTTP on one port, so an http URL and its
 // https form reach the same rules (told apart by "tls").
-class TlsTest : public ::testing::Test {
+class TlsTest : public v7test::ServerTestSuite<TlsTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new v7test::TestServer({std::string(), true, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServer({std::string(), true, {}}); }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         HttpCurl::SchemeMode = 0;
@@ -54,10 +48,8 @@ protected:
         return n;
     }
 
-    static v7test::TestServer* s_server;
     HttpCurl m_http;
 };
-v7test::TestServer* TlsTest::s_server = nullptr;
 
 TEST_F(TlsTest, TrustedTestCaVerifiesThePeer) {
     Script(R"({"path": "/s", "body": "secure", "content_type": "text/plain"})");

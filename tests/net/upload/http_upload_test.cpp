@@ -19,6 +19,7 @@
 #include "net/http_upload.h"
 #include "platform/text_encoding.h"
 #include "platform/volume_serial.h"
+#include "server_test_suite.h"
 #include "test_server.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -112,19 +113,9 @@ protected:
     }
 };
 
-class HttpUploadTest : public ::testing::Test {
+class HttpUploadTest : public v7test::ServerTestSuite<HttpUploadTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_root = new v7test::TempDir();
-        s_server = new v7test::TestServer({s_root->Path(), false, {}});
-        ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-        delete s_root;
-        s_root = nullptr;
-    }
+    static void SetUpTestSuite() { StartServer(ServedRoot()); }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         std::error_code ignored;
@@ -164,14 +155,9 @@ protected:
             .write(data.data(), static_cast<std::streamsize>(held));
     }
 
-    static v7test::TempDir* s_root;
-    static v7test::TestServer* s_server;
     Reports m_reports;
     PacedUpload m_upload;
 };
-
-v7test::TempDir* HttpUploadTest::s_root = nullptr;
-v7test::TestServer* HttpUploadTest::s_server = nullptr;
 
 }  // namespace
 
