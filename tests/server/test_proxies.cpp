@@ -28,16 +28,29 @@ void SettleLog() {
 
 }  // namespace
 
-bool TinyProxy::Start(const std::string& user, const std::string& password) {
-    const std::string program = FindProgram("tinyproxy");
+bool LoopbackProxy::StartOnFreePort(
+    const std::string& name, const std::string& package, const std::string& logName,
+    const std::function<std::vector<std::string>(const std::string& program, int port)>& command) {
+    const std::string program = FindProgram(name);
     if (program.empty()) {
-        m_strError = "tinyproxy not found (Debian package tinyproxy)";
+        m_strError = name + " not found (Debian package " + package + ")";
         return false;
     }
     for (int tries = 0; tries < 5; ++tries) {
         m_nPort = PickFreePort();
+        if (!m_process.Start(command(program, m_nPort), {}, m_dir.Path() + "/stderr.log", m_strError)) return false;
+        if (WaitForPort(m_nPort, 5000)) return true;
+        m_process.Stop();
+    }
+    m_strError = name + " did not start: " + ReadFileText(m_dir.Path() + "/stderr.log") +
+                 ReadFileText(m_dir.Path() + "/" + logName);
+    return false;
+}
+
+bool TinyProxy::Start(const std::string& user, const std::string& password) {
+    return StartOnFreePort("tinyproxy", "tinyproxy", "tinyproxy.log", [&](const std::string& program, int port) {
         std::ostringstream conf;
-        conf << "Port " << m_nPort << "\n"
+        conf << "Port " << port << "\n"
              << "Listen 127.0.0.1\n"
              << "Timeout 30\n"
              << "MaxClients 100\n"
@@ -48,15 +61,8 @@ bool TinyProxy::Start(const std::string& user, const std::string& password) {
              << "DisableViaHeader No\n";
         if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
         const std::string confPath = m_dir.Write("tinyproxy.conf", conf.str());
-        if (!m_process.Start({program, "-d", "-c", confPath}, {}, m_dir.Path() + "/stderr.log", m_strError)) {
-            return false;
-        }
-        if (WaitForPort(m_nPort, 5000)) return true;
-        m_process.Stop();
-    }
-    m_strError = "tinyproxy did not start: " + ReadFileText(m_dir.Path() + "/stderr.log") +
-                 ReadFileText(m_dir.Path() + "/tinyproxy.log");
-    return false;
+        return std::vector<std::string>{program, "-d", "-c", confPath};
+    });
 }
 
 std::string TinyProxy::LogText() const {
@@ -69,16 +75,10 @@ int TinyProxy::RequestCount() const {
 }
 
 bool DanteProxy::Start() {
-    const std::string program = FindProgram("danted");
-    if (program.empty()) {
-        m_strError = "danted not found (Debian package dante-server)";
-        return false;
-    }
-    for (int tries = 0; tries < 5; ++tries) {
-        m_nPort = PickFreePort();
+    return StartOnFreePort("danted", "dante-server", "danted.log", [&](const std::string& program, int port) {
         std::ostringstream conf;
         conf << "logoutput: " << m_dir.Path() << "/danted.log\n"
-             << "internal: 127.0.0.1 port = " << m_nPort << "\n"
+             << "internal: 127.0.0.1 port = " << port << "\n"
              << "external: 127.0.0.1\n"
              << "clientmethod: none\n"
              << "socksmethod: none\n"
@@ -88,16 +88,8 @@ bool DanteProxy::Start() {
              << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
              << "  protocol: tcp\n  log: connect error\n}\n";
         const std::string confPath = m_dir.Write("danted.conf", conf.str());
-        if (!m_process.Start({program, "-f", confPath, "-p", m_dir.Path() + "/danted.pid", "-N", "1"}, {},
-                             m_dir.Path() + "/stderr.log", m_strError)) {
-            return false;
-        }
-        if (WaitForPort(m_nPort, 5000)) return true;
-        m_process.Stop();
-    }
-    m_strError = "danted did not start: " + ReadFileText(m_dir.Path() + "/stderr.log") +
-                 ReadFileText(m_dir.Path() + "/danted.log");
-    return false;
+        return std::vector<std::string>{program, "-f", confPath, "-p", m_dir.Path() + "/danted.pid", "-N", "1"};
+    });
 }
 
 std::string DanteProxy::LogText() const {
