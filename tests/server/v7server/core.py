@@ -29,24 +29,12 @@ class State:
             self.rules.clear()
             self.log.clear()
 
-    def take_rule(self, method, path, query, headers=None, tls=False):
-        """The first rule that matches, its use counted; None when none does."""
-        headers = headers or {}
+    def take_first(self, matches):
+        """The first rule for which matches(rule) holds and whose "times" are
+        not used up, its use counted; None when there is none."""
         with self.lock:
             for rule in self.rules:
-                if rule.get("path") != path:
-                    continue
-                if "method" in rule and rule["method"].upper() != method:
-                    continue
-                if "query" in rule and rule["query"] not in query:
-                    continue
-                if "tls" in rule and bool(rule["tls"]) != tls:
-                    continue
-                if "request_header" in rule:
-                    name, text = rule["request_header"]
-                    if text not in headers.get(name.lower(), "\0"):
-                        continue
-                if "no_request_header" in rule and rule["no_request_header"].lower() in headers:
+                if not matches(rule):
                     continue
                 times = rule.get("times", -1)
                 if times == 0:
@@ -55,6 +43,27 @@ class State:
                     rule["times"] = times - 1
                 return dict(rule)
         return None
+
+    def take_rule(self, method, path, query, headers=None, tls=False):
+        """The first rule that matches, its use counted; None when none does."""
+        headers = headers or {}
+
+        def matches(rule):
+            if rule.get("path") != path:
+                return False
+            if "method" in rule and rule["method"].upper() != method:
+                return False
+            if "query" in rule and rule["query"] not in query:
+                return False
+            if "tls" in rule and bool(rule["tls"]) != tls:
+                return False
+            if "request_header" in rule:
+                name, text = rule["request_header"]
+                if text not in headers.get(name.lower(), "\0"):
+                    return False
+            return not ("no_request_header" in rule and rule["no_request_header"].lower() in headers)
+
+        return self.take_first(matches)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

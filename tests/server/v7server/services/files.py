@@ -9,7 +9,7 @@ import os
 mimetypes.add_type("application/x-ns-proxy-autoconfig", ".pac")
 
 
-def _parse_range(value, size):
+def parse_range(value, size):
     """(first, last) of a "bytes=a-b" header, None for no usable range,
     "unsatisfiable" when it lies outside the file."""
     if not value or not value.startswith("bytes=") or "," in value:
@@ -30,7 +30,7 @@ def _parse_range(value, size):
     return start, min(end, size - 1)
 
 
-def _resolve(request, name):
+def resolve(request, name):
     root = request.state.root
     if not root:
         return None
@@ -41,7 +41,7 @@ def _resolve(request, name):
 
 
 def serve(request, name, ignore_range=False, fault=None, extra_headers=None):
-    path = _resolve(request, name)
+    path = resolve(request, name)
     if path is None:
         request.send_reply(404, "no such file\n", content_type="text/plain")
         return
@@ -55,7 +55,7 @@ def serve(request, name, ignore_range=False, fault=None, extra_headers=None):
         headers += list(extra_headers.items())
     elif extra_headers:
         headers += [tuple(h) for h in extra_headers]
-    wanted = None if ignore_range else _parse_range(request.headers.get("Range"), size)
+    wanted = None if ignore_range else parse_range(request.headers.get("Range"), size)
     if wanted == "unsatisfiable":
         headers.append(("Content-Range", "bytes */%d" % size))
         request.send_reply(416, b"", headers, fault=fault, content_type=ctype)
@@ -68,7 +68,7 @@ def serve(request, name, ignore_range=False, fault=None, extra_headers=None):
 
 
 def handle(request):
-    if request.command not in ("GET", "HEAD") or _resolve(request, request.url_path) is None:
+    if request.command not in ("GET", "HEAD") or resolve(request, request.url_path) is None:
         return False
     serve(request, request.url_path)
     return True

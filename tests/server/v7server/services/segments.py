@@ -32,6 +32,8 @@ import socket
 import threading
 import time
 
+from . import files
+
 PREFIX = "/seg/"
 STATS = "/seg-stats/"
 CHUNK = 256 * 1024
@@ -47,48 +49,11 @@ def _count(path, requests=0, body=0):
         entry[1] += body
 
 
-def _resolve(request, name):
-    root = request.state.root
-    if not root:
-        return None
-    path = os.path.realpath(os.path.join(root, name))
-    if path != root and not path.startswith(root + os.sep):
-        return None
-    return path if os.path.isfile(path) else None
-
-
-def _parse_range(value, size):
-    """(first, last), None without a usable range, "unsatisfiable" outside the file."""
-    if not value or not value.startswith("bytes=") or "," in value:
-        return None
-    first, _, last = value[6:].strip().partition("-")
-    try:
-        start = int(first)
-        end = int(last) if last else size - 1
-    except ValueError:
-        return None
-    if start >= size or end < start:
-        return "unsatisfiable"
-    return start, min(end, size - 1)
-
-
 def _take_rule(request, range_start):
     """The first scripted fault for this path and range, its use counted."""
     key = "seg:" + request.url_path
-    state = request.state
-    with state.lock:
-        for rule in state.rules:
-            if rule.get("path") != key:
-                continue
-            if "range_start" in rule and rule["range_start"] != range_start:
-                continue
-            times = rule.get("times", -1)
-            if times == 0:
-                continue
-            if times > 0:
-                rule["times"] = times - 1
-            return dict(rule)
-    return None
+    return request.state.take_first(
+        lambda rule: rule.get("path") == key and rule.get("range_start", range_start) == range_start)
 
 
 def _rate(request):
@@ -172,12 +137,12 @@ def handle(request):
         return True
     if not request.url_path.startswith(PREFIX) or request.command not in ("GET", "HEAD"):
         return False
-    path = _resolve(request, request.url_path[len(PREFIX):])
+    path = files.resolve(request, request.url_path[len(PREFIX):])
     if path is None:
         return False
     _count(request.url_path, requests=1)
     size = os.path.getsize(path)
-    wanted = _parse_range(request.headers.get("Range"), size)
+    wanted = files.parse_range(request.headers.get("Range"), size)
     range_start = wanted[0] if isinstance(wanted, tuple) else -1
     rule = _take_rule(request, range_start) or {}
     headers = [("Accept-Ranges", "bytes"), ("Content-Type", "application/octet-stream")]
