@@ -237,6 +237,11 @@ bool CHttpDownload::HasFailed() const
 void CHttpDownload::Abort()
 {
     m_bFinish = true;
+    JoinSchedulers();
+}
+
+void CHttpDownload::JoinSchedulers()
+{
     std::vector<std::thread> schedulers;
     {
         std::lock_guard<std::mutex> guard(m_threadLock);
@@ -257,14 +262,7 @@ void CHttpDownload::Stop()
     m_condition.notify_all();
     m_bCancel = true;
     // The scheduler first: once it has ended no new worker can appear.
-    std::vector<std::thread> schedulers;
-    {
-        std::lock_guard<std::mutex> guard(m_threadLock);
-        schedulers.swap(m_schedulerThreads);
-    }
-    for (auto& scheduler : schedulers) {
-        if (scheduler.joinable()) scheduler.join();
-    }
+    JoinSchedulers();
     std::vector<WorkerThread> workers;
     {
         std::lock_guard<std::mutex> guard(m_threadLock);

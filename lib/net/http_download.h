@@ -140,6 +140,8 @@ private:
 
     void Reset();
     void SchedulerLoop();
+    // Takes the scheduler threads out of the list and joins them.
+    void JoinSchedulers();
     void FileWorker(std::shared_ptr<std::atomic<bool>> finished);
     void DownloadNextFile();
     // The whole-file path. Answers false when it has reported the file itself.

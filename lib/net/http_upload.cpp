@@ -4,6 +4,18 @@
 
 #include "platform/debug_trace.h"
 
+namespace {
+
+void JoinThreads(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+}  // namespace
+
 CHttpUpload::CHttpUpload() {
     Reset();
 }
@@ -228,11 +240,7 @@ void CHttpUpload::Start() {
         return;
     }
     // Join a worker that ended by itself (Stop) before starting the next one.
-    for (std::thread& worker : m_workerGroup) {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
+    JoinThreads(m_workerGroup);
     m_workerGroup.clear();
     {
         std::lock_guard<std::mutex> cond(m_condMutex);
@@ -253,11 +261,7 @@ void CHttpUpload::Stop() {
         std::lock_guard<std::mutex> groups(m_groupLock);
         workers.swap(m_workerGroup);
     }
-    for (std::thread& worker : workers) {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
+    JoinThreads(workers);
 }
 
 bool CHttpUpload::AddFile(int fileId, const std::u16string& path) {
@@ -325,11 +329,7 @@ void CHttpUpload::UnInitUpLoad() {
         pollers.swap(m_pollerGroup);
         m_bGroups = false;
     }
-    for (std::thread& worker : workers) {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
+    JoinThreads(workers);
     for (PollerThread& poller : pollers) {
         if (poller.thread.joinable()) {
             poller.thread.join();
