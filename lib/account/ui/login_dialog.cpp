@@ -337,24 +337,20 @@ void logindlg::OnOK(wxCommandEvent&) {
 
     ServerEntry& entry = m_pSession->GetCurrentEntry();
     entry.strType = type;
-    entry.strIP = ToUtf8(m_pServerBox->GetValue());
-    if (entry.strIP.empty()) {
-        ShowHint(true, wxGetTranslation("Please provide server name or IP."), kHintRed);
-        return;
-    }
-    entry.strCompany = ToUtf8(m_pCompanyBox->GetValue());
-    if (entry.strCompany.empty() && companyRequired) {
-        ShowHint(true, wxGetTranslation("Please provide Company."), kHintRed);
-        return;
-    }
-    entry.strUser = ToUtf8(m_pUserBox->GetValue());
-    if (entry.strUser.empty() && userRequired) {
-        ShowHint(true, wxGetTranslation("Please provide User."), kHintRed);
-        return;
-    }
-    entry.strPassword = ToUtf8(m_pPasswordBox->GetValue());
-    if (entry.strPassword.empty() && passwordRequired) {
-        ShowHint(true, wxGetTranslation("Please provide Password."), kHintRed);
+    // Each field goes into the entry in turn; the first required one left
+    // empty stops the login with its hint.
+    const auto take = [this](std::string& field, const wxTextEntry* box, bool required, const wxString& hint) {
+        field = ToUtf8(box->GetValue());
+        if (field.empty() && required) {
+            ShowHint(true, hint, kHintRed);
+            return false;
+        }
+        return true;
+    };
+    if (!take(entry.strIP, m_pServerBox, true, wxGetTranslation("Please provide server name or IP.")) ||
+        !take(entry.strCompany, m_pCompanyBox, companyRequired, wxGetTranslation("Please provide Company.")) ||
+        !take(entry.strUser, m_pUserBox, userRequired, wxGetTranslation("Please provide User.")) ||
+        !take(entry.strPassword, m_pPasswordBox, passwordRequired, wxGetTranslation("Please provide Password."))) {
         return;
     }
     entry.bAutoLogin = m_pAutoLoginBox->GetValue();
