@@ -9,24 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "http_test_util.h"
 #include "net/http_curl.h"
 #include "net/pac_evaluate.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
-
-bool ScriptEngineWorks() {
-    std::string result;
-    std::string error;
-    return EvaluatePacScript("http://a.example/", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
-                             error) &&
-           result == "DIRECT";
-}
-
-#define REQUIRE_SCRIPT_ENGINE()                                                                    \
-    if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy auto-configuration evaluator cannot run " \
-                                              "scripts in this build yet (EvaluatePacScript fails)"
 
 TEST(SplitPacResult, GivesTheRequestsProxyListInOrder) {
     const struct {

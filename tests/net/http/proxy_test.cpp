@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "http_test_util.h"
 #include "net/http_curl.h"
 #include "net/pac_evaluate.h"
 #include "server_test_suite.h"
@@ -15,30 +16,8 @@
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    std::string response;
-    int status = -77;
-    std::string error;
-};
-
-int Occurrences(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
-bool ScriptEngineWorks() {
-    std::string result;
-    std::string error;
-    return EvaluatePacScript("http://a.example/", "function FindProxyForURL(u, h) { return 'DIRECT'; }", result,
-                             error) &&
-           result == "DIRECT";
-}
-
-#define REQUIRE_SCRIPT_ENGINE()                                                                    \
-    if (!ScriptEngineWorks()) GTEST_SKIP() << "the proxy auto-configuration evaluator cannot run " \
-                                              "scripts in this build yet (EvaluatePacScript fails)"
+using httptest::Occurrences;
+using httptest::Outcome;
 
 class ProxyTest : public v7test::ServerTestSuite<ProxyTest> {
 protected:
@@ -77,11 +56,7 @@ protected:
         unsetenv("no_proxy");
     }
 
-    Outcome Get(const std::string& url) {
-        Outcome o;
-        o.ok = m_http.Request(url, o.response, o.status, o.error);
-        return o;
-    }
+    Outcome Get(const std::string& url) { return httptest::Get(m_http, url); }
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
     // Serves a script whose FindProxyForURL answers `answer`; returns its URL.
     std::string ServeScript(const std::string& name, const std::string& answer) {

@@ -5,18 +5,14 @@
 
 #include <thread>
 
+#include "http_test_util.h"
 #include "net/http_curl.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    std::string response;
-    int status = -77;  // "not written"
-    std::string error;
-};
+using httptest::Outcome;
 
 class RequestTest : public v7test::ServerTestSuite<RequestTest> {
 protected:
@@ -27,10 +23,7 @@ protected:
     }
 
     Outcome Get(const std::string& url, const std::string& earlierResponse = std::string()) {
-        Outcome o;
-        o.response = earlierResponse;
-        o.ok = m_http.Request(url, o.response, o.status, o.error);
-        return o;
+        return httptest::Get(m_http, url, earlierResponse);
     }
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
 

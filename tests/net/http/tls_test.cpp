@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "http_test_util.h"
 #include "net/http_curl.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    std::string response;
-    int status = -77;
-    std::string error;
-};
+using httptest::Outcome;
 
 // The server speaks TLS and plain HTTP on one port, so an http URL and its
 // https form reach the same rules (told apart by "tls").
@@ -35,18 +31,9 @@ protected:
     std::string HttpsUrl(const std::string& path) const {
         return "https://127.0.0.1:" + std::to_string(s_server->Port()) + path;
     }
-    Outcome Get(const std::string& url) {
-        Outcome o;
-        o.ok = m_http.Request(url, o.response, o.status, o.error);
-        return o;
-    }
+    Outcome Get(const std::string& url) { return httptest::Get(m_http, url); }
     void Script(const std::string& json) { ASSERT_TRUE(s_server->Script(json)) << json; }
-    int TlsCount(const std::string& path) {
-        const std::string log = s_server->Log(path);
-        int n = 0;
-        for (size_t at = log.find("\"tls\": true"); at != std::string::npos; at = log.find("\"tls\": true", at + 1)) ++n;
-        return n;
-    }
+    int TlsCount(const std::string& path) { return httptest::Occurrences(s_server->Log(path), "\"tls\": true"); }
 
     HttpCurl m_http;
 };
