@@ -31,12 +31,13 @@ protected:
 };
 
 TEST_F(RequestTest, StatusRulesDecideTheResult) {
-    Script(R"([{"path": "/ok", "body": "hello", "content_type": "text/plain"},
+    // Set afresh for every case, so that each counts its own transfers.
+    const char* const kRules = R"([{"path": "/ok", "body": "hello", "content_type": "text/plain"},
                {"path": "/missing", "status": 404, "body": "not here"},
                {"path": "/moved", "redirect": "{base}/ok"},
                {"path": "/self", "redirect": "{base}/self"},
                {"path": "/nowhere", "status": 302},
-               {"path": "/broken", "status": 500, "body": "oops"}])");
+               {"path": "/broken", "status": 500, "body": "oops"}])";
     const struct {
         const char* path;
         bool ok;
@@ -53,12 +54,7 @@ TEST_F(RequestTest, StatusRulesDecideTheResult) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(s_server->Reset());
-        Script(R"([{"path": "/ok", "body": "hello", "content_type": "text/plain"},
-                   {"path": "/missing", "status": 404, "body": "not here"},
-                   {"path": "/moved", "redirect": "{base}/ok"},
-                   {"path": "/self", "redirect": "{base}/self"},
-                   {"path": "/nowhere", "status": 302},
-                   {"path": "/broken", "status": 500, "body": "oops"}])");
+        Script(kRules);
         Outcome o;
         o.error = "earlier";
         o.ok = m_http.Request(s_server->Url(c.path), o.response, o.status, o.error);
