@@ -23,12 +23,8 @@ CHttpDownload::~CHttpDownload()
     if (m_bInitialised) Stop();
     // Threads that ran after Abort or Cancel without a Stop.
     std::lock_guard<std::mutex> guard(m_threadLock);
-    for (auto& worker : m_workerThreads) {
-        if (worker.thread.joinable()) worker.thread.join();
-    }
-    for (auto& scheduler : m_schedulerThreads) {
-        if (scheduler.joinable()) scheduler.join();
-    }
+    JoinAllThreads(m_workerThreads);
+    JoinAllThreads(m_schedulerThreads);
 }
 
 void CHttpDownload::Reset()
@@ -179,16 +175,9 @@ void CHttpDownload::SchedulerLoop()
             ++m_nActiveWorkers;
             auto finished = std::make_shared<std::atomic<bool>>(false);
             std::lock_guard<std::mutex> guard(m_threadLock);
-            for (auto it = m_workerThreads.begin(); it != m_workerThreads.end();) {
-                if (*it->pFinished) {
-                    it->thread.join();
-                    it = m_workerThreads.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            WorkerThread worker;
-            worker.pFinished = finished;
+            JoinEndedThreads(m_workerThreads);
+            EndingThread worker;
+            worker.pEnded = finished;
             worker.thread = std::thread(&CHttpDownload::FileWorker, this, finished);
             m_workerThreads.push_back(std::move(worker));
         }
@@ -247,9 +236,7 @@ void CHttpDownload::JoinSchedulers()
         std::lock_guard<std::mutex> guard(m_threadLock);
         schedulers.swap(m_schedulerThreads);
     }
-    for (auto& scheduler : schedulers) {
-        if (scheduler.joinable()) scheduler.join();
-    }
+    JoinAllThreads(schedulers);
 }
 
 void CHttpDownload::Stop()
@@ -263,14 +250,12 @@ void CHttpDownload::Stop()
     m_bCancel = true;
     // The scheduler first: once it has ended no new worker can appear.
     JoinSchedulers();
-    std::vector<WorkerThread> workers;
+    std::vector<EndingThread> workers;
     {
         std::lock_guard<std::mutex> guard(m_threadLock);
         workers.swap(m_workerThreads);
     }
-    for (auto& worker : workers) {
-        if (worker.thread.joinable()) worker.thread.join();
-    }
+    JoinAllThreads(workers);
     m_bRunning = false;
     m_bInitialised = false;
 }

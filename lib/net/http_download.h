@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/ending_thread.h"
 #include "net/proxy_settings.h"
 
 class CHttpDownload;
@@ -133,11 +134,6 @@ private:
     using TaskPtr = std::shared_ptr<DownloadTask>;
     using FileLock = std::shared_ptr<std::mutex>;
 
-    struct WorkerThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> pFinished;
-    };
-
     void Reset();
     void SchedulerLoop();
     // Takes the scheduler threads out of the list and joins them.
@@ -192,5 +188,5 @@ private:
 
     std::mutex m_threadLock;
     std::vector<std::thread> m_schedulerThreads;  // m_threadLock
-    std::vector<WorkerThread> m_workerThreads;    // m_threadLock
+    std::vector<EndingThread> m_workerThreads;    // m_threadLock
 };

@@ -4,18 +4,6 @@
 
 #include "platform/debug_trace.h"
 
-namespace {
-
-void JoinThreads(std::vector<std::thread>& threads) {
-    for (std::thread& thread : threads) {
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-}
-
-}  // namespace
-
 CHttpUpload::CHttpUpload() {
     Reset();
 }
@@ -240,7 +228,7 @@ void CHttpUpload::Start() {
         return;
     }
     // Join a worker that ended by itself (Stop) before starting the next one.
-    JoinThreads(m_workerGroup);
+    JoinAllThreads(m_workerGroup);
     m_workerGroup.clear();
     {
         std::lock_guard<std::mutex> cond(m_condMutex);
@@ -261,7 +249,7 @@ void CHttpUpload::Stop() {
         std::lock_guard<std::mutex> groups(m_groupLock);
         workers.swap(m_workerGroup);
     }
-    JoinThreads(workers);
+    JoinAllThreads(workers);
 }
 
 bool CHttpUpload::AddFile(int fileId, const std::u16string& path) {
@@ -322,19 +310,15 @@ void CHttpUpload::UnInitUpLoad() {
     }
     m_cond.notify_all();
     std::vector<std::thread> workers;
-    std::vector<PollerThread> pollers;
+    std::vector<EndingThread> pollers;
     {
         std::lock_guard<std::mutex> groups(m_groupLock);
         workers.swap(m_workerGroup);
         pollers.swap(m_pollerGroup);
         m_bGroups = false;
     }
-    JoinThreads(workers);
-    for (PollerThread& poller : pollers) {
-        if (poller.thread.joinable()) {
-            poller.thread.join();
-        }
-    }
+    JoinAllThreads(workers);
+    JoinAllThreads(pollers);
     Reset();
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/ending_thread.h"
 #include "net/http_curl.h"
 #include "net/proxy_settings.h"
 #include "net/upload_protocol.h"
@@ -197,13 +198,8 @@ protected:
     std::mutex m_groupLock;
     bool m_bGroups = false;                  // guarded by m_groupLock
     std::vector<std::thread> m_workerGroup;  // guarded by m_groupLock
-    // A poller that has ended is joined when the next one starts, so that a
-    // long-lived uploader does not keep the stacks of old pollers.
-    struct PollerThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> pEnded;
-    };
-    std::vector<PollerThread> m_pollerGroup;  // guarded by m_groupLock
+    // A poller that has ended is joined when the next one starts.
+    std::vector<EndingThread> m_pollerGroup;  // guarded by m_groupLock
 
     int m_nProxyPort = 0;
     int m_nProxyKind = 0;

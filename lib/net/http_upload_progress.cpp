@@ -79,20 +79,13 @@ void CHttpUpload::ReportProgress(int fileId, void* /*userData*/, double total, d
         if (!m_bPollerStarted) {
             std::lock_guard<std::mutex> groups(m_groupLock);
             if (m_bGroups) {
-                for (auto poller = m_pollerGroup.begin(); poller != m_pollerGroup.end();) {
-                    if (*poller->pEnded) {
-                        poller->thread.join();
-                        poller = m_pollerGroup.erase(poller);
-                    } else {
-                        ++poller;
-                    }
-                }
+                JoinEndedThreads(m_pollerGroup);
                 auto ended = std::make_shared<std::atomic<bool>>(false);
                 std::thread thread([this, fileId, ended] {
                     ProgressPollLoop(this, fileId);
                     *ended = true;
                 });
-                m_pollerGroup.push_back(PollerThread{std::move(thread), ended});
+                m_pollerGroup.push_back(EndingThread{std::move(thread), ended});
                 m_bPollerStarted = true;
             } else {
                 m_bServerMode = false;
