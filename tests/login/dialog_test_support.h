@@ -23,6 +23,8 @@
 
 #include "account/ui/login_dialog_services.h"
 
+#include "window_snapshot.h"
+
 namespace login_test {
 
 class TestApp : public wxApp {
@@ -131,15 +133,10 @@ public:
 // (for a person to look at); the path, or empty when it could not be taken.
 inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     const char* dir = V7_SCREENSHOT_DIR;
-    window->Raise();
     RunEvents(400);
-    const wxRect rect = window->GetScreenRect();
     const std::string path = std::string(dir) + "/" + name + ".png";
     if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
-    const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
-                                std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
-                                std::to_string(rect.y) + " +repage '" + path + "'";
-    return std::system(command.c_str()) == 0 ? path : std::string();
+    return v7test::SaveWindowSnapshot(window, path) ? path : std::string();
 }
 
 }  // namespace login_test

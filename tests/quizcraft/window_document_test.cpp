@@ -325,13 +325,13 @@ TEST_F(Document, SavesScreenshotsWithTheSamplePoll) {
         }
     };
     settleAndPaint();
-    const wxString first = SaveScreenshot("main-window-sample");
+    const wxString first = SaveScreenshot(m_frame, "main-window-sample");
     ClickRow(m_frame, 1);
     Type(m_frame, ID_QUESTION_TEXT, "");
     settleAndPaint();
-    const wxString second = SaveScreenshot("main-window-hint");
-    if (first.empty() || second.empty()) GTEST_SKIP() << "ImageMagick's import is not available";
+    const wxString second = SaveScreenshot(m_frame, "main-window-hint");
     EXPECT_TRUE(wxFileName::FileExists(first));
+    EXPECT_TRUE(wxFileName::FileExists(second));
     m_script->answers = {wxNO};
     CloseBox();
 }

@@ -14,6 +14,7 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include "window_snapshot.h"
 
 namespace {
 
@@ -180,12 +181,11 @@ int ListImage(Quizcraft* frame, long row) {
 
 long ListRows(Quizcraft* frame) { return List(frame)->GetItemCount(); }
 
-wxString SaveScreenshot(const wxString& name) {
+wxString SaveScreenshot(wxWindow* window, const wxString& name) {
     const wxString folder = V7_ARTIFACT_DIR;
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxString path = folder + "/" + name + ".png";
-    const wxString command = "import -window root '" + path + "' 2>/dev/null";
-    if (std::system(command.utf8_str()) != 0) return wxString();
+    if (!v7test::SaveWindowSnapshot(window, path.utf8_string())) return wxString();
     return path;
 }
 

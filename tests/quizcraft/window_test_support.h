@@ -100,6 +100,6 @@ void UpdateUi(Quizcraft* frame);
 [[nodiscard]] long ListRows(Quizcraft* frame);
 
 // Saves a picture of the whole screen as a build artifact and returns its path.
-wxString SaveScreenshot(const wxString& name);
+wxString SaveScreenshot(wxWindow* window, const wxString& name);
 
 }  // namespace quizcraft_test
