@@ -211,7 +211,7 @@ TEST_F(HttpUploadTest, CompletesWithTheStoredFilesAddressAndExactHeaders) {
     const std::string log = s_server->Log("/opr/conf/upload.asp");
     const std::optional<std::uint32_t> serial = v7::platform::ReadSystemVolumeSerial();
     const std::string fileName = (serial ? FormatVolumeTag(*serial) : std::string()) + "6162632E747874";
-    for (const std::string expected :
+    for (const std::string& expected :
          {std::string(R"("morvanex_upload": "GET_FILE_INFO@@@")"), std::string(R"("morvanex_upload": "CONTINUE_UPLOAD@0")"),
           R"("morvanex_md5": ")" + DigestOf(data) + "\"", std::string(R"("morvanex_user": "teacher")"),
           R"("morvanex_file_name": ")" + fileName + "\"",
