@@ -189,6 +189,8 @@ std::string UpdaterConfig::GetCurrentServer() const {
     return m_strGivenServer.empty() ? m_strServerAddress : m_strGivenServer;
 }
 
+std::string UpdaterConfig::GetRequestServer() const { return TrimBlanks(GetCurrentServer()); }
+
 bool UpdaterConfig::UseSsl() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nSslChoice == -1 ? m_bStoredSsl : m_nSslChoice == 1;

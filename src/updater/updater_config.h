@@ -37,8 +37,12 @@ public:
     // default. False when the file is missing or cannot be written.
     bool SaveServers(const std::string& path, bool toSchedule = false) const;
 
-    // The given server when there is one, else the configured server's address.
+    // The given server when there is one, else the configured server's address,
+    // as typed or stored (leading blanks of a typed server included).
     std::string GetCurrentServer() const;
+    // The current server without the blanks around it: the host (and port)
+    // that requests are addressed to.
+    std::string GetRequestServer() const;
     bool UseSsl() const;
 
     std::string GetServerName() const;

@@ -2,14 +2,20 @@
 // It reports on standard output, one line each: "first" or "second" after the
 // check (a second copy then ends with status 3), "iconized" when its frame is
 // minimised, "active iconized=N" when its frame is activated.
-//   single_instance_probe [--instance NAME] [--quiet] [--iconize]
+//   single_instance_probe [--instance NAME] [--quiet] [--iconize] [--go-file PATH]
+// With --go-file it reports "ready" and checks only once PATH exists, so that
+// copies started one after another check at the same moment.
 //   single_instance_probe --poke SOCKET TOPIC   prints delivered, refused or unreachable
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "single_instance/checker_client.h"
 #include "single_instance/single_checker.h"
@@ -31,11 +37,20 @@ public:
         std::string name = "PROBE";
         bool quiet = false;
         bool iconize = false;
+        std::string goFile;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i].utf8_string();
             if (arg == "--instance" && i + 1 < argc) name = argv[++i].utf8_string();
             if (arg == "--quiet") quiet = true;
             if (arg == "--iconize") iconize = true;
+            if (arg == "--go-file" && i + 1 < argc) goFile = argv[++i].utf8_string();
+        }
+        if (!goFile.empty()) {
+            Report("ready");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (::access(goFile.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
         m_pChecker = CreateSingleChecker(name);
         if (m_pChecker->Check(this, quiet)) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -71,8 +72,12 @@ protected:
 CProbeDisplay* SingleInstanceTest::s_pDisplay = nullptr;
 
 TEST_F(SingleInstanceTest, TwentyCopiesStartedAtOnceLeaveExactlyOne) {
+    // Each copy starts its toolkit, then waits for the go: all twenty check at once.
+    const std::string go = m_runtime + "/go";
     std::vector<std::unique_ptr<CProcess>> copies;
-    for (int i = 0; i < 20; ++i) copies.push_back(StartProbe({"--instance", "CROWD"}));
+    for (int i = 0; i < 20; ++i) copies.push_back(StartProbe({"--instance", "CROWD", "--go-file", go}));
+    for (auto& copy : copies) ASSERT_GE(copy->WaitForLine("ready", kStartLimit), 0);
+    { std::FILE* f = std::fopen(go.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
 
     // Watch all of them in turns until every copy has either ended as a second
     // copy or reported itself the first.
@@ -86,7 +91,7 @@ TEST_F(SingleInstanceTest, TwentyCopiesStartedAtOnceLeaveExactlyOne) {
             ASSERT_TRUE(copies[i]->Started());
             const int status = copies[i]->WaitForExit(10ms);
             if (status == 3) {
-                EXPECT_EQ(copies[i]->Lines(), std::vector<std::string>{"second"});
+                EXPECT_EQ(copies[i]->Lines(), (std::vector<std::string>{"ready", "second"}));
                 ++seconds;
                 settled[i] = true;
             } else if (status != -1000) {

@@ -172,6 +172,7 @@ TEST_F(UpdaterStartupTest, ThePromptAsksUntilItGetsAServer) {
     EXPECT_EQ(UpdaterConfig::Instance().GetSslChoice(), 0);
     EXPECT_TRUE(UpdaterConfig::Instance().GetSaveGivenServer());
     EXPECT_EQ(m_services.m_strServerAtDialog, "  typed.example");
+    EXPECT_EQ(UpdaterConfig::Instance().GetRequestServer(), "typed.example");
 }
 
 TEST_F(UpdaterStartupTest, CancellingThePromptEndsAfterReleasingTheTransfers) {
