@@ -28,6 +28,9 @@ bool UpdaterApp::OnInit() {
     CUpdaterServices services(*this, m_locale, m_pChecker, programDir);
     (void)RunUpdaterStartup(args, folders, services);
 
+    // The name is given up here rather than with the application object: the
+    // toolkit frees the checker's sockets only while it still cleans up.
+    DestroySingleChecker(&m_pChecker);
     SetMessageBox(nullptr);
     // Every road ends here, with the same status: there is no event loop to run.
     return false;

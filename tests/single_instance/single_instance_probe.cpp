@@ -73,6 +73,10 @@ public:
         Report("first");
         return true;
     }
+    int OnExit() override {
+        DestroySingleChecker(&m_pChecker);
+        return wxApp::OnExit();
+    }
     // OnExit is not called when OnInit fails; the destructor always is.
     ~ProbeApp() override { DestroySingleChecker(&m_pChecker); }
 private:
