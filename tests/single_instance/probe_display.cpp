@@ -122,6 +122,11 @@ void CProcess::Terminate() {
     }
 }
 
+int CProcess::Stop(std::chrono::milliseconds limit) {
+    if (m_pid > 0 && m_nStatus == -1000) ::kill(m_pid, SIGTERM);
+    return WaitForExit(limit);
+}
+
 bool CProcess::ReadSome(int timeoutMs) {
     if (m_fdOut < 0) return false;
     pollfd entry{m_fdOut, POLLIN, 0};

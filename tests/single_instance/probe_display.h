@@ -46,6 +46,9 @@ public:
     // The exit status once the process ended within `limit`, else -1000.
     int WaitForExit(std::chrono::milliseconds limit);
     void Terminate();
+    // Asks the process to end (SIGTERM) and returns its exit status, or -1000
+    // when it has not ended within `limit`.
+    int Stop(std::chrono::milliseconds limit);
 
 private:
     bool ReadSome(int timeoutMs);

@@ -8,6 +8,9 @@
 //   single_instance_probe --poke SOCKET TOPIC   prints delivered, refused or unreachable
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 namespace {
 
 int g_nSecondCopy = 0;  // set to 3 when the check found another copy
+volatile std::sig_atomic_t g_bQuit = 0;  // set by SIGTERM: close the frame and end normally
 
 void Report(const char* line) {
     std::printf("%s\n", line);
@@ -67,6 +71,13 @@ public:
             if (event.GetActive()) Report(frame->IsIconized() ? "active iconized=1" : "active iconized=0");
             event.Skip();
         });
+        // SIGTERM ends the program the ordinary way, so that its clean-up
+        // (and the leak check of the sanitizer build) runs.
+        std::signal(SIGTERM, [](int) { g_bQuit = 1; });
+        m_quitTimer.Bind(wxEVT_TIMER, [frame](wxTimerEvent&) {
+            if (g_bQuit != 0) frame->Destroy();
+        });
+        m_quitTimer.Start(50);
         SetTopWindow(frame);
         frame->Show();
         if (iconize) frame->Iconize(true);
@@ -74,6 +85,7 @@ public:
         return true;
     }
     int OnExit() override {
+        m_quitTimer.Stop();
         DestroySingleChecker(&m_pChecker);
         return wxApp::OnExit();
     }
@@ -81,6 +93,7 @@ public:
     ~ProbeApp() override { DestroySingleChecker(&m_pChecker); }
 private:
     IVelSingleChecker* m_pChecker = nullptr;
+    wxTimer m_quitTimer;
 };
 
 wxDECLARE_APP(ProbeApp);

@@ -115,6 +115,9 @@ TEST_F(SingleInstanceTest, SecondStartBringsTheMinimisedFirstToTheFront) {
     EXPECT_EQ(second->WaitForExit(kStartLimit), 3);
     EXPECT_EQ(second->Lines(), std::vector<std::string>{"second"});
     EXPECT_GE(first->WaitForLine("active iconized=0", 30s, before), 0);
+    // The poked copy still ends cleanly, its name given up.
+    EXPECT_EQ(first->Stop(60s), 0);
+    EXPECT_FALSE(fs::exists(Socket("RAISE")));
 }
 
 TEST_F(SingleInstanceTest, AQuietFirstCopyIsNotBroughtForward) {
