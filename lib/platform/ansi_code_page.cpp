@@ -68,9 +68,12 @@ private:
 size_t Utf8SequenceLength(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
     if (length > text.size()) return 1;
     for (size_t i = 1; i < length; ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
@@ -85,22 +88,46 @@ unsigned AnsiCodePageOfLanguage(std::uint16_t langId) {
     switch (primary) {
         case 0x04:  // Chinese: the PRC and Singapore write simplified, the rest traditional
             return (langId == 0x0804 || langId == 0x1004) ? 936 : 950;
-        case 0x11: return 932;   // Japanese
-        case 0x12: return 949;   // Korean
-        case 0x1e: return 874;   // Thai
-        case 0x08: return 1253;  // Greek
-        case 0x1f: return 1254;  // Turkish
-        case 0x0d: return 1255;  // Hebrew
-        case 0x01: case 0x29: return 1256;  // Arabic, Persian
-        case 0x25: case 0x26: case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
-        case 0x2a: return 1258;  // Vietnamese
-        case 0x19: case 0x22: case 0x23: case 0x02: case 0x2f: case 0x3f:
+        case 0x11:
+            return 932;  // Japanese
+        case 0x12:
+            return 949;  // Korean
+        case 0x1e:
+            return 874;  // Thai
+        case 0x08:
+            return 1253;  // Greek
+        case 0x1f:
+            return 1254;  // Turkish
+        case 0x0d:
+            return 1255;  // Hebrew
+        case 0x01:
+        case 0x29:
+            return 1256;  // Arabic, Persian
+        case 0x25:
+        case 0x26:
+        case 0x27:
+            return 1257;  // Estonian, Latvian, Lithuanian
+        case 0x2a:
+            return 1258;  // Vietnamese
+        case 0x19:
+        case 0x22:
+        case 0x23:
+        case 0x02:
+        case 0x2f:
+        case 0x3f:
             return 1251;  // Russian, Ukrainian, Belarusian, Bulgarian, Macedonian, Kazakh
-        case 0x1a:  // Croatian and Serbian (Latin) 1250, Serbian (Cyrillic) 1251
+        case 0x1a:        // Croatian and Serbian (Latin) 1250, Serbian (Cyrillic) 1251
             return (langId == 0x0c1a || langId == 0x1c1a) ? 1251 : 1250;
-        case 0x05: case 0x0e: case 0x15: case 0x1b: case 0x24: case 0x18: case 0x1c:
+        case 0x05:
+        case 0x0e:
+        case 0x15:
+        case 0x1b:
+        case 0x24:
+        case 0x18:
+        case 0x1c:
             return 1250;  // Czech, Hungarian, Polish, Slovak, Slovenian, Romanian, Albanian
-        default: return kCodePageWestern;
+        default:
+            return kCodePageWestern;
     }
 }
 

@@ -19,7 +19,8 @@ namespace {
 std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
-    for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+        pointers.push_back(const_cast<char*>(argument.c_str()));
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -46,12 +47,13 @@ public:
     CSpawnSetup& operator=(const CSpawnSetup&) = delete;
 
     bool SetFlags(short flags) {
-        m_bOk = m_bOk && ::posix_spawnattr_setflags(&m_attr, flags | POSIX_SPAWN_SETSIGDEF |
-                                                                 POSIX_SPAWN_SETSIGMASK) == 0;
+        m_bOk = m_bOk && ::posix_spawnattr_setflags(
+                             &m_attr, flags | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
         return m_bOk;
     }
     bool OpenNull(int fd, int mode) {
-        m_bOk = m_bOk && ::posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", mode, 0) == 0;
+        m_bOk =
+            m_bOk && ::posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", mode, 0) == 0;
         return m_bOk;
     }
     bool Dup(int from, int to) {
@@ -64,7 +66,8 @@ public:
         if (!m_bOk || argv.empty()) return -1;
         std::vector<char*> pointers = ArgumentPointers(argv);
         pid_t pid = -1;
-        if (::posix_spawnp(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(), environ) != 0) {
+        if (::posix_spawnp(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(), environ) !=
+            0) {
             return -1;
         }
         return pid;
@@ -76,9 +79,7 @@ private:
     bool m_bOk = false;
 };
 
-int ExitCodeOf(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
 

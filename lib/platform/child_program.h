@@ -12,8 +12,8 @@
 namespace v7::platform {
 
 struct ProgramOutput {
-    int nExitCode = -1;   // -1 when the program was killed or ended by a signal
-    std::string strOut;   // its standard output, at most the limit given
+    int nExitCode = -1;  // -1 when the program was killed or ended by a signal
+    std::string strOut;  // its standard output, at most the limit given
 };
 
 // Runs the program and waits for it, at most `timeout`; past that it and its

@@ -42,15 +42,25 @@ std::string EscapeCalendarText(std::string_view text) {
     for (size_t i = 0; i < valid.size(); ++i) {
         const char c = valid[i];
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case ';': out += "\\;"; break;
-            case ',': out += "\\,"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case ';':
+                out += "\\;";
+                break;
+            case ',':
+                out += "\\,";
+                break;
             case '\r':
                 if (i + 1 < valid.size() && valid[i + 1] == '\n') ++i;
                 out += "\\n";
                 break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += c; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += c;
+                break;
             default:
                 // Other control characters may not appear in a TEXT value.
                 if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
@@ -67,7 +77,8 @@ std::string FoldCalendarLine(std::string_view line) {
     while (i < line.size()) {
         // The whole UTF-8 character: a lead byte and its continuation bytes.
         size_t length = 1;
-        while (i + length < line.size() && (static_cast<unsigned char>(line[i + length]) & 0xC0) == 0x80) {
+        while (i + length < line.size() &&
+               (static_cast<unsigned char>(line[i + length]) & 0xC0) == 0x80) {
             ++length;
         }
         if (lineBytes + length > 75) {

@@ -14,7 +14,7 @@
 namespace v7::platform {
 
 struct CalendarEvent {
-    std::string strUid;          // unique, e.g. random hex + "@" + host
+    std::string strUid;  // unique, e.g. random hex + "@" + host
     std::string strSummary;
     std::string strLocation;
     std::string strDescription;  // CR LF, CR or LF each give one line break

@@ -46,7 +46,8 @@ public:
     virtual ~IInvitationAutomation() = default;
     virtual bool IsClassRegistered(const std::string& programId) = 0;
     // The running application of the class; null when none runs.
-    virtual std::unique_ptr<IInvitationApplication> GetRunningObject(const std::string& programId) = 0;
+    virtual std::unique_ptr<IInvitationApplication> GetRunningObject(
+        const std::string& programId) = 0;
 };
 
 // The desktop, or the fake when V7_INVITATION_FAKE is set and not empty.

@@ -122,7 +122,8 @@ public:
         return answer && answer->nExitCode == 0 && !Trimmed(answer->strOut).empty();
     }
     // The desktop starts the client when it opens the item.
-    std::unique_ptr<IInvitationApplication> GetRunningObject(const std::string& programId) override {
+    std::unique_ptr<IInvitationApplication> GetRunningObject(
+        const std::string& programId) override {
         if (programId != kInvitationProgramId) return nullptr;
         return std::make_unique<CDesktopApplication>();
     }
@@ -151,7 +152,8 @@ bool MakePrivateFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
+                    info.st_uid == ::geteuid() &&
                     ((info.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
     ::close(fd);
     return ok;

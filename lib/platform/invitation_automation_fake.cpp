@@ -53,8 +53,8 @@ bool ReadScript(const std::string& path, FakeScript& script) {
         script.nRunningAfter = std::atoi(found->second.c_str());
     }
     const auto record = values.find("record");
-    script.strRecordPath = record != values.end() && !record->second.empty() ? record->second
-                                                                             : path + ".record";
+    script.strRecordPath =
+        record != values.end() && !record->second.empty() ? record->second : path + ".record";
     return true;
 }
 
@@ -68,7 +68,8 @@ public:
     void Add(const std::string& call, const std::string& argument, const std::string& result = {}) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_start);
-        std::string line = std::to_string(elapsed.count()) + "\t" + call + "\t" + EscapeRecordText(argument);
+        std::string line =
+            std::to_string(elapsed.count()) + "\t" + call + "\t" + EscapeRecordText(argument);
         if (!result.empty()) line += "\t" + result;
         line += "\n";
         if (std::FILE* file = OpenFileNoInherit(m_strPath.c_str(), "ab")) {
@@ -135,7 +136,8 @@ public:
         m_pRecord->Add("IsClassRegistered", programId, m_pScript->bRegistered ? "yes" : "no");
         return m_pScript->bRegistered;
     }
-    std::unique_ptr<IInvitationApplication> GetRunningObject(const std::string& programId) override {
+    std::unique_ptr<IInvitationApplication> GetRunningObject(
+        const std::string& programId) override {
         ++m_nTries;
         const bool running = m_pScript->nRunningAfter > 0 && m_nTries >= m_pScript->nRunningAfter;
         m_pRecord->Add("GetRunningObject", programId, running ? "running" : "none");
@@ -161,11 +163,20 @@ std::string EscapeRecordText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -109,7 +109,8 @@ CMachineValues::CMachineValues(const std::vector<std::string>& paths) {
 
 CMachineValues CMachineValues::FromTexts(const std::vector<std::string>& texts) {
     CMachineValues values;
-    for (const std::string& text : texts) values.m_vecFiles.push_back(CMachineValuesFile::Parse(text));
+    for (const std::string& text : texts)
+        values.m_vecFiles.push_back(CMachineValuesFile::Parse(text));
     return values;
 }
 

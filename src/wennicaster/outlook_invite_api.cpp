@@ -27,7 +27,9 @@ std::string TemplateName(std::uint16_t langId, bool templateVariant) {
 
 OutLookInviteApi::OutLookInviteApi(InviteServices services) : m_services(std::move(services)) {
     if (!m_services.sleep) {
-        m_services.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+        m_services.sleep = [](std::chrono::milliseconds pause) {
+            std::this_thread::sleep_for(pause);
+        };
     }
 }
 
@@ -78,7 +80,8 @@ bool OutLookInviteApi::LoadTemplate(const std::string& installPath, bool templat
     }
     bool first = true;
     std::string line;
-    while (m_templateFile.GetPosition() < m_templateFile.GetLength() && m_templateFile.ReadString(line)) {
+    while (m_templateFile.GetPosition() < m_templateFile.GetLength() &&
+           m_templateFile.ReadString(line)) {
         if (first) {
             m_strSubject = line;
             first = false;
@@ -94,7 +97,8 @@ bool OutLookInviteApi::LoadTemplate(const std::string& installPath, bool templat
 int OutLookInviteApi::ConnectOutLook(bool templateVariant) {
     if (!CheckOutlookSetting()) return kConnectNotPossible;
     auto* automation = m_services.pAutomation;
-    if (automation == nullptr || !automation->IsClassRegistered(v7::platform::kInvitationProgramId)) {
+    if (automation == nullptr ||
+        !automation->IsClassRegistered(v7::platform::kInvitationProgramId)) {
         return kConnectNotPossible;
     }
     std::string installPath;
@@ -122,7 +126,8 @@ void OutLookInviteApi::ReplaceAll(std::string& text, const std::string& placehol
     if (placeholder.empty()) return;
     std::string out;
     size_t from = 0;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, from)) {
         out.append(text, from, at - from);
         out += value;
         from = at + placeholder.size();

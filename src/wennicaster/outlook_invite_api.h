@@ -19,7 +19,7 @@
 struct InviteServices {
     v7::platform::IInvitationAutomation* pAutomation = nullptr;
     const v7::platform::IMachineValues* pMachineValues = nullptr;
-    std::string strGeneralIniPath;        // the profile's config/general.ini
+    std::string strGeneralIniPath;  // the profile's config/general.ini
     std::uint16_t nUserLanguageId = 0x0409;
     std::function<void(std::chrono::milliseconds)> sleep;  // between the tries to attach
 };
@@ -73,7 +73,8 @@ public:
 
     // Replaces every occurrence, left to right, without searching the
     // inserted text again; case counts.
-    static void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value);
+    static void ReplaceAll(std::string& text, const std::string& placeholder,
+                           const std::string& value);
     // The placeholders of the body, in order (the protocol last).
     void FillPlaceholders();
 

@@ -68,8 +68,10 @@ bool CStdioFileEx::Open(const std::string& fileName, std::uint32_t openFlags, in
     m_nFlags = openFlags;
 
     int access = O_RDONLY;
-    if (openFlags & modeReadWrite) access = O_RDWR;
-    else if (openFlags & modeWrite) access = O_WRONLY;
+    if (openFlags & modeReadWrite)
+        access = O_RDWR;
+    else if (openFlags & modeWrite)
+        access = O_WRONLY;
     int options = O_CLOEXEC;
     if (openFlags & modeCreate) {
         options |= O_CREAT;

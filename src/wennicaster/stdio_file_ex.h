@@ -34,7 +34,8 @@ public:
 
     // Opens the file (an open one is closed first). The error number of a
     // failure goes to *error when given.
-    [[nodiscard]] bool Open(const std::string& fileName, std::uint32_t openFlags, int* error = nullptr);
+    [[nodiscard]] bool Open(const std::string& fileName, std::uint32_t openFlags,
+                            int* error = nullptr);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

@@ -15,8 +15,8 @@ int CWennicasterApp::InitInstance(const std::vector<std::string>& arguments,
     // The probe: the template loaded and the item made are dropped unseen.
     if (args[9] == kProbeLocation) return kExitDone;
 
-    if (!invite.ComposeInvite(args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9],
-                              secureProtocol, args[10])) {
+    if (!invite.ComposeInvite(args[2], args[3], args[4], args[5], args[6], args[7], args[8],
+                              args[9], secureProtocol, args[10])) {
         return kExitNotPossible;
     }
     return kExitDone;

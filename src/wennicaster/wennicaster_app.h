@@ -19,9 +19,9 @@
 class CWennicasterApp {
 public:
     enum ExitCode : int {
-        kExitDone = 2,          // the invitation is shown, or the probe succeeded
+        kExitDone = 2,  // the invitation is shown, or the probe succeeded
         kExitWrongArguments = 3,
-        kExitNotPossible = 4,   // switched off, not installed, no installation path or template
+        kExitNotPossible = 4,  // switched off, not installed, no installation path or template
         kExitNotRunning = 5,
     };
     static constexpr size_t kArgumentCount = 12;  // with the program name

@@ -19,15 +19,16 @@ TEST(AnsiCodePage, EachLanguageHasItsWindowsCodePage) {
         {0x0000, 1252}, {0x7fff, 1252},
     };
     for (const auto& [langId, codePage] : cases) {
-        EXPECT_EQ(AnsiCodePageOfLanguage(static_cast<std::uint16_t>(langId)), codePage) << std::hex << langId;
+        EXPECT_EQ(AnsiCodePageOfLanguage(static_cast<std::uint16_t>(langId)), codePage)
+            << std::hex << langId;
     }
 }
 
 TEST(AnsiCodePage, DecodesByCodePageNotByteByByte) {
-    EXPECT_EQ(DecodeAnsi("caf\xE9 \x80", 1252), "caf\xC3\xA9 \xE2\x82\xAC");              // é €
-    EXPECT_EQ(DecodeAnsi("\xD6\xD0\xCE\xC4", 936), "\xE4\xB8\xAD\xE6\x96\x87");          // 中文
-    EXPECT_EQ(DecodeAnsi("\x82\xA0", 932), "\xE3\x81\x82");                              // あ
-    EXPECT_EQ(DecodeAnsi("\xCF\xF0\xE8", 1251), "\xD0\x9F\xD1\x80\xD0\xB8");             // При
+    EXPECT_EQ(DecodeAnsi("caf\xE9 \x80", 1252), "caf\xC3\xA9 \xE2\x82\xAC");     // é €
+    EXPECT_EQ(DecodeAnsi("\xD6\xD0\xCE\xC4", 936), "\xE4\xB8\xAD\xE6\x96\x87");  // 中文
+    EXPECT_EQ(DecodeAnsi("\x82\xA0", 932), "\xE3\x81\x82");                      // あ
+    EXPECT_EQ(DecodeAnsi("\xCF\xF0\xE8", 1251), "\xD0\x9F\xD1\x80\xD0\xB8");     // При
     // A lead byte without its trail byte, at the end: the replacement character.
     EXPECT_EQ(DecodeAnsi("a\xD6", 936), "a\xEF\xBF\xBD");
     EXPECT_EQ(DecodeAnsi("", 1252), "");
@@ -37,9 +38,18 @@ TEST(AnsiCodePage, DecodesByCodePageNotByteByByte) {
 TEST(AnsiCodePage, EncodesAndPutsAHashForWhatTheCodePageLacks) {
     EXPECT_EQ(EncodeAnsi("caf\xC3\xA9", 1252), "caf\xE9");
     EXPECT_EQ(EncodeAnsi("\xE4\xB8\xAD\xE6\x96\x87", 936), "\xD6\xD0\xCE\xC4");
-    EXPECT_EQ(EncodeAnsi("a\xE4\xB8\xAD" "b", 1252), "a#b");          // one character, one "#"
-    EXPECT_EQ(EncodeAnsi("a\xF0\x9F\x98\x80" "b", 936), "a#b");       // outside the BMP
-    EXPECT_EQ(EncodeAnsi("a\xFF" "b", 1252), "a#b");                  // not UTF-8 at all
+    EXPECT_EQ(EncodeAnsi("a\xE4\xB8\xAD"
+                         "b",
+                         1252),
+              "a#b");  // one character, one "#"
+    EXPECT_EQ(EncodeAnsi("a\xF0\x9F\x98\x80"
+                         "b",
+                         936),
+              "a#b");  // outside the BMP
+    EXPECT_EQ(EncodeAnsi("a\xFF"
+                         "b",
+                         1252),
+              "a#b");  // not UTF-8 at all
     EXPECT_EQ(EncodeAnsi("x", 99999), std::nullopt);
 }
 

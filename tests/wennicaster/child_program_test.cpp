@@ -48,7 +48,8 @@ TEST(ChildProgram, ADetachedProgramRunsOnWithoutUs) {
     wtest::TempFolder folder;
     const std::string mark = folder / "mark";
     ASSERT_TRUE(v7::platform::StartProgramDetached({"sh", "-c", "echo started > \"$0\"", mark}));
-    for (int i = 0; i < 400 && wtest::ReadFile(mark) != "started\n"; ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 400 && wtest::ReadFile(mark) != "started\n"; ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_EQ(wtest::ReadFile(mark), "started\n");
     EXPECT_FALSE(v7::platform::StartProgramDetached({"no-such-program-of-the-suite"}));
 }

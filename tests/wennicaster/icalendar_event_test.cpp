@@ -19,8 +19,14 @@ TEST(ICalendarEvent, TextValuesAreEscapedSoNothingCanEndTheEvent) {
         {"one\r\ntwo\nthree\rfour", "one\\ntwo\\nthree\\nfour"},
         {"x\r\nEND:VEVENT\r\nBEGIN:VEVENT", "x\\nEND:VEVENT\\nBEGIN:VEVENT"},
         {"tab\there", "tab\there"},
-        {std::string("bell\x07" "nu\0l\x7f", 10), "bellnul"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xE4\xBC\x9A", "Gr\xC3\xBC\xC3\x9F" "e \xE4\xBC\x9A"},
+        {std::string("bell\x07"
+                     "nu\0l\x7f",
+                     10),
+         "bellnul"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE4\xBC\x9A",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE4\xBC\x9A"},
         {"bad\xFF", "bad\xEF\xBF\xBD"},
     };
     for (const auto& [text, escaped] : cases) {
@@ -29,8 +35,8 @@ TEST(ICalendarEvent, TextValuesAreEscapedSoNothingCanEndTheEvent) {
 }
 
 TEST(ICalendarEvent, LongLinesAreFoldedAfter75BytesWithoutCuttingACharacter) {
-    for (const std::string& unit : {std::string("a"), std::string("\xC3\xBC"), std::string("\xE4\xBC\x9A"),
-                                    std::string("\xF0\x9F\x98\x80")}) {
+    for (const std::string& unit : {std::string("a"), std::string("\xC3\xBC"),
+                                    std::string("\xE4\xBC\x9A"), std::string("\xF0\x9F\x98\x80")}) {
         std::string line = "DESCRIPTION:";
         while (line.size() < 400) line += unit;
         const std::string folded = FoldCalendarLine(line);
@@ -76,8 +82,8 @@ TEST(ICalendarEvent, TheStartIsTheNextHalfHour) {
         int h, m, s;
         int nextH, nextM;
     };
-    const Case cases[] = {{10, 7, 0, 10, 30},  {10, 0, 0, 10, 30},  {10, 29, 59, 10, 30},
-                          {10, 30, 0, 11, 0},  {10, 59, 59, 11, 0}, {23, 45, 0, 24, 0}};
+    const Case cases[] = {{10, 7, 0, 10, 30}, {10, 0, 0, 10, 30},  {10, 29, 59, 10, 30},
+                          {10, 30, 0, 11, 0}, {10, 59, 59, 11, 0}, {23, 45, 0, 24, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(v7::platform::NextHalfHour(at(c.h, c.m, c.s)), at(c.nextH, c.nextM, 0))
             << c.h << ":" << c.m << ":" << c.s;

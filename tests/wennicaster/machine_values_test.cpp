@@ -55,14 +55,16 @@ TEST(MachineValues, LongValuesAreReadWhole) {
     for (size_t length : {200u, 260u, 5000u}) {
         std::string path = "/";
         while (path.size() < length) path += "x";
-        const auto values = CMachineValues::FromTexts({std::string("[") + kKey + "]\nInstallPath=" + path + "\n"});
+        const auto values =
+            CMachineValues::FromTexts({std::string("[") + kKey + "]\nInstallPath=" + path + "\n"});
         EXPECT_EQ(values.ReadText(kKey, "InstallPath"), path) << length;
     }
 }
 
 TEST(MachineValues, FilesComeFromTheXdgFoldersThenTheProgramFolder) {
     using v7::platform::MachineValuesFiles;
-    const std::vector<std::string> standard{"/etc/xdg/morvanex/registry.ini", "/prog/config/registry.ini"};
+    const std::vector<std::string> standard{"/etc/xdg/morvanex/registry.ini",
+                                            "/prog/config/registry.ini"};
     EXPECT_EQ(MachineValuesFiles("", "/prog"), standard);
     EXPECT_EQ(MachineValuesFiles("relative:also/relative", "/prog"), standard);
     EXPECT_EQ(MachineValuesFiles("/a:/b//:rel:/", "/prog"),

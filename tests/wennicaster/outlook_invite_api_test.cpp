@@ -95,24 +95,28 @@ TEST_F(InviteTest, ComposingFillsThePlaceholdersInTheirOrder) {
          Details{},
          // Only the author is replaced in the subject.
          "From Ann Lee: [%SESSION_TITLE%] [%COMPANY%] [%NETPROTOCOL%]",
-         "Ann Lee|u-7|Weekly review|Plans for May|4711|https://conf.example/s/9|qms.example|ACME|https\r\n"
+         "Ann Lee|u-7|Weekly review|Plans for "
+         "May|4711|https://conf.example/s/9|qms.example|ACME|https\r\n"
          "https://qms.example/ and https\r\n"},
         {"the protocol flag off", "S\r\n[%NETPROTOCOL%]://x [%NETPROTOCOL%]\r\n", plain, "S",
          "http://x http\r\n"},
         // A value meets the later steps: the user id and the company are
         // replaced inside it; the author's own step came before.
-        {"the cascade", "S [%SESSION_AUTHOR%]\r\n[%SESSION_DESCRIPTION%]\r\n[%SESSION_AUTHOR%]\r\n", cascade,
-         "S [%FUSERID%]", "ACME with [%SESSION_AUTHOR%]\r\nu-7\r\n"},
-        {"inserted text is not searched again", "[%SESSION_AUTHOR%]\r\n[%SESSION_AUTHOR%][%SESSION_AUTHOR%]\r\n",
-         selfReference, "[%SESSION_AUTHOR%]!", "[%SESSION_AUTHOR%]![%SESSION_AUTHOR%]!\r\n"},
+        {"the cascade", "S [%SESSION_AUTHOR%]\r\n[%SESSION_DESCRIPTION%]\r\n[%SESSION_AUTHOR%]\r\n",
+         cascade, "S [%FUSERID%]", "ACME with [%SESSION_AUTHOR%]\r\nu-7\r\n"},
+        {"inserted text is not searched again",
+         "[%SESSION_AUTHOR%]\r\n[%SESSION_AUTHOR%][%SESSION_AUTHOR%]\r\n", selfReference,
+         "[%SESSION_AUTHOR%]!", "[%SESSION_AUTHOR%]![%SESSION_AUTHOR%]!\r\n"},
         {"letter case counts", "[%session_author%]\r\n[%Company%] [%COMPANY%\r\n", Details{},
          "[%session_author%]", "[%Company%] [%COMPANY%\r\n"},
         {"no placeholders", "Subject\nline one\n\nline two", Details{}, "Subject",
          "line one\r\n\r\nline two\r\n"},
-        {"a subject alone", "Only a subject [%SESSION_AUTHOR%]\r\n", Details{}, "Only a subject Ann Lee", ""},
+        {"a subject alone", "Only a subject [%SESSION_AUTHOR%]\r\n", Details{},
+         "Only a subject Ann Lee", ""},
         {"an empty template", "", Details{}, "", ""},
         {"a UTF-16 template",
-         wtest::Utf16Le("\xE4\xBC\x9A\xE8\xAE\xAE [%SESSION_AUTHOR%]\r\n\xE4\xBB\xA3\xE7\xA0\x81 [%ACCESS_CODE%]",
+         wtest::Utf16Le("\xE4\xBC\x9A\xE8\xAE\xAE [%SESSION_AUTHOR%]\r\n\xE4\xBB\xA3\xE7\xA0\x81 "
+                        "[%ACCESS_CODE%]",
                         true),
          Details{}, "\xE4\xBC\x9A\xE8\xAE\xAE Ann Lee", "\xE4\xBB\xA3\xE7\xA0\x81 4711\r\n"},
     };
@@ -123,8 +127,8 @@ TEST_F(InviteTest, ComposingFillsThePlaceholdersInTheirOrder) {
         auto invite = MakeInvite();
         ASSERT_EQ(invite->ConnectOutLook(false), kConnectDone);
         const Details& d = c.details;
-        EXPECT_TRUE(invite->ComposeInvite(d.author, d.userId, d.title, d.description, d.accessCode, d.link,
-                                          d.host, d.location, d.secure, d.company));
+        EXPECT_TRUE(invite->ComposeInvite(d.author, d.userId, d.title, d.description, d.accessCode,
+                                          d.link, d.host, d.location, d.secure, d.company));
         const auto calls = wtest::ReadFakeRecord(Record());
         EXPECT_EQ(wtest::ArgumentsOf(calls, "Subject"), std::vector<std::string>{c.subject});
         EXPECT_EQ(wtest::ArgumentsOf(calls, "Location"), std::vector<std::string>{d.location});
@@ -160,7 +164,8 @@ TEST_F(InviteTest, TheTemplateOfTheUsersLanguageOrUsEnglish) {
         if (loaded) {
             EXPECT_EQ(invite->GetSubject(), c.chosen);
         }
-        EXPECT_EQ(invite->ConnectOutLook(c.variant), c.chosen.empty() ? kConnectNotPossible : kConnectDone);
+        EXPECT_EQ(invite->ConnectOutLook(c.variant),
+                  c.chosen.empty() ? kConnectNotPossible : kConnectDone);
     }
 }
 
@@ -197,7 +202,8 @@ TEST_F(InviteTest, OnlyAnOutlookValueOfZeroSwitchesTheInvitationOff) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content ? c.content : "no file");
         std::filesystem::remove_all(m_folder / "profile");
-        if (c.content != nullptr) wtest::WriteFile(m_folder / "profile/config/general.ini", c.content);
+        if (c.content != nullptr)
+            wtest::WriteFile(m_folder / "profile/config/general.ini", c.content);
         std::remove(Record().c_str());
         Template("0409.txt", "S\r\n");
         auto invite = MakeInvite();
@@ -208,7 +214,8 @@ TEST_F(InviteTest, OnlyAnOutlookValueOfZeroSwitchesTheInvitationOff) {
         }
     }
     // A settings file in UTF-16 with a mark is read as well.
-    wtest::WriteFile(m_folder / "profile/config/general.ini", wtest::Utf16Le("[Conference]\r\nOutlook=0\r\n", true));
+    wtest::WriteFile(m_folder / "profile/config/general.ini",
+                     wtest::Utf16Le("[Conference]\r\nOutlook=0\r\n", true));
     EXPECT_FALSE(MakeInvite()->CheckOutlookSetting());
 }
 
@@ -236,7 +243,8 @@ TEST_F(InviteTest, TheInstallationPathIsReadWholeOrCountsAsMissing) {
 
 TEST_F(InviteTest, AnInstallationPathOf200CharactersWorksToTheEnd) {
     std::string install = m_folder.Path();
-    while (install.size() < 200) install += "/" + std::string(std::min<size_t>(40, 199 - install.size()), 'd');
+    while (install.size() < 200)
+        install += "/" + std::string(std::min<size_t>(40, 199 - install.size()), 'd');
     ASSERT_EQ(install.size(), 200u);
     m_strInstall = install;
     UseInstallPath(install);
@@ -269,7 +277,8 @@ TEST_F(InviteTest, AttachingIsTriedThreeTimes200MillisecondsApart) {
         m_vecSleeps.clear();
         UseScript(c.script);
         EXPECT_EQ(MakeInvite()->ConnectOutLook(false), c.result);
-        EXPECT_EQ(wtest::ArgumentsOf(wtest::ReadFakeRecord(Record()), "GetRunningObject").size(), c.tries);
+        EXPECT_EQ(wtest::ArgumentsOf(wtest::ReadFakeRecord(Record()), "GetRunningObject").size(),
+                  c.tries);
         EXPECT_EQ(m_vecSleeps, std::vector<Ms>(c.sleeps, Ms(200)));
     }
 }
@@ -284,7 +293,8 @@ TEST_F(InviteTest, AClientThatRefusesTheItemIsNoSuccess) {
         EXPECT_FALSE(invite->ComposeInvite("a", "u", "t", "d", "c", "l", "h", "loc", false, "co"));
     }
     // Composing without an item reaches nothing.
-    EXPECT_FALSE(MakeInvite()->ComposeInvite("a", "u", "t", "d", "c", "l", "h", "loc", false, "co"));
+    EXPECT_FALSE(
+        MakeInvite()->ComposeInvite("a", "u", "t", "d", "c", "l", "h", "loc", false, "co"));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ struct Arguments {
     std::string company = "ACME";
 
     std::vector<std::string> List() const {
-        return {variant, protocol, author, userId, title, description, accessCode, link, host, location, company};
+        return {variant,    protocol, author, userId,   title,  description,
+                accessCode, link,     host,   location, company};
     }
 };
 
@@ -47,8 +48,9 @@ protected:
         fs::create_hard_link(built, Program(), linkError);
         if (linkError) fs::copy_file(built, Program());
         SetInstallPath(ProgramDir());
-        Template("0409.txt", "Invitation from [%SESSION_AUTHOR%]\r\nJoin at [%NETPROTOCOL%]://[%QMSHOST%]/ "
-                             "or [%NETPROTOCOL%]://[%SESSION_LINK%]\r\n");
+        Template("0409.txt",
+                 "Invitation from [%SESSION_AUTHOR%]\r\nJoin at [%NETPROTOCOL%]://[%QMSHOST%]/ "
+                 "or [%NETPROTOCOL%]://[%SESSION_LINK%]\r\n");
         UseScript("running_after=1\n");
         fs::create_directories(m_folder / "home");
         fs::create_directories(m_folder / "xdg-config-dirs");
@@ -83,7 +85,9 @@ protected:
         return wtest::RunProgram(argv, m_env);
     }
     std::vector<wtest::FakeCall> Calls() const { return wtest::ReadFakeRecord(Record()); }
-    std::vector<std::string> Of(const std::string& call) const { return wtest::ArgumentsOf(Calls(), call); }
+    std::vector<std::string> Of(const std::string& call) const {
+        return wtest::ArgumentsOf(Calls(), call);
+    }
 
     wtest::TempFolder m_folder;
     std::map<std::string, std::string> m_env;
@@ -119,8 +123,8 @@ TEST_F(WennicasterProgram, NoInstalledClientEndsWith4) {
 
 TEST_F(WennicasterProgram, NoInstallationPathEndsWith4) {
     const std::string cases[] = {
-        "",                                            // no file at all
-        std::string(kRegistryKey) + "\n",              // the key without the value
+        "",                                              // no file at all
+        std::string(kRegistryKey) + "\n",                // the key without the value
         std::string(kRegistryKey) + "\nInstallPath=\n",  // an empty value
         "[SOFTWARE\\other\\7.0]\nInstallPath=" + ProgramDir() + "\n",
     };
@@ -136,7 +140,8 @@ TEST_F(WennicasterProgram, NoInstallationPathEndsWith4) {
 
 TEST_F(WennicasterProgram, AMachineWideRecordComesBeforeTheProgramFolders) {
     const std::string other = m_folder / "other-install";
-    wtest::WriteFile(other + "/lang/emailinvite/0409.txt", "From the machine-wide installation\r\n");
+    wtest::WriteFile(other + "/lang/emailinvite/0409.txt",
+                     "From the machine-wide installation\r\n");
     wtest::WriteFile(m_folder / "xdg-config-dirs/morvanex/registry.ini",
                      std::string(kRegistryKey) + "\nInstallPath=" + other + "\n");
     EXPECT_EQ(Run(Arguments{}.List()).nExitCode, 2);
@@ -213,15 +218,17 @@ TEST_F(WennicasterProgram, TheProbeShowsNothingAndOnlyItsExactSpellingProbes) {
 }
 
 TEST_F(WennicasterProgram, TheProtocolFlagChoosesHttpsForEveryPlaceholder) {
-    const std::pair<const char*, const char*> cases[] = {{"1", "https"}, {"0", "http"}, {"true", "http"}, {"", "http"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "https"}, {"0", "http"}, {"true", "http"}, {"", "http"}};
     for (const auto& [flag, scheme] : cases) {
         fs::remove(Record());
         Arguments args;
         args.protocol = flag;
         args.link = "conf.example";
         EXPECT_EQ(Run(args.List()).nExitCode, 2);
-        EXPECT_EQ(Of("Body"), std::vector<std::string>{std::string("Join at ") + scheme + "://qms.example/ or " +
-                                                       scheme + "://conf.example\r\n"});
+        EXPECT_EQ(Of("Body"),
+                  std::vector<std::string>{std::string("Join at ") + scheme +
+                                           "://qms.example/ or " + scheme + "://conf.example\r\n"});
     }
 }
 
@@ -249,11 +256,12 @@ protected:
         WennicasterProgram::SetUp();
         m_env.erase("V7_INVITATION_FAKE");
         const std::string stub = m_folder / "bin/xdg-open";
-        wtest::WriteFile(stub,
-                         "#!/bin/sh\n"
-                         "# Records the count and the arguments, one a line, then the file's bytes are kept.\n"
-                         "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_RECORD.part\"\n"
-                         "mv \"$OPENER_RECORD.part\" \"$OPENER_RECORD\"\n");
+        wtest::WriteFile(
+            stub,
+            "#!/bin/sh\n"
+            "# Records the count and the arguments, one a line, then the file's bytes are kept.\n"
+            "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_RECORD.part\"\n"
+            "mv \"$OPENER_RECORD.part\" \"$OPENER_RECORD\"\n");
         fs::permissions(stub, fs::perms::owner_all);
         m_env["PATH"] = (m_folder / "bin") + ":/usr/bin:/bin";
         m_env["OPENER_RECORD"] = OpenerRecord();
@@ -297,15 +305,21 @@ print(int((end - start).total_seconds()), start.minute % 30, start.second)
 
 std::string FromHex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
 TEST_F(WennicasterDesktop, TheItemOpensAsAPrivateCalendarFileWithTheComposedTexts) {
-    if (!wtest::Exists("/usr/bin/xdg-mime")) GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    if (!wtest::Exists("/usr/bin/xdg-mime"))
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
     InstallHandler();
-    Template("0409.txt", "[%SESSION_AUTHOR%] l\xE4" "dt ein\r\n[%SESSION_DESCRIPTION%]\r\nCode: [%ACCESS_CODE%]\r\n");
-    Template("0407.txt", "[%SESSION_AUTHOR%] l\xE4" "dt ein\r\n[%SESSION_DESCRIPTION%]\r\nCode: [%ACCESS_CODE%]\r\n");
+    Template("0409.txt",
+             "[%SESSION_AUTHOR%] l\xE4"
+             "dt ein\r\n[%SESSION_DESCRIPTION%]\r\nCode: [%ACCESS_CODE%]\r\n");
+    Template("0407.txt",
+             "[%SESSION_AUTHOR%] l\xE4"
+             "dt ein\r\n[%SESSION_DESCRIPTION%]\r\nCode: [%ACCESS_CODE%]\r\n");
     m_env["LANG"] = "de_DE.UTF-8";
     Arguments args;
     args.author = "J\xC3\xBCrgen M\xC3\xBCller, Dr.; \xE4\xBC\x9A";
@@ -332,28 +346,33 @@ TEST_F(WennicasterDesktop, TheItemOpensAsAPrivateCalendarFileWithTheComposedText
 
     wtest::TempFolder scratch;
     const std::string script = wtest::WriteFile(scratch / "read.py", kReadCalendar);
-    const std::string answer = wtest::Shell("/usr/bin/python3 '" + script + "' '" + file + "' 2>&1");
+    const std::string answer =
+        wtest::Shell("/usr/bin/python3 '" + script + "' '" + file + "' 2>&1");
     std::istringstream lines(answer);
     std::vector<std::string> values;
     for (std::string line; std::getline(lines, line);) values.push_back(line);
     ASSERT_EQ(values.size(), 5u) << answer;
     EXPECT_EQ(values[0], "1") << "one event";
     // The German template in 1252: "lädt"; line breaks come back as LF.
-    EXPECT_EQ(FromHex(values[1]), args.author + " l\xC3\xA4" "dt ein");
+    EXPECT_EQ(FromHex(values[1]), args.author +
+                                      " l\xC3\xA4"
+                                      "dt ein");
     EXPECT_EQ(FromHex(values[2]), args.location);
     EXPECT_EQ(FromHex(values[3]), args.description + "\nCode: " + args.accessCode + "\n");
     EXPECT_EQ(values[4], "1800 0 0") << "half an hour from a full or half hour";
 }
 
 TEST_F(WennicasterDesktop, WithoutACalendarHandlerThereIsNoInvitation) {
-    if (!wtest::Exists("/usr/bin/xdg-mime")) GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    if (!wtest::Exists("/usr/bin/xdg-mime"))
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
     EXPECT_EQ(Run(Arguments{}.List()).nExitCode, 4);
     EXPECT_FALSE(wtest::Exists(OpenerRecord()));
     EXPECT_FALSE(wtest::Exists(m_folder / "cache/wennicaster"));
 }
 
 TEST_F(WennicasterDesktop, TheProbeWritesNoFile) {
-    if (!wtest::Exists("/usr/bin/xdg-mime")) GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    if (!wtest::Exists("/usr/bin/xdg-mime"))
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
     InstallHandler();
     Arguments probe;
     probe.location = "Test Outlook";

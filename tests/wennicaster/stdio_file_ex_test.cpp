@@ -23,7 +23,9 @@ std::vector<std::string> ReadLines(const std::string& path, unsigned codePage = 
 
 class StdioFileExTest : public ::testing::Test {
 protected:
-    std::string Write(const std::string& bytes) { return wtest::WriteFile(m_folder / "file.txt", bytes); }
+    std::string Write(const std::string& bytes) {
+        return wtest::WriteFile(m_folder / "file.txt", bytes);
+    }
     wtest::TempFolder m_folder;
 };
 
@@ -32,17 +34,30 @@ using Lines = std::vector<std::string>;
 TEST_F(StdioFileExTest, UnicodeFilesGiveTheirLinesAndNeverTheMark) {
     const std::pair<std::string, Lines> cases[] = {
         // FF FE, "A", CR LF, "B" without an end.
-        {std::string("\xFF\xFE" "A\0\r\0\n\0B\0", 10), {"A", "B"}},
+        {std::string("\xFF\xFE"
+                     "A\0\r\0\n\0B\0",
+                     10),
+         {"A", "B"}},
         {wtest::Utf16Le("one\r\ntwo\r\n", true), {"one", "two"}},
         {wtest::Utf16Le("one\ntwo\rthree", true), {"one", "two\rthree"}},
         {wtest::Utf16Le("\r\n\r\nlast", true), {"", "", "last"}},
-        {wtest::Utf16Le("Gr\xC3\xBC\xC3\x9F" "e \xE4\xBC\x9A\xF0\x9F\x98\x80\r\n", true),
-         {"Gr\xC3\xBC\xC3\x9F" "e \xE4\xBC\x9A\xF0\x9F\x98\x80"}},
+        {wtest::Utf16Le("Gr\xC3\xBC\xC3\x9F"
+                        "e \xE4\xBC\x9A\xF0\x9F\x98\x80\r\n",
+                        true),
+         {"Gr\xC3\xBC\xC3\x9F"
+          "e \xE4\xBC\x9A\xF0\x9F\x98\x80"}},
         {std::string("\xFF\xFE"), {}},
         // Half a code unit at the end is no character.
-        {std::string("\xFF\xFE" "A\0B", 5), {"A"}},
+        {std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         {"A"}},
         // A lone surrogate cannot be UTF-8.
-        {std::string("\xFF\xFE\x00\xD8" "A\0", 6), {"\xEF\xBF\xBD" "A"}},
+        {std::string("\xFF\xFE\x00\xD8"
+                     "A\0",
+                     6),
+         {"\xEF\xBF\xBD"
+          "A"}},
     };
     for (const auto& [bytes, lines] : cases) {
         bool unicode = false;
@@ -61,7 +76,10 @@ TEST_F(StdioFileExTest, AnsiFilesGiveLinesWithoutTheirEnds) {
         {"", {}},
         {"x", {"x"}},
         {"\xFF", {"\xC3\xBF"}},  // one byte is ANSI, even the mark's first
-        {"\xFE\xFF" "A", {"\xC3\xBE\xC3\xBF" "A"}},  // the mark the other way round is no mark
+        {"\xFE\xFF"
+         "A",
+         {"\xC3\xBE\xC3\xBF"
+          "A"}},  // the mark the other way round is no mark
     };
     for (const auto& [bytes, lines] : cases) {
         bool unicode = true;
@@ -72,7 +90,8 @@ TEST_F(StdioFileExTest, AnsiFilesGiveLinesWithoutTheirEnds) {
 
 TEST_F(StdioFileExTest, OpeningAUnicodeFileMakesItBinary) {
     CStdioFileEx file;
-    ASSERT_TRUE(file.Open(Write(wtest::Utf16Le("x", true)), CStdioFileEx::modeRead | CStdioFileEx::typeText));
+    ASSERT_TRUE(file.Open(Write(wtest::Utf16Le("x", true)),
+                          CStdioFileEx::modeRead | CStdioFileEx::typeText));
     EXPECT_EQ(file.GetOpenFlags(), CStdioFileEx::modeRead | CStdioFileEx::typeBinary);
     ASSERT_TRUE(file.Open(Write("x"), CStdioFileEx::modeRead | CStdioFileEx::typeText));
     EXPECT_EQ(file.GetOpenFlags(), CStdioFileEx::modeRead | CStdioFileEx::typeText);
@@ -98,8 +117,12 @@ TEST_F(StdioFileExTest, TheSameTextDecodesAsTheSystemsIconvDoes) {
         std::string text;  // UTF-8
     };
     const Case cases[] = {
-        {"CP1252", 1252, "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 20 \xE2\x82\xAC, caf\xC3\xA9"},
-        {"GBK", 936, "\xE4\xBC\x9A\xE8\xAE\xAE\xE9\x82\x80\xE8\xAF\xB7\xEF\xBC\x9A\xE6\xB5\x8B\xE8\xAF\x95 ABC"},
+        {"CP1252", 1252,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln \xE2\x80\x93 20 \xE2\x82\xAC, caf\xC3\xA9"},
+        {"GBK", 936,
+         "\xE4\xBC\x9A\xE8\xAE\xAE\xE9\x82\x80\xE8\xAF\xB7\xEF\xBC\x9A\xE6\xB5\x8B\xE8\xAF\x95 "
+         "ABC"},
         {"CP932", 932, "\xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xB8\xE3\x81\xAE\xE6\x8B\x9B\xE5\xBE\x85"},
     };
     for (const auto& c : cases) {
@@ -124,7 +147,9 @@ TEST_F(StdioFileExTest, WritingUnicodePutsTheMarkOnceBeforeTheText) {
         ASSERT_TRUE(file.WriteString("A"));
         ASSERT_TRUE(file.WriteString("\xC3\xBC\r\n"));
     }
-    EXPECT_EQ(wtest::ReadFile(path), std::string("\xFF\xFE" "A\0\xFC\0\r\0\n\0", 10));
+    EXPECT_EQ(wtest::ReadFile(path), std::string("\xFF\xFE"
+                                                 "A\0\xFC\0\r\0\n\0",
+                                                 10));
     EXPECT_EQ(ReadLines(path), (Lines{"A\xC3\xBC"}));
 }
 
@@ -149,7 +174,8 @@ TEST_F(StdioFileExTest, WritingAnsiPutsEveryConvertedByte) {
         EXPECT_EQ(wtest::ReadFile(path), c.bytes) << c.codePage;
     }
     CStdioFileEx unknown(99999);
-    ASSERT_TRUE(unknown.Open(m_folder / "none.txt", CStdioFileEx::modeCreate | CStdioFileEx::modeWrite));
+    ASSERT_TRUE(
+        unknown.Open(m_folder / "none.txt", CStdioFileEx::modeCreate | CStdioFileEx::modeWrite));
     EXPECT_FALSE(unknown.WriteString("x"));
     EXPECT_EQ(wtest::ReadFile(m_folder / "none.txt"), "");
 }

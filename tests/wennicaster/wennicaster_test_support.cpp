@@ -71,7 +71,8 @@ std::string Shell(const std::string& command) {
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer{};
         size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
         ::pclose(pipe);
     }
     return out;
@@ -114,11 +115,12 @@ std::vector<std::string> ArgumentsOf(const std::vector<FakeCall>& calls, const s
     return arguments;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                      int timeoutSeconds) {
+ProgramRun RunProgram(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& env, int timeoutSeconds) {
     std::map<std::string, std::string> all = env;
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name); value != nullptr && all.count(name) == 0) all[name] = value;
+        if (const char* value = std::getenv(name); value != nullptr && all.count(name) == 0)
+            all[name] = value;
     }
     std::vector<std::string> entries;
     for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
@@ -133,7 +135,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::map<std::
     ProgramRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argp.data(), envp.data()) != 0) return run;
+    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argp.data(), envp.data()) != 0)
+        return run;
     const auto deadline = start + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     for (;;) {

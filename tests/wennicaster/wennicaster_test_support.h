@@ -49,12 +49,12 @@ std::vector<FakeCall> ReadFakeRecord(const std::string& path);
 std::vector<std::string> ArgumentsOf(const std::vector<FakeCall>& calls, const std::string& call);
 
 struct ProgramRun {
-    int nExitCode = -1;     // -1: it did not end normally within the limit
+    int nExitCode = -1;  // -1: it did not end normally within the limit
     long nElapsedMs = 0;
 };
 // Runs the program with exactly this environment; variables of the test's own
 // environment that the sanitizers read are passed on as well.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                      int timeoutSeconds = 60);
+ProgramRun RunProgram(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
 
 }  // namespace wtest

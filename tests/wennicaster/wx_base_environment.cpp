@@ -1,6 +1,5 @@
 // The toolkit's base library, which the settings file reader needs, started once.
 #include <gtest/gtest.h>
-
 #include <wx/init.h>
 
 namespace {
@@ -11,6 +10,7 @@ public:
     void TearDown() override { wxUninitialize(); }
 };
 
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
 
 }  // namespace
