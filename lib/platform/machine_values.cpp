@@ -29,7 +29,8 @@ std::string_view Trim(std::string_view text) {
 // The whole file, or std::nullopt when it is no regular file, cannot be read
 // or is larger than the limit.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe of that name must not hold the program up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> result;
     struct stat info {};

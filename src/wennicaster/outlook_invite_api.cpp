@@ -11,9 +11,10 @@
 
 namespace {
 
+// A regular file: opening a pipe or a device of that name could wait for ever.
 bool IsFile(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string TemplateName(std::uint16_t langId, bool templateVariant) {
@@ -70,6 +71,7 @@ bool OutLookInviteApi::LoadTemplate(const std::string& installPath, bool templat
     m_strTemplatePath = path;
     m_strSubject.clear();
     m_strBody.clear();
+    if (!IsFile(path)) return false;
 
     // An ANSI template is in the code page of its own language.
     m_templateFile.SetCodePage(v7::platform::AnsiCodePageOfLanguage(langId));

@@ -80,7 +80,9 @@ TEST(MachineValues, MissingUnreadableAndOversizedFilesAreLeftOut) {
     big.append(v7::platform::kMachineValuesFileLimit, ';');
     const std::string oversized = wtest::WriteFile(folder / "big.ini", big);
     ::mkdir((folder / "dir.ini").c_str(), 0700);
-    const CMachineValues values({folder / "missing.ini", oversized, folder / "dir.ini", good});
+    ASSERT_EQ(::mkfifo((folder / "pipe.ini").c_str(), 0600), 0);  // no writer: must not wait
+    const CMachineValues values(
+        {folder / "missing.ini", oversized, folder / "dir.ini", folder / "pipe.ini", good});
     EXPECT_EQ(values.ReadText("K", "V"), "good");
 }
 

@@ -4,6 +4,7 @@
 #include "outlook_invite_api.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,6 +168,19 @@ TEST_F(InviteTest, TheTemplateOfTheUsersLanguageOrUsEnglish) {
         EXPECT_EQ(invite->ConnectOutLook(c.variant),
                   c.chosen.empty() ? kConnectNotPossible : kConnectDone);
     }
+}
+
+TEST_F(InviteTest, ATemplateThatIsNoRegularFileIsNoTemplate) {
+    // Opening a pipe would wait for a writer that never comes.
+    std::filesystem::create_directories(m_strInstall + "/lang/emailinvite");
+    ASSERT_EQ(::mkfifo((m_strInstall + "/lang/emailinvite/0804.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((m_strInstall + "/lang/emailinvite/0409.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(MakeInvite(0x0804)->LoadTemplate(m_strInstall, false));
+    std::filesystem::remove(m_strInstall + "/lang/emailinvite/0409.txt");
+    Template("0409.txt", "English\r\n");
+    auto invite = MakeInvite(0x0804);
+    ASSERT_TRUE(invite->LoadTemplate(m_strInstall, false));
+    EXPECT_EQ(invite->GetSubject(), "English");
 }
 
 TEST_F(InviteTest, AnAnsiTemplateIsReadInTheCodePageOfItsLanguage) {
