@@ -39,6 +39,7 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
         m_pBrowser->Bind(wxEVT_KEY_UP, &CSorbityDlg::OnKeyUp, this);
         m_pBrowser->Bind(wxEVT_WEBVIEW_LOADED, &CSorbityDlg::OnLoaded, this);
         m_pBrowser->Bind(wxEVT_WEBVIEW_ERROR, &CSorbityDlg::OnLoadError, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CSorbityDlg::OnTitleChanged, this);
     }
     Bind(EVT_SORBITY_FULL_SCREEN, &CSorbityDlg::OnFullScreenMessage, this);
     Bind(wxEVT_SIZE, &CSorbityDlg::OnSize, this);
@@ -59,10 +60,14 @@ void CSorbityDlg::Start() {
     m_pBrowser->LoadURL(PageUrl(m_strPage));
 }
 
+// For a developer watching the viewer: which page arrived, and what it calls itself.
 void CSorbityDlg::OnLoaded(wxWebViewEvent& event) {
-    // For a developer watching the viewer: which page arrived, by its own title.
-    v7::platform::DebugTrace(("Sorbity: loaded " + event.GetURL() + " titled \"" +
-                              m_pBrowser->GetCurrentTitle() + "\"").utf8_string());
+    v7::platform::DebugTrace(("Sorbity: loaded " + event.GetURL()).utf8_string());
+    event.Skip();
+}
+
+void CSorbityDlg::OnTitleChanged(wxWebViewEvent& event) {
+    v7::platform::DebugTrace(("Sorbity: page titled \"" + event.GetString() + "\"").utf8_string());
     event.Skip();
 }
 

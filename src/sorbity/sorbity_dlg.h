@@ -42,6 +42,7 @@ private:
 
     void OnLoaded(wxWebViewEvent& event);
     void OnLoadError(wxWebViewEvent& event);
+    void OnTitleChanged(wxWebViewEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnFullScreenMessage(wxCommandEvent& event);

@@ -23,6 +23,9 @@ namespace sorbity {
 // Only an existing file opens the viewer: not a folder, nor a name of nothing.
 [[nodiscard]] bool IsShowablePage(const wxString& path);
 
+// The path of the running executable (links resolved), or empty.
+[[nodiscard]] wxString ExecutablePath();
+
 // The three steps together: the page to show, or an empty text when there is none.
 [[nodiscard]] wxString FindPageToShow(const std::vector<wxString>& args, const wxString& programPath);
 
