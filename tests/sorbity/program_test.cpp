@@ -75,11 +75,19 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return m_screen.Geometry(window, geometry) && geometry.y > 0; }, kChangeMs));
         EXPECT_EQ(geometry.width, XSession::kScreenWidth);
         EXPECT_LT(geometry.height, XSession::kScreenHeight);
+        EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height - 4))
+            << "the page does not fill the window";
+        EXPECT_NE(m_screen.ColourAt(XSession::kScreenWidth / 2, geometry.y / 2), kPageColour) << "no caption";
+    }
+    bool ShowsPageAt(int x, int y) {
+        return WaitFor([&] { return m_screen.ColourAt(x, y) == kPageColour; }, kChangeMs);
     }
     void ExpectFullScreen(const std::string& window) {
         EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true)) << m_screen.State(window);
         EXPECT_TRUE(WaitForGeometry(window, {0, 0, XSession::kScreenWidth, XSession::kScreenHeight}))
             << "the window does not cover the screen without a caption";
+        EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(XSession::kScreenWidth - 3, XSession::kScreenHeight - 3))
+            << "the page does not fill the screen";
     }
     std::string Artifact(const std::string& name) const {
         std::filesystem::create_directories(V7_ARTIFACT_DIR);

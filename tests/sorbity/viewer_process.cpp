@@ -17,7 +17,8 @@ namespace sorbity_test {
 
 std::string PageText(const std::string& title) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"" + title +
-           "\";</script>\n</head><body style=\"background: #d8893a\"><h1>" + title + "</h1></body></html>\n";
+           "\";</script>\n</head><body style=\"background: " + std::string(kPageColour) + "\"><h1>" + title +
+           "</h1></body></html>\n";
 }
 
 ViewerProcess::~ViewerProcess() {

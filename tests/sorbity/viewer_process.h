@@ -11,8 +11,10 @@
 
 namespace sorbity_test {
 
-// A small page that names itself through document.title once it runs.
+// A small page that names itself through document.title once it runs, on a
+// background of kPageColour.
 std::string PageText(const std::string& title);
+inline constexpr const char* kPageColour = "#D8893A";
 
 class ViewerProcess {
 public:

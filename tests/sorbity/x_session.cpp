@@ -134,6 +134,14 @@ void XSession::Key(const std::string& window, const std::string& keys) const {
     Run("xdotool key --clearmodifiers " + keys);
 }
 
+std::string XSession::ColourAt(int x, int y) const {
+    // "0,0: (216,137,58)  #D8893A  srgb(216,137,58)"
+    const std::string pixel = Run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                  " -depth 8 txt:-");
+    const size_t at = pixel.find('#', pixel.find('\n'));
+    return at == std::string::npos ? std::string() : pixel.substr(at, 7);
+}
+
 bool XSession::Screenshot(const std::string& pngPath) const {
     Run("import -window root " + Quote(pngPath));
     std::ifstream file(pngPath, std::ios::binary);

@@ -50,6 +50,8 @@ public:
 
     // Gives the window the focus, then types the keys as a keyboard would.
     void Key(const std::string& window, const std::string& keys) const;
+    // The colour shown at a point of the screen, "#RRGGBB".
+    [[nodiscard]] std::string ColourAt(int x, int y) const;
     // A picture of the whole screen.
     bool Screenshot(const std::string& pngPath) const;
 
