@@ -108,6 +108,10 @@ TEST_F(ViewerProgram, CopyNamedAfterThePageShowsItMaximised) {
         ASSERT_FALSE(window.empty());
         WindowGeometry geometry;
         ExpectMaximisedWithCaption(window, geometry);
+        // On the taskbar, with the program's own 32 x 32 icon.
+        EXPECT_EQ(m_screen.State(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+        EXPECT_NE(m_screen.Run("xprop -id " + window + " _NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+            << "no icon";
         m_viewer.Kill();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "x_session.h"
 
+#include "v7_common/published_viewer.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,7 +89,10 @@ void ViewerProcess::Kill() {
 bool InstallViewer(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    return std::filesystem::copy_file(std::string(V7_PROGRAM_DIR) + "/sorbity", path,
+    // The file that local publishing copies, from where the build put it.
+    const std::string viewer = std::string(V7_PROGRAM_DIR) + "/" + v7::common::kPublishedViewerFolder + "/" +
+                               v7::common::kPublishedViewerName;
+    return std::filesystem::copy_file(viewer, path,
                                       std::filesystem::copy_options::overwrite_existing, ec) &&
            !ec;
 }

@@ -38,7 +38,8 @@ private:
     pid_t m_pid = -1;
 };
 
-// Copies the built viewer to `path`, ready to run.
+// Copies the viewer from the program folder's cdr folder to `path`, as
+// local publishing does, ready to run.
 [[nodiscard]] bool InstallViewer(const std::string& path);
 
 }  // namespace sorbity_test
