@@ -11,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
