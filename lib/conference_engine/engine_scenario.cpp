@@ -293,6 +293,10 @@ std::unique_ptr<ScenarioPlayer> ScenarioPlayer::FromEnvironment(SimulatedEngine&
   return std::make_unique<ScenarioPlayer>(engine, LoadScenarioFile(path));
 }
 
+void ScenarioPlayer::SetSpeed(int factor) {
+  if (!m_thread.joinable() && factor >= 1) m_speed = factor;
+}
+
 void ScenarioPlayer::Begin() {
   if (m_thread.joinable()) return;
   m_thread = std::thread([this] { Run(); });
@@ -339,7 +343,7 @@ void ScenarioPlayer::Run() {
       }
     } else if (step.delay.count() > 0) {
       std::unique_lock<std::mutex> lock(m_mutex);
-      if (m_changed.wait_for(lock, step.delay, [this] { return m_stop.load(); })) break;
+      if (m_changed.wait_for(lock, step.delay / m_speed, [this] { return m_stop.load(); })) break;
     }
     std::string error;
     if (!Play(step, error)) Report(step.line, error);

@@ -77,6 +77,8 @@ class ScenarioPlayer {
 
   static std::unique_ptr<ScenarioPlayer> FromEnvironment(SimulatedEngine& engine);
 
+  // Plays the delays this many times faster (tests); call before Begin.
+  void SetSpeed(int factor);
   void Begin();
   void Stop();
   // True when every step has played (or failed) within the time.
@@ -92,6 +94,7 @@ class ScenarioPlayer {
   SimulatedEngine& m_engine;
   const ScenarioScript m_script;
   ErrorSink m_sink;
+  int m_speed = 1;
   std::atomic<bool> m_stop{false};
   std::atomic<size_t> m_played{0};
   mutable std::mutex m_mutex;
