@@ -11,8 +11,9 @@ using conference_engine::ReadArea;
 
 namespace {
 
+// A notification as the client's message id it becomes and the callback's values.
 struct Expected {
-  std::string name;
+  int id;
   std::vector<int64_t> values;
 };
 
@@ -48,85 +49,85 @@ const std::vector<CommandCase>& Cases() {
   static const char payload[] = "01";
   static const std::vector<CommandCase> cases = {
       {"host to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetHost(5); },
-       {{"OnModeratorChanged", {1, 0}}, {"OnModeratorChanged", {5, 1}}, {"OnParticipantsStateChanged", {2, 1, 5}}}},
+       {{12, {1, 0}}, {12, {5, 1}}, {8, {2, 1, 5}}}},
       {"co-host", [](auto&, auto& c, auto&, auto&) { return c.SetCoHost(6); },
-       {{"OnParticipantsStateChanged", {1, 6}}}},
+       {{8, {1, 6}}}},
       {"presenter to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetPresenter(5); },
-       {{"OnPresenterChanged", {1, 0}}, {"OnPresenterChanged", {5, 1}}, {"OnParticipantsStateChanged", {2, 1, 5}}}},
+       {{14, {1, 0}}, {14, {5, 1}}, {8, {2, 1, 5}}}},
       {"floor to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetSpeaking(5, 1); },
-       {{"OnSpeakerChanged", {5, 1}}, {"OnParticipantsStateChanged", {1, 5}}}},
+       {{15, {5, 1}}, {8, {1, 5}}}},
       {"floor taken", [](auto&, auto& c, auto&, auto&) { return c.SetSpeaking(5, 0); },
-       {{"OnSpeakerChanged", {5, 0}}, {"OnParticipantsStateChanged", {1, 5}}}},
+       {{15, {5, 0}}, {8, {1, 5}}}},
       {"self a participant", [](auto&, auto& c, auto&, auto&) { return c.SetParticipant(1); },
-       {{"OnBecomeParticipant", {0}}, {"OnParticipantsStateChanged", {1, 1}}}},
+       {{13, {0}}, {8, {1, 1}}}},
       {"boss", [](auto&, auto& c, auto&, auto&) { return c.SetBoss(6, 1); },
-       {{"OnBossChanged", {6, 1}}, {"OnParticipantsStateChanged", {1, 6}}}},
+       {{28, {6, 1}}, {8, {1, 6}}}},
       {"recording for Ada", [](auto&, auto& c, auto&, auto&) { return c.EnableRecordingFor(5, 1); },
-       {{"OnEnableRecording", {5, 1}}}},
+       {{87, {5, 1}}}},
       {"invite Ada to present", [](auto&, auto& c, auto&, auto&) { return c.InviteToPresent(5, 1); },
-       {{"OnPresenterChanged", {1, 0}}, {"OnPresenterChanged", {5, 1}}, {"OnParticipantsStateChanged", {2, 1, 5}}}},
+       {{14, {1, 0}}, {14, {5, 1}}, {8, {2, 1, 5}}}},
       {"hand up", [](auto&, auto& c, auto&, auto&) { return c.RaiseHand(1); },
-       {{"OnHandUpStatusChanged", {1, 1}}, {"OnParticipantsStateChanged", {1, 1}}}},
+       {{78, {1, 1}}, {8, {1, 1}}}},
       {"invite Bruno to speak", [](auto&, auto& c, auto&, auto&) { return c.InviteToSpeak(6, 1); },
-       {{"OnSpeakerChanged", {6, 1}}, {"OnParticipantsStateChanged", {1, 6}}}},
+       {{15, {6, 1}}, {8, {1, 6}}}},
       {"accept the floor", [](auto&, auto& c, auto&, auto&) { return c.AcceptSpeakInvitation(); },
-       {{"OnSpeakerChanged", {1, 1}}, {"OnParticipantsStateChanged", {1, 1}}}},
-      {"kick Bruno out", [](auto&, auto& c, auto&, auto&) { return c.KickOut(6); }, {{"OnParticipantExit", {6}}}},
-      {"kick self out", [](auto&, auto& c, auto&, auto&) { return c.KickOut(1); }, {{"OnExitConference", {3}}}},
+       {{15, {1, 1}}, {8, {1, 1}}}},
+      {"kick Bruno out", [](auto&, auto& c, auto&, auto&) { return c.KickOut(6); }, {{7, {6}}}},
+      {"kick self out", [](auto&, auto& c, auto&, auto&) { return c.KickOut(1); }, {{5, {3}}}},
       {"end for all", [](auto&, auto& c, auto&, auto&) { return c.EndConferenceForAll(); },
-       {{"OnExitConference", {4}}}},
+       {{5, {4}}}},
       {"layout", [](auto&, auto& c, auto&, auto&) {
          LayoutVideoParams p{7, 4, 10, 0, (320u << 16) | 240u, 256, 15, 0};
          return c.SetLayoutVideo(&p);
-       }, {{"OnLayoutChanged", {7}}}},
-      {"mode", [](auto&, auto& c, auto&, auto&) { return c.SetConfMode(3); }, {{"OnConfModeChanged", {3}}}},
-      {"attention", [](auto&, auto& c, auto&, auto&) { return c.SetAttention(1); }, {{"OnAttention", {1}}}},
+       }, {{20, {7}}}},
+      {"mode", [](auto&, auto& c, auto&, auto&) { return c.SetConfMode(3); }, {{26, {3}}}},
+      {"attention", [](auto&, auto& c, auto&, auto&) { return c.SetAttention(1); }, {{19, {1}}}},
       {"session audio off", [](auto&, auto& c, auto&, auto&) { return c.EnableSessionAudio(0); },
-       {{"OnEnableSessionAudio", {0}}}},
+       {{56, {0}}}},
       {"session video off", [](auto&, auto& c, auto&, auto&) { return c.EnableSessionVideo(0); },
-       {{"OnEnableSessionVideo", {0}}}},
-      {"local audio", [](auto&, auto& c, auto&, auto&) { return c.SetLocalAudio(1, 1); }, {{"OnLocalAudio", {1, 1}}}},
+       {{55, {0}}}},
+      {"local audio", [](auto&, auto& c, auto&, auto&) { return c.SetLocalAudio(1, 1); }, {{33, {1, 1}}}},
       {"local video", [](auto&, auto& c, auto&, auto&) { return c.SetLocalVideo(0, 1, 1); },
-       {{"OnLocalVideo", {1, 0, 1}}}},
+       {{32, {1, 0, 1}}}},
       {"remote audio off", [](auto&, auto& c, auto&, auto&) { return c.SetRemoteAudio(5, 0); },
-       {{"OnRemoteAudio", {5, 0, 0}}}},
+       {{31, {5, 0, 0}}}},
       {"remote video off", [](auto&, auto& c, auto&, auto&) { return c.SetRemoteVideo(5, 0, 0); },
-       {{"OnRemoteVideo", {5, 0, 0}}}},
+       {{30, {5, 0, 0}}}},
       {"open a video channel", [](auto&, auto& c, auto&, auto&) { return c.OpenVideoChannel(5, 1, 1); },
-       {{"OnOpenVideoChannel", {5, 1}}}},
+       {{10, {5, 1}}}},
       {"close a video channel", [](auto&, auto& c, auto&, auto&) { return c.OpenVideoChannel(5, 0, 0); },
-       {{"OnCloseVideoChannel", {5, 0}}}},
-      {"lock video", [](auto&, auto& c, auto&, auto&) { return c.LockUserVideo(5, 1); }, {{"OnLockUser", {5, 1}}}},
+       {{11, {5, 0}}}},
+      {"lock video", [](auto&, auto& c, auto&, auto&) { return c.LockUserVideo(5, 1); }, {{68, {5, 1}}}},
       {"screen share", [](auto&, auto& c, auto&, auto&) {
          const ScreenShareStruct share = Description();
          return c.StartScreenShare(&share);
-       }, {{"OnScreenHolderChanged", {1, 1}}, {"OnParticipantsStateChanged", {1, 1}}}},
+       }, {{79, {1, 1}}, {8, {1, 1}}}},
       {"screen share ends", [](auto&, auto& c, auto&, auto&) { return c.StopScreenShare(); },
-       {{"OnScreenHolderChanged", {1, 0}}, {"OnParticipantsStateChanged", {1, 1}}}},
+       {{79, {1, 0}}, {8, {1, 1}}}},
       {"control to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetScreenControl(5, 1); },
-       {{"OnScreenHolderChanged", {5, 1}}, {"OnParticipantsStateChanged", {1, 5}}}},
+       {{79, {5, 1}}, {8, {1, 5}}}},
       {"ask for control", [](auto&, auto& c, auto&, auto&) { return c.RequestScreenControl(5); },
-       {{"OnScreenHolderChanged", {1, 1}}}},
+       {{79, {1, 1}}}},
       {"open an application share", [](auto&, auto& c, auto&, auto&) { return c.OpenAppShare(); },
-       {{"OnAppShareStatus", {1, 1}}, {"OnAppShareStatus", {4, 1}}}},
-      {"close it", [](auto&, auto& c, auto&, auto&) { return c.CloseAppShare(); }, {{"OnCloseAppShareViewer", {1}}}},
+       {{44, {1, 1}}, {44, {4, 1}}}},
+      {"close it", [](auto&, auto& c, auto&, auto&) { return c.CloseAppShare(); }, {{84, {1}}}},
       {"ask Ada to close her share", [](auto&, auto& c, auto&, auto&) { return c.AskToCloseShare(5, 4); },
-       {{"OnCloseSpecifiedShare", {5, 4}}}},
+       {{86, {5, 4}}}},
       {"capture size", [](auto&, auto& c, auto&, auto&) { return c.SetCaptureSize((640 << 16) | 480); },
-       {{"OnLocalVideoSizeChanged", {0, 640, 480}}}},
-      {"poll", [](auto&, auto& c, auto&, auto&) { return c.RefreshPoll(3); }, {{"OnPolling", {1, 3}}}},
+       {{77, {0, 640, 480}}}},
+      {"poll", [](auto&, auto& c, auto&, auto&) { return c.RefreshPoll(3); }, {{39, {1, 3}}}},
       {"file accepted", [](auto&, auto& c, auto&, auto&) { return c.AnswerFileOffer(5, 9, 1); },
-       {{"OnFileTransProgress", {5, 9, 100}}}},
+       {{41, {5, 9, 100}}}},
       {"file refused", [](auto&, auto& c, auto&, auto&) { return c.AnswerFileOffer(5, 9, 0); },
-       {{"OnCancelFileTrans", {5, 9}}}},
+       {{42, {5, 9}}}},
       {"file cancelled", [](auto&, auto& c, auto&, auto&) { return c.CancelFileTransfer(5, 9); },
-       {{"OnCancelFileTrans", {5, 9}}}},
+       {{42, {5, 9}}}},
       {"second video volume", [](auto&, auto& c, auto&, auto&) { return c.SetSecondVideoVolume(40, 1); },
-       {{"OnSecondEyeSpeakerVolume", {40, 1}}}},
+       {{63, {40, 1}}}},
       {"second video stops", [](auto&, auto& c, auto&, auto&) { return c.StopSecondVideo(); },
-       {{"OnStopSecondEyeViewSide", {1}}}},
+       {{59, {1}}}},
       {"second video closed for Ada", [](auto&, auto& c, auto&, auto&) { return c.CloseSecondVideoFor(5, 0); },
-       {{"OnStopSecondEyeViewSide", {5}}}},
+       {{59, {5}}}},
       {"second video starts", [](auto&, auto& c, auto&, auto&) {
          auto params = std::make_unique<SecondVideoStartParams>();
          std::memset(params.get(), 0, sizeof(SecondVideoStartParams));
@@ -134,28 +135,28 @@ const std::vector<CommandCase>& Cases() {
          params->width = 640;
          params->height = 480;
          return c.StartSecondVideo(params.get());
-       }, {{"OnEnableStartSecondEye", {}}}},
+       }, {{57, {}}}},
       {"rename Ada", [](auto&, auto& c, auto&, auto&) { return c.SetUserName(5, "Ada L.", 6); },
-       {{"OnParticipantsStateChanged", {1, 5}}}},
+       {{8, {1, 5}}}},
       {"restore Ada's name", [](auto&, auto& c, auto&, auto&) { return c.SetUserName(5, nullptr, 0); },
-       {{"OnRestoreOriginalUserName", {5}}}},
+       {{90, {5}}}},
       {"custom message to self", [](auto&, auto& c, auto&, auto&) {
          const CustomMessageOut message = ToSelf(self, payload);
          return c.SendCustomMessage(&message);
-       }, {{"OnCustomMessage", {1003, 1, 2}}}},
+       }, {{96, {1003, 1, 2}}}},
       {"monitor Ada", [](auto& ctl, auto&, auto&, auto&) { return ctl.SetMonitoredUser(5, 1); },
-       {{"OnMonitoredParticipant", {5, 1, 0}}}},
+       {{27, {5, 1, 0}}}},
       {"microphone volume", [](auto&, auto&, auto& m, auto&) { return m.SetMicVolume(30); },
-       {{"OnVolumeChanged", {30, -1}}}},
+       {{51, {30, -1}}}},
       {"speaker volume", [](auto&, auto&, auto& m, auto&) { return m.SetSpeakerVolume(70); },
-       {{"OnVolumeChanged", {-1, 70}}}},
-      {"speaker mute", [](auto&, auto&, auto& m, auto&) { return m.SetSpeakerMute(1); }, {{"OnMuteChanged", {-1, 1}}}},
+       {{52, {-1, 70}}}},
+      {"speaker mute", [](auto&, auto&, auto& m, auto&) { return m.SetSpeakerMute(1); }, {{54, {-1, 1}}}},
       {"recording saved", [](auto&, auto&, auto&, auto& rec) {
          RecorderStartParams params{};
          params.outputPath = u"/tmp/out.mp4";
          if (rec.StartRecording(&params) < 0) return -1;
          return rec.StopRecording();
-       }, {{"OnRecorderSavingStatus", {0}}, {"OnRecorderSavingStatus", {2}}}},
+       }, {{76, {0}}, {76, {2}}}},
   };
   return cases;
 }
@@ -177,7 +178,7 @@ TEST_P(CommandTableTest, CommandCausesItsNotifications) {
   const auto events = m_receiver.Events();
   ASSERT_EQ(events.size(), c.notifications.size()) << c.label;
   for (size_t i = 0; i < events.size(); ++i) {
-    EXPECT_EQ(events[i].name, c.notifications[i].name) << c.label;
+    EXPECT_EQ(MessageIdOf(events[i]), c.notifications[i].id) << c.label << ": " << events[i].name;
     if (!c.notifications[i].values.empty()) {
       EXPECT_EQ(events[i].values, c.notifications[i].values) << c.label;
     }

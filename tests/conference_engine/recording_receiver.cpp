@@ -1,6 +1,7 @@
 #include "recording_receiver.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -313,4 +314,42 @@ void RecordingReceiver::OnRestartConference(const std::string& a, const std::str
 }
 void RecordingReceiver::OnUnhandled11(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   Add(Ev("OnUnhandled11", {a, b, c, d, e}));
+}
+
+int MessageIdOf(const ReceivedEvent& event) {
+  static const std::map<std::string, int> ids = {
+      {"OnChannelConnected", 1}, {"OnChannelConnectFailed", 1}, {"OnChannelConnecting", 1},
+      {"OnEnterConference", 3}, {"OnChannelDisconnected", 4}, {"OnExitConference", 5},
+      {"OnParticipantEnter", 6}, {"OnParticipantExit", 7}, {"OnParticipantsStateChanged", 8},
+      {"OnOpenVideoChannel", 10}, {"OnCloseVideoChannel", 11}, {"OnModeratorChanged", 12},
+      {"OnBecomeParticipant", 13}, {"OnPresenterChanged", 14}, {"OnSpeakerChanged", 15},
+      {"OnAudioMeter", 16}, {"OnVideoBps", 17}, {"OnChat", 18}, {"OnAttention", 19},
+      {"OnLayoutChanged", 20}, {"OnLayoutNotified", 20}, {"OnInviteSpeaker", 23}, {"OnActiveSpeaker", 25},
+      {"OnConfModeChanged", 26}, {"OnMonitoredParticipant", 27}, {"OnBossChanged", 28},
+      {"OnInviteToPresenter", 29}, {"OnRemoteVideo", 30}, {"OnRemoteAudio", 31}, {"OnLocalVideo", 32},
+      {"OnLocalAudio", 33}, {"OnStartScreenSharing", 34}, {"OnStopScreenSharing", 36},
+      {"OnScreenShareVideoData", 37}, {"OnPolling", 39}, {"OnFileTransmission", 40},
+      {"OnFileTransProgress", 41}, {"OnCancelFileTrans", 42}, {"OnAppShareStatus", 44}, {"OnReloadToc", 45},
+      {"OnAppShareGoToToc", 46}, {"OnAppShareVideoData", 47}, {"OnAppShareDeleteToc", 48},
+      {"OnEnableSessionVideo", 55}, {"OnEnableSessionAudio", 56}, {"OnEnableStartSecondEye", 57},
+      {"OnOpenSecondEyeViewSide", 58}, {"OnStopSecondEyeViewSide", 59}, {"OnRenderSecondEyeVideo", 60},
+      {"OnSecondEyePlayingProgress", 61}, {"OnSecondEyeAudioMeter", 62}, {"OnSecondEyeSpeakerVolume", 63},
+      {"OnActivateVideo", 64}, {"OnPresenterTabItemChanged", 65}, {"OnRotationLayout", 66},
+      {"OnRotationVideo", 67}, {"OnLockUser", 68}, {"OnLoginInfo", 69},
+      {"OnRequestUserToStartScreenSharing", 70}, {"OnScreenShareMouse", 71}, {"OnScreenShareKeyboard", 72},
+      {"OnHardwareGraphicsAcce", 74}, {"OnSessionRoomVideoSizeChanged", 75}, {"OnRecorderSavingStatus", 76},
+      {"OnLocalVideoSizeChanged", 77}, {"OnHandUpStatusChanged", 78}, {"OnScreenHolderChanged", 79},
+      {"OnResetVideoParent", 80}, {"OnBigConfViewChanged", 81}, {"OnEnableStartingAppShare", 82},
+      {"OnOpenAppShareViewer", 83}, {"OnCloseAppShareViewer", 84}, {"OnShowAppShareViewer", 85},
+      {"OnCloseSpecifiedShare", 86}, {"OnEnableRecording", 87}, {"OnSetBanner", 88}, {"OnEnableBanner", 89},
+      {"OnRestoreOriginalUserName", 90}, {"OnMainStreamBreaked", 91}, {"OnFullAppShareView", 92},
+      {"OnRestoreShareEncodingSize", 93}, {"OnMulticastConnInfo", 94}, {"OnRestartConference", 95},
+      {"OnCustomMessage", 96}};
+  // The callbacks whose message depends on their values.
+  if (event.name == "OnParticipantCheck") return event.values.at(1) == 1 ? 49 : 50;
+  if (event.name == "OnVolumeChanged") return event.values.at(0) >= 0 ? 51 : 52;
+  if (event.name == "OnMuteChanged") return event.values.at(0) >= 0 ? 53 : 54;
+  if (event.name == "OnCustomMessage" && !event.values.empty() && event.values[0] < 1000) return 0;
+  const auto found = ids.find(event.name);
+  return found == ids.end() ? 0 : found->second;
 }

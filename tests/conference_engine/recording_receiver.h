@@ -148,3 +148,7 @@ class RecordingReceiver : public AbsNotificationReceiver {
   std::vector<ReceivedEvent> m_events;  // guarded by m_mutex
   std::atomic<size_t> m_textLimit{4096};
 };
+
+// The client's message id (1 to 96) that a notification becomes; 0 for a
+// callback that builds no message.
+int MessageIdOf(const ReceivedEvent& event);
