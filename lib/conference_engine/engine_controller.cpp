@@ -394,7 +394,12 @@ int32_t SimulatedEngine::SetCandidates(const ConnectionCandidate* candidates, in
   std::vector<std::vector<uint8_t>> copies;
   std::lock_guard<std::mutex> lock(m_room);
   m_state.candidates.assign(candidates, candidates + count);
-  for (int32_t i = 0; i < count; ++i) copies.push_back(RecordBytes(&candidates[i]));
+  for (int32_t i = 0; i < count; ++i) {
+    // The journal keeps no proxy password.
+    ConnectionCandidate masked = candidates[i];
+    std::fill(std::begin(masked.proxyPassword), std::end(masked.proxyPassword), u'\0');
+    copies.push_back(RecordBytes(&masked));
+  }
   return Note("connection", 1, "SetCandidates", {count}, 0, std::move(copies));
 }
 

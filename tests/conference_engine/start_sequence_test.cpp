@@ -114,8 +114,9 @@ TEST_F(EngineTest, TheStartRecordAndCandidatesAreJournalled) {
   std::memset(candidates.data(), 0, sizeof(ConnectionCandidate) * 2);
   candidates[0].kind = 1;
   candidates[0].port = 443;
-  candidates[1].kind = 2;
+  candidates[1].kind = 8;
   candidates[1].port = 80;
+  conference_engine::CopyToArea(candidates[1].proxyPassword, u"secret");
   EXPECT_EQ(setup->SetCandidates(candidates.data(), 2), 0);
   EXPECT_LT(setup->SetCandidates(nullptr, 2), 0);
   EXPECT_LT(setup->SetCandidates(candidates.data(), 100000), 0);
@@ -126,7 +127,13 @@ TEST_F(EngineTest, TheStartRecordAndCandidatesAreJournalled) {
   const auto calls = m_engine->Journal().Calls("SetCandidates");
   ASSERT_EQ(calls.size(), 3u);
   ASSERT_EQ(calls[0].records.size(), 2u);
-  EXPECT_EQ(calls[0].records[1].size(), sizeof(ConnectionCandidate));
+  ASSERT_EQ(calls[0].records[1].size(), sizeof(ConnectionCandidate));
+  // The engine keeps the password to connect, but its journal does not.
+  ConnectionCandidate copy{};
+  std::memcpy(&copy, calls[0].records[1].data(), sizeof copy);
+  EXPECT_EQ(ReadArea(copy.proxyPassword), u"");
+  EXPECT_EQ(copy.kind, 8);
+  EXPECT_EQ(ReadArea(m_engine->Snapshot().candidates.at(1).proxyPassword), u"secret");
   const auto start = m_engine->Journal().Calls("StartConference");
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(start[0].interfaceName, "controller");
