@@ -47,7 +47,7 @@ int32_t SimulatedEngine::SetHost(int32_t userId) {
     std::lock_guard<std::mutex> lock(m_room);
     old = HostLocked();
     if (UserRecord* previous = FindLocked(old)) previous->role = kRoleParticipant;
-    FindLocked(id)->role = kRoleHost;
+    if (UserRecord* user = FindLocked(id)) user->role = kRoleHost;
   }
   if (old != 0 && old != id) Emit(id, [old](INotificationReceiver& r) { r.OnModeratorChanged(old, false); });
   Emit(id, [id](INotificationReceiver& r) { r.OnModeratorChanged(id, true); });
@@ -60,7 +60,7 @@ int32_t SimulatedEngine::SetCoHost(int32_t userId) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->role = kRoleCoHost;
+    if (UserRecord* user = FindLocked(id)) user->role = kRoleCoHost;
   }
   EmitStateChanged(id, {id});
   return 0;
@@ -77,9 +77,10 @@ int32_t SimulatedEngine::SetSpeaking(int32_t userId, int32_t on) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    UserRecord* user = FindLocked(id);
-    user->speaking = on ? 1 : 0;
-    user->asksToSpeak = 0;
+    if (UserRecord* user = FindLocked(id)) {
+      user->speaking = on ? 1 : 0;
+      user->asksToSpeak = 0;
+    }
   }
   Emit(id, [id, on](INotificationReceiver& r) { r.OnSpeakerChanged(id, on != 0); });
   EmitStateChanged(id, {id});
@@ -92,9 +93,10 @@ int32_t SimulatedEngine::SetParticipant(int32_t userId) {
   uint16_t own = 0;
   {
     std::lock_guard<std::mutex> lock(m_room);
-    UserRecord* user = FindLocked(id);
-    user->role = kRoleParticipant;
-    user->speaking = 0;
+    if (UserRecord* user = FindLocked(id)) {
+      user->role = kRoleParticipant;
+      user->speaking = 0;
+    }
     own = m_state.ownId;
   }
   if (id == own) Emit(id, [](INotificationReceiver& r) { r.OnBecomeParticipant(0); });
@@ -113,7 +115,7 @@ int32_t SimulatedEngine::EnableRecordingFor(int32_t userId, int32_t on) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->recordingEnabled = on ? 1 : 0;
+    if (UserRecord* user = FindLocked(id)) user->recordingEnabled = on ? 1 : 0;
   }
   Emit(id, [id, on](INotificationReceiver& r) { r.OnEnableRecording(id, on != 0); });
   return 0;
@@ -151,7 +153,7 @@ int32_t SimulatedEngine::InviteToSpeak(int32_t userId, int32_t on) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->speaking = 1;
+    if (UserRecord* user = FindLocked(id)) user->speaking = 1;
   }
   Emit(id, [id](INotificationReceiver& r) { r.OnSpeakerChanged(id, true); });
   EmitStateChanged(id, {id});
@@ -164,7 +166,10 @@ int32_t SimulatedEngine::AcceptSpeakInvitation() {
   {
     std::lock_guard<std::mutex> lock(m_room);
     own = m_state.ownId;
-    if (UserRecord* self = FindLocked(own)) self->speaking = 1, self->asksToSpeak = 0;
+    if (UserRecord* self = FindLocked(own)) {
+      self->speaking = 1;
+      self->asksToSpeak = 0;
+    }
   }
   Emit(own, [own](INotificationReceiver& r) { r.OnSpeakerChanged(own, true); });
   EmitStateChanged(own, {own});
@@ -233,7 +238,10 @@ int32_t SimulatedEngine::StartScreenShare(const ScreenShareStruct* description) 
   {
     std::lock_guard<std::mutex> lock(m_room);
     own = m_state.ownId;
-    if (UserRecord* self = FindLocked(own)) self->sharingScreen = 1, self->screenControl = 1;
+    if (UserRecord* self = FindLocked(own)) {
+      self->sharingScreen = 1;
+      self->screenControl = 1;
+    }
   }
   Emit(own, [own](INotificationReceiver& r) { r.OnScreenHolderChanged(own, true); });
   EmitStateChanged(own, {own});
@@ -246,7 +254,10 @@ int32_t SimulatedEngine::StopScreenShare() {
   {
     std::lock_guard<std::mutex> lock(m_room);
     own = m_state.ownId;
-    if (UserRecord* self = FindLocked(own)) self->sharingScreen = 0, self->screenControl = 0;
+    if (UserRecord* self = FindLocked(own)) {
+      self->sharingScreen = 0;
+      self->screenControl = 0;
+    }
   }
   Emit(own, [own](INotificationReceiver& r) { r.OnScreenHolderChanged(own, false); });
   EmitStateChanged(own, {own});
@@ -258,9 +269,10 @@ int32_t SimulatedEngine::SetScreenControl(int32_t userId, int32_t on) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    UserRecord* user = FindLocked(id);
-    user->screenControl = on ? 1 : 0;
-    user->asksForControl = 0;
+    if (UserRecord* user = FindLocked(id)) {
+      user->screenControl = on ? 1 : 0;
+      user->asksForControl = 0;
+    }
   }
   Emit(id, [id, on](INotificationReceiver& r) { r.OnScreenHolderChanged(id, on != 0); });
   EmitStateChanged(id, {id});
@@ -417,7 +429,7 @@ int32_t SimulatedEngine::SetRemoteAudio(int32_t userId, int32_t on) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->remoteAudioOn[0] = on ? 1 : 0;
+    if (UserRecord* user = FindLocked(id)) user->remoteAudioOn[0] = on ? 1 : 0;
   }
   Emit(id, [id, on](INotificationReceiver& r) { r.OnRemoteAudio(id, 0, on != 0); });
   return 0;
@@ -430,7 +442,7 @@ int32_t SimulatedEngine::SetRemoteVideo(int32_t userId, int32_t channel, int32_t
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->remoteVideoOn[channel] = on ? 1 : 0;
+    if (UserRecord* user = FindLocked(id)) user->remoteVideoOn[channel] = on ? 1 : 0;
   }
   const auto ch = static_cast<uint16_t>(channel);
   Emit(id, [id, ch, on](INotificationReceiver& r) { r.OnRemoteVideo(id, ch, on != 0); });
@@ -445,8 +457,7 @@ int32_t SimulatedEngine::OpenVideoChannel(int32_t userId, int32_t channel, int32
   const auto ch = static_cast<uint16_t>(channel);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    UserRecord* user = FindLocked(id);
-    user->remoteVideoOn[channel] = on ? 1 : 0;
+    if (UserRecord* user = FindLocked(id)) user->remoteVideoOn[channel] = on ? 1 : 0;
   }
   if (on)
     Emit(id, [id, ch](INotificationReceiver& r) { r.OnOpenVideoChannel(id, ch); });
@@ -541,7 +552,7 @@ int32_t SimulatedEngine::LockUserVideo(int32_t userId, int32_t locked) {
   const auto id = static_cast<uint16_t>(userId);
   {
     std::lock_guard<std::mutex> lock(m_room);
-    FindLocked(id)->videoLocked = locked ? 1 : 0;
+    if (UserRecord* user = FindLocked(id)) user->videoLocked = locked ? 1 : 0;
   }
   Emit(id, [userId, locked](INotificationReceiver& r) { r.OnLockUser(userId, locked != 0); });
   return 0;
