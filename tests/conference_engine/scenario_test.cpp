@@ -1,10 +1,16 @@
 // Scenario files: the default one plays; bad lines give errors with their
 // line numbers and the rest still plays.
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "conference_engine/engine_scenario.h"
 #include "engine_fixture.h"
+#include "v7_common/program_dir.h"
 
 using conference_engine::LoadScenarioFile;
 using conference_engine::ParseScenario;
@@ -147,4 +153,41 @@ TEST_F(ScenarioTest, ACrowdAndRotationFromAScript) {
   EXPECT_EQ(m_engine->Snapshot().users.size(), 41u);
   EXPECT_EQ(m_receiver.Named("OnRotationVideo").at(0).values, (std::vector<int64_t>{0, 2}));
   EXPECT_EQ(m_receiver.Named("OnConfModeChanged").at(0).values, (std::vector<int64_t>{4}));
+}
+
+TEST(ScenarioStartTest, TheStartPlaysTheNamedFileElseTheProgramFoldersDefault) {
+  // A program folder of our own, with a default scenario in its config/.
+  char folder[] = "/tmp/v7_engine_scenario_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string config = std::string(folder) + "/config";
+  ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+  { std::ofstream(config + "/engine_scenario.txt") << "started join 5 \"From the default\"\n"; }
+  const std::string named = std::string(folder) + "/named.txt";
+  { std::ofstream(named) << "started join 6 \"From the named file\"\n"; }
+  v7::common::SetProgramDir(folder);
+
+  struct Case {
+    const char* environment;  // null: not set
+    uint16_t joiner;
+  };
+  for (const Case& c : {Case{nullptr, 5}, Case{named.c_str(), 6}}) {
+    if (c.environment != nullptr)
+      setenv("V7_ENGINE_SCENARIO", c.environment, 1);
+    else
+      unsetenv("V7_ENGINE_SCENARIO");
+    RecordingReceiver receiver;
+    IConferenceController* controller = CreateConferenceController();
+    auto* engine = conference_engine::SimulationOf(controller);
+    IConferenceMedia* media = nullptr;
+    IConferenceCommand* command = nullptr;
+    IConferenceExtra* fourth = nullptr;
+    IConferenceRecorder* recorder = nullptr;
+    ASSERT_EQ(controller->Start(&receiver, &media, &command, &fourth, &recorder, 0), 0);
+    for (int i = 0; i < 400 && !engine->User(c.joiner); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(engine->User(c.joiner).has_value()) << c.joiner;
+    ReleaseConferenceController(controller);
+  }
+  v7::common::SetProgramDir("");
+  setenv("V7_ENGINE_SCENARIO", "none", 1);
+  std::filesystem::remove_all(folder);
 }
