@@ -170,8 +170,8 @@ struct ThreadEngineOwner {
         EngineState& state = Engine();
         // A forked child must not touch what other threads of its parent held.
         if (getpid() == state.pid) {
-            engine->script = nullptr;
-            engine->call = nullptr;
+            engine->compiled.clear();
+            engine->zoneAnchor.reset();
             JS_DestroyContext(engine->cx);
             std::lock_guard<std::mutex> hold(state.lock);
             --state.contexts;
@@ -188,6 +188,9 @@ struct ThreadEngineOwner {
 thread_local ThreadEngineOwner t_owner;
 
 }  // namespace
+
+const JSClass kPacGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps,
+                                 nullptr,  nullptr,             nullptr};
 
 PacEngineUse::PacEngineUse() {
     std::lock_guard<std::mutex> hold(Engine().lock);
@@ -225,6 +228,15 @@ PacThreadEngine* PacEngineForThisThread(JSInterruptCallback onInterrupt, std::st
     JS_SetGCCallback(cx, &OnCollection, nullptr);
     JS::SetGCNurseryCollectionCallback(cx, &OnNurseryCollection);
     if (!JS_AddInterruptCallback(cx, onInterrupt) || !JS::InitSelfHostedCode(cx)) {
+        t_owner.Drop();
+        error = "JS Contest create failed";
+        return nullptr;
+    }
+    JS::RealmOptions options;
+    t_owner.engine->zoneAnchor = std::make_unique<JS::PersistentRootedObject>(
+        cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    if (!*t_owner.engine->zoneAnchor) {
+        JS_ClearPendingException(cx);
         t_owner.Drop();
         error = "JS Contest create failed";
         return nullptr;

@@ -10,23 +10,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 
 #include "net/pac/pac_memory_budget.h"
+
+// One script as a thread compiled it: the script itself and the call of its
+// FindProxyForURL. Compiled code is independent of any global, so each
+// evaluation instantiates it into its own.
+struct PacCompiledScript {
+    std::string text;  // as the caller gave it
+    RefPtr<JS::Stencil> script;
+    RefPtr<JS::Stencil> call;
+};
+
+// Scripts a thread keeps compiled, the last used first.
+inline constexpr std::size_t kPacCompiledScripts = 4;
 
 // What one thread keeps for its evaluations.
 struct PacThreadEngine {
     JSContext* cx = nullptr;
     PacMemoryBudget budget;
     std::size_t heapLimit = 0;  // the engine heap's bound as last set
-    // The last script this thread compiled, and its compiled forms: the script
-    // itself and the call of its FindProxyForURL. Compiled code is independent of
-    // any global, so each evaluation instantiates it into its own.
-    std::string scriptText;
-    RefPtr<JS::Stencil> script;
-    RefPtr<JS::Stencil> call;
-    unsigned runs = 0;  // evaluations since the last full collection
+    std::list<PacCompiledScript> compiled;
+    // An empty global kept for the context's life: every evaluation's global is
+    // made in its zone, which costs a tenth of making a zone each time. Each
+    // global still has a realm and built-in objects of its own.
+    std::unique_ptr<JS::PersistentRootedObject> zoneAnchor;
 };
+
+// The class of every global the evaluations make.
+extern const JSClass kPacGlobalClass;
 
 // Counts one evaluation for the exit handler; refused once the process is ending.
 class PacEngineUse {

@@ -77,12 +77,13 @@ std::string StopReason(const Evaluation& evaluation) {
 // Prints what made the last engine call fail (the pending exception, or the end
 // of a stopped script) and clears it.
 void PacErrorReporter(JSContext* cx, Evaluation& evaluation) {
-    if (!JS_IsExceptionPending(cx)) {
+    // Past its memory bound the engine's own word is a bare "out of memory".
+    if (!JS_IsExceptionPending(cx) || evaluation.budget->exceeded) {
         evaluation.uncatchable = true;
+        JS_ClearPendingException(cx);
         PrintJsError(StopReason(evaluation).c_str(), kScriptName, 0);
         return;
     }
-    if (evaluation.budget->exceeded) evaluation.uncatchable = true;  // its "out of memory" is ours
     JS::ExceptionStack exception(cx);
     if (!JS::StealPendingExceptionStack(cx, &exception)) {
         JS_ClearPendingException(cx);
@@ -125,8 +126,6 @@ unsigned LineAfter(const std::string& script) {
     return lines + 1;
 }
 
-const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
-
 // The call of the script's FindProxyForURL, as a function of the URL and the host
 // so that both reach it as string values (never as source text); it is compiled
 // in the global scope, so the name is found however the script declared it.
@@ -134,25 +133,34 @@ const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobal
 // last line.
 constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, host); })";
 
-bool CompileStencils(JSContext* cx, PacThreadEngine& engine, const std::string& source) {
-    JS::CompileOptions scriptOptions(cx);
-    scriptOptions.setFileAndLine(kScriptName, 1);
-    JS::SourceText<mozilla::Utf8Unit> scriptText;
-    if (!scriptText.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return false;
-    RefPtr<JS::Stencil> script = JS::CompileGlobalScriptToStencil(cx, scriptOptions, scriptText);
-    if (!script) return false;
+bool Compile(JSContext* cx, const std::string& source, unsigned line, const char* text, std::size_t size,
+             RefPtr<JS::Stencil>& out) {
+    JS::CompileOptions options(cx);
+    options.setFileAndLine(kScriptName, line);
+    JS::SourceText<mozilla::Utf8Unit> sourceText;
+    if (!sourceText.init(cx, text, size, JS::SourceOwnership::Borrowed)) return false;
+    out = JS::CompileGlobalScriptToStencil(cx, options, sourceText);
+    return out != nullptr;
+}
 
-    JS::CompileOptions callOptions(cx);
-    callOptions.setFileAndLine(kScriptName, LineAfter(source));
-    JS::SourceText<mozilla::Utf8Unit> callText;
-    if (!callText.init(cx, kCall, sizeof kCall - 1, JS::SourceOwnership::Borrowed)) return false;
-    RefPtr<JS::Stencil> call = JS::CompileGlobalScriptToStencil(cx, callOptions, callText);
-    if (!call) return false;
-
-    engine.scriptText = source;
-    engine.script = std::move(script);
-    engine.call = std::move(call);
-    return true;
+// The thread's compiled form of the script, compiled now when it has none.
+const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, const std::string& script) {
+    auto& kept = engine.compiled;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->text != script) continue;
+        kept.splice(kept.begin(), kept, it);
+        return &kept.front();
+    }
+    PacCompiledScript compiled;
+    const std::string source = IsUtf8(script) ? script : Latin1ToUtf8(script);
+    if (!Compile(cx, source, 1, source.data(), source.size(), compiled.script) ||
+        !Compile(cx, source, LineAfter(source), kCall, sizeof kCall - 1, compiled.call)) {
+        return nullptr;
+    }
+    compiled.text = script;
+    kept.push_front(std::move(compiled));
+    if (kept.size() > kPacCompiledScripts) kept.pop_back();
+    return &kept.front();
 }
 
 bool RunStencil(JSContext* cx, JS::Stencil* stencil, JS::MutableHandleValue value) {
@@ -163,12 +171,13 @@ bool RunStencil(JSContext* cx, JS::Stencil* stencil, JS::MutableHandleValue valu
     return script && JS_ExecuteScript(cx, script, value);
 }
 
-// Runs the script on a global object of its own, then calls its FindProxyForURL.
-// The compiled script is the thread's last one when the text is the same.
+// Runs the script on a global object of its own (in the thread's one zone), then calls its FindProxyForURL.
+// The script is compiled once per thread while it is among the last few used.
 bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, const std::string& url,
                const std::string& host, const std::string& script, std::string& result, std::string& error) {
     JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    options.creationOptions().setNewCompartmentInExistingZone(*engine.zoneAnchor);
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) return false;
     JSAutoRealm realm(cx, global);
     // The global's default class operations install each standard class when a
@@ -183,19 +192,12 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
         return false;
     };
 
-    if (!engine.script || engine.scriptText != script) {
-        engine.script = nullptr;
-        engine.call = nullptr;
-        engine.scriptText.clear();
-        const std::string source = IsUtf8(script) ? script : Latin1ToUtf8(script);
-        if (!CompileStencils(cx, engine, source)) return fail();
-        engine.scriptText = script;  // the key is the text as given
-    }
-
+    const PacCompiledScript* compiled = CompiledScript(cx, engine, script);
+    if (compiled == nullptr) return fail();
     JS::RootedValue ignored(cx);
-    if (!RunStencil(cx, engine.script, &ignored)) return fail();
+    if (!RunStencil(cx, compiled->script, &ignored)) return fail();
     JS::RootedValue callee(cx);
-    if (!RunStencil(cx, engine.call, &callee)) return fail();
+    if (!RunStencil(cx, compiled->call, &callee)) return fail();
 
     JS::RootedValueArray<2> args(cx);
     JSString* urlText = NewText(cx, url);
