@@ -154,8 +154,13 @@ void SetStackQuota(JSContext* cx) {
     JS_SetNativeStackQuota(cx, used + left - reserve);
 }
 
-// Garbage collections, full and nursery, never see a refused request.
-void OnCollection(JSContext*, JSGCStatus status, JS::GCReason, void*) { PacMarkCollecting(status == JSGC_BEGIN); }
+// Garbage collections, full and nursery, never see a refused request. A full
+// collection is marked slice by slice: between the slices of an incremental one
+// the script runs, and its requests count as always.
+void OnCollectionSlice(JSContext*, JS::GCProgress progress, const JS::GCDescription&) {
+    if (progress == JS::GC_SLICE_BEGIN) PacMarkCollecting(true);
+    if (progress == JS::GC_SLICE_END) PacMarkCollecting(false);
+}
 
 void OnNurseryCollection(JSContext*, JS::GCNurseryProgress progress, JS::GCReason) {
     PacMarkCollecting(progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_START);
@@ -225,7 +230,7 @@ PacThreadEngine* PacEngineForThisThread(JSInterruptCallback onInterrupt, std::st
     t_owner.engine = std::move(engine);
     JSContext* cx = t_owner.engine->cx;
     SetStackQuota(cx);
-    JS_SetGCCallback(cx, &OnCollection, nullptr);
+    JS::SetGCSliceCallback(cx, &OnCollectionSlice);
     JS::SetGCNurseryCollectionCallback(cx, &OnNurseryCollection);
     if (!JS_AddInterruptCallback(cx, onInterrupt) || !JS::InitSelfHostedCode(cx)) {
         t_owner.Drop();
