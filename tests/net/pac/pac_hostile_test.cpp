@@ -94,12 +94,22 @@ private:
     std::thread m_thread;
 };
 
+void WarmEngine() {
+    const Outcome o = Evaluate("function FindProxyForURL(u, h) { return 'DIRECT'; }");
+    ASSERT_TRUE(o.ok) << o.error;
+}
+
 class PacHostileScript : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The engine's start for the process and this thread's context come first:
+        // they are not part of any evaluation's bound, and on a loaded machine
+        // under a sanitizer they take seconds.
+        WarmEngine();
         SetPacTimeLimit(std::chrono::milliseconds(1000));
         SetPacMemoryLimit(kMemoryLimit);
     }
+
     void TearDown() override {
         SetPacTimeLimit(std::chrono::milliseconds(0));
         SetPacMemoryLimit(0);
@@ -178,6 +188,36 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"syntax error", "function FindProxyForURL(u, h) { return 'DIRECT' +; }"},
         HostileCase{"no FindProxyForURL", "function findProxyForUrl(u, h) { return 'DIRECT'; }"}));
 
+// A script whose texts need 16 MiB runs under the default bound and fails under
+// a bound set below that; the bound applies to evaluations that start afterwards.
+TEST(PacMemoryBound, IsSettableAndLeavesRoomForOrdinaryScripts) {
+    const std::string script =
+        "function FindProxyForURL(u, h) {"
+        "  var s = 'x'.repeat(1 << 20);"
+        "  for (var i = 0; i < 4; i++) s += s;"
+        "  return 'PROXY p:' + (s.indexOf('y') + s.length); }";
+    const std::string expected = "PROXY p:" + std::to_string((1 << 24) - 1);
+    // Only memory is looked at here; a loaded machine may take its time.
+    SetPacTimeLimit(std::chrono::seconds(120));
+    EXPECT_EQ(PacMemoryLimit(), kPacDefaultMemoryLimit);
+    EXPECT_EQ(Evaluate(script).result, expected);
+
+    SetPacMemoryLimit(std::size_t{8} << 20);
+    ::testing::internal::CaptureStdout();
+    const Outcome small = Evaluate(script);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(small.ok);
+    EXPECT_NE(printed.find("more than the 8 MiB"), std::string::npos) << printed;
+
+    SetPacMemoryLimit(0);
+    EXPECT_EQ(PacMemoryLimit(), kPacDefaultMemoryLimit);
+    EXPECT_EQ(Evaluate(script).result, expected);
+    SetPacMemoryLimit(1);
+    EXPECT_EQ(PacMemoryLimit(), kPacMinimumMemoryLimit);
+    SetPacMemoryLimit(0);
+    SetPacTimeLimit(std::chrono::milliseconds(0));
+}
+
 TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
     SetPacTimeLimit(kSlack);  // the match itself is what is timed here
     const Outcome o = Evaluate(
@@ -190,6 +230,7 @@ TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
 }
 
 TEST(PacEvaluationBound, DefaultBoundStopsAnEndlessLoopWithinAFewSeconds) {
+    WarmEngine();
     ::testing::internal::CaptureStdout();
     const Outcome o = Evaluate("for (;;) {}");
     ::testing::internal::GetCapturedStdout();
