@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "net/http_download.h"
+#include "net/download/http_download.h"
 #include "test_server.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/pac_evaluate.h"
+#include "net/pac/pac_evaluate.h"
 
 namespace {
 

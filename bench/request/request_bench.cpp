@@ -11,7 +11,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "net/http_curl.h"
+#include "net/http/http_curl.h"
 #include "test_server.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "net/file_md5.h"
-#include "net/http_upload.h"
+#include "net/upload/file_md5.h"
+#include "net/upload/http_upload.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "config/config_base.h"
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 
 CConfigBase::CConfigBase(FilePrivacy privacy) : m_privacy(privacy) {}
 

@@ -1,6 +1,6 @@
 #include "config/general_config.h"
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "config/general_keys.h"
 
 namespace gi = general_ini;

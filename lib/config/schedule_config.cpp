@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "config/schedule_keys.h"
 
 namespace sc = schedule_ini;

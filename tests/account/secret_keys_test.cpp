@@ -1,4 +1,4 @@
-#include "account/secret_keys.h"
+#include "account/secret/secret_keys.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "account/text_cipher.h"
-#include "account/text_scrambler.h"
+#include "account/secret/text_cipher.h"
+#include "account/secret/text_scrambler.h"
 #include "v7_common/program_dir.h"
 
 namespace {

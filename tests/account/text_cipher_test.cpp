@@ -1,4 +1,4 @@
-#include "account/text_cipher.h"
+#include "account/secret/text_cipher.h"
 
 #include <gtest/gtest.h>
 

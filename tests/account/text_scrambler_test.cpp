@@ -1,4 +1,4 @@
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config_test_support.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "config/ini_image.h"
 #include "config_test_support.h"
 

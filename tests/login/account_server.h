@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "net/http_curl.h"
+#include "net/http/http_curl.h"
 #include "test_server.h"
 
 namespace login_test {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "account/session/login_session.h"
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "account/ui/login_dialog_ui.h"
 #include "account_server.h"
 #include "config/ini_image.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "account_server.h"
 #include "config/ini_image.h"
 #include "server_test_suite.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/get_system_proxy.h"
+#include "net/http/get_system_proxy.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/http_curl.h"
-#include "net/url_check.h"
+#include "net/http/http_curl.h"
+#include "net/http/url_check.h"
 
 namespace {
 

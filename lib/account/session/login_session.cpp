@@ -7,8 +7,8 @@
 #include <cctype>
 
 #include "account/session/server_request.h"
-#include "account/text_scrambler.h"
-#include "net/http_curl.h"
+#include "account/secret/text_scrambler.h"
+#include "net/http/http_curl.h"
 #include "platform/debug_trace.h"
 #include "v7_common/profile_dir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/server_config.h"  // ServerEntry, LoginTypeEntry
-#include "net/proxy_settings.h"
+#include "net/http/proxy_settings.h"
 
 class wxWindow;
 class wxXmlNode;

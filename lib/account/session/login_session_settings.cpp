@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "account/session/login_session.h"
-#include "account/text_scrambler.h"
+#include "account/secret/text_scrambler.h"
 #include "config/ini_image.h"
 
 namespace {

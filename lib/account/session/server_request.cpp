@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/http_curl.h"
+#include "net/http/http_curl.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "account/session/server_request.h"
 #include "account/ui/login_dialog_services.h"
 #include "account/ui/school_group_dialog_icons.h"
-#include "net/http_curl.h"
+#include "net/http/http_curl.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/proxy_settings.h"
+#include "net/http/proxy_settings.h"
 
 class wxBitmapButton;
 class wxButton;

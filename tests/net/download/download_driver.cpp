@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/http_download.h"
+#include "net/download/http_download.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/http_download.h"
+#include "net/download/http_download.h"
 
 namespace dltest {
 

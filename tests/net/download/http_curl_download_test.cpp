@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "download_test_util.h"
-#include "net/http_curl.h"
-#include "net/http_download.h"
+#include "net/http/http_curl.h"
+#include "net/download/http_download.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "download_test_util.h"
-#include "net/download_target.h"
-#include "net/http_download.h"
+#include "net/download/download_target.h"
+#include "net/download/http_download.h"
 #include "child_process.h"
 #include "server_test_suite.h"
 #include "test_server.h"

@@ -12,8 +12,8 @@
 
 #include "child_process.h"
 #include "download_test_util.h"
-#include "net/download_state.h"
-#include "net/http_download.h"
+#include "net/download/download_state.h"
+#include "net/download/http_download.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 

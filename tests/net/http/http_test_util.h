@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "net/http_curl.h"
-#include "net/pac_evaluate.h"
+#include "net/http/http_curl.h"
+#include "net/pac/pac_evaluate.h"
 
 namespace httptest {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "http_test_util.h"
-#include "net/http_curl.h"
-#include "net/pac_evaluate.h"
+#include "net/http/http_curl.h"
+#include "net/pac/pac_evaluate.h"
 #include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "http_test_util.h"
-#include "net/http_curl.h"
+#include "net/http/http_curl.h"
 #include "server_test_suite.h"
 #include "test_server.h"
 

@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/pac_evaluate.h"
-#include "net/pac_host_lookup.h"
+#include "net/pac/pac_evaluate.h"
+#include "net/pac/pac_host_lookup.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "net/pac_evaluate.h"
-#include "net/pac_host_lookup.h"
-#include "net/pac_limits.h"
-#include "net/pac_time.h"
+#include "net/pac/pac_evaluate.h"
+#include "net/pac/pac_host_lookup.h"
+#include "net/pac/pac_limits.h"
+#include "net/pac/pac_time.h"
 
 namespace {
 

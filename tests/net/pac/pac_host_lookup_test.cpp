@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "net/pac_functions.h"
-#include "net/pac_host_lookup.h"
+#include "net/pac/pac_functions.h"
+#include "net/pac/pac_host_lookup.h"
 
 namespace {
 

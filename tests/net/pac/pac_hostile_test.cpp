@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/pac_evaluate.h"
-#include "net/pac_limits.h"
+#include "net/pac/pac_evaluate.h"
+#include "net/pac/pac_limits.h"
 
 namespace {
 

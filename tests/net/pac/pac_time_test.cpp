@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "net/pac_time.h"
+#include "net/pac/pac_time.h"
 
 namespace {
 

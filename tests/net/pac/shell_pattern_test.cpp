@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "net/shell_pattern.h"
+#include "net/pac/shell_pattern.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <openssl/md5.h>
 
-#include "net/file_md5.h"
+#include "net/upload/file_md5.h"
 #include "platform/text_encoding.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -15,8 +15,8 @@
 
 #include <openssl/md5.h>
 
-#include "net/file_md5.h"
-#include "net/http_upload.h"
+#include "net/upload/file_md5.h"
+#include "net/upload/http_upload.h"
 #include "platform/text_encoding.h"
 #include "platform/volume_serial.h"
 #include "server_test_suite.h"

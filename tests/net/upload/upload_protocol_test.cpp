@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/upload_protocol.h"
+#include "net/upload/upload_protocol.h"
 
 TEST(UploadAddressesTest, DerivedFromTheServerUrl) {
     struct Case {

@@ -1,0 +1,219 @@
+// State and data files of segmented downloads.
+
+#include "net/download/download_state.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/no_inherit_file.h"
+
+namespace {
+
+constexpr uint64_t kMinSegment = 1048576;   // 1 MiB
+constexpr size_t kZeroBlock = 524288;       // 512 KiB
+constexpr size_t kMaxStateFile = 4 << 20;  // far above any real state file
+constexpr size_t kMaxSegments = 100000;
+// The server's time of the file travels beside the state file's text, so that
+// the text stays as other readers know it; file systems without extended
+// attributes simply do without the check.
+constexpr char kTimeAttribute[] = "user.v7.last_modified";
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FilePtr Open(const std::string& path, const char* mode)
+{
+    return FilePtr(v7::platform::OpenFileNoInherit(path.c_str(), mode), &std::fclose);
+}
+
+// Closes and reports whether everything written reached the file.
+bool CloseChecked(FilePtr& file)
+{
+    std::FILE* raw = file.release();
+    const bool flushed = std::fflush(raw) == 0 && !std::ferror(raw);
+    return std::fclose(raw) == 0 && flushed;
+}
+
+bool ParseNumber(const std::string& text, uint64_t& value)
+{
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (result > (UINT64_MAX - digit) / 10) return false;
+        result = result * 10 + digit;
+    }
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+std::vector<DownloadSegment> PlanDownloadSegments(uint64_t size, int limit)
+{
+    uint64_t n = limit > 0 ? static_cast<uint64_t>(limit) : 1;
+    uint64_t part = size / n;
+    while (part < kMinSegment && n > 1) {
+        --n;
+        part = size / n;
+    }
+    std::vector<DownloadSegment> segments(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        segments[i].nIndex = static_cast<int>(i);
+        segments[i].nPosition = part * i;
+        segments[i].nEnd = i + 1 == n ? size : part * (i + 1);
+    }
+    return segments;
+}
+
+std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t bytesDone,
+                                const std::vector<DownloadSegment>& segments)
+{
+    std::string text = url;
+    text += '\n';
+    text += std::to_string(size) + '\n';
+    text += std::to_string(bytesDone) + '\n';
+    text += std::to_string(segments.size()) + '\n';
+    for (const DownloadSegment& segment : segments) {
+        text += std::to_string(segment.nPosition) + '-' + std::to_string(segment.nEnd) + '\n';
+    }
+    return text;
+}
+
+bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size, uint64_t& bytesDone,
+                        std::vector<DownloadSegment>& segments)
+{
+    if (text.empty() || text.back() != '\n') return false;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() < 4 || lines[0] != url) return false;
+    uint64_t storedSize = 0, done = 0, count = 0;
+    if (!ParseNumber(lines[1], storedSize) || !ParseNumber(lines[2], done) || !ParseNumber(lines[3], count)) {
+        return false;
+    }
+    if (storedSize != size || done > size || count == 0 || count > kMaxSegments || lines.size() != 4 + count) {
+        return false;
+    }
+    std::vector<DownloadSegment> loaded(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string& line = lines[4 + i];
+        const size_t dash = line.find('-');
+        if (dash == std::string::npos) return false;
+        uint64_t position = 0, end = 0;
+        if (!ParseNumber(line.substr(0, dash), position) || !ParseNumber(line.substr(dash + 1), end)) return false;
+        if (position > end || end > size) return false;
+        loaded[i].nIndex = static_cast<int>(i);
+        loaded[i].nPosition = position;
+        loaded[i].nEnd = end;
+    }
+    // The ranges still to fetch may not overlap: two segments writing the same
+    // bytes means the file was not written by us.
+    std::vector<const DownloadSegment*> order;
+    for (const DownloadSegment& segment : loaded) {
+        if (segment.nPosition < segment.nEnd) order.push_back(&segment);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const DownloadSegment* a, const DownloadSegment* b) { return a->nPosition < b->nPosition; });
+    for (size_t i = 1; i < order.size(); ++i) {
+        if (order[i]->nPosition < order[i - 1]->nEnd) return false;
+    }
+    bytesDone = done;
+    segments = std::move(loaded);
+    return true;
+}
+
+bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string& path)
+{
+    if (segments.empty()) {
+        segments = PlanDownloadSegments(nSize, downloader.GetMaxSegments());
+        nSegmentCount = static_cast<int>(segments.size());
+    }
+    const std::string text = FormatDownloadState(strUrl, nSize, nBytesDone, segments);
+    // Written beside and then renamed over the old one, so that a process
+    // killed in the middle leaves the previous state whole.
+    const std::string temporary = path + ".tmp";
+    FilePtr file = Open(temporary, "wb+");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (nLastModified >= 0) {
+        const std::string time = std::to_string(nLastModified);
+        (void)fsetxattr(fileno(file.get()), kTimeAttribute, time.data(), time.size(), 0);
+    }
+    if (!CloseChecked(file) || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DownloadTask::LoadState(const std::string& path)
+{
+    FilePtr file = Open(path, "rb");
+    if (!file) return false;
+    std::string text;
+    char buffer[8192];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) {
+        text.append(buffer, got);
+        if (text.size() > kMaxStateFile) return false;
+    }
+    if (std::ferror(file.get())) return false;
+    if (nLastModified >= 0) {
+        char stored[32] = {0};
+        const ssize_t length = fgetxattr(fileno(file.get()), kTimeAttribute, stored, sizeof(stored) - 1);
+        if (length > 0 && std::string(stored, static_cast<size_t>(length)) != std::to_string(nLastModified)) {
+            return false;  // the server's file changed since this state was written
+        }
+    }
+    uint64_t done = 0;
+    std::vector<DownloadSegment> loaded;
+    if (!ParseDownloadState(text, strUrl, nSize, done, loaded)) return false;
+    segments = std::move(loaded);
+    nSegmentCount = static_cast<int>(segments.size());
+    nBytesDone = done;
+    return true;
+}
+
+bool CreateDataFile(const std::string& path, uint64_t size)
+{
+    FilePtr file = Open(path, "wb");
+    if (!file) {
+        const std::string parent = CHttpDownload::GetParentFolder(path);
+        std::error_code ec;
+        if (parent == path || std::filesystem::is_directory(parent, ec)) return false;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return false;
+        file = Open(path, "wb");
+        if (!file) return false;
+    }
+    static const std::vector<char> zeros(kZeroBlock, 0);
+    uint64_t left = size;
+    while (left > 0) {
+        const size_t block = static_cast<size_t>(std::min<uint64_t>(left, kZeroBlock));
+        if (std::fwrite(zeros.data(), 1, block, file.get()) != block || std::fflush(file.get()) != 0) {
+            file.reset();
+            ::unlink(path.c_str());
+            return false;
+        }
+        left -= block;
+    }
+    if (!CloseChecked(file)) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,192 @@
+#pragma once
+// The resumable downloader: a queue of files, each named by the caller's id,
+// fetched on threads of its own. A scheduler thread starts one file worker per
+// file up to a limit; a file whose server reports its size is fetched in byte
+// ranges by one thread per segment into a data file beside the target, with a
+// state file that lets a later run continue; other files are fetched whole.
+// Results and progress go to the caller's callbacks, on the downloader's threads.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/http/ending_thread.h"
+#include "net/http/proxy_settings.h"
+
+class CHttpDownload;
+
+// The outcome of one file, handed to the result callback by address.
+struct DownloadResult {
+    int nFileId = 0;
+    int nStatus = 0;       // see DownloadStatus
+    std::string strText;   // final path on success; a file name or HTTP status for some failures
+    uint64_t nValue = 0;   // size of the final file on success
+};
+
+// Result statuses.
+enum DownloadStatus : int {
+    kDownloadDone = 0,
+    kDownloadCancelled = 1,      // CancelFile
+    kDownloadFailed = 2,
+    kDownloadRefused = 3,        // a 3xx answer, or too many 5xx answers
+    kDownloadServerBusy = 4,     // a 5xx answer; the file stays queued
+    kDownloadCannotCreate = 6,   // data file or target cannot be created
+    kDownloadStateNotWritten = 7,
+    kDownloadStateNotRead = 9,
+    kDownloadCannotMove = 10,
+    kDownloadRetryable = 12,
+    kDownloadAborted = 13,       // Cancel or Stop
+};
+
+using DownloadResultCallback = void (*)(DownloadResult* result, void* userData);
+using DownloadProgressCallback = void (*)(int fileId, double total, double done, double speed, void* userData);
+
+// One byte range of a segmented file.
+struct DownloadSegment {
+    int nIndex = 0;
+    uint64_t nPosition = 0;  // next byte to fetch and write
+    uint64_t nEnd = 0;       // just past the segment; complete when position == end
+    bool bActive = false;    // a segment thread fetches it
+    bool bDone = false;      // the writer saw data beyond the end and ended the request
+    char bReceived = 0;      // data arrived for the current request (the request's stop flag)
+};
+
+// One queued file. Fields of a file in progress belong to its worker and its
+// segment threads; the segment list, counters and data-file writes are guarded
+// by the file's lock from the downloader's lock table.
+struct DownloadTask {
+    std::string strUrl;
+    std::string strLocalPath;  // the target; replaced by the chosen name
+    uint64_t nSize = 0;        // total length; 0 for a whole-file download
+    uint64_t nBytesDone = 0;   // all runs, at most the size
+    uint64_t nRunBytes = 0;    // this run
+    uint64_t nRunStart = 0;    // calendar seconds
+    uint64_t nLastSave = 0;    // calendar seconds
+    std::FILE* pDataFile = nullptr;
+    std::atomic<bool> bCancelRequested{false};
+    bool bInProgress = false;  // table lock
+    std::atomic<bool> bStoppedByWriter{false};
+    std::atomic<bool> bFailed{false};
+    std::atomic<bool> bWriteFailed{false};  // the data file refused a write, seek or flush
+    int nRetryCount = 0;
+    int nSegmentCount = 0;
+    int64_t nLastModified = -1;  // the server's time of the file; -1 unknown
+    std::vector<DownloadSegment> segments;
+
+    // Writes the state file (planning the segments first when there are none).
+    // False when the file cannot be written completely.
+    [[nodiscard]] bool SaveState(const CHttpDownload& downloader, const std::string& path);
+    // Reads the segments and bytes done back. False when the file cannot be
+    // read, is malformed, or does not match this task (its URL, its size and
+    // ranges inside the size that do not overlap, and the server's time of the
+    // file when both sides know it).
+    [[nodiscard]] bool LoadState(const std::string& path);
+};
+
+class CHttpDownload {
+public:
+    CHttpDownload();
+    virtual ~CHttpDownload();
+    CHttpDownload(const CHttpDownload&) = delete;
+    CHttpDownload& operator=(const CHttpDownload&) = delete;
+
+    [[nodiscard]] bool Init(DownloadResultCallback callback, void* userData);
+    void SetProgressCallback(DownloadProgressCallback callback);
+    void SetMaxDownloads(int count);
+    void SetMaxSegments(int count);
+    void SetReplaceExisting(bool replace);
+    void SetProxy(const ProxySettings& settings);
+
+    // Queues a file. False before Init, for a URL already queued, and for a
+    // local path that is empty, ends in a separator or names a folder.
+    [[nodiscard]] bool AddFile(int fileId, const std::string& url, const std::string& localPath);
+
+    void Start();
+    // Removes a waiting file at once (reported as cancelled on the caller's
+    // thread); a file in progress is stopped and reported by its worker.
+    void CancelFile(int fileId);
+    void Cancel();
+    bool IsFinished() const;
+    bool HasFailed() const;  // true when nothing is queued
+    // Lets the scheduler end once the queue is empty, and waits for it.
+    void Abort();
+    // Stops every thread and joins them all.
+    void Stop();
+
+    int GetMaxSegments() const { return m_nSegmentLimit; }
+
+    // Seconds since 1970 (UTC) of an HTTP date; -1 when the text is not one.
+    static int64_t ParseLastModified(const std::string& text);
+    // The folder part of a path: the text before the last separator that is not
+    // the path's last character; the whole path when there is none.
+    static std::string GetParentFolder(const std::string& path);
+
+private:
+    friend struct DownloadTask;
+    friend struct SegmentContext;
+    using TaskPtr = std::shared_ptr<DownloadTask>;
+    using FileLock = std::shared_ptr<std::mutex>;
+
+    void Reset();
+    void SchedulerLoop();
+    // Takes the scheduler threads out of the list and joins them.
+    void JoinSchedulers();
+    void FileWorker(std::shared_ptr<std::atomic<bool>> finished);
+    void DownloadNextFile();
+    // The whole-file path. Answers false when it has reported the file itself.
+    bool DownloadWholeFile(int fileId, const TaskPtr& task);
+    // The segmented path: fills the data file with one thread per segment.
+    // Answers false when it has reported the file itself.
+    bool DownloadSegmented(int fileId, const TaskPtr& task, bool resume);
+    void SegmentLoop(int fileId);
+    void FinishReport(int fileId, const TaskPtr& task, int64_t lastModified);
+    void Report(int fileId, int status, const std::string& text = std::string(), uint64_t value = 0);
+    // Removes a task that no worker owns; false when it is unknown or in progress.
+    bool RemoveTask(int fileId);
+    // Removes the task of the calling worker.
+    void DropTask(int fileId);
+    ProxySettings CurrentProxySettings() const;
+    // Waits on the condition up to `ms`; true when Stop woke it.
+    bool WaitForStop(int ms);
+
+    std::atomic<bool> m_bAllSucceeded{true};
+    DownloadResultCallback m_fnResult = nullptr;
+    DownloadProgressCallback m_fnProgress = nullptr;
+    void* m_pUserData = nullptr;
+    int m_nProxyPort = 0;
+    int m_nProxyKind = 0;
+    int m_nUseType = 1;
+    std::atomic<bool> m_bInitialised{false};
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bCancel{false};
+    std::atomic<bool> m_bFinish{false};
+    bool m_bReplace = false;
+
+    mutable std::mutex m_tableLock;
+    std::map<int, TaskPtr> m_tasks;        // m_tableLock
+    std::map<int, FileLock> m_fileLocks;   // m_tableLock
+
+    std::string m_strProxyServer;
+    std::string m_strProxyUserName;
+    std::string m_strProxyPassword;
+    std::string m_strSystemPacUrl;
+    int m_nFileLimit = 5;
+    int m_nSegmentLimit = 10;
+    std::atomic<int> m_nActiveWorkers{0};
+    std::atomic<int> m_nLastProgressMs{0};
+
+    std::mutex m_waitLock;
+    std::condition_variable m_condition;
+    bool m_bStopWake = false;  // m_waitLock
+
+    std::mutex m_threadLock;
+    std::vector<std::thread> m_schedulerThreads;  // m_threadLock
+    std::vector<EndingThread> m_workerThreads;    // m_threadLock
+};

@@ -1,0 +1,263 @@
+// One file of the downloader from start to report: the information request,
+// the server's answer, the local name, the transfer and the report.
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <locale>
+#include <system_error>
+
+#include "net/download/download_target.h"
+#include "net/http/http_curl.h"
+#include "net/download/http_download.h"
+#include "platform/no_inherit_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kInfoAttempts = 5;
+constexpr int kMaxServerBusy = 20;
+constexpr int kTransferTimeout = 60;
+
+void TrimSpace(std::string& text)
+{
+    const std::locale locale;
+    size_t begin = 0;
+    while (begin < text.size() && std::isspace(text[begin], locale)) ++begin;
+    size_t end = text.size();
+    while (end > begin && std::isspace(text[end - 1], locale)) --end;
+    text = text.substr(begin, end - begin);
+}
+
+// A whole-file transfer has no context in its progress function; the worker
+// that runs it tells it here which flags end it early.
+struct CancelWatch {
+    const std::atomic<bool>* pDownloaderCancel = nullptr;
+    const std::atomic<bool>* pFileCancel = nullptr;
+    bool bTriggered = false;
+};
+thread_local CancelWatch* t_cancelWatch = nullptr;
+
+int StopOnCancel(double /*total*/, double /*done*/)
+{
+    CancelWatch* watch = t_cancelWatch;
+    if (watch == nullptr) return 0;
+    if ((watch->pDownloaderCancel != nullptr && *watch->pDownloaderCancel) ||
+        (watch->pFileCancel != nullptr && *watch->pFileCancel)) {
+        watch->bTriggered = true;
+        return 1;
+    }
+    return 0;
+}
+
+uint64_t NowSeconds()
+{
+    return static_cast<uint64_t>(std::time(nullptr));
+}
+
+bool FileSize(const std::string& path, uint64_t& size)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+void SetModificationTime(const std::string& path, int64_t seconds)
+{
+    struct timeval times[2];
+    times[0].tv_sec = static_cast<time_t>(seconds);
+    times[0].tv_usec = 0;
+    times[1] = times[0];
+    ::utimes(path.c_str(), times);  // the file is complete either way
+}
+
+// Creates the folders above `path` when they are missing.
+bool EnsureParentFolder(const std::string& path)
+{
+    const std::string parent = CHttpDownload::GetParentFolder(path);
+    if (parent == path || parent.empty()) return true;
+    std::error_code ec;
+    if (fs::is_directory(parent, ec)) return true;
+    fs::create_directories(parent, ec);
+    return !ec && fs::is_directory(parent, ec);
+}
+
+}  // namespace
+
+void CHttpDownload::DownloadNextFile()
+{
+    int fileId = 0;
+    TaskPtr task;
+    {
+        std::lock_guard<std::mutex> guard(m_tableLock);
+        for (auto& entry : m_tasks) {
+            if (!entry.second->bInProgress) {
+                fileId = entry.first;
+                task = entry.second;
+                task->bInProgress = true;
+                break;
+            }
+        }
+    }
+    if (!task) return;
+
+    // Information: the size and time of the file, a few attempts apart.
+    int status = 0;
+    uint64_t totalLength = 0;
+    std::string lastModifiedText;
+    bool informed = false;
+    for (int attempt = 0; attempt < kInfoAttempts && !informed; ++attempt) {
+        if (attempt > 0 && (WaitForStop(1000) || m_bCancel)) break;
+        HttpCurl http;
+        http.SetPacUrl(m_strSystemPacUrl);
+        http.SetProxy(CurrentProxySettings());
+        std::string error;
+        informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, status, "", "");
+    }
+    if (m_bCancel) {
+        FinishReport(fileId, task, -1);
+        return;
+    }
+    if (!informed) {
+        DropTask(fileId);
+        Report(fileId, kDownloadFailed);
+        return;
+    }
+
+    bool segmented = false;
+    if (status == 206 && totalLength > 0) {
+        segmented = true;
+    } else if (status >= 300 && status <= 399) {
+        DropTask(fileId);
+        Report(fileId, kDownloadRefused);
+        return;
+    } else if (status >= 500) {
+        if (task->nRetryCount > kMaxServerBusy) {
+            DropTask(fileId);
+            Report(fileId, kDownloadRefused);
+            return;
+        }
+        ++task->nRetryCount;
+        {
+            std::lock_guard<std::mutex> guard(m_tableLock);
+            task->bInProgress = false;
+        }
+        Report(fileId, kDownloadServerBusy);
+        return;
+    } else if (status >= 400 && status <= 499 && status != 416) {
+        DropTask(fileId);
+        Report(fileId, kDownloadFailed);
+        return;
+    }
+
+    TrimSpace(task->strUrl);
+    TrimSpace(task->strLocalPath);
+    task->nSize = segmented ? totalLength : 0;
+    const int64_t lastModified = ParseLastModified(lastModifiedText);
+    task->nLastModified = lastModified;
+
+    const TargetDecision target =
+        ChooseDownloadTarget(task->strLocalPath, task->strUrl, task->nSize, lastModified, m_bReplace);
+    if (target.kind == TargetChoice::AlreadyThere) {
+        DropTask(fileId);
+        Report(fileId, kDownloadDone, target.strPath, target.nExistingSize);
+        return;
+    }
+    if (target.kind == TargetChoice::NoName) {
+        DropTask(fileId);
+        Report(fileId, kDownloadCannotCreate, target.strPath);
+        return;
+    }
+    task->strLocalPath = target.strPath;
+    task->nRunStart = NowSeconds();
+    task->nLastSave = task->nRunStart;
+
+    if (segmented) {
+        if (!DownloadSegmented(fileId, task, target.kind == TargetChoice::Resume)) return;
+    } else {
+        if (target.kind == TargetChoice::Resume) {
+            // The server no longer gives ranges: the earlier partial files of
+            // this URL are of no use.
+            ::unlink((target.strPath + ".cfg").c_str());
+            ::unlink((target.strPath + ".dwn").c_str());
+        }
+        if (!DownloadWholeFile(fileId, task)) return;
+    }
+    FinishReport(fileId, task, lastModified);
+}
+
+bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
+{
+    const std::string& target = task->strLocalPath;
+    {
+        std::FILE* probe = v7::platform::OpenFileNoInherit(target.c_str(), "ab+");
+        if (probe == nullptr) {
+            if (!EnsureParentFolder(target) ||
+                (probe = v7::platform::OpenFileNoInherit(target.c_str(), "ab+")) == nullptr) {
+                DropTask(fileId);
+                Report(fileId, kDownloadCannotCreate, target);
+                return false;
+            }
+        }
+        std::fclose(probe);
+    }
+
+    HttpCurl http;
+    http.SetPacUrl(m_strSystemPacUrl);
+    http.SetProxy(CurrentProxySettings());
+    int status = -1;
+    std::string error;
+    CancelWatch watch;
+    watch.pDownloaderCancel = &m_bCancel;
+    watch.pFileCancel = &task->bCancelRequested;
+    t_cancelWatch = &watch;
+    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, kTransferTimeout, &StopOnCancel,
+                                      "", "");
+    t_cancelWatch = nullptr;
+
+    // Only a full reply is a finished file; anything else was removed by the
+    // request and is reported here.
+    const bool complete = ok && (status == 200 || status == 206 || status == 0);
+    if (watch.bTriggered) task->bStoppedByWriter = true;
+    if (!complete && !task->bStoppedByWriter) {
+        ::unlink(target.c_str());
+        DropTask(fileId);
+        const std::string text = status == -1 ? std::string() : std::to_string(status);
+        Report(fileId, status == 404 ? kDownloadFailed : kDownloadRetryable, text);
+        return false;
+    }
+    if (!complete) task->bFailed = true;
+    return true;
+}
+
+void CHttpDownload::FinishReport(int fileId, const TaskPtr& task, int64_t lastModified)
+{
+    int status = kDownloadDone;
+    std::string text;
+    uint64_t value = 0;
+    if (m_bCancel) {
+        status = kDownloadAborted;
+    } else if (task->bCancelRequested) {
+        ::unlink(task->strLocalPath.c_str());
+        status = kDownloadCancelled;
+    } else if (!task->bFailed) {
+        if (lastModified >= 0) SetModificationTime(task->strLocalPath, lastModified);
+        text = task->strLocalPath;
+        if (!FileSize(task->strLocalPath, value)) {
+            status = kDownloadRetryable;
+            text.clear();
+            value = 0;
+        }
+    } else {
+        status = task->nRetryCount < 20 ? kDownloadRetryable : kDownloadFailed;
+    }
+    DropTask(fileId);
+    Report(fileId, status, text, value);
+}

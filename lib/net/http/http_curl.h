@@ -1,0 +1,284 @@
+#pragma once
+// The libcurl request wrapper of the transfer library: one HTTP or HTTPS request
+// at a time, with the proxy choice (configured, system, auto-configuration
+// script), its own redirect handling and the proxy and scheme fallbacks.
+//
+// An object is used by one thread at a time; objects on different threads are
+// independent except for the process-wide values below.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/http/proxy_settings.h"
+
+typedef void CURL;
+
+// libcurl's callback forms.
+using CurlReadFn = size_t (*)(char* buffer, size_t size, size_t count, void* context);
+using CurlWriteFn = size_t (*)(char* data, size_t size, size_t count, void* context);
+
+// The caller's progress function: (total bytes, bytes done); a non-zero answer
+// aborts the transfer.
+using TransferProgressFn = int (*)(double total, double done);
+
+// The record behind the read callback of HttpCurl::PostWithReader. The caller's
+// own record derives from it; the request takes the body length from it.
+struct ReadBodyContext {
+    uint64_t nTotalLength = 0;
+};
+
+// The body collected by WriteToBuffer. Always followed by one zero byte.
+struct BodyBuffer {
+    std::string strData;
+    uint64_t nLength = 0;
+    bool bFailed = false;  // growing the buffer failed; the transfer was aborted
+};
+
+// What ReadHeaderInfo picks out of the reply headers. The file-information
+// request keeps its status beside them.
+struct HeaderInfo {
+    uint64_t nTotalLength = 0;
+    std::string strLastModified;
+    int nStatus = 0;
+};
+
+// The progress callback and the offset added to both of its numbers.
+struct ProgressForward {
+    TransferProgressFn fnProgress = nullptr;
+    uint64_t nBaseOffset = 0;
+};
+
+// libcurl callbacks shared by the transfer library. The context argument is the
+// record named in each comment.
+size_t WriteToBuffer(char* data, size_t size, size_t count, void* bodyBuffer);
+size_t ReadHeaderInfo(char* data, size_t size, size_t count, void* headerInfo);
+size_t WriteToFile(char* data, size_t size, size_t count, void* file);  // FILE*
+// libcurl's progress form (CURLOPT_PROGRESSFUNCTION); the context is a ProgressForward.
+int ForwardDownloadProgress(void* forward, double dlTotal, double dlNow, double ulTotal, double ulNow);
+int ForwardUploadProgress(void* forward, double dlTotal, double dlNow, double ulTotal, double ulNow);
+// The same for CURLOPT_XFERINFOFUNCTION.
+int ForwardDownloadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
+int ForwardUploadXferInfo(void* forward, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
+
+// The current user's system proxy: the http proxy host and port, the bypass
+// list and the auto-configuration URL.
+void GetSystemProxySettings(std::string& server, int& port, std::string& bypass, std::string& pacUrl);
+
+class HttpCurl {
+public:
+    // The direct marker: a proxy text that means no proxy at all.
+    static constexpr const char* kDirectConnect = kDirectConnectMarker;
+    static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+    // Redirects one request follows before it gives up with status 302.
+    static constexpr int kMaxRedirects = 10;
+
+    // Process-wide values, shared by every object and by the downloads.
+    static std::atomic<int> DefaultConnectTimeout;  // seconds; 60 after GlobalInit
+    // 0 URLs as given; 2 http URLs are sent as https; 1 while an http URL is
+    // retried after an https failure.
+    static std::atomic<int> SchemeMode;
+
+    HttpCurl();
+    ~HttpCurl();
+    HttpCurl(const HttpCurl&) = default;
+    HttpCurl& operator=(const HttpCurl&) = default;
+
+    // Initialises libcurl for the process once (later calls do nothing); a
+    // failure leaves it uninitialised so that the next call tries again.
+    static bool GlobalInit();
+    // Undoes GlobalInit once, at program exit.
+    static void GlobalCleanup();
+
+    // Certificate authorities that https servers are checked against, in place
+    // of the system store (tests trust their own CA this way). Empty: the
+    // CURL_CA_BUNDLE environment variable when set, else the system store.
+    // Verification itself is never switched off.
+    static void SetCaFile(const std::string& path);
+    static std::string GetCaFile();
+
+    // Encodes a value for a query string: ASCII letters and digits stay, a blank
+    // becomes "+", every other byte "%XX" with upper-case hex digits. The whole
+    // input is encoded, however long.
+    static std::string UrlEncode(const std::string& text);
+
+    // Settings. Empty texts and ports of 0 or less keep the stored value.
+    void SetProxy(const ProxySettings& settings);
+    void SetProxyServer(const std::string& server);
+    void SetProxyUserName(const std::string& userName);
+    void SetProxyPassword(const std::string& password);
+    void SetProxyPort(int port);
+    void SetProxyUseType(int useType);
+    // Stores the auto-configuration URL and forgets the cached script answer.
+    void SetPacUrl(const std::string& pacUrl);
+    // Limit of a whole transfer in seconds, 0 for none; values above 3600
+    // (negative ones too) are ignored.
+    void SetTimeout(int seconds);
+
+    const std::string& GetProxyServer() const { return m_strProxyServer; }
+    int GetProxyPort() const { return m_nProxyPort; }
+    long GetProxyType() const { return m_nProxyType; }
+    int GetProxyUseType() const { return m_nUseType; }
+    const std::string& GetPacUrl() const { return m_strPacUrl; }
+    const std::string& GetBypassList() const { return m_strBypassList; }
+    int GetTimeout() const { return m_nTimeout; }
+
+    // Requests. The response text is written only on success with a non-empty
+    // body; the status and error text as the outcome says. `proxy` empty uses the
+    // object's settings, the direct marker means no proxy; `proxyUserPwd` is
+    // "user:password" for that explicit proxy, or empty. `headers` may be null.
+    [[nodiscard]] bool Request(const std::string& url, std::string& response, int& status, std::string& error);
+    [[nodiscard]] bool RequestEx(const std::string& url, std::string& response, int& status, std::string& error,
+                                 int connectTimeout, const std::string& proxy, const std::string& proxyUserPwd);
+    [[nodiscard]] bool RequestWithHeaders(const std::string& url, std::string& response, int& status,
+                                          std::string& error, int connectTimeout, const std::string& proxy,
+                                          const std::string& proxyUserPwd, const std::vector<std::string>* headers);
+    [[nodiscard]] bool Post(const std::string& url, const std::string& body, std::string& response, int& status,
+                            std::string& error);
+    [[nodiscard]] bool PostEx(const std::string& url, const std::string& body, std::string& response, int& status,
+                              std::string& error, int connectTimeout, const std::string& proxy,
+                              const std::string& proxyUserPwd, const std::vector<std::string>* headers);
+    // POSTs a body that `reader` supplies from `context` (context->nTotalLength
+    // bytes). The reader sets `bodySent` once it has handed out bytes; from then
+    // on a failed request is not repeated in any form.
+    [[nodiscard]] bool PostWithReader(const std::string& url, std::string& response, int& status,
+                                      std::string& error, int connectTimeout, const std::string& proxy,
+                                      const std::string& proxyUserPwd, const std::vector<std::string>* headers,
+                                      CurlReadFn reader, ReadBodyContext* context, bool& bodySent);
+
+    // Fetches a URL into the local file `localPath` (UTF-8) or into `writer`
+    // with `writerData`. `timeout` is the connect time-out and the stall time.
+    // `stopFlag` (read only) non-zero forbids further attempts.
+    [[nodiscard]] bool DownloadEx(const std::string& url, const std::string& localPath, bool resume, int& status,
+                                  std::string& error, int timeout, TransferProgressFn progress,
+                                  const std::string& proxy, const std::string& proxyUserPwd, long proxyType,
+                                  const std::vector<std::string>* headers, CurlWriteFn writer, void* writerData,
+                                  const std::string& range, int bufferSize, const char* stopFlag);
+    // One attempt into a local file; true for every completed exchange.
+    [[nodiscard]] bool DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
+                                    std::string& error, int timeout, TransferProgressFn progress,
+                                    const std::string& proxy, const std::string& proxyUserPwd);
+    // Size (from Content-Range) and Last-Modified text of the file behind a URL,
+    // asking for two bytes of it. The outputs are written only on success.
+    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
+                                   std::string& lastModified, int& status, const std::string& proxy,
+                                   const std::string& proxyUserPwd);
+
+    // The proxies that the current user's auto-configuration script proposes for
+    // a URL, in the script's order. DIRECT entries are left out; empty when
+    // there is no script or it cannot be fetched or run.
+    std::vector<ProxyListEntry> GetProxyListForUrl(const std::string& url);
+    // The same for a given script URL.
+    std::vector<ProxyListEntry> BuildProxyList(const std::string& url, const std::string& pacUrl);
+
+protected:
+    // Where the proxy of a transfer came from; decides its proxy fallbacks.
+    enum class ProxySource { None, Explicit, Configured, List };
+
+    // The proxy step of one transfer, and what later attempts inherit from it.
+    struct ProxyChoice {
+        ProxySource source = ProxySource::None;
+        std::vector<ProxyCandidate> list;  // the script's proxies, when it ran
+        int nConnectTimeout = 0;           // raised to 5 when a script answer is in use
+        std::string strCredentials;        // as the credentials rule left it
+    };
+
+    // What to do with a 302 reply.
+    enum class RedirectStep {
+        Unreadable,  // the target could not be read
+        None,        // no target
+        Same,        // the target is the URL itself and nothing forces a new attempt
+        Refused,     // not http or https, or too many redirects; the error text says why
+        Follow,      // make an attempt with the target
+    };
+
+    // Use type step: clears, keeps or reloads the proxy settings.
+    void ApplyProxyUseType();
+    // Reads the system proxy into the server, port, bypass list and PAC URL.
+    void LoadSystemProxy();
+    // Fetches the script (directly) and runs it for `url`. Empty `pacUrl` uses
+    // the object's.
+    [[nodiscard]] bool FetchPacResult(const std::string& url, std::string& result, std::string& error,
+                                      const std::string& pacUrl = std::string());
+
+    // Sets the options every transfer has: URL, TLS verification and trusted
+    // authorities, no signals, user agent, quiet, the protocols served.
+    static void ApplyTransferBasics(CURL* curl, const std::string& workingUrl);
+    // The https form when SchemeMode says so.
+    static std::string RewriteScheme(const std::string& workingUrl);
+    // The start every transfer shares: `checkedUrl` is `url` as CheckUrl gives
+    // it (trimmed, with its scheme), what every comparison and further attempt
+    // starts from; the use type step is applied; `workingUrl` is the checked
+    // URL in the form sent. A URL that CheckUrl refuses puts `protocolError`
+    // in `error` and gives false.
+    [[nodiscard]] bool PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
+                                  std::string& workingUrl, std::string& error);
+    // The proxy step on a handle: explicit proxy, script list, configured
+    // server, or none. `urlArg` is the URL the script is asked about. A failed
+    // script fetch leaves its text in `error` and goes on without a list.
+    ProxyChoice ApplyProxyChoice(CURL* curl, const std::string& urlArg, const std::string& proxy,
+                                 const std::string& proxyUserPwd, long proxyType, int connectTimeout,
+                                 std::string& error);
+    // Proxy fallbacks after a failed transfer: each remaining list entry, then a
+    // direct attempt, as the source allows. `attempt` gets the proxy text, the
+    // credentials for it and the proxy type; `directType` is the type passed
+    // with the direct attempts. True at the first attempt that succeeds.
+    bool TryProxyFallbacks(const ProxyChoice& choice, const std::string& proxy, long directType,
+                           const std::function<bool(const std::string& proxy, const std::string& credentials,
+                                                    long proxyType)>& attempt) const;
+    // Scheme fallbacks for an http URL: its https form (SchemeMode 0), then the
+    // http retry (SchemeMode 2), with the mode changes. True when one succeeds.
+    static bool TrySchemeFallbacks(const std::string& urlArg,
+                                   const std::function<bool(const std::string& url)>& attempt);
+    // Reads the redirect target of a 302 and decides; may set SchemeMode to 0.
+    RedirectStep CheckRedirect(CURL* curl, const std::string& workingUrl, const std::string& urlArg,
+                               std::string& target, std::string& error) const;
+    // Runs `attempt` for a redirect target, counting the hops of this object;
+    // false without an attempt once kMaxRedirects are being followed.
+    bool FollowRedirect(const std::string& target, const std::function<bool(const std::string& url)>& attempt);
+    // Reads the status as a completed exchange gives it: the response code, or
+    // the proxy's CONNECT code when that is 0; -1 when it cannot be read.
+    static int ReadStatus(CURL* curl, int& readResult);
+    // The credentials that go to the proxy at `proxyAddress` ("host:port"):
+    // the configured ones only when it is the configured proxy (same host and
+    // port), none for any other proxy.
+    std::string CredentialsForHost(const std::string& proxyAddress) const;
+    // The script answer for `url`, from the cache when it was made for the same
+    // host and script. Empty when there is none.
+    std::string CachedPacResult(const std::string& url) const;
+    void StorePacResult(const std::string& url, const std::string& result);
+
+private:
+    [[nodiscard]] bool DoPlainRequest(const std::string& url, const std::string& body, std::string& response,
+                                      int& status, std::string& error, int connectTimeout, const std::string& proxy,
+                                      const std::string& proxyUserPwd, long proxyType,
+                                      const std::vector<std::string>* headers, CurlReadFn reader,
+                                      ReadBodyContext* context, bool& bodySent);
+    [[nodiscard]] bool DoRequest(const std::string& url, const std::string& body, std::string& response,
+                                 int& status, std::string& error, int connectTimeout, const std::string& proxy,
+                                 const std::string& proxyUserPwd, long proxyType,
+                                 const std::vector<std::string>* headers, CurlReadFn reader,
+                                 ReadBodyContext* context, bool& bodySent);
+    // One attempt of GetFileInfo (the downloads' file).
+    [[nodiscard]] bool GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
+                                          std::string& lastModified, int& status, const std::string& proxy,
+                                          const std::string& proxyUserPwd, int connectTimeout, long proxyType);
+
+    std::string m_strProxyServer;
+    int m_nProxyPort = 0;
+    std::string m_strProxyUserName;
+    std::string m_strProxyPassword;
+    long m_nProxyType = 0;  // CURLPROXY_HTTP
+    int m_nUseType = 1;
+    std::string m_strPacUrl;
+    std::string m_strPacResult;
+    std::string m_strPacResultHost;    // host the cached answer was made for
+    std::string m_strPacResultScript;  // script URL it came from
+    std::string m_strBypassList;
+    int m_nTimeout = 0;
+    int m_nRedirectDepth = 0;  // redirects being followed by the current request
+};

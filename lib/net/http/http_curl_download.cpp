@@ -1,0 +1,397 @@
+// Downloads of one URL into a local file or a caller's writer: resume from the
+// file's size, explicit byte ranges, a stall limit in place of a total time
+// limit, progress forwarding, and the caller's stop flag that forbids further
+// attempts once data has been delivered.
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "net/http/download_reply.h"
+#include "net/http/http_curl.h"
+#include "platform/no_inherit_file.h"
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool IsFileUrl(const std::string& url)
+{
+    static const char kFile[] = "file://";
+    if (url.size() < sizeof(kFile) - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof(kFile); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kFile[i]) return false;
+    }
+    return true;
+}
+
+// The body sink for a local file. It looks at the status of the reply before
+// the first byte is stored: only a 200 or 206 reply (or the answer of a local
+// file, which has no status) reaches the file, so an error page, a redirect's
+// body or a refused range never becomes part of the download. Write failures
+// (a full disk) end the transfer.
+struct FileSink {
+    std::FILE* file = nullptr;
+    CURL* curl = nullptr;
+    bool bFileUrl = false;
+    bool bChecked = false;
+    bool bAccepted = false;
+    bool bWriteFailed = false;
+};
+
+bool IsAcceptedBodyStatus(long code, bool fileUrl)
+{
+    return code == 200 || code == 206 || (fileUrl && code == 0);
+}
+
+size_t WriteCheckedToFile(char* data, size_t size, size_t count, void* context)
+{
+    auto* sink = static_cast<FileSink*>(context);
+    const size_t bytes = size * count;
+    if (!sink->bChecked) {
+        long code = -1;
+        if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = -1;
+        sink->bAccepted = IsAcceptedBodyStatus(code, sink->bFileUrl);
+        sink->bChecked = true;
+    }
+    if (!sink->bAccepted) return bytes;  // read and dropped
+    if (bytes == 0) return 0;
+    if (std::fwrite(data, 1, bytes, sink->file) != bytes) {
+        sink->bWriteFailed = true;
+        return 0;
+    }
+    return bytes;
+}
+
+// The status line and Content-Range of the reply, read in any letter case. A
+// new status line (an interim reply, a proxy's answer, a redirect) starts afresh.
+size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
+{
+    auto* info = static_cast<DownloadReplyInfo*>(context);
+    const size_t bytes = size * count;
+    const std::string line(data, bytes);
+    auto startsWithNoCase = [&line](const char* prefix) {
+        const size_t length = std::strlen(prefix);
+        if (line.size() < length) return false;
+        for (size_t i = 0; i < length; ++i) {
+            if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+        }
+        return true;
+    };
+    if (startsWithNoCase("http/")) {
+        *info = DownloadReplyInfo();
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos) info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
+        return bytes;
+    }
+    static const char kName[] = "content-range:";
+    if (!startsWithNoCase(kName)) return bytes;
+    const char* value = line.c_str() + sizeof(kName) - 1;
+    unsigned long long first = 0, last = 0, total = 0;
+    char star = 0;
+    if (std::sscanf(value, " bytes %llu-%llu/%llu", &first, &last, &total) == 3) {
+        info->bHasRange = first <= last;
+        info->nFirst = first;
+        info->nLast = last;
+        info->nTotal = static_cast<int64_t>(total);
+    } else if (std::sscanf(value, " bytes %llu-%llu/%c", &first, &last, &star) == 3 && star == '*') {
+        info->bHasRange = first <= last;
+        info->nFirst = first;
+        info->nLast = last;
+        info->nTotal = -1;
+    } else if (std::sscanf(value, " bytes */%llu", &total) == 1) {
+        info->nUnsatisfiedTotal = static_cast<int64_t>(total);
+    }
+    return bytes;
+}
+
+thread_local const DownloadReplyInfo* t_currentReply = nullptr;
+
+// Makes the reply visible to writers for the duration of one transfer.
+class CurrentReplyScope {
+public:
+    explicit CurrentReplyScope(const DownloadReplyInfo* reply) : m_previous(t_currentReply)
+    {
+        t_currentReply = reply;
+    }
+    ~CurrentReplyScope() { t_currentReply = m_previous; }
+    CurrentReplyScope(const CurrentReplyScope&) = delete;
+    CurrentReplyScope& operator=(const CurrentReplyScope&) = delete;
+
+private:
+    const DownloadReplyInfo* m_previous;
+};
+
+bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists)
+{
+    struct stat st {};
+    exists = false;
+    size = 0;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode)) return true;
+    exists = true;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (!path.empty()) ::unlink(path.c_str());  // a failure to delete is ignored
+}
+
+}  // namespace
+
+const DownloadReplyInfo* CurrentDownloadReply()
+{
+    return t_currentReply;
+}
+
+bool HttpCurl::DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
+                            std::string& error, int timeout, TransferProgressFn progress,
+                            const std::string& proxy, const std::string& proxyUserPwd)
+{
+    static const char kNoFurtherAttempt = 1;
+    return DownloadEx(url, localPath, resume, status, error, timeout, progress, proxy, proxyUserPwd, m_nProxyType,
+                      nullptr, nullptr, nullptr, std::string(), 0, &kNoFurtherAttempt);
+}
+
+bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, bool resume, int& status,
+                          std::string& error, int timeout, TransferProgressFn progress, const std::string& proxy,
+                          const std::string& proxyUserPwd, long proxyType, const std::vector<std::string>* headers,
+                          CurlWriteFn writer, void* writerData, const std::string& range, int bufferSize,
+                          const char* stopFlag)
+{
+    const bool useWriter = writer != nullptr && writerData != nullptr;
+    if (url.empty() || (localPath.empty() && !useWriter)) {
+        error = "URL or local path is empty";
+        return false;
+    }
+    std::string checkedUrl;
+    std::string workingUrl;
+    if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
+    const bool fileUrl = IsFileUrl(checkedUrl);
+    const bool fileSink = !useWriter;
+
+    // Without a writer the body goes to the local file: continued from its size
+    // with resume, started afresh without.
+    uint64_t resumeOffset = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+    if (fileSink) {
+        uint64_t existingSize = 0;
+        bool exists = false;
+        if (RegularFileSize(localPath, existingSize, exists) && exists) {
+            if (resume) {
+                resumeOffset = existingSize;
+            } else {
+                RemoveFile(localPath);
+            }
+        }
+        file.reset(v7::platform::OpenFileNoInherit(localPath.c_str(), "ab+"));
+        if (!file) {
+            error = "Local file cannot be created";
+            return false;
+        }
+    }
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        file.reset();
+        if (fileSink && resumeOffset == 0) RemoveFile(localPath);
+        error += "Download is failed:";
+        error += curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        return false;
+    }
+    CURL* handle = curl.get();
+    ApplyTransferBasics(handle, workingUrl);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
+    curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset));
+
+    FileSink sink;
+    if (useWriter) {
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writer);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, writerData);
+    } else {
+        sink.file = file.get();
+        sink.curl = handle;
+        sink.bFileUrl = fileUrl;
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteCheckedToFile);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    }
+    DownloadReplyInfo rangeReply;
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadReplyHeaders);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rangeReply);
+    if (!range.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+    if (bufferSize > 0) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));
+
+    ProgressForward forward;
+    forward.fnProgress = progress;
+    forward.nBaseOffset = resumeOffset;
+    if (progress != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ForwardDownloadXferInfo);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &forward);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    }
+
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    if (headers != nullptr) {
+        for (const std::string& line : *headers) {
+            curl_slist* grown = curl_slist_append(headerList.get(), line.c_str());
+            if (grown == nullptr) break;
+            headerList.release();
+            headerList.reset(grown);
+        }
+        if (headerList) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    }
+
+    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, proxy, proxyUserPwd, proxyType, timeout, error);
+    if (choice.nConnectTimeout != timeout) {
+        // A script answer is in use: its shorter limit holds for the stall time
+        // of this transfer too, and for every attempt made from it.
+        timeout = choice.nConnectTimeout;
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
+    }
+    const std::string& credentials = choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
+
+    CURLcode result = CURLE_OK;
+    {
+        CurrentReplyScope replyScope(&rangeReply);
+        result = curl_easy_perform(handle);
+    }
+
+    // Every byte must be on the disk before the outcome counts.
+    bool localWriteFailed = sink.bWriteFailed;
+    if (fileSink) {
+        std::FILE* raw = file.release();
+        if (std::fflush(raw) != 0) localWriteFailed = true;
+        if (std::fclose(raw) != 0) localWriteFailed = true;
+    }
+    if (localWriteFailed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
+
+    const bool noFurtherAttempt = stopFlag != nullptr && *stopFlag != 0;
+    auto removeLocal = [&]() {
+        if (fileSink) RemoveFile(localPath);
+    };
+    auto attemptWith = [&](const std::string& attemptUrl, const std::string& attemptProxy,
+                           const std::string& attemptCredentials, long attemptType) {
+        return DownloadEx(attemptUrl, localPath, resume, status, error, timeout, progress, attemptProxy,
+                          attemptCredentials, attemptType, headers, writer, writerData, range, bufferSize,
+                          stopFlag);
+    };
+    auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
+                            long attemptType) { return attemptWith(checkedUrl, attemptProxy, attemptCredentials, attemptType); };
+    auto urlAttempt = [&](const std::string& attemptUrl) {
+        return attemptWith(attemptUrl, proxy, credentials, m_nProxyType);
+    };
+
+    // libcurl refuses a resume that the server answers without the range; when
+    // that answer is a 416 it is the "already complete" reply handled below.
+    bool completed = result == CURLE_OK;
+    if (result == CURLE_RANGE_ERROR && resumeOffset > 0) {
+        long code = -1;
+        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code == 416) completed = true;
+    }
+
+    if (completed) {
+        int readResult = CURLE_OK;
+        int code = ReadStatus(handle, readResult);
+        if ((code == 206 || code == 416) && (resume || !range.empty())) {
+            // A 416 to a resume says the file is complete, but only when the
+            // server's size is the local one: a local file longer than the
+            // remote one is not a finished download.
+            const bool wholeFileAlreadyThere =
+                code != 416 || !range.empty() ||
+                (resumeOffset > 0 &&
+                 (rangeReply.nUnsatisfiedTotal < 0 ||
+                  static_cast<uint64_t>(rangeReply.nUnsatisfiedTotal) == resumeOffset));
+            if (wholeFileAlreadyThere) {
+                code = 200;
+                if (progress != nullptr) {
+                    progress(static_cast<double>(resumeOffset), static_cast<double>(resumeOffset));
+                }
+            }
+        }
+        const bool accepted = code == 200 || code == 206 || (fileUrl && code == 0);
+
+        if (noFurtherAttempt) {
+            status = code;
+            if (fileSink && !accepted) {
+                removeLocal();
+                return false;
+            }
+            return true;
+        }
+        if (accepted) {
+            status = code;
+            return true;
+        }
+        if (code == 302) {
+            status = code;
+            std::string target;
+            switch (CheckRedirect(handle, workingUrl, checkedUrl, target, error)) {
+            case RedirectStep::Follow:
+                return FollowRedirect(target, urlAttempt);
+            case RedirectStep::Unreadable:
+                // Nothing of the reply reached the file: a local file is not a
+                // finished download.
+                if (fileSink) {
+                    removeLocal();
+                    return false;
+                }
+                return true;
+            default:
+                removeLocal();
+                return false;
+            }
+        }
+        if (code == 403) {
+            status = code;
+            if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
+            status = 403;
+            if (fileSink) {
+                removeLocal();
+                return false;
+            }
+            return true;
+        }
+        if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
+        if (code == -1) {
+            error += "Download is failed:";
+            error += curl_easy_strerror(static_cast<CURLcode>(readResult));
+        }
+        removeLocal();
+        status = code;
+        return false;
+    }
+
+    // The transfer itself failed. A body refused by the writer or a local write
+    // failure is not the network's fault: no other route would help.
+    if (!noFurtherAttempt && result != CURLE_WRITE_ERROR) {
+        if ((result == CURLE_OPERATION_TIMEDOUT || result == CURLE_COULDNT_CONNECT) &&
+            TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) {
+            return true;
+        }
+        if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
+    }
+    error += "Download is failed:";
+    error += curl_easy_strerror(result);
+    removeLocal();
+    status = 404;
+    return false;
+}

@@ -1,0 +1,114 @@
+// The size and modification time of the file behind a URL, read from the
+// headers of a reply to a two-byte range request. The reply's body is never
+// used: the transfer stops as soon as the headers are in.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "net/http/http_curl.h"
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// The first body byte ends the transfer; nothing is written anywhere.
+struct BodyStop {
+    bool bStopped = false;
+};
+
+size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
+{
+    if (size * count == 0) return 0;
+    static_cast<BodyStop*>(context)->bStopped = true;
+    return 0;
+}
+
+}  // namespace
+
+bool HttpCurl::GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
+                           std::string& lastModified, int& status, const std::string& proxy,
+                           const std::string& proxyUserPwd)
+{
+    return GetFileInfoAttempt(url, error, totalLength, lastModified, status, proxy, proxyUserPwd, 0, 0);
+}
+
+bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
+                                  std::string& lastModified, int& status, const std::string& proxy,
+                                  const std::string& proxyUserPwd, int connectTimeout, long proxyType)
+{
+    if (url.empty()) {
+        error = "URL path is empty";
+        return false;
+    }
+    std::string checkedUrl;
+    std::string workingUrl;
+    if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        error += "Get download file info failed:";
+        error += curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        return false;
+    }
+    CURL* handle = curl.get();
+    HeaderInfo info;
+    BodyStop bodyStop;
+    ApplyTransferBasics(handle, workingUrl);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadHeaderInfo);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &info);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bodyStop);
+    curl_easy_setopt(handle, CURLOPT_RANGE, "1-2");
+
+    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, proxy, proxyUserPwd, proxyType, connectTimeout, error);
+    connectTimeout = choice.nConnectTimeout;
+    const std::string& credentials = choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
+
+    CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_WRITE_ERROR && bodyStop.bStopped) result = CURLE_OK;  // stopped by us
+
+    auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
+                            long attemptType) {
+        return GetFileInfoAttempt(checkedUrl, error, totalLength, lastModified, status, attemptProxy, attemptCredentials,
+                                  connectTimeout, attemptType);
+    };
+    auto urlAttempt = [&](const std::string& attemptUrl) {
+        return GetFileInfoAttempt(attemptUrl, error, totalLength, lastModified, status, proxy, credentials,
+                                  connectTimeout, m_nProxyType);
+    };
+
+    if (result != CURLE_OK) {
+        if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
+        if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
+        error += "Get download file info failed:";
+        error += curl_easy_strerror(result);
+        return false;
+    }
+
+    int readResult = CURLE_OK;
+    int code = ReadStatus(handle, readResult);
+    if (code == -1) {
+        error += "Get download file info failed:";
+        error += curl_easy_strerror(static_cast<CURLcode>(readResult));
+        return false;
+    }
+    if (code == 404) {
+        if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
+    } else if (code == 302) {
+        std::string target;
+        if (CheckRedirect(handle, workingUrl, checkedUrl, target, error) != RedirectStep::Follow) return false;
+        return FollowRedirect(target, urlAttempt);
+    } else if (code == 403) {
+        if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
+    }
+    info.nStatus = code;
+    totalLength = info.nTotalLength;
+    lastModified = info.strLastModified;
+    status = info.nStatus;
+    return true;
+}

@@ -1,0 +1,137 @@
+#include "net/pac/pac_script_functions.h"
+
+#include <js/CharacterEncoding.h>
+#include <js/PropertyAndElement.h>
+#include <js/PropertySpec.h>
+#include <js/String.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "net/pac/pac_functions.h"
+#include "net/pac/pac_host_lookup.h"
+#include "net/pac/pac_time.h"
+
+namespace {
+
+// Texts longer than this reach the functions as "not a text": no host name, URL
+// or pattern comes near it, and copying one costs memory outside the engine's limit.
+constexpr std::size_t kMaxTextArgument = std::size_t{1} << 20;
+
+// Converts one engine value; false only when the engine cannot give the text (out
+// of memory), which stops the script.
+bool ToPacValue(JSContext* cx, JS::HandleValue value, PacValue& out) {
+    if (value.isString()) {
+        JS::RootedString text(cx, value.toString());
+        if (JS_GetStringLength(text) > kMaxTextArgument) {
+            out = PacValue::Other();
+            return true;
+        }
+        JS::UniqueChars bytes = JS_EncodeStringToUTF8(cx, text);
+        if (!bytes) return false;
+        out = PacValue::Text(bytes.get());
+        return true;
+    }
+    if (value.isInt32()) {
+        out = PacValue::Number(value.toInt32());
+        return true;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            out = PacValue::Other();
+            return true;
+        }
+        // Fractions are cut toward zero; values beyond 64 bits keep their sign.
+        constexpr double kLimit = 9.0e18;
+        out = PacValue::Number(static_cast<std::int64_t>(std::trunc(std::fmax(-kLimit, std::fmin(kLimit, number)))));
+        return true;
+    }
+    out = PacValue::Other();
+    return true;
+}
+
+bool ToPacArgs(JSContext* cx, const JS::CallArgs& args, PacArgs& out) {
+    out.resize(args.length());
+    for (unsigned i = 0; i < args.length(); ++i) {
+        if (!ToPacValue(cx, args[i], out[i])) return false;
+    }
+    return true;
+}
+
+bool SetText(JSContext* cx, const JS::CallArgs& args, const std::optional<std::string>& text) {
+    if (!text) {
+        args.rval().setNull();
+        return true;
+    }
+    JSString* str = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(text->data(), text->size()));
+    if (!str) return false;
+    args.rval().setString(str);
+    return true;
+}
+
+// Runs one function body; running out of memory on our side stops the script as
+// the engine's own out-of-memory does, and no exception reaches the engine.
+template <typename Body>
+bool Guarded(JSContext* cx, unsigned argc, JS::Value* vp, Body body) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    try {
+        PacArgs values;
+        if (!ToPacArgs(cx, args, values)) return false;
+        return body(args, values);
+    } catch (const std::bad_alloc&) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+}
+
+template <bool (*Rule)(const PacArgs&)>
+bool BooleanNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return Guarded(cx, argc, vp, [](const JS::CallArgs& args, const PacArgs& values) {
+        args.rval().setBoolean(Rule(values));
+        return true;
+    });
+}
+
+bool DnsDomainLevels(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return Guarded(cx, argc, vp, [](const JS::CallArgs& args, const PacArgs& values) {
+        args.rval().setInt32(PacDnsDomainLevels(values));
+        return true;
+    });
+}
+
+bool DnsResolve(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return Guarded(cx, argc, vp, [cx](const JS::CallArgs& args, const PacArgs& values) {
+        return SetText(cx, args, PacDnsResolve(values));
+    });
+}
+
+bool MyIpAddress(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return Guarded(cx, argc, vp, [cx](const JS::CallArgs& args, const PacArgs&) {
+        return SetText(cx, args, PacMyIpAddress());
+    });
+}
+
+// Declared argument counts are what scripts see as each function's length.
+const JSFunctionSpec kPacFunctions[] = {
+    JS_FN("weekdayRange", BooleanNative<PacWeekdayRange>, 3, 0),
+    JS_FN("dateRange", BooleanNative<PacDateRange>, 7, 0),
+    JS_FN("timeRange", BooleanNative<PacTimeRange>, 7, 0),
+    JS_FN("isPlainHostName", BooleanNative<PacIsPlainHostName>, 1, 0),
+    JS_FN("dnsDomainLevels", DnsDomainLevels, 1, 0),
+    JS_FN("dnsDomainIs", BooleanNative<PacDnsDomainIs>, 2, 0),
+    JS_FN("localHostOrDomainIs", BooleanNative<PacLocalHostOrDomainIs>, 2, 0),
+    JS_FN("isResolvable", BooleanNative<PacIsResolvable>, 1, 0),
+    JS_FN("dnsResolve", DnsResolve, 1, 0),
+    JS_FN("isInNet", BooleanNative<PacIsInNet>, 3, 0),
+    JS_FN("myIpAddress", MyIpAddress, 0, 0),
+    JS_FN("regExpMatch", BooleanNative<PacShExpMatch>, 2, 0),
+    JS_FN("shExpMatch", BooleanNative<PacShExpMatch>, 2, 0),
+    JS_FS_END,
+};
+
+}  // namespace
+
+bool DefinePacFunctions(JSContext* cx, JS::HandleObject global) { return JS_DefineFunctions(cx, global, kPacFunctions); }
