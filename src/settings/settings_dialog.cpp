@@ -93,6 +93,9 @@ void CSettingsDialog::CreateControls() {
     SetSizer(column);
 
     m_pListBook = new wxListbook(this, kIdListBook, wxDefaultPosition, wxDefaultSize, wxBK_DEFAULT);
+    // Room for the page list's 80-pixel icons and a page, however few controls
+    // the pages bring; pages that need more make the dialog grow.
+    m_pListBook->SetMinSize(wxSize(720, 520));
     auto* images = new wxImageList(80, 80, true);
     for (const char* name : kIconOrder) images->Add(GetIconResource(name));
     m_pListBook->AssignImageList(images);
