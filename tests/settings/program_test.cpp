@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,9 +42,56 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// An X server of the suite's own: the tests type into the program's windows,
+// and the keyboard focus of a display shared with other tests running at the
+// same time would not stay with them.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            m_pid = 0;
+            ::close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) m_strName = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_strName; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_strName;
+};
+
+PrivateDisplay* g_pDisplay = nullptr;
+
+std::string OnDisplay(const std::string& command) { return "DISPLAY=" + g_pDisplay->Name() + " " + command; }
+
 // The close box of a window: what a window manager sends when it is clicked.
 bool SendCloseBox(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(g_pDisplay->Name().c_str());
     if (!display) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -100,8 +148,14 @@ private:
 
 class Program : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { g_pDisplay = new PrivateDisplay(); }
+    static void TearDownTestSuite() {
+        delete g_pDisplay;
+        g_pDisplay = nullptr;
+    }
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_FALSE(g_pDisplay->Name().empty()) << "Xvfb did not start";
         char pattern[] = "/tmp/v7-settings-program-XXXXXX";
         m_strRoot = ::mkdtemp(pattern);
         m_strProgramDir = m_strRoot + "/program";
@@ -122,10 +176,14 @@ protected:
 
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
-            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+                text.rfind("DISPLAY=", 0) == 0) {
+                continue;
+            }
             m_environment.push_back(text);
         }
         m_environment.push_back("HOME=" + m_strHome);
+        m_environment.push_back("DISPLAY=" + g_pDisplay->Name());
     }
     void TearDown() override {
         if (!m_strRoot.empty()) std::system(("rm -rf '" + m_strRoot + "'").c_str());
@@ -143,7 +201,7 @@ protected:
         const std::string search = title.empty() ? "--pid " + std::to_string(run.Pid())
                                                  : "--name '^" + title + "$'";
         while (std::chrono::steady_clock::now() < until) {
-            const std::string found = Shell("xdotool search --onlyvisible " + search + " 2>/dev/null");
+            const std::string found = Shell(OnDisplay("xdotool search --onlyvisible " + search + " 2>/dev/null"));
             if (!found.empty()) {
                 // Let it finish drawing and take the keyboard.
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -155,12 +213,12 @@ protected:
         return std::string();
     }
     void Keys(const std::string& window, const std::string& keys) {
-        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null");
+        Shell(OnDisplay("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null"));
     }
     void Screenshot(const std::string& window, const std::string& name) {
         const std::string dir = V7_SCREENSHOT_DIR;
         ::mkdir(dir.c_str(), 0755);
-        Shell("import -window " + window + " '" + dir + "/" + name + ".png' 2>/dev/null");
+        Shell(OnDisplay("import -window " + window + " '" + dir + "/" + name + ".png' 2>/dev/null"));
         EXPECT_TRUE(Exists(dir + "/" + name + ".png"));
     }
 
