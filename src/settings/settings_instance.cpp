@@ -1,28 +1,26 @@
 #include "settings_instance.h"
 
-#include <wx/app.h>
-#include <wx/log.h>
-#include <wx/snglinst.h>
+#include "single_instance/single_checker.h"
 
 namespace {
 
-// The toolkit's per-user lock file under the name; the first program is not
-// raised by this form.
-class CLockFileInstanceCheck : public ISettingsInstanceCheck {
+// The suite's shared checker under the name "SETTINGS": a second start pokes
+// the first, which comes to the front.
+class CSharedInstanceCheck : public ISettingsInstanceCheck {
 public:
-    bool AnotherIsRunning(wxApp*) override {
-        wxLogNull quiet;
-        m_pChecker = std::make_unique<wxSingleInstanceChecker>();
-        if (!m_pChecker->Create("SETTINGS-" + wxGetUserId())) return false;
-        return m_pChecker->IsAnotherRunning();
+    ~CSharedInstanceCheck() override { DestroySingleChecker(&m_pChecker); }
+
+    bool AnotherIsRunning(wxApp* app) override {
+        if (m_pChecker == nullptr) m_pChecker = CreateSingleChecker("SETTINGS");
+        return m_pChecker->Check(app, false);
     }
 
 private:
-    std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+    IVelSingleChecker* m_pChecker = nullptr;
 };
 
 }  // namespace
 
 std::unique_ptr<ISettingsInstanceCheck> MakeSettingsInstanceCheck() {
-    return std::make_unique<CLockFileInstanceCheck>();
+    return std::make_unique<CSharedInstanceCheck>();
 }
