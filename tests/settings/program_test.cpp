@@ -70,18 +70,47 @@ public:
         char c;
         while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        if (!number.empty()) m_strName = ":" + number;
+        if (number.empty()) return;
+        m_strName = ":" + number;
+
+        // A window manager, as a desktop has: the close box, minimising and
+        // bringing a window to the front go through it.
+        const std::string display = "DISPLAY=" + m_strName;
+        const char* wmArgv[] = {"openbox", "--sm-disable", nullptr};
+        std::vector<std::string> wmEnvironment{display};
+        for (char** entry = environ; *entry; ++entry) {
+            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) wmEnvironment.push_back(*entry);
+        }
+        std::vector<char*> wmEnvp;
+        for (std::string& entry : wmEnvironment) wmEnvp.push_back(entry.data());
+        wmEnvp.push_back(nullptr);
+        if (::posix_spawnp(&m_wmPid, "openbox", nullptr, nullptr, const_cast<char**>(wmArgv), wmEnvp.data()) != 0) {
+            m_wmPid = 0;
+            return;
+        }
+        const std::string probe = display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+        for (int i = 0; i < 300 && std::system(probe.c_str()) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        m_bManaged = std::system(probe.c_str()) == 0;
     }
     ~PrivateDisplay() {
+        if (m_wmPid > 0) {
+            ::kill(m_wmPid, SIGTERM);
+            ::waitpid(m_wmPid, nullptr, 0);
+        }
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
     const std::string& Name() const { return m_strName; }
+    bool Managed() const { return m_bManaged; }
 
 private:
     pid_t m_pid = 0;
+    pid_t m_wmPid = 0;
+    bool m_bManaged = false;
     std::string m_strName;
 };
 
@@ -156,6 +185,7 @@ protected:
     void SetUp() override {
         if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         ASSERT_FALSE(g_pDisplay->Name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(g_pDisplay->Managed()) << "openbox did not start (scripts/setup installs it)";
         char pattern[] = "/tmp/v7-settings-program-XXXXXX";
         m_strRoot = ::mkdtemp(pattern);
         m_strProgramDir = m_strRoot + "/program";
@@ -166,24 +196,30 @@ protected:
             ::mkdir(folder.c_str(), 0755);
         }
         WriteFile(m_strHome + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        WriteFile(m_strProgramDir + "/config/general.ini", kGeneralTemplate);
-        WriteFile(m_strProgramDir + "/config/server.ini", kServerTemplate);
-        WriteFile(m_strProgramDir + "/config/conf_record.ini", kConfRecordTemplate);
-        WriteFile(m_strProgramDir + "/config/schedule.ini", kScheduleTemplate);
-        // The program finds its templates beside its own file, so it runs from a copy.
+        // The program finds the installation's templates beside its own file,
+        // so a copy of it runs from a folder of the test's own.
         m_strProgram = m_strProgramDir + "/settings";
-        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "' && cp '" V7_PROGRAM_DIR
+                               "'/config/*.ini '" + m_strProgramDir + "/config/'")
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(ListFolder(m_strProgramDir + "/config"),
+                  (std::vector<std::string>{"conf_record.ini", "general.ini", "schedule.ini", "server.ini"}));
+        // The single-instance files of a test's programs stay apart from other tests'.
+        m_strRuntime = m_strRoot + "/runtime";
+        ::mkdir(m_strRuntime.c_str(), 0700);
 
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
             if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-                text.rfind("DISPLAY=", 0) == 0) {
+                text.rfind("DISPLAY=", 0) == 0 || text.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
                 continue;
             }
             m_environment.push_back(text);
         }
         m_environment.push_back("HOME=" + m_strHome);
         m_environment.push_back("DISPLAY=" + g_pDisplay->Name());
+        m_environment.push_back("XDG_RUNTIME_DIR=" + m_strRuntime);
     }
     void TearDown() override {
         if (!m_strRoot.empty()) std::system(("rm -rf '" + m_strRoot + "'").c_str());
@@ -213,7 +249,7 @@ protected:
         return std::string();
     }
     void Keys(const std::string& window, const std::string& keys) {
-        Shell(OnDisplay("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null"));
+        Shell(OnDisplay("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null"));
     }
     void Screenshot(const std::string& window, const std::string& name) {
         const std::string dir = V7_SCREENSHOT_DIR;
@@ -222,7 +258,7 @@ protected:
         EXPECT_TRUE(Exists(dir + "/" + name + ".png"));
     }
 
-    std::string m_strRoot, m_strProgramDir, m_strHome, m_strProfile, m_strProgram;
+    std::string m_strRoot, m_strProgramDir, m_strHome, m_strProfile, m_strProgram, m_strRuntime;
     std::vector<std::string> m_environment;
 };
 
@@ -238,7 +274,9 @@ TEST_F(Program, HeadlessRunMakesANewProfileFromTheTemplatesAndShowsNothing) {
         }
         EXPECT_EQ(ListFolder(m_strProfile + "/config"),
                   (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
+        // The new profile's files hold what the templates hold.
         EXPECT_NE(ReadFile(m_strProfile + "/config/general.ini").find("Key5=F9"), std::string::npos);
+        EXPECT_EQ(ReadFile(m_strProfile + "/config/server.ini"), ReadFile(m_strProgramDir + "/config/server.ini"));
         EXPECT_EQ(ListFolder(m_strProgramDir + "/schedule"), (std::vector<std::string>{"autosave", "config", "images"}));
         EXPECT_TRUE(Exists(m_strProgramDir + "/schedule/config/schedule.ini"));
     }
@@ -272,13 +310,25 @@ TEST_F(Program, EndsWithOkCancelAndTheCloseBoxAsAParentSeesThem) {
     EXPECT_EQ(v7::settings::kExitStatusNoDialog, 255);
 }
 
-TEST_F(Program, ASecondInteractiveStartEndsAtOnce) {
+TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     auto first = Start({"-c"});
     const std::string window = WaitForWindow(*first, "Settings");
     ASSERT_FALSE(window.empty());
+    Shell(OnDisplay("xdotool windowminimize --sync " + window + " 2>/dev/null"));
+    ASSERT_TRUE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
+
     auto second = Start({"-pproxy"});
     EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
     EXPECT_FALSE(first->Wait(0));
+    // The first is shown again and active.
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i) {
+        const std::string active = Shell(OnDisplay("xdotool getactivewindow 2>/dev/null"));
+        raised = active.substr(0, active.find('\n')) == window;
+        if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
     Keys(window, "Escape");
     EXPECT_EQ(first->Wait(20000), v7::settings::kExitStatusCancel);
 }
