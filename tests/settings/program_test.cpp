@@ -191,8 +191,8 @@ protected:
         m_strProgramDir = m_strRoot + "/program";
         m_strHome = m_strRoot + "/home";
         m_strProfile = m_strHome + "/Documents/Pellinord";
-        for (const std::string& folder : {m_strProgramDir, m_strProgramDir + "/config", m_strProgramDir + "/schedule",
-                                          m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
+        for (const std::string& folder :
+             {m_strProgramDir, m_strProgramDir + "/config", m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
             ::mkdir(folder.c_str(), 0755);
         }
         WriteFile(m_strHome + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
@@ -263,12 +263,17 @@ protected:
 };
 
 TEST_F(Program, HeadlessRunMakesANewProfileFromTheTemplatesAndShowsNothing) {
-    for (const char* argument : {" -h", " -hc"}) {
-        SCOPED_TRACE(argument);
-        std::system(("rm -rf '" + m_strProfile + "' '" + m_strProgramDir + "/schedule'/*").c_str());
-        auto run = Start({argument});
+    struct Run {
+        const char* szArgument;
+        bool bScheduleFolder;  // the installation has the scheduler
+    };
+    for (const Run& run : {Run{" -h", true}, Run{" -hc", true}, Run{" -hc", false}}) {
+        SCOPED_TRACE(std::string(run.szArgument) + (run.bScheduleFolder ? " with" : " without") + " the scheduler");
+        std::system(("rm -rf '" + m_strProfile + "' '" + m_strProgramDir + "/schedule'").c_str());
+        if (run.bScheduleFolder) ::mkdir((m_strProgramDir + "/schedule").c_str(), 0755);
+        auto program = Start({run.szArgument});
         // A window or a message box would wait for a person; the run ends by itself.
-        EXPECT_EQ(run->Wait(60000), v7::settings::kExitStatusNoDialog);
+        EXPECT_EQ(program->Wait(60000), v7::settings::kExitStatusNoDialog);
         for (const char* folder : {"autosave", "config", "publish", "template", "template/images"}) {
             EXPECT_TRUE(IsFolder(m_strProfile + "/" + folder)) << folder;
         }
@@ -277,8 +282,13 @@ TEST_F(Program, HeadlessRunMakesANewProfileFromTheTemplatesAndShowsNothing) {
         // The new profile's files hold what the templates hold.
         EXPECT_NE(ReadFile(m_strProfile + "/config/general.ini").find("Key5=F9"), std::string::npos);
         EXPECT_EQ(ReadFile(m_strProfile + "/config/server.ini"), ReadFile(m_strProgramDir + "/config/server.ini"));
-        EXPECT_EQ(ListFolder(m_strProgramDir + "/schedule"), (std::vector<std::string>{"autosave", "config", "images"}));
-        EXPECT_TRUE(Exists(m_strProgramDir + "/schedule/config/schedule.ini"));
+        if (run.bScheduleFolder) {
+            EXPECT_EQ(ListFolder(m_strProgramDir + "/schedule"),
+                      (std::vector<std::string>{"autosave", "config", "images"}));
+            EXPECT_TRUE(Exists(m_strProgramDir + "/schedule/config/schedule.ini"));
+        } else {
+            EXPECT_FALSE(Exists(m_strProgramDir + "/schedule"));
+        }
     }
 }
 
