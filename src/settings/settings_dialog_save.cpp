@@ -102,6 +102,8 @@ void CSettingsDialog::OnCancelClick(wxCommandEvent&) { EndModal(kEndCancel); }
 void CSettingsDialog::OnApplyClick(wxCommandEvent&) {
     if (!Validate()) return;
     if (SaveSettings(false, false)) {
+        // The proxy page takes a new copy of the saved proxy settings.
+        for (PageKind kind : PageOrder()) GetPage(kind)->AfterApplied();
         GetMessageBox().ShowMessageWithIcon(Translated("Saved successfully"), Translated("Settings"),
                                             MessageIcon::kInformation);
     } else {

@@ -49,6 +49,9 @@ public:
     // Runs once after the dialog's first load (dependent fields, lists that
     // follow other fields).
     virtual void AfterFirstLoad() {}
+    // Runs after Apply has saved successfully (the dialog stays open with the
+    // values now on the disk).
+    virtual void AfterApplied() {}
 };
 
 // A page whose controls are not there yet: its panel alone.

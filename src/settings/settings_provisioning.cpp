@@ -6,7 +6,7 @@
 #include <wx/intl.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat2
 #include <string>
 #include <vector>
 
@@ -109,8 +109,11 @@ bool CopyFileIfMissing(const std::string& from, const std::string& to, unsigned 
     bool ok = CopyBytes(in, out) && ::fchmod(out, static_cast<mode_t>(mode)) == 0 && ::fsync(out) == 0;
     ::close(in);
     ok = (::close(out) == 0) && ok;
-    // link() refuses an existing name, so a file that appeared meanwhile stays.
-    ok = ok && ::link(temporary.c_str(), to.c_str()) == 0;
+    // Both refuse an existing name, so a file that appeared meanwhile stays;
+    // the rename serves file systems without hard links.
+    if (ok && ::link(temporary.c_str(), to.c_str()) != 0) {
+        ok = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    }
     ::unlink(temporary.c_str());
     return ok;
 }

@@ -2,6 +2,7 @@
 // arguments, the first mode switch in its order, and the start page.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct Case {
     bool bValidateAll;
     int nStartPage;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.szLine << '"'; }
 
 class CommandLine : public ::testing::TestWithParam<Case> {};
 

@@ -59,6 +59,7 @@ public:
         return false;
     }
     void AfterFirstLoad() override { m_script.calls.push_back("after " + KindName(GetKind())); }
+    void AfterApplied() override { m_script.calls.push_back("applied " + KindName(GetKind())); }
 
 private:
     CSettingsDialog& m_dialog;
@@ -230,6 +231,8 @@ struct ValidateCase {
     const char* szSelected;  // page shown afterwards; null: the start page
 };
 
+void PrintTo(const ValidateCase& c, std::ostream* out) { *out << c.szName; }
+
 class DialogValidate : public DialogFrame, public ::testing::WithParamInterface<ValidateCase> {};
 
 TEST_P(DialogValidate, RunsTheStartPagesCheckOrEveryCheckInOrder) {
@@ -273,6 +276,7 @@ TEST_F(DialogFrame, ApplySavesEachTimeAndSaysSo) {
     std::vector<std::string> twoSaves = oneSave;
     twoSaves.insert(twoSaves.end(), oneSave.begin(), oneSave.end());
     EXPECT_EQ(Calls("save "), twoSaves);
+    EXPECT_EQ(Calls("applied ").size(), 20u);
     EXPECT_EQ(m_nPulses, 2);
     ASSERT_EQ(m_prompts.m_shown.size(), 2u);
     for (const auto& shown : m_prompts.m_shown) {
@@ -346,6 +350,7 @@ TEST_F(DialogFrame, AWriteThatFailsKeepsTheDialogOpenAndSaysSo) {
     EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Settings");
     EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kError);
     for (const auto& shown : m_prompts.m_shown) EXPECT_NE(shown.strText, "Saved successfully");
+    EXPECT_TRUE(Calls("applied ").empty());
     EXPECT_EQ(m_nPulses, 2);  // the change signal follows every save, failed or not
 }
 

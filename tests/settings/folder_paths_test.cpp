@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "folder_paths.h"
@@ -16,6 +17,8 @@ struct PathCase {
     const char* szText;
     const char* szExpected;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << '"' << c.szText << '"'; }
 
 class NormalizeFolder : public ::testing::TestWithParam<PathCase> {};
 
