@@ -199,12 +199,12 @@ protected:
         // The program finds the installation's templates beside its own file,
         // so a copy of it runs from a folder of the test's own.
         m_strProgram = m_strProgramDir + "/settings";
-        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "' && cp '" V7_PROGRAM_DIR
-                               "'/config/*.ini '" + m_strProgramDir + "/config/'")
-                                  .c_str()),
-                  0);
-        ASSERT_EQ(ListFolder(m_strProgramDir + "/config"),
-                  (std::vector<std::string>{"conf_record.ini", "general.ini", "schedule.ini", "server.ini"}));
+        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "'").c_str()), 0);
+        for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
+            const std::string shipped = std::string(V7_PROGRAM_DIR "/config/") + name;
+            ASSERT_TRUE(Exists(shipped)) << "the build lays out the template " << name;
+            WriteFile(m_strProgramDir + "/config/" + name, ReadFile(shipped));
+        }
         // The single-instance files of a test's programs stay apart from other tests'.
         m_strRuntime = m_strRoot + "/runtime";
         ::mkdir(m_strRuntime.c_str(), 0700);
