@@ -44,10 +44,11 @@ inline constexpr IntKey kIndexIntervalClientDefault{kMisc, "IndexInterval", 1};
 
 class CConfRecordConfig : public CConfigBase {
 public:
-    // Lives until the process ends.
     static CConfRecordConfig* GetInstance() {
         return CSingletonHolder<CConfRecordConfig>::GetInstance();
     }
+    // Deletes the object without saving it (tests); the next GetInstance makes a new one.
+    static void ReleaseInstance() { CSingletonHolder<CConfRecordConfig>::ReleaseInstance(); }
 
     bool Load() override;
 

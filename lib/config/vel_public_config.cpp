@@ -1,5 +1,7 @@
 #include "config/vel_public_config.h"
 
+#include "config/singleton.h"
+
 #include "config/atomic_file.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
@@ -15,10 +17,9 @@ constexpr char kGeneralSaveError[] = "Save general.ini error";
 
 }  // namespace
 
-CVelPublicConfig* CVelPublicConfig::GetInstance() {
-    static CVelPublicConfig* const s_pInstance = new CVelPublicConfig();
-    return s_pInstance;
-}
+CVelPublicConfig* CVelPublicConfig::GetInstance() { return CSingletonHolder<CVelPublicConfig>::GetInstance(); }
+
+void CVelPublicConfig::ReleaseInstance() { CSingletonHolder<CVelPublicConfig>::ReleaseInstance(); }
 
 CVelPublicConfig::CVelPublicConfig() = default;
 

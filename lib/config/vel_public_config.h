@@ -14,8 +14,11 @@ class CIniImage;
 
 class CVelPublicConfig {
 public:
-    // The process's object, made on first use and kept until the process ends.
+    // The process's object, made on first use.
     static CVelPublicConfig* GetInstance();
+    // Deletes the process's object without saving it; the next GetInstance
+    // makes a new one with nothing loaded (tests, a program's second run).
+    static void ReleaseInstance();
 
     // A separate object (tests, tools); programs use GetInstance.
     CVelPublicConfig();

@@ -69,8 +69,10 @@ bool CCheckerConnection::OnExecute(const wxString&, const void*, size_t, wxIPCFo
         return true;
     }
     wxWindow* top = g_pApplication->GetTopWindow();
-    wxTopLevelWindow* window = wxDynamicCast(top, wxFrame);
-    if (window == nullptr) window = wxDynamicCast(top, wxDialog);
+    // dynamic_cast, not wxDynamicCast: the toolkit's macro casts down before it
+    // checks the class, which is undefined for a dialog taken as a frame.
+    wxTopLevelWindow* window = dynamic_cast<wxFrame*>(top);
+    if (window == nullptr) window = dynamic_cast<wxDialog*>(top);
     if (window != nullptr) {
         window->Iconize(false);
         window->Show(true);

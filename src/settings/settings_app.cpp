@@ -1,0 +1,76 @@
+#include "settings_app.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/debug_trace.h"
+#include "settings_dialog.h"
+#include "settings_startup.h"
+#include "v7_common/program_dir.h"
+#include "v7_common/wx_message_box.h"
+
+wxIMPLEMENT_APP(SettingsApp);
+
+namespace {
+
+CWxMessageBox g_messageBox;
+
+}  // namespace
+
+bool SettingsApp::OnInit() {
+    // Deliberately not wxApp::OnInit: the switches are found inside the joined
+    // command line, and the toolkit's own parser would refuse them.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i].utf8_str());
+    const SettingsCommandLine commandLine = ReadSettingsCommandLine(JoinArguments(arguments));
+    m_bHeadless = commandLine.bHeadless;
+    m_bNoScheduler = commandLine.bNoScheduler;
+    SetMessageBox(&g_messageBox);
+
+    if (!m_bHeadless) {
+        bool localeReady;
+        {
+            wxLogNull quiet;
+            localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+        }
+        if (localeReady) {
+            wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(v7::common::GetProgramDir() + "/lang"));
+            m_locale.AddCatalog("settings");
+        } else {
+            v7::platform::DebugTrace("Initialize wxLocale Failed.");
+        }
+        m_pChecker = MakeSettingsInstanceCheck();
+        if (m_pChecker->AnotherIsRunning(this)) return false;
+    }
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    if (!InitSettings(commandLine, CurrentSettingsLocations())) return false;
+
+    CSettingsDialog* dialog = CreateSettingsDialog();
+    FillDefaultPaths(*dialog);
+    m_nModalResult = dialog->ShowModal();
+    delete dialog;
+    ReleaseSettingsConfigs();
+    return true;
+}
+
+int SettingsApp::OnRun() {
+    // The dialog has already ended; a main loop without windows would never end.
+    if (!wxTopLevelWindows.empty()) wxApp::OnRun();
+    return m_nModalResult;
+}
+
+int SettingsApp::OnExit() {
+    SetMessageBox(nullptr);
+    delete wxLog::SetActiveTarget(nullptr);
+    m_pChecker.reset();
+    wxApp::OnExit();
+    return 0;
+}

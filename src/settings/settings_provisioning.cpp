@@ -1,0 +1,165 @@
+#include "settings_provisioning.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/intl.h>
+
+#include <cerrno>
+#include <cstdio>  // renameat2
+#include <string>
+#include <vector>
+
+#include "config/conf_record_config.h"
+#include "config/general_config.h"
+#include "config/message_box.h"
+#include "config/schedule_config.h"
+#include "config/server_config.h"
+#include "config/vel_public_config.h"
+#include "v7_common/profile_dir.h"
+#include "v7_common/program_dir.h"
+
+namespace {
+
+constexpr mode_t kFolderMode = 0755;
+// The files that hold scrambled passwords are the owner's alone, as the
+// configuration classes save them.
+constexpr unsigned kPrivateFile = 0600;
+constexpr unsigned kScheduleFile = 0640;
+constexpr unsigned kPlainFile = 0644;
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void MakeFolder(const std::string& path) {
+    // An existing folder, or one that cannot be made, is left to the opening.
+    (void)::mkdir(path.c_str(), kFolderMode);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CopyBytes(int in, int out) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+    }
+}
+
+void ShowFileError(const char* prefix, const std::string& path) {
+    const std::string text = std::string(wxGetTranslation(prefix).utf8_str()) + path;
+    GetMessageBox().ShowMessage(text, "Message");
+}
+
+bool OpenFailed(const std::string& path) {
+    ShowFileError("Can't open the configuration file ", path);
+    return false;
+}
+
+bool ReadFailed(const std::string& path) {
+    ShowFileError("Can't read the configuration file ", path);
+    return false;
+}
+
+bool OpenAndLoad(CConfigBase& config, const std::string& path) {
+    if (!config.Open(path)) return OpenFailed(path);
+    if (!config.Load()) return ReadFailed(path);
+    return true;
+}
+
+}  // namespace
+
+SettingsLocations CurrentSettingsLocations() {
+    return SettingsLocations{v7::common::GetProgramDir(), GetPellinord7ProfileDir()};
+}
+
+bool CopyFileIfMissing(const std::string& from, const std::string& to, unsigned mode) {
+    if (Exists(to)) return false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::string temporary = to + ".XXXXXX";
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = CopyBytes(in, out) && ::fchmod(out, static_cast<mode_t>(mode)) == 0 && ::fsync(out) == 0;
+    ::close(in);
+    ok = (::close(out) == 0) && ok;
+    // Both refuse an existing name, so a file that appeared meanwhile stays;
+    // the rename serves file systems without hard links.
+    if (ok && ::link(temporary.c_str(), to.c_str()) != 0) {
+        ok = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    }
+    ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool ProvisionProfile(SettingsMode& mode, bool headless, const SettingsLocations& where) {
+    bool freshGeneral = false;
+    if (!mode.bConferenceOnly && Exists(where.ScheduleDir())) {
+        for (const char* folder : {"autosave", "config", "images"}) {
+            MakeFolder(where.ScheduleDir() + "/" + folder);
+        }
+        CopyFileIfMissing(where.Template("schedule.ini"), where.ScheduleIni(), kScheduleFile);
+    }
+    if (!mode.bOneTouch && !mode.bSlide) return freshGeneral;
+
+    const std::string& profile = where.strProfileDir;
+    for (const std::string& folder : {profile, profile + "/autosave", profile + "/config", profile + "/publish",
+                                      profile + "/template", profile + "/template/images"}) {
+        MakeFolder(folder);
+    }
+    freshGeneral = CopyFileIfMissing(where.Template("general.ini"), where.GeneralIni(), kPrivateFile);
+    CopyFileIfMissing(where.Template("server.ini"), where.ServerIni(), kPrivateFile);
+    // A headless run without the template leaves conf_record.ini alone,
+    // whether or not the profile has one: the run then skips the conference.
+    if (headless && !Exists(where.Template("conf_record.ini"))) {
+        mode.bConference = false;
+    } else {
+        CopyFileIfMissing(where.Template("conf_record.ini"), where.ConfRecordIni(), kPlainFile);
+    }
+    return freshGeneral;
+}
+
+bool OpenSettingsFiles(const SettingsMode& mode, const SettingsLocations& where) {
+    CVelPublicConfig& shared = *CVelPublicConfig::GetInstance();
+    bool generalShared = false;
+    if (Exists(where.GeneralIni())) {
+        if (!shared.LoadGeneral(where.GeneralIni())) return OpenFailed(where.GeneralIni());
+        generalShared = true;
+    }
+    if (Exists(where.ScheduleIni())) {
+        if (!shared.LoadSchedule(where.ScheduleIni(), !generalShared)) return OpenFailed(where.ScheduleIni());
+    }
+    if (mode.bOneTouch || mode.bSlide) {
+        if (!OpenAndLoad(*CGeneralConfig::GetInstance(), where.GeneralIni())) return false;
+        if (!OpenAndLoad(*CServerConfig::GetInstance(), where.ServerIni())) return false;
+    }
+    if (mode.bScheduler && !OpenAndLoad(*CScheduleConfig::GetInstance(), where.ScheduleIni())) return false;
+    if (mode.bConference && !OpenAndLoad(*CConfRecordConfig::GetInstance(), where.ConfRecordIni())) return false;
+    return true;
+}

@@ -1,0 +1,359 @@
+// The built settings program, started as the other programs of the suite and
+// a user start it: from a program folder with its templates, on a profile of
+// its own, with its exit status read as a parent process sees it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings_test_support.h"
+#include "v7_common/settings_exit_status.h"
+
+extern char** environ;
+
+using namespace settings_test;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// An X server of the suite's own: the tests type into the program's windows,
+// and the keyboard focus of a display shared with other tests running at the
+// same time would not stay with them.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            m_pid = 0;
+            ::close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) return;
+        m_strName = ":" + number;
+
+        // A window manager, as a desktop has: the close box, minimising and
+        // bringing a window to the front go through it.
+        const std::string display = "DISPLAY=" + m_strName;
+        const char* wmArgv[] = {"openbox", "--sm-disable", nullptr};
+        std::vector<std::string> wmEnvironment{display};
+        for (char** entry = environ; *entry; ++entry) {
+            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) wmEnvironment.push_back(*entry);
+        }
+        std::vector<char*> wmEnvp;
+        for (std::string& entry : wmEnvironment) wmEnvp.push_back(entry.data());
+        wmEnvp.push_back(nullptr);
+        if (::posix_spawnp(&m_wmPid, "openbox", nullptr, nullptr, const_cast<char**>(wmArgv), wmEnvp.data()) != 0) {
+            m_wmPid = 0;
+            return;
+        }
+        const std::string probe = display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+        for (int i = 0; i < 300 && std::system(probe.c_str()) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        m_bManaged = std::system(probe.c_str()) == 0;
+    }
+    ~PrivateDisplay() {
+        if (m_wmPid > 0) {
+            ::kill(m_wmPid, SIGTERM);
+            ::waitpid(m_wmPid, nullptr, 0);
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_strName; }
+    bool Managed() const { return m_bManaged; }
+
+private:
+    pid_t m_pid = 0;
+    pid_t m_wmPid = 0;
+    bool m_bManaged = false;
+    std::string m_strName;
+};
+
+PrivateDisplay* g_pDisplay = nullptr;
+
+std::string OnDisplay(const std::string& command) { return "DISPLAY=" + g_pDisplay->Name() + " " + command; }
+
+// The close box of a window: what a window manager sends when it is clicked.
+bool SendCloseBox(unsigned long window) {
+    Display* display = XOpenDisplay(g_pDisplay->Name().c_str());
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+class ProgramRun {
+public:
+    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = 0;
+    }
+    ~ProgramRun() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // The exit status once the program has ended within the time; nothing while it runs.
+    std::optional<int> Wait(int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!m_status) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::optional<int> m_status;
+};
+
+class Program : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { g_pDisplay = new PrivateDisplay(); }
+    static void TearDownTestSuite() {
+        delete g_pDisplay;
+        g_pDisplay = nullptr;
+    }
+    void SetUp() override {
+        if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_FALSE(g_pDisplay->Name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(g_pDisplay->Managed()) << "openbox did not start (scripts/setup installs it)";
+        char pattern[] = "/tmp/v7-settings-program-XXXXXX";
+        m_strRoot = ::mkdtemp(pattern);
+        m_strProgramDir = m_strRoot + "/program";
+        m_strHome = m_strRoot + "/home";
+        m_strProfile = m_strHome + "/Documents/Pellinord";
+        for (const std::string& folder :
+             {m_strProgramDir, m_strProgramDir + "/config", m_strHome, m_strHome + "/.config", m_strHome + "/Documents"}) {
+            ::mkdir(folder.c_str(), 0755);
+        }
+        WriteFile(m_strHome + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        // The program finds the installation's templates beside its own file,
+        // so a copy of it runs from a folder of the test's own.
+        m_strProgram = m_strProgramDir + "/settings";
+        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "'").c_str()), 0);
+        for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
+            const std::string shipped = std::string(V7_PROGRAM_DIR "/config/") + name;
+            ASSERT_TRUE(Exists(shipped)) << "the build lays out the template " << name;
+            WriteFile(m_strProgramDir + "/config/" + name, ReadFile(shipped));
+        }
+        // The single-instance files of a test's programs stay apart from other tests'.
+        m_strRuntime = m_strRoot + "/runtime";
+        ::mkdir(m_strRuntime.c_str(), 0700);
+
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+                text.rfind("DISPLAY=", 0) == 0 || text.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+                continue;
+            }
+            m_environment.push_back(text);
+        }
+        m_environment.push_back("HOME=" + m_strHome);
+        m_environment.push_back("DISPLAY=" + g_pDisplay->Name());
+        m_environment.push_back("XDG_RUNTIME_DIR=" + m_strRuntime);
+    }
+    void TearDown() override {
+        if (!m_strRoot.empty()) std::system(("rm -rf '" + m_strRoot + "'").c_str());
+    }
+
+    std::unique_ptr<ProgramRun> Start(const std::vector<std::string>& arguments) {
+        auto run = std::make_unique<ProgramRun>(m_strProgram, arguments, m_environment);
+        EXPECT_TRUE(run->Started());
+        return run;
+    }
+    // A shown window of that exact title (any shown window of the program for
+    // an empty title), waited for while the program runs.
+    std::string WaitForWindow(ProgramRun& run, const std::string& title) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::string search = title.empty() ? "--pid " + std::to_string(run.Pid())
+                                                 : "--name '^" + title + "$'";
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string found = Shell(OnDisplay("xdotool search --onlyvisible " + search + " 2>/dev/null"));
+            if (!found.empty()) {
+                // Let it finish drawing and take the keyboard.
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                return found.substr(0, found.find('\n'));
+            }
+            if (run.Wait(0)) return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::string();
+    }
+    void Keys(const std::string& window, const std::string& keys) {
+        Shell(OnDisplay("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null"));
+    }
+    void Screenshot(const std::string& window, const std::string& name) {
+        const std::string dir = V7_SCREENSHOT_DIR;
+        ::mkdir(dir.c_str(), 0755);
+        Shell(OnDisplay("import -window " + window + " '" + dir + "/" + name + ".png' 2>/dev/null"));
+        EXPECT_TRUE(Exists(dir + "/" + name + ".png"));
+    }
+
+    std::string m_strRoot, m_strProgramDir, m_strHome, m_strProfile, m_strProgram, m_strRuntime;
+    std::vector<std::string> m_environment;
+};
+
+TEST_F(Program, HeadlessRunMakesANewProfileFromTheTemplatesAndShowsNothing) {
+    struct Run {
+        const char* szArgument;
+        bool bScheduleFolder;  // the installation has the scheduler
+    };
+    for (const Run& run : {Run{" -h", true}, Run{" -hc", true}, Run{" -hc", false}}) {
+        SCOPED_TRACE(std::string(run.szArgument) + (run.bScheduleFolder ? " with" : " without") + " the scheduler");
+        std::system(("rm -rf '" + m_strProfile + "' '" + m_strProgramDir + "/schedule'").c_str());
+        if (run.bScheduleFolder) ::mkdir((m_strProgramDir + "/schedule").c_str(), 0755);
+        auto program = Start({run.szArgument});
+        // A window or a message box would wait for a person; the run ends by itself.
+        EXPECT_EQ(program->Wait(60000), v7::settings::kExitStatusNoDialog);
+        for (const char* folder : {"autosave", "config", "publish", "template", "template/images"}) {
+            EXPECT_TRUE(IsFolder(m_strProfile + "/" + folder)) << folder;
+        }
+        EXPECT_EQ(ListFolder(m_strProfile + "/config"),
+                  (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
+        // The new profile's files hold what the templates hold.
+        EXPECT_NE(ReadFile(m_strProfile + "/config/general.ini").find("Key5=F9"), std::string::npos);
+        EXPECT_EQ(ReadFile(m_strProfile + "/config/server.ini"), ReadFile(m_strProgramDir + "/config/server.ini"));
+        if (run.bScheduleFolder) {
+            EXPECT_EQ(ListFolder(m_strProgramDir + "/schedule"),
+                      (std::vector<std::string>{"autosave", "config", "images"}));
+            EXPECT_TRUE(Exists(m_strProgramDir + "/schedule/config/schedule.ini"));
+        } else {
+            EXPECT_FALSE(Exists(m_strProgramDir + "/schedule"));
+        }
+    }
+}
+
+TEST_F(Program, EndsWithOkCancelAndTheCloseBoxAsAParentSeesThem) {
+    struct Ending {
+        const char* szName;
+        int nStatus;
+    };
+    for (const Ending& ending : {Ending{"ok", v7::settings::kExitStatusOk}, Ending{"cancel", 237},
+                                 Ending{"close box", v7::settings::kExitStatusCancel}}) {
+        SCOPED_TRACE(ending.szName);
+        auto run = Start({});
+        const std::string window = WaitForWindow(*run, "Settings");
+        ASSERT_FALSE(window.empty()) << "no settings window";
+        const std::string name = ending.szName;
+        if (name == "ok") {
+            Screenshot(window, "settings-program-fresh");
+            // Backwards from the page list: Apply, Cancel, then OK.
+            Keys(window, "shift+Tab shift+Tab shift+Tab Return");
+        } else if (name == "cancel") {
+            Keys(window, "Escape");
+        } else {
+            EXPECT_TRUE(SendCloseBox(std::stoul(window)));
+        }
+        EXPECT_EQ(run->Wait(20000), ending.nStatus);
+    }
+    EXPECT_EQ(v7::settings::kExitStatusOk, 236);
+    EXPECT_EQ(v7::settings::kExitStatusCancel, 237);
+    EXPECT_EQ(v7::settings::kExitStatusNoDialog, 255);
+}
+
+TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
+    auto first = Start({"-c"});
+    const std::string window = WaitForWindow(*first, "Settings");
+    ASSERT_FALSE(window.empty());
+    Shell(OnDisplay("xdotool windowminimize --sync " + window + " 2>/dev/null"));
+    ASSERT_TRUE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
+
+    auto second = Start({"-pproxy"});
+    EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
+    EXPECT_FALSE(first->Wait(0));
+    // The first is shown again and active.
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i) {
+        const std::string active = Shell(OnDisplay("xdotool getactivewindow 2>/dev/null"));
+        raised = active.substr(0, active.find('\n')) == window;
+        if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
+    Keys(window, "Escape");
+    EXPECT_EQ(first->Wait(20000), v7::settings::kExitStatusCancel);
+}
+
+TEST_F(Program, AFileThatCannotBeOpenedIsToldAndEndsWith255) {
+    ::unlink((m_strProgramDir + "/config/general.ini").c_str());
+    auto run = Start({"-t"});
+    // The toolkit shows the caption inside the box, not as its title.
+    const std::string box = WaitForWindow(*run, "");
+    ASSERT_FALSE(box.empty()) << "no message box";
+    Screenshot(box, "settings-program-open-failure");
+    EXPECT_FALSE(run->Wait(0));
+    Keys(box, "Return");
+    EXPECT_EQ(run->Wait(20000), v7::settings::kExitStatusNoDialog);
+    EXPECT_FALSE(Exists(m_strProfile + "/config/general.ini"));
+}
+
+}  // namespace

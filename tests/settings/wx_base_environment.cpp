@@ -1,0 +1,16 @@
+// The toolkit's base library, initialised once for the tests that need no display.
+#include <gtest/gtest.h>
+
+#include <wx/init.h>
+
+namespace {
+
+class WxBaseEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void TearDown() override { wxUninitialize(); }
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+
+}  // namespace
