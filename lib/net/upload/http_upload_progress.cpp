@@ -151,7 +151,8 @@ bool CHttpUpload::QueryServerProgress(int fileId) {
         startPosition = m_nStartPosition;
         transferStart = m_nTransferStart;
     }
-    HttpCurl request = NewRequest();
+    // A poll never outlasts its worker or a shutdown, whatever the server does.
+    HttpCurl request = NewRequest([this] { return m_bShutdown.load() || !m_bWorkerRunning.load(); });
     std::string reply;
     std::string error;
     int status = 0;

@@ -81,7 +81,7 @@ TEST(StateFile, FirstStateFileByteForByte)
     DownloadTask again;
     again.strUrl = task.strUrl;
     again.nSize = task.nSize;
-    ASSERT_TRUE(again.LoadState(path));
+    ASSERT_TRUE(again.LoadState(path, 5));
     ASSERT_EQ(again.nSegmentCount, 5);
     EXPECT_EQ(again.segments[1].nPosition, 1500000u);
     EXPECT_EQ(again.segments[1].nEnd, 2097152u);
@@ -117,7 +117,7 @@ TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
     for (const auto& c : cases) {
         uint64_t done = 0;
         std::vector<DownloadSegment> segments;
-        EXPECT_EQ(ParseDownloadState(c.text, url, 4000000, done, segments), c.trusted) << c.why;
+        EXPECT_EQ(ParseDownloadState(c.text, url, 4000000, 10, done, segments), c.trusted) << c.why;
     }
 }
 

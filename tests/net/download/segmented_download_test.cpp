@@ -149,7 +149,7 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     // The second run asked only for what the state file listed.
     uint64_t done = 0;
     std::vector<DownloadSegment> saved;
-    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, done, saved)) << state;
+    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, 10, done, saved)) << state;
     for (const std::string& range : RangesAsked("/seg/six.bin")) {
         if (range == "1-2") continue;
         unsigned long long first = 0;
