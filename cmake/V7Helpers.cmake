@@ -22,6 +22,12 @@ function(v7_add_test)
   if(V7_SANITIZE)
     set(T_ENV_CHANGES "LSAN_OPTIONS=string_append::suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
   endif()
+  # One target per label builds that label's suites alone (the ThreadSanitizer
+  # run of scripts/test builds only v7_tests_net).
+  if(NOT TARGET v7_tests_${T_LABEL})
+    add_custom_target(v7_tests_${T_LABEL})
+  endif()
+  add_dependencies(v7_tests_${T_LABEL} ${T_NAME})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}"

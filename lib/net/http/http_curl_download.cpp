@@ -437,7 +437,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
     }
     error += "Download is failed:";
-    error += curl_easy_strerror(result);
+    error += result == CURLE_ABORTED_BY_CALLBACK && AbortRequested() ? kStoppedText : curl_easy_strerror(result);
     removeLocal();
     status = 404;
     return false;
