@@ -179,7 +179,7 @@ protected:
     void* m_pUserData = nullptr;
 
     // Seconds a cancel notice may take in all.
-    static constexpr int kCancelNoticeTimeout = 10;
+    static constexpr int kCancelNoticeTimeout = 5;
 
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bCancelCurrent{false};  // written under m_cancelLock
