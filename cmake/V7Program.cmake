@@ -2,6 +2,22 @@
 
 find_program(V7_MSGFMT msgfmt REQUIRED)
 
+# The settings templates of config/ go into bin/config/: the programs copy them
+# into a new profile (or the schedule folder) on their first start. Every
+# program depends on them, and a plain build lays them out too.
+file(GLOB V7_CONFIG_TEMPLATES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/*.ini)
+set(_v7_template_copies)
+foreach(template IN LISTS V7_CONFIG_TEMPLATES)
+  get_filename_component(_name ${template} NAME)
+  set(_copy ${V7_PROGRAM_DIR}/config/${_name})
+  add_custom_command(OUTPUT ${_copy}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${template} ${_copy}
+    DEPENDS ${template}
+    COMMENT "Laying out the settings template ${_name}")
+  list(APPEND _v7_template_copies ${_copy})
+endforeach()
+add_custom_target(v7_config_templates ALL DEPENDS ${_v7_template_copies})
+
 # v7_wx_target(NAME target COMPONENTS core base xml ...)
 # An interface target that carries wxWidgets' flags, include folders and libraries
 # for these components, so that a GUI-free library can link base alone.
@@ -29,6 +45,7 @@ function(v7_add_program)
   add_executable(${P_NAME} ${P_SOURCES})
   set_target_properties(${P_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${V7_PROGRAM_DIR})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  add_dependencies(${P_NAME} v7_config_templates)
 
   set(_data)
   if(P_CATALOGUE)
