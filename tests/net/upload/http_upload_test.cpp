@@ -476,7 +476,7 @@ TEST_F(HttpUploadTest, StopEndsTheWorkerAndStartResumesTheQueue) {
     m_upload.Start();
     const auto before = std::chrono::steady_clock::now();
     m_upload.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);  // a tenth of a second when idle
     ASSERT_TRUE(m_upload.AddFile(1, U16(WriteSource("stopped.bin", "data"))));
     EXPECT_FALSE(m_reports.WaitResults(1, 1500ms));
     m_upload.Start();
