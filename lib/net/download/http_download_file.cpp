@@ -5,11 +5,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <locale>
 #include <system_error>
 
 #include "net/download/download_target.h"

@@ -166,7 +166,8 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
         // The state is trusted only when it is whole and matches both the
         // server's file and the data file; otherwise the download starts again.
         uint64_t dataSize = 0;
-        if (!task->LoadState(statePath, GetMaxSegments()) || !RegularFileSize(dataPath, dataSize) || dataSize != task->nSize) {
+        if (!task->LoadState(statePath, GetMaxSegments()) || !RegularFileSize(dataPath, dataSize) ||
+            dataSize != task->nSize) {
             resume = false;
             ::unlink(statePath.c_str());
             ::unlink(dataPath.c_str());

@@ -64,7 +64,12 @@ void CHttpUpload::ResetFileState() {
     m_strProgressId.clear();
     m_strCurrentPath.clear();
     m_strDigest.clear();
-    m_bCancelCurrent = false;
+    {
+        std::lock_guard<std::recursive_mutex> cancel(m_cancelLock);
+        m_bCancelCurrent = false;
+        // A notice belongs to the file it was asked for.
+        m_bCancelNotice = false;
+    }
     // The shutdown flag stays: clearing it here could swallow an UnInitUpLoad
     // that came between two files and leave it waiting for ever.
 }

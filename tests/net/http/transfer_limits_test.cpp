@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "http_test_util.h"
+#include "net/http/download_reply.h"
 #include "net/http/http_curl.h"
 #include "server_test_suite.h"
 #include "test_server.h"
@@ -229,6 +230,53 @@ TEST_F(TransferLimits, ASizeNoFileCanHaveIsRefusedNotTakenAsUnknown) {
             EXPECT_EQ(total, 77u);  // nothing written
             EXPECT_NE(error.find("out of range"), std::string::npos) << error;
         }
+    }
+}
+
+// What a writer of DownloadEx sees of the reply it is handed: a range whose
+// total no file can have is no range at all, never an unknown total.
+struct ReplySeen {
+    bool bSeen = false;
+    DownloadReplyInfo reply;
+};
+
+size_t RecordReply(char* /*data*/, size_t size, size_t count, void* context) {
+    auto* seen = static_cast<ReplySeen*>(context);
+    if (!seen->bSeen && CurrentDownloadReply() != nullptr) {
+        seen->reply = *CurrentDownloadReply();
+        seen->bSeen = true;
+    }
+    return size * count;
+}
+
+TEST_F(TransferLimits, AWriterSeesNoRangeWhoseTotalIsOutOfRange) {
+    const struct {
+        const char* contentRange;
+        bool hasRange;
+        int64_t total;
+    } cases[] = {
+        {"bytes 0-1/100", true, 100},
+        {"bytes 0-1/*", true, -1},
+        {"bytes 0-1/9223372036854775807", true, INT64_MAX},
+        {"bytes 0-1/9223372036854775808", false, -1},
+        {"bytes 0-1/99999999999999999999999", false, -1},
+        {"bytes 1-0/100", false, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentRange);
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(s_server->Script(R"({"path": "/part", "status": 206, "body": "ab",
+            "headers": {"Content-Range": ")" + std::string(c.contentRange) + R"("}})"));
+        ReplySeen seen;
+        int status = 0;
+        std::string error;
+        EXPECT_TRUE(m_http.DownloadEx(s_server->Url("/part"), "", false, status, error, 10, nullptr, "", "", 0,
+                                      nullptr, &RecordReply, &seen, "0-1", 0, nullptr))
+            << error;
+        ASSERT_TRUE(seen.bSeen);
+        EXPECT_EQ(seen.reply.nStatus, 206);
+        EXPECT_EQ(seen.reply.bHasRange, c.hasRange);
+        EXPECT_EQ(seen.reply.nTotal, c.total);
     }
 }
 

@@ -56,11 +56,13 @@ public:
         m_cv.notify_all();
     }
     // Waits until `count` results have come; false after `timeout`.
-    bool WaitResults(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+    // The default wait is long: it only runs out when something is wrong, and a
+    // machine under heavy load may take many seconds for a few requests.
+    bool WaitResults(std::size_t count, std::chrono::milliseconds timeout = 60s) {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cv.wait_for(lock, timeout, [&] { return m_results.size() >= count; });
     }
-    bool WaitProgress(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+    bool WaitProgress(std::size_t count, std::chrono::milliseconds timeout = 60s) {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cv.wait_for(lock, timeout, [&] { return m_progress.size() >= count; });
     }
