@@ -3,6 +3,7 @@
 #include "net/download/download_state.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr uint64_t kMinSegment = 1048576;   // 1 MiB
-constexpr size_t kZeroBlock = 524288;       // 512 KiB
 constexpr size_t kMaxStateFile = 4 << 20;  // far above any real state file
 constexpr size_t kMaxSegments = 100000;
 // The server's time of the file travels beside the state file's text, so that
@@ -45,6 +46,7 @@ bool CloseChecked(FilePtr& file)
 bool ParseNumber(const std::string& text, uint64_t& value)
 {
     if (text.empty() || text.size() > 20) return false;
+    if (text.size() > 1 && text[0] == '0') return false;  // never written so
     uint64_t result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -89,8 +91,8 @@ std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t 
     return text;
 }
 
-bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size, uint64_t& bytesDone,
-                        std::vector<DownloadSegment>& segments)
+bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size, int segmentLimit,
+                        uint64_t& bytesDone, std::vector<DownloadSegment>& segments)
 {
     if (text.empty() || text.back() != '\n') return false;
     std::vector<std::string> lines;
@@ -105,7 +107,9 @@ bool ParseDownloadState(const std::string& text, const std::string& url, uint64_
     if (!ParseNumber(lines[1], storedSize) || !ParseNumber(lines[2], done) || !ParseNumber(lines[3], count)) {
         return false;
     }
-    if (storedSize != size || done > size || count == 0 || count > kMaxSegments || lines.size() != 4 + count) {
+    const uint64_t limit = segmentLimit > 0 ? static_cast<uint64_t>(segmentLimit) : 1;
+    if (storedSize != size || done > size || count == 0 || count > kMaxSegments || count > limit ||
+        lines.size() != 4 + count) {
         return false;
     }
     std::vector<DownloadSegment> loaded(count);
@@ -160,7 +164,7 @@ bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string&
     return true;
 }
 
-bool DownloadTask::LoadState(const std::string& path)
+bool DownloadTask::LoadState(const std::string& path, int segmentLimit)
 {
     FilePtr file = Open(path, "rb");
     if (!file) return false;
@@ -181,7 +185,7 @@ bool DownloadTask::LoadState(const std::string& path)
     }
     uint64_t done = 0;
     std::vector<DownloadSegment> loaded;
-    if (!ParseDownloadState(text, strUrl, nSize, done, loaded)) return false;
+    if (!ParseDownloadState(text, strUrl, nSize, segmentLimit, done, loaded)) return false;
     segments = std::move(loaded);
     nSegmentCount = static_cast<int>(segments.size());
     nBytesDone = done;
@@ -190,6 +194,10 @@ bool DownloadTask::LoadState(const std::string& path)
 
 bool CreateDataFile(const std::string& path, uint64_t size)
 {
+    // The size comes from the server: a file larger than the free space could
+    // never be finished, and filling it would take the disk from everything
+    // else on the machine.
+    if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
     FilePtr file = Open(path, "wb");
     if (!file) {
         const std::string parent = CHttpDownload::GetParentFolder(path);
@@ -200,18 +208,22 @@ bool CreateDataFile(const std::string& path, uint64_t size)
         file = Open(path, "wb");
         if (!file) return false;
     }
-    static const std::vector<char> zeros(kZeroBlock, 0);
-    uint64_t left = size;
-    while (left > 0) {
-        const size_t block = static_cast<size_t>(std::min<uint64_t>(left, kZeroBlock));
-        if (std::fwrite(zeros.data(), 1, block, file.get()) != block || std::fflush(file.get()) != 0) {
-            file.reset();
-            ::unlink(path.c_str());
-            return false;
-        }
-        left -= block;
+    const int fd = fileno(file.get());
+    struct statvfs fs {};
+    bool ok = ::fstatvfs(fd, &fs) == 0;
+    if (ok) {
+        const unsigned long long blockSize = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+        const unsigned long long blocks = static_cast<unsigned long long>(fs.f_bavail);
+        const unsigned long long free =
+            blockSize != 0 && blocks > std::numeric_limits<unsigned long long>::max() / blockSize
+                ? std::numeric_limits<unsigned long long>::max()
+                : blocks * blockSize;
+        ok = size <= free;
     }
-    if (!CloseChecked(file)) {
+    // Setting the length writes nothing: the file is sparse until the segments
+    // fill it, and this takes no time whatever the size.
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    if (!CloseChecked(file) || !ok) {
         ::unlink(path.c_str());
         return false;
     }

@@ -20,11 +20,16 @@ std::string FormatDownloadState(const std::string& url, uint64_t size, uint64_t 
                                 const std::vector<DownloadSegment>& segments);
 
 // Reads a state file's text back. False unless it is exactly of the form that
-// FormatDownloadState writes, names `url` and `size`, and lists at least one
-// segment, each inside the size, none overlapping another.
+// FormatDownloadState writes (numbers in their shortest form, so no leading
+// zeros), names `url` and `size`, and lists at least one and at most
+// `segmentLimit` segments, each inside the size, none overlapping another.
+// A state file with more segments than the limit allows was not written by
+// this downloader as it stands, and each segment would cost a thread.
 [[nodiscard]] bool ParseDownloadState(const std::string& text, const std::string& url, uint64_t size,
-                                      uint64_t& bytesDone, std::vector<DownloadSegment>& segments);
+                                      int segmentLimit, uint64_t& bytesDone, std::vector<DownloadSegment>& segments);
 
-// Creates the data file at its full size, filled with zero bytes, creating
-// missing folders above it. False when any of it cannot be written.
+// Creates the data file at its full size without writing it (a sparse file:
+// the bytes read as zeros until written), creating missing folders above it.
+// False, with nothing left behind, when the file system has less free space
+// than the size or the file cannot be made.
 [[nodiscard]] bool CreateDataFile(const std::string& path, uint64_t size);

@@ -4,12 +4,12 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <locale>
 #include <system_error>
-
-#include "net/http/http_curl.h"
 
 namespace fs = std::filesystem;
 
@@ -37,16 +37,9 @@ void CHttpDownload::Reset()
     m_fnResult = nullptr;
     m_fnProgress = nullptr;
     m_pUserData = nullptr;
-    m_strProxyServer.clear();
-    m_strProxyUserName.clear();
-    m_strProxyPassword.clear();
-    m_strSystemPacUrl.clear();
     m_nFileLimit = 5;
     m_nSegmentLimit = 10;
     m_nActiveWorkers = 0;
-    m_nProxyPort = 0;
-    m_nProxyKind = 0;
-    m_nUseType = 1;
     m_bAllSucceeded = true;
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
@@ -61,8 +54,18 @@ void CHttpDownload::Reset()
     std::string server, bypass, pacUrl;
     int port = 0;
     GetSystemProxySettings(server, port, bypass, pacUrl);
-    m_strSystemPacUrl = pacUrl;
-    if (!m_strSystemPacUrl.empty()) {
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        m_strProxyServer.clear();
+        m_strProxyUserName.clear();
+        m_strProxyPassword.clear();
+        m_nProxyPort = 0;
+        m_nProxyKind = 0;
+        m_nUseType = 1;
+        m_strSystemPacUrl = pacUrl;
+    }
+    m_bPacInUse = !pacUrl.empty();
+    if (m_bPacInUse) {
         m_nFileLimit = 1;
         m_nSegmentLimit = 1;
     }
@@ -87,13 +90,13 @@ void CHttpDownload::SetProgressCallback(DownloadProgressCallback callback)
 void CHttpDownload::SetMaxDownloads(int count)
 {
     if (count > 0) m_nFileLimit = count;
-    if (!m_strSystemPacUrl.empty()) m_nFileLimit = 1;
+    if (m_bPacInUse) m_nFileLimit = 1;
 }
 
 void CHttpDownload::SetMaxSegments(int count)
 {
     if (count > 0) m_nSegmentLimit = count;
-    if (!m_strSystemPacUrl.empty()) m_nSegmentLimit = 1;
+    if (m_bPacInUse) m_nSegmentLimit = 1;
 }
 
 void CHttpDownload::SetReplaceExisting(bool replace)
@@ -103,6 +106,7 @@ void CHttpDownload::SetReplaceExisting(bool replace)
 
 void CHttpDownload::SetProxy(const ProxySettings& settings)
 {
+    std::lock_guard<std::mutex> guard(m_settingsLock);
     m_strProxyServer = settings.strServer;
     m_strProxyUserName = settings.strUserName;
     m_strProxyPassword = settings.strPassword;
@@ -111,18 +115,29 @@ void CHttpDownload::SetProxy(const ProxySettings& settings)
     m_nUseType = settings.nUseType;
 }
 
-ProxySettings CHttpDownload::CurrentProxySettings() const
+namespace {
+
+std::string Trimmed(const std::string& text)
 {
-    return MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort, m_nProxyKind,
-                             m_nUseType);
+    const std::locale locale;
+    size_t begin = 0;
+    while (begin < text.size() && std::isspace(text[begin], locale)) ++begin;
+    size_t end = text.size();
+    while (end > begin && std::isspace(text[end - 1], locale)) --end;
+    return text.substr(begin, end - begin);
 }
+
+}  // namespace
 
 bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::string& localPath)
 {
     if (!m_bInitialised) return false;
+    // The URL is stored in its final form here, once: workers read it while
+    // later calls compare with it, so nobody may change it afterwards.
+    const std::string trimmedUrl = Trimmed(url);
     std::lock_guard<std::mutex> guard(m_tableLock);
     for (const auto& entry : m_tasks) {
-        if (entry.second->strUrl == url) return false;
+        if (entry.second->strUrl == trimmedUrl) return false;
     }
     if (localPath.empty()) return false;
     const char last = localPath.back();
@@ -137,8 +152,8 @@ bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::strin
     if (isFolder) return false;
     if (m_tasks.count(fileId) != 0) return true;  // the first entry stays
     auto task = std::make_shared<DownloadTask>();
-    task->strUrl = url;
-    task->strLocalPath = localPath;
+    task->strUrl = trimmedUrl;
+    task->strLocalPath = Trimmed(localPath);
     m_tasks.emplace(fileId, std::move(task));
     m_fileLocks.emplace(fileId, std::make_shared<std::mutex>());
     return true;
@@ -154,10 +169,39 @@ void CHttpDownload::Start()
     m_schedulerThreads.emplace_back(&CHttpDownload::SchedulerLoop, this);
 }
 
-bool CHttpDownload::WaitForStop(int ms)
+bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop)
 {
     std::unique_lock<std::mutex> lock(m_waitLock);
-    return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_bStopWake; });
+    return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this, alsoStop] {
+        return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop);
+    });
+}
+
+void CHttpDownload::WakeWaiters()
+{
+    // Taking the lock orders the flag set before it with a waiter's check.
+    { std::lock_guard<std::mutex> guard(m_waitLock); }
+    m_condition.notify_all();
+}
+
+HttpCurl CHttpDownload::NewRequest(const TaskPtr& task) const
+{
+    HttpCurl http;
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        http.SetPacUrl(m_strSystemPacUrl);
+        http.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
+                                        m_nProxyKind, m_nUseType));
+    }
+    // Stop, Cancel and CancelFile end a transfer at once, even one whose
+    // server has gone silent.
+    std::weak_ptr<DownloadTask> weakTask = task;
+    http.SetAbortCheck([this, weakTask] {
+        if (m_bCancel) return true;
+        const std::shared_ptr<DownloadTask> owned = weakTask.lock();
+        return owned != nullptr && (owned->bCancelRequested || owned->bRunAborted);
+    });
+    return http;
 }
 
 void CHttpDownload::SchedulerLoop()
@@ -204,12 +248,15 @@ void CHttpDownload::CancelFile(int fileId)
 {
     if (RemoveTask(fileId)) {
         Report(fileId, kDownloadCancelled);
+    } else {
+        WakeWaiters();  // a worker of that file may be waiting to retry
     }
 }
 
 void CHttpDownload::Cancel()
 {
     m_bCancel = true;
+    WakeWaiters();
 }
 
 bool CHttpDownload::IsFinished() const

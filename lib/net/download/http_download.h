@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "net/http/ending_thread.h"
+#include "net/http/http_curl.h"
 #include "net/http/proxy_settings.h"
 
 class CHttpDownload;
@@ -62,7 +63,7 @@ struct DownloadSegment {
 // segment threads; the segment list, counters and data-file writes are guarded
 // by the file's lock from the downloader's lock table.
 struct DownloadTask {
-    std::string strUrl;
+    std::string strUrl;        // trimmed by AddFile and never changed after it
     std::string strLocalPath;  // the target; replaced by the chosen name
     uint64_t nSize = 0;        // total length; 0 for a whole-file download
     uint64_t nBytesDone = 0;   // all runs, at most the size
@@ -72,6 +73,9 @@ struct DownloadTask {
     std::FILE* pDataFile = nullptr;
     std::atomic<bool> bCancelRequested{false};
     bool bInProgress = false;  // table lock
+    // This run of the file ends (its segment threads could not all start);
+    // the partial files stay for a later run.
+    std::atomic<bool> bRunAborted{false};
     std::atomic<bool> bStoppedByWriter{false};
     std::atomic<bool> bFailed{false};
     std::atomic<bool> bWriteFailed{false};  // the data file refused a write, seek or flush
@@ -84,10 +88,10 @@ struct DownloadTask {
     // False when the file cannot be written completely.
     [[nodiscard]] bool SaveState(const CHttpDownload& downloader, const std::string& path);
     // Reads the segments and bytes done back. False when the file cannot be
-    // read, is malformed, or does not match this task (its URL, its size and
-    // ranges inside the size that do not overlap, and the server's time of the
-    // file when both sides know it).
-    [[nodiscard]] bool LoadState(const std::string& path);
+    // read, is malformed, lists more than `segmentLimit` segments, or does not
+    // match this task (its URL, its size and ranges inside the size that do
+    // not overlap, and the server's time of the file when both sides know it).
+    [[nodiscard]] bool LoadState(const std::string& path, int segmentLimit);
 };
 
 class CHttpDownload {
@@ -152,17 +156,21 @@ private:
     bool RemoveTask(int fileId);
     // Removes the task of the calling worker.
     void DropTask(int fileId);
-    ProxySettings CurrentProxySettings() const;
-    // Waits on the condition up to `ms`; true when Stop woke it.
-    bool WaitForStop(int ms);
+    // A request object with the proxy settings and an abort check that ends
+    // its transfers on Stop, Cancel or a cancel of the task.
+    HttpCurl NewRequest(const TaskPtr& task) const;
+    // Waits on the condition up to `ms`; true when Stop, Cancel or `alsoStop`
+    // ended the wait.
+    bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr);
+    void WakeWaiters();
 
     std::atomic<bool> m_bAllSucceeded{true};
     DownloadResultCallback m_fnResult = nullptr;
     DownloadProgressCallback m_fnProgress = nullptr;
     void* m_pUserData = nullptr;
-    int m_nProxyPort = 0;
-    int m_nProxyKind = 0;
-    int m_nUseType = 1;
+    int m_nProxyPort = 0;   // m_settingsLock
+    int m_nProxyKind = 0;   // m_settingsLock
+    int m_nUseType = 1;     // m_settingsLock
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bCancel{false};
@@ -173,12 +181,15 @@ private:
     std::map<int, TaskPtr> m_tasks;        // m_tableLock
     std::map<int, FileLock> m_fileLocks;   // m_tableLock
 
-    std::string m_strProxyServer;
-    std::string m_strProxyUserName;
-    std::string m_strProxyPassword;
-    std::string m_strSystemPacUrl;
-    int m_nFileLimit = 5;
-    int m_nSegmentLimit = 10;
+    // The proxy settings, read by every request of the workers.
+    mutable std::mutex m_settingsLock;
+    std::string m_strProxyServer;    // m_settingsLock
+    std::string m_strProxyUserName;  // m_settingsLock
+    std::string m_strProxyPassword;  // m_settingsLock
+    std::string m_strSystemPacUrl;   // m_settingsLock
+    std::atomic<bool> m_bPacInUse{false};  // a system script decides the proxy
+    std::atomic<int> m_nFileLimit{5};
+    std::atomic<int> m_nSegmentLimit{10};
     std::atomic<int> m_nActiveWorkers{0};
     std::atomic<int> m_nLastProgressMs{0};
 

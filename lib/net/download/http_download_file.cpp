@@ -5,11 +5,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <locale>
 #include <system_error>
 
 #include "net/download/download_target.h"
@@ -24,37 +22,6 @@ namespace {
 constexpr int kInfoAttempts = 5;
 constexpr int kMaxServerBusy = 20;
 constexpr int kTransferTimeout = 60;
-
-void TrimSpace(std::string& text)
-{
-    const std::locale locale;
-    size_t begin = 0;
-    while (begin < text.size() && std::isspace(text[begin], locale)) ++begin;
-    size_t end = text.size();
-    while (end > begin && std::isspace(text[end - 1], locale)) --end;
-    text = text.substr(begin, end - begin);
-}
-
-// A whole-file transfer has no context in its progress function; the worker
-// that runs it tells it here which flags end it early.
-struct CancelWatch {
-    const std::atomic<bool>* pDownloaderCancel = nullptr;
-    const std::atomic<bool>* pFileCancel = nullptr;
-    bool bTriggered = false;
-};
-thread_local CancelWatch* t_cancelWatch = nullptr;
-
-int StopOnCancel(double /*total*/, double /*done*/)
-{
-    CancelWatch* watch = t_cancelWatch;
-    if (watch == nullptr) return 0;
-    if ((watch->pDownloaderCancel != nullptr && *watch->pDownloaderCancel) ||
-        (watch->pFileCancel != nullptr && *watch->pFileCancel)) {
-        watch->bTriggered = true;
-        return 1;
-    }
-    return 0;
-}
 
 uint64_t NowSeconds()
 {
@@ -114,15 +81,20 @@ void CHttpDownload::DownloadNextFile()
     std::string lastModifiedText;
     bool informed = false;
     for (int attempt = 0; attempt < kInfoAttempts && !informed; ++attempt) {
-        if (attempt > 0 && (WaitForStop(1000) || m_bCancel)) break;
-        HttpCurl http;
-        http.SetPacUrl(m_strSystemPacUrl);
-        http.SetProxy(CurrentProxySettings());
+        if (attempt > 0 && (WaitForStop(1000, &task->bCancelRequested) || m_bCancel)) break;
+        if (task->bCancelRequested) break;
+        HttpCurl http = NewRequest(task);
         std::string error;
         informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, status, "", "");
     }
     if (m_bCancel) {
         FinishReport(fileId, task, -1);
+        return;
+    }
+    if (task->bCancelRequested) {
+        // No local name was chosen yet: nothing of ours is on the disk.
+        DropTask(fileId);
+        Report(fileId, kDownloadCancelled);
         return;
     }
     if (!informed) {
@@ -157,8 +129,6 @@ void CHttpDownload::DownloadNextFile()
         return;
     }
 
-    TrimSpace(task->strUrl);
-    TrimSpace(task->strLocalPath);
     task->nSize = segmented ? totalLength : 0;
     const int64_t lastModified = ParseLastModified(lastModifiedText);
     task->nLastModified = lastModified;
@@ -209,23 +179,15 @@ bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
         std::fclose(probe);
     }
 
-    HttpCurl http;
-    http.SetPacUrl(m_strSystemPacUrl);
-    http.SetProxy(CurrentProxySettings());
+    HttpCurl http = NewRequest(task);
     int status = -1;
     std::string error;
-    CancelWatch watch;
-    watch.pDownloaderCancel = &m_bCancel;
-    watch.pFileCancel = &task->bCancelRequested;
-    t_cancelWatch = &watch;
-    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, kTransferTimeout, &StopOnCancel,
-                                      "", "");
-    t_cancelWatch = nullptr;
+    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, kTransferTimeout, nullptr, "", "");
 
     // Only a full reply is a finished file; anything else was removed by the
     // request and is reported here.
     const bool complete = ok && (status == 200 || status == 206 || status == 0);
-    if (watch.bTriggered) task->bStoppedByWriter = true;
+    if (!complete && http.AbortRequested()) task->bStoppedByWriter = true;
     if (!complete && !task->bStoppedByWriter) {
         ::unlink(target.c_str());
         DropTask(fileId);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 #include "net/http/download_reply.h"
@@ -165,7 +166,8 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
         // The state is trusted only when it is whole and matches both the
         // server's file and the data file; otherwise the download starts again.
         uint64_t dataSize = 0;
-        if (!task->LoadState(statePath) || !RegularFileSize(dataPath, dataSize) || dataSize != task->nSize) {
+        if (!task->LoadState(statePath, GetMaxSegments()) || !RegularFileSize(dataPath, dataSize) ||
+            dataSize != task->nSize) {
             resume = false;
             ::unlink(statePath.c_str());
             ::unlink(dataPath.c_str());
@@ -199,9 +201,17 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     task->bStoppedByWriter = false;
     task->nRetryCount = 0;
 
+    task->bRunAborted = false;
     std::vector<std::thread> segmentThreads;
     for (int i = 0; i < task->nSegmentCount; ++i) {
-        segmentThreads.emplace_back(&CHttpDownload::SegmentLoop, this, fileId);
+        try {
+            segmentThreads.emplace_back(&CHttpDownload::SegmentLoop, this, fileId);
+        } catch (const std::system_error&) {
+            // The system has no thread to spare: this run of the file ends
+            // (the started ones stop at once), the process goes on.
+            task->bRunAborted = true;
+            break;
+        }
     }
     for (auto& thread : segmentThreads) thread.join();
 
@@ -214,6 +224,11 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     if (task->bCancelRequested) {
         ::unlink(statePath.c_str());
         ::unlink(dataPath.c_str());
+        return true;
+    }
+    if (task->bRunAborted) {
+        task->bFailed = true;
+        if (!task->bWriteFailed) (void)task->SaveState(*this, statePath);
         return true;
     }
     bool complete = !task->bWriteFailed;
@@ -249,8 +264,8 @@ void CHttpDownload::SegmentLoop(int fileId)
         task = taskIt->second;
         lock = lockIt->second;
     }
-    HttpCurl http;
     for (;;) {
+        if (task->bRunAborted) return;
         size_t index = 0;
         std::string range;
         {
@@ -318,8 +333,7 @@ void CHttpDownload::SegmentLoop(int fileId)
             std::lock_guard<std::mutex> guard(*lock);
             ctx.nRequestStart = task->segments[index].nPosition;
         }
-        http.SetPacUrl(m_strSystemPacUrl);
-        http.SetProxy(CurrentProxySettings());
+        HttpCurl http = NewRequest(task);
         int status = -1;
         std::string error;
         const bool ok = http.DownloadEx(url, std::string(), false, status, error, kSegmentTimeout, nullptr, "", "",
@@ -334,7 +348,7 @@ void CHttpDownload::SegmentLoop(int fileId)
             segmentDone = segment.bDone;
             segmentComplete = segment.nPosition >= segment.nEnd;
         }
-        if (task->bCancelRequested || m_bCancel) return;
+        if (task->bCancelRequested || m_bCancel || task->bRunAborted) return;
 
         // A request counts as a success only when it stored bytes or ended
         // because the segment was complete; an accepted reply without data
@@ -363,7 +377,7 @@ void CHttpDownload::SegmentLoop(int fileId)
             }
         }
         if (retry) {
-            if (WaitForStop(kRetryWaitMs) || m_bCancel) {
+            if (WaitForStop(kRetryWaitMs, &task->bCancelRequested) || m_bCancel || task->bRunAborted) {
                 std::lock_guard<std::mutex> guard(*lock);
                 task->bFailed = true;
                 return;

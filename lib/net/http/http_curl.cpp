@@ -17,6 +17,7 @@ std::string g_strCaFile;      // guarded by g_globalLock
 }  // namespace
 
 std::atomic<int> HttpCurl::DefaultConnectTimeout{60};
+std::atomic<int> HttpCurl::DefaultStallTimeout{HttpCurl::kDefaultStallTimeout};
 std::atomic<int> HttpCurl::SchemeMode{0};
 
 HttpCurl::HttpCurl() {
@@ -31,6 +32,7 @@ bool HttpCurl::GlobalInit() {
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) return false;
     g_bInitialised = true;
     DefaultConnectTimeout = 60;
+    DefaultStallTimeout = kDefaultStallTimeout;
     SchemeMode = 0;
     return true;
 }
@@ -94,6 +96,24 @@ void HttpCurl::SetPacUrl(const std::string& pacUrl) {
 
 void HttpCurl::SetTimeout(int seconds) {
     if (static_cast<unsigned int>(seconds) <= 3600U) m_nTimeout = seconds;
+}
+
+void HttpCurl::SetStallTimeout(int seconds) {
+    m_nStallTimeout = seconds > 0 ? seconds : 0;
+}
+
+int HttpCurl::GetStallTimeout() const {
+    if (m_nStallTimeout > 0) return m_nStallTimeout;
+    const int fallback = DefaultStallTimeout;
+    return fallback > 0 ? fallback : kDefaultStallTimeout;
+}
+
+void HttpCurl::SetBodyLimit(uint64_t bytes) {
+    m_nBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit;
+}
+
+void HttpCurl::SetAbortCheck(std::function<bool()> check) {
+    m_fnAbort = std::move(check);
 }
 
 bool HttpCurl::Request(const std::string& url, std::string& response, int& status, std::string& error) {

@@ -36,7 +36,9 @@ struct ReadBodyContext {
 struct BodyBuffer {
     std::string strData;
     uint64_t nLength = 0;
-    bool bFailed = false;  // growing the buffer failed; the transfer was aborted
+    uint64_t nLimit = UINT64_MAX;  // bytes it may hold; more ends the transfer
+    bool bFailed = false;          // growing the buffer failed; the transfer was aborted
+    bool bTooLarge = false;        // the body went past nLimit; the transfer was aborted
 };
 
 // What ReadHeaderInfo picks out of the reply headers. The file-information
@@ -45,12 +47,21 @@ struct HeaderInfo {
     uint64_t nTotalLength = 0;
     std::string strLastModified;
     int nStatus = 0;
+    // The Content-Range total is a number no file can have (above 2^63-1, or
+    // beyond what the line can say): the reply is refused, not taken as
+    // "size unknown".
+    bool bBadTotal = false;
 };
 
-// The progress callback and the offset added to both of its numbers.
+class HttpCurl;
+
+// The progress callback and the offset added to both of its numbers. With an
+// owner, its abort check is asked first: libcurl calls the progress function
+// about once a second even while no byte flows, so a stop is seen in a stall.
 struct ProgressForward {
     TransferProgressFn fnProgress = nullptr;
     uint64_t nBaseOffset = 0;
+    const HttpCurl* pOwner = nullptr;
 };
 
 // libcurl callbacks shared by the transfer library. The context argument is the
@@ -77,8 +88,18 @@ public:
     // Redirects one request follows before it gives up with status 302.
     static constexpr int kMaxRedirects = 10;
 
+    // Reply bodies kept in memory stop here unless an object says otherwise.
+    static constexpr uint64_t kDefaultBodyLimit = uint64_t{64} << 20;
+    // Seconds without a byte in either direction that end a transfer.
+    static constexpr int kDefaultStallTimeout = 30;
+    // Text of a transfer ended by the object's abort check.
+    static constexpr const char* kStoppedText = "Transfer stopped";
+
     // Process-wide values, shared by every object and by the downloads.
+    // Every transfer has a connect limit and a stall limit: a time-out of 0
+    // given to a request means these.
     static std::atomic<int> DefaultConnectTimeout;  // seconds; 60 after GlobalInit
+    static std::atomic<int> DefaultStallTimeout;    // seconds; kDefaultStallTimeout after GlobalInit
     // 0 URLs as given; 2 http URLs are sent as https; 1 while an http URL is
     // retried after an https failure.
     static std::atomic<int> SchemeMode;
@@ -118,6 +139,19 @@ public:
     // Limit of a whole transfer in seconds, 0 for none; values above 3600
     // (negative ones too) are ignored.
     void SetTimeout(int seconds);
+    // Seconds without a byte that end a transfer of this object; 0 or less
+    // takes DefaultStallTimeout. A download's own stall time still holds.
+    void SetStallTimeout(int seconds);
+    // Largest reply body a request of this object keeps in memory; 0 takes
+    // kDefaultBodyLimit. A larger body fails the request with a clear text.
+    // Downloads into files or writers are not limited.
+    void SetBodyLimit(uint64_t bytes);
+    // A check asked about once a second during every transfer of this object
+    // (and before each further attempt); true ends the transfer at once and
+    // makes no other attempt. Used by stops and cancels that must not wait
+    // for a silent server. The check runs on the transfer's thread.
+    void SetAbortCheck(std::function<bool()> check);
+    [[nodiscard]] bool AbortRequested() const { return m_fnAbort && m_fnAbort(); }
 
     const std::string& GetProxyServer() const { return m_strProxyServer; }
     int GetProxyPort() const { return m_nProxyPort; }
@@ -126,6 +160,8 @@ public:
     const std::string& GetPacUrl() const { return m_strPacUrl; }
     const std::string& GetBypassList() const { return m_strBypassList; }
     int GetTimeout() const { return m_nTimeout; }
+    int GetStallTimeout() const;
+    uint64_t GetBodyLimit() const { return m_nBodyLimit; }
 
     // Requests. The response text is written only on success with a non-empty
     // body; the status and error text as the outcome says. `proxy` empty uses the
@@ -208,6 +244,12 @@ protected:
     // Sets the options every transfer has: URL, TLS verification and trusted
     // authorities, no signals, user agent, quiet, the protocols served.
     static void ApplyTransferBasics(CURL* curl, const std::string& workingUrl);
+    // The connect limit (`connectTimeout`, or the default for 0 or less) and
+    // the stall limit of this object, and the progress function that asks the
+    // abort check. `forward` lives as long as the transfer.
+    void ApplyTransferLimits(CURL* curl, int connectTimeout, ProgressForward& forward) const;
+    // The connect limit a time-out value stands for.
+    static long EffectiveConnectTimeout(int connectTimeout);
     // The https form when SchemeMode says so.
     static std::string RewriteScheme(const std::string& workingUrl);
     // The start every transfer shares: `checkedUrl` is `url` as CheckUrl gives
@@ -280,5 +322,8 @@ private:
     std::string m_strPacResultScript;  // script URL it came from
     std::string m_strBypassList;
     int m_nTimeout = 0;
+    int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
+    uint64_t m_nBodyLimit = kDefaultBodyLimit;
+    std::function<bool()> m_fnAbort;
     int m_nRedirectDepth = 0;  // redirects being followed by the current request
 };

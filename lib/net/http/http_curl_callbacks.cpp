@@ -41,17 +41,26 @@ bool ReadNumber(const char* line, size_t length, size_t& pos, uint64_t& value) {
     return pos > start;
 }
 
-// "bytes first-last/total": the total, when the line has that form.
-bool ParseContentRangeTotal(const char* line, size_t length, size_t pos, uint64_t& total) {
+enum class RangeTotal { None, Valid, TooLarge };
+
+// "bytes first-last/total": the total, when the line has that form. A total
+// that does not fit a signed 64-bit size is TooLarge.
+RangeTotal ParseContentRangeTotal(const char* line, size_t length, size_t pos, uint64_t& total) {
     static const char kUnit[] = "bytes";
     for (size_t i = 0; i < sizeof kUnit - 1; ++i, ++pos) {
-        if (pos >= length || std::tolower(static_cast<unsigned char>(line[pos])) != kUnit[i]) return false;
+        if (pos >= length || std::tolower(static_cast<unsigned char>(line[pos])) != kUnit[i]) {
+            return RangeTotal::None;
+        }
     }
     while (pos < length && IsBlank(line[pos])) ++pos;
     uint64_t ignored = 0;
-    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '-') return false;
-    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '/') return false;
-    return ReadNumber(line, length, pos, total);
+    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '-') return RangeTotal::None;
+    if (!ReadNumber(line, length, pos, ignored) || pos >= length || line[pos++] != '/') return RangeTotal::None;
+    if (pos >= length || line[pos] < '0' || line[pos] > '9') return RangeTotal::None;  // "*": unknown
+    if (!ReadNumber(line, length, pos, total) || total > static_cast<uint64_t>(INT64_MAX)) {
+        return RangeTotal::TooLarge;
+    }
+    return RangeTotal::Valid;
 }
 
 }  // namespace
@@ -59,6 +68,12 @@ bool ParseContentRangeTotal(const char* line, size_t length, size_t pos, uint64_
 size_t WriteToBuffer(char* data, size_t size, size_t count, void* bodyBuffer) {
     auto* buffer = static_cast<BodyBuffer*>(bodyBuffer);
     const size_t bytes = size * count;
+    if (bytes > buffer->nLimit || buffer->nLength > buffer->nLimit - bytes) {
+        // A server chooses the size of its reply; what is kept in memory may
+        // not grow past the limit, whatever it sends.
+        buffer->bTooLarge = true;
+        return 0;
+    }
     try {
         // std::string keeps the zero byte after the last body byte.
         buffer->strData.append(data, bytes);
@@ -81,7 +96,17 @@ size_t ReadHeaderInfo(char* data, size_t size, size_t count, void* headerInfo) {
     size_t pos = 0;
     if (HeaderNameIs(data, length, "content-range:", pos)) {
         uint64_t total = 0;
-        if (ParseContentRangeTotal(data, length, pos, total)) info->nTotalLength = total;
+        switch (ParseContentRangeTotal(data, length, pos, total)) {
+        case RangeTotal::Valid:
+            info->nTotalLength = total;
+            break;
+        case RangeTotal::TooLarge:
+            info->nTotalLength = 0;
+            info->bBadTotal = true;
+            break;
+        case RangeTotal::None:
+            break;
+        }
     } else if (HeaderNameIs(data, length, "last-modified:", pos)) {
         size_t end = pos;
         while (end < length && data[end] != '\r' && data[end] != '\n' && end - pos < 511) ++end;
@@ -96,14 +121,18 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 
 int ForwardDownloadProgress(void* forward, double dlTotal, double dlNow, double, double) {
     const auto* record = static_cast<const ProgressForward*>(forward);
-    if (record == nullptr || record->fnProgress == nullptr) return 0;
+    if (record == nullptr) return 0;
+    if (record->pOwner != nullptr && record->pOwner->AbortRequested()) return 1;
+    if (record->fnProgress == nullptr) return 0;
     const double base = static_cast<double>(record->nBaseOffset);
     return record->fnProgress(dlTotal + base, dlNow + base);
 }
 
 int ForwardUploadProgress(void* forward, double, double, double ulTotal, double ulNow) {
     const auto* record = static_cast<const ProgressForward*>(forward);
-    if (record == nullptr || record->fnProgress == nullptr) return 0;
+    if (record == nullptr) return 0;
+    if (record->pOwner != nullptr && record->pOwner->AbortRequested()) return 1;
+    if (record->fnProgress == nullptr) return 0;
     const double base = static_cast<double>(record->nBaseOffset);
     return record->fnProgress(ulTotal + base, ulNow + base);
 }

@@ -76,6 +76,63 @@ size_t WriteCheckedToFile(char* data, size_t size, size_t count, void* context)
     return bytes;
 }
 
+// A Content-Range value: "bytes first-last/total", "bytes first-last/*" or
+// "bytes */total". Numbers are plain digits; a total above 2^63-1 makes the
+// whole line unusable (it is never read as an unknown total).
+struct ContentRange {
+    bool bUnsatisfied = false;  // "*/total"
+    uint64_t nFirst = 0;
+    uint64_t nLast = 0;
+    int64_t nTotal = -1;  // -1 for "*"
+};
+
+bool ReadDigits(const std::string& text, size_t& pos, uint64_t& value)
+{
+    const size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        const uint64_t digit = static_cast<uint64_t>(text[pos] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+        ++pos;
+    }
+    return pos > start;
+}
+
+bool ReadTotal(const std::string& text, size_t& pos, int64_t& total)
+{
+    uint64_t value = 0;
+    if (!ReadDigits(text, pos, value) || value > static_cast<uint64_t>(INT64_MAX)) return false;
+    total = static_cast<int64_t>(value);
+    return true;
+}
+
+bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range)
+{
+    auto skipBlanks = [&] {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    };
+    skipBlanks();
+    static const char kUnit[] = "bytes";
+    for (size_t i = 0; i + 1 < sizeof(kUnit); ++i, ++pos) {
+        if (pos >= line.size() || std::tolower(static_cast<unsigned char>(line[pos])) != kUnit[i]) return false;
+    }
+    skipBlanks();
+    if (pos < line.size() && line[pos] == '*') {
+        ++pos;
+        if (pos >= line.size() || line[pos++] != '/') return false;
+        range.bUnsatisfied = true;
+        return ReadTotal(line, pos, range.nTotal);
+    }
+    if (!ReadDigits(line, pos, range.nFirst) || pos >= line.size() || line[pos++] != '-') return false;
+    if (!ReadDigits(line, pos, range.nLast) || pos >= line.size() || line[pos++] != '/') return false;
+    if (pos < line.size() && line[pos] == '*') {
+        range.nTotal = -1;
+        return true;
+    }
+    return ReadTotal(line, pos, range.nTotal);
+}
+
 // The status line and Content-Range of the reply, read in any letter case. A
 // new status line (an interim reply, a proxy's answer, a redirect) starts afresh.
 size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
@@ -99,21 +156,15 @@ size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
     }
     static const char kName[] = "content-range:";
     if (!startsWithNoCase(kName)) return bytes;
-    const char* value = line.c_str() + sizeof(kName) - 1;
-    unsigned long long first = 0, last = 0, total = 0;
-    char star = 0;
-    if (std::sscanf(value, " bytes %llu-%llu/%llu", &first, &last, &total) == 3) {
-        info->bHasRange = first <= last;
-        info->nFirst = first;
-        info->nLast = last;
-        info->nTotal = static_cast<int64_t>(total);
-    } else if (std::sscanf(value, " bytes %llu-%llu/%c", &first, &last, &star) == 3 && star == '*') {
-        info->bHasRange = first <= last;
-        info->nFirst = first;
-        info->nLast = last;
-        info->nTotal = -1;
-    } else if (std::sscanf(value, " bytes */%llu", &total) == 1) {
-        info->nUnsatisfiedTotal = static_cast<int64_t>(total);
+    ContentRange range;
+    if (!ParseContentRange(line, sizeof(kName) - 1, range)) return bytes;
+    if (range.bUnsatisfied) {
+        info->nUnsatisfiedTotal = range.nTotal;
+    } else {
+        info->bHasRange = range.nFirst <= range.nLast;
+        info->nFirst = range.nFirst;
+        info->nLast = range.nLast;
+        info->nTotal = range.nTotal;
     }
     return bytes;
 }
@@ -179,6 +230,10 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         error = "URL or local path is empty";
         return false;
     }
+    if (AbortRequested()) {
+        error += kStoppedText;
+        return false;
+    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
@@ -216,9 +271,12 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     }
     CURL* handle = curl.get();
     ApplyTransferBasics(handle, workingUrl);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
+    ProgressForward forward;
+    forward.fnProgress = progress;
+    forward.nBaseOffset = resumeOffset;
+    ApplyTransferLimits(handle, timeout, forward);
+    // The download's own time-out is its stall time as well.
+    if (timeout > 0) curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
     curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeOffset));
 
     FileSink sink;
@@ -238,17 +296,6 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     if (!range.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     if (bufferSize > 0) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));
 
-    ProgressForward forward;
-    forward.fnProgress = progress;
-    forward.nBaseOffset = resumeOffset;
-    if (progress != nullptr) {
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ForwardDownloadXferInfo);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &forward);
-    } else {
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    }
-
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
     if (headers != nullptr) {
         for (const std::string& line : *headers) {
@@ -265,7 +312,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         // A script answer is in use: its shorter limit holds for the stall time
         // of this transfer too, and for every attempt made from it.
         timeout = choice.nConnectTimeout;
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, EffectiveConnectTimeout(timeout));
     }
     const std::string& credentials = choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
 
@@ -284,7 +331,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     }
     if (localWriteFailed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
 
-    const bool noFurtherAttempt = stopFlag != nullptr && *stopFlag != 0;
+    const bool noFurtherAttempt = (stopFlag != nullptr && *stopFlag != 0) || AbortRequested();
     auto removeLocal = [&]() {
         if (fileSink) RemoveFile(localPath);
     };
@@ -390,7 +437,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
     }
     error += "Download is failed:";
-    error += curl_easy_strerror(result);
+    error += result == CURLE_ABORTED_BY_CALLBACK && AbortRequested() ? kStoppedText : curl_easy_strerror(result);
     removeLocal();
     status = 404;
     return false;

@@ -44,6 +44,10 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
         error = "URL path is empty";
         return false;
     }
+    if (AbortRequested()) {
+        error += kStoppedText;
+        return false;
+    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
@@ -58,7 +62,8 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     HeaderInfo info;
     BodyStop bodyStop;
     ApplyTransferBasics(handle, workingUrl);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+    ProgressForward forward;
+    ApplyTransferLimits(handle, connectTimeout, forward);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadHeaderInfo);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &info);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &StopAtBody);
@@ -83,6 +88,10 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     };
 
     if (result != CURLE_OK) {
+        if (AbortRequested()) {
+            error += kStoppedText;
+            return false;
+        }
         if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
         error += "Get download file info failed:";
@@ -105,6 +114,12 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
         return FollowRedirect(target, urlAttempt);
     } else if (code == 403) {
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;
+    }
+    if (info.bBadTotal) {
+        // Taken as "no size" it would start a whole-file download of a reply
+        // that claims more than any disk holds.
+        error += "Get download file info failed: the file size in Content-Range is out of range";
+        return false;
     }
     info.nStatus = code;
     totalLength = info.nTotalLength;

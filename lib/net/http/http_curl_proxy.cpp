@@ -4,7 +4,6 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <cstdlib>
 
 #include "net/http/get_system_proxy.h"
 #include "net/http/http_curl.h"
@@ -42,13 +41,21 @@ std::string HostOf(const std::string& text) {
     return Lower(authority.substr(0, authority.find(':')));
 }
 
-// The port of "host:port" (or of a URL's authority), 0 when it names none.
+// The port of "host:port" (or of a URL's authority), 0 when it names none,
+// -1 when its text is no port number (not only digits, or above 65535).
 int PortOf(const std::string& text) {
     const std::string authority = HostAndPortOf(text);
     const size_t close = authority.rfind(']');
     const size_t colon = authority.rfind(':');
     if (colon == std::string::npos || (close != std::string::npos && colon < close)) return 0;
-    return std::atoi(authority.c_str() + colon + 1);
+    const std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5) return -1;
+    int port = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        port = port * 10 + (c - '0');
+    }
+    return port <= 65535 ? port : -1;
 }
 
 }  // namespace
@@ -100,7 +107,10 @@ bool HttpCurl::FetchPacResult(const std::string& url, std::string& result, std::
 std::string HttpCurl::CredentialsForHost(const std::string& proxyAddress) const {
     if (m_strProxyUserName.empty() || m_strProxyServer.empty()) return {};
     const int configuredPort = m_nProxyPort > 0 ? m_nProxyPort : PortOf(m_strProxyServer);
-    if (HostOf(proxyAddress) != HostOf(m_strProxyServer) || PortOf(proxyAddress) != configuredPort) return {};
+    const int port = PortOf(proxyAddress);
+    // A port that is no number matches nothing, not even the same text.
+    if (port < 0 || configuredPort < 0) return {};
+    if (HostOf(proxyAddress) != HostOf(m_strProxyServer) || port != configuredPort) return {};
     return m_strProxyUserName + ":" + m_strProxyPassword;
 }
 
@@ -129,6 +139,27 @@ void HttpCurl::ApplyTransferBasics(CURL* curl, const std::string& workingUrl) {
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+}
+
+long HttpCurl::EffectiveConnectTimeout(int connectTimeout) {
+    if (connectTimeout > 0) return connectTimeout;
+    const int fallback = DefaultConnectTimeout;
+    return fallback > 0 ? fallback : 60;
+}
+
+void HttpCurl::ApplyTransferLimits(CURL* curl, int connectTimeout, ProgressForward& forward) const {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, EffectiveConnectTimeout(connectTimeout));
+    // Fewer than one byte a second for the whole stall time ends the transfer.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(GetStallTimeout()));
+    forward.pOwner = m_fnAbort ? this : nullptr;
+    if (forward.pOwner != nullptr || forward.fnProgress != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ForwardDownloadXferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &forward);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+    }
 }
 
 std::string HttpCurl::RewriteScheme(const std::string& workingUrl) {
@@ -204,7 +235,7 @@ HttpCurl::ProxyChoice HttpCurl::ApplyProxyChoice(CURL* curl, const std::string& 
         // that a script names gets them only when it is that same host.
         const std::string credentials = CredentialsForHost(first.strAddress);
         if (!credentials.empty()) curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials.c_str());
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(choice.nConnectTimeout));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, EffectiveConnectTimeout(choice.nConnectTimeout));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_PROXY, "");

@@ -46,6 +46,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
         error = "The parameter sURL cannot be null";
         return false;
     }
+    if (AbortRequested()) {
+        error += kStoppedText;
+        return false;
+    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error)) return false;
@@ -56,8 +60,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
         return false;
     }
     BodyBuffer buffer;
+    buffer.nLimit = m_nBodyLimit;
     ApplyTransferBasics(curl.get(), workingUrl);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
+    ProgressForward forward;
+    ApplyTransferLimits(curl.get(), connectTimeout, forward);
     if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToBuffer);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &buffer);
@@ -106,6 +112,15 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
 
     const CURLcode transfer = curl_easy_perform(curl.get());
     if (transfer != CURLE_OK) {
+        if (buffer.bTooLarge) {
+            // The server did answer; another route would only send it again.
+            error += "Request failed: the reply is larger than " + std::to_string(buffer.nLimit) + " bytes";
+            return false;
+        }
+        if (AbortRequested()) {
+            error += kStoppedText;
+            return false;
+        }
         if (!bodySent && (TryProxyFallbacks(choice, proxy, proxyType, proxyAttempt) ||
                           TrySchemeFallbacks(checkedUrl, schemeAttempt))) {
             return true;

@@ -106,9 +106,15 @@ unsigned char Upper(char c) { return static_cast<unsigned char>(std::toupper(sta
 // One match of one subject. Patterns met on the way (the caller's and the
 // candidates built for groups) are interned so that continuations can be
 // remembered by (pattern, pattern position, subject position).
+// Steps of the matchers of the last public call on this thread.
+thread_local std::size_t t_nCallSteps = 0;
+
 class Matcher {
 public:
     Matcher(std::string_view subject, bool ignoreCase) : m_strSubject(subject), m_bIgnoreCase(ignoreCase) {}
+    ~Matcher() { t_nCallSteps += m_nSteps; }
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
 
     ShellMatch Match(const char* pattern) { return Finish(Core(Intern(pattern), 0, 0, 0)); }
 
@@ -326,8 +332,10 @@ ShellPatternKind ValidateShellPattern(const char* pattern) {
     return Validator(pattern).Run();
 }
 
+namespace {
+
 // The matcher's working memory may run out: that is a no match, never an exception.
-ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ignoreCase) {
+ShellMatch MatchAt(const char* subject, const char* pattern, bool ignoreCase) {
     if (subject == nullptr || pattern == nullptr) return ShellMatch::NoMatch;
     try {
         return Matcher(subject, ignoreCase).Match(pattern);
@@ -336,7 +344,19 @@ ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ig
     }
 }
 
+}  // namespace
+
+std::size_t ShellMatchStepsOfLastCall() {
+    return t_nCallSteps;
+}
+
+ShellMatch MatchShellPatternAt(const char* subject, const char* pattern, bool ignoreCase) {
+    t_nCallSteps = 0;
+    return MatchAt(subject, pattern, ignoreCase);
+}
+
 ShellMatch MatchShellAlternatives(const char* subject, const char* pattern, bool ignoreCase) {
+    t_nCallSteps = 0;
     if (subject == nullptr || pattern == nullptr || pattern[0] != '(') return ShellMatch::NoMatch;
     try {
         return Matcher(subject, ignoreCase).Alternatives(pattern);
@@ -346,6 +366,7 @@ ShellMatch MatchShellAlternatives(const char* subject, const char* pattern, bool
 }
 
 bool MatchShellPattern(const char* subject, const char* pattern) {
+    t_nCallSteps = 0;
     if (subject == nullptr || pattern == nullptr) return false;
     try {
         std::string main = pattern;
@@ -354,11 +375,11 @@ bool MatchShellPattern(const char* subject, const char* pattern) {
             if (main[i] == '~' && main[i - 1] != '\\') {
                 const std::string exclusion = main.substr(i + 1);
                 main.resize(i);
-                if (MatchShellPatternAt(subject, exclusion.c_str(), true) == ShellMatch::Match) return false;
+                if (MatchAt(subject, exclusion.c_str(), true) == ShellMatch::Match) return false;
                 break;
             }
         }
-        return MatchShellPatternAt(subject, main.c_str(), false) == ShellMatch::Match;
+        return MatchAt(subject, main.c_str(), false) == ShellMatch::Match;
     } catch (const std::bad_alloc&) {
         return false;  // no working copy of the pattern
     }

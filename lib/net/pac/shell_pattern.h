@@ -29,6 +29,12 @@ inline constexpr std::size_t kShellMatchStepBudget = std::size_t{1} << 24;
 // Stars and groups one match may have open at a time.
 inline constexpr std::size_t kShellMatchDepthLimit = 256;
 
+// The steps that the last match call on this thread took, all its matchers
+// together (the main part and the exclusion). Every match stays within
+// kShellMatchStepBudget per matcher; tests bound the work by this count, which
+// a busy machine does not change, instead of by a clock.
+[[nodiscard]] std::size_t ShellMatchStepsOfLastCall();
+
 // Invalid, literal (no special character) or valid.
 [[nodiscard]] ShellPatternKind ValidateShellPattern(const char* pattern);
 

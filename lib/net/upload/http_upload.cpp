@@ -21,7 +21,6 @@ void CHttpUpload::Reset() {
     m_fnProgressEx = nullptr;
     m_bInitialised = false;
     m_bWorkerRunning = false;
-    m_bHttps = false;
     m_bShutdown = false;
     m_bStopRequested = false;
     {
@@ -30,28 +29,34 @@ void CHttpUpload::Reset() {
     }
     m_strUserName.clear();
     m_strModule.clear();
-    m_strScheme = "http://";
-    m_strHost.clear();
-    m_strPath = kDefaultUploadPath;
-    m_strUploadUrl.clear();
     ResetFileState();
     {
         std::lock_guard<std::recursive_mutex> state(m_stateLock);
+        m_strScheme = "http://";
+        m_bHttps = false;
+        m_strHost.clear();
+        m_strPath = kDefaultUploadPath;
+        m_strUploadUrl.clear();
         m_strCancelUrl.clear();
         m_nTransferStart = 0;
         m_nFirstReportTick = 0;
+        m_strProxyServer.clear();
+        m_strProxyUserName.clear();
+        m_strProxyPassword.clear();
+        m_strPacUrl.clear();
+        m_nProxyPort = 0;
+        m_nProxyKind = 0;
+        m_nUseType = 1;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> cancel(m_cancelLock);
+        m_bCancelNotice = false;
+        m_strCancelNoticeUrl.clear();
     }
     m_strTocMode = "0";
-    m_strProxyServer.clear();
-    m_strProxyUserName.clear();
-    m_strProxyPassword.clear();
-    m_strPacUrl.clear();
     m_strSaveType = "0";
     m_strUuid = "None";
     m_strSource = "None";
-    m_nProxyPort = 0;
-    m_nProxyKind = 0;
-    m_nUseType = 1;
     m_nBodyLimit = kMaxBodySize;
     m_bBodySent = false;
     m_nBodyBytes = 0;
@@ -140,6 +145,7 @@ void CHttpUpload::SetProgressCallback(UploadProgressCallbackEx callback) {
 }
 
 void CHttpUpload::SetProxy(const ProxySettings& settings) {
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     m_strProxyServer = settings.strServer;
     m_strProxyUserName = settings.strUserName;
     m_strProxyPassword = settings.strPassword;
@@ -153,6 +159,7 @@ void CHttpUpload::SetProxy(const ProxySettings& settings) {
 }
 
 void CHttpUpload::SetPacUrl(const std::string& pacUrl) {
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     m_strPacUrl = pacUrl;
 }
 
@@ -173,17 +180,20 @@ void CHttpUpload::SetServerUrl(const std::string& serverUrl) {
     UploadAddresses addresses;
     const std::string rest = SplitUploadScheme(serverUrl, addresses.strScheme, addresses.bHttps);
     addresses.strHost = HostOfUploadServer(rest);
+    // The worker and the poller read these while a file is sent: they change
+    // together, under the lock, and readers take a copy.
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     BuildUploadAddresses(addresses, m_strPath);
     m_strScheme = addresses.strScheme;
     m_bHttps = addresses.bHttps;
     m_strHost = addresses.strHost;
     m_strUploadUrl = addresses.strUploadUrl;
-    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     m_strProgressUrl = addresses.strProgressUrl;
     m_strCancelUrl = addresses.strCancelUrl;
 }
 
 bool CHttpUpload::SetUploadUrl(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     UploadAddresses addresses;
     addresses.strScheme = m_strScheme;
     addresses.bHttps = m_bHttps;
@@ -197,13 +207,18 @@ bool CHttpUpload::SetUploadUrl(const std::string& url) {
     m_strHost = addresses.strHost;
     m_strPath = path;
     m_strUploadUrl = addresses.strUploadUrl;
-    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     m_strProgressUrl = addresses.strProgressUrl;
     m_strCancelUrl = addresses.strCancelUrl;
     return true;
 }
 
+CHttpUpload::ServerTarget CHttpUpload::CurrentTarget() const {
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
+    return ServerTarget{m_strScheme, m_strHost, m_strUploadUrl};
+}
+
 std::string CHttpUpload::GetUploadAddress() const {
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     return m_strUploadUrl;
 }
 
@@ -282,15 +297,12 @@ void CHttpUpload::CancelUpload(const std::u16string& path) {
         std::lock_guard<std::recursive_mutex> cancel(m_cancelLock);
         m_bCancelCurrent = true;
         // The server forgets a partial file only when told; in local mode the
-        // upload ends before the server has much of it.
+        // upload ends before the server has much of it. The worker tells it
+        // as it ends the file: this call runs on the caller's thread and may
+        // not wait for a server that does not answer.
         if (m_bServerMode && !cancelUrl.empty()) {
-            HttpCurl request = NewRequest();
-            std::string reply;
-            std::string error;
-            int status = 0;
-            if (!request.Request(MakeCancelQueryUrl(cancelUrl, m_strUserName, m_strModule), reply, status, error)) {
-                v7::platform::DebugTrace(kCancelFailedTrace);
-            }
+            m_bCancelNotice = true;
+            m_strCancelNoticeUrl = MakeCancelQueryUrl(cancelUrl, m_strUserName, m_strModule);
         }
     } else {
         ReportResult(fileId, static_cast<int>(UploadResultCode::Cancelled));
@@ -298,15 +310,34 @@ void CHttpUpload::CancelUpload(const std::u16string& path) {
     m_mapFiles.erase(entry);
 }
 
+void CHttpUpload::SendCancelNotice() {
+    std::string url;
+    {
+        std::lock_guard<std::recursive_mutex> cancel(m_cancelLock);
+        if (!m_bCancelNotice) {
+            return;
+        }
+        m_bCancelNotice = false;
+        url = m_strCancelNoticeUrl;
+    }
+    HttpCurl request = NewRequest([this] { return m_bShutdown.load(); });
+    request.SetTimeout(kCancelNoticeTimeout);
+    std::string reply;
+    std::string error;
+    int status = 0;
+    if (!request.Request(url, reply, status, error)) {
+        v7::platform::DebugTrace(kCancelFailedTrace);
+    }
+}
+
 void CHttpUpload::UnInitUpLoad() {
     if (!m_bInitialised) {
         return;
     }
     {
+        // Also ends the requests of a poller that outlived its worker.
         std::lock_guard<std::mutex> cond(m_condMutex);
-        if (m_bWorkerRunning) {
-            m_bShutdown = true;
-        }
+        m_bShutdown = true;
     }
     m_cond.notify_all();
     std::vector<std::thread> workers;
@@ -348,10 +379,18 @@ void CHttpUpload::RemoveFile(const std::u16string& path) {
     m_mapFiles.erase(path);
 }
 
-HttpCurl CHttpUpload::NewRequest() const {
+HttpCurl CHttpUpload::NewRequest(std::function<bool()> abort) const {
     HttpCurl request;
-    request.SetPacUrl(m_strPacUrl);
-    request.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
-                                       m_nProxyKind, m_nUseType));
+    {
+        std::lock_guard<std::recursive_mutex> state(m_stateLock);
+        request.SetPacUrl(m_strPacUrl);
+        request.SetProxy(MakeProxySettings(m_strProxyServer, m_strProxyUserName, m_strProxyPassword, m_nProxyPort,
+                                           m_nProxyKind, m_nUseType));
+    }
+    request.SetAbortCheck(std::move(abort));
     return request;
+}
+
+HttpCurl CHttpUpload::NewWorkerRequest() const {
+    return NewRequest([this] { return m_bShutdown.load() || m_bCancelCurrent.load(); });
 }

@@ -136,7 +136,24 @@ protected:
     size_t ReadBodyPiece(char* buffer, size_t size);
     void ReportResult(int fileId, int code, const std::string& text = std::string(), std::uint64_t value = 0);
     void RemoveFile(const std::u16string& path);
-    HttpCurl NewRequest() const;
+    // A request object with the proxy settings whose transfers end as soon as
+    // `abort` says so.
+    HttpCurl NewRequest(std::function<bool()> abort) const;
+    // The same for the worker's requests: they end on a shutdown or a cancel
+    // of the current file.
+    HttpCurl NewWorkerRequest() const;
+    // The scheme, host and upload address as they stand now (SetServerUrl may
+    // change them from another thread while a file is sent).
+    struct ServerTarget {
+        std::string strScheme;
+        std::string strHost;
+        std::string strUploadUrl;
+    };
+    ServerTarget CurrentTarget() const;
+    // Tells the server that the current file was cancelled, when CancelUpload
+    // asked for it; on the worker's thread, so that the caller never waits
+    // for the server.
+    void SendCancelNotice();
 
     // Progress (http_upload_progress.cpp).
     void PrepareTransfer(std::uint64_t startPosition);
@@ -161,27 +178,32 @@ protected:
     UploadProgressCallbackEx m_fnProgressEx;
     void* m_pUserData = nullptr;
 
+    // Seconds a cancel notice may take in all.
+    static constexpr int kCancelNoticeTimeout = 5;
+
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bCancelCurrent{false};  // written under m_cancelLock
+    bool m_bCancelNotice = false;               // guarded by m_cancelLock
+    std::string m_strCancelNoticeUrl;           // guarded by m_cancelLock
     std::atomic<bool> m_bWorkerRunning{false};
-    bool m_bHttps = false;
+    bool m_bHttps = false;  // guarded by m_stateLock
     std::atomic<bool> m_bShutdown{false};       // written under m_condMutex
     std::atomic<bool> m_bStopRequested{false};  // written under m_condMutex
 
     std::map<std::u16string, int> m_mapFiles;  // guarded by m_tableLock
     std::string m_strUserName;
     std::string m_strModule;
-    std::string m_strScheme = "http://";
-    std::string m_strHost;
-    std::string m_strPath = kDefaultUploadPath;
-    std::string m_strUploadUrl;
+    std::string m_strScheme = "http://";         // guarded by m_stateLock
+    std::string m_strHost;                       // guarded by m_stateLock
+    std::string m_strPath = kDefaultUploadPath;  // guarded by m_stateLock
+    std::string m_strUploadUrl;                  // guarded by m_stateLock
     std::string m_strCancelUrl;    // guarded by m_stateLock
     std::string m_strProgressUrl;  // guarded by m_stateLock
     std::string m_strTocMode = "0";
-    std::string m_strProxyServer;
-    std::string m_strProxyUserName;
-    std::string m_strProxyPassword;
-    std::string m_strPacUrl;
+    std::string m_strProxyServer;    // guarded by m_stateLock
+    std::string m_strProxyUserName;  // guarded by m_stateLock
+    std::string m_strProxyPassword;  // guarded by m_stateLock
+    std::string m_strPacUrl;         // guarded by m_stateLock
     std::string m_strResultUrl;  // guarded by m_stateLock
     std::string m_strSaveType = "0";
     std::string m_strUuid = "None";
@@ -201,9 +223,9 @@ protected:
     // A poller that has ended is joined when the next one starts.
     std::vector<EndingThread> m_pollerGroup;  // guarded by m_groupLock
 
-    int m_nProxyPort = 0;
-    int m_nProxyKind = 0;
-    int m_nUseType = 1;
+    int m_nProxyPort = 0;  // guarded by m_stateLock
+    int m_nProxyKind = 0;  // guarded by m_stateLock
+    int m_nUseType = 1;    // guarded by m_stateLock
     std::uint64_t m_nBodyLimit = kMaxBodySize;
 
     // Per file; written by the worker thread.

@@ -151,7 +151,13 @@ bool CHttpUpload::QueryServerProgress(int fileId) {
         startPosition = m_nStartPosition;
         transferStart = m_nTransferStart;
     }
-    HttpCurl request = NewRequest();
+    // A poll never outlasts its worker, its file or a shutdown, whatever the
+    // server does.
+    HttpCurl request = NewRequest([this, fileId] {
+        if (m_bShutdown || !m_bWorkerRunning) return true;
+        std::lock_guard<std::recursive_mutex> state(m_stateLock);
+        return m_nCurrentId != fileId;
+    });
     std::string reply;
     std::string error;
     int status = 0;

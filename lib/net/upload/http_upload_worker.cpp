@@ -64,7 +64,12 @@ void CHttpUpload::ResetFileState() {
     m_strProgressId.clear();
     m_strCurrentPath.clear();
     m_strDigest.clear();
-    m_bCancelCurrent = false;
+    {
+        std::lock_guard<std::recursive_mutex> cancel(m_cancelLock);
+        m_bCancelCurrent = false;
+        // A notice belongs to the file it was asked for.
+        m_bCancelNotice = false;
+    }
     // The shutdown flag stays: clearing it here could swallow an UnInitUpLoad
     // that came between two files and leave it waiting for ever.
 }
@@ -92,10 +97,12 @@ void CHttpUpload::UploadNextFile() {
     // Every end of a file's turn reports once and takes the file off the queue.
     std::string address;
     const auto finish = [&](int code) {
+        SendCancelNotice();
         ReportResult(fileId, code);
         RemoveFile(path);
     };
     const auto complete = [&] {
+        SendCancelNotice();
         {
             std::lock_guard<std::recursive_mutex> state(m_stateLock);
             m_strResultUrl = address;
@@ -120,17 +127,24 @@ void CHttpUpload::UploadNextFile() {
         return;
     }
 
-    HttpCurl request = NewRequest();
+    const ServerTarget target = CurrentTarget();
+    HttpCurl request = NewWorkerRequest();
     std::string reply;
     std::string error;
     int status = 0;
-    if (!request.RequestWithHeaders(m_strUploadUrl, reply, status, error, 0, std::string(), std::string(), &lines)) {
-        finish(kCode(UploadResultCode::ConnectFailed));
+    if (!request.RequestWithHeaders(target.strUploadUrl, reply, status, error, 0, std::string(), std::string(),
+                                    &lines)) {
+        if (m_bCancelCurrent) {
+            m_bCancelCurrent = false;
+            finish(kCode(UploadResultCode::Cancelled));
+        } else {
+            finish(m_bShutdown ? kCode(UploadResultCode::ShutDown) : kCode(UploadResultCode::ConnectFailed));
+        }
         return;
     }
     std::string argument;
     int r = ParseReply(reply, argument);
-    if (r == ReplyFinished && !MakeResultAddress(m_strScheme, m_strHost, argument, address)) {
+    if (r == ReplyFinished && !MakeResultAddress(target.strScheme, target.strHost, argument, address)) {
         r = ReplyUnrecognised;
     }
     if (r == ReplyFinished) {
@@ -166,7 +180,8 @@ void CHttpUpload::UploadNextFile() {
         }
         if (r == ReplyContinue) {
             int r2 = SendFileData(path, argument);
-            if (r2 == ReplyFinished && !MakeResultAddress(m_strScheme, m_strHost, argument, address)) {
+            const ServerTarget now = CurrentTarget();
+            if (r2 == ReplyFinished && !MakeResultAddress(now.strScheme, now.strHost, argument, address)) {
                 r2 = ReplyUnrecognised;
             }
             if (r2 != ReplyFinished) {
@@ -281,7 +296,7 @@ int CHttpUpload::SendFileData(const std::u16string& path, std::string& argument)
         }
         const std::uint64_t bodyStart = m_nPosition;
         const std::uint64_t n = std::min(remaining, m_nBodyLimit);
-        request = NewRequest();
+        request = NewWorkerRequest();
         m_bBodySent = false;
         m_nBodyBytes = 0;
         m_nBodyLength = n;
@@ -291,7 +306,7 @@ int CHttpUpload::SendFileData(const std::u16string& path, std::string& argument)
         std::string reply;
         std::string error;
         int status = 0;
-        const bool sent = request.PostWithReader(m_strUploadUrl, reply, status, error, 0, std::string(),
+        const bool sent = request.PostWithReader(CurrentTarget().strUploadUrl, reply, status, error, 0, std::string(),
                                                  std::string(), &lines, &CHttpUpload::ReadBody, &context,
                                                  m_bBodySent);
         if (!reply.empty()) {

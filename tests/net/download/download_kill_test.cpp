@@ -1,6 +1,9 @@
 // A large segmented download whose process is killed (SIGKILL) several times
 // and started again: the file must end up whole and correct, and each kill
-// may cost only the few seconds of transfer since the last state save.
+// may cost only the bytes that arrived after the last state save. That cost
+// is counted, not timed: what the server had sent at each kill against what
+// the state file left by the kill says is done, so a busy machine that saves
+// late or runs slowly changes both sides alike.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -26,8 +30,13 @@ const uint64_t MiB = 1048576;
 const uint64_t kSize = 256 * MiB;
 // Per connection; ten segments share the server's bandwidth this way.
 const double kRatePerConnection = 1500000;
-const double kTotalRate = 10 * kRatePerConnection;
 const double kSaveInterval = 5.0;  // seconds between state saves of the downloader
+// Bytes the server may count without the client seeing them, per connection
+// and run: a piece on its way when the process died (the server writes in
+// pieces of 256 KiB), and the byte past its range that each request asks for
+// and the server may send a piece of.
+const uint64_t kInFlightPerConnection = MiB;
+const int kConnections = 10;
 
 size_t Collect(char* data, size_t size, size_t count, void* target)
 {
@@ -54,6 +63,16 @@ long long BytesServed(const v7test::TestServer& server, const std::string& name)
     if (code != CURLE_OK || pos == std::string::npos) return -1;
     std::sscanf(body.c_str() + pos + 14, "%lld", &bytes);
     return bytes;
+}
+
+// The bytes done that a state file records (its third line); 0 when it
+// cannot be read.
+uint64_t StateBytesDone(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string url, size, done;
+    if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
+    return std::strtoull(done.c_str(), nullptr, 10);
 }
 
 class KilledDownload : public v7test::ServerTestSuite<KilledDownload> {
@@ -92,8 +111,10 @@ protected:
         const unsigned seed = static_cast<unsigned>(std::random_device()());
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> killAfter(kSaveInterval + 0.5, kSaveInterval + 3.0);
-        double allowed = 0;  // bytes that may be fetched twice
-        for (int kill = 0; kill < 3; ++kill) {
+        long long servedAtKill = servedBefore;
+        uint64_t doneAtKill = 0;
+        const int kills = 3;
+        for (int kill = 0; kill < kills; ++kill) {
             const double seconds = killAfter(random);
             v7test::ChildProcess driver;
             std::string error;
@@ -102,10 +123,15 @@ protected:
             ::kill(driver.Pid(), SIGKILL);
             driver.Stop();
             ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " after " << seconds << " s";
-            // What arrived after the last save, and what was still on its way.
-            allowed += (seconds - kSaveInterval + 1.5) * kTotalRate;
-            std::printf("kill %d after %.2f s (seed %u)\n", kill, seconds, seed);
+            servedAtKill = BytesServed(*s_server, "huge.bin");
+            doneAtKill = StateBytesDone(target + ".cfg");
+            std::printf("kill %d after %.2f s (seed %u): %.1f MiB sent, %.1f MiB done in the state\n", kill, seconds,
+                        seed, (servedAtKill - servedBefore) / double(MiB), doneAtKill / double(MiB));
         }
+        // Everything sent before the last kill that the state does not hold
+        // is fetched again, and no more than the pieces in flight besides.
+        const double allowed = static_cast<double>(servedAtKill - servedBefore) - static_cast<double>(doneAtKill) +
+                               static_cast<double>((kills + 1) * kConnections * kInFlightPerConnection);
 
         v7test::ChildProcess driver;
         std::string error;

@@ -1,7 +1,10 @@
 // Segment planning and the state file of segmented downloads.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,11 +84,22 @@ TEST(StateFile, FirstStateFileByteForByte)
     DownloadTask again;
     again.strUrl = task.strUrl;
     again.nSize = task.nSize;
-    ASSERT_TRUE(again.LoadState(path));
+    ASSERT_TRUE(again.LoadState(path, 5));
     ASSERT_EQ(again.nSegmentCount, 5);
     EXPECT_EQ(again.segments[1].nPosition, 1500000u);
     EXPECT_EQ(again.segments[1].nEnd, 2097152u);
     EXPECT_EQ(again.nBytesDone, task.nBytesDone);
+}
+
+// A well-formed state of `count` equal segments, none of them started.
+std::string StateWithSegments(const std::string& url, uint64_t size, uint64_t count)
+{
+    std::string text = url + "\n" + std::to_string(size) + "\n0\n" + std::to_string(count) + "\n";
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t end = i + 1 == count ? size : size / count * (i + 1);
+        text += std::to_string(size / count * i) + "-" + std::to_string(end) + "\n";
+    }
+    return text;
 }
 
 TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
@@ -113,11 +127,17 @@ TEST(StateFile, OnlyAWholeMatchingStateIsTrusted)
         {"a line too many", good + "1-2\n", false},
         {"carriage returns", "http://h/f\r\n4000000\r\n100\r\n1\r\n100-4000000\r\n", false},
         {"sign in a number", "http://h/f\n4000000\n100\n1\n-1-4000000\n", false},
+        {"leading zero in the size", "http://h/f\n04000000\n100\n2\n100-2000000\n2000000-4000000\n", false},
+        {"leading zero in the count", "http://h/f\n4000000\n100\n02\n100-2000000\n2000000-4000000\n", false},
+        {"leading zero in a range", "http://h/f\n4000000\n100\n2\n0100-2000000\n2000000-4000000\n", false},
+        {"a zero alone", "http://h/f\n4000000\n0\n1\n0-4000000\n", true},
+        {"as many segments as the limit", StateWithSegments(url, 4000000, 10), true},
+        {"more segments than the limit", StateWithSegments(url, 4000000, 11), false},
     };
     for (const auto& c : cases) {
         uint64_t done = 0;
         std::vector<DownloadSegment> segments;
-        EXPECT_EQ(ParseDownloadState(c.text, url, 4000000, done, segments), c.trusted) << c.why;
+        EXPECT_EQ(ParseDownloadState(c.text, url, 4000000, 10, done, segments), c.trusted) << c.why;
     }
 }
 
@@ -130,6 +150,29 @@ TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
     const std::string data = dltest::ReadAll(path);
     EXPECT_EQ(data.size(), size);
     EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
+}
+
+// The size comes from the server: the file is made without writing it, and a
+// size beyond the free space fails before anything is on the disk.
+TEST(StateFile, DataFileIsSparseAndNeverLargerThanTheFreeSpace)
+{
+    v7test::TempDir dir;
+    const std::string path = dir.Path() + "/big.dwn";
+    const uint64_t size = 256 * MiB;
+    ASSERT_TRUE(CreateDataFile(path, size));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
+    EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, MiB) << "the zeros were written";
+
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(dir.Path().c_str(), &fs), 0);
+    const uint64_t freeSpace = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    for (const uint64_t tooLarge : {freeSpace + 64 * MiB, uint64_t{1} << 62, uint64_t{INT64_MAX}, UINT64_MAX}) {
+        SCOPED_TRACE(tooLarge);
+        EXPECT_FALSE(CreateDataFile(path, tooLarge));
+        EXPECT_FALSE(dltest::Exists(path));
+    }
 }
 
 }  // namespace

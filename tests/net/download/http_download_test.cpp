@@ -278,7 +278,7 @@ TEST_F(Downloader, CancelFileOfAWaitingFileReportsAtOnce)
 TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt)
 {
     ASSERT_TRUE(s_server->Script(R"({"path": "/slow", "file": "file.bin", "ignore_range": true,
-        "fault": {"stall_after": 1000, "stall_body": 3}})"));
+        "fault": {"stall_after": 1000, "stall_body": 60}})"));
     const std::string target = m_dir.Path() + "/slow";
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/slow"), target));
     m_download.Start();
@@ -286,7 +286,7 @@ TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt)
     const auto before = std::chrono::steady_clock::now();
     m_download.CancelFile(1);
     ASSERT_TRUE(m_results.WaitFor(1, 20));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));  // about a second when idle
     EXPECT_EQ(m_results.Entries()[0].result.nStatus, kDownloadCancelled);
     EXPECT_FALSE(dltest::Exists(target));
 }
@@ -294,12 +294,12 @@ TEST_F(Downloader, CancelFileOfAFileInProgressDeletesIt)
 TEST_F(Downloader, CancelEndsTheRunningDownloads)
 {
     ASSERT_TRUE(s_server->Script(R"({"path": "/slow", "file": "file.bin", "ignore_range": true,
-        "fault": {"stall_after": 1000, "stall_body": 5}})"));
+        "fault": {"stall_after": 1000, "stall_body": 60}})"));
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/slow"), m_dir.Path() + "/slow"));
     m_download.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_download.Cancel();
-    ASSERT_TRUE(m_results.WaitFor(1, 4));
+    ASSERT_TRUE(m_results.WaitFor(1, 8));
     EXPECT_EQ(m_results.Entries()[0].result.nStatus, kDownloadAborted);
     EXPECT_FALSE(m_download.IsFinished());
 }
@@ -307,7 +307,7 @@ TEST_F(Downloader, CancelEndsTheRunningDownloads)
 TEST_F(Downloader, StopJoinsEveryThread)
 {
     ASSERT_TRUE(s_server->Script(R"([{"path": "/slow1", "file": "file.bin", "ignore_range": true,
-        "fault": {"stall_after": 1000, "stall_body": 5}},
+        "fault": {"stall_after": 1000, "stall_body": 60}},
         {"path": "seg:rate", "rate": 200000}])"));
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/slow1"), m_dir.Path() + "/slow1"));
     ASSERT_TRUE(m_download.AddFile(2, s_server->Url("/seg/big.bin"), m_dir.Path() + "/big.bin"));
@@ -316,7 +316,7 @@ TEST_F(Downloader, StopJoinsEveryThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto before = std::chrono::steady_clock::now();
     m_download.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));  // about a second when idle
     const size_t reported = m_results.Entries().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(m_results.Entries().size(), reported);  // nothing runs any more

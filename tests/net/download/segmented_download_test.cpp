@@ -149,7 +149,7 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     // The second run asked only for what the state file listed.
     uint64_t done = 0;
     std::vector<DownloadSegment> saved;
-    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, done, saved)) << state;
+    ASSERT_TRUE(ParseDownloadState(state, s_server->Url("/seg/six.bin"), kSixMiB, 10, done, saved)) << state;
     for (const std::string& range : RangesAsked("/seg/six.bin")) {
         if (range == "1-2") continue;
         unsigned long long first = 0;
@@ -161,6 +161,19 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     }
 }
 
+// A state file of eleven segments whose first six claim to be complete: a
+// downloader that trusted it would keep the zeros of the data file there.
+std::string ElevenSegmentsHalfDone(const std::string& url)
+{
+    const uint64_t part = kSixMiB / 11;
+    std::string text = url + "\n" + std::to_string(kSixMiB) + "\n" + std::to_string(6 * part) + "\n11\n";
+    for (uint64_t i = 0; i < 11; ++i) {
+        const uint64_t end = i == 10 ? kSixMiB : part * (i + 1);
+        text += std::to_string(i < 6 ? end : part * i) + "-" + std::to_string(end) + "\n";
+    }
+    return text;
+}
+
 TEST_F(Segmented, BrokenStateFileStartsAfresh)
 {
     const std::string url = s_server->Url("/seg/six.bin");
@@ -170,6 +183,7 @@ TEST_F(Segmented, BrokenStateFileStartsAfresh)
         url + "\n" + std::to_string(kSixMiB) + "\n0\n1\n3000000-3158074\n",  // but a short data file
         url + " garbage\x01\x02\n",
         url + "\n1000\n0\n1\n999-1000\n",                               // another size
+        ElevenSegmentsHalfDone(url),  // more segments than the limit of ten
     };
     int run = 0;
     for (const std::string& state : states) {

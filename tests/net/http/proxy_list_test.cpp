@@ -73,6 +73,8 @@ TEST(ReadHeaderInfo, ReadsTotalLengthAndLastModifiedFromBoundedLines) {
         {"Content-Range: bytes */12345\r\n", 0, ""},
         {"Content-Range: bytes 1-2/*\r\n", 0, ""},
         {"Content-Range: bytes 1-2/99999999999999999999999\r\n", 0, ""},
+        {"Content-Range: bytes 1-2/9223372036854775807\r\n", 9223372036854775807ULL, ""},
+        {"Content-Range: bytes 1-2/9223372036854775808\r\n", 0, ""},
         {"Content-Length: 12345\r\n", 0, ""},
         {"Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n", 0, "Wed, 21 Oct 2015 07:28:00 GMT"},
         {"last-modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n", 0, "Wed, 21 Oct 2015 07:28:00 GMT"},
@@ -101,6 +103,56 @@ TEST(WriteToBuffer, RefusesAChunkItCannotHoldSoThatTheTransferFails) {
     EXPECT_TRUE(buffer.bFailed);
     EXPECT_EQ(buffer.strData, "abc");
     EXPECT_EQ(buffer.nLength, 3u);
+}
+
+// The credentials step as the request object runs it, open to the test.
+class CredentialsProbe : public HttpCurl {
+public:
+    using HttpCurl::CredentialsForHost;
+};
+
+// A port is a number from 0 to 65535; any other text matches no port, not
+// even the same text (it used to be read by atoi, whose overflow is undefined
+// and could wrap a huge port onto the configured one).
+TEST(CredentialsForHost, PortTextsOutOfRangeMatchNothing) {
+    const struct {
+        const char* configured;  // the configured server
+        int port;                // the configured port, 0 for the one in the server text
+        const char* proxy;       // the proxy a script names
+        bool credentials;
+    } cases[] = {
+        {"proxy.example", 3128, "proxy.example:3128", true},
+        {"proxy.example:3128", 0, "PROXY.example:3128", true},
+        {"proxy.example", 3128, "proxy.example:3129", false},
+        {"proxy.example", 3128, "other.example:3128", false},
+        {"proxy.example", 3128, "proxy.example:4294970424", false},  // 2^32 + 3128
+        {"proxy.example:4294970424", 0, "proxy.example:3128", false},
+        {"proxy.example:4294970424", 0, "proxy.example:4294970424", false},
+        {"proxy.example", 3128, "proxy.example:99999999999999999999", false},
+        {"proxy.example", 3128, "proxy.example:3128x", false},
+        {"proxy.example", 3128, "proxy.example:-3128", false},
+        {"proxy.example:65535", 0, "proxy.example:65535", true},
+        {"proxy.example:65536", 0, "proxy.example:65536", false},
+    };
+    for (const auto& c : cases) {
+        CredentialsProbe http;
+        http.SetProxy({c.configured, "alice", "s3cret", c.port, 0, 2});
+        EXPECT_EQ(http.CredentialsForHost(c.proxy), c.credentials ? "alice:s3cret" : "")
+            << c.configured << " / " << c.proxy;
+    }
+}
+
+TEST(WriteToBuffer, StopsAtItsLimitAndKeepsWhatItHolds) {
+    BodyBuffer buffer;
+    buffer.nLimit = 5;
+    char chunk[] = "abc";
+    EXPECT_EQ(WriteToBuffer(chunk, 1, 3, &buffer), 3u);
+    EXPECT_EQ(WriteToBuffer(chunk, 1, 3, &buffer), 0u);  // 6 bytes would pass the limit
+    EXPECT_TRUE(buffer.bTooLarge);
+    EXPECT_FALSE(buffer.bFailed);
+    EXPECT_EQ(buffer.strData, "abc");
+    EXPECT_EQ(WriteToBuffer(chunk, 1, 2, &buffer), 2u);  // exactly the limit still fits
+    EXPECT_EQ(buffer.nLength, 5u);
 }
 
 class ProxyListTest : public v7test::ServerTestSuite<ProxyListTest> {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "net/pac/shell_pattern.h"
@@ -126,14 +125,26 @@ TEST(ShellPatternMatch, PathologicalPatternsFinishQuickly) {
     std::string groups;
     for (int i = 0; i < 40; ++i) groups += "(a|aa|)";
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(MatchShellPattern(subject.c_str(), (stars + "*b").c_str()));
-    EXPECT_TRUE(MatchShellPattern(subject.c_str(), (stars + "*").c_str()));
-    EXPECT_TRUE(MatchShellPattern(subject.c_str(), (stars + "$").c_str()));
-    EXPECT_FALSE(MatchShellPattern((subject.substr(0, 60) + "c").c_str(), (groups + "b").c_str()));
-    EXPECT_TRUE(MatchShellPattern(subject.substr(0, 60).c_str(), groups.c_str()));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    const struct {
+        std::string subject;
+        std::string pattern;
+        bool match;
+    } cases[] = {
+        {subject, stars + "*b", false},
+        {subject, stars + "*", true},
+        {subject, stars + "$", true},
+        {subject.substr(0, 60) + "c", groups + "b", false},
+        {subject.substr(0, 60), groups, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(MatchShellPattern(c.subject.c_str(), c.pattern.c_str()), c.match);
+        // Worked out in polynomial steps, far inside the budget: an answer
+        // that the budget cut short would be no answer at all.
+        const std::size_t steps = ShellMatchStepsOfLastCall();
+        EXPECT_GT(steps, 0u);
+        EXPECT_LT(steps, kShellMatchStepBudget / 4);
+    }
 }
 
 // Every group copies the rest of the pattern for its candidates; with thousands
@@ -146,11 +157,16 @@ TEST(ShellPatternMatch, LongPatternsOfManyGroupsStayBounded) {
         subject += i % 2 ? "b" : "a";
     }
     ASSERT_EQ(ValidateShellPattern(pattern.c_str()), ShellPatternKind::Valid);
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(MatchShellPattern(subject.c_str(), pattern.c_str()));  // given up, not searched to the end
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // The budget stopped it: the work done is the budget and the last charge
+    // that went past it (the rest of the pattern copied for both
+    // alternatives), not a copy of the pattern for every group.
+    const std::size_t steps = ShellMatchStepsOfLastCall();
+    EXPECT_GT(steps, kShellMatchStepBudget / 2);
+    EXPECT_LE(steps, kShellMatchStepBudget + 2 * pattern.size());
     // A few groups are matched for real.
     EXPECT_TRUE(MatchShellPattern("abba", "(a|b)(a|b)(a|b)(a|b)"));
+    EXPECT_LT(ShellMatchStepsOfLastCall(), 1000u);
 }
 
 // Past the depth limit a match gives up instead of running the stack dry.

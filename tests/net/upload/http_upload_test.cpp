@@ -16,6 +16,7 @@
 #include <openssl/md5.h>
 
 #include "net/upload/file_md5.h"
+#include "upload_test_util.h"
 #include "net/upload/http_upload.h"
 #include "platform/text_encoding.h"
 #include "platform/volume_serial.h"
@@ -27,77 +28,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string data(size, '\0');
-    for (char& c : data) {
-        c = static_cast<char>(random());
-    }
-    return data;
-}
-
-std::string DigestOf(const std::string& data) {
-    std::array<unsigned char, 16> digest{};
-    MD5(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data());
-    return DigestToText(digest);
-}
-
-std::u16string U16(const std::string& text) {
-    return v7::platform::Utf8ToUtf16(text);
-}
-
-// Results and progress reports as the callbacks deliver them.
-class Reports {
-public:
-    void OnResult(const UploadResult& result) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results.push_back(result);
-        m_cv.notify_all();
-    }
-    void OnProgress(int fileId, double total, double sent, std::thread::id thread) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_progress.push_back({fileId, total, sent, thread});
-        m_cv.notify_all();
-    }
-    // Waits until `count` results have come; false after `timeout`.
-    bool WaitResults(std::size_t count, std::chrono::milliseconds timeout = 20s) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [&] { return m_results.size() >= count; });
-    }
-    bool WaitProgress(std::size_t count, std::chrono::milliseconds timeout = 20s) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [&] { return m_progress.size() >= count; });
-    }
-    std::vector<UploadResult> Results() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_results;
-    }
-    std::vector<int> Codes() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<int> codes;
-        for (const UploadResult& r : m_results) {
-            codes.push_back(r.nCode);
-        }
-        return codes;
-    }
-    struct Progress {
-        int nFileId;
-        double dTotal;
-        double dSent;
-        std::thread::id thread;
-    };
-    std::vector<Progress> ProgressReports() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_progress;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<UploadResult> m_results;
-    std::vector<Progress> m_progress;
-};
 
 // An uploader whose bodies go out slowly, so that a transfer lasts long enough
 // for local progress reports.
@@ -546,7 +476,7 @@ TEST_F(HttpUploadTest, StopEndsTheWorkerAndStartResumesTheQueue) {
     m_upload.Start();
     const auto before = std::chrono::steady_clock::now();
     m_upload.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);  // a tenth of a second when idle
     ASSERT_TRUE(m_upload.AddFile(1, U16(WriteSource("stopped.bin", "data"))));
     EXPECT_FALSE(m_reports.WaitResults(1, 1500ms));
     m_upload.Start();

@@ -17,6 +17,7 @@ Faults are scripted rules (POST /__control/script) whose path is
                 in Content-Range (a reply for another range than asked)
   fault         {"close_after": n} body bytes, then the connection is cut;
                 {"stall_after": n, "stall_body": s} silence after n bytes;
+                {"stall": s} silence before the reply;
                 {"drop": true} close without a reply
   rate          bytes per second per connection; a rule with path "seg:rate"
                 throttles every /seg/ request and is never used up
@@ -151,6 +152,8 @@ def handle(request):
     fault = rule.get("fault") or {}
     rate = float(rule.get("rate", 0)) or _rate(request)
 
+    if fault.get("stall"):
+        time.sleep(float(fault["stall"]))
     if fault.get("drop"):
         request.close_connection = True
         return True
