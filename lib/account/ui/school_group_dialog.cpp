@@ -220,7 +220,8 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
         return false;
     }
     const wxString keyword = m_pSearchBox->GetValue();
-    const int start = (page - 1) * pageSize;
+    // In 64 bits: a page near the end of two billion groups lies beyond 32.
+    const long long start = static_cast<long long>(page - 1) * pageSize;
     if (!m_strServerUrl.EndsWith("/")) {
         m_strServerUrl += "/";
     }
@@ -296,7 +297,10 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
         }
     }
 
-    m_nPageCount = pageSize < 1 ? 1 : (m_nTotal + pageSize - 1) / pageSize;
+    // A server total near 2^31 must not overflow on the way to the page count.
+    m_nPageCount = pageSize < 1 ? 1
+                                : static_cast<int>((static_cast<long long>(m_nTotal) + pageSize - 1) /
+                                                   pageSize);
     if (m_nPageCount < 1) {
         m_nPageCount = 1;
     }
