@@ -1,5 +1,7 @@
 #include "account/ui/school_group_dialog.h"
 
+#include "account/session/login_session.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -48,6 +50,8 @@ bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy,
                             std::string& response, std::string& error) {
     HttpCurl curl;
     curl.SetProxy(proxy);
+    // A server that accepts and then says nothing ends the query as a failure.
+    curl.SetTimeout(CLoginSession::kDefaultRequestTimeout);
     int status = 0;
     return curl.Request(url, response, status, error);
 }
