@@ -11,6 +11,7 @@
 
 #include "config/ini_image.h"
 #include "config_test_support.h"
+#include "v7_common/assert_logger.h"
 
 using namespace std::string_literals;
 
@@ -172,4 +173,16 @@ TEST_F(IniOddInputTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
     EXPECT_EQ(ReadFileBytes(path), "[Proxy]\r\nProxyPort=1\r\n");
     EXPECT_EQ(FileMode(path), 0444u);
+}
+
+// What the release programs install: an assertion becomes a line on standard
+// error and the program goes on.
+TEST(AssertionLogger, LogsInsteadOfShowingABox) {
+    const wxAssertHandler_t previous = v7::InstallAssertionLogger();
+    ::testing::internal::CaptureStderr();
+    wxFAIL_MSG("a check for the developers");
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    wxSetAssertHandler(previous);
+    EXPECT_NE(logged.find("toolkit assertion failed"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("a check for the developers"), std::string::npos) << logged;
 }
