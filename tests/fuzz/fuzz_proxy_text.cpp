@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(v7fuzz::Text(data, size));
-    const auto [proxy, bypass] = v7fuzz::SplitAtNul(text);
+    const std::pair<std::string, std::string> parts = v7fuzz::SplitAtNul(text);
+    const std::string& proxy = parts.first;
+    const std::string& bypass = parts.second;
     CGetSystemProxy reader([&](v7::platform::SystemProxyConfig& config) {
         config.proxy = v7::platform::Utf8ToUtf16(proxy);
         config.proxyBypass = v7::platform::Utf8ToUtf16(bypass);
