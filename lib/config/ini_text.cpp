@@ -409,6 +409,19 @@ std::string EncodeIniText(std::string_view lines) {
         bytes += "\r\n";
         start = end + 1;
     }
+    // Written without a mark, unless the bytes would then read back as
+    // something else: text that starts with U+FEFF (read as a mark), or with
+    // so many NUL bytes that they look like UTF-16 or no text at all. The
+    // UTF-8 mark settles both, and every reader of the suite knows it.
+    using namespace std::string_view_literals;
+    bool mark = StartsWith(bytes, "\xef\xbb\xbf"sv);
+    if (!mark && bytes.find('\0') != std::string::npos) {
+        const std::optional<std::string> read = DecodeFileBytes(bytes);
+        mark = !read || *read != DecodeUtf8OrWindows1252(bytes);
+    }
+    if (mark) {
+        bytes.insert(0, "\xef\xbb\xbf");
+    }
     return bytes;
 }
 

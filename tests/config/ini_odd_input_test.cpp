@@ -75,6 +75,24 @@ TEST_F(IniOddInputTest, LoadAndSaveKeepEveryLine) {
     EXPECT_EQ(image->ReadValue("/Publish", "Author"), "x");
 }
 
+// What a save writes reads back as the same image, also when the text holds
+// many NUL characters or starts with U+FEFF: those files get the UTF-8 mark.
+TEST_F(IniOddInputTest, ASavedImageReadsBackTheSame) {
+    const std::string manyNuls = "\xfe\xff"s + Utf16("[Proxy]\nA=", true) + std::string(64, '\0');
+    const std::string startsWithMark = "\xef\xbb\xbf\xef\xbb\xbf[a]\nb=1\n";
+    for (const std::string& bytes : {manyNuls, startsWithMark}) {
+        auto image = CIniImage::FromBytes(bytes);
+        ASSERT_NE(image, nullptr);
+        const std::string saved = image->ToBytes();
+        EXPECT_EQ(saved.rfind("\xef\xbb\xbf", 0), 0u);
+        auto reloaded = CIniImage::FromBytes(saved);
+        ASSERT_NE(reloaded, nullptr);
+        EXPECT_EQ(reloaded->ToBytes(), saved);
+    }
+    // Plain text gets no mark.
+    EXPECT_EQ(CIniImage::FromBytes("[a]\nb=1\n")->ToBytes(), "[a]\r\nb=1\r\n");
+}
+
 TEST_F(IniOddInputTest, Utf16WithoutMarkIsRead) {
     const std::string text = "; comment\r\n[Publish]\r\nAuthor=Ren\xe9\r\nTitle=T\r\n";
     for (bool bigEndian : {false, true}) {
