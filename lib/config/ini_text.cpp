@@ -204,6 +204,12 @@ std::string Unescape(std::string_view text) {
 
 LineInfo Classify(std::string_view line) {
     LineInfo info;
+    if (StartsWith(line, kHiddenLinePrefix)) {
+        // A line of the file that happens to start like a hidden line is hidden
+        // once more, so that writing takes off only the prefix added here.
+        info.kind = LineInfo::kHidden;
+        return info;
+    }
     size_t at = 0;
     while (at < line.size() && IsSpace(line[at])) {
         ++at;

@@ -63,6 +63,8 @@ TEST_F(IniOddInputTest, LoadAndSaveKeepEveryLine) {
         {"a NUL byte on its own line", "[Proxy]\r\n\0\r\nProxyPort=8080\r\n"s},
         {"a key with an empty name", "[Proxy]\r\n=x\r\nProxyPort=8080\r\n  = y\r\n"},
         {"a line that is no key", "[Proxy]\r\njust words\r\n[broken\r\nProxyPort=1\r\n"},
+        {"a comment that starts like a hidden line",
+         "[Proxy]\r\n#\xef\xb7\x91ProxyPort=1\r\nProxyPort=2\r\n"},
     };
     for (const Case& c : cases) {
         auto image = CIniImage::FromBytes(c.bytes);

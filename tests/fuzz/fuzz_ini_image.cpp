@@ -34,7 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string saved = image->ToBytes();
     auto reloaded = CIniImage::FromBytes(saved);
     V7_FUZZ_CHECK(reloaded != nullptr);
-    V7_FUZZ_CHECK(reloaded->ToBytes() == saved);
+    const std::string again = reloaded->ToBytes();
+    if (again != saved) {
+        size_t at = 0;
+        while (at < saved.size() && at < again.size() && saved[at] == again[at]) ++at;
+        std::fprintf(stderr, "saved %zu bytes, saved again %zu; they part at %zu:\n", saved.size(),
+                     again.size(), at);
+        for (const std::string* text : {&saved, &again}) {
+            for (size_t i = at > 40 ? at - 40 : 0; i < text->size() && i < at + 40; ++i) {
+                std::fprintf(stderr, "%02x ", static_cast<unsigned char>((*text)[i]));
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+    V7_FUZZ_CHECK(again == saved);
     V7_FUZZ_CHECK(reloaded->ReadValue("/Proxy", "ProxyServer") == std::optional<std::string>("fuzz"));
     return 0;
 }
