@@ -6,6 +6,7 @@
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 #include "config/message_box.h"
 
@@ -14,5 +15,17 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override {
         wxMessageBox(wxGetTranslation(wxString::FromUTF8(text)),
                      wxGetTranslation(wxString::FromUTF8(caption)), wxOK | wxICON_INFORMATION);
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        wxMessageBox(wxGetTranslation(wxString::FromUTF8(text)),
+                     wxGetTranslation(wxString::FromUTF8(caption)), wxOK | wxICON_ERROR);
+    }
+    std::optional<std::string> AskText(const std::string& message, const std::string& caption,
+                                       const std::string& value) override {
+        wxTextEntryDialog dialog(nullptr, wxGetTranslation(wxString::FromUTF8(message)),
+                                 wxGetTranslation(wxString::FromUTF8(caption)), wxString::FromUTF8(value),
+                                 wxOK | wxCANCEL | wxCENTRE);
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        return dialog.GetValue().utf8_string();
     }
 };

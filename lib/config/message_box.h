@@ -5,6 +5,7 @@
 // that records what would have been shown. Without one the text goes to the
 // debugger trace.
 
+#include <optional>
 #include <string>
 
 class IMessageBox {
@@ -13,6 +14,19 @@ public:
     // An information box with an OK button. Texts are untranslated English; the
     // presenter translates them.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    // The same with an error icon. Presenters without one show it as a message.
+    virtual void ShowError(const std::string& text, const std::string& caption) {
+        ShowMessage(text, caption);
+    }
+    // A text-entry box with OK and Cancel, `value` filled in: the text as typed
+    // on OK, std::nullopt on Cancel. A presenter that cannot ask answers Cancel.
+    virtual std::optional<std::string> AskText(const std::string& message, const std::string& caption,
+                                               const std::string& value) {
+        (void)message;
+        (void)caption;
+        (void)value;
+        return std::nullopt;
+    }
 };
 
 // The presenter in use; never null.

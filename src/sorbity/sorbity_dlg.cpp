@@ -1,0 +1,158 @@
+#include "sorbity_dlg.h"
+
+#include "sorbity_icon.xpm"
+
+#include "platform/debug_trace.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/webview.h>
+
+wxDEFINE_EVENT(EVT_SORBITY_FULL_SCREEN, wxCommandEvent);
+
+namespace {
+
+// The window's size before it is maximised, in dialog units of its 9-point font.
+constexpr int kWidthDialogUnits = 344;
+constexpr int kHeightDialogUnits = 215;
+
+constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxMINIMIZE_BOX |
+                        wxMAXIMIZE_BOX | wxDIALOG_NO_PARENT;
+
+}  // namespace
+
+CSorbityDlg::CSorbityDlg(const wxString& page)
+    : wxDialog(nullptr, wxID_ANY, "Sorbity", wxDefaultPosition, wxDefaultSize, kStyle),
+      m_icon(sorbity_icon_xpm),
+      m_strPage(page) {
+    SetFont(wxFontInfo(9));
+    SetClientSize(ConvertDialogToPixels(wxSize(kWidthDialogUnits, kHeightDialogUnits)));
+    m_pBrowser = wxWebView::New(this, kBrowserId, wxWebViewDefaultURLStr, wxDefaultPosition,
+                                GetClientSize());
+    FillClientArea();
+
+    // The hook sees every key before the focused web view does.
+    Bind(wxEVT_CHAR_HOOK, &CSorbityDlg::OnCharHook, this);
+    // Releases go to the window that has the focus, which is mostly the web view.
+    Bind(wxEVT_KEY_UP, &CSorbityDlg::OnKeyUp, this);
+    if (m_pBrowser) {
+        m_pBrowser->Bind(wxEVT_KEY_UP, &CSorbityDlg::OnKeyUp, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_LOADED, &CSorbityDlg::OnLoaded, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_ERROR, &CSorbityDlg::OnLoadError, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CSorbityDlg::OnTitleChanged, this);
+    }
+    Bind(EVT_SORBITY_FULL_SCREEN, &CSorbityDlg::OnFullScreenMessage, this);
+    Bind(wxEVT_SIZE, &CSorbityDlg::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CSorbityDlg::OnClose, this);
+}
+
+wxString CSorbityDlg::PageUrl(const wxString& page) {
+    return wxFileSystem::FileNameToURL(wxFileName(page));
+}
+
+void CSorbityDlg::Start() {
+    SetIcon(m_icon);
+    SetTitle(wxFileName(m_strPage).GetFullName());
+    Maximize(true);
+    Show();
+    if (!m_pBrowser) return;
+    m_pBrowser->SetFocus();
+    m_pBrowser->LoadURL(PageUrl(m_strPage));
+}
+
+// For a developer watching the viewer: which page arrived, and what it calls itself.
+void CSorbityDlg::OnLoaded(wxWebViewEvent& event) {
+    v7::platform::DebugTrace(("Sorbity: loaded " + event.GetURL()).utf8_string());
+    event.Skip();
+}
+
+void CSorbityDlg::OnTitleChanged(wxWebViewEvent& event) {
+    v7::platform::DebugTrace(("Sorbity: page titled \"" + event.GetString() + "\"").utf8_string());
+    event.Skip();
+}
+
+void CSorbityDlg::OnLoadError(wxWebViewEvent& event) {
+    v7::platform::DebugTrace(("Sorbity: cannot load " + event.GetURL() + ": " + event.GetString()).utf8_string());
+    event.Skip();
+}
+
+void CSorbityDlg::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        // Consumed in every case, so Escape never closes the viewer.
+        if (FullScreenAfterPendingMessages()) PostFullScreenMessage();
+        return;
+    }
+    event.Skip();
+}
+
+void CSorbityDlg::OnKeyUp(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        return;
+    case WXK_F11:
+        PostFullScreenMessage();
+        break;
+    default:
+        break;
+    }
+    event.Skip();
+}
+
+void CSorbityDlg::PostFullScreenMessage() {
+    ++m_nPendingMessages;
+    wxPostEvent(this, wxCommandEvent(EVT_SORBITY_FULL_SCREEN, GetId()));
+}
+
+bool CSorbityDlg::FullScreenAfterPendingMessages() const {
+    // Two Escapes can arrive before the first message is handled; the second
+    // must see full screen as already left.
+    return m_bFullScreen != (m_nPendingMessages % 2 == 1);
+}
+
+void CSorbityDlg::OnFullScreenMessage(wxCommandEvent&) {
+    if (m_nPendingMessages > 0) --m_nPendingMessages;
+    if (m_bFullScreen) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+void CSorbityDlg::EnterFullScreen() {
+    m_bFullScreen = true;
+    m_savedPlacement.bMaximized = IsMaximized();
+    m_savedPlacement.rect = GetRect();
+    // The toolkit's full screen: no caption, no border, the whole screen.
+    ShowFullScreen(true, wxFULLSCREEN_ALL);
+    FillClientArea();
+}
+
+void CSorbityDlg::LeaveFullScreen() {
+    m_bFullScreen = false;
+    // Back among the other windows: the viewer does not stay above them.
+    ShowFullScreen(false, wxFULLSCREEN_ALL);
+    if (m_savedPlacement.bMaximized) {
+        Maximize(true);
+    } else {
+        Maximize(false);
+        SetSize(m_savedPlacement.rect);
+    }
+    FillClientArea();
+    Show();
+    Refresh();
+}
+
+void CSorbityDlg::FillClientArea() {
+    if (m_pBrowser) m_pBrowser->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
+}
+
+void CSorbityDlg::OnSize(wxSizeEvent& event) {
+    FillClientArea();
+    event.Skip();
+}
+
+void CSorbityDlg::OnClose(wxCloseEvent&) {
+    // A dialog without a parent only hides on close; the viewer's window goes,
+    // and with it the program.
+    Destroy();
+}

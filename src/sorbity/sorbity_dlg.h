@@ -1,0 +1,65 @@
+#pragma once
+// The viewer's one window: a resizable dialog whose only control is a web view
+// filling its client area. F11 switches to full screen and back, Escape leaves
+// full screen and never closes the window.
+
+#include <wx/dialog.h>
+#include <wx/event.h>
+#include <wx/icon.h>
+
+class wxWebView;
+class wxWebViewEvent;
+
+// Posted to the dialog to switch full screen on or off; the keys send it, and
+// nothing else does.
+wxDECLARE_EVENT(EVT_SORBITY_FULL_SCREEN, wxCommandEvent);
+
+class CSorbityDlg : public wxDialog {
+public:
+    static constexpr int kBrowserId = 1000;
+
+    // Builds the window without showing it; Start shows it with the page.
+    explicit CSorbityDlg(const wxString& page);
+
+    // Titles the window with the page's file name, shows it maximised and
+    // loads the page's file URL into the web view.
+    void Start();
+
+    [[nodiscard]] bool IsInFullScreen() const { return m_bFullScreen; }
+    [[nodiscard]] wxWebView* GetBrowser() const { return m_pBrowser; }
+    [[nodiscard]] const wxString& GetPage() const { return m_strPage; }
+
+    // The file URL the web view is given for a page path: blanks, "#", "%" and
+    // letters beyond ASCII escaped so that they name the file, not a fragment.
+    [[nodiscard]] static wxString PageUrl(const wxString& page);
+
+private:
+    // Where the window was before full screen, put back on leaving it.
+    struct Placement {
+        bool bMaximized = true;
+        wxRect rect;
+    };
+
+    void OnLoaded(wxWebViewEvent& event);
+    void OnLoadError(wxWebViewEvent& event);
+    void OnTitleChanged(wxWebViewEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnFullScreenMessage(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    void PostFullScreenMessage();
+    // Full screen as it will be once every message already posted is handled.
+    [[nodiscard]] bool FullScreenAfterPendingMessages() const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void FillClientArea();
+
+    wxWebView* m_pBrowser = nullptr;  // child window, owned by the dialog
+    wxIcon m_icon;
+    wxString m_strPage = "about:blank";
+    bool m_bFullScreen = false;
+    Placement m_savedPlacement;
+    int m_nPendingMessages = 0;  // posted and not handled yet
+};

@@ -1,0 +1,55 @@
+#include "updater_services.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "net/http/http_curl.h"
+#include "platform/component_registration.h"
+#include "platform/debug_trace.h"
+#include "single_instance/single_checker.h"
+
+CUpdaterServices::CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker,
+                                   std::string programDir)
+    : m_app(app), m_locale(locale), m_pChecker(checker), m_strProgramDir(std::move(programDir)) {}
+
+bool CUpdaterServices::InitLanguage() {
+    bool ready;
+    {
+        wxLogNull quiet;  // a language the system lacks is no news for the user
+        ready = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    if (!ready) {
+        v7::platform::DebugTrace("Initialize wxLocale Failed.");
+        return false;
+    }
+    wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(m_strProgramDir + "/lang"));
+    m_locale.AddCatalog("updater");
+    return true;
+}
+
+bool CUpdaterServices::AnotherInstanceRuns(bool quiet) {
+    m_pChecker = CreateSingleChecker("UPDATER");
+    return m_pChecker->Check(&m_app, quiet);
+}
+
+bool CUpdaterServices::RegisterComponent(const std::string& path) { return v7::platform::RegisterComponent(path); }
+
+void CUpdaterServices::InitHttp() { (void)HttpCurl::GlobalInit(); }
+
+void CUpdaterServices::CleanupHttp() { HttpCurl::GlobalCleanup(); }
+
+void CUpdaterServices::RegisterImageHandlers() {
+    // The toolkit keeps one list for the process: a second start-up in the
+    // same process must not add the readers twice.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_XPM) == nullptr) wxImage::AddHandler(new wxXPMHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr) wxImage::AddHandler(new wxGIFHandler);
+}
+
+void CUpdaterServices::ShowUpdaterDialog() {
+    // The dialog that fetches and installs the update joins here; until then
+    // start-up ends where it would show it.
+    v7::platform::DebugTrace("updater: the update dialog is not part of this build yet");
+}

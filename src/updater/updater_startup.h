@@ -1,0 +1,54 @@
+#pragma once
+// The updater's start-up, step by step: options, language, single instance,
+// component registration, configuration, product versions, the server prompt
+// and the updater dialog. The application object runs it with the real
+// services; tests run it with their own.
+
+#include <string>
+#include <vector>
+
+// What start-up does outside its own rules.
+class IUpdaterServices {
+public:
+    virtual ~IUpdaterServices() = default;
+    // Sets up the language and loads the "updater" catalogue; false when the
+    // system's language cannot be set (the program then runs in English).
+    virtual bool InitLanguage() = 0;
+    // True when another updater of this user runs (it has been told); `quiet`
+    // keeps a later start from bringing this one forward.
+    virtual bool AnotherInstanceRuns(bool quiet) = 0;
+    virtual bool RegisterComponent(const std::string& path) = 0;
+    virtual void InitHttp() = 0;
+    virtual void CleanupHttp() = 0;
+    virtual void RegisterImageHandlers() = 0;
+    // Shows the updater dialog modally and returns when it has closed.
+    virtual void ShowUpdaterDialog() = 0;
+};
+
+struct UpdaterFolders {
+    std::string strProgramDir;  // the folder of the updater's executable
+    std::string strProfileDir;  // the user's profile folder
+};
+
+// Where start-up ended.
+enum class UpdaterEnd {
+    kAnotherInstance,  // another updater runs
+    kRegistered,       // "-needreg" did its work
+    kNotConfigured,    // no configuration and no server given
+    kCancelled,        // the server prompt was cancelled
+    kDialogClosed,     // the updater dialog ran and closed
+};
+
+// Messages and the prompt go through GetMessageBox().
+UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const UpdaterFolders& folders,
+                             IUpdaterServices& services);
+
+// The unattended flag ("-a"), set during start-up and read by the dialog.
+bool IsUpdaterUnattended();
+
+// The files start-up reads, from the folders.
+std::string GeneralFilePath(const UpdaterFolders& folders);
+std::string ServerFilePath(const UpdaterFolders& folders);
+std::string ScheduleFilePath(const UpdaterFolders& folders);
+std::string VersionsFilePath(const UpdaterFolders& folders);
+std::string PatchFolderPath(const UpdaterFolders& folders);

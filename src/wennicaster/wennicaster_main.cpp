@@ -1,0 +1,35 @@
+// The program without a window: the arguments in, the exit code out.
+#include <wx/init.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config_paths.h"
+#include "platform/invitation_automation.h"
+#include "platform/machine_values.h"
+#include "platform/user_language.h"
+#include "v7_common/program_dir.h"
+#include "wennicaster_app.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    // The toolkit's base library finds the documents folder and reads the
+    // settings file; it starts only once the arguments are found right.
+    std::optional<wxInitializer> toolkit;
+    std::unique_ptr<v7::platform::IInvitationAutomation> automation;
+    std::unique_ptr<v7::platform::CMachineValues> machineValues;
+    return CWennicasterApp::InitInstance(arguments, [&]() {
+        toolkit.emplace();
+        automation = v7::platform::OpenInvitationAutomation();
+        machineValues = std::make_unique<v7::platform::CMachineValues>(
+            v7::platform::OpenMachineValues(v7::common::GetProgramDir()));
+        InviteServices services;
+        services.pAutomation = automation.get();
+        services.pMachineValues = machineValues.get();
+        services.strGeneralIniPath = ProfileConfigPath("general.ini");
+        services.nUserLanguageId = v7::platform::UserDefaultLanguageId();
+        return services;
+    });
+}

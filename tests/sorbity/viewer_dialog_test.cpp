@@ -1,0 +1,207 @@
+// The viewer's dialog in the test process, on a screen of the test's own:
+// the page's file URL, the page as loaded, and the keys as the dialog gets them.
+#include "child_process.h"
+#include "sorbity_dlg.h"
+#include "viewer_process.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace sorbity_test {
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// One screen and one application object for the test process.
+class ScreenEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string error;
+        m_screen = std::make_unique<XSession>();
+        ASSERT_TRUE(m_screen->Start(error)) << error;
+        ::setenv("DISPLAY", m_screen->Display().c_str(), 1);
+        wxApp::SetInstance(new TestApp);
+        static char name[] = "sorbity_window_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override {
+        if (wxTheApp) {
+            wxTheApp->ProcessIdle();
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        }
+        m_screen.reset();
+    }
+
+private:
+    std::unique_ptr<XSession> m_screen;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Runs the toolkit until `ready` holds or `timeoutMs` has passed.
+template <typename Ready>
+bool RunUntil(Ready ready, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Settle();
+        wxMilliSleep(10);
+    }
+    return true;
+}
+
+class ViewerDialog : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (m_dialog) m_dialog->Destroy();
+        Settle();
+    }
+
+    // Shows the page and waits for the web view's loaded event for its URL.
+    void Open(const std::string& path) {
+        m_dialog = new CSorbityDlg(wxString::FromUTF8(path));
+        ASSERT_NE(m_dialog->GetBrowser(), nullptr);
+        m_dialog->GetBrowser()->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            m_loaded.push_back(event.GetURL());
+            event.Skip();
+        });
+        m_dialog->GetBrowser()->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent& event) {
+            m_errors.push_back(event.GetURL() + ": " + event.GetString());
+            event.Skip();
+        });
+        m_dialog->Start();
+        const wxString url = CSorbityDlg::PageUrl(m_dialog->GetPage());
+        ASSERT_TRUE(RunUntil([&] { return std::find(m_loaded.begin(), m_loaded.end(), url) != m_loaded.end(); },
+                             60000))
+            << "no loaded event for " << url;
+    }
+
+    void Press(int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.SetEventObject(m_dialog);
+        m_dialog->ProcessWindowEvent(event);
+    }
+    void Release(int key) {
+        wxKeyEvent event(wxEVT_KEY_UP);
+        event.m_keyCode = key;
+        event.SetEventObject(m_dialog->GetBrowser());
+        m_dialog->GetBrowser()->ProcessWindowEvent(event);
+    }
+
+    v7test::TempDir m_folder;
+    CSorbityDlg* m_dialog = nullptr;
+    std::vector<wxString> m_loaded;
+    std::vector<wxString> m_errors;
+};
+
+TEST_F(ViewerDialog, PageUrlEscapesWhatWouldNotNameTheFile) {
+    const struct {
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"/pub/lecture.htm", "file:///pub/lecture.htm"},
+        {"/pub/my talk #1.htm", "file:///pub/my%20talk%20%231.htm"},
+        {"/pub/100% sure.htm", "file:///pub/100%25%20sure.htm"},
+        {u8"/pub/Übung.htm", "file:///pub/%c3%9cbung.htm"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CSorbityDlg::PageUrl(wxString::FromUTF8(c.path)), c.url);
+    }
+}
+
+TEST_F(ViewerDialog, LoadsThePageWhateverItsNameHolds) {
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"lecture.htm", "Lecture page"},
+        {"my talk #1.htm", "Talk one"},
+        {"100% sure.htm", "Percent page"},
+        {u8"Übung ñ.htm", "Letters page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_loaded.clear();
+        const std::string path = m_folder.Write(c.name, PageText(c.title));
+        Open(path);
+        EXPECT_EQ(m_dialog->GetTitle().utf8_string(), c.name);
+        // The page's script may name it just after the loaded event.
+        EXPECT_TRUE(RunUntil([&] { return m_dialog->GetBrowser()->GetCurrentTitle().utf8_string() == c.title; },
+                             20000))
+            << m_dialog->GetBrowser()->GetCurrentTitle();
+        EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+        EXPECT_EQ(m_dialog->GetBrowser()->GetSize(), m_dialog->GetClientSize());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        Settle();
+    }
+}
+
+TEST_F(ViewerDialog, EscapeOnlyLeavesFullScreenAndNeverCloses) {
+    Open(m_folder.Write("lecture.htm", PageText("Lecture page")));
+    Press(WXK_ESCAPE);
+    Settle();
+    EXPECT_FALSE(m_dialog->IsInFullScreen());
+    EXPECT_TRUE(m_dialog->IsShown());
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_dialog));
+
+    // F11 switches on its release, and goes on to the page.
+    Press(WXK_F11);
+    Settle();
+    EXPECT_FALSE(m_dialog->IsInFullScreen());
+    Release(WXK_F11);
+    Settle();
+    EXPECT_TRUE(m_dialog->IsInFullScreen());
+    EXPECT_TRUE(m_dialog->IsFullScreen());
+
+    // Two Escapes before the first is handled leave full screen once.
+    Press(WXK_ESCAPE);
+    Release(WXK_ESCAPE);
+    Press(WXK_ESCAPE);
+    Release(WXK_ESCAPE);
+    Settle();
+    EXPECT_FALSE(m_dialog->IsInFullScreen());
+    EXPECT_FALSE(m_dialog->IsFullScreen());
+    EXPECT_TRUE(m_dialog->IsShown());
+
+    Release(WXK_F11);
+    Release(WXK_F11);
+    Settle();
+    EXPECT_FALSE(m_dialog->IsInFullScreen()) << "F11 twice is full screen and back";
+}
+
+TEST_F(ViewerDialog, ClosingDestroysTheWindow) {
+    Open(m_folder.Write("lecture.htm", PageText("Lecture page")));
+    EXPECT_TRUE(m_dialog->Close());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(m_dialog));
+    m_dialog = nullptr;
+    Settle();
+}
+
+}  // namespace
+}  // namespace sorbity_test

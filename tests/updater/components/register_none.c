@@ -1,0 +1,2 @@
+/* A library without the self-registration export. */
+int SomethingElse(void) { return 0; }

@@ -1,0 +1,2 @@
+/* A component whose self-registration succeeds. */
+int DllRegisterServer(void) { return 0; }

@@ -1,0 +1,100 @@
+// The real text prompt of the message-box layer, answered as a user would.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "v7_common/wx_message_box.h"
+#include "window_snapshot.h"
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the prompt test needs an X display";
+        wxApp::SetInstance(new TestApp);
+        static int argc = 1;
+        static char arg0[] = "updater_window_tests";
+        static char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// The open text-entry box, once it is on the screen.
+wxTextEntryDialog* OpenPrompt() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = wxDynamicCast(window, wxTextEntryDialog); dialog != nullptr && dialog->IsShown()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// Runs `answer` on the prompt from inside its modal loop.
+class CPromptAnswerer : public wxTimer {
+public:
+    explicit CPromptAnswerer(std::function<void(wxTextEntryDialog&)> answer) : m_answer(std::move(answer)) {
+        Start(50);
+    }
+    void Notify() override {
+        wxTextEntryDialog* dialog = OpenPrompt();
+        if (dialog == nullptr || ++m_nTicks < 6) return;  // let it lay out and paint first
+        Stop();
+        m_answer(*dialog);
+    }
+
+private:
+    std::function<void(wxTextEntryDialog&)> m_answer;
+    int m_nTicks = 0;
+};
+
+TEST(ServerPromptTest, TheRealPromptReturnsTheTypedTextOnOk) {
+    CWxMessageBox box;
+    std::string shot;
+    CPromptAnswerer answerer([&](wxTextEntryDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "updater");
+        EXPECT_EQ(dialog.GetValue(), "");
+        std::filesystem::create_directories(V7_ARTIFACT_DIR);
+        shot = std::string(V7_ARTIFACT_DIR) + "/server_prompt.png";
+        EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, shot));
+        dialog.SetValue("  typed.example  ");
+        dialog.EndModal(wxID_OK);
+    });
+    const auto answer = box.AskText("Please input server hostname or IP", "updater", "");
+    EXPECT_EQ(answer, std::optional<std::string>("  typed.example  "));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(ServerPromptTest, CancelGivesNoText) {
+    CWxMessageBox box;
+    CPromptAnswerer answerer([](wxTextEntryDialog& dialog) {
+        dialog.SetValue("ignored.example");
+        dialog.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(box.AskText("Please input server hostname or IP", "updater", ""), std::nullopt);
+}
+
+}  // namespace

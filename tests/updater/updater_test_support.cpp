@@ -1,0 +1,52 @@
+#include "updater_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace updater_test {
+
+CTempDir::CTempDir() {
+    char pattern[] = "/tmp/v7_updater_XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) m_strPath = pattern;
+}
+
+CTempDir::~CTempDir() {
+    std::error_code ignored;
+    if (!m_strPath.empty()) fs::remove_all(m_strPath, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key) {
+    const std::string command = "crudini --get '" + path + "' '" + group + "' '" + key + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+}  // namespace updater_test
