@@ -1,13 +1,23 @@
 // Proxy script evaluations per second: our EvaluatePacScript beside pacparser on
-// the same scripts and URLs, in one run. One evaluation is the whole job a
-// request asks for: set the engine up, run the script, ask FindProxyForURL for
-// one URL, tear the engine down. Host look-ups touch only dotted addresses and
-// "localhost", so the figures do not depend on a name server.
+// the same scripts and URLs, in one run, on one thread and on eight. One
+// evaluation is the whole job a request asks for: run the script on a fresh
+// global, ask FindProxyForURL for one URL, hand back its answer. pacparser keeps
+// one engine per process, so its eight-way figure comes from eight processes.
+// Host look-ups touch only dotted addresses and "localhost", so the figures do
+// not depend on a name server.
+//
+// Before measuring, both sides answer every script and URL pair and the answers
+// must be the same: the corpus holds none of the deliberate differences that
+// the comparison test (tests/net/pac/pac_compare_test.cpp) lists, so any
+// difference is a fault and fails the run, as does a failed evaluation.
 //
 // Usage: bench_pac [seconds per measurement, default 2]
 
 #include <pacparser.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -42,7 +52,7 @@ const char* const kScripts[] = {
     "}\n",
     "function FindProxyForURL(url, host) {\n"
     "  if (weekdayRange('MON', 'FRI') && timeRange(8, 18)) return 'PROXY office:8080';\n"
-    "  if (dateRange('DEC', 'JAN')) return 'PROXY holiday:8080';\n"
+    "  if (dateRange('JUN', 'AUG') || dateRange(1, 3)) return 'PROXY holiday:8080';\n"
     "  return 'DIRECT';\n"
     "} // end\n",
 };
@@ -55,6 +65,7 @@ const char* const kUrls[] = {
 
 constexpr std::size_t kScriptCount = sizeof kScripts / sizeof kScripts[0];
 constexpr std::size_t kUrlCount = sizeof kUrls / sizeof kUrls[0];
+constexpr int kParallel = 8;
 
 std::string HostOf(const std::string& url) {
     const auto start = url.find("://") + 3;
@@ -64,19 +75,26 @@ std::string HostOf(const std::string& url) {
 
 int QuietPrinter(const char*, va_list) { return 0; }
 
-bool OursOnce(std::size_t i) {
+// The i-th job of a run: every script with every URL, in turn.
+const char* ScriptOf(std::size_t i) { return kScripts[i % kScriptCount]; }
+const char* UrlOf(std::size_t i) { return kUrls[(i / kScriptCount) % kUrlCount]; }
+
+bool Ours(std::size_t i, std::string* answer = nullptr) {
     std::string result;
     std::string error;
-    return EvaluatePacScript(kUrls[i % kUrlCount], kScripts[i % kScriptCount], result, error);
+    const bool ok = EvaluatePacScript(UrlOf(i), ScriptOf(i), result, error);
+    if (answer != nullptr) *answer = ok ? result : "<error: " + error + ">";
+    return ok;
 }
 
-bool ReferenceOnce(std::size_t i) {
+bool Reference(std::size_t i, std::string* answer = nullptr) {
     if (!pacparser_init()) return false;
-    const std::string url = kUrls[i % kUrlCount];
-    bool ok = pacparser_parse_pac_string(kScripts[i % kScriptCount]) != 0 &&
-              pacparser_find_proxy(url.c_str(), HostOf(url).c_str()) != nullptr;
+    const std::string url = UrlOf(i);
+    const char* found = nullptr;
+    if (pacparser_parse_pac_string(ScriptOf(i)) != 0) found = pacparser_find_proxy(url.c_str(), HostOf(url).c_str());
+    if (answer != nullptr) *answer = found ? found : "<error>";
     pacparser_cleanup();
-    return ok;
+    return found != nullptr;
 }
 
 struct Figure {
@@ -84,16 +102,17 @@ struct Figure {
     std::size_t failures = 0;
 };
 
+// Evaluations per second of `threads` threads running `once` for `seconds`.
 template <typename Fn>
-Figure Measure(Fn once, double seconds, int threads) {
+Figure MeasureThreads(Fn once, double seconds, int threads) {
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> failures{0};
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     const auto started = Clock::now();
+    const auto end = started + std::chrono::duration<double>(seconds);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            for (std::size_t i = static_cast<std::size_t>(t); Clock::now() < end; i += 7) {
+            for (std::size_t i = static_cast<std::size_t>(t); Clock::now() < end; ++i) {
                 if (!once(i)) ++failures;
                 ++done;
             }
@@ -104,28 +123,95 @@ Figure Measure(Fn once, double seconds, int threads) {
     return {static_cast<double>(done.load()) / elapsed, failures.load()};
 }
 
+// The same for pacparser in `processes` processes of one thread each; each
+// reports its counts through a pipe.
+Figure MeasureProcesses(double seconds, int processes) {
+    std::vector<pid_t> children;
+    std::vector<int> reads;
+    const auto started = Clock::now();
+    for (int p = 0; p < processes; ++p) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::size_t counts[2] = {0, 0};
+            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+            for (std::size_t i = static_cast<std::size_t>(p); Clock::now() < end; ++i) {
+                if (!Reference(i)) ++counts[1];
+                ++counts[0];
+            }
+            const bool written = write(fds[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+            _exit(written ? 0 : 1);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            break;
+        }
+        children.push_back(pid);
+        reads.push_back(fds[0]);
+    }
+    std::size_t done = 0;
+    std::size_t failures = processes - static_cast<int>(children.size());
+    for (std::size_t c = 0; c < children.size(); ++c) {
+        std::size_t counts[2] = {0, 0};
+        if (read(reads[c], counts, sizeof counts) != static_cast<ssize_t>(sizeof counts)) ++failures;
+        close(reads[c]);
+        int status = 0;
+        waitpid(children[c], &status, 0);
+        done += counts[0];
+        failures += counts[1];
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    return {static_cast<double>(done) / elapsed, failures};
+}
+
+// Both sides on every pair; prints and counts the pairs that differ.
+std::size_t CompareAnswers() {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kScriptCount * kUrlCount; ++i) {
+        std::string ours;
+        std::string reference;
+        Ours(i, &ours);
+        Reference(i, &reference);
+        if (ours == reference) continue;
+        ++differing;
+        std::printf("answers differ: script %zu, %s: ours \"%s\", pacparser \"%s\"\n", i % kScriptCount, UrlOf(i),
+                    ours.c_str(), reference.c_str());
+    }
+    return differing;
+}
+
+void PrintRow(const char* label, const Figure& ours, const Figure& reference) {
+    const double ratio = reference.perSecond > 0 ? ours.perSecond / reference.perSecond : 0;
+    std::printf("%-22s %12.0f %12.0f %10.2f\n", label, ours.perSecond, reference.perSecond, ratio);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 2.0;
     pacparser_set_error_printer(&QuietPrinter);
-    OursOnce(0);  // the engine's one-time start is not part of the figures
+    const std::size_t differing = CompareAnswers();
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const Figure ours = Measure(&OursOnce, seconds, 1);
-    const Figure reference = Measure(&ReferenceOnce, seconds, 1);  // pacparser keeps one engine per process
-    const Figure oursParallel = Measure(&OursOnce, seconds, static_cast<int>(cores));
+    const Figure ours = MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, 1);
+    const Figure reference = MeasureThreads([](std::size_t i) { return Reference(i); }, seconds, 1);
+    const Figure oursParallel = MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, kParallel);
+    const Figure referenceParallel = MeasureProcesses(seconds, kParallel);
 
     std::printf("proxy script evaluations per second (%zu scripts x %zu URLs, %.1f s each)\n", kScriptCount, kUrlCount,
                 seconds);
-    std::printf("%-34s %12s %12s\n", "", "ours", "pacparser");
-    std::printf("%-34s %12.0f %12.0f\n", "one thread", ours.perSecond, reference.perSecond);
-    std::printf("%-34s %12.0f %12s\n", ("all cores (" + std::to_string(cores) + " threads)").c_str(),
-                oursParallel.perSecond, "n/a");
-    if (ours.failures + reference.failures + oursParallel.failures > 0) {
-        std::printf("failed evaluations: ours %zu, pacparser %zu\n", ours.failures + oursParallel.failures,
-                    reference.failures);
-        return 1;
+    std::printf("%-22s %12s %12s %10s\n", "", "ours", "pacparser", "ratio");
+    PrintRow("one thread", ours, reference);
+    PrintRow("eight threads", oursParallel, referenceParallel);
+    std::printf("(pacparser's eight are processes: it keeps one engine per process)\n");
+
+    const std::size_t failures = ours.failures + oursParallel.failures;
+    const std::size_t referenceFailures = reference.failures + referenceParallel.failures;
+    if (failures + referenceFailures > 0) {
+        std::printf("failed evaluations: ours %zu, pacparser %zu\n", failures, referenceFailures);
     }
-    return 0;
+    if (differing > 0) std::printf("%zu script and URL pairs answered differently\n", differing);
+    return failures + referenceFailures + differing > 0 ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Runs a proxy auto-configuration script and asks its FindProxyForURL which
-// proxies to use for one URL.
+// proxies to use for one URL. Every evaluation runs on a global object of its
+// own, within the time and memory bounds of pac_limits.h; any thread may
+// evaluate at any time.
 
 #include <string>
 

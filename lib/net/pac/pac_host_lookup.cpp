@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include "net/pac/pac_lookup_runner.h"
+
 namespace {
 
 std::optional<std::string> SystemResolve(const std::string& host) {
@@ -28,18 +30,31 @@ std::optional<std::string> SystemResolve(const std::string& host) {
     return address;
 }
 
+thread_local std::optional<std::chrono::steady_clock::time_point> t_deadline;
+
 // Everything below is guarded by g_lock.
 std::mutex g_lock;
 PacResolver g_resolver;  // empty: SystemResolve
+unsigned g_generation = 0;  // counts resolver changes: older answers are not cached
 std::optional<std::string> g_cachedName;
 std::string g_cachedAddress;
 bool g_localDone = false;
 std::optional<std::string> g_localAddress;
 
 // The resolver to call, copied so that the look-up itself runs without the lock.
-PacResolver CurrentResolver() {
+PacResolver CurrentResolver(unsigned* generation = nullptr) {
     std::lock_guard<std::mutex> hold(g_lock);
+    if (generation != nullptr) *generation = g_generation;
     return g_resolver ? g_resolver : PacResolver(&SystemResolve);
+}
+
+// One look-up, on a worker and bounded when the thread has a deadline.
+std::optional<std::string> LookUp(const PacResolver& resolve, const std::string& host) {
+    if (!t_deadline) return resolve(host);
+    if (std::chrono::steady_clock::now() >= *t_deadline) throw PacLookupTimeout();
+    PacLookupOutcome outcome = RunPacLookup(resolve, host, *t_deadline);
+    if (!outcome.finished) throw PacLookupTimeout();
+    return std::move(outcome.address);
 }
 
 bool DigitsAndDots(const std::string& text) {
@@ -48,9 +63,16 @@ bool DigitsAndDots(const std::string& text) {
 
 }  // namespace
 
+PacLookupDeadline::PacLookupDeadline(std::chrono::steady_clock::time_point deadline) : m_previous(t_deadline) {
+    t_deadline = deadline;
+}
+
+PacLookupDeadline::~PacLookupDeadline() { t_deadline = m_previous; }
+
 void SetPacResolver(PacResolver resolver) {
     std::lock_guard<std::mutex> hold(g_lock);
     g_resolver = std::move(resolver);
+    ++g_generation;
     g_cachedName.reset();
     g_cachedAddress.clear();
     g_localDone = false;
@@ -64,10 +86,12 @@ std::optional<std::string> PacResolveHost(const std::string& host) {
         if (g_cachedName && *g_cachedName == host) return g_cachedAddress;
     }
     if (host.size() > kPacMaxHostName) return std::nullopt;
-    const PacResolver resolve = CurrentResolver();
-    std::optional<std::string> address = resolve(host);
+    unsigned generation = 0;
+    const PacResolver resolve = CurrentResolver(&generation);
+    std::optional<std::string> address = LookUp(resolve, host);
     if (!address) return std::nullopt;
     std::lock_guard<std::mutex> hold(g_lock);
+    if (generation != g_generation) return address;
     g_cachedName = host;
     g_cachedAddress = *address;
     return address;
@@ -75,7 +99,7 @@ std::optional<std::string> PacResolveHost(const std::string& host) {
 
 bool PacHostIsResolvable(const std::string& host) {
     if (host.size() > kPacMaxHostName) return false;
-    return CurrentResolver()(host).has_value();
+    return LookUp(CurrentResolver(), host).has_value();
 }
 
 std::optional<std::string> PacMyIpAddress() {
@@ -91,6 +115,7 @@ std::optional<std::string> PacMyIpAddress() {
         address = PacResolveHost(host);
     }
     // Two threads may ask at once the first time; the first answer stored is kept.
+    // A look-up that ran out of time has thrown and settled nothing.
     std::lock_guard<std::mutex> hold(g_lock);
     if (!g_localDone) {
         g_localDone = true;

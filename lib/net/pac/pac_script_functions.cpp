@@ -72,8 +72,11 @@ bool SetText(JSContext* cx, const JS::CallArgs& args, const std::optional<std::s
     return true;
 }
 
+thread_local bool t_lookupTimedOut = false;
+
 // Runs one function body; running out of memory on our side stops the script as
-// the engine's own out-of-memory does, and no exception reaches the engine.
+// the engine's own out-of-memory does, and so does a look-up that is still
+// running when the evaluation's time is up. No exception reaches the engine.
 template <typename Body>
 bool Guarded(JSContext* cx, unsigned argc, JS::Value* vp, Body body) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -84,6 +87,9 @@ bool Guarded(JSContext* cx, unsigned argc, JS::Value* vp, Body body) {
     } catch (const std::bad_alloc&) {
         JS_ReportOutOfMemory(cx);
         return false;
+    } catch (const PacLookupTimeout&) {
+        t_lookupTimedOut = true;
+        return false;  // no pending exception: the script cannot catch it
     }
 }
 
@@ -135,3 +141,7 @@ const JSFunctionSpec kPacFunctions[] = {
 }  // namespace
 
 bool DefinePacFunctions(JSContext* cx, JS::HandleObject global) { return JS_DefineFunctions(cx, global, kPacFunctions); }
+
+bool PacLookupTimedOut() { return t_lookupTimedOut; }
+
+void ResetPacLookupTimedOut() { t_lookupTimedOut = false; }

@@ -8,3 +8,8 @@
 // dnsDomainIs, localHostOrDomainIs, isResolvable, dnsResolve, isInNet,
 // myIpAddress, regExpMatch and shExpMatch on `global`.
 [[nodiscard]] bool DefinePacFunctions(JSContext* cx, JS::HandleObject global);
+
+// Whether a host look-up of a PAC function on this thread ran out of time since
+// the last reset; such a look-up stops the script without a catchable exception.
+[[nodiscard]] bool PacLookupTimedOut();
+void ResetPacLookupTimedOut();

@@ -189,6 +189,8 @@ bool PacWeekdayRange(const PacArgs& args) {
     if (n == 2) {
         const int first = index(0);
         const int last = index(1);
+        // A name that is no weekday matches no day: taken as an index of -1 in the
+        // range rule it would stretch a misspelt range over nearly the whole week.
         if (first < 0 || last < 0) return false;
         if (first <= last) return first <= now.weekday && now.weekday <= last;
         return now.weekday >= first || now.weekday <= last;

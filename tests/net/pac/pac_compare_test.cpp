@@ -286,6 +286,8 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
         {"weekdayRange(" + Q(kDays[(wd + 6) % 7]) + ", " + Q(kDays[(wd + 1) % 7]) + ")", "", ""},
         {"weekdayRange(" + Q(kDays[(wd + 1) % 7]) + ", " + Q(kDays[(wd + 6) % 7]) + ")", "", ""},
         {"weekdayRange(" + Q(kDays[utc.tm_wday]) + ", 'GMT')", "", ""},
+        {"weekdayRange(" + Q(kDays[(wd + 6) % 7]) + ", 'XYZ')", "", ""},
+        {"weekdayRange('XYZ', " + Q(kDays[(wd + 1) % 7]) + ")", "", ""},
         {"timeRange(" + N(h) + ")", "", ""},
         {"timeRange(" + N((h + 1) % 24) + ")", "", ""},
         {"timeRange(" + N(h) + ", " + N(h + 1) + ")", "", ""},

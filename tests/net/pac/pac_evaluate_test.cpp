@@ -210,6 +210,58 @@ TEST_F(PacEvaluate, NonAsciiScriptsAndUrls) {
               "b\xc3\xbc" "cher.example 14");
 }
 
+// Bytes that are not UTF-8 as the standard defines it (an encoded surrogate, a
+// value past U+10FFFF, overlong forms) reach the script one character per byte,
+// and the script's answer is used.
+TEST_F(PacEvaluate, UrlBytesThatAreNotUtf8ReachTheScriptAsLatin1) {
+    const std::string script =
+        "function FindProxyForURL(u, h) {"
+        "  var codes = [];"
+        "  for (var i = 0; i < h.length; i++) codes.push(h.charCodeAt(i).toString(16));"
+        "  return 'PROXY p:1 ' + codes.join(' '); }";
+    const struct {
+        const char* host;
+        const char* codes;
+    } cases[] = {
+        {"a\xED\xA0\x80", "61 ed a0 80"},       // U+D800, a surrogate
+        {"a\xF4\x90\x80\x80", "61 f4 90 80 80"},  // past U+10FFFF
+        {"a\xC0\xAF", "61 c0 af"},               // "/" in two bytes
+        {"a\xE0\x80\xAF", "61 e0 80 af"},       // "/" in three bytes
+        {"a\xC3\xBC", "61 fc"},                  // valid UTF-8 stays UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Eval(std::string("http://") + c.host + "/", script), std::string("PROXY p:1 ") + c.codes) << c.codes;
+    }
+}
+
+// Every evaluation runs on a global of its own, on the same thread's engine and
+// with the same compiled script: what one script changes, the next never sees.
+TEST_F(PacEvaluate, NothingOfOneEvaluationReachesTheNext) {
+    const std::string counter =
+        "var runs = (typeof runs == 'number' ? runs : 0) + 1;"
+        "function FindProxyForURL(u, h) { return 'PROXY run:' + runs; }";
+    const std::string changer =
+        "shExpMatch = function () { return true; };"
+        "String.prototype.indexOf = function () { return 42; };"
+        "Object.prototype.leaked = 'yes';"
+        "Math.leaked = 1;"
+        "function FindProxyForURL(u, h) { return String(shExpMatch(h, 'x')); }";
+    const std::string reader =
+        "function FindProxyForURL(u, h) {"
+        "  return [shExpMatch(h, 'x'), 'abc'.indexOf('c'), ({}).leaked, Math.leaked,"
+        "          typeof runs, typeof changed].join(); }";
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Eval("http://a/", counter), "PROXY run:1");
+        EXPECT_EQ(Eval("http://a/", changer), "true");
+        EXPECT_EQ(Eval("http://a/", reader), "false,2,,,undefined,undefined");
+        EXPECT_EQ(Eval("http://a/", "var changed = 1; globalThis.runs = 7;" + counter), "PROXY run:8");
+    }
+    // On another thread as well, whose engine is its own.
+    std::string onOtherThread;
+    std::thread([&] { onOtherThread = Eval("http://a/", reader); }).join();
+    EXPECT_EQ(onOtherThread, "false,2,,,undefined,undefined");
+}
+
 TEST_F(PacEvaluate, FunctionDeclaredInAnyFormIsFound) {
     EXPECT_EQ(Eval("http://a/", "let FindProxyForURL = (u, h) => 'PROXY let:1';"), "PROXY let:1");
     EXPECT_EQ(Eval("http://a/", "var FindProxyForURL = function(u, h) { return 'PROXY var:1'; };"), "PROXY var:1");

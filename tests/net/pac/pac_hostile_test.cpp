@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/pac/pac_evaluate.h"
+#include "net/pac/pac_host_lookup.h"
 #include "net/pac/pac_limits.h"
 
 namespace {
@@ -33,35 +38,114 @@ Outcome Evaluate(const std::string& script, const std::string& url = "http://www
     return o;
 }
 
+// The memory bound of these tests, and the room above it that resident memory
+// may take besides: the engine's own tables, the allocator's and (under the
+// address sanitizer) its shadow and the blocks it holds back after a free.
+constexpr std::size_t kMemoryLimit = std::size_t{32} << 20;
+constexpr std::size_t kMemorySlack = std::size_t{96} << 20;
+
+// A name server that answers after longer than any bound here. Plain function
+// and no captures: the look-up goes on on its worker after the test has ended.
+std::optional<std::string> SlowResolver(const std::string&) {
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    return "10.0.0.1";
+}
+
+std::size_t ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The highest resident size seen while it lives, sampled every millisecond.
+class ResidentPeak {
+public:
+    ResidentPeak() : m_start(ResidentBytes()), m_peak(m_start) {
+        m_thread = std::thread([this] {
+            while (!m_bDone) {
+                const std::size_t now = ResidentBytes();
+                if (now > m_peak) m_peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~ResidentPeak() { Stop(); }
+    ResidentPeak(const ResidentPeak&) = delete;
+    ResidentPeak& operator=(const ResidentPeak&) = delete;
+
+    // Growth over the start, once sampling has stopped.
+    std::size_t Growth() {
+        Stop();
+        return m_peak > m_start ? m_peak - m_start : 0;
+    }
+
+private:
+    void Stop() {
+        m_bDone = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    const std::size_t m_start;
+    std::atomic<std::size_t> m_peak;
+    std::atomic<bool> m_bDone{false};
+    std::thread m_thread;
+};
+
+void WarmEngine() {
+    const Outcome o = Evaluate("function FindProxyForURL(u, h) { return 'DIRECT'; }");
+    ASSERT_TRUE(o.ok) << o.error;
+}
+
 class PacHostileScript : public ::testing::Test {
 protected:
-    void SetUp() override { SetPacTimeLimit(std::chrono::milliseconds(1000)); }
-    void TearDown() override { SetPacTimeLimit(std::chrono::milliseconds(0)); }
+    void SetUp() override {
+        // The engine's start for the process and this thread's context come first:
+        // they are not part of any evaluation's bound, and on a loaded machine
+        // under a sanitizer they take seconds.
+        WarmEngine();
+        SetPacTimeLimit(std::chrono::milliseconds(1000));
+        SetPacMemoryLimit(kMemoryLimit);
+    }
+
+    void TearDown() override {
+        SetPacTimeLimit(std::chrono::milliseconds(0));
+        SetPacMemoryLimit(0);
+        SetPacResolver(nullptr);
+    }
 };
 
 struct HostileCase {
     const char* name;
     const char* script;
+    bool slowResolver = false;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class PacHostileTable : public PacHostileScript, public ::testing::WithParamInterface<HostileCase> {};
 
-// Each ends with the evaluation error well within the bound, and the next
-// evaluation on the same thread works again.
+// Each ends with the evaluation error within the time bound (look-ups included)
+// and the memory bound, and the next evaluation on the same thread works again.
 TEST_P(PacHostileTable, EndsWithEvaluateErrorWithinTheBound) {
+    if (GetParam().slowResolver) SetPacResolver(&SlowResolver);
     ::testing::internal::CaptureStdout();
+    ResidentPeak resident;
     const Outcome o = Evaluate(GetParam().script);
+    const std::size_t growth = resident.Growth();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.error, "Evaluate JS script error");
     EXPECT_NE(printed.find("JS Error: "), std::string::npos);
     EXPECT_LT(o.elapsed, PacTimeLimit() + kSlack);
+    EXPECT_LT(growth, kMemoryLimit + kMemorySlack) << (growth >> 20) << " MiB more resident";
 
-    const Outcome after = Evaluate("function FindProxyForURL(u, h) { return 'DIRECT'; }");
-    EXPECT_TRUE(after.ok);
-    EXPECT_EQ(after.result, "DIRECT");
+    SetPacResolver(nullptr);
+    const Outcome after = Evaluate("function FindProxyForURL(u, h) { return 'DIRECT ' + dnsResolve('10.1.1.1'); }");
+    EXPECT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.result, "DIRECT 10.1.1.1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,14 +159,64 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"recursion that catches its overflow",
                     "function f() { try { return f(); } catch (e) { return f(); } } f();"},
         HostileCase{"huge string", "var s = 'x'; for (;;) s += s;"},
+        HostileCase{"string doubling with flattening", "var s = 'x'; for (;;) { s += s; s.indexOf('y'); }"},
+        HostileCase{"flattening that catches its failure",
+                    "var s = 'x'; for (;;) { try { s += s; s.indexOf('y'); } catch (e) {} }"},
+        HostileCase{"huge join",
+                    "var s = 'x'.repeat(1 << 20), a = []; for (var i = 0; i < 4096; i++) a.push(s); a.join('');"},
+        HostileCase{"huge array", "var a = new Array(1 << 26).fill(1.5);"},
+        HostileCase{"huge buffer", "new Uint8Array(1 << 30).fill(7);"},
+        HostileCase{"many small strings kept",
+                    "var a = []; for (var i = 0;; i++) a.push(('y' + i).repeat(1000).toUpperCase());"},
+        HostileCase{"catastrophic regular expression",
+                    "function FindProxyForURL(u, h) { return /^(a+)+$/.test('a'.repeat(40) + 'b'); }"},
+        HostileCase{"slow resolver in dnsResolve", "function FindProxyForURL(u, h) { return dnsResolve('slow.test'); }",
+                    true},
+        HostileCase{"slow resolver in isResolvable, caught and repeated",
+                    "function FindProxyForURL(u, h) {"
+                    "  for (var i = 0; i < 3; i++) try { isResolvable('slow' + i + '.test'); } catch (e) {}"
+                    "  return 'DIRECT'; }",
+                    true},
+        HostileCase{"slow resolver in isInNet",
+                    "function FindProxyForURL(u, h) { return isInNet('slow.test', '10.0.0.0', '255.0.0.0'); }", true},
         HostileCase{"huge strings kept", "var a = []; for (var i = 0;; i++) a.push('x'.repeat(1 << 24) + i);"},
         HostileCase{"many objects", "var a = []; for (;;) a.push({x: a.length});"},
-        HostileCase{"exponential patterns without end",
+        HostileCase{"many-star patterns without end",
                     "var s = 'a'.repeat(3000), p = '';"
                     "for (var i = 0; i < 40; i++) p += '*a';"
                     "for (;;) shExpMatch(s, p + '*b');"},
         HostileCase{"syntax error", "function FindProxyForURL(u, h) { return 'DIRECT' +; }"},
         HostileCase{"no FindProxyForURL", "function findProxyForUrl(u, h) { return 'DIRECT'; }"}));
+
+// A script whose texts need 16 MiB runs under the default bound and fails under
+// a bound set below that; the bound applies to evaluations that start afterwards.
+TEST(PacMemoryBound, IsSettableAndLeavesRoomForOrdinaryScripts) {
+    const std::string script =
+        "function FindProxyForURL(u, h) {"
+        "  var s = 'x'.repeat(1 << 20);"
+        "  for (var i = 0; i < 4; i++) s += s;"
+        "  return 'PROXY p:' + (s.indexOf('y') + s.length); }";
+    const std::string expected = "PROXY p:" + std::to_string((1 << 24) - 1);
+    // Only memory is looked at here; a loaded machine may take its time.
+    SetPacTimeLimit(std::chrono::seconds(120));
+    EXPECT_EQ(PacMemoryLimit(), kPacDefaultMemoryLimit);
+    EXPECT_EQ(Evaluate(script).result, expected);
+
+    SetPacMemoryLimit(std::size_t{8} << 20);
+    ::testing::internal::CaptureStdout();
+    const Outcome small = Evaluate(script);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(small.ok);
+    EXPECT_NE(printed.find("more than the 8 MiB"), std::string::npos) << printed;
+
+    SetPacMemoryLimit(0);
+    EXPECT_EQ(PacMemoryLimit(), kPacDefaultMemoryLimit);
+    EXPECT_EQ(Evaluate(script).result, expected);
+    SetPacMemoryLimit(1);
+    EXPECT_EQ(PacMemoryLimit(), kPacMinimumMemoryLimit);
+    SetPacMemoryLimit(0);
+    SetPacTimeLimit(std::chrono::milliseconds(0));
+}
 
 TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
     SetPacTimeLimit(kSlack);  // the match itself is what is timed here
@@ -96,6 +230,7 @@ TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
 }
 
 TEST(PacEvaluationBound, DefaultBoundStopsAnEndlessLoopWithinAFewSeconds) {
+    WarmEngine();
     ::testing::internal::CaptureStdout();
     const Outcome o = Evaluate("for (;;) {}");
     ::testing::internal::GetCapturedStdout();

@@ -106,7 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"GMT switches the day", Utc(2026, 3, 2, 22, 0, 0), {T("MON"), T("GMT")}, true},
         TimeCase{"local day", Utc(2026, 3, 2, 22, 0, 0), {T("TUE")}, true},
         TimeCase{"three days", Utc(2026, 3, 3), {T("MON"), T("TUE"), T("WED")}, false},
-        TimeCase{"unknown name", Utc(2026, 3, 3), {T("XYZ"), T("WED")}, false},
+        // A name that is no weekday makes the range false. Read literally, the range
+        // rule would take its index -1 as a day before Sunday, so a misspelt end
+        // ("MON", "FRY") would cover Monday to Saturday and a misspelt start every
+        // day up to the end; the failure rule (names not found give false) and the
+        // reference evaluator both say false.
+        TimeCase{"unknown first name", Utc(2026, 3, 3), {T("XYZ"), T("WED")}, false},
+        TimeCase{"unknown last name", Utc(2026, 3, 3), {T("MON"), T("FRY")}, false},
         TimeCase{"number", Utc(2026, 3, 3), {N(2)}, false}));
 
 class PacDateRangeTable : public PacTimeRangeTable {};

@@ -1,0 +1,41 @@
+#include "conference_engine/engine_journal.h"
+
+#include <algorithm>
+
+namespace conference_engine {
+
+void EngineJournal::Append(JournalEntry entry) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_entries.push_back(std::move(entry));
+}
+
+std::vector<JournalEntry> EngineJournal::Entries() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_entries;
+}
+
+std::vector<JournalEntry> EngineJournal::Calls(const std::string& operation) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<JournalEntry> calls;
+  for (const auto& entry : m_entries)
+    if (entry.operation == operation) calls.push_back(entry);
+  return calls;
+}
+
+size_t EngineJournal::Count(const std::string& operation) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                           [&](const JournalEntry& e) { return e.operation == operation; }));
+}
+
+size_t EngineJournal::Size() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_entries.size();
+}
+
+void EngineJournal::Clear() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_entries.clear();
+}
+
+}  // namespace conference_engine
