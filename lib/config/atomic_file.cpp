@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,9 +57,16 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy) {
-    if (path.empty()) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
+                         std::string* error) {
+    const auto fail = [&](const std::string& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
         return false;
+    };
+    if (path.empty()) {
+        return fail("No file name to save to.");
     }
     const std::string target = ResolveTarget(path);
     const size_t slash = target.rfind('/');
@@ -69,13 +77,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
 
     struct stat old {};
     const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (hadOld && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return fail("The file " + target + " is read-only; it was not changed.");
+    }
 
     std::string temp = folder + "/." + name + ".XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return fail("The folder " + folder + " does not take a new file: " + std::strerror(errno) + ".");
     }
     temp.assign(pattern.data());
 
@@ -89,8 +100,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int cause = errno;
         ::unlink(temp.c_str());
-        return false;
+        return fail("The file " + target + " cannot be written: " + std::strerror(cause) + ".");
     }
     SyncFolder(folder);
     return true;

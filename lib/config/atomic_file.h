@@ -14,8 +14,10 @@ enum class FilePrivacy {
     kOwnerAndGroup,  // the old mode without any right for others, at least 0600; new: 0640
 };
 
-// False when the temporary file cannot be created, written, flushed or renamed;
-// the old file is then untouched and no temporary file stays behind. A path
-// that is a symbolic link replaces the file the link points to.
+// False when the temporary file cannot be created, written, flushed or renamed,
+// and when the old file is read-only (no write right for its owner, or none for
+// this process): its owner made it so, and replacing it would undo that. The
+// old file is then untouched, no temporary file stays behind and `error` says
+// why. A path that is a symbolic link replaces the file the link points to.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                       FilePrivacy privacy);
+                                       FilePrivacy privacy, std::string* error = nullptr);

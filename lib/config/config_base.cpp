@@ -11,12 +11,14 @@ bool CConfigBase::Open(const std::string& path) {
         return true;
     }
     if (path.empty()) {
+        m_strError = "No settings file was named.";
         return false;
     }
-    std::unique_ptr<CIniImage> image = CIniImage::FromFile(path);
+    std::unique_ptr<CIniImage> image = CIniImage::FromFile(path, &m_strError);
     if (!image) {
         return false;
     }
+    m_strError.clear();
     m_strPath = path;
     m_pImage = std::move(image);
     m_bOpen = true;
@@ -30,9 +32,14 @@ void CConfigBase::Close() {
 
 bool CConfigBase::Save() {
     if (!m_bOpen) {
+        m_strError = "The settings file is not open.";
         return false;
     }
-    return m_pImage->SaveTo(m_strPath, m_privacy);
+    if (!m_pImage->SaveTo(m_strPath, m_privacy, &m_strError)) {
+        return false;
+    }
+    m_strError.clear();
+    return true;
 }
 
 bool CConfigBase::IsOpen() const { return m_bOpen; }

@@ -34,6 +34,9 @@ public:
 
     // The file of the last Open that found it; kept after Close.
     const std::string& GetPath() const { return m_strPath; }
+    // Why the last Open or Save failed, in words for the user (a file too
+    // large, read-only or in no readable encoding); empty after a success.
+    const std::string& GetLastError() const { return m_strError; }
 
 protected:
     explicit CConfigBase(FilePrivacy privacy = FilePrivacy::kKeepMode);
@@ -54,5 +57,6 @@ private:
     std::unique_ptr<CIniImage> m_pImage;
     bool m_bOpen = false;
     std::string m_strPath;
+    std::string m_strError;
     FilePrivacy m_privacy;
 };

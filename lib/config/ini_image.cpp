@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,11 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "config/ini_text.h"
 
-// wxFileConfig drops empty lines while reading; a line holding one space is
-// kept, and written back as an empty line.
-constexpr char kBlankLine[] = " ";
+namespace {
 
 wxString KeyPath(std::string_view group, std::string_view key) {
     std::string path(group);
@@ -52,20 +51,11 @@ protected:
     }
 };
 
-// An empty file that an editor saved with its encoding's mark.
-bool IsByteOrderMarkOnly(std::string_view bytes) {
-    using namespace std::string_view_literals;
-    for (std::string_view mark : {"\xef\xbb\xbf"sv, "\xff\xfe"sv, "\xfe\xff"sv,
-                                  "\xff\xfe\x00\x00"sv, "\x00\x00\xfe\xff"sv}) {
-        if (bytes == mark) {
-            return true;
-        }
+std::string SizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
     }
-    return false;
-}
-
-bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+    return std::to_string(bytes) + " bytes";
 }
 
 std::optional<int> ParseNumber(const std::string& text) {
@@ -90,53 +80,54 @@ CIniImage::CIniImage(std::unique_ptr<wxFileConfig> config) : m_pConfig(std::move
 
 CIniImage::~CIniImage() = default;
 
-std::unique_ptr<CIniImage> CIniImage::FromFile(const std::string& path) {
+std::atomic<size_t> CIniImage::s_maxFileSize{CIniImage::kDefaultMaxFileSize};
+
+void CIniImage::SetMaxFileSize(size_t bytes) { s_maxFileSize = bytes; }
+
+size_t CIniImage::MaxFileSize() { return s_maxFileSize; }
+
+std::unique_ptr<CIniImage> CIniImage::FromFile(const std::string& path, std::string* error) {
+    const auto fail = [&](const std::string& why) -> std::unique_ptr<CIniImage> {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return nullptr;
+    };
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return nullptr;
+        return fail("The settings file " + path + " does not exist.");
+    }
+    const size_t cap = s_maxFileSize;
+    if (static_cast<unsigned long long>(info.st_size) > cap) {
+        return fail("The settings file " + path + " is larger than " + SizeText(cap) +
+                    " and is not read; it is left as it is.");
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return nullptr;
+        return fail("The settings file " + path + " cannot be opened for reading.");
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        return nullptr;
+    // One byte more than the size seen tells a file that grew meanwhile.
+    std::string content(static_cast<size_t>(info.st_size) + 1, '\0');
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
+    if (file.bad() || static_cast<size_t>(file.gcount()) == content.size()) {
+        return fail("The settings file " + path + " cannot be read (it changed while it was read).");
     }
-    return FromBytes(content.str());
+    content.resize(static_cast<size_t>(file.gcount()));
+    std::unique_ptr<CIniImage> image = FromBytes(content);
+    if (!image) {
+        return fail("The settings file " + path +
+                    " is not in a text encoding that can be read; it is left as it is.");
+    }
+    return image;
 }
 
 std::unique_ptr<CIniImage> CIniImage::FromBytes(std::string_view bytes) {
-    wxString text;
-    if (!bytes.empty()) {
-        text = wxString(bytes.data(), wxConvAuto(), bytes.size());
-        if (text.empty() && !IsByteOrderMarkOnly(bytes)) {
-            // A UTF-16 or UTF-32 file that does not decode: refuse it rather
-            // than save an empty image over it later.
-            return nullptr;
-        }
+    const std::optional<std::string> text = ini_text::DecodeFileBytes(bytes);
+    if (!text) {
+        // Refusing it keeps a later save from writing an empty image over it.
+        return nullptr;
     }
-    const std::string utf8 = text.utf8_string();
-
-    // Lines end in CR LF, LF or CR; each one, also an empty one, becomes a line of the image.
-    std::string lines;
-    lines.reserve(utf8.size() + 16);
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = utf8.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            end = utf8.size();
-        }
-        const std::string_view line(utf8.data() + start, end - start);
-        lines.append(line.empty() ? std::string_view(kBlankLine) : line);
-        lines += '\n';
-        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() &&
-            utf8[end + 1] == '\n') {
-            ++end;
-        }
-        start = end + 1;
-    }
+    const std::string lines = ini_text::PrepareLines(*text);
 
     wxLogNull noLog;
     wxMemoryInputStream input(lines.data(), lines.size());
@@ -152,7 +143,7 @@ std::optional<std::string> CIniImage::ReadValue(std::string_view group,
     if (!m_pConfig->Read(KeyPath(group, key), &value)) {
         return std::nullopt;
     }
-    return value.utf8_string();
+    return ini_text::RestoreNuls(value.utf8_string());
 }
 
 std::optional<int> CIniImage::ReadNumber(std::string_view group, std::string_view key) const {
@@ -214,26 +205,9 @@ std::vector<std::string> CIniImage::GroupNames() const {
 std::string CIniImage::ToBytes() const {
     CStringOutputStream output;
     m_pConfig->Save(output, wxConvUTF8);
-    const std::string& lines = output.m_strBytes;
-    const size_t size = lines.size();
-    std::string bytes;
-    bytes.reserve(size + size / 16 + 2);
-    size_t start = 0;
-    while (start < lines.size()) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos) {
-            end = lines.size();
-        }
-        const std::string_view line(lines.data() + start, end - start);
-        if (!IsBlank(line)) {
-            bytes.append(line);
-        }
-        bytes += "\r\n";
-        start = end + 1;
-    }
-    return bytes;
+    return ini_text::EncodeIniText(output.m_strBytes);
 }
 
-bool CIniImage::SaveTo(const std::string& path, FilePrivacy privacy) const {
-    return WriteFileAtomically(path, ToBytes(), privacy);
+bool CIniImage::SaveTo(const std::string& path, FilePrivacy privacy, std::string* error) const {
+    return WriteFileAtomically(path, ToBytes(), privacy, error);
 }

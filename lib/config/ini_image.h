@@ -2,13 +2,15 @@
 // The in-memory copy of one whole settings file, read at once, changed key by
 // key and written back whole. The ini syntax is wxFileConfig's.
 //
-// Reading detects the encoding (a byte-order mark selects UTF-8, UTF-16 or
-// UTF-32; without one the bytes are UTF-8, and bytes that are not valid UTF-8
-// are taken as Latin-1). Writing gives UTF-8 without a byte-order mark and CR LF
+// Reading detects the encoding (see ini_text.h: a byte-order mark, UTF-16 told
+// by its NUL bytes, otherwise UTF-8 with Windows-1252 for the bytes that are
+// not valid UTF-8) and keeps every line, also after a NUL byte. Writing gives UTF-8 without a byte-order mark and CR LF
 // line ends. Comments, blank lines and unknown groups and keys stay where they
 // are; group and key names match without regard to letter case, and a key that
 // exists keeps the file's spelling. Booleans are written as 1 and 0.
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +28,16 @@ public:
     CIniImage(const CIniImage&) = delete;
     CIniImage& operator=(const CIniImage&) = delete;
 
-    // Null when the path names no regular file, or the file cannot be read or decoded.
-    static std::unique_ptr<CIniImage> FromFile(const std::string& path);
+    // Files larger than this are refused unread: settings are a few kilobytes,
+    // and the parser takes minutes and gigabytes for a file of many megabytes.
+    static constexpr size_t kDefaultMaxFileSize = 4u << 20;
+    static void SetMaxFileSize(size_t bytes);
+    static size_t MaxFileSize();
+
+    // Null when the path names no regular file, or the file is too large,
+    // cannot be read or cannot be decoded; `error` then says which, for the user.
+    static std::unique_ptr<CIniImage> FromFile(const std::string& path,
+                                               std::string* error = nullptr);
     // Null when the bytes cannot be decoded.
     static std::unique_ptr<CIniImage> FromBytes(std::string_view bytes);
 
@@ -53,10 +63,14 @@ public:
 
     // The whole image as the file gets it.
     std::string ToBytes() const;
-    [[nodiscard]] bool SaveTo(const std::string& path, FilePrivacy privacy) const;
+    // False, with the reason in `error`, when the file cannot be written (also
+    // when its owner made it read-only).
+    [[nodiscard]] bool SaveTo(const std::string& path, FilePrivacy privacy,
+                              std::string* error = nullptr) const;
 
 private:
     explicit CIniImage(std::unique_ptr<wxFileConfig> config);
 
     std::unique_ptr<wxFileConfig> m_pConfig;
+    static std::atomic<size_t> s_maxFileSize;
 };

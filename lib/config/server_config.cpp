@@ -30,9 +30,11 @@ int ServerGroupPosition(const std::string& name) {
     return std::stoi(digits);
 }
 
+}  // namespace
+
 // The positions from 1 to limit that have a group, in order. Looks only at the
 // groups the file has, so a huge Count costs nothing.
-std::vector<std::pair<int, std::string>> ServerGroups(const CIniImage& image, int limit) {
+std::vector<std::pair<int, std::string>> server_ini::ServerGroups(const CIniImage& image, int limit) {
     std::map<int, std::string> groups;
     for (const std::string& name : image.GroupNames()) {
         const int position = ServerGroupPosition(name);
@@ -43,7 +45,6 @@ std::vector<std::pair<int, std::string>> ServerGroups(const CIniImage& image, in
     return {groups.begin(), groups.end()};
 }
 
-}  // namespace
 
 // The file holds scrambled passwords: it stays readable by its owner only.
 CServerConfig::CServerConfig() : CConfigBase(FilePrivacy::kOwnerOnly) {}
@@ -70,7 +71,7 @@ bool CServerConfig::Load() {
 
     int defaultIndex = -1;  // index in m_servers of the server the file names as default
     std::vector<std::string> takenIPs;
-    for (const auto& [position, group] : ServerGroups(*image, count)) {
+    for (const auto& [position, group] : si::ServerGroups(*image, count)) {
         const std::string ip = image->ReadValue(group, si::kIP).value_or("");
         if (ip.empty() ||
             std::any_of(takenIPs.begin(), takenIPs.end(),
@@ -121,7 +122,7 @@ bool CServerConfig::Save() {
     if (image == nullptr) {
         return false;
     }
-    for (const auto& group : ServerGroups(*image, m_nCountAtLoad)) {
+    for (const auto& group : si::ServerGroups(*image, m_nCountAtLoad)) {
         image->DeleteGroup(group.second);
     }
     bool ok = image->WriteInt(si::kServers, si::kCount.szName, m_nCount);

@@ -4,6 +4,7 @@
 // server each. The password stays in its scrambled letters here.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config_base.h"
@@ -35,6 +36,11 @@ inline constexpr char kTypeTumblevorn[] = "Tumblevorn";
 inline std::string ServerGroup(int position) {
     return std::string("/") + kServerGroupPrefix + std::to_string(position);
 }
+
+// The positions from 1 to limit that have a group ("Server<n>" in any letter
+// case), in order, with the group's path as the file spells it. Looks only at
+// the groups the file has, so a huge Count costs nothing.
+std::vector<std::pair<int, std::string>> ServerGroups(const CIniImage& image, int limit);
 
 }  // namespace server_ini
 

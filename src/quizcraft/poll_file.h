@@ -4,7 +4,14 @@
 
 #include "poll_question.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+
+// Deeper element nesting is refused before a tree is built.
+inline constexpr int kMaxPollFileDepth = 64;
+// A poll of a few hundred questions is some kilobytes; larger files are refused unread.
+inline constexpr std::size_t kMaxPollFileSize = 16u << 20;
 
 // The exact bytes of the file that SavePollFile writes for these questions.
 [[nodiscard]] std::string FormatPollFile(const PollQuestions& questions);
@@ -14,6 +21,9 @@
 [[nodiscard]] bool SavePollFile(const PollQuestions& questions, const wxString& path);
 
 // Replaces `questions` with the poll read from `path`. On failure (the file cannot
-// be read, is not well-formed XML or has no root element) returns false and leaves
-// `questions` exactly as it was.
+// be read, is too large, nests elements too deep, is not well-formed XML or has no
+// root element) returns false and leaves `questions` exactly as it was.
 [[nodiscard]] bool LoadPollFile(const wxString& path, PollQuestions& questions);
+
+// The same for the file's bytes.
+[[nodiscard]] bool ParsePollFile(std::string_view bytes, PollQuestions& questions);

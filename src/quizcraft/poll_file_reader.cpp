@@ -1,10 +1,52 @@
 #include "poll_file.h"
 
+#include <expat.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <memory>
+
 namespace {
+
+// Counts element nesting with a parse of its own before the toolkit builds its
+// tree: the toolkit frees that tree recursively, and a file nested a few
+// hundred thousand levels deep overflows the stack.
+class CDepthCheck {
+public:
+    explicit CDepthCheck(XML_Parser parser) : m_parser(parser) {}
+
+    static void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**) {
+        auto* self = static_cast<CDepthCheck*>(data);
+        if (++self->m_nDepth > kMaxPollFileDepth) {
+            self->m_bTooDeep = true;
+            XML_StopParser(self->m_parser, XML_FALSE);
+        }
+    }
+    static void XMLCALL OnEnd(void* data, const XML_Char*) {
+        --static_cast<CDepthCheck*>(data)->m_nDepth;
+    }
+
+    bool m_bTooDeep = false;
+
+private:
+    XML_Parser m_parser;
+    int m_nDepth = 0;
+};
+
+bool NestsTooDeep(std::string_view bytes) {
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                   &XML_ParserFree);
+    if (!parser) return true;
+    CDepthCheck check(parser.get());
+    XML_SetUserData(parser.get(), &check);
+    XML_SetElementHandler(parser.get(), &CDepthCheck::OnStart, &CDepthCheck::OnEnd);
+    // A malformed document is left to the toolkit's parser to refuse.
+    (void)XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
+    return check.m_bTooDeep;
+}
 
 void ReadChoiceList(const wxXmlNode* list, std::vector<wxString>& answers) {
     for (const wxXmlNode* choice = list->GetChildren(); choice; choice = choice->GetNext()) {
@@ -37,17 +79,13 @@ PollQuestion ReadVoteItem(const wxXmlNode* item) {
 
 }  // namespace
 
-bool LoadPollFile(const wxString& path, PollQuestions& questions) {
-    // Without this check the XML stream would report a missing file in its own,
-    // less helpful words.
-    if (!wxFileName::FileExists(path)) {
-        wxLogError("can't open file '%s'", path);
-        return false;
-    }
+bool ParsePollFile(std::string_view bytes, PollQuestions& questions) {
+    if (bytes.size() > kMaxPollFileSize || NestsTooDeep(bytes)) return false;
     // The toolkit's parser is expat: it loads no external entity and no external
     // DTD, and refuses documents whose entities expand out of all proportion.
+    wxMemoryInputStream input(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!document.Load(path) || !document.IsOk()) return false;
+    if (!document.Load(input) || !document.IsOk()) return false;
     const wxXmlNode* root = document.GetRoot();
     if (!root) return false;
 
@@ -58,4 +96,23 @@ bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     }
     questions.swap(read);
     return true;
+}
+
+bool LoadPollFile(const wxString& path, PollQuestions& questions) {
+    // Without this check the XML stream would report a missing file in its own,
+    // less helpful words.
+    if (!wxFileName::FileExists(path)) {
+        wxLogError("can't open file '%s'", path);
+        return false;
+    }
+    wxFFile file(path, "rb");
+    const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+    if (length < 0) return false;
+    if (static_cast<unsigned long long>(length) > kMaxPollFileSize) {
+        wxLogError("the poll file '%s' is larger than %zu MiB", path, kMaxPollFileSize >> 20);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    return ParsePollFile(bytes, questions);
 }

@@ -90,6 +90,25 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The file a save writes: through symbolic links (also one whose target does
+// not exist yet) to the file they name, so the link stays a link.
+std::string ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string FormatPollFile(const PollQuestions& questions) {
@@ -131,10 +150,12 @@ std::string FormatPollFile(const PollQuestions& questions) {
 
 bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     const std::string bytes = FormatPollFile(questions);
-    const wxScopedCharBuffer target = path.fn_str();
-    if (!target.data() || target.length() == 0) return false;
+    const wxScopedCharBuffer name = path.fn_str();
+    if (!name.data() || name.length() == 0) return false;
+    const std::string resolved = ResolveLinks(name.data());
+    const char* target = resolved.c_str();
 
-    std::string temp = std::string(target.data()) + ".XXXXXX";
+    std::string temp = resolved + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         wxLogError("can't open file '%s'", path);
@@ -144,7 +165,7 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     // ones for a document (0666 less the umask), not mkstemp's private 0600.
     struct stat old {};
     mode_t mode;
-    if (::stat(target.data(), &old) == 0) {
+    if (::stat(target, &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -153,7 +174,7 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     }
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.data()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         wxLogError("can't write file '%s': %s", path, std::strerror(errno));

@@ -1,6 +1,7 @@
 #include "quizcraft_app.h"
 
 #include "platform/debug_trace.h"
+#include "v7_common/assert_logger.h"
 #include "quizcraft_images.h"
 #include "quizcraft_startup.h"
 
@@ -13,6 +14,7 @@
 wxIMPLEMENT_APP(QuizcraftApp);
 
 bool QuizcraftApp::OnInit() {
+    v7::InstallReleaseAssertionLogger();
     // Deliberately not wxApp::OnInit: the program has no options of its own
     // beyond the one file, and must not refuse a path that looks like one.
     bool localeReady;

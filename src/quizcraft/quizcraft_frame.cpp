@@ -250,5 +250,8 @@ void Quizcraft::OnAboutClick(wxCommandEvent&) {
     info.SetCopyright(_("Copyright (C) the Pellinord7 developers. Free to use within the organisation."));
     // A reserved example domain: the project keeps no web site of its own.
     info.SetWebSite("https://quizcraft.example/", _("Quizcraft on the web"));
+    // Without an icon of its own the toolkit shows its missing-image picture.
+    const wxIconBundle& icons = GetIcons();
+    if (!icons.IsEmpty() && icons.GetIconByIndex(0).IsOk()) info.SetIcon(icons.GetIconByIndex(0));
     m_pPrompts->AboutBox(info, this);
 }

@@ -278,3 +278,26 @@ TEST(ConfigSingleton, OneObjectUntilReleasedAlsoUnderConcurrentFirstCalls) {
     EXPECT_FALSE(fresh->IsOpen());
     CGeneralConfig::ReleaseInstance();
 }
+
+TEST_F(ConfigBaseTest, UnreadableAndReadOnlyFilesFailWithTheirReason) {
+    const std::string readOnly = MakeFile("read_only.ini", "[Proxy]\r\nProxyPort=1\r\n");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    CTestConfig config;
+    ASSERT_TRUE(config.Open(readOnly));
+    ASSERT_TRUE(config.SetSize(2));
+    EXPECT_FALSE(config.Save());
+    EXPECT_NE(config.GetLastError().find("read-only"), std::string::npos) << config.GetLastError();
+    EXPECT_EQ(ReadFileBytes(readOnly), "[Proxy]\r\nProxyPort=1\r\n");
+    config.Close();
+
+    // Larger than the cap: refused unread, and never saved over.
+    const std::string large = MakeFile("large.ini", std::string(CIniImage::MaxFileSize() + 1, ';'));
+    CTestConfig other;
+    EXPECT_FALSE(other.Open(large));
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_NE(other.GetLastError().find("larger than 4 MiB"), std::string::npos)
+        << other.GetLastError();
+    EXPECT_FALSE(other.Save());
+    EXPECT_EQ(FileMode(large), 0644u);
+    EXPECT_EQ(ReadFileBytes(large).size(), CIniImage::MaxFileSize() + 1);
+}

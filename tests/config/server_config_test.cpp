@@ -248,3 +248,21 @@ TEST_F(ServerConfigTest, ClosedObjectChangesOnlyItsList) {
     EXPECT_EQ(config.GetServerList().size(), 1u);
     EXPECT_EQ(config.GetCount(), 0);
 }
+
+TEST_F(ServerConfigTest, AKeyWrittenTwiceLeavesNoOldLineAfterSave) {
+    CServerConfig& config = OpenLoaded(
+        "[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=old\nName=N\nIP=kept\n" +
+        ServerGroupText(2, "second"));
+    ASSERT_EQ(config.GetServerList().size(), 2u);
+    EXPECT_EQ(config.GetServerList()[0].strIP, "kept");
+    ASSERT_TRUE(config.Save());
+    const std::string bytes = ReadFileBytes(PathOf("server.ini"));
+    EXPECT_EQ(bytes.find("IP=old"), std::string::npos) << bytes;
+
+    CServerConfig::ReleaseInstance();
+    CServerConfig& reloaded = OpenLoaded(bytes);
+    ASSERT_EQ(reloaded.GetServerList().size(), 2u);
+    EXPECT_EQ(reloaded.GetServerList()[0].strIP, "kept");
+    EXPECT_EQ(reloaded.GetServerList()[1].strIP, "second");
+    EXPECT_EQ(reloaded.GetCurrentEntry().strIP, "kept");
+}

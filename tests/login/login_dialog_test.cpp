@@ -231,6 +231,36 @@ TEST_F(LoginDialogTest, FailedLoginKeepsTheDialogOpenWithTheSessionText) {
     login_test::SaveScreenshot(m_pDialog, "login_dialog_failed");
 }
 
+// A server that takes the request and then says nothing: the login ends at the
+// session's time limit with its text, and the dialog's events keep running
+// meanwhile (a timer of the window ticks while the login waits).
+TEST_F(LoginDialogTest, StalledServerFailsTheLoginAndTheDialogStaysResponsive) {
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "late", "fault": {"stall": 20}})"));
+    m_session.SetRequestTimeout(1);
+    MakeDialog();
+    m_pDialog->GetServerBox()->ChangeValue(m_strHost);
+    m_pDialog->GetCompanyBox()->ChangeValue("acme");
+    m_pDialog->GetUserBox()->ChangeValue("jo");
+    m_pDialog->GetPasswordBox()->ChangeValue("secret");
+
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    timer.Start(20);
+    Click(m_pDialog, wxID_OK);
+    timer.Stop();
+
+    EXPECT_GE(ticks, 5) << "the window's events stood still during the login";
+    EXPECT_EQ(Hint(), "Can't connect to server.");
+    EXPECT_EQ(HintColour(), kRed);
+    EXPECT_TRUE(m_pDialog->IsShown());
+    EXPECT_FALSE(m_session.IsLoggedIn());
+    EXPECT_NE(m_session.GetLastDiagnostic().find("login failed"), std::string::npos)
+        << m_session.GetLastDiagnostic();
+    EXPECT_EQ(CLoginSession::kDefaultRequestTimeout, 30);
+}
+
 TEST_F(LoginDialogTest, SuccessfulLoginAddsTheServerAndEndsWithOk) {
     AddServer("LOCALHOST", "", false);
     MakeDialog();

@@ -13,6 +13,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "account_server.h"
+#include "child_process.h"
 #include "config/ini_image.h"
 #include "server_test_suite.h"
 #include "wx_test_environment.h"
@@ -463,6 +464,34 @@ TEST_F(LoginSessionTest, SaveServersReportsAFailedWrite) {
     fresh->SetConfigDir(m_configDir.Path() + "/config");
     fresh->GetCurrentEntry().strIP = "one";
     EXPECT_TRUE(fresh->SaveServers());  // the config folder itself is made
+}
+
+// A Count from the file is only an upper bound: the session visits the groups
+// the file has (a loop to two billion would never end on the login's thread).
+// A key written twice in a group leaves no earlier line after the save.
+TEST_F(LoginSessionTest, HugeCountsAndRepeatedKeysInTheServerList) {
+    m_configDir.Write("server.ini",
+                      "[Servers]\r\nCount=2000000000\r\nDefault=2\r\n[Server1]\r\nIP=old\r\n"
+                      "User=u1\r\nIP=one\r\n[Server2]\r\nIP=two\r\n[Server1999999]\r\nIP=far\r\n");
+    auto session = NewSession();
+    ASSERT_TRUE(session->LoadSettings());
+    ASSERT_EQ(session->GetServerList().size(), 3u);
+    EXPECT_EQ(session->GetServerList()[0].strIP, "one");
+    EXPECT_EQ(session->GetServerList()[2].strIP, "far");
+    EXPECT_EQ(session->GetIP(), "two");
+
+    session->GetCurrentEntry().strIP = "one";
+    ASSERT_TRUE(session->SaveServers());
+    const std::string bytes = v7test::ReadFileText(m_configDir.Path() + "/server.ini");
+    EXPECT_EQ(bytes.find("IP=old"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("Server1999999"), std::string::npos) << bytes;
+    auto reloaded = NewSession();
+    ASSERT_TRUE(reloaded->LoadSettings());
+    ASSERT_EQ(reloaded->GetServerList().size(), 3u);
+    EXPECT_EQ(reloaded->GetServerList()[0].strIP, "one");
+    EXPECT_EQ(reloaded->GetServerList()[1].strIP, "two");
+    EXPECT_EQ(reloaded->GetServerList()[2].strIP, "far");
+    EXPECT_EQ(reloaded->GetDefaultIndex(), 0);
 }
 
 }  // namespace

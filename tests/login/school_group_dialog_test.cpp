@@ -181,6 +181,34 @@ TEST_F(SchoolGroupDialogTest, StepsBackWhenTheTotalShrinks) {
     EXPECT_EQ(m_pDialog->GetPageCount(), 2);
 }
 
+TEST_F(SchoolGroupDialogTest, PageCountHoldsForEveryTotal) {
+    struct Case {
+        long long total;
+        int pages;
+    } cases[] = {
+        {1, 1},
+        {20, 1},
+        {21, 2},
+        {45, 3},
+        {2147483620, 107374181},
+        {2147483640, 107374182},
+        {2147483641, 107374183},  // the sum with the page size passes 2^31 from here
+        {2147483647, 107374183},
+    };
+    MakeDialog();
+    for (const Case& c : cases) {
+        SetGroups(3, ", \"total\": " + std::to_string(c.total));
+        ASSERT_TRUE(m_pDialog->QueryGroups(1, 20)) << c.total;
+        EXPECT_EQ(m_pDialog->GetPageCount(), c.pages) << c.total;
+        EXPECT_EQ(m_pDialog->GetPageCountLabel()->GetLabel(), std::to_string(c.pages)) << c.total;
+    }
+    // The last page of the largest total starts at its 2147483641st group.
+    GoToPage("107374183");
+    ASSERT_EQ(m_pDialog->GetCurrentPage(), 107374183);
+    EXPECT_EQ(Queries().back(),
+              "/lms/svc/get_school_group.php?startpos=2147483640&recordcount=20");
+}
+
 TEST_F(SchoolGroupDialogTest, KeywordIsEncodedAndEmptyKeywordIsLeftOut) {
     MakeDialog();
     SearchBox()->ChangeValue("a b&c");

@@ -156,3 +156,34 @@ TEST_F(PollFileReader, HonoursTheDeclaredEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Nested(int depth) {
+    std::string text = "<MorvanexVote>";
+    for (int i = 1; i < depth; ++i) text += "<a>";
+    for (int i = 1; i < depth; ++i) text += "</a>";
+    return text + "</MorvanexVote>";
+}
+
+}  // namespace
+
+// The toolkit frees its element tree recursively: a file nested hundreds of
+// thousands of levels deep would overflow the stack, so deep nesting is refused
+// before a tree is built. Nesting up to the limit still reads.
+TEST_F(PollFileReader, RefusesNestingDeeperThanTheLimit) {
+    struct Case {
+        int depth;
+        bool read;
+    } cases[] = {{kMaxPollFileDepth, true}, {kMaxPollFileDepth + 1, false}, {200000, false}};
+    for (const Case& c : cases) {
+        const auto path = m_folder / "deep.pol";
+        WriteBytes(path, Nested(c.depth));
+        PollQuestions poll = Earlier();
+        EXPECT_EQ(LoadPollFile(path.string(), poll), c.read) << c.depth;
+        EXPECT_EQ(poll.empty(), c.read) << c.depth;
+    }
+    // Comments and CDATA do not count as elements.
+    PollQuestions poll;
+    EXPECT_TRUE(ParsePollFile("<r><!-- <y><y> --><![CDATA[<z><z>]]></r>", poll));
+}

@@ -153,3 +153,23 @@ TEST(SamplePoll, IsWhatTheEditorWouldWrite) {
 }
 
 }  // namespace
+
+// A save through a symbolic link writes the file it names; the link stays.
+TEST_F(PollFileWriter, SavesThroughASymbolicLink) {
+    PollQuestion q;
+    q.question = "linked";
+    const auto target = m_folder / "real.pol";
+    const auto link = m_folder / "link.pol";
+    const auto dangling = m_folder / "dangling.pol";
+    WriteBytes(target, "old");
+    std::filesystem::create_symlink("real.pol", link);
+    std::filesystem::create_symlink("new.pol", dangling);
+
+    ASSERT_TRUE(SavePollFile({q}, link.string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), FormatPollFile({q}));
+
+    ASSERT_TRUE(SavePollFile({q}, dangling.string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes(m_folder / "new.pol"), FormatPollFile({q}));
+}

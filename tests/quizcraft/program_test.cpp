@@ -42,6 +42,7 @@ std::string FindWindowByTitle(const std::string& title) {
 
 TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     if (Shell("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo (x11-utils) is not installed";
+    if (Shell("command -v convert").empty()) GTEST_SKIP() << "convert (imagemagick) is not installed";
     const std::string program = std::string(V7_PROGRAM_DIR) + "/quizcraft";
     const std::string sample = std::filesystem::canonical(std::string(V7_SAMPLES_DIR) + "/sample.pol").string();
     ASSERT_TRUE(std::filesystem::exists(program));
@@ -69,11 +70,28 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     EXPECT_FALSE(exited) << "the program ended early with status " << status;
     EXPECT_FALSE(window.empty()) << "no window titled with the sample poll";
     if (!window.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
+        // The picture must show the window: as big as the window and not one
+        // colour (a window not yet painted, or not mapped, comes out black).
+        // Painting may take a while on a loaded machine, so it is taken again
+        // until it shows something.
         const std::string folder = V7_ARTIFACT_DIR;
         std::filesystem::create_directories(folder);
-        Shell("import -window " + window + " '" + folder + "/program-sample.png' 2>/dev/null");
-        EXPECT_TRUE(std::filesystem::exists(folder + "/program-sample.png"));
+        const std::string picture = folder + "/program-sample.png";
+        const std::string geometry = Shell("xwininfo -id " + window + " | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w \"x\" h}'");
+        std::string seen;
+        const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::filesystem::remove(picture);
+            Shell("import -window " + window + " '" + picture + "' 2>/dev/null");
+            // Size and number of distinct colours.
+            seen = Shell("convert '" + picture + "' -format '%wx%h %k' info: 2>/dev/null");
+        } while (std::stoi("0" + seen.substr(seen.find(' ') + 1)) < 16 &&
+                 std::chrono::steady_clock::now() < paintDeadline);
+        ASSERT_TRUE(std::filesystem::exists(picture));
+        ASSERT_NE(seen.find(' '), std::string::npos) << seen;
+        EXPECT_EQ(seen.substr(0, seen.find(' ')) + "\n", geometry) << "the picture is not the window";
+        EXPECT_GE(std::stoi(seen.substr(seen.find(' ') + 1)), 16) << "the picture is nearly one colour: " << seen;
     }
     if (!exited) {
         ::kill(pid, SIGKILL);

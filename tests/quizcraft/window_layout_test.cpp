@@ -139,6 +139,10 @@ TEST_F(WindowLayout, AboutBoxNamesTheProgramAndNoRealMaker) {
     EXPECT_EQ(m_script->about->GetDescription(), "\nQuizcraft for Dravenholtium.\n");
     EXPECT_FALSE(m_script->about->GetCopyright().empty());
     EXPECT_TRUE(m_script->about->GetWebSiteURL().EndsWith(".example/"));
+    // The program's own picture, not the toolkit's missing-image one.
+    ASSERT_TRUE(m_script->about->HasIcon());
+    EXPECT_TRUE(m_script->about->GetIcon().IsOk());
+    EXPECT_EQ(m_script->about->GetIcon().GetWidth(), 48);
 }
 
 TEST(WindowTranslation, TheCatalogueTranslatesTheWindow) {

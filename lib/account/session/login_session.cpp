@@ -94,6 +94,7 @@ int CLoginSession::GetProtocolType(const std::string& server) {
     }
     HttpCurl curl;
     curl.SetProxy(GetProxySettings());
+    curl.SetTimeout(m_nRequestTimeout);
     std::string response;
     std::string error;
     int status = 0;
@@ -135,25 +136,35 @@ bool CLoginSession::DoLogin() {
 
     HttpCurl curl;
     curl.SetProxy(GetProxySettings());
+    curl.SetTimeout(m_nRequestTimeout);
     m_strResultText = Translate("Connecting to server");
     std::string response;
     std::string error;
-    bool sent;
+    bool sent = false;
     {
         std::unique_ptr<ILoginBusyScope> busy;
-        if (ILoginUi* ui = GetLoginUi()) {
+        ILoginUi* ui = GetLoginUi();
+        if (ui != nullptr) {
             busy = ui->BeginBusy(m_pParent, m_strResultText);
         }
-        const std::string scheme = SchemeForProtocolType(GetProtocolType(server));
-        const std::string url = BuildServerRequestUrl(scheme, server, "login",
-                                                      {{"usertype", "author", false},
-                                                       {"username", user, true},
-                                                       {"password", scrambled, true},
-                                                       {"groupid", company, true},
-                                                       {"logintype", loginKind, true},
-                                                       {"nocourse", "1", false}});
-        int status = 0;
-        sent = curl.Request(url, response, status, error);
+        // Both requests run in one go; nothing else touches the session meanwhile.
+        const auto request = [&] {
+            const std::string scheme = SchemeForProtocolType(GetProtocolType(server));
+            const std::string url = BuildServerRequestUrl(scheme, server, "login",
+                                                          {{"usertype", "author", false},
+                                                           {"username", user, true},
+                                                           {"password", scrambled, true},
+                                                           {"groupid", company, true},
+                                                           {"logintype", loginKind, true},
+                                                           {"nocourse", "1", false}});
+            int status = 0;
+            sent = curl.Request(url, response, status, error);
+        };
+        if (ui != nullptr) {
+            ui->RunRequest(request);
+        } else {
+            request();
+        }
     }
 
     m_strResultText = Translate("Can't connect to server.");

@@ -7,6 +7,7 @@
 // its busy indication through ILoginUi, which the dialog library answers
 // (InstallLoginDialogUi) and tests replace.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     // Disables every top-level window and shows `text` until the scope ends.
     virtual std::unique_ptr<ILoginBusyScope> BeginBusy(wxWindow* parent,
                                                        const std::string& text) = 0;
+    // Runs `request` (the session's requests to the server, each bounded by
+    // the session's time limit) and returns when it has ended. The desktop runs
+    // it beside its event loop, so that its windows keep painting meanwhile.
+    virtual void RunRequest(const std::function<void()>& request) { request(); }
 };
 
 // The process's answer to the session's questions (not owned; GUI thread).
@@ -63,6 +68,10 @@ class CLoginSession {
 public:
     static constexpr int kDialogOk = 5100;
     static constexpr int kDialogCancel = 5101;
+    // The longest a request to the server may take, connection included, in
+    // seconds: a server that accepts and then says nothing fails the login
+    // instead of holding it.
+    static constexpr int kDefaultRequestTimeout = 30;
 
     explicit CLoginSession(wxWindow* parent);
     ~CLoginSession();
@@ -86,6 +95,11 @@ public:
     // The folder of server.ini and general.ini; the profile's config folder
     // unless set (tests and tools use their own).
     void SetConfigDir(const std::string& dir) { m_strConfigDir = dir; }
+    // 1 to 3600 seconds; other values keep the limit.
+    void SetRequestTimeout(int seconds) {
+        if (seconds >= 1 && seconds <= 3600) m_nRequestTimeout = seconds;
+    }
+    int GetRequestTimeout() const { return m_nRequestTimeout; }
     std::string GetConfigDir() const;
 
     // What the login dialog works on.
@@ -140,6 +154,7 @@ private:
     std::vector<ServerEntry> m_serverList;
     ServerEntry m_currentEntry;
     int m_nDefaultIndex = 0;
+    int m_nRequestTimeout = kDefaultRequestTimeout;
     bool m_bLoggedIn = false;
     bool m_bCancelled = false;
     std::string m_strResultText;

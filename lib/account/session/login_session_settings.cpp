@@ -9,6 +9,7 @@
 #include "account/session/login_session.h"
 #include "account/secret/text_scrambler.h"
 #include "config/ini_image.h"
+#include "config/server_config.h"
 
 namespace {
 
@@ -51,14 +52,12 @@ bool CLoginSession::LoadSettings() {
     if (m_nDefaultIndex >= count) {
         m_nDefaultIndex = 0;
     }
-    for (int position = 1; position <= count; ++position) {
-        const std::string group = ServerGroup(position);
-        const std::string ip =
-            servers->HasGroup(group) ? ReadText(*servers, group, "IP") : std::string();
+    // Only the groups the file has are visited: a Count of two billion costs
+    // nothing. A default whose group is missing or has no IP falls back to the first.
+    bool defaultKept = false;
+    for (const auto& [position, group] : server_ini::ServerGroups(*servers, count)) {
+        const std::string ip = ReadText(*servers, group, "IP");
         if (ip.empty()) {
-            if (m_nDefaultIndex == position - 1) {
-                m_nDefaultIndex = 0;
-            }
             continue;
         }
         ServerEntry entry;
@@ -77,8 +76,12 @@ bool CLoginSession::LoadSettings() {
         }
         if (position - 1 == m_nDefaultIndex) {
             m_currentEntry = entry;
+            defaultKept = true;
         }
         m_serverList.push_back(entry);
+    }
+    if (m_nDefaultIndex >= 0 && !defaultKept) {
+        m_nDefaultIndex = 0;
     }
 
     if (std::unique_ptr<CIniImage> general = CIniImage::FromFile(dir + "/general.ini")) {
@@ -118,12 +121,11 @@ bool CLoginSession::SaveServers() {
     }
 
     const int n = static_cast<int>(m_serverList.size());
-    // Groups of the old list go too, also those beyond the new count.
+    // Groups of the old list go too, also those beyond the new count; only
+    // the groups the file has are visited, whatever its Count says.
     const int oldCount = image->ReadNumber(kServersGroup, "Count").value_or(0);
-    for (int position = 1; position <= std::max(n, oldCount); ++position) {
-        if (image->HasGroup(ServerGroup(position))) {
-            image->DeleteGroup(ServerGroup(position));
-        }
+    for (const auto& [position, group] : server_ini::ServerGroups(*image, std::max(n, oldCount))) {
+        image->DeleteGroup(group);
     }
     bool written = image->WriteInt(kServersGroup, "Count", n);
     written = image->WriteInt(kServersGroup, "Default", m_nDefaultIndex + 1) && written;

@@ -14,6 +14,9 @@ public:
 
     int ShowLoginDialog(wxWindow* parent, CLoginSession& session) override;
     std::unique_ptr<ILoginBusyScope> BeginBusy(wxWindow* parent, const std::string& text) override;
+    // Runs the request on a thread of its own and handles the toolkit's events
+    // until it has ended (the busy scope keeps the user's input out meanwhile).
+    void RunRequest(const std::function<void()>& request) override;
 
 private:
     IAccountPrompts* m_pPrompts;

@@ -1,5 +1,7 @@
 #include "account/ui/school_group_dialog.h"
 
+#include "account/session/login_session.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -48,6 +50,8 @@ bool SendSchoolGroupRequest(const std::string& url, const ProxySettings& proxy,
                             std::string& response, std::string& error) {
     HttpCurl curl;
     curl.SetProxy(proxy);
+    // A server that accepts and then says nothing ends the query as a failure.
+    curl.SetTimeout(CLoginSession::kDefaultRequestTimeout);
     int status = 0;
     return curl.Request(url, response, status, error);
 }
@@ -220,7 +224,8 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
         return false;
     }
     const wxString keyword = m_pSearchBox->GetValue();
-    const int start = (page - 1) * pageSize;
+    // In 64 bits: a page near the end of two billion groups lies beyond 32.
+    const long long start = static_cast<long long>(page - 1) * pageSize;
     if (!m_strServerUrl.EndsWith("/")) {
         m_strServerUrl += "/";
     }
@@ -296,7 +301,10 @@ bool AddSchoolGroup::QueryGroups(int page, int pageSize) {
         }
     }
 
-    m_nPageCount = pageSize < 1 ? 1 : (m_nTotal + pageSize - 1) / pageSize;
+    // A server total near 2^31 must not overflow on the way to the page count.
+    m_nPageCount = pageSize < 1 ? 1
+                                : static_cast<int>((static_cast<long long>(m_nTotal) + pageSize - 1) /
+                                                   pageSize);
     if (m_nPageCount < 1) {
         m_nPageCount = 1;
     }

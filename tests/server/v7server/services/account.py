@@ -13,6 +13,8 @@ key optional; a new setup replaces the whole previous one):
                  "Role": [{"ID", "Name"}]}; keys are written in this order
   retcode        RetCode of a login that matches a user (default "1")
   groups         [{"ID", "Name"}] for get_school_group.php
+  total          the total that get_school_group.php reports, whatever the
+                 groups are (default: the number of matching groups)
   malformed      {"get_protocol_type" | "login" | "school_group": kind}, with
                  kind one of: html, bad_utf8, wrong_root, lower_root,
                  empty_retcode, word_retcode, retcode0, huge, entity_bomb,
@@ -179,7 +181,7 @@ def _handle_school_groups(request, setup):
     page = groups[start:] if count <= 0 else groups[start:start + count]
     items = "".join("<SchoolGroup ID=%s Name=%s/>" % (_attr(g["ID"]), _attr(g["Name"])) for g in page)
     _send_xml(request, '<Morvanex><RetCode>1</RetCode><SchoolGroups total="%d">%s</SchoolGroups></Morvanex>'
-              % (len(groups), items))
+              % (int(setup.get("total", len(groups))), items))
 
 
 def handle(request):

@@ -1,0 +1,2 @@
+http://a/
+function FindProxyForURL(u, h) { for(;;){} }
