@@ -16,13 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first != std::string::npos) {
         fileSize = std::strtoull(text.c_str() + first + 1, nullptr, 10);
     }
+    // The downloader's own segment limit: a state file may list up to 10.
+    constexpr int kSegmentLimit = 10;
     uint64_t done = 0;
     std::vector<DownloadSegment> segments;
-    if (!ParseDownloadState(text, url, fileSize, done, segments)) return 0;
+    if (!ParseDownloadState(text, url, fileSize, kSegmentLimit, done, segments)) return 0;
     const std::string again = FormatDownloadState(url, fileSize, done, segments);
     uint64_t doneAgain = 0;
     std::vector<DownloadSegment> segmentsAgain;
-    V7_FUZZ_CHECK(ParseDownloadState(again, url, fileSize, doneAgain, segmentsAgain));
+    V7_FUZZ_CHECK(ParseDownloadState(again, url, fileSize, kSegmentLimit, doneAgain, segmentsAgain));
     V7_FUZZ_CHECK(doneAgain == done);
     V7_FUZZ_CHECK(segmentsAgain.size() == segments.size());
     (void)PlanDownloadSegments(fileSize, static_cast<int>(size % 64));
