@@ -1,5 +1,7 @@
 #include "config/ini_text.h"
 
+#include "platform/text_encoding.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -12,31 +14,11 @@ namespace {
 // A line holding one space: the parser keeps it where it drops an empty one.
 constexpr char kBlankLine[] = " ";
 
-// The code points of Windows-1252's bytes 0x80 to 0x9F; the five bytes it
-// leaves undefined keep their C1 control code points, as Windows maps them.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c == 0) {
         out += kNulStandIn;
-    } else if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        v7::platform::AppendUtf8(out, c);
     }
 }
 
@@ -89,7 +71,7 @@ std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
             out.append(bytes.data() + at, length);
         } else {
             const unsigned char b = static_cast<unsigned char>(bytes[at]);
-            AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char32_t(b));
+            AppendUtf8(out, v7::platform::Windows1252ToCodePoint(b));
             at += 1;
             continue;
         }

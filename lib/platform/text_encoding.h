@@ -15,4 +15,13 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // A lone surrogate has no UTF-8 form: std::nullopt.
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
 
+// Appends the UTF-8 form of one code point (at most U+10FFFF; the caller
+// decides what a surrogate or a NUL becomes).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The code point of one Windows-1252 byte. Its five undefined bytes keep their
+// C1 control code points, as Windows maps them; below 0x80 and from 0xA0 on it
+// is Latin-1.
+char32_t Windows1252ToCodePoint(unsigned char byte);
+
 }  // namespace v7::platform

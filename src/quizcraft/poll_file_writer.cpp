@@ -1,5 +1,7 @@
 #include "poll_file.h"
 
+#include "platform/text_encoding.h"
+
 #include <wx/log.h>
 
 #include <cerrno>
@@ -20,24 +22,6 @@ bool IsXmlChar(wxUniChar::value_type c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, wxUniChar::value_type c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void AppendEscaped(std::string& out, const wxString& value) {
     for (wxString::const_iterator it = value.begin(); it != value.end(); ++it) {
         const wxUniChar::value_type c = (*it).GetValue();
@@ -50,7 +34,7 @@ void AppendEscaped(std::string& out, const wxString& value) {
             case '\n': out += "&#xA;"; break;
             case '\t': out += "&#x9;"; break;
             default:
-                if (IsXmlChar(c)) AppendUtf8(out, c);
+                if (IsXmlChar(c)) v7::platform::AppendUtf8(out, c);
                 break;
         }
     }

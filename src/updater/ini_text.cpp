@@ -1,36 +1,10 @@
 #include "ini_text.h"
 
+#include "platform/text_encoding.h"
+
 #include <cstdint>
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Windows-1252 for 0x80..0x9F; the five codes it leaves free, and 0xA0..0xFF,
-// are the Latin-1 characters of the same number.
-char32_t FromWindows1252(unsigned char byte) {
-    static const char32_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<char32_t>(byte);
-}
 
 // The length of the valid UTF-8 sequence at `at`, 0 when there is none.
 size_t Utf8SequenceLength(std::string_view bytes, size_t at) {
@@ -76,7 +50,7 @@ std::optional<std::string> DecodeWide(std::string_view bytes, size_t unit, bool 
         } else if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
             return std::nullopt;
         }
-        AppendUtf8(out, static_cast<char32_t>(code));
+        v7::platform::AppendUtf8(out, static_cast<char32_t>(code));
     }
     return out;
 }
@@ -99,7 +73,7 @@ std::optional<std::string> DecodeIniText(std::string_view bytes) {
     for (size_t at = 0; at < bytes.size();) {
         const size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
-            AppendUtf8(out, FromWindows1252(static_cast<unsigned char>(bytes[at])));
+            v7::platform::AppendUtf8(out, v7::platform::Windows1252ToCodePoint(static_cast<unsigned char>(bytes[at])));
             ++at;
         } else {
             out.append(bytes.substr(at, length));
