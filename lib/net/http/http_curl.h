@@ -256,7 +256,8 @@ protected:
     // it (trimmed, with its scheme), what every comparison and further attempt
     // starts from; the use type step is applied; `workingUrl` is the checked
     // URL in the form sent. A URL that CheckUrl refuses puts `protocolError`
-    // in `error` and gives false.
+    // in `error` and gives false; so does a stop already asked for, with
+    // kStoppedText.
     [[nodiscard]] bool PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
                                   std::string& workingUrl, std::string& error);
     // The proxy step on a handle: explicit proxy, script list, configured

@@ -230,10 +230,6 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         error = "URL or local path is empty";
         return false;
     }
-    if (AbortRequested()) {
-        error += kStoppedText;
-        return false;
-    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;

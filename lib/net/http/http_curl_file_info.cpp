@@ -44,10 +44,6 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
         error = "URL path is empty";
         return false;
     }
-    if (AbortRequested()) {
-        error += kStoppedText;
-        return false;
-    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;

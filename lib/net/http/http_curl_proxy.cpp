@@ -169,6 +169,11 @@ std::string HttpCurl::RewriteScheme(const std::string& workingUrl) {
 
 bool HttpCurl::PrepareUrl(const std::string& url, const char* protocolError, std::string& checkedUrl,
                           std::string& workingUrl, std::string& error) {
+    // A stop asked for before the transfer began ends it here, before any work.
+    if (AbortRequested()) {
+        error += kStoppedText;
+        return false;
+    }
     checkedUrl = url;
     if (!CheckUrl(checkedUrl)) {
         error = protocolError;

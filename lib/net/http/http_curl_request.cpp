@@ -46,10 +46,6 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
         error = "The parameter sURL cannot be null";
         return false;
     }
-    if (AbortRequested()) {
-        error += kStoppedText;
-        return false;
-    }
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error)) return false;
