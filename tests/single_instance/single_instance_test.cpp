@@ -157,14 +157,42 @@ TEST_F(SingleInstanceTest, NothingAnswersWhereNoFirstCopyListens) {
     EXPECT_EQ(si::CCheckerClient().Poke(Socket("PLAIN"), si::kCheckerTopic), si::PokeResult::Unreachable);
 }
 
+// A copy of the probe that another user may run: the build folder may lie below
+// a folder only its owner can enter (a checkout in a private temporary folder).
+class SharedProbeCopy {
+public:
+    SharedProbeCopy() {
+        char folder[] = "/tmp/v7-probe-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) return;
+        m_folder = folder;
+        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        const std::string copy = m_folder + "/single_instance_probe";
+        std::error_code error;
+        fs::copy_file(V7_PROBE_PATH, copy, error);
+        if (!error) m_path = copy;
+    }
+    ~SharedProbeCopy() {
+        std::error_code ignored;
+        if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
+
 TEST_F(SingleInstanceTest, AnotherUsersProcessNeitherSeesNorPokesTheInstance) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to start a process as nobody";
+    const SharedProbeCopy probe;
+    ASSERT_FALSE(probe.Path().empty());
     auto first = StartMinimisedFirst({});
     const size_t before = first->Lines().size();
 
     // The same name started as another user is a first copy of its own.
     auto other = std::make_unique<CProcess>(
-        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", V7_PROBE_PATH, "--instance", "RAISE"},
+        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", probe.Path(), "--instance", "RAISE"},
         Env());
     EXPECT_GE(other->WaitForLine("first", kStartLimit), 0);
     other->Terminate();
@@ -173,7 +201,7 @@ TEST_F(SingleInstanceTest, AnotherUsersProcessNeitherSeesNorPokesTheInstance) {
 
     // Nor can it reach the socket when it names it.
     auto poke = std::make_unique<CProcess>(
-        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", V7_PROBE_PATH, "--poke",
+        std::vector<std::string>{"/usr/sbin/runuser", "-u", "nobody", "--", probe.Path(), "--poke",
                                  Socket("RAISE"), si::kCheckerTopic},
         Env());
     EXPECT_EQ(poke->WaitForExit(kStartLimit), 0);
