@@ -1,48 +1,29 @@
 // The built program itself, started from its program folder as a user starts it.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "x_screen.h"
+
 extern char** environ;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// The X window whose name is exactly `title`, or an empty string.
-std::string FindWindowByTitle(const std::string& title) {
-    const std::string tree = Shell("xwininfo -root -tree 2>/dev/null");
-    const std::string quoted = "\"" + title + "\"";
-    const size_t at = tree.find(quoted);
-    if (at == std::string::npos) return {};
-    const size_t lineStart = tree.rfind('\n', at) + 1;
-    const size_t idStart = tree.find("0x", lineStart);
-    const size_t idEnd = tree.find(' ', idStart);
-    return tree.substr(idStart, idEnd - idStart);
-}
+using v7test::WaitFor;
 
 TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
-    if (Shell("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo (x11-utils) is not installed";
-    if (Shell("command -v convert").empty()) GTEST_SKIP() << "convert (imagemagick) is not installed";
+    v7test::XScreen screen;
+    std::string error;
+    ASSERT_TRUE(screen.Start(error)) << error;
+    if (screen.Run("command -v convert").empty()) GTEST_SKIP() << "convert (imagemagick) is not installed";
     const std::string program = std::string(V7_PROGRAM_DIR) + "/quizcraft";
     const std::string sample = std::filesystem::canonical(std::string(V7_SAMPLES_DIR) + "/sample.pol").string();
     ASSERT_TRUE(std::filesystem::exists(program));
@@ -52,21 +33,29 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     // The launcher's quotes around the path are taken off by the program.
     const std::string argument = "\"" + sample + "\"";
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    std::vector<std::string> environment{"DISPLAY=" + screen.Display()};
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
     std::string window;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
     bool exited = false;
-    while (window.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        window = FindWindowByTitle("Quizcraft - " + sample);
-    }
+    WaitFor(
+        [&] {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                return true;
+            }
+            window = screen.FindWindow("Quizcraft - " + sample);
+            return !window.empty();
+        },
+        30000);
     EXPECT_FALSE(exited) << "the program ended early with status " << status;
     EXPECT_FALSE(window.empty()) << "no window titled with the sample poll";
     if (!window.empty()) {
@@ -77,21 +66,25 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
         const std::string folder = V7_ARTIFACT_DIR;
         std::filesystem::create_directories(folder);
         const std::string picture = folder + "/program-sample.png";
-        const std::string geometry = Shell("xwininfo -id " + window + " | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w \"x\" h}'");
-        std::string seen;
-        const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::filesystem::remove(picture);
-            Shell("import -window " + window + " '" + picture + "' 2>/dev/null");
-            // Size and number of distinct colours.
-            seen = Shell("convert '" + picture + "' -format '%wx%h %k' info: 2>/dev/null");
-        } while (std::stoi("0" + seen.substr(seen.find(' ') + 1)) < 16 &&
-                 std::chrono::steady_clock::now() < paintDeadline);
-        ASSERT_TRUE(std::filesystem::exists(picture));
-        ASSERT_NE(seen.find(' '), std::string::npos) << seen;
-        EXPECT_EQ(seen.substr(0, seen.find(' ')) + "\n", geometry) << "the picture is not the window";
-        EXPECT_GE(std::stoi(seen.substr(seen.find(' ') + 1)), 16) << "the picture is nearly one colour: " << seen;
+        v7test::WindowGeometry geometry;
+        ASSERT_TRUE(screen.Geometry(window, geometry));
+        std::string size;
+        int colours = 0;
+        WaitFor(
+            [&] {
+                if (!screen.Picture(window, picture)) return false;
+                // "WIDTHxHEIGHT COLOURS"
+                const std::string seen = screen.Run("convert " + v7test::ShellQuote(picture) + " -format '%wx%h %k' info:");
+                const size_t blank = seen.find(' ');
+                if (blank == std::string::npos) return false;
+                size = seen.substr(0, blank);
+                colours = std::atoi(seen.c_str() + blank + 1);
+                return colours >= 16;
+            },
+            30000);
+        EXPECT_EQ(size, std::to_string(geometry.width) + "x" + std::to_string(geometry.height))
+            << "the picture is not the window";
+        EXPECT_GE(colours, 16) << "the picture is nearly one colour";
     }
     if (!exited) {
         ::kill(pid, SIGKILL);

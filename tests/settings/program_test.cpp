@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "settings_test_support.h"
+#include "x_screen.h"
 #include "v7_common/settings_exit_status.h"
 
 extern char** environ;
@@ -31,96 +32,15 @@ using namespace settings_test;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// An X server of the suite's own: the tests type into the program's windows,
+// A screen of the suite's own: the tests type into the program's windows,
 // and the keyboard focus of a display shared with other tests running at the
 // same time would not stay with them.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            ::close(fds[0]);
-            return;
-        }
-        // Xvfb writes the display number once it accepts clients.
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return;
-        m_strName = ":" + number;
-
-        // A window manager, as a desktop has: the close box, minimising and
-        // bringing a window to the front go through it.
-        const std::string display = "DISPLAY=" + m_strName;
-        const char* wmArgv[] = {"openbox", "--sm-disable", nullptr};
-        std::vector<std::string> wmEnvironment{display};
-        for (char** entry = environ; *entry; ++entry) {
-            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) wmEnvironment.push_back(*entry);
-        }
-        std::vector<char*> wmEnvp;
-        for (std::string& entry : wmEnvironment) wmEnvp.push_back(entry.data());
-        wmEnvp.push_back(nullptr);
-        if (::posix_spawnp(&m_wmPid, "openbox", nullptr, nullptr, const_cast<char**>(wmArgv), wmEnvp.data()) != 0) {
-            m_wmPid = 0;
-            return;
-        }
-        const std::string probe = display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-        for (int i = 0; i < 300 && std::system(probe.c_str()) != 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        m_bManaged = std::system(probe.c_str()) == 0;
-    }
-    ~PrivateDisplay() {
-        if (m_wmPid > 0) {
-            ::kill(m_wmPid, SIGTERM);
-            ::waitpid(m_wmPid, nullptr, 0);
-        }
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_strName; }
-    bool Managed() const { return m_bManaged; }
-
-private:
-    pid_t m_pid = 0;
-    pid_t m_wmPid = 0;
-    bool m_bManaged = false;
-    std::string m_strName;
-};
-
-PrivateDisplay* g_pDisplay = nullptr;
-
-std::string OnDisplay(const std::string& command) { return "DISPLAY=" + g_pDisplay->Name() + " " + command; }
+v7test::XScreen* g_pScreen = nullptr;
+std::string g_strScreenError;
 
 // The close box of a window: what a window manager sends when it is clicked.
 bool SendCloseBox(unsigned long window) {
-    Display* display = XOpenDisplay(g_pDisplay->Name().c_str());
+    Display* display = XOpenDisplay(g_pScreen->Display().c_str());
     if (!display) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -177,15 +97,19 @@ private:
 
 class Program : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { g_pDisplay = new PrivateDisplay(); }
+    static void SetUpTestSuite() {
+        g_pScreen = new v7test::XScreen();
+        if (!g_pScreen->Start(g_strScreenError)) {
+            delete g_pScreen;
+            g_pScreen = nullptr;
+        }
+    }
     static void TearDownTestSuite() {
-        delete g_pDisplay;
-        g_pDisplay = nullptr;
+        delete g_pScreen;
+        g_pScreen = nullptr;
     }
     void SetUp() override {
-        if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_FALSE(g_pDisplay->Name().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(g_pDisplay->Managed()) << "openbox did not start (scripts/setup installs it)";
+        ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
         char pattern[] = "/tmp/v7-settings-program-XXXXXX";
         m_strRoot = ::mkdtemp(pattern);
         m_strProgramDir = m_strRoot + "/program";
@@ -218,7 +142,7 @@ protected:
             m_environment.push_back(text);
         }
         m_environment.push_back("HOME=" + m_strHome);
-        m_environment.push_back("DISPLAY=" + g_pDisplay->Name());
+        m_environment.push_back("DISPLAY=" + g_pScreen->Display());
         m_environment.push_back("XDG_RUNTIME_DIR=" + m_strRuntime);
     }
     void TearDown() override {
@@ -237,7 +161,7 @@ protected:
         const std::string search = title.empty() ? "--pid " + std::to_string(run.Pid())
                                                  : "--name '^" + title + "$'";
         while (std::chrono::steady_clock::now() < until) {
-            const std::string found = Shell(OnDisplay("xdotool search --onlyvisible " + search + " 2>/dev/null"));
+            const std::string found = g_pScreen->Run("xdotool search --onlyvisible " + search);
             if (!found.empty()) {
                 // Let it finish drawing and take the keyboard.
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -249,13 +173,12 @@ protected:
         return std::string();
     }
     void Keys(const std::string& window, const std::string& keys) {
-        Shell(OnDisplay("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys + " 2>/dev/null"));
+        g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
     }
     void Screenshot(const std::string& window, const std::string& name) {
         const std::string dir = V7_SCREENSHOT_DIR;
         ::mkdir(dir.c_str(), 0755);
-        Shell(OnDisplay("import -window " + window + " '" + dir + "/" + name + ".png' 2>/dev/null"));
-        EXPECT_TRUE(Exists(dir + "/" + name + ".png"));
+        EXPECT_TRUE(g_pScreen->Picture(window, dir + "/" + name + ".png"));
     }
 
     std::string m_strRoot, m_strProgramDir, m_strHome, m_strProfile, m_strProgram, m_strRuntime;
@@ -324,8 +247,8 @@ TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     auto first = Start({"-c"});
     const std::string window = WaitForWindow(*first, "Settings");
     ASSERT_FALSE(window.empty());
-    Shell(OnDisplay("xdotool windowminimize --sync " + window + " 2>/dev/null"));
-    ASSERT_TRUE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
+    g_pScreen->Run("xdotool windowminimize --sync " + window);
+    ASSERT_TRUE(g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty());
 
     auto second = Start({"-pproxy"});
     EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
@@ -333,12 +256,12 @@ TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     // The first is shown again and active.
     bool raised = false;
     for (int i = 0; i < 100 && !raised; ++i) {
-        const std::string active = Shell(OnDisplay("xdotool getactivewindow 2>/dev/null"));
+        const std::string active = g_pScreen->Run("xdotool getactivewindow");
         raised = active.substr(0, active.find('\n')) == window;
         if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(raised);
-    EXPECT_FALSE(Shell(OnDisplay("xdotool search --onlyvisible --name '^Settings$' 2>/dev/null")).empty());
+    EXPECT_FALSE(g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty());
     Keys(window, "Escape");
     EXPECT_EQ(first->Wait(20000), v7::settings::kExitStatusCancel);
 }

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "probe_display.h"
+#include "probe_process.h"
+#include "x_screen.h"
 #include "single_instance/checker_client.h"
 
 namespace fs = std::filesystem;
@@ -26,14 +27,25 @@ constexpr auto kStartLimit = 120s;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_pDisplay = new CProbeDisplay(); }
+    static void SetUpTestSuite() {
+        s_pScreen = new v7test::XScreen();
+        // Open to every local user: one test draws from a process of another user.
+        v7test::XScreenOptions options;
+        options.width = 1024;
+        options.height = 768;
+        options.openToEveryone = true;
+        if (!s_pScreen->Start(s_strScreenError, options)) {
+            delete s_pScreen;
+            s_pScreen = nullptr;
+        }
+    }
     static void TearDownTestSuite() {
-        delete s_pDisplay;
-        s_pDisplay = nullptr;
+        delete s_pScreen;
+        s_pScreen = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_TRUE(s_pDisplay->Ok()) << "Xvfb and openbox must be installed (scripts/setup)";
+        ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
         char pattern[] = "/tmp/v7_single_instance_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_runtime = pattern;
@@ -45,7 +57,7 @@ protected:
     }
 
     std::vector<std::string> Env() const {
-        return {"DISPLAY=" + s_pDisplay->Display(), "XDG_RUNTIME_DIR=" + m_runtime, "GSETTINGS_BACKEND=memory",
+        return {"DISPLAY=" + s_pScreen->Display(), "XDG_RUNTIME_DIR=" + m_runtime, "GSETTINGS_BACKEND=memory",
                 "NO_AT_BRIDGE=1"};
     }
     std::unique_ptr<CProcess> StartProbe(const std::vector<std::string>& args) const {
@@ -65,11 +77,13 @@ protected:
         return first;
     }
 
-    static CProbeDisplay* s_pDisplay;
+    static v7test::XScreen* s_pScreen;
+    static std::string s_strScreenError;
     std::string m_runtime;
 };
 
-CProbeDisplay* SingleInstanceTest::s_pDisplay = nullptr;
+v7test::XScreen* SingleInstanceTest::s_pScreen = nullptr;
+std::string SingleInstanceTest::s_strScreenError;
 
 TEST_F(SingleInstanceTest, TwentyCopiesStartedAtOnceLeaveExactlyOne) {
     // Each copy starts its toolkit, then waits for the go: all twenty check at once.

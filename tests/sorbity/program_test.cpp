@@ -2,7 +2,7 @@
 // name, started by the shell, on a screen of the test's own with a window
 // manager, typed into as a user does and measured from outside.
 #include "viewer_process.h"
-#include "x_session.h"
+#include "x_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +73,20 @@ protected:
         ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << m_screen.State(window);
         ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false)) << m_screen.State(window);
         EXPECT_TRUE(WaitFor([&] { return m_screen.Geometry(window, geometry) && geometry.y > 0; }, kChangeMs));
-        EXPECT_EQ(geometry.width, XSession::kScreenWidth);
-        EXPECT_LT(geometry.height, XSession::kScreenHeight);
+        EXPECT_EQ(geometry.width, m_screen.Width());
+        EXPECT_LT(geometry.height, m_screen.Height());
         EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height - 4))
             << "the page does not fill the window";
-        EXPECT_NE(m_screen.ColourAt(XSession::kScreenWidth / 2, geometry.y / 2), kPageColour) << "no caption";
+        EXPECT_NE(m_screen.ColourAt(m_screen.Width() / 2, geometry.y / 2), kPageColour) << "no caption";
     }
     bool ShowsPageAt(int x, int y) {
         return WaitFor([&] { return m_screen.ColourAt(x, y) == kPageColour; }, kChangeMs);
     }
     void ExpectFullScreen(const std::string& window) {
         EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true)) << m_screen.State(window);
-        EXPECT_TRUE(WaitForGeometry(window, {0, 0, XSession::kScreenWidth, XSession::kScreenHeight}))
+        EXPECT_TRUE(WaitForGeometry(window, {0, 0, m_screen.Width(), m_screen.Height()}))
             << "the window does not cover the screen without a caption";
-        EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(XSession::kScreenWidth - 3, XSession::kScreenHeight - 3))
+        EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(m_screen.Width() - 3, m_screen.Height() - 3))
             << "the page does not fill the screen";
     }
     std::string Artifact(const std::string& name) const {
@@ -94,7 +94,7 @@ protected:
         return std::string(V7_ARTIFACT_DIR) + "/" + name;
     }
 
-    XSession m_screen;
+    v7test::XScreen m_screen;
     v7test::TempDir m_folder;
     ViewerProcess m_viewer;
     std::string m_strTrace;

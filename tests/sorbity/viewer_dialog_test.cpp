@@ -3,7 +3,7 @@
 #include "child_process.h"
 #include "sorbity_dlg.h"
 #include "viewer_process.h"
-#include "x_session.h"
+#include "x_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class ScreenEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         std::string error;
-        m_screen = std::make_unique<XSession>();
+        m_screen = std::make_unique<v7test::XScreen>();
         ASSERT_TRUE(m_screen->Start(error)) << error;
         ::setenv("DISPLAY", m_screen->Display().c_str(), 1);
         wxApp::SetInstance(new TestApp);
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    std::unique_ptr<XSession> m_screen;
+    std::unique_ptr<v7test::XScreen> m_screen;
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
 

@@ -1,7 +1,5 @@
 #include "viewer_process.h"
 
-#include "x_session.h"
-
 #include "v7_common/published_viewer.h"
 
 #include <fcntl.h>
@@ -12,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -95,6 +94,19 @@ bool InstallViewer(const std::string& path) {
     return std::filesystem::copy_file(viewer, path,
                                       std::filesystem::copy_options::overwrite_existing, ec) &&
            !ec;
+}
+
+bool WaitForTraceLine(const std::string& tracePath, const std::string& text, int timeoutMs) {
+    return WaitFor(
+        [&] {
+            std::ifstream trace(tracePath);
+            std::string line;
+            while (std::getline(trace, line)) {
+                if (line.find(text) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 }  // namespace sorbity_test

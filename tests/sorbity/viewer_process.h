@@ -3,6 +3,7 @@
 // name a published folder gives it, and started there as the shell starts it.
 
 #include "child_process.h"
+#include "x_screen.h"
 
 #include <sys/types.h>
 
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace sorbity_test {
+
+using v7test::WaitFor;
+using v7test::WindowGeometry;
+
+// One line of a program's trace file that holds `text`, within `timeoutMs`.
+bool WaitForTraceLine(const std::string& tracePath, const std::string& text, int timeoutMs);
 
 // A small page that names itself through document.title once it runs, on a
 // background of kPageColour.

@@ -1,30 +1,11 @@
 #pragma once
-// A display of the tests' own (Xvfb with a window manager, open to the local
-// users so that a process of another user can draw too), and copies of the
-// probe program started on it, whose report lines the tests read.
+// Copies of the probe program, whose report lines the tests read.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
-
-class CProbeDisplay {
-public:
-    // Starts the server and the window manager; Ok() tells whether both run.
-    CProbeDisplay();
-    ~CProbeDisplay();
-    CProbeDisplay(const CProbeDisplay&) = delete;
-    CProbeDisplay& operator=(const CProbeDisplay&) = delete;
-
-    bool Ok() const { return !m_strDisplay.empty() && m_wmPid > 0; }
-    const std::string& Display() const { return m_strDisplay; }
-
-private:
-    std::string m_strDisplay;  // ":N", empty when the server did not start
-    pid_t m_serverPid = -1;
-    pid_t m_wmPid = -1;
-};
 
 // One started process with its standard output read line by line.
 class CProcess {

@@ -1,4 +1,4 @@
-#include "probe_display.h"
+#include "probe_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -59,48 +59,6 @@ void EndProcess(pid_t pid) {
 }
 
 }  // namespace
-
-CProbeDisplay::CProbeDisplay() {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    // -displayfd picks a free display and writes its number; -ac lets the
-    // other user's process of the tests connect.
-    m_serverPid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                         "-ac"},
-                        {}, -1, pipeFds[1], 3);
-    ::close(pipeFds[1]);
-    std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-        pollfd entry{pipeFds[0], POLLIN, 0};
-        if (::poll(&entry, 1, 200) <= 0) continue;
-        char buffer[32];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof(buffer));
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    if (number.find('\n') == std::string::npos) return;
-    m_strDisplay = ":" + number.substr(0, number.find('\n'));
-
-    m_wmPid = Spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + m_strDisplay}, -1, -1, -1);
-    // The manager is ready once it has announced itself on the root window.
-    const std::string probe = "DISPLAY=" + m_strDisplay +
-                              " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    const auto wmDeadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < wmDeadline && std::system(probe.c_str()) != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (std::system(probe.c_str()) != 0) {
-        EndProcess(m_wmPid);
-        m_wmPid = -1;
-    }
-}
-
-CProbeDisplay::~CProbeDisplay() {
-    EndProcess(m_wmPid);
-    EndProcess(m_serverPid);
-}
 
 CProcess::CProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     int pipeFds[2];

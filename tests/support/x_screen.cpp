@@ -1,15 +1,23 @@
-#include "x_session.h"
+#include "x_screen.h"
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
-namespace sorbity_test {
+namespace v7test {
 
 namespace {
 
-std::string Quote(const std::string& text) {
+int NumberAfter(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return -1;
+    return std::atoi(text.c_str() + at + label.size());
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'') {
@@ -21,40 +29,36 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-int NumberAfter(const std::string& text, const std::string& label) {
-    const size_t at = text.find(label);
-    if (at == std::string::npos) return -1;
-    return std::atoi(text.c_str() + at + label.size());
-}
-
-}  // namespace
-
-XSession::~XSession() {
+XScreen::~XScreen() {
     m_wm.Stop();
     m_xvfb.Stop();
 }
 
-bool XSession::Start(std::string& error) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"}) {
-        if (v7test::FindProgram(tool).empty()) {
+bool XScreen::Start(std::string& error, const XScreenOptions& options) {
+    m_options = options;
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "timeout"}) {
+        if (FindProgram(tool).empty()) {
             error = std::string(tool) + " is not installed (scripts/setup installs it)";
             return false;
         }
     }
     // Xvfb picks a free display number itself and tells it on the pipe.
-    if (!m_xvfb.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                      "/dev/null", error))
-        return false;
+    std::vector<std::string> server{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                    std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
+                                    "-nolisten", "tcp"};
+    if (options.openToEveryone) server.push_back("-ac");
+    if (!m_xvfb.Start(server, {}, "/dev/null", error)) return false;
     std::string number;
     if (!m_xvfb.ReadLine(number, 30000) || number.empty()) {
         error = "Xvfb did not tell its display";
         return false;
     }
-    m_strDisplay = ":" + number;
-    const std::string config = std::string(V7_TEST_DATA_DIR) + "/openbox-rc.xml";
-    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + m_strDisplay}, "/dev/null",
+    const std::string display = ":" + number;
+    const std::string config = std::string(V7_SUPPORT_DATA_DIR) + "/openbox-rc.xml";
+    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display}, "/dev/null",
                     error))
         return false;
+    m_strDisplay = display;
     // The window manager is in charge once it has put up its check window.
     if (!WaitFor([this] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
                  30000)) {
@@ -64,10 +68,12 @@ bool XSession::Start(std::string& error) {
     return true;
 }
 
-std::string XSession::Run(const std::string& command) const {
+std::string XScreen::Run(const std::string& command, int limitSeconds) const {
     std::string out;
-    // Every tool gets a time limit, so that a stuck one cannot hold the test.
-    const std::string line = "DISPLAY=" + m_strDisplay + " timeout 20 " + command + " 2>/dev/null";
+    if (m_strDisplay.empty()) return out;
+    // The limit ends the whole command line, pipes included.
+    const std::string line = "DISPLAY=" + m_strDisplay + " timeout -k 2 " + std::to_string(limitSeconds) +
+                             " sh -c " + ShellQuote(command) + " 2>/dev/null";
     if (FILE* pipe = ::popen(line.c_str(), "r")) {
         std::array<char, 4096> buffer{};
         size_t n;
@@ -77,7 +83,7 @@ std::string XSession::Run(const std::string& command) const {
     return out;
 }
 
-std::string XSession::FindWindow(const std::string& title) const {
+std::string XScreen::FindWindow(const std::string& title) const {
     const std::string tree = Run("xwininfo -root -tree");
     const std::string quoted = "\"" + title + "\":";
     const size_t at = tree.find(quoted);
@@ -88,7 +94,7 @@ std::string XSession::FindWindow(const std::string& title) const {
     return tree.substr(idStart, idEnd - idStart);
 }
 
-bool XSession::Geometry(const std::string& window, WindowGeometry& geometry) const {
+bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) const {
     const std::string info = Run("xwininfo -id " + window);
     geometry.x = NumberAfter(info, "Absolute upper-left X:");
     geometry.y = NumberAfter(info, "Absolute upper-left Y:");
@@ -97,11 +103,11 @@ bool XSession::Geometry(const std::string& window, WindowGeometry& geometry) con
     return geometry.width > 0 && geometry.height > 0;
 }
 
-std::string XSession::State(const std::string& window) const {
+std::string XScreen::State(const std::string& window) const {
     return Run("xprop -id " + window + " _NET_WM_STATE");
 }
 
-std::vector<std::string> XSession::Stacking() const {
+std::vector<std::string> XScreen::Stacking() const {
     // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400003, 0x600003"
     const std::string list = Run("xprop -root _NET_CLIENT_LIST_STACKING");
     std::vector<std::string> windows;
@@ -116,7 +122,7 @@ std::vector<std::string> XSession::Stacking() const {
     return windows;
 }
 
-bool XSession::IsAbove(const std::string& upper, const std::string& lower) const {
+bool XScreen::IsAbove(const std::string& upper, const std::string& lower) const {
     const std::vector<std::string> order = Stacking();
     // xprop writes ids without leading zeros, as xwininfo does.
     long upperAt = -1;
@@ -129,12 +135,12 @@ bool XSession::IsAbove(const std::string& upper, const std::string& lower) const
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
-void XSession::Key(const std::string& window, const std::string& keys) const {
+void XScreen::Key(const std::string& window, const std::string& keys) const {
     Run("xdotool windowactivate --sync " + window);
     Run("xdotool key --clearmodifiers " + keys);
 }
 
-std::string XSession::ColourAt(int x, int y) const {
+std::string XScreen::ColourAt(int x, int y) const {
     // "0,0: (216,137,58)  #D8893A  srgb(216,137,58)"
     const std::string pixel = Run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                                   " -depth 8 txt:-");
@@ -142,23 +148,11 @@ std::string XSession::ColourAt(int x, int y) const {
     return at == std::string::npos ? std::string() : pixel.substr(at, 7);
 }
 
-bool XSession::Screenshot(const std::string& pngPath) const {
-    Run("import -window root " + Quote(pngPath));
+bool XScreen::Picture(const std::string& window, const std::string& pngPath) const {
+    std::remove(pngPath.c_str());
+    Run("import -window " + window + " " + ShellQuote(pngPath));
     std::ifstream file(pngPath, std::ios::binary);
     return file.good() && file.peek() != std::ifstream::traits_type::eof();
 }
 
-bool WaitForTraceLine(const std::string& tracePath, const std::string& text, int timeoutMs) {
-    return WaitFor(
-        [&] {
-            std::ifstream trace(tracePath);
-            std::string line;
-            while (std::getline(trace, line)) {
-                if (line.find(text) != std::string::npos) return true;
-            }
-            return false;
-        },
-        timeoutMs);
-}
-
-}  // namespace sorbity_test
+}  // namespace v7test

@@ -1,0 +1,94 @@
+#pragma once
+// A virtual screen of a test's own (Xvfb), managed by openbox so that the
+// close box, minimising, maximising and full screen take effect, with the X
+// tools that look at it and type into it.
+//
+// Tests that start programs or type into windows use one of these rather than
+// the display the whole run shares: the keyboard focus of a shared display
+// does not stay with one test, a picture of it may show another test's
+// windows, and a tool that holds the server (a screen grab that never ends)
+// would stall every other window test of the run. Every tool run here has a
+// time limit for the same reason.
+
+#include "child_process.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace v7test {
+
+struct WindowGeometry {
+    int x = 0;  // of the client area, on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct XScreenOptions {
+    int width = 1280;
+    int height = 1024;
+    // Without access control, so that a process of another local user can draw.
+    bool openToEveryone = false;
+};
+
+class XScreen {
+public:
+    XScreen() = default;
+    ~XScreen();
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    // Starts the screen and its window manager; false with a reason when the
+    // tools are missing or do not come up.
+    [[nodiscard]] bool Start(std::string& error, const XScreenOptions& options = {});
+    // ":N", for the DISPLAY of the programs shown on this screen; empty until started.
+    [[nodiscard]] const std::string& Display() const { return m_strDisplay; }
+    [[nodiscard]] int Width() const { return m_options.width; }
+    [[nodiscard]] int Height() const { return m_options.height; }
+
+    // Runs a shell command with this screen as its display, ended after
+    // `limitSeconds`; its standard output (standard error is dropped).
+    std::string Run(const std::string& command, int limitSeconds = 20) const;
+
+    // The X window whose title is exactly `title` (a hex id), or empty.
+    [[nodiscard]] std::string FindWindow(const std::string& title) const;
+    [[nodiscard]] bool Geometry(const std::string& window, WindowGeometry& geometry) const;
+    // The window's _NET_WM_STATE atoms as the window manager set them.
+    [[nodiscard]] std::string State(const std::string& window) const;
+    // Client windows bottom to top, as the window manager stacks them.
+    [[nodiscard]] std::vector<std::string> Stacking() const;
+    [[nodiscard]] bool IsAbove(const std::string& upper, const std::string& lower) const;
+
+    // Gives the window the focus, then types the keys as a keyboard would.
+    void Key(const std::string& window, const std::string& keys) const;
+    // The colour shown at a point of the screen, "#RRGGBB".
+    [[nodiscard]] std::string ColourAt(int x, int y) const;
+    // A picture of one window ("root" for the whole screen); false when none
+    // was written.
+    bool Picture(const std::string& window, const std::string& pngPath) const;
+    bool Screenshot(const std::string& pngPath) const { return Picture("root", pngPath); }
+
+private:
+    ChildProcess m_xvfb;
+    ChildProcess m_wm;
+    std::string m_strDisplay;
+    XScreenOptions m_options;
+};
+
+// Polls `ready` every 50 ms until it holds or `timeoutMs` has passed.
+template <typename Ready>
+bool WaitFor(Ready ready, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// `text` quoted for a POSIX shell.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace v7test
