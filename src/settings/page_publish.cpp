@@ -159,6 +159,8 @@ void CPublishSettingsPage::Load() {
     m_pTitle->SetValue(Wide(shared.GetTitle()));
     m_pCopyright->SetValue(Wide(shared.GetCopyright()));
 
+    m_strStoredBanner = shared.GetBannerImagePath();
+    m_strStoredScheduleBanner = shared.GetScheduleBannerImagePath();
     const bool scheduler = GetSettingsMode().bScheduler;
     std::string path =
         NormalizeFolderPath(scheduler ? shared.GetScheduleBannerImagePath() : shared.GetBannerImagePath());
@@ -202,8 +204,10 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
             const std::string stored = NormalizeFolderPath(destination);
             if (!scheduler) m_pImagePath->SetValue(Wide(stored));
             shared.SetBannerImagePath(stored);
+            m_strStoredBanner = stored;
             (void)GeneratePublishTemplate(stored, CurrentPublishTemplatePlaces());
         } else {
+            shared.SetBannerImagePath(m_strStoredBanner);
             failed = true;
         }
     }
@@ -215,7 +219,9 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
             const std::string stored = NormalizeFolderPath(destination);
             m_pImagePath->SetValue(Wide(stored));
             shared.SetScheduleBannerImagePath(stored);
+            m_strStoredScheduleBanner = stored;
         } else {
+            shared.SetScheduleBannerImagePath(m_strStoredScheduleBanner);
             failed = true;
         }
     }

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 #include "settings_page.h"
 
 class wxButton;
@@ -62,4 +64,10 @@ private:
     // Set by a pick with the Browse button, never cleared: every later save of
     // the dialog runs the image step again.
     bool m_bBannerImageChanged = false;
+    // The image paths as this dialog last loaded or stored them. A failed copy
+    // stores them again: the files are rewritten by other configuration
+    // objects before the shared settings are read back, so what the shared
+    // object holds at that point need not be what this dialog stored.
+    std::string m_strStoredBanner;
+    std::string m_strStoredScheduleBanner;
 };
