@@ -123,7 +123,7 @@ private:
 };
 
 bool IsAcceptableDescription(std::string_view bytes) {
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), &XML_ParserFree);
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser) return false;
     CDescriptionCheck check(parser.get());
     XML_SetUserData(parser.get(), &check);

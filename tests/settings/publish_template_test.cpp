@@ -276,6 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PublishTemplateDescriptions, ::testing::Values(
     DescriptionCase{"ImageInOtherCaseIsNotOurs", "<MorVanex><image TopImage=\"a\"/></MorVanex>", true,
                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorVanex>\n  <image TopImage=\"a\"/>\n"
                     "</MorVanex>\n"},
+    DescriptionCase{"DeclaredLatin1StaysLatin1",
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MorVanex><Image Alt=\"caf\xE9\"/></MorVanex>",
+                    true,
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<MorVanex>\n"
+                    "  <Image Alt=\"caf\xE9\" TopImage=\"toptemp.jpg\"/>\n</MorVanex>\n"},
     DescriptionCase{"OtherRoot", "<Publish><Image TopImage=\"a\"/></Publish>\n", false, nullptr},
     DescriptionCase{"NotXml", "TopImage=a\n<MorVanex>", false, nullptr},
     DescriptionCase{"Empty", "", false, nullptr},
