@@ -33,7 +33,7 @@ inline constexpr int kBannerPreviewHeight = 55;
 
 class CPublishSettingsPage : public ISettingsPage {
 public:
-    explicit CPublishSettingsPage(CSettingsDialog& dialog) : m_dialog(dialog) {}
+    CPublishSettingsPage() = default;
 
     PageKind GetKind() const override { return kPagePublish; }
     wxWindow* Build(wxWindow* parent) override;
@@ -54,7 +54,6 @@ private:
     // The box that says the image could not be copied.
     static void ReportCopyFailure(const std::string& imagePath);
 
-    CSettingsDialog& m_dialog;
     wxTextCtrl* m_pAuthor = nullptr;
     wxTextCtrl* m_pMail = nullptr;
     wxTextCtrl* m_pTitle = nullptr;
