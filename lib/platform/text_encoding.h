@@ -12,6 +12,10 @@ namespace v7::platform {
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// Whether the bytes are UTF-8 throughout: no overlong form, no surrogate, no
+// code point past U+10FFFF, no sequence cut short.
+bool IsValidUtf8(std::string_view text);
+
 // A lone surrogate has no UTF-8 form: std::nullopt.
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "page_publish.h"
 #include "settings_dialog.h"
 #include "settings_ids.h"
 #include "settings_page.h"
@@ -36,5 +37,9 @@ wxWindow* CBlankSettingsPage::Build(wxWindow* parent) {
 // The pages' own classes take the place of the blank ones here as they come.
 std::unique_ptr<ISettingsPage> MakeSettingsPage(PageKind kind, CSettingsDialog& dialog) {
     (void)dialog;
+    switch (kind) {
+        case kPagePublish: return std::make_unique<CPublishSettingsPage>();
+        default: break;
+    }
     return std::make_unique<CBlankSettingsPage>(kind);
 }
