@@ -51,7 +51,9 @@ bool wxBitmapButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBitmap& b
 
 bool wxBitmapButtonEx::SetImages(const wxBitmap& bitmap, int count) {
     wxCHECK_MSG(bitmap.IsOk(), false, "bmp.IsOk()");
+    m_iFrames = 0;
     wxCHECK_MSG(CutImageStrip(bitmap, count, m_Images), false, "m_Images.GetImageCount()");
+    m_iFrames = m_Images.GetImageCount();
     GiveFrames(*this, m_Images);
     return true;
 }
@@ -88,7 +90,9 @@ bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBit
 
 bool wxBitmapToggleButtonEx::SetImages(const wxBitmap& bitmap, int count) {
     wxCHECK_MSG(bitmap.IsOk(), false, "bmp.IsOk()");
+    m_iFrames = 0;
     wxCHECK_MSG(CutImageStrip(bitmap, count, m_Images), false, "m_Images.GetImageCount()");
+    m_iFrames = m_Images.GetImageCount();
     GiveFrames(*this, m_Images);
     return true;
 }
@@ -106,7 +110,7 @@ bool wxBitmapToggleButtonEx::Enable(bool enable) {
 }
 
 void wxBitmapToggleButtonEx::DoDrawImage(wxDC& dc, const wxPoint& offset) {
-    if (m_Images.GetImageCount() <= 0 || m_nState >= m_Images.GetImageCount()) return;
+    if (m_iFrames <= 0 || m_nState >= m_iFrames) return;
     m_Images.Draw(m_nState, dc, m_nState == kPressed ? offset.x : 0, m_nState == kPressed ? offset.y : 0,
                   wxIMAGELIST_DRAW_NORMAL);
 }

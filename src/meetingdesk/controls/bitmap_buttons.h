@@ -24,10 +24,13 @@ public:
                 const wxSize& size = wxDefaultSize, long style = kImageButtonStyle,
                 const wxValidator& validator = wxDefaultValidator, const wxString& name = "wxBitmapButtonEx");
     bool SetImages(const wxBitmap& bitmap, int count);
+    // The frames cut from the strip; 0 without a strip.
+    [[nodiscard]] int GetFrameCount() const { return m_iFrames; }
     [[nodiscard]] const wxImageList& GetImages() const { return m_Images; }
 
 private:
     wxImageList m_Images;
+    int m_iFrames = 0;
     wxDECLARE_DYNAMIC_CLASS(wxBitmapButtonEx);
 };
 
@@ -51,6 +54,7 @@ public:
     bool Enable(bool enable = true) override;
 
     [[nodiscard]] int GetVisualState() const { return m_nState; }
+    [[nodiscard]] int GetFrameCount() const { return m_iFrames; }
     [[nodiscard]] const wxImageList& GetImages() const { return m_Images; }
 
 protected:
@@ -62,6 +66,7 @@ private:
     void OnMouse(wxMouseEvent& event);
 
     wxImageList m_Images;
+    int m_iFrames = 0;
     int m_nState = kNormal;
     wxDECLARE_DYNAMIC_CLASS(wxBitmapToggleButtonEx);
 };

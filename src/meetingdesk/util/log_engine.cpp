@@ -99,7 +99,8 @@ HxLogEngine& HxLogEngine::Instance() {
     g_pInstance.store(&s_engine);
     // The timer belongs to the GUI thread's event loop: only that thread,
     // while the application runs, starts it.
-    if (wxThread::IsMain() && wxTheApp && wxTheApp->IsGUI() && !s_engine.m_pTimer) {
+    wxAppConsole* const app = wxAppConsole::GetInstance();
+    if (wxThread::IsMain() && app && app->IsGUI() && !s_engine.m_pTimer) {
         s_engine.StartTimer();
     }
     return s_engine;
