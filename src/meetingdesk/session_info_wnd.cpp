@@ -1,5 +1,6 @@
 #include "session_info_wnd.h"
 
+#include <wx/caret.h>
 #include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
@@ -93,7 +94,19 @@ void wxSessionInfoWnd::BuildControls() {
     m_pNotebook->SetMinSize(wxSize(350, 225));
     m_pEvents = new wxRichTextCtrl(m_pNotebook, ID_SESSION_EVENTS, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY);
-    if (m_pEvents->GetCaret()) m_pEvents->GetCaret()->Hide();
+    // A read-only log: no text caret, also after the control takes the focus.
+    auto hideCaret = [this] {
+        if (m_pEvents && m_pEvents->GetCaret() && m_pEvents->GetCaret()->IsVisible()) m_pEvents->GetCaret()->Hide();
+    };
+    hideCaret();
+    m_pEvents->Bind(wxEVT_SET_FOCUS, [this, hideCaret](wxFocusEvent& event) {
+        event.Skip();
+        CallAfter(hideCaret);
+    });
+    m_pEvents->Bind(wxEVT_PAINT, [hideCaret](wxPaintEvent& event) {
+        event.Skip();
+        hideCaret();
+    });
     m_pNotebook->AddPage(m_pEvents, _("Events"), true);
 
     m_pAttendance = new wxListCtrl(m_pNotebook, ID_SESSION_ATTENDANCE, wxDefaultPosition, wxDefaultSize,

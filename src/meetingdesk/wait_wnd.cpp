@@ -58,7 +58,9 @@ bool wxWaitWnd::Create(wxWindow* parent, const wxString& title) {
                                        wxBORDER_NONE);
     m_pAnimation->SetBackgroundColour(*wxWHITE);
     const wxString file = GetConferenceImageFolder() + "icon/wait.gif";
-    if (wxFileName::FileExists(file)) m_pAnimation->LoadFile(file, wxANIMATION_TYPE_ANY);
+    if (wxFileName::FileExists(file) && m_pAnimation->LoadFile(file, wxANIMATION_TYPE_ANY)) {
+        m_pAnimation->SetMinSize(m_pAnimation->GetAnimation().GetSize());
+    }
     m_pSizer->Add(m_pAnimation, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     m_pText = new wxStaticText(m_pPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE);
@@ -110,7 +112,10 @@ void wxWaitWnd::EndWaiting() {
 void wxWaitWnd::SetText(const wxString& text) {
     if (!m_pText) return;
     m_pText->SetLabel(text);
-    m_pText->SetSize(m_pText->GetBestSize());
+    // The label does not resize itself: give it the room of the new text.
+    wxSize size = m_pText->GetTextExtent(text.empty() ? wxString(" ") : text);
+    size.IncTo(m_pText->GetBestSize());
+    m_pText->SetMinSize(size);
     m_pText->Refresh();
     if (m_pSizer) m_pPanel->Layout();
 }

@@ -76,6 +76,12 @@ TEST_F(WaitWindow, Screenshot) {
     WaitWndBegin("Connecting to the conference...", false, 0);
     RunEvents(200);
     EXPECT_EQ(m_wait->GetClientSize(), wxSize(300, 100));
+    wxWindow* text = nullptr;
+    for (wxWindow* child : m_wait->GetChildren().front()->GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(child)) text = child;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->GetSize().x, text->GetTextExtent(m_wait->GetText()).x) << "the text is cut";
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_wait, ScreenshotPath("wait_window")));
     WaitWndEnd("");
 }
