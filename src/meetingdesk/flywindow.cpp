@@ -3,6 +3,9 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "util/log_engine.h"
 
 wxDEFINE_EVENT(wxEVT_FAKE_DIALOG_REFUSED, wxCommandEvent);
@@ -45,7 +48,7 @@ bool wxFlyWindow::HideAfter(unsigned ms) {
     if (!IsShown()) return false;
     if (ms <= 20) return Show(false);
     if (m_HideTimer.IsRunning()) m_HideTimer.Stop();
-    m_HideTimer.StartOnce(static_cast<int>(ms));
+    m_HideTimer.StartOnce(static_cast<int>(std::min<unsigned>(ms, INT_MAX)));
     return true;
 }
 

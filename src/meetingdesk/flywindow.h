@@ -8,6 +8,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -140,7 +141,7 @@ private:
     void OnTargetClosedOrShown(wxEvent& event);
 
     wxEventLoopBase* m_pLoop = nullptr;
-    wxWindow* m_pTarget;
+    wxWeakRef<wxWindow> m_pTarget;  // not owned; cleared when the target goes first
     wxString m_strTitle;
     int m_iSecondsLeft;
     int m_iCommandId;
