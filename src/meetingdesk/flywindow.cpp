@@ -1,6 +1,7 @@
 #include "flywindow.h"
 
 #include <wx/app.h>
+#include <wx/intl.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -225,7 +226,8 @@ HxAutoCloseTimer::~HxAutoCloseTimer() {
 void HxAutoCloseTimer::Notify() {
     if (m_bFinished) return;
     if (m_pTarget && m_iSecondsLeft > 0) {
-        m_pTarget->SetLabel(m_strTitle + wxString::Format(wxString::FromUTF8("(%d秒后自动终止)"), m_iSecondsLeft));
+        m_pTarget->SetLabel(m_strTitle +
+                            wxString::Format(wxGetTranslation(wxString::FromUTF8("(%d秒后自动终止)")), m_iSecondsLeft));
         --m_iSecondsLeft;
         return;
     }

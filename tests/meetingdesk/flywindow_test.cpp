@@ -125,10 +125,10 @@ TEST_F(FlyWindow, HideAfterOnAHiddenWindowStartsNothing) {
 
 TEST_F(FlyWindow, ASecondHideAfterRestartsTheDelay) {
     m_window->Show(true);
-    m_window->HideAfter(300);
+    m_window->HideAfter(2000);
     RunEvents(100);
-    m_window->HideAfter(5000);
-    RunEvents(600);  // past the first delay, far from the second
+    m_window->HideAfter(60000);
+    RunEvents(2500);  // past the first delay, far from the second
     EXPECT_TRUE(m_window->IsShown());
     EXPECT_TRUE(m_window->IsHideTimerRunning());
 }

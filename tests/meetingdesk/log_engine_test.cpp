@@ -263,10 +263,13 @@ TEST_F(LogWrites, EmptyOrNullFormatsWriteNothing) {
     HxLogWrite(1, "x", 1, "%s", "");  // an empty text is still a line
     const char* empty = "";
     const char* null = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     HxLogWrite(1, "x", 2, empty, 0);
     HxLogWrite(1, "x", 3, null, 0);
     HxLogWriteA(1, "x", 4, empty, 0);
     HxLogWriteA(1, "x", 5, null, 0);
+#pragma GCC diagnostic pop
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("x(1)"), std::string::npos);
