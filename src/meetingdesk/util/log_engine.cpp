@@ -1,0 +1,251 @@
+#include "log_engine.h"
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/module.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "v7_common/profile_dir.h"
+
+const char* const HxLogEngine::kSeparator =
+    "************************************************************************************";
+
+namespace {
+
+class HxLogTimer : public wxTimer {
+public:
+    explicit HxLogTimer(HxLogEngine& engine) : m_engine(engine) {}
+    void Notify() override { m_engine.Flush(-1); }
+
+private:
+    HxLogEngine& m_engine;
+};
+
+std::mutex g_tagMutex;  // guards g_strSessionTag
+std::string g_strSessionTag;
+
+// Every "*.txt" file under the folder, hidden ones included, as full paths.
+// Symbolic links to folders are not followed, so nothing outside the folder is
+// listed (and deleted).
+std::vector<std::string> ListLogFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& path = it->path();
+        std::error_code typeError;
+        if (path.extension() == ".txt" && !it->is_directory(typeError)) files.push_back(path.string());
+    }
+    return files;
+}
+
+void TrimFolder(const std::string& folder) {
+    std::vector<std::string> files = ListLogFiles(folder);
+    if (files.size() <= HxLogEngine::kKeptFiles) return;
+    std::sort(files.begin(), files.end(), std::greater<std::string>());
+    for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n) {
+        std::error_code ignored;
+        std::filesystem::remove(files[n], ignored);
+    }
+}
+
+std::string FormatV(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
+void CutUtf8(std::string& text, size_t limit) {
+    if (text.size() <= limit) return;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
+
+long CurrentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::atomic<HxLogEngine*> g_pInstance{nullptr};  // set once the process engine exists
+
+}  // namespace
+
+HxLogEngine& HxLogEngine::Instance() {
+    static HxLogEngine s_engine(GetPellinord7ProfileDir() + "/Log", LocalNow());
+    g_pInstance.store(&s_engine);
+    // The timer belongs to the GUI thread's event loop: only that thread,
+    // while the application runs, starts it.
+    wxAppConsole* const app = wxAppConsole::GetInstance();
+    if (wxThread::IsMain() && app && app->IsGUI() && !s_engine.m_pTimer) {
+        s_engine.StartTimer();
+    }
+    return s_engine;
+}
+
+HxLogEngine::HxLogEngine(const std::string& folder, const std::tm& now) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        TrimFolder(folder);
+    } else {
+        ::mkdir(folder.c_str(), 0777);
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%4d-%02d-%02d.txt", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    m_strFilePath = folder + "/" + name;
+    Append(kSeparator);
+}
+
+HxLogEngine::~HxLogEngine() {
+    Flush(-1);
+    // A timer still set here outlived the toolkit; it is left to the process end.
+    if (m_pTimer) (void)m_pTimer.release();
+}
+
+void HxLogEngine::Append(const std::string& line) {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_lines.push_back(line);
+}
+
+size_t HxLogEngine::GetQueuedCount() const {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_lines.size();
+}
+
+void HxLogEngine::Flush(int count) {
+    std::string joined;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_lines.empty()) return;
+        size_t n = m_lines.size();
+        if (count >= 0) n = std::min(n, static_cast<size_t>(count));
+        for (size_t i = 0; i < n; ++i) {
+            joined += m_lines.front();
+            joined += "\r\n";
+            m_lines.pop_front();
+        }
+    }
+    if (joined.empty()) return;
+    std::FILE* file = std::fopen(m_strFilePath.c_str(), "ab");
+    if (!file) return;
+    std::fwrite(joined.data(), 1, joined.size(), file);
+    std::fclose(file);
+}
+
+void HxLogEngine::StartTimer() {
+    if (!m_pTimer) m_pTimer = std::make_unique<HxLogTimer>(*this);
+    m_pTimer->Start(1000, wxTIMER_CONTINUOUS);
+}
+
+void HxLogEngine::StopTimer() {
+    if (!m_pTimer) return;
+    m_pTimer->Stop();
+    m_pTimer.reset();
+}
+
+namespace {
+
+// Stops the engine's timer while the toolkit still runs and writes what waits.
+class HxLogModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override {
+        HxLogEngine* engine = g_pInstance.load();
+        if (!engine) return;
+        engine->StopTimer();
+        engine->Flush(-1);
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(HxLogModule);
+};
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(HxLogModule, wxModule);
+
+void HxLogSetSessionTag(const std::string& tag) {
+    std::lock_guard<std::mutex> lock(g_tagMutex);
+    g_strSessionTag = tag;
+}
+
+std::string HxLogGetSessionTag() {
+    std::lock_guard<std::mutex> lock(g_tagMutex);
+    return g_strSessionTag;
+}
+
+std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time, long threadId,
+                            const std::string& tag, const std::string& text) {
+    char prefix[1024];
+    std::snprintf(prefix, sizeof prefix, "%s(%d)[%d:%d:%d][%4ld]:", sourceFile ? sourceFile : "", sourceLine,
+                  time.tm_hour, time.tm_min, time.tm_sec, threadId);
+    std::string line = prefix;
+    if (!tag.empty()) {
+        line += tag;
+        line += ';';
+    }
+    line += text;
+    return line;
+}
+
+void HxLogWriteLine(int /*level*/, const char* sourceFile, int sourceLine, const std::string& text) {
+    const std::string line =
+        HxLogFormatLine(sourceFile, sourceLine, LocalNow(), CurrentThreadId(), HxLogGetSessionTag(), text);
+    HxLogEngine::Instance().Append(line);
+}
+
+void HxLogWriteText(int level, const char* sourceFile, int sourceLine, const wxString& text) {
+    // A text without a UTF-8 form (a lone surrogate) converts to an empty one.
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    HxLogWriteLine(level, sourceFile, sourceLine, std::string(utf8.data(), utf8.length()));
+}
+
+void HxLogWrite(int level, const char* sourceFile, int sourceLine, const char* format, ...) {
+    if (!format || !*format) return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(format, args);
+    va_end(args);
+    HxLogWriteLine(level, sourceFile, sourceLine, text);
+}
+
+void HxLogWriteA(int level, const char* sourceFile, int sourceLine, const char* format, ...) {
+    if (!format || !*format) return;
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    CutUtf8(text, kHxLogWriteALimit);
+    HxLogWriteLine(level, sourceFile, sourceLine, text);
+}
+
+void HxLogFlush() { HxLogEngine::Instance().Flush(-1); }
+
+bool HxLogInit(const char* serverAddress, int port, const char* userName) {
+    HxLogWrite(1, __FILE__, __LINE__, "Log Init:[ServerIP=%s, iPort=%d, sUserName=%s]",
+               serverAddress ? serverAddress : "", port, userName ? userName : "");
+    return true;
+}

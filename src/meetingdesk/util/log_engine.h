@@ -1,0 +1,94 @@
+#pragma once
+// The conference client's diagnostic log: one file a day in the profile's Log
+// folder. The write calls only format a line and queue it, from any thread; the
+// engine appends the queued lines to the file once a second on the GUI thread,
+// and once more at exit.
+//
+// Formats are narrow UTF-8 printf formats checked by the compiler. Text from
+// outside (paths, names, server replies) is always an argument of "%s", never
+// the format itself.
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#if defined(__GNUC__)
+#define HX_PRINTF_FORMAT(formatIndex, firstArg) __attribute__((format(printf, formatIndex, firstArg)))
+#else
+#define HX_PRINTF_FORMAT(formatIndex, firstArg)
+#endif
+
+class wxTimer;
+
+class HxLogEngine {
+public:
+    // Files the folder keeps, counted over it and all its subfolders.
+    static constexpr size_t kKeptFiles = 15;
+    // The line that opens every start's share of the day's file.
+    static const char* const kSeparator;
+
+    // The process's engine, in the profile's Log folder, created on first use.
+    // Called on the GUI thread while the application runs, it also starts the
+    // one-second flush timer.
+    static HxLogEngine& Instance();
+
+    // An engine over a folder of the caller's (the tests'), for the day of
+    // `now`. Trims the folder to the newest kept files (or creates it) and
+    // queues the separator; it starts no timer.
+    HxLogEngine(const std::string& folder, const std::tm& now);
+    ~HxLogEngine();  // flushes every queued line
+    HxLogEngine(const HxLogEngine&) = delete;
+    HxLogEngine& operator=(const HxLogEngine&) = delete;
+
+    // Queues one finished line (without its line end).
+    void Append(const std::string& line);
+    // Appends up to `count` queued lines to the day's file (-1: all of them),
+    // each ended by CR LF. The file is not touched while no line waits; lines
+    // of a flush whose file cannot be opened are dropped.
+    void Flush(int count = -1);
+
+    [[nodiscard]] const std::string& GetFilePath() const { return m_strFilePath; }
+    [[nodiscard]] size_t GetQueuedCount() const;
+
+    // The one-second flush timer on the GUI thread's event loop.
+    void StartTimer();
+    void StopTimer();
+
+private:
+    std::string m_strFilePath;        // fixed at creation
+    mutable std::mutex m_queueMutex;  // guards m_lines
+    std::deque<std::string> m_lines;  // oldest first
+    std::unique_ptr<wxTimer> m_pTimer;  // GUI thread only
+};
+
+// The session tag that every line carries once the conference parameters name
+// the session; empty until then. Safe from any thread.
+void HxLogSetSessionTag(const std::string& tag);
+[[nodiscard]] std::string HxLogGetSessionTag();
+
+// One line as the file holds it: "file(line)[h:m:s][tid]:", then the tag and
+// ";" when there is a tag, then the text.
+[[nodiscard]] std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time,
+                                          long threadId, const std::string& tag, const std::string& text);
+
+// The level is a category for the reader of the code; it is neither filtered
+// on nor written. A null or empty format writes nothing.
+void HxLogWrite(int level, const char* sourceFile, int sourceLine, const char* format, ...)
+    HX_PRINTF_FORMAT(4, 5);
+// As HxLogWrite, with the formatted text cut to kHxLogWriteALimit bytes (on a
+// character boundary).
+void HxLogWriteA(int level, const char* sourceFile, int sourceLine, const char* format, ...)
+    HX_PRINTF_FORMAT(4, 5);
+constexpr size_t kHxLogWriteALimit = 2047;
+// A finished text, written as it stands.
+void HxLogWriteText(int level, const char* sourceFile, int sourceLine, const wxString& text);
+void HxLogWriteLine(int level, const char* sourceFile, int sourceLine, const std::string& text);
+// Writes every queued line now (before exit and after a crash line).
+void HxLogFlush();
+// The first line of a start: the log server and the user.
+bool HxLogInit(const char* serverAddress, int port, const char* userName);

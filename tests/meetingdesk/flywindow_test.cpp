@@ -1,0 +1,252 @@
+// The fly-window family: fake dialogs that look modal, the delayed hide, the
+// top-most switch, the animation timer and the countdown that answers a popup.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fly_message_box.h"
+#include "flywindow.h"
+#include "popup_test_env.h"
+
+using namespace popup_test;
+
+namespace {
+
+wxFakeDialog* MakeFakeDialog(wxWindow* parent, const wxString& title = "Question") {
+    auto* dialog = new wxFakeDialog;
+    EXPECT_TRUE(dialog->Create(parent, wxID_ANY, title, wxDefaultPosition, wxSize(200, 100)));
+    return dialog;
+}
+
+bool Gone(wxWindow* window) { return wxTheApp->IsScheduledForDestruction(window); }
+
+using FakeDialog = PopupTest;
+
+TEST_F(FakeDialog, OneAtATimeAndTheParentIsDisabledUntilTheFirstIsDismissed) {
+    wxFrame* parent = MakeParent();
+    int refusals = 0;
+    parent->Bind(wxEVT_FAKE_DIALOG_REFUSED, [&](wxCommandEvent&) { ++refusals; });
+
+    wxFakeDialog* first = MakeFakeDialog(parent);
+    wxFakeDialog* second = MakeFakeDialog(parent);
+    EXPECT_TRUE(first->Show(true));
+    EXPECT_FALSE(parent->IsEnabled());
+    EXPECT_FALSE(second->Show(true));
+    EXPECT_FALSE(second->IsShown());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(Gone(second)) << "a refused dialog stays behind hidden";
+    EXPECT_EQ(wxFakeDialog::GetShownCount(), 1);
+    EXPECT_EQ(wxFakeDialog::GetCurrent(), first);
+    RunEvents(20);
+    EXPECT_FALSE(parent->IsEnabled()) << "the refused dialog enabled the parent";
+
+    EXPECT_TRUE(first->Dismiss());
+    EXPECT_TRUE(parent->IsEnabled());
+    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
+    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
+    EXPECT_EQ(wxFakeDialog::GetCurrent(), nullptr);
+}
+
+TEST_F(FakeDialog, WithoutAParentItStaysOnTopAndDisablesNothing) {
+    wxFrame* other = MakeParent();
+    wxFakeDialog* dialog = MakeFakeDialog(nullptr);
+    EXPECT_NE(dialog->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    EXPECT_EQ(dialog->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT, 0);
+    EXPECT_TRUE(dialog->Show(true));
+    EXPECT_TRUE(other->IsEnabled());
+    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
+    EXPECT_TRUE(CloseCurrentFakeDialog());
+    EXPECT_FALSE(CloseCurrentFakeDialog());
+}
+
+TEST_F(FakeDialog, WithAParentItFloatsOnItAndNotOnEverything) {
+    wxFakeDialog* dialog = MakeFakeDialog(MakeParent());
+    EXPECT_EQ(dialog->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    EXPECT_NE(dialog->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT, 0);
+}
+
+TEST_F(FakeDialog, ARefusedBoxNeitherAnswersNorStays) {
+    wxFrame* parent = MakeParent();
+    wxFMMsgDlg* shown = ShowFlyMessageBox(parent, "first", "Info", wxOK);
+    // A countdown of 0 would click Yes at once on a box nobody sees.
+    EXPECT_EQ(ShowFlyMessageBoxModal(true, 0, ID_FLY_YES, parent, "second", "Question", wxYES | wxNO), 0);
+    EXPECT_EQ(wxFakeDialog::GetCurrent(), shown);
+    EXPECT_TRUE(shown->IsShown());
+    RunEvents(20);
+    int boxes = 0;
+    for (wxWindow* window : wxTopLevelWindows) boxes += dynamic_cast<wxFMMsgDlg*>(window) != nullptr;
+    EXPECT_EQ(boxes, 1) << "the refused box piles up";
+    EXPECT_FALSE(parent->IsEnabled());
+}
+
+TEST_F(FakeDialog, DestroyedWithItsParentWhileShownItGivesItsCountBack) {
+    wxFrame* parent = MakeParent();
+    MakeFakeDialog(parent)->Show(true);
+    EXPECT_EQ(wxFakeDialog::GetShownCount(), 1);
+    parent->Destroy();
+    RunEvents(20);
+    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
+    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
+    EXPECT_TRUE(MakeFakeDialog(nullptr)->Show(true)) << "the next dialog is refused";
+}
+
+// ---------------------------------------------------------------------------
+
+class FlyWindow : public PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        m_window = new wxFlyWindow;
+        ASSERT_TRUE(m_window->Create(nullptr, wxID_ANY, "Fly", wxPoint(120, 140), wxSize(220, 160),
+                                     wxCAPTION | wxFRAME_TOOL_WINDOW));
+    }
+    wxFlyWindow* m_window = nullptr;
+};
+
+TEST_F(FlyWindow, HideAfterTwentyOrLessHidesAtOnce) {
+    m_window->Show(true);
+    EXPECT_TRUE(m_window->HideAfter(20));
+    EXPECT_FALSE(m_window->IsShown());
+    EXPECT_FALSE(m_window->IsHideTimerRunning());
+}
+
+TEST_F(FlyWindow, HideAfterTwentyOneWaitsForTheTimer) {
+    m_window->Show(true);
+    EXPECT_TRUE(m_window->HideAfter(21));
+    EXPECT_TRUE(m_window->IsShown());
+    EXPECT_TRUE(m_window->IsHideTimerRunning());
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_window->IsShown(); }, 5000));
+}
+
+TEST_F(FlyWindow, HideAfterOnAHiddenWindowStartsNothing) {
+    EXPECT_FALSE(m_window->HideAfter(500));
+    EXPECT_FALSE(m_window->IsHideTimerRunning());
+}
+
+TEST_F(FlyWindow, ASecondHideAfterRestartsTheDelay) {
+    m_window->Show(true);
+    m_window->HideAfter(2000);
+    RunEvents(100);
+    m_window->HideAfter(60000);
+    RunEvents(2500);  // past the first delay, far from the second
+    EXPECT_TRUE(m_window->IsShown());
+    EXPECT_TRUE(m_window->IsHideTimerRunning());
+}
+
+TEST_F(FlyWindow, TheCloseBoxHides) {
+    m_window->Show(true);
+    RunEvents(50);
+    EXPECT_TRUE(m_window->Close());
+    RunEvents(10);
+    EXPECT_FALSE(m_window->IsShown());
+    EXPECT_FALSE(Gone(m_window));
+}
+
+TEST_F(FlyWindow, SetTopMostKeepsPositionAndSize) {
+    m_window->Show(true);
+    RunEvents(100);
+    const wxRect before = m_window->GetScreenRect();
+    EXPECT_TRUE(m_window->SetTopMost(true));
+    EXPECT_NE(m_window->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    RunEvents(50);
+    EXPECT_TRUE(m_window->SetTopMost(false));
+    EXPECT_EQ(m_window->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
+    RunEvents(100);
+    EXPECT_EQ(m_window->GetScreenRect(), before);
+}
+
+// ---------------------------------------------------------------------------
+
+class CountingAniWindow : public wxAniWindow {
+public:
+    void Step() override { ++steps; }
+    int steps = 0;
+    int State() const { return m_iState; }
+    int ShowDelay() const { return m_iShowDelay; }
+    int HideCountdown() const { return m_iHideCountdown; }
+};
+
+using AniWindow = PopupTest;
+
+TEST_F(AniWindow, TheAnimationTimerStepsUntilStopped) {
+    auto* window = new CountingAniWindow;
+    ASSERT_TRUE(window->Create(nullptr, wxID_ANY, "Panel", wxDefaultPosition, wxSize(100, 50)));
+    EXPECT_EQ(window->State(), 2);
+    EXPECT_EQ(window->ShowDelay(), 500);
+    EXPECT_EQ(window->HideCountdown(), 500);
+    EXPECT_TRUE(window->RunAnimation(true, 20));
+    EXPECT_TRUE(RunEventsUntil([&] { return window->steps >= 3; }, 5000));
+    EXPECT_TRUE(window->RunAnimation(false, 20));
+    const int steps = window->steps;
+    RunEvents(100);
+    EXPECT_EQ(window->steps, steps);
+}
+
+// ---------------------------------------------------------------------------
+
+class AutoCloseTimer : public PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        m_window = new wxFlyWindow;
+        ASSERT_TRUE(m_window->Create(nullptr, wxID_ANY, "Notice", wxDefaultPosition, wxSize(200, 100)));
+        m_window->Show(true);
+        m_window->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            clicks.push_back(event.GetId());
+            automatic = event.GetExtraLong() == 1 && event.GetEventObject() == m_window;
+        });
+    }
+    static wxString Countdown(const wxString& title, int seconds) {
+        return title + wxString::Format(wxString::FromUTF8("(%d秒后自动终止)"), seconds);
+    }
+    wxFlyWindow* m_window = nullptr;
+    std::vector<int> clicks;
+    bool automatic = false;
+};
+
+TEST_F(AutoCloseTimer, CountsDownInTheTitleAndClicksOnTheTickAfterOne) {
+    HxAutoCloseTimer timer(m_window, 3, ID_FLY_OK);
+    EXPECT_EQ(m_window->GetLabel(), Countdown("Notice", 3));
+    timer.Notify();
+    EXPECT_EQ(m_window->GetLabel(), Countdown("Notice", 2));
+    timer.Notify();
+    EXPECT_EQ(m_window->GetLabel(), Countdown("Notice", 1));
+    EXPECT_TRUE(clicks.empty());
+    timer.Notify();
+    EXPECT_EQ(clicks, std::vector<int>{ID_FLY_OK});
+    EXPECT_TRUE(automatic);
+    EXPECT_FALSE(timer.IsRunning());
+    timer.Notify();
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(AutoCloseTimer, HidingOrClosingTheWindowEndsItWithoutAClick) {
+    {
+        HxAutoCloseTimer timer(m_window, 5, ID_FLY_YES);
+        m_window->Show(false);
+        EXPECT_TRUE(timer.IsFinished());
+        EXPECT_FALSE(timer.IsRunning());
+    }
+    m_window->Show(true);
+    {
+        HxAutoCloseTimer timer(m_window, 5, ID_FLY_YES);
+        m_window->Close();
+        EXPECT_TRUE(timer.IsFinished());
+        timer.Notify();
+    }
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(AutoCloseTimer, ZeroClicksAtOnceAndBelowZeroOnlyStops) {
+    {
+        HxAutoCloseTimer timer(m_window, 0, ID_FLY_NO);
+        EXPECT_EQ(clicks, std::vector<int>{ID_FLY_NO});
+    }
+    {
+        HxAutoCloseTimer timer(m_window, -1, ID_FLY_NO);
+        EXPECT_TRUE(timer.IsFinished());
+    }
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "popup_test_env.h"
+
+#include <wx/app.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "v7_common/program_dir.h"
+
+namespace popup_test {
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void RecordAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                     const wxString& message) {
+    (void)file;
+    (void)line;
+    (void)function;
+    Assertions().push_back(message.empty() ? condition.utf8_string() : message.utf8_string());
+}
+
+class PopupEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the popup tests need an X display (xvfb-run -a)";
+        char pattern[] = "/tmp/v7-meetingdesk-home-XXXXXX";
+        m_strHome = ::mkdtemp(pattern);
+        ::setenv("HOME", m_strHome.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        v7::common::SetProgramDir(V7_PROGRAM_DIR);
+        wxApp::SetInstance(new TestApp);
+        static int argc = 1;
+        static char arg0[] = "meetingdesk_popup_tests";
+        static char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxImage::AddHandler(new wxPNGHandler);
+        wxImage::AddHandler(new wxGIFHandler);
+        wxSetAssertHandler(&RecordAssertion);
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        std::system(("rm -rf '" + m_strHome + "'").c_str());
+    }
+
+private:
+    std::string m_strHome;
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PopupEnvironment);
+
+}  // namespace
+
+std::vector<std::string>& Assertions() {
+    static std::vector<std::string> s_assertions;
+    return s_assertions;
+}
+
+std::vector<std::string> TakeAssertions() {
+    std::vector<std::string> taken;
+    taken.swap(Assertions());
+    return taken;
+}
+
+void RunEvents(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+bool RunEventsUntil(const std::function<bool()>& done, int limitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+std::string ScreenshotPath(const std::string& name) {
+    ::mkdir(V7_SCREENSHOT_DIR, 0777);
+    return std::string(V7_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+void PopupTest::SetUp() { TakeAssertions(); }
+
+void PopupTest::TearDown() {
+    for (wxWindow* window : wxTopLevelWindows) window->Destroy();
+    RunEvents(20);
+    m_frames.clear();
+    EXPECT_TRUE(wxTopLevelWindows.empty()) << "windows left over";
+    const std::vector<std::string> left = TakeAssertions();
+    for (const std::string& text : left) ADD_FAILURE() << "unexpected assertion: " << text;
+}
+
+wxFrame* PopupTest::MakeParent() {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxPoint(50, 50), wxSize(400, 300));
+    frame->Show(true);
+    m_frames.push_back(frame);
+    RunEvents(10);
+    return frame;
+}
+
+}  // namespace popup_test

@@ -1,0 +1,45 @@
+#pragma once
+// A wxWidgets application on the run's display for the popup tests, with a home
+// folder of its own (so the profile and its Log folder lie in a temporary
+// folder) and the build's program folder, whose skin holds the pictures.
+// Toolkit assertions are collected so that a test can expect one; any other
+// fails the test that raised it.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace popup_test {
+
+// Conditions and messages of the assertions raised since the last Take().
+std::vector<std::string>& Assertions();
+std::vector<std::string> TakeAssertions();
+
+// Runs the event loop's pending work for about `milliseconds`.
+void RunEvents(int milliseconds);
+// Runs events until `done` holds or `limitMs` passed; returns `done`.
+bool RunEventsUntil(const std::function<bool()>& done, int limitMs);
+
+// The folder for the screenshots of the build.
+std::string ScreenshotPath(const std::string& name);
+
+// Every popup test: no assertion left unexpected, no window left over.
+class PopupTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A shown main window that the popups take as their parent.
+    wxFrame* MakeParent();
+    std::vector<wxFrame*> m_frames;
+};
+
+}  // namespace popup_test
