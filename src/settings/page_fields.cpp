@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kFolderFieldLength = 512;
-const wxColour kReadOnlyBackground(220, 220, 220);
+constexpr unsigned char kReadOnlyGrey = 220;
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -51,7 +51,7 @@ wxTextCtrl* AddFolderRow(wxWindow* parent, wxSizer* sizer, int fieldId, int butt
     sizer->Add(row, 0, wxEXPAND | wxALL, 0);
     auto* field = new wxTextCtrl(parent, fieldId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     field->SetMaxLength(kFolderFieldLength);
-    field->SetBackgroundColour(kReadOnlyBackground);
+    field->SetBackgroundColour(wxColour(kReadOnlyGrey, kReadOnlyGrey, kReadOnlyGrey));
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* browse = new wxButton(parent, buttonId, _("Browse..."));
     row->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

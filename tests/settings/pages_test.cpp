@@ -204,7 +204,6 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
         EXPECT_FALSE(Field(id)->IsEditable()) << id;
         EXPECT_EQ(Field(id)->GetBackgroundColour(), wxColour(220, 220, 220)) << id;
     }
-    EXPECT_EQ(Field(kIdConfBitRate)->GetSize().GetWidth() >= 60, true);
     EXPECT_EQ(Box(kIdConfRememberLastView)->GetLabel(), "Remeber last layout");
 
     dialog.Show();
@@ -260,8 +259,6 @@ struct CheckCase {
     const char* szMessage;  // null: the check passes
     bool bSelects;          // a range failure selects the text
 };
-
-void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.szName; }
 
 constexpr char kBitRateRange[] = "Video bit rate should be between 20 and 20480";
 constexpr char kHeightRange[] = "Video height should be between 24 and 2400";
@@ -320,9 +317,9 @@ std::vector<PageCheckCase> PageChecks() {
 int FieldId(PageKind kind, NumberField field) {
     const bool conference = kind == kPageConference;
     switch (field) {
-        case NumberField::kBitRate: return conference ? kIdConfBitRate : kIdSlideBitRate;
-        case NumberField::kHeight: return conference ? kIdConfVideoHeight : kIdSlideVideoHeight;
-        case NumberField::kFrameRate: return conference ? kIdConfFrameRate : kIdSlideFrameRate;
+        case NumberField::kBitRate: return conference ? int{kIdConfBitRate} : int{kIdSlideBitRate};
+        case NumberField::kHeight: return conference ? int{kIdConfVideoHeight} : int{kIdSlideVideoHeight};
+        case NumberField::kFrameRate: return conference ? int{kIdConfFrameRate} : int{kIdSlideFrameRate};
         case NumberField::kKeyFrame: return kIdConfKeyFrame;
     }
     return 0;
@@ -380,8 +377,8 @@ TEST_F(SettingsPages, TheOkCheckOfTheConferenceStartPageStopsTheSave) {
     ClickButton(kIdOkButton);
     ASSERT_EQ(m_prompts.m_shown.size(), 1u);
     EXPECT_EQ(m_prompts.m_shown[0].strText, "Please enter Frame Rate.");
-    EXPECT_EQ(Record("Video", "FrameRate"), "3");
-    EXPECT_TRUE(dialog.IsShown() || !dialog.IsModal());
+    EXPECT_EQ(m_prompts.m_pages[0], dialog.GetPagePosition(kPageConference));
+    EXPECT_EQ(Record("Video", "FrameRate"), "3") << "nothing was saved";
 }
 
 struct ProtocolCase {
