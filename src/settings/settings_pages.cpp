@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "page_conference.h"
 #include "page_publish.h"
+#include "page_slide.h"
+#include "page_uploader.h"
 #include "settings_dialog.h"
 #include "settings_ids.h"
 #include "settings_page.h"
@@ -36,9 +39,11 @@ wxWindow* CBlankSettingsPage::Build(wxWindow* parent) {
 
 // The pages' own classes take the place of the blank ones here as they come.
 std::unique_ptr<ISettingsPage> MakeSettingsPage(PageKind kind, CSettingsDialog& dialog) {
-    (void)dialog;
     switch (kind) {
+        case kPageConference: return std::make_unique<CConferencePage>(dialog);
+        case kPageSlide: return std::make_unique<CSlidePage>(dialog);
         case kPagePublish: return std::make_unique<CPublishSettingsPage>();
+        case kPageUploader: return std::make_unique<CUploaderPage>();
         default: break;
     }
     return std::make_unique<CBlankSettingsPage>(kind);
