@@ -70,6 +70,7 @@ void CSettingsDialog::Init() {
     m_pages.clear();
     m_panels.clear();
     m_pulse = nullptr;
+    m_pRequest = std::make_unique<CSettingsRequest>();
 }
 
 bool CSettingsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -129,9 +130,10 @@ void CSettingsDialog::CreateControls() {
     SetEscapeId(kIdCancelButton);
 
     LoadSettings();
-    // The proxy page takes its copy of the saved proxy settings, the video
+    // The requests take their copy of the saved proxy settings, the video
     // pages compute their dependent fields and the server page its login
     // types, in this order.
+    RememberProxySettings();
     for (PageKind kind : {kPageProxy, kPageConference, kPageSlide, kPageServer}) {
         GetPage(kind)->AfterFirstLoad();
     }

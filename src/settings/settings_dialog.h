@@ -15,6 +15,7 @@
 
 #include "settings_ids.h"
 #include "settings_page.h"
+#include "settings_request.h"
 
 class wxButton;
 class wxListbook;
@@ -77,6 +78,12 @@ public:
     // open dialogs hangs here.
     void SetChangeSignal(std::function<void()> pulse) { m_pulse = std::move(pulse); }
 
+    // The dialog's one client of the server's request page.
+    CSettingsRequest& GetSettingsRequest() { return *m_pRequest; }
+    // Hands the saved proxy values of the mode (schedule.ini with the
+    // scheduler, else general.ini) to the requests.
+    void RememberProxySettings();
+
 private:
     void Init();
     void CreateControls();
@@ -94,4 +101,5 @@ private:
     std::vector<std::unique_ptr<ISettingsPage>> m_pages;  // in PageOrder
     std::map<int, wxWindow*> m_panels;                    // PageKind -> panel
     std::function<void()> m_pulse;
+    std::unique_ptr<CSettingsRequest> m_pRequest;
 };
