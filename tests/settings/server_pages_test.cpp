@@ -22,6 +22,7 @@
 #include "account/secret/text_scrambler.h"
 #include "config/general_config.h"
 #include "config/server_config.h"
+#include "page_busy.h"
 #include "page_password.h"
 #include "page_proxy.h"
 #include "page_server.h"
@@ -499,6 +500,44 @@ TEST_F(ServerPages, WithTheSchedulerThePageEditsScheduleIni) {
     EXPECT_EQ(Crudini(file, "Server", "Company"), "acme");
 }
 
+TEST_F(ServerPages, WithTheSchedulerAndOneTouchTheListEndsWithTheSchedulersServer) {
+    const std::string schedule =
+        "[Auto]\nRoomID=\n[Server]\nIP=sched.test\nName=sched.test\nDescription=the room\nCompany=acme\n";
+    Open("-a",
+         "[Servers]\nCount=2\nDefault=1\n" + ServerGroup(1, "alpha.test", "Tumblevorn", "one") +
+             ServerGroup(2, "beta.test", "Tumblevorn", "two"),
+         "", schedule);
+    Build();
+    ASSERT_EQ(ServerBox()->GetCount(), 3u);
+    EXPECT_EQ(Text(ServerBox()->GetString(0)), "alpha.test");
+    EXPECT_EQ(ServerBox()->GetSelection(), 2);
+    EXPECT_EQ(Value(kIdServerCompany), "acme");
+    Ok();
+    EXPECT_EQ(Crudini(m_where.ScheduleIni(), "Server", "IP"), "sched.test");
+    EXPECT_EQ(Crudini(m_where.ScheduleIni(), "Server", "Company"), "acme");
+    EXPECT_EQ(Servers("Servers", "Count"), "2");
+}
+
+// While a request runs, the program's windows are disabled and the notice
+// stands over the dialog; afterwards both are back as they were.
+TEST_F(ServerPages, ARequestRunsUnderTheBusyNotice) {
+    Open("-n", ThreeServers());
+    CSettingsDialog& dialog = Build();
+    dialog.Show();
+    RunEvents(50);
+    const size_t windows = wxTopLevelWindows.size();
+    bool ran = false;
+    EXPECT_TRUE(RunBusyRequest(&dialog, "Please wait...", [&] {
+        ran = true;
+        EXPECT_FALSE(dialog.IsEnabled());
+        EXPECT_GT(wxTopLevelWindows.size(), windows);
+        return true;
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(dialog.IsEnabled());
+    EXPECT_FALSE(RunBusyRequest(&dialog, "Please wait...", [] { return false; }));
+}
+
 // --- Password page -------------------------------------------------------
 
 TEST_F(ServerPages, PasswordChecksRunInOrderAndNothingIsSentOnAMismatch) {
@@ -666,6 +705,11 @@ TEST_F(ServerPages, TheSchedulerNeverStoresTheSystemsProxy) {
     Build();
     EXPECT_TRUE(Find<wxRadioButton>(kIdProxyNone)->GetValue());
     EXPECT_FALSE(Enabled(kIdProxySystem));
+    // The fields refill from schedule.ini's values, as the page saves there.
+    ClickRadio(kIdProxyCustom);
+    EXPECT_EQ(Value(kIdProxyServer), "old.test");
+    EXPECT_EQ(Value(kIdProxyPort), "8");
+    ClickRadio(kIdProxyNone);
     Ok();
     EXPECT_EQ(Crudini(m_where.ScheduleIni(), "Proxy", "ProxyUseType"), "0");
 }
