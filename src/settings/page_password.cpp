@@ -12,6 +12,7 @@
 #include "account/secret/text_scrambler.h"
 #include "config/message_box.h"
 #include "config/server_config.h"
+#include "field_limit.h"
 #include "page_busy.h"
 #include "page_server.h"
 #include "settings_dialog.h"
@@ -31,7 +32,7 @@ void Tell(const wxString& text, const char* caption) {
 wxTextCtrl* AddRow(wxWindow* parent, wxSizer* grid, int id, const char* label, long style) {
     grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
-    field->SetMaxLength(kServerFieldLength);
+    LimitTyping(field, kServerFieldLength);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
 }

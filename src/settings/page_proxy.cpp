@@ -15,6 +15,7 @@
 
 #include "config/general_config.h"
 #include "config/schedule_config.h"
+#include "field_limit.h"
 #include "net/http/get_system_proxy.h"
 #include "settings_dialog.h"
 
@@ -59,7 +60,7 @@ void StoreInto(Config& config, const StoredProxy& values) {
 wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, int id, const char* label, int length, long style) {
     grid->Add(new wxStaticText(parent, wxID_STATIC, wxGetTranslation(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
-    field->SetMaxLength(length);
+    LimitTyping(field, length);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
 }

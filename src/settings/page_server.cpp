@@ -15,6 +15,7 @@
 #include "account/secret/text_scrambler.h"
 #include "config/message_box.h"
 #include "config/schedule_config.h"
+#include "field_limit.h"
 #include "page_busy.h"
 #include "page_password.h"
 #include "settings_dialog.h"
@@ -42,7 +43,7 @@ wxTextCtrl* AddTextRow(wxWindow* parent, wxSizer* grid, wxStaticText** label, co
     wxStaticText* made = AddLabel(parent, grid, text);
     if (label) *label = made;
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1), style);
-    field->SetMaxLength(kServerFieldLength);
+    LimitTyping(field, kServerFieldLength);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
 }

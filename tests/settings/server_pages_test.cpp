@@ -452,6 +452,46 @@ TEST_F(ServerPages, DeleteSelectsTheNextServerAndWritesServerIniAtOnce) {
     }
 }
 
+// The fields limit what is typed, not what server.ini holds.
+TEST_F(ServerPages, ALongUserNameFromServerIniGoesWhole) {
+    const std::string name(300, 'n');
+    Open("-n", "[Servers]\nCount=1\nDefault=1\n[Server1]\nIP=" + Host() + "\nCompany=c\nUser=" + name +
+                   "\nPassword=" + ScramblePassword("pw") + "\n");
+    Build();
+    EXPECT_EQ(Value(kIdServerUser), name);
+    Accounts(R"({"protocol_type": 0, "retcodes": {"login": "1"}})");
+    ClickButton(kIdServerTest);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Login succeed."});
+    const std::vector<std::string> lines = RequestLines(*s_server);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("&username=" + name + "&"), std::string::npos) << lines.back();
+}
+
+// Typing stops at 50 characters; a replaced selection makes room again.
+TEST_F(ServerPages, TypingStopsAtTheFieldsLimit) {
+    Open("-n", ThreeServers());
+    Build();
+    wxTextCtrl* field = Field(kIdServerCompany);
+    const auto typed = [field](wxChar key) {
+        wxKeyEvent event(wxEVT_CHAR);
+        event.m_uniChar = key;
+        event.m_keyCode = key;
+        event.SetEventObject(field);
+        event.Skip(false);
+        field->GetEventHandler()->ProcessEvent(event);
+        return event.GetSkipped();  // passed on to the control, which inserts it
+    };
+    field->ChangeValue(wxString('c', 49));
+    field->SetInsertionPointEnd();
+    EXPECT_TRUE(typed('x'));
+    field->ChangeValue(wxString('c', 50));
+    field->SetInsertionPointEnd();
+    EXPECT_FALSE(typed('x'));
+    EXPECT_TRUE(typed(WXK_BACK));
+    field->SetSelection(0, 1);
+    EXPECT_TRUE(typed('x'));
+}
+
 TEST_F(ServerPages, AutoLoginEmptiesAndRestoresThePassword) {
     Open("-n", ThreeServers());
     Build();
