@@ -80,6 +80,7 @@ bool CSettingsRequest::SendRequest(const wxString& server, const wxString& funct
     const std::string address = Utf8(BuildSettingsRequestAddress(scheme, host, functionId, keys, values));
 
     HttpCurl client;
+    client.SetTimeout(kRequestTimeout);
     client.SetProxy(MakeProxySettings(Utf8(m_strProxyServer), Utf8(m_strProxyUserName), Utf8(m_strProxyPassword),
                                       m_nProxyPort, 0, m_nProxyUseType));
     std::string body;

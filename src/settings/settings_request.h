@@ -15,6 +15,9 @@
 class CSettingsRequest {
 public:
     static constexpr const char* kProtocolTypeFunction = "get_protocol_type";
+    // The longest one request may take, in seconds: the windows stay disabled
+    // meanwhile, so a server that trickles its answer must not hold them.
+    static constexpr int kRequestTimeout = 60;
 
     CSettingsRequest();
 
