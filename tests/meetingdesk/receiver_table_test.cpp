@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ struct Case {
     std::vector<int> ids;  // the records expected, in order
     std::function<void(const Records&)> check;
 };
+
+// Cases show as their names in test lists.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void ExpectAdvisor(const Records& r, int state) {
     const auto& advisor = As<ChannelConnectionMsgArg>(r[0]).GetAdvisor();

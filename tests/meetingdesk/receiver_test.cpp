@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <shared_mutex>
 #include <thread>
 #include <vector>
@@ -233,6 +234,11 @@ struct CountCase {
     std::vector<int> ids;
     int rotationCount;  // -1: no rotation record expected
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    static const char* const names[] = {"none", "zero", "negative", "huge"};
+    *os << names[static_cast<int>(c.fault)];
+}
 
 class ReceiverCountTest : public ReceiverTest, public ::testing::WithParamInterface<CountCase> {};
 
