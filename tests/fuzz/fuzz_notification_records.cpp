@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,13 +220,23 @@ void Step(NotificationReceiverImp& r, Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The receiver logs the notifications it drops into the profile's log.
-    static const bool s_home = [] {
-        char pattern[] = "/tmp/v7-fuzz-notifications-XXXXXX";
-        const char* home = ::mkdtemp(pattern);
-        if (home != nullptr) ::setenv("HOME", home, 1);
-        return true;
-    }();
-    (void)s_home;
+    // The folder goes at exit, after the log's last flush (made later, so
+    // ended sooner).
+    struct Home {
+        std::string path;
+        Home() {
+            char pattern[] = "/tmp/v7-fuzz-notifications-XXXXXX";
+            if (const char* made = ::mkdtemp(pattern)) {
+                path = made;
+                ::setenv("HOME", made, 1);
+            }
+        }
+        ~Home() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Home s_home;
     Input in(data, size);
     // No sink: each record is built and dropped with everything it owns.
     NotificationReceiverImp receiver(nullptr);

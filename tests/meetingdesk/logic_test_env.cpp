@@ -4,6 +4,7 @@
 #include <wx/init.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace logic_test {
@@ -26,6 +27,7 @@ public:
         char pattern[] = "/tmp/v7-meetingdesk-logic-XXXXXX";
         const char* home = ::mkdtemp(pattern);
         ASSERT_NE(home, nullptr);
+        m_strHome = home;
         ::setenv("HOME", home, 1);
         ::unsetenv("XDG_CONFIG_HOME");
         // Scenario files stay out of these tests.
@@ -33,7 +35,14 @@ public:
         ASSERT_TRUE(wxInitialize());
         wxSetAssertHandler(&RecordAssertion);
     }
-    void TearDown() override { wxUninitialize(); }
+    void TearDown() override {
+        wxUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_strHome, ignored);
+    }
+
+private:
+    std::string m_strHome;
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LogicEnvironment);

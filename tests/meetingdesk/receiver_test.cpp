@@ -188,6 +188,19 @@ TEST_F(ReceiverTest, UnterminatedTextBlocksAreReadToTheirEnd) {
     EXPECT_EQ(advisor.GetThirdText(), wxString(512, 'X'));
 }
 
+TEST_F(ReceiverTest, ACheckInNameIsReadForAtMostOneBlock) {
+    static std::vector<char16_t> name = [] {
+        std::vector<char16_t> text(600, u'N');
+        text[0] = u'C';
+        text[1] = text[2] = u'|';
+        text.back() = u'\0';
+        return text;
+    }();
+    const Records records = Deliver([](INotificationReceiver& r) { r.OnParticipantCheck(5, name.data(), 1); });
+    ASSERT_EQ(Ids(records), (std::vector<int>{49}));
+    EXPECT_EQ(As<AbsMessageArgs>(records[0]).GetText(), wxString(509, 'N'));
+}
+
 TEST_F(ReceiverTest, AnUnterminatedChatIsReadForItsLength) {
     ASSERT_TRUE(m_engine->Join(5, "Ada"));
     ASSERT_TRUE(m_engine->WaitIdle());

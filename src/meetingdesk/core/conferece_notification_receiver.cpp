@@ -29,6 +29,9 @@ namespace {
 
 const char kSource[] = "conferece_notification_receiver";
 
+// A participant's name lives in a 1024-byte block of the engine's records.
+constexpr size_t kNameBlockUnits = 512;
+
 void ReportAssertion(const char* function, const char* condition) {
     wxOnAssert(kSource, __LINE__, function, condition, static_cast<const char*>(nullptr));
 }
@@ -171,7 +174,7 @@ void NotificationReceiverImp::OnInviteToPresenter(int32_t /*unused*/) {
 
 void NotificationReceiverImp::OnParticipantCheck(int16_t userId, const char16_t* name, uint16_t checkIn) {
     Post(std::make_unique<AbsMessageArgs>(checkIn == 1 ? kMsgParticipantCheckIn : kMsgParticipantCheckOut, userId,
-                                          SplitAfterDoubleBar(EngineTerminatedText(name))));
+                                          SplitAfterDoubleBar(EngineTerminatedText(name, kNameBlockUnits))));
 }
 
 void NotificationReceiverImp::OnLockUser(int32_t userId, bool locked) {
