@@ -54,10 +54,13 @@ std::vector<Entry> Entries(Input& in, int32_t count, long limit) {
     return entries;
 }
 
-// A terminated 2-byte text of up to 600 units.
-std::u16string Text16(Input& in) {
-    std::u16string text(in.Byte() + in.Byte(), u'\0');
-    for (auto& unit : text) unit = in.U16();
+// A 2-byte text of up to 510 units with its terminator, or a whole block of
+// 512 units without one; `text` holds exactly what was handed over.
+std::vector<char16_t> Text16(Input& in) {
+    const uint8_t shape = in.Byte();
+    std::vector<char16_t> text(shape % 4 == 0 ? 512 : static_cast<size_t>(in.Byte() + in.Byte()) + 1, u'\0');
+    const size_t units = shape % 4 == 0 ? text.size() : text.size() - 1;
+    for (size_t i = 0; i < units; ++i) text[i] = in.U16();
     return text;
 }
 
@@ -82,13 +85,13 @@ void Step(NotificationReceiverImp& r, Input& in) {
             break;
         }
         case 2: {
-            const std::u16string name = Text16(in);
-            r.OnParticipantCheck(static_cast<int16_t>(in.U16()), name.c_str(), in.U16());
+            const std::vector<char16_t> name = Text16(in);
+            r.OnParticipantCheck(static_cast<int16_t>(in.U16()), name.data(), in.U16());
             break;
         }
         case 3: {
-            const std::u16string name = Text16(in), url = Text16(in);
-            r.OnFileTransmission(in.U16(), in.I32(), name.c_str(), in.I32(), url.c_str());
+            const std::vector<char16_t> name = Text16(in), url = Text16(in);
+            r.OnFileTransmission(in.U16(), in.I32(), name.data(), in.I32(), url.data());
             break;
         }
         case 4: {

@@ -188,17 +188,24 @@ TEST_F(ReceiverTest, UnterminatedTextBlocksAreReadToTheirEnd) {
     EXPECT_EQ(advisor.GetThirdText(), wxString(512, 'X'));
 }
 
-TEST_F(ReceiverTest, ACheckInNameIsReadForAtMostOneBlock) {
+// Names and file texts are blocks of 512 units; one without a terminator
+// (exactly a block, so that reading past it is caught) is read to its end.
+TEST_F(ReceiverTest, NamesAndFileTextsAreReadForAtMostOneBlock) {
     static std::vector<char16_t> name = [] {
-        std::vector<char16_t> text(600, u'N');
+        std::vector<char16_t> text(512, u'N');
         text[0] = u'C';
         text[1] = text[2] = u'|';
-        text.back() = u'\0';
         return text;
     }();
-    const Records records = Deliver([](INotificationReceiver& r) { r.OnParticipantCheck(5, name.data(), 1); });
-    ASSERT_EQ(Ids(records), (std::vector<int>{49}));
+    static std::vector<char16_t> file(512, u'F');
+    const Records records = Deliver([](INotificationReceiver& r) {
+        r.OnParticipantCheck(5, name.data(), 1);
+        r.OnFileTransmission(5, 1, file.data(), 10, file.data());
+    });
+    ASSERT_EQ(Ids(records), (std::vector<int>{49, 40}));
     EXPECT_EQ(As<AbsMessageArgs>(records[0]).GetText(), wxString(509, 'N'));
+    EXPECT_EQ(As<FileTransmissionMsg>(records[1]).GetFileText(), wxString(512, 'F'));
+    EXPECT_EQ(As<FileTransmissionMsg>(records[1]).GetSecondFileText(), wxString(512, 'F'));
 }
 
 TEST_F(ReceiverTest, AnUnterminatedChatIsReadForItsLength) {

@@ -29,8 +29,9 @@ namespace {
 
 const char kSource[] = "conferece_notification_receiver";
 
-// A participant's name lives in a 1024-byte block of the engine's records.
-constexpr size_t kNameBlockUnits = 512;
+// Names and file texts come in the engine's 1024-byte text blocks: one
+// without a terminator is read to the block's end and no further.
+constexpr size_t kTextBlockUnits = 512;
 
 void ReportAssertion(const char* function, const char* condition) {
     wxOnAssert(kSource, __LINE__, function, condition, static_cast<const char*>(nullptr));
@@ -174,7 +175,7 @@ void NotificationReceiverImp::OnInviteToPresenter(int32_t /*unused*/) {
 
 void NotificationReceiverImp::OnParticipantCheck(int16_t userId, const char16_t* name, uint16_t checkIn) {
     Post(std::make_unique<AbsMessageArgs>(checkIn == 1 ? kMsgParticipantCheckIn : kMsgParticipantCheckOut, userId,
-                                          SplitAfterDoubleBar(EngineTerminatedText(name, kNameBlockUnits))));
+                                          SplitAfterDoubleBar(EngineTerminatedText(name, kTextBlockUnits))));
 }
 
 void NotificationReceiverImp::OnLockUser(int32_t userId, bool locked) {
@@ -379,8 +380,8 @@ void NotificationReceiverImp::OnPolling(uint16_t userId, uint16_t pollId) {
 
 void NotificationReceiverImp::OnFileTransmission(uint16_t userId, int32_t fileId, const char16_t* fileName,
                                                  int32_t size, const char16_t* url) {
-    Post(std::make_unique<FileTransmissionMsg>(userId, fileId, size, EngineTerminatedText(fileName),
-                                               EngineTerminatedText(url)));
+    Post(std::make_unique<FileTransmissionMsg>(userId, fileId, size, EngineTerminatedText(fileName, kTextBlockUnits),
+                                               EngineTerminatedText(url, kTextBlockUnits)));
 }
 
 void NotificationReceiverImp::OnFileTransProgress(uint16_t userId, int32_t fileId, int32_t progress) {
