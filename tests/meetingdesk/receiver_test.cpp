@@ -16,6 +16,7 @@
 #include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
 #include "logic_test_env.h"
+#include "util/log_engine.h"
 
 using conference_engine::CountFault;
 using conference_engine::TextFault;
@@ -293,11 +294,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReceiverCountTest,
                                            CountCase{CountFault::kNegative, {67}, 0},
                                            CountCase{CountFault::kHuge, {67}, 65535}));
 
-TEST_F(ReceiverTest, ARotationListBeyondAnyRealListBuildsNothing) {
+TEST_F(ReceiverTest, ListsBeyondAnyRealListBuildNothingAndAreLogged) {
     static const std::vector<tagRotationVideoPosition> cells(70000);
+    static const std::vector<tag_MouseMsg> mouse(70000);
+    static const std::vector<uint8_t> banner(70000, 'b');
+    const size_t logged = HxLogEngine::Instance().GetQueuedCount();
     EXPECT_TRUE(Deliver([](INotificationReceiver& r) {
                     r.OnRotationVideo(1, static_cast<int32_t>(cells.size()), cells.data());
+                    r.OnScreenShareMouse(1, mouse.data(), static_cast<int32_t>(mouse.size()));
+                    r.OnSetBanner(1, reinterpret_cast<const char*>(banner.data()), static_cast<int32_t>(banner.size()));
                 }).empty());
+    EXPECT_EQ(HxLogEngine::Instance().GetQueuedCount(), logged + 3);
 }
 
 TEST_F(ReceiverTest, AnEmptyRotationListIsPostedWithAnAssertion) {
