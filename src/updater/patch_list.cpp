@@ -11,8 +11,9 @@
 
 namespace {
 
-std::mutex g_protocolMutex;
-int g_nProtocol = -1;  // guarded by g_protocolMutex
+std::mutex g_askMutex;       // held by the one thread that asks the server
+std::mutex g_protocolMutex;  // guards g_nProtocol only, never held while asking
+int g_nProtocol = -1;
 
 constexpr int kHttpsProtocol = 3;
 
@@ -24,14 +25,17 @@ int GetServerProtocol() {
 }
 
 int EnsureServerProtocol(const std::string& server, const std::string& configDir, int timeoutSeconds) {
-    // Held while asking: a second caller waits for the one answer.
-    const std::lock_guard<std::mutex> lock(g_protocolMutex);
-    if (g_nProtocol != -1) return g_nProtocol;
+    // A second caller waits for the one answer; readers of the kept value do not.
+    const std::lock_guard<std::mutex> asking(g_askMutex);
+    const int known = GetServerProtocol();
+    if (known != -1) return known;
     CLoginSession session(nullptr);
     if (!configDir.empty()) session.SetConfigDir(configDir);
     session.SetRequestTimeout(timeoutSeconds);
-    g_nProtocol = session.GetProtocolType(server);
-    return g_nProtocol;
+    const int answer = session.GetProtocolType(server);
+    const std::lock_guard<std::mutex> lock(g_protocolMutex);
+    g_nProtocol = answer;
+    return answer;
 }
 
 void ResetServerProtocol() {
