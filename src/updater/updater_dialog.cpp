@@ -33,7 +33,10 @@ CGetPatchEvent::CGetPatchEvent(bool success, int number)
 
 CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style, UpdaterDialogSettings settings)
-    : wxDialog(parent, id, title, pos, size, style), m_settings(std::move(settings)), m_timer(this, kTimerId) {
+    : wxDialog(parent, id, title, pos, size, style),
+      m_settings(std::move(settings)),
+      m_timer(this, kTimerId),
+      m_state([this](bool success, int number) { wxQueueEvent(this, new CGetPatchEvent(success, number)); }) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pFileList = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     m_pFileList->InsertColumn(0, "", wxLIST_FORMAT_LEFT, 0);
@@ -72,10 +75,7 @@ CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& 
 
 CUpdaterDialog::~CUpdaterDialog() {
     m_timer.Stop();
-    {
-        const std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_bStopping = true;
-    }
+    m_state.Stop();
     m_pInstallThread.reset();
     m_pDownloadThread.reset();
     m_pPatchThread.reset();
@@ -94,7 +94,7 @@ void CUpdaterDialog::StartGetPatch() {
     settings.strServerFile = m_settings.strProfileDir + "/config/server.ini";
     settings.strConfigDir = m_settings.strProfileDir + "/config";
     settings.nTimeoutSeconds = m_settings.nRequestTimeoutSeconds;
-    auto thread = std::make_unique<CGetPatchThread>(*this, std::move(settings));
+    auto thread = std::make_unique<CGetPatchThread>(m_state, std::move(settings));
     if (!thread->Start()) {
         wxLogError("%s", Translated("Cannot create thread!"));
         return;
@@ -126,7 +126,7 @@ wxString CUpdaterDialog::SizeText(uint64_t bytes) {
 }
 
 void CUpdaterDialog::FillFileList() {
-    std::vector<PatchFile>& files = m_patchList.selection.files;
+    std::vector<PatchFile>& files = m_state.GetPatchListData().selection.files;
     std::stable_sort(files.begin(), files.end(),
                      [](const PatchFile& a, const PatchFile& b) { return a.nSize < b.nSize; });
     m_pFileList->DeleteAllItems();
@@ -150,38 +150,15 @@ void CUpdaterDialog::FillFileList() {
 
 void CUpdaterDialog::SaveVersions() {
     const std::string path = m_settings.strProgramDir + "/config/version.ini";
-    (void)::SaveVersions(path, UpdaterConfig::Instance().GetProducts(), m_patchList.announced[0]);
+    (void)::SaveVersions(path, UpdaterConfig::Instance().GetProducts(), GetAnnounced()[0]);
 }
 
-bool CUpdaterDialog::IsUpToDate() const {
-    return ::IsUpToDate(UpdaterConfig::Instance().GetProducts(), m_patchList.announced);
-}
+bool CUpdaterDialog::IsUpToDate() { return ::IsUpToDate(UpdaterConfig::Instance().GetProducts(), GetAnnounced()); }
 
 void CUpdaterDialog::SelectFiles() {
-    (void)::SelectFiles(m_patchList.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
-                        [this] { return IsStopping(); }, m_patchList.selection);
-}
-
-void CUpdaterDialog::QueueRetry(int row) {
-    const std::lock_guard<std::mutex> lock(m_retryMutex);
-    if (std::find(m_retryQueue.begin(), m_retryQueue.end(), row) == m_retryQueue.end()) m_retryQueue.push_back(row);
-}
-
-std::vector<int> CUpdaterDialog::TakeRetries() {
-    const std::lock_guard<std::mutex> lock(m_retryMutex);
-    return std::exchange(m_retryQueue, {});
-}
-
-bool CUpdaterDialog::IsStopping() {
-    const std::lock_guard<std::mutex> lock(m_stateMutex);
-    return m_bStopping;
-}
-
-void CUpdaterDialog::QueuePatchEvent(bool success, int number) { wxQueueEvent(this, new CGetPatchEvent(success, number)); }
-
-void CUpdaterDialog::QueueFinalPatchEvent(bool success, int number) {
-    const std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (!m_bStopping) wxQueueEvent(this, new CGetPatchEvent(success, number));
+    PatchListData& data = m_state.GetPatchListData();
+    (void)::SelectFiles(data.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
+                        [this] { return IsStopping(); }, data.selection);
 }
 
 void CUpdaterDialog::QueueClick(int id) {
@@ -230,7 +207,7 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
         m_pActionButton->Disable();
         return;
     }
-    if (!m_patchList.selection.files.empty()) {
+    if (!GetSelectedFiles().empty()) {
         FillFileList();
         SetClientSize(480, 360);
         m_pActionButton->Enable();

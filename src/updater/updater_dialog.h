@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "patch_list.h"
+#include "updater_state.h"
 #include "updater_thread.h"
 
 class wxButton;
@@ -42,7 +43,7 @@ struct UpdaterDialogSettings {
     int nRequestTimeoutSeconds = 60;
 };
 
-class CUpdaterDialog : public wxDialog, public IPatchListOwner {
+class CUpdaterDialog : public wxDialog {
 public:
     enum {
         kDialogId = 10000,
@@ -76,25 +77,25 @@ public:
     void FillFileList();
     // Writes the announced level into version.ini for every installed product.
     void SaveVersions();
-    [[nodiscard]] bool IsUpToDate() const;
+    [[nodiscard]] bool IsUpToDate();
     void SelectFiles();
     // Rows whose download must be repeated; each row once.
-    void QueueRetry(int row);
-    std::vector<int> TakeRetries();
+    void QueueRetry(int row) { m_state.QueueRetry(row); }
+    std::vector<int> TakeRetries() { return m_state.TakeRetries(); }
 
     void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
     void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }
 
-    // IPatchListOwner, called by the patch-list thread.
-    bool IsStopping() override;
-    void QueuePatchEvent(bool success, int number) override;
-    void QueueFinalPatchEvent(bool success, int number) override;
-    PatchListData& GetPatchListData() override { return m_patchList; }
+    // What the worker threads share with the dialog.
+    CUpdaterState& GetState() { return m_state; }
+    bool IsStopping() { return m_state.IsStopping(); }
 
     // What the later steps read once the list is built (main thread).
-    const std::vector<PatchFile>& GetSelectedFiles() const { return m_patchList.selection.files; }
-    const std::vector<PatchFile>& GetSelectedExecutables() const { return m_patchList.selection.executables; }
-    const ProductVersions& GetAnnounced() const { return m_patchList.announced; }
+    const std::vector<PatchFile>& GetSelectedFiles() { return m_state.GetPatchListData().selection.files; }
+    const std::vector<PatchFile>& GetSelectedExecutables() {
+        return m_state.GetPatchListData().selection.executables;
+    }
+    const ProductVersions& GetAnnounced() { return m_state.GetPatchListData().announced; }
     const UpdaterDialogSettings& GetSettings() const { return m_settings; }
 
     // "1023 B", "1.00 KB", "1.00 MB", "1.00 GB".
@@ -124,14 +125,8 @@ private:
     int m_nDotCount = 0;
     bool m_bBuilding = false;
 
-    // Filled by the patch-list thread; read here only after its final event.
-    PatchListData m_patchList;
-
-    std::mutex m_stateMutex;
-    bool m_bStopping = false;  // guarded by m_stateMutex
-
-    std::mutex m_retryMutex;
-    std::vector<int> m_retryQueue;  // guarded by m_retryMutex
+    // Outlives the threads below, which are joined first.
+    CUpdaterState m_state;
 
     ThreadFactory m_fnMakeDownloadThread;
     ThreadFactory m_fnMakeInstallThread;

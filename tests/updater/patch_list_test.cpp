@@ -2,7 +2,7 @@
 // scheme, the second attempt for a given server, the events and the refusals.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "patch_list.h"
+#include "updater_state.h"
 #include "patch_server.h"
 #include "server_test_suite.h"
 
@@ -22,28 +23,28 @@ using updater_test::SetProtocolAnswer;
 
 using Events = std::vector<std::pair<bool, int>>;
 
-// The dialog's part, recorded.
-class CRecordingOwner : public IPatchListOwner {
+// The dialog's shared state, with its events recorded instead of queued.
+class CRecordingOwner : public CUpdaterState {
 public:
-    bool IsStopping() override { return m_bStopping.load(); }
-    void QueuePatchEvent(bool success, int number) override {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.emplace_back(success, number);
-    }
-    void QueueFinalPatchEvent(bool success, int number) override {
-        if (!IsStopping()) QueuePatchEvent(success, number);
-    }
-    PatchListData& GetPatchListData() override { return m_data; }
+    CRecordingOwner() : CUpdaterState([this](bool success, int number) { Record(success, number); }) {}
 
     Events TakeEvents() {
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
-
-    std::atomic<bool> m_bStopping{false};
-    PatchListData m_data;
+    PatchListData& Data() { return GetPatchListData(); }
+    // Stops, as a Cancel would, the moment the manifest has arrived.
+    bool m_bStopWhenBuilding = false;
 
 private:
+    void Record(bool success, int number) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.emplace_back(success, number);
+        }
+        if (m_bStopWhenBuilding && success && number == kPatchEventBuilding) Stop();
+    }
+
     std::mutex m_mutex;
     Events m_events;
 };
@@ -86,7 +87,7 @@ TEST_F(PatchListTest, AGoodManifestGivesItsFilesInOrderAndTheChosenOnes) {
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
 
-    const PatchListData& data = owner.m_data;
+    const PatchListData& data = owner.Data();
     for (const ProductVersion& level : data.announced) EXPECT_EQ(level, (ProductVersion{"8", "1", "2"}));
     ASSERT_EQ(data.all.size(), 3u);
     EXPECT_EQ(data.all[0].strName, "lumora.exe");
@@ -117,7 +118,7 @@ TEST_F(PatchListTest, UpToDateAndEmptyManifestsChooseNothing) {
         ASSERT_TRUE(SetPatch(*s_server, setup));
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << setup;
-        EXPECT_TRUE(owner.m_data.selection.files.empty()) << setup;
+        EXPECT_TRUE(owner.Data().selection.files.empty()) << setup;
     }
 }
 
@@ -148,7 +149,7 @@ TEST_F(PatchListTest, FailuresEndWithOneEvent) {
         if (!c.rule.empty()) ASSERT_TRUE(s_server->Script(c.rule));
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events) << c.label;
-        EXPECT_TRUE(owner.m_data.all.empty()) << c.label;
+        EXPECT_TRUE(owner.Data().all.empty()) << c.label;
         // A configured server is asked once, whatever happened.
         EXPECT_EQ(s_server->Count(path), 1) << c.label;
     }
@@ -227,7 +228,7 @@ TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
     ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}"));
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
-    const PatchListData& data = owner.m_data;
+    const PatchListData& data = owner.Data();
     ASSERT_EQ(data.all.size(), std::size(hostile));
     // Each is listed, to fail, and none names a place in either folder.
     ASSERT_EQ(data.selection.files.size(), std::size(hostile));
@@ -253,7 +254,7 @@ TEST_F(PatchListTest, StoppingDuringAStalledFetchEndsTheThreadAtOnce) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_EQ(s_server->Count(kPatchListPath), 1);
-        owner.m_bStopping = true;
+        owner.Stop();
     }  // joined here
     // Far below the request's own limit of 120 s, with room for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
@@ -270,6 +271,29 @@ TEST_F(PatchListTest, AStalledProtocolQuestionEndsWithItsTimeLimit) {
     // No answer counts as plain http; the manifest still comes.
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings(2)), (Events{{true, 99}, {true, 200}}));
     EXPECT_EQ(GetServerProtocol(), 0);
+}
+
+TEST_F(PatchListTest, StoppingWhileTheListIsBuiltEndsTheChoosingAndSendsNoList) {
+    m_folders.Configure(HostOf(*s_server));
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    CRecordingOwner owner;
+    owner.m_bStopWhenBuilding = true;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}}));
+    EXPECT_EQ(owner.Data().all.size(), 3u);
+    EXPECT_TRUE(owner.Data().selection.files.empty()) << "the first file is not looked at";
+}
+
+TEST(UpdaterState, RetriesAreQueuedOnceEachFromAnyThread) {
+    CUpdaterState state(nullptr);
+    std::thread other([&] {
+        for (int row : {3, 1, 3}) state.QueueRetry(row);
+    });
+    state.QueueRetry(1);
+    other.join();
+    std::vector<int> rows = state.TakeRetries();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(state.TakeRetries().empty());
 }
 
 // Answer 3: the manifest is fetched over https, checked against the test CA.
@@ -305,7 +329,7 @@ TEST_F(PatchListHttpsTest, AnswerThreeFetchesOverHttpsAndStoresSsl) {
     EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
     EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << log;
     EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Server1", "SSL"), "1");
-    ASSERT_EQ(owner.m_data.selection.files.size(), 1u);
+    ASSERT_EQ(owner.Data().selection.files.size(), 1u);
 }
 
 }  // namespace
