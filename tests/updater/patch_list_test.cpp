@@ -63,6 +63,7 @@ protected:
         Root().Write("tree/lumora.exe", std::string(300, 'l'));
         Root().Write("tree/plugins/x/a b.dll", "dll");
         Root().Write("tree/readme.txt", "hello");
+        Root().Write("outside.txt", "not of the patch");
         StartServer(ServedRoot());
     }
     void SetUp() override {
@@ -281,6 +282,35 @@ TEST_F(PatchListTest, StoppingWhileTheListIsBuiltEndsTheChoosingAndSendsNoList) 
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}}));
     EXPECT_EQ(owner.Data().all.size(), 3u);
     EXPECT_TRUE(owner.Data().selection.files.empty()) << "the first file is not looked at";
+}
+
+// The stand-in's files, as the download will ask for them.
+TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    struct Case {
+        const char* path;
+        bool found;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/morvanex-idm/patch/plugins/x/a%20b.dll.bin", true, "dll"},
+        {"/morvanex-idm/patch/readme.txt.bin", true, "hello"},
+        {"/morvanex-idm/patch/readme.txt", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/%2e%2e/etc/passwd.bin", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/outside.txt.bin", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/tree/readme.txt.bin", true, "hello"},
+    };
+    updater_test::CTempDir into;
+    for (const Case& c : cases) {
+        HttpCurl curl;
+        curl.SetProxyUseType(0);
+        const std::string file = into.Path() + "/file";
+        std::string error;
+        int status = 0;
+        (void)curl.DownloadFile(s_server->Url(c.path), file, false, status, error, 10, nullptr, "", "");
+        EXPECT_EQ(status == 200, c.found) << c.path << ": " << status;
+        if (c.found) EXPECT_EQ(updater_test::ReadFile(file), c.body) << c.path;
+    }
 }
 
 TEST(UpdaterState, RetriesAreQueuedOnceEachFromAnyThread) {
