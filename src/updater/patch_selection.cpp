@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 enum ProductIndex { kLumora = 0, kScheduler = 1, kConference = 2, kLive = 3, kViewer = 4 };
 
 bool IsDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty()) return false;
     for (const char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     }
@@ -41,9 +42,12 @@ bool NeedsFile(const PatchFile& file, const std::string& target) {
 
 int CompareLevel(const std::string& left, const std::string& right) {
     if (IsDecimal(left) && IsDecimal(right)) {
-        const long long a = std::stoll(left);
-        const long long b = std::stoll(right);
-        return a < b ? -1 : (a > b ? 1 : 0);
+        // By digits, so that no length of number can overflow.
+        const std::string a = left.substr(std::min(left.find_first_not_of('0'), left.size() - 1));
+        const std::string b = right.substr(std::min(right.find_first_not_of('0'), right.size() - 1));
+        if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+        const int order = a.compare(b);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     const int order = left.compare(right);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);

@@ -199,6 +199,8 @@ TEST(IsUpToDate, LevelsOfTheInstalledProducts) {
         {"version 08 is 8", {"08", "1", "1"}, {"8", "1", "2"}, false},
         {"texts compared as texts", {"8", "1b", "0"}, {"8", "1c", "0"}, false},
         {"empty manifest level", {"8", "1", "1"}, {"", "", ""}, true},
+        {"long numbers", {"8", "99999999999999999999", "0"}, {"8", "100000000000000000000", "0"}, false},
+        {"zeros", {"0", "000", "0"}, {"00", "0", "1"}, false},
     };
     for (const Case& c : cases) {
         ProductVersions announced;
