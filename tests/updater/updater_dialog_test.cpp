@@ -279,6 +279,23 @@ TEST_F(UpdaterDialogTest, ClosingDuringAStalledFetchReturnsSoon) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
+TEST_F(UpdaterDialogTest, ClosingDuringAStalledProtocolQuestionWaitsOnlyForItsTimeLimit) {
+    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
+    const auto started = std::chrono::steady_clock::now();
+    const int code = Run(
+        [&](CUpdaterDialog& dialog) {
+            if (s_server->Count("/morvanex-idm/v7/ci/default.asp") < 1) return false;
+            dialog.Close();
+            return true;
+        },
+        2);
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    // The question has no stop of its own: its 2 s limit ends it, and the
+    // manifest is then not asked for.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(s_server->Count(kPatchListPath), 0);
+}
+
 TEST(UpdaterDialogSizeText, UnitsChangeAtEachPowerOf1024) {
     const std::pair<uint64_t, const char*> cases[] = {
         {0, "0 B"},           {1023, "1023 B"},          {1024, "1.00 KB"},     {1536, "1.50 KB"},
