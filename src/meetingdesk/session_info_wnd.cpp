@@ -20,6 +20,8 @@ namespace {
 
 wxSessionInfoWnd* g_pSessionInfoWnd = nullptr;
 
+// The format is checked at the callers, whose own format attribute names it.
+wxString FormatUtf8V(const char* format, va_list args) HX_PRINTF_FORMAT(1, 0);
 wxString FormatUtf8V(const char* format, va_list args) {
     if (!format) return wxString();
     va_list copy;

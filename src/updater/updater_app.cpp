@@ -25,7 +25,7 @@ bool UpdaterApp::OnInit() {
 
     const std::string programDir = v7::common::GetProgramDir();
     const UpdaterFolders folders{programDir, GetPellinord7ProfileDir()};
-    CUpdaterServices services(*this, m_locale, m_pChecker, programDir);
+    CUpdaterServices services(*this, m_locale, m_pChecker, programDir, folders.strProfileDir);
     (void)RunUpdaterStartup(args, folders, services);
 
     // The name is given up here rather than with the application object: the

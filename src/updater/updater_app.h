@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
+#include "patch_list.h"
+
 class IVelSingleChecker;
 
 class UpdaterApp : public wxApp {
@@ -13,13 +15,13 @@ public:
     bool OnInit() override;
 
     // The server's protocol number as the patch list learned it; -1 unknown.
-    int GetProtocol() const { return m_nProtocol; }
-    void SetProtocol(int protocol) { m_nProtocol = protocol; }
+    // Kept beside the patch list, which the worker threads reach without
+    // the application object.
+    int GetProtocol() const { return GetServerProtocol(); }
 
 private:
     wxLocale m_locale;
     IVelSingleChecker* m_pChecker = nullptr;
-    int m_nProtocol = -1;
 };
 
 wxDECLARE_APP(UpdaterApp);

@@ -8,10 +8,15 @@
 #include "platform/component_registration.h"
 #include "platform/debug_trace.h"
 #include "single_instance/single_checker.h"
+#include "updater_dialog.h"
 
 CUpdaterServices::CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker,
-                                   std::string programDir)
-    : m_app(app), m_locale(locale), m_pChecker(checker), m_strProgramDir(std::move(programDir)) {}
+                                   std::string programDir, std::string profileDir)
+    : m_app(app),
+      m_locale(locale),
+      m_pChecker(checker),
+      m_strProgramDir(std::move(programDir)),
+      m_strProfileDir(std::move(profileDir)) {}
 
 bool CUpdaterServices::InitLanguage() {
     bool ready;
@@ -49,7 +54,10 @@ void CUpdaterServices::RegisterImageHandlers() {
 }
 
 void CUpdaterServices::ShowUpdaterDialog() {
-    // The dialog that fetches and installs the update joins here; until then
-    // start-up ends where it would show it.
-    v7::platform::DebugTrace("updater: the update dialog is not part of this build yet");
+    UpdaterDialogSettings settings;
+    settings.strProgramDir = m_strProgramDir;
+    settings.strProfileDir = m_strProfileDir;
+    CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
+                          CUpdaterDialog::kStyle, settings);
+    (void)dialog.ShowModal();
 }

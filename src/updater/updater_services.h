@@ -15,7 +15,8 @@ class wxApp;
 class CUpdaterServices : public IUpdaterServices {
 public:
     // `locale` and `checker` belong to the application object, which outlives start-up.
-    CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker, std::string programDir);
+    CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker, std::string programDir,
+                     std::string profileDir);
 
     bool InitLanguage() override;
     bool AnotherInstanceRuns(bool quiet) override;
@@ -30,4 +31,5 @@ private:
     wxLocale& m_locale;
     IVelSingleChecker*& m_pChecker;
     std::string m_strProgramDir;
+    std::string m_strProfileDir;
 };

@@ -75,6 +75,7 @@ bool PromptForServer() {
 }  // namespace
 
 bool IsUpdaterUnattended() { return g_bUnattended.load(); }
+void SetUpdaterUnattended(bool unattended) { g_bUnattended = unattended; }
 
 std::string GeneralFilePath(const UpdaterFolders& folders) { return folders.strProfileDir + "/config/general.ini"; }
 std::string ServerFilePath(const UpdaterFolders& folders) { return folders.strProfileDir + "/config/server.ini"; }

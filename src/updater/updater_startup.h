@@ -45,6 +45,8 @@ UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const Updater
 
 // The unattended flag ("-a"), set during start-up and read by the dialog.
 bool IsUpdaterUnattended();
+// Sets the flag as "-a" would; start-up does it, tests of the dialog too.
+void SetUpdaterUnattended(bool unattended);
 
 // The files start-up reads, from the folders.
 std::string GeneralFilePath(const UpdaterFolders& folders);

@@ -61,17 +61,20 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     if (!window.empty()) {
         // The picture must show the window: as big as the window and not one
         // colour (a window not yet painted, or not mapped, comes out black).
-        // Painting may take a while on a loaded machine, so it is taken again
-        // until it shows something.
+        // The window is found before it is mapped and maximised, and painting
+        // may take a while on a loaded machine, so its size is read and the
+        // picture taken again until both agree and it shows something.
         const std::string folder = V7_ARTIFACT_DIR;
         std::filesystem::create_directories(folder);
         const std::string picture = folder + "/program-sample.png";
-        v7test::WindowGeometry geometry;
-        ASSERT_TRUE(screen.Geometry(window, geometry));
+        std::string windowSize;
         std::string size;
         int colours = 0;
         WaitFor(
             [&] {
+                v7test::WindowGeometry geometry;
+                if (!screen.Geometry(window, geometry)) return false;
+                windowSize = std::to_string(geometry.width) + "x" + std::to_string(geometry.height);
                 if (!screen.Picture(window, picture)) return false;
                 // "WIDTHxHEIGHT COLOURS"
                 const std::string seen = screen.Run("convert " + v7test::ShellQuote(picture) + " -format '%wx%h %k' info:");
@@ -79,11 +82,10 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
                 if (blank == std::string::npos) return false;
                 size = seen.substr(0, blank);
                 colours = std::atoi(seen.c_str() + blank + 1);
-                return colours >= 16;
+                return size == windowSize && colours >= 16;
             },
             30000);
-        EXPECT_EQ(size, std::to_string(geometry.width) + "x" + std::to_string(geometry.height))
-            << "the picture is not the window";
+        EXPECT_EQ(size, windowSize) << "the picture is not the window";
         EXPECT_GE(colours, 16) << "the picture is nearly one colour";
     }
     if (!exited) {

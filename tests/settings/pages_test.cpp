@@ -24,7 +24,7 @@
 #include "page_conference.h"
 #include "page_slide.h"
 #include "page_uploader.h"
-#include "private_screen.h"
+#include "x_screen.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 #include "settings_startup.h"
@@ -38,8 +38,14 @@ using namespace settings_test;
 
 namespace {
 
+v7test::XScreenOptions ScreenOptions() {
+    v7test::XScreenOptions options;
+    options.windowManager = false;
+    return options;
+}
+
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new CPrivateScreenEnvironment("1280x1024x24"));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 std::string Shell(const std::string& command) {

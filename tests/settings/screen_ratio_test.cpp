@@ -1,5 +1,5 @@
 // The Conference page's video width on a screen of a given size: the build
-// runs this suite once per screen (V7_TEST_SCREEN, V7_TEST_SCREEN_WIDTH), each
+// runs this suite once per screen (V7_TEST_SCREEN_WIDTH, V7_TEST_SCREEN_HEIGHT, V7_TEST_CONFERENCE_WIDTH), each
 // on an X server of its own with that screen.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
@@ -9,7 +9,7 @@
 
 #include "page_conference.h"
 #include "page_fields.h"
-#include "private_screen.h"
+#include "x_screen.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 #include "settings_test_support.h"
@@ -19,8 +19,16 @@ using namespace settings_test;
 
 namespace {
 
+v7test::XScreenOptions ScreenOptions() {
+    v7test::XScreenOptions options;
+    options.width = V7_TEST_SCREEN_WIDTH;
+    options.height = V7_TEST_SCREEN_HEIGHT;
+    options.windowManager = false;
+    return options;
+}
+
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new CPrivateScreenEnvironment(V7_TEST_SCREEN));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 class ScreenRatio : public SettingsFoldersTest {};
@@ -38,7 +46,8 @@ TEST_F(ScreenRatio, GivesTheConferenceWidthOfTheDefaultHeight) {
     ASSERT_NE(height, nullptr);
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(height->GetValue(), "480");
-    EXPECT_EQ(width->GetValue(), std::to_string(V7_TEST_SCREEN_WIDTH)) << "screen " << V7_TEST_SCREEN;
+    EXPECT_EQ(width->GetValue(), std::to_string(V7_TEST_CONFERENCE_WIDTH))
+        << "screen " << V7_TEST_SCREEN_WIDTH << "x" << V7_TEST_SCREEN_HEIGHT;
     EXPECT_GT(GetScreenHeightToWidthRatio(), 0.0);
 }
 

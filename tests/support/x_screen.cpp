@@ -54,6 +54,10 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         return false;
     }
     const std::string display = ":" + number;
+    if (!options.windowManager) {
+        m_strDisplay = display;
+        return true;
+    }
     const std::string config = std::string(V7_SUPPORT_DATA_DIR) + "/openbox-rc.xml";
     if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display}, "/dev/null",
                     error))
@@ -66,6 +70,13 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         return false;
     }
     return true;
+}
+
+void XScreenEnvironment::SetUp() {
+    m_screen = std::make_unique<XScreen>();
+    std::string error;
+    ASSERT_TRUE(m_screen->Start(error, m_options)) << error;
+    ::setenv("DISPLAY", m_screen->Display().c_str(), 1);
 }
 
 std::string XScreen::Run(const std::string& command, int limitSeconds) const {

@@ -10,9 +10,12 @@
 // would stall every other window test of the run. Every tool run here has a
 // time limit for the same reason.
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +34,8 @@ struct XScreenOptions {
     int height = 1024;
     // Without access control, so that a process of another local user can draw.
     bool openToEveryone = false;
+    // Without one, windows are placed and focused only as the program asks.
+    bool windowManager = true;
 };
 
 class XScreen {
@@ -90,5 +95,21 @@ bool WaitFor(Ready ready, int timeoutMs) {
 
 // `text` quoted for a POSIX shell.
 std::string ShellQuote(const std::string& text);
+
+// A screen for the whole test program, started before anything opens the
+// display and made its DISPLAY: for tests whose windows live in the test
+// process and depend on the screen's size or on keeping the keyboard focus.
+// Register it before the toolkit's environment (environments end in reverse
+// order, so the toolkit lets go of the display first).
+class XScreenEnvironment : public ::testing::Environment {
+public:
+    explicit XScreenEnvironment(const XScreenOptions& options = {}) : m_options(options) {}
+    void SetUp() override;
+    void TearDown() override { m_screen.reset(); }
+
+private:
+    XScreenOptions m_options;
+    std::unique_ptr<XScreen> m_screen;
+};
 
 }  // namespace v7test

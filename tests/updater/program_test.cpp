@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "patch_server.h"
 #include "updater_test_support.h"
 
 extern char** environ;
@@ -66,9 +67,15 @@ TEST(UpdaterProgramTest, StartUpEndsByItselfWithOneStatusOnEveryRoad) {
     ASSERT_GE(silent, 0) << "the updater did not end by itself";
 
     // With a server given it reads on, makes the profile's patch folder and
-    // ends where the update dialog will open.
-    const int given = RunUpdater(home.Path(), {"-a", "-qms127.0.0.1:9"});
+    // shows the update dialog, which finds nothing to update and, unattended,
+    // finishes by itself.
+    v7test::TestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    ASSERT_TRUE(updater_test::SetProtocolAnswer(server, "1"));
+    ASSERT_TRUE(updater_test::SetPatch(server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    const int given = RunUpdater(home.Path(), {"-a", "-qms" + updater_test::HostOf(server)});
     EXPECT_EQ(given, silent);
+    EXPECT_EQ(server.Count(kPatchListPath), 1);
     bool patchFolder = false;
     for (const auto& entry : fs::recursive_directory_iterator(home.Path())) {
         if (entry.is_directory() && entry.path().filename() == "patch" &&

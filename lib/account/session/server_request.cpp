@@ -229,9 +229,10 @@ const char* SchemeForProtocolType(int protocolType) {
     return (protocolType == 1 || protocolType == 3) ? "https://" : "http://";
 }
 
-std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic) {
+std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic,
+                                                 std::size_t maxBytes) {
     diagnostic.clear();
-    if (text.empty() || text.size() > kMaxServerReplyBytes || !IsValidUtf8(text) ||
+    if (text.empty() || text.size() > maxBytes || !IsValidUtf8(text) ||
         !IsMarkupAcceptable(text)) {
         diagnostic = FailedToLoad(text);
         return nullptr;

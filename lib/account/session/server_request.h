@@ -47,9 +47,11 @@ const char* SchemeForProtocolType(int protocolType);
 
 // Reads a reply text into an XML document with the limits above. On failure
 // the diagnostic text says why ("Failed to load xml, response xml is:\r" and
-// the received text, cut short when it is long). No root name check.
+// the received text, cut short when it is long). No root name check. A
+// document that is larger by design (the update manifest) gives its own limit.
 [[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text,
-                                                               std::string& diagnostic);
+                                                               std::string& diagnostic,
+                                                               std::size_t maxBytes = kMaxServerReplyBytes);
 
 // A parsed "VelMsg" reply.
 class CServerReply {

@@ -61,6 +61,8 @@ void TrimFolder(const std::string& folder) {
     }
 }
 
+// The format is checked at the callers, whose own format attribute names it.
+std::string FormatV(const char* format, va_list args) HX_PRINTF_FORMAT(1, 0);
 std::string FormatV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);

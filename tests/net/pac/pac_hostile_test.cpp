@@ -15,6 +15,12 @@
 #include "net/pac/pac_host_lookup.h"
 #include "net/pac/pac_limits.h"
 
+// The memory bounds below are measured as resident growth. AddressSanitizer
+// keeps freed blocks resident in its quarantine (256 MiB by default), so a
+// script that allocates and frees quickly would count ASan's memory as ours.
+// A small quarantine keeps the measure honest; ASAN_OPTIONS still overrides it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

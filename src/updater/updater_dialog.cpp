@@ -1,0 +1,231 @@
+#include "updater_dialog.h"
+
+#include <wx/button.h>
+#include <wx/datetime.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "platform/debug_trace.h"
+#include "save_versions.h"
+#include "updater_config.h"
+#include "updater_startup.h"
+
+wxDEFINE_EVENT(EVT_GET_PATCH, CGetPatchEvent);
+
+namespace {
+
+constexpr int kTimerMillis = 500;
+constexpr int kMaxDots = 5;
+const wxColour kGreyRow(220, 220, 220);
+const wxColour kRefusedText(222, 0, 0);
+
+wxString Translated(const char* text) { return wxGetTranslation(text); }
+
+}  // namespace
+
+CGetPatchEvent::CGetPatchEvent(bool success, int number)
+    : wxCommandEvent(EVT_GET_PATCH, CUpdaterDialog::kPatchEventId), m_bSuccess(success), m_nNumber(number) {}
+
+CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                               const wxSize& size, long style, UpdaterDialogSettings settings)
+    : wxDialog(parent, id, title, pos, size, style),
+      m_settings(std::move(settings)),
+      m_timer(this, kTimerId),
+      m_state([this](bool success, int number) { wxQueueEvent(this, new CGetPatchEvent(success, number)); }) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_pFileList = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    m_pFileList->InsertColumn(0, "", wxLIST_FORMAT_LEFT, 0);
+    m_pFileList->InsertColumn(1, Translated("Name"), wxLIST_FORMAT_LEFT, 140);
+    m_pFileList->InsertColumn(2, Translated("Size(bytes)"), wxLIST_FORMAT_RIGHT, 80);
+    m_pFileList->InsertColumn(3, Translated("Modified time"), wxLIST_FORMAT_LEFT, 130);
+    m_pFileList->InsertColumn(4, Translated("Status"), wxLIST_FORMAT_LEFT, 90);
+    sizer->Add(m_pFileList, 1, wxEXPAND | wxALL, 5);
+
+    m_pStatusText = new wxStaticText(this, kStatusId, "");
+    sizer->Add(m_pStatusText, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    m_pActionButton = new wxButton(this, kUpdateId, Translated("Update"));
+    m_pActionButton->Disable();
+    buttons->Add(m_pActionButton, 0, wxALL, 5);
+    m_pCancelButton = new wxButton(this, kCancelId, Translated("Cancel"));
+    buttons->Add(m_pCancelButton, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxEXPAND);
+    SetSizer(sizer);
+    SetClientSize(480, 360);
+    Centre(wxBOTH);
+    // Escape presses Cancel, whose id is not the toolkit's own.
+    SetEscapeId(kCancelId);
+
+    Bind(wxEVT_BUTTON, &CUpdaterDialog::OnButton, this, kUpdateId);
+    Bind(wxEVT_BUTTON, &CUpdaterDialog::OnButton, this, kFinishId);
+    Bind(wxEVT_BUTTON, &CUpdaterDialog::OnCancel, this, kCancelId);
+    Bind(wxEVT_CLOSE_WINDOW, &CUpdaterDialog::OnClose, this);
+    Bind(EVT_GET_PATCH, &CUpdaterDialog::OnPatchListEvent, this, kPatchEventId);
+    Bind(wxEVT_TIMER, &CUpdaterDialog::OnTimer, this, kTimerId);
+
+    StartGetPatch();
+}
+
+CUpdaterDialog::~CUpdaterDialog() {
+    m_timer.Stop();
+    m_state.Stop();
+    m_pInstallThread.reset();
+    m_pDownloadThread.reset();
+    m_pPatchThread.reset();
+}
+
+wxString CUpdaterDialog::CheckingText() const {
+    return Translated("Please wait. Checking for updates") + " " +
+           wxString::FromUTF8(UpdaterConfig::Instance().GetCurrentServer());
+}
+
+void CUpdaterDialog::StartGetPatch() {
+    if (m_pPatchThread) return;
+    m_bBuilding = false;
+    PatchListSettings settings;
+    settings.strProgramDir = m_settings.strProgramDir;
+    settings.strServerFile = m_settings.strProfileDir + "/config/server.ini";
+    settings.strConfigDir = m_settings.strProfileDir + "/config";
+    settings.nTimeoutSeconds = m_settings.nRequestTimeoutSeconds;
+    auto thread = std::make_unique<CGetPatchThread>(m_state, std::move(settings));
+    if (!thread->Start()) {
+        wxLogError("%s", Translated("Cannot create thread!"));
+        return;
+    }
+    m_pPatchThread = std::move(thread);
+    m_pStatusText->SetLabel(CheckingText() + ".");
+    m_timer.Start(kTimerMillis);
+}
+
+void CUpdaterDialog::StartDownload() {
+    if (m_pDownloadThread) return;
+    if (!m_fnMakeDownloadThread) {
+        v7::platform::DebugTrace("updater: no download in this build");
+        return;
+    }
+    std::unique_ptr<CUpdaterThread> thread = m_fnMakeDownloadThread(*this);
+    if (!thread || !thread->Start()) {
+        wxLogError("%s", Translated("Cannot create thread!"));
+        return;
+    }
+    m_pDownloadThread = std::move(thread);
+}
+
+wxString CUpdaterDialog::SizeText(uint64_t bytes) {
+    if (bytes < 1024) return wxString::Format("%ld B", static_cast<long>(bytes));
+    if (bytes < 1048576) return wxString::Format("%.02f KB", static_cast<double>(bytes) / 1024.0);
+    if (bytes < 1073741824) return wxString::Format("%.02f MB", static_cast<double>(bytes) / 1048576.0);
+    return wxString::Format("%.02f GB", static_cast<double>(bytes) / 1073741824.0);
+}
+
+void CUpdaterDialog::FillFileList() {
+    std::vector<PatchFile>& files = m_state.GetPatchListData().selection.files;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const PatchFile& a, const PatchFile& b) { return a.nSize < b.nSize; });
+    m_pFileList->DeleteAllItems();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PatchFile& file = files[i];
+        const long row = m_pFileList->InsertItem(static_cast<long>(i), "");
+        m_pFileList->SetItem(row, 1, wxString::FromUTF8(file.strName));
+        m_pFileList->SetItem(row, 2, SizeText(file.nSize));
+        wxString modified = wxString::FromUTF8(file.lastModification.strText);
+        if (file.lastModification.bValid) {
+            const wxDateTime when(static_cast<time_t>(file.lastModification.nMillis / 1000));
+            modified = when.Format("%Y-%m-%d %H:%M:%S");
+        }
+        m_pFileList->SetItem(row, 3, modified);
+        // A refused entry is shown, so that the user sees why the update will fail.
+        m_pFileList->SetItem(row, 4, file.IsRefused() ? Translated("Refused") : Translated("Pending"));
+        m_pFileList->SetItemBackgroundColour(row, row % 2 == 0 ? *wxWHITE : kGreyRow);
+        if (file.IsRefused()) m_pFileList->SetItemTextColour(row, kRefusedText);
+    }
+}
+
+void CUpdaterDialog::SaveVersions() {
+    const std::string path = m_settings.strProgramDir + "/config/version.ini";
+    (void)::SaveVersions(path, UpdaterConfig::Instance().GetProducts(), GetAnnounced()[0]);
+}
+
+bool CUpdaterDialog::IsUpToDate() { return ::IsUpToDate(UpdaterConfig::Instance().GetProducts(), GetAnnounced()); }
+
+void CUpdaterDialog::SelectFiles() {
+    PatchListData& data = m_state.GetPatchListData();
+    (void)::SelectFiles(data.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
+                        [this] { return IsStopping(); }, data.selection);
+}
+
+void CUpdaterDialog::QueueClick(int id) {
+    auto* click = new wxCommandEvent(wxEVT_BUTTON, id);
+    click->SetEventObject(m_pActionButton);
+    wxQueueEvent(this, click);
+}
+
+void CUpdaterDialog::EndWith(int code) {
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
+}
+
+void CUpdaterDialog::OnButton(wxCommandEvent& event) {
+    if (event.GetId() == kUpdateId) {
+        StartDownload();
+        m_pActionButton->Disable();
+    } else if (event.GetId() == kFinishId) {
+        EndWith(kFinishCode);
+    }
+}
+
+void CUpdaterDialog::OnCancel(wxCommandEvent& /*event*/) { EndWith(kCancelCode); }
+
+void CUpdaterDialog::OnClose(wxCloseEvent& /*event*/) { EndWith(kCancelCode); }
+
+void CUpdaterDialog::OnTimer(wxTimerEvent& /*event*/) {
+    m_nDotCount = m_nDotCount % kMaxDots + 1;
+    const wxString dots(wxUniChar('.'), static_cast<size_t>(m_nDotCount));
+    m_pStatusText->SetLabel((m_bBuilding ? Translated("Building file list, Please wait") : CheckingText()) + dots);
+}
+
+void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
+    if (event.IsSuccess() && event.GetNumber() == kPatchEventBuilding) {
+        m_bBuilding = true;
+        return;
+    }
+    m_timer.Stop();
+    if (!event.IsSuccess()) {
+        m_pStatusText->SetLabel(Translated("Cannot connect to server") + " " +
+                                wxString::FromUTF8(UpdaterConfig::Instance().GetCurrentServer()) + ".");
+        m_pActionButton->Disable();
+        return;
+    }
+    if (!GetSelectedFiles().empty()) {
+        FillFileList();
+        SetClientSize(480, 360);
+        m_pActionButton->Enable();
+        m_pStatusText->Hide();
+        m_pFileList->Show();
+        Layout();
+        // The list's columns settle only once it is on the screen.
+        CallAfter([this] { Layout(); });
+        if (IsUpdaterUnattended()) QueueClick(kUpdateId);
+        return;
+    }
+    SaveVersions();
+    m_pStatusText->SetLabel(Translated("Your version is up to date."));
+    m_pActionButton->SetId(kFinishId);
+    m_pActionButton->SetLabel(Translated("Finish"));
+    m_pActionButton->Enable();
+    Layout();
+    // Hiding a modal dialog here would end its loop as cancelled; the queued
+    // Finish ends it with its own code and hides it.
+    if (IsUpdaterUnattended()) QueueClick(kFinishId);
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The updater's only window: checks the server at once, lists the files that
+// will be updated and drives the worker threads in turn. The threads never
+// touch the window; they fill the dialog's lists and queue events to it.
+
+#include <wx/dialog.h>
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "patch_list.h"
+#include "updater_state.h"
+#include "updater_thread.h"
+
+class wxButton;
+class wxListCtrl;
+class wxStaticText;
+
+// The patch-list thread's report (see patch_list.h for the numbers).
+class CGetPatchEvent : public wxCommandEvent {
+public:
+    CGetPatchEvent(bool success = false, int number = 0);
+    wxEvent* Clone() const override { return new CGetPatchEvent(*this); }
+    bool IsSuccess() const { return m_bSuccess; }
+    int GetNumber() const { return m_nNumber; }
+
+private:
+    bool m_bSuccess;
+    int m_nNumber;
+};
+
+wxDECLARE_EVENT(EVT_GET_PATCH, CGetPatchEvent);
+
+struct UpdaterDialogSettings {
+    std::string strProgramDir;     // the installation
+    std::string strProfileDir;     // the user's profile (config, patch)
+    int nRequestTimeoutSeconds = 60;
+};
+
+class CUpdaterDialog : public wxDialog {
+public:
+    enum {
+        kDialogId = 10000,
+        kListId = 10001,
+        kStatusId = 10002,
+        kUpdateId = 10003,
+        kFinishId = 10004,
+        kCancelId = 10005,
+        kPatchEventId = 10006,
+        kUpdateEventId = 10008,
+        kTimerId = 10009,
+    };
+    // What ShowModal returns.
+    static constexpr int kFinishCode = 5100;
+    static constexpr int kCancelCode = kCancelId;
+    static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
+                                   wxSTAY_ON_TOP | wxTAB_TRAVERSAL;
+
+    // Makes a worker thread for the dialog (the download or the install);
+    // the dialog starts, keeps and joins it.
+    using ThreadFactory = std::function<std::unique_ptr<CUpdaterThread>(CUpdaterDialog&)>;
+
+    CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                   long style, UpdaterDialogSettings settings);
+    // Sets the stop flag, then waits for the install, download and patch-list
+    // threads, in this order.
+    ~CUpdaterDialog() override;
+
+    void StartGetPatch();
+    void StartDownload();
+    void FillFileList();
+    // Writes the announced level into version.ini for every installed product.
+    void SaveVersions();
+    [[nodiscard]] bool IsUpToDate();
+    void SelectFiles();
+    // Rows whose download must be repeated; each row once.
+    void QueueRetry(int row) { m_state.QueueRetry(row); }
+    std::vector<int> TakeRetries() { return m_state.TakeRetries(); }
+
+    void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
+    void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }
+
+    // What the worker threads share with the dialog.
+    CUpdaterState& GetState() { return m_state; }
+    bool IsStopping() { return m_state.IsStopping(); }
+
+    // What the later steps read once the list is built (main thread).
+    const std::vector<PatchFile>& GetSelectedFiles() { return m_state.GetPatchListData().selection.files; }
+    const std::vector<PatchFile>& GetSelectedExecutables() {
+        return m_state.GetPatchListData().selection.executables;
+    }
+    const ProductVersions& GetAnnounced() { return m_state.GetPatchListData().announced; }
+    const UpdaterDialogSettings& GetSettings() const { return m_settings; }
+
+    // "1023 B", "1.00 KB", "1.00 MB", "1.00 GB".
+    static wxString SizeText(uint64_t bytes);
+
+    wxListCtrl* GetFileList() const { return m_pFileList; }
+    wxStaticText* GetStatusText() const { return m_pStatusText; }
+    wxButton* GetActionButton() const { return m_pActionButton; }
+    wxButton* GetCancelButton() const { return m_pCancelButton; }
+
+private:
+    void OnButton(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnPatchListEvent(CGetPatchEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void QueueClick(int id);
+    wxString CheckingText() const;
+    void EndWith(int code);
+
+    const UpdaterDialogSettings m_settings;
+    wxListCtrl* m_pFileList = nullptr;
+    wxStaticText* m_pStatusText = nullptr;
+    wxButton* m_pActionButton = nullptr;
+    wxButton* m_pCancelButton = nullptr;
+    wxTimer m_timer;
+    int m_nDotCount = 0;
+    bool m_bBuilding = false;
+
+    // Outlives the threads below, which are joined first.
+    CUpdaterState m_state;
+
+    ThreadFactory m_fnMakeDownloadThread;
+    ThreadFactory m_fnMakeInstallThread;
+    std::unique_ptr<CGetPatchThread> m_pPatchThread;
+    std::unique_ptr<CUpdaterThread> m_pDownloadThread;
+    std::unique_ptr<CUpdaterThread> m_pInstallThread;
+};

@@ -1,0 +1,32 @@
+// The update manifest: any reply parses or is refused, and no entry it
+// accepts can name a place outside the program or patch folder.
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "patch_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PatchList list;
+    if (ParsePatchList(std::string(v7fuzz::Text(data, size)), list) != PatchListResult::kOk) {
+        V7_FUZZ_CHECK(list.files.empty());
+        return 0;
+    }
+    V7_FUZZ_CHECK(list.files.size() <= kMaxPatchFiles);
+    for (const PatchFile& file : list.files) {
+        for (const std::string base : {"/opt/suite", "/home/u/Pellinord/patch"}) {
+            const std::string target = PatchTargetPath(base, file);
+            if (file.IsRefused()) V7_FUZZ_CHECK(target.empty());
+            if (target.empty()) continue;
+            V7_FUZZ_CHECK(target.compare(0, base.size() + 1, base + "/") == 0);
+            V7_FUZZ_CHECK(target.find("/../") == std::string::npos);
+            V7_FUZZ_CHECK(target.find("/./") == std::string::npos);
+            V7_FUZZ_CHECK(target.find("//") == std::string::npos);
+            V7_FUZZ_CHECK(target.find('\\') == std::string::npos);
+            V7_FUZZ_CHECK(target.find(':') == std::string::npos);
+            V7_FUZZ_CHECK(target.size() > base.size() + 1);
+        }
+        if (!file.strSha256.empty()) V7_FUZZ_CHECK(file.strSha256.size() == 64);
+    }
+    return 0;
+}

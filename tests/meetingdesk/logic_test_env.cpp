@@ -1,0 +1,81 @@
+#include "logic_test_env.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace logic_test {
+
+namespace {
+
+std::mutex g_assertMutex;
+std::vector<std::string> g_assertions;  // guarded by g_assertMutex
+
+// Engine threads report too, so the list is locked.
+void RecordAssertion(const wxString& /*file*/, int /*line*/, const wxString& /*function*/, const wxString& condition,
+                     const wxString& /*message*/) {
+    std::lock_guard<std::mutex> lock(g_assertMutex);
+    g_assertions.push_back(condition.utf8_string());
+}
+
+class LogicEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/v7-meetingdesk-logic-XXXXXX";
+        const char* home = ::mkdtemp(pattern);
+        ASSERT_NE(home, nullptr);
+        m_strHome = home;
+        ::setenv("HOME", home, 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        // Scenario files stay out of these tests.
+        ::setenv("V7_ENGINE_SCENARIO", "none", 1);
+        ASSERT_TRUE(wxInitialize());
+        wxSetAssertHandler(&RecordAssertion);
+    }
+    void TearDown() override {
+        wxUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_strHome, ignored);
+    }
+
+private:
+    std::string m_strHome;
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LogicEnvironment);
+
+}  // namespace
+
+std::vector<std::string> TakeAssertions() {
+    std::lock_guard<std::mutex> lock(g_assertMutex);
+    std::vector<std::string> out;
+    out.swap(g_assertions);
+    return out;
+}
+
+TestSink::TestSink() {
+    Bind(wxEVT_CONF_MSG_NOTIFICATION, [this](wxConfMsgNotification& event) { m_records.push_back(event.GetArgs()); });
+    Bind(wxEVT_TEST_AUDIO_RESULT_NOTIFY, [this](wxTestAudioResultNotify& event) {
+        ++m_nTestAudio;
+        m_nTestAudioResult = event.GetResult();
+        m_fTestAudioValue = event.GetValue();
+    });
+}
+
+bool TestSink::Pending() {
+    wxCriticalSectionLocker lock(m_pendingEventsLock);
+    return m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty();
+}
+
+std::vector<std::shared_ptr<IMessageArgs>> TestSink::Drain() {
+    // Each call handles what is queued; bounded so that a fault cannot hang.
+    for (int i = 0; i < 1000000 && Pending(); ++i) ProcessPendingEvents();
+    std::vector<std::shared_ptr<IMessageArgs>> out;
+    out.swap(m_records);
+    return out;
+}
+
+}  // namespace logic_test

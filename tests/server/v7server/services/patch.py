@@ -1,0 +1,122 @@
+"""The update services of the suite's server: the manifest patch.xml and each
+file of the patch under its path with ".bin" appended.
+
+A test sets the service up with POST /__patch/setup, a JSON object (every key
+optional; a new setup replaces the whole previous one):
+  tree      folder of the patch, laid out as the installation is
+  version, load, patch   the level the manifest announces
+  files     [{"file": "sub/dir/a.dll", "attrs": {"conf": "1", ...},
+            "sha256": true}], listed in this order; name, path (".\\sub\\dir",
+            or "." for the top), size, creation and last_modification (wall
+            clock of UTC+8) come from the file in the tree, and "attrs" adds
+            further attributes or replaces these (so a test can list names and
+            paths that name no file); "sha256": true adds the file's digest
+  manifest  a manifest text sent as it stands instead of one made from files
+  kind      a manifest that a client must refuse: "not_xml", "wrong_root",
+            "entity_bomb"
+GET /__patch/setup gives the current setup back.
+
+GET /morvanex-idm/patch/patch.xml   the manifest (404 before any setup)
+GET /morvanex-idm/patch/<p>.bin     the tree's file <p> (URL-decoded; nothing
+                                    outside the tree is ever served)
+"""
+
+import datetime
+import hashlib
+import json
+import os
+import threading
+import urllib.parse
+import xml.sax.saxutils as saxutils
+
+from . import account
+
+MANIFEST_PATH = "/morvanex-idm/patch/patch.xml"
+FILE_PREFIX = "/morvanex-idm/patch/"
+SETUP_PATH = "/__patch/setup"
+
+_lock = threading.Lock()
+_setup = None
+_ZONE = datetime.timezone(datetime.timedelta(hours=8))
+
+
+def _time(seconds):
+    return datetime.datetime.fromtimestamp(seconds, _ZONE).strftime("%Y-%m-%d %H:%M:%S")
+
+
+def _entry(tree, item):
+    relative = item.get("file", "")
+    folder, _, name = relative.rpartition("/")
+    attrs = {"name": name, "path": ".\\" + folder.replace("/", "\\") if folder else "."}
+    full = os.path.join(tree, relative) if tree and relative else None
+    if full and os.path.isfile(full):
+        info = os.stat(full)
+        attrs["size"] = str(info.st_size)
+        attrs["creation"] = _time(info.st_mtime)
+        attrs["last_modification"] = _time(info.st_mtime)
+        if item.get("sha256"):
+            with open(full, "rb") as handle:
+                attrs["sha256"] = hashlib.sha256(handle.read()).hexdigest()
+    attrs.update({k: str(v) for k, v in item.get("attrs", {}).items()})
+    return "<file %s/>" % " ".join("%s=%s" % (k, saxutils.quoteattr(v)) for k, v in attrs.items())
+
+
+def _manifest(setup):
+    kind = setup.get("kind")
+    if kind == "not_xml":
+        return b"<html><body>Service unavailable<br></body>"
+    if kind == "wrong_root":
+        return b'<?xml version="1.0" encoding="UTF-8"?><patchlist version="8"><file name="a"/></patchlist>'
+    if kind == "entity_bomb":
+        return account._malformed("entity_bomb", "filelist")
+    if "manifest" in setup:
+        return setup["manifest"].encode("utf-8")
+    level = " ".join("%s=%s" % (k, saxutils.quoteattr(str(setup[k])))
+                     for k in ("version", "load", "patch") if k in setup)
+    entries = "".join("\n  " + _entry(setup.get("tree"), item) for item in setup.get("files", []))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<filelist %s>%s\n</filelist>\n'
+            % (level, entries)).encode("utf-8")
+
+
+def _handle_setup(request):
+    global _setup
+    if request.command == "POST":
+        try:
+            setup = json.loads(request.read_body().decode("utf-8"))
+        except ValueError as exc:
+            request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+            return
+        with _lock:
+            _setup = setup
+        request.send_reply(200, "ok", content_type="text/plain")
+        return
+    with _lock:
+        request.send_reply(200, json.dumps(_setup), content_type="application/json")
+
+
+def handle(request):
+    path = request.url_path
+    if path == SETUP_PATH:
+        _handle_setup(request)
+        return True
+    if not path.startswith(FILE_PREFIX):
+        return False
+    with _lock:
+        setup = json.loads(json.dumps(_setup)) if _setup is not None else None
+    if setup is None:
+        return False
+    if path == MANIFEST_PATH:
+        request.send_reply(200, _manifest(setup), content_type="text/xml")
+        return True
+    tree = setup.get("tree")
+    if not tree or not path.endswith(".bin"):
+        return False
+    relative = urllib.parse.unquote(path[len(FILE_PREFIX):-len(".bin")])
+    root = os.path.realpath(tree)
+    full = os.path.realpath(os.path.join(root, relative.lstrip("/")))
+    if not full.startswith(root + os.sep) or not os.path.isfile(full):
+        request.send_reply(404, "no such file", content_type="text/plain")
+        return True
+    with open(full, "rb") as handle:
+        request.send_reply(200, handle.read(), content_type="application/octet-stream")
+    return True

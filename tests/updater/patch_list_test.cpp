@@ -1,0 +1,365 @@
+// The patch-list thread against the stand-in server: the manifest request, its
+// scheme, the second attempt for a given server, the events and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "patch_list.h"
+#include "updater_state.h"
+#include "patch_server.h"
+#include "server_test_suite.h"
+
+namespace {
+
+using updater_test::CUpdaterFolders;
+using updater_test::HostOf;
+using updater_test::SetPatch;
+using updater_test::SetProtocolAnswer;
+
+using Events = std::vector<std::pair<bool, int>>;
+
+// The dialog's shared state, with its events recorded instead of queued.
+class CRecordingOwner : public CUpdaterState {
+public:
+    CRecordingOwner() : CUpdaterState([this](bool success, int number) { Record(success, number); }) {}
+
+    Events TakeEvents() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    PatchListData& Data() { return GetPatchListData(); }
+    // Stops, as a Cancel would, the moment the manifest has arrived.
+    bool m_bStopWhenBuilding = false;
+
+private:
+    void Record(bool success, int number) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.emplace_back(success, number);
+        }
+        if (m_bStopWhenBuilding && success && number == kPatchEventBuilding) Stop();
+    }
+
+    std::mutex m_mutex;
+    Events m_events;
+};
+
+// Runs the thread to its end.
+Events RunPatchList(CRecordingOwner& owner, const PatchListSettings& settings) {
+    CGetPatchThread thread(owner, settings);
+    EXPECT_TRUE(thread.Start());
+    thread.Join();
+    return owner.TakeEvents();
+}
+
+class PatchListTest : public v7test::ServerTestSuite<PatchListTest> {
+protected:
+    static void SetUpTestSuite() {
+        Root().Write("tree/lumora.exe", std::string(300, 'l'));
+        Root().Write("tree/plugins/x/a b.dll", "dll");
+        Root().Write("tree/readme.txt", "hello");
+        Root().Write("outside.txt", "not of the patch");
+        StartServer(ServedRoot());
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
+        m_folders.Install("conference", "8", "1", "1");
+    }
+    std::string GoodPatch() const {
+        return R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+               R"(, "version": "8", "load": "1", "patch": "2", "files": [
+                 {"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}},
+                 {"file": "plugins/x/a b.dll", "attrs": {"conf": "1", "lumo": "true", "service": "0"}, "sha256": true},
+                 {"file": "readme.txt", "attrs": {"lumo": "1"}}]})";
+    }
+
+    CUpdaterFolders m_folders;
+};
+
+TEST_F(PatchListTest, AGoodManifestGivesItsFilesInOrderAndTheChosenOnes) {
+    m_folders.Configure(HostOf(*s_server));
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+
+    const PatchListData& data = owner.Data();
+    for (const ProductVersion& level : data.announced) EXPECT_EQ(level, (ProductVersion{"8", "1", "2"}));
+    ASSERT_EQ(data.all.size(), 3u);
+    EXPECT_EQ(data.all[0].strName, "lumora.exe");
+    EXPECT_EQ(data.all[0].nSize, 300u);
+    EXPECT_TRUE(data.all[0].bExe);
+    EXPECT_EQ(data.all[1].strPath, ".\\plugins\\x");
+    EXPECT_FALSE(data.all[1].bLumo);
+    EXPECT_TRUE(data.all[1].bService);
+    EXPECT_EQ(data.all[1].strSha256.size(), 64u);
+    EXPECT_TRUE(data.all[2].bLumo);
+    // Only the conference client is installed, and nothing of it is on disk.
+    ASSERT_EQ(data.selection.files.size(), 2u);
+    EXPECT_EQ(data.selection.files[1].strName, "a b.dll");
+    ASSERT_EQ(data.selection.executables.size(), 1u);
+    EXPECT_EQ(data.selection.executables[0].strName, "lumora.exe");
+    EXPECT_EQ(s_server->Count(kPatchListPath), 1);
+}
+
+TEST_F(PatchListTest, UpToDateAndEmptyManifestsChooseNothing) {
+    m_folders.Configure(HostOf(*s_server));
+    const std::string tree = v7test::TestServer::Quote(Root().Path() + "/tree");
+    const std::string setups[] = {
+        R"({"tree": )" + tree + R"(, "version": "8", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
+        R"({"tree": )" + tree + R"(, "version": "9", "load": "1", "patch": "1", "files": [{"file": "readme.txt", "attrs": {"conf": "1"}}]})",
+        R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"2\"/>"})",
+    };
+    for (const std::string& setup : setups) {
+        ASSERT_TRUE(SetPatch(*s_server, setup));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << setup;
+        EXPECT_TRUE(owner.Data().selection.files.empty()) << setup;
+    }
+}
+
+TEST_F(PatchListTest, FailuresEndWithOneEvent) {
+    struct Case {
+        const char* label;
+        std::string patch;  // setup of the update service
+        std::string rule;   // a scripted fault, or empty
+        Events events;
+    };
+    const std::string path = kPatchListPath;
+    const Case cases[] = {
+        {"not XML", R"({"kind": "not_xml"})", "", {{true, 99}, {false, 1}}},
+        {"another root", R"({"kind": "wrong_root"})", "", {{true, 99}, {false, 2}}},
+        {"entity bomb", R"({"kind": "entity_bomb"})", "", {{true, 99}, {false, 1}}},
+        {"no manifest", R"({"kind": "not_xml"})", R"({"path": ")" + path + R"(", "status": 404, "body": "gone"})",
+         {{false, 404}}},
+        {"cut short", R"({"kind": "not_xml"})",
+         R"({"path": ")" + path + R"(", "body": ")" + std::string(4000, 'x') + R"(", "fault": {"close_after": 100}})",
+         {{false, 0}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
+        ResetServerProtocol();
+        m_folders.Configure(HostOf(*s_server));
+        ASSERT_TRUE(SetPatch(*s_server, c.patch));
+        if (!c.rule.empty()) ASSERT_TRUE(s_server->Script(c.rule));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events) << c.label;
+        EXPECT_TRUE(owner.Data().all.empty()) << c.label;
+        // A configured server is asked once, whatever happened.
+        EXPECT_EQ(s_server->Count(path), 1) << c.label;
+    }
+}
+
+TEST_F(PatchListTest, ServersThatCannotBeAskedSendNothing) {
+    // A port nobody listens on, and texts that are not a host with a port.
+    v7test::TestServer closed;
+    ASSERT_TRUE(closed.Start()) << closed.Error();
+    const std::string unreachable = HostOf(closed);
+    closed.Stop();
+    const std::string texts[] = {unreachable, "127.0.0.1:1/x?", "http://127.0.0.1", "a b", "127.0.0.1:99999"};
+    for (const std::string& text : texts) {
+        UpdaterConfig::Instance().Reset();
+        ResetServerProtocol();
+        m_folders.Configure(text);
+        CRecordingOwner owner;
+        const Events events = RunPatchList(owner, m_folders.Settings());
+        ASSERT_EQ(events.size(), 1u) << text;
+        EXPECT_FALSE(events[0].first) << text;
+    }
+    EXPECT_EQ(s_server->Count(kPatchListPath), 0);
+    EXPECT_EQ(s_server->Count("/morvanex-idm/v7/ci/default.asp"), 0);
+}
+
+TEST_F(PatchListTest, AGivenServerThatFailsOnceIsAskedAgainAndStored) {
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "times": 1, "status": 404})"));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    EXPECT_EQ(s_server->Count(kPatchListPath), 2);
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Server1", "IP"), HostOf(*s_server));
+    // Answer 1 is plain http: the stored choice says so.
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Server1", "SSL"), "0");
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Servers", "Default"), "1");
+}
+
+TEST_F(PatchListTest, AGivenServerThatAnswersAtOnceIsNotStored) {
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Servers", "Count"), "0");
+}
+
+TEST_F(PatchListTest, ProtocolAnswersChooseTheScheme) {
+    // Answers other than 3 mean plain http; the question is asked once.
+    for (const char* answer : {"1", "0", "7", "none"}) {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, answer));
+        ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+        ResetServerProtocol();
+        m_folders.Configure(HostOf(*s_server));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << answer;
+        CRecordingOwner again;
+        (void)RunPatchList(again, m_folders.Settings());
+        EXPECT_EQ(s_server->Count("/morvanex-idm/v7/ci/default.asp"), 1) << answer;
+        EXPECT_EQ(s_server->Log(kPatchListPath).find("\"tls\": true"), std::string::npos) << answer;
+    }
+}
+
+TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
+    m_folders.Configure(HostOf(*s_server));
+    const char* const hostile[][2] = {
+        {"x", "..\\\\..\\\\x"}, {"x", ".\\\\..\\\\x"}, {"x", ".\\\\a\\\\..\\\\..\\\\x"}, {"x", "C:\\\\x"},
+        {"x", "\\\\\\\\host\\\\x"}, {"x", "/etc"}, {"a\\\\b", "."}, {"..", "."}, {"", "."}, {"a\\tb", "."},
+    };
+    std::string files;
+    for (const auto& entry : hostile) {
+        if (!files.empty()) files += ", ";
+        files += std::string(R"({"attrs": {"name": ")") + entry[0] + R"(", "path": ")" + entry[1] +
+                 R"(", "size": "1", "conf": "1"}})";
+    }
+    ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}"));
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    const PatchListData& data = owner.Data();
+    ASSERT_EQ(data.all.size(), std::size(hostile));
+    // Each is listed, to fail, and none names a place in either folder.
+    ASSERT_EQ(data.selection.files.size(), std::size(hostile));
+    for (const PatchFile& file : data.selection.files) {
+        EXPECT_TRUE(file.IsRefused()) << file.strName << " in " << file.strPath;
+        EXPECT_EQ(PatchTargetPath(m_folders.ProgramDir(), file), "") << file.strName << " in " << file.strPath;
+        EXPECT_EQ(PatchTargetPath(m_folders.ProfileDir() + "/patch", file), "") << file.strName;
+    }
+    EXPECT_TRUE(data.selection.executables.empty());
+}
+
+TEST_F(PatchListTest, StoppingDuringAStalledFetchEndsTheThreadAtOnce) {
+    m_folders.Configure(HostOf(*s_server));
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "body": "x", "fault": {"stall": 120}})"));
+    CRecordingOwner owner;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        CGetPatchThread thread(owner, m_folders.Settings(120));
+        ASSERT_TRUE(thread.Start());
+        for (int i = 0; i < 400 && s_server->Count(kPatchListPath) < 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(s_server->Count(kPatchListPath), 1);
+        owner.Stop();
+    }  // joined here
+    // Far below the request's own limit of 120 s, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    const Events events = owner.TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].first);
+}
+
+TEST_F(PatchListTest, AStalledProtocolQuestionEndsWithItsTimeLimit) {
+    m_folders.Configure(HostOf(*s_server));
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
+    CRecordingOwner owner;
+    // No answer counts as plain http; the manifest still comes.
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings(2)), (Events{{true, 99}, {true, 200}}));
+    EXPECT_EQ(GetServerProtocol(), 0);
+}
+
+TEST_F(PatchListTest, StoppingWhileTheListIsBuiltEndsTheChoosingAndSendsNoList) {
+    m_folders.Configure(HostOf(*s_server));
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    CRecordingOwner owner;
+    owner.m_bStopWhenBuilding = true;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}}));
+    EXPECT_EQ(owner.Data().all.size(), 3u);
+    EXPECT_TRUE(owner.Data().selection.files.empty()) << "the first file is not looked at";
+}
+
+// The stand-in's files, as the download will ask for them.
+TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    struct Case {
+        const char* path;
+        bool found;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/morvanex-idm/patch/plugins/x/a%20b.dll.bin", true, "dll"},
+        {"/morvanex-idm/patch/readme.txt.bin", true, "hello"},
+        {"/morvanex-idm/patch/readme.txt", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/%2e%2e/etc/passwd.bin", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/outside.txt.bin", false, ""},
+        {"/morvanex-idm/patch/%2e%2e/tree/readme.txt.bin", true, "hello"},
+    };
+    updater_test::CTempDir into;
+    for (const Case& c : cases) {
+        HttpCurl curl;
+        curl.SetProxyUseType(0);
+        const std::string file = into.Path() + "/file";
+        std::string error;
+        int status = 0;
+        (void)curl.DownloadFile(s_server->Url(c.path), file, false, status, error, 10, nullptr, "", "");
+        EXPECT_EQ(status == 200, c.found) << c.path << ": " << status;
+        if (c.found) EXPECT_EQ(updater_test::ReadFile(file), c.body) << c.path;
+    }
+}
+
+TEST(UpdaterState, RetriesAreQueuedOnceEachFromAnyThread) {
+    CUpdaterState state(nullptr);
+    std::thread other([&] {
+        for (int row : {3, 1, 3}) state.QueueRetry(row);
+    });
+    state.QueueRetry(1);
+    other.join();
+    std::vector<int> rows = state.TakeRetries();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(state.TakeRetries().empty());
+}
+
+// Answer 3: the manifest is fetched over https, checked against the test CA.
+class PatchListHttpsTest : public v7test::ServerTestSuite<PatchListHttpsTest> {
+protected:
+    static void SetUpTestSuite() {
+        Root().Write("tree/a.dll", "dll");
+        StartServer({Root().Path(), true, {}});
+        HttpCurl::SetCaFile(s_server->CaFile());
+    }
+    static void TearDownTestSuite() {
+        HttpCurl::SetCaFile("");
+        v7test::ServerTestSuite<PatchListHttpsTest>::TearDownTestSuite();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, "3"));
+        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                            R"(, "version": "8", "load": "1", "patch": "2", "files": [
+                                              {"file": "a.dll", "attrs": {"conf": "1"}}]})"));
+        m_folders.Install("conference", "8", "1", "1");
+    }
+    CUpdaterFolders m_folders;
+};
+
+TEST_F(PatchListHttpsTest, AnswerThreeFetchesOverHttpsAndStoresSsl) {
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "times": 1, "status": 404})"));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    EXPECT_EQ(GetServerProtocol(), 3);
+    const std::string log = s_server->Log(kPatchListPath);
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << log;
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Server1", "SSL"), "1");
+    ASSERT_EQ(owner.Data().selection.files.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The updater dialog on a display, against the stand-in server: the checking
+// text, the failure, the list, the up-to-date state, the buttons, the
+// unattended mode and the ending of its thread.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "patch_server.h"
+#include "server_test_suite.h"
+#include "updater_dialog.h"
+#include "updater_startup.h"
+#include "window_snapshot.h"
+
+namespace {
+
+using updater_test::CUpdaterFolders;
+using updater_test::HostOf;
+using updater_test::SetPatch;
+using updater_test::SetProtocolAnswer;
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the dialog tests need an X display";
+        wxApp::SetInstance(new TestApp);
+        static int argc = 1;
+        static char arg0[] = "updater_dialog_tests";
+        static char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// Calls `step` every 50 ms from inside the dialog's modal loop until it
+// returns true; a dialog still open after a minute is ended with -1.
+class CStepper : public wxTimer {
+public:
+    CStepper(CUpdaterDialog& dialog, std::function<bool(CUpdaterDialog&)> step)
+        : m_dialog(dialog), m_step(std::move(step)) {
+        Start(50);
+    }
+    void Notify() override {
+        if (m_bDone) return;
+        if (++m_nTicks > 1200) {
+            m_bDone = true;
+            if (m_dialog.IsModal()) m_dialog.EndModal(-1);
+            return;
+        }
+        m_bDone = m_step(m_dialog);
+    }
+
+private:
+    CUpdaterDialog& m_dialog;
+    std::function<bool(CUpdaterDialog&)> m_step;
+    bool m_bDone = false;
+    int m_nTicks = 0;
+};
+
+void Click(CUpdaterDialog& dialog, int id) {
+    auto* click = new wxCommandEvent(wxEVT_BUTTON, id);
+    wxQueueEvent(&dialog, click);
+}
+
+std::string Status(const CUpdaterDialog& dialog) { return dialog.GetStatusText()->GetLabel().utf8_string(); }
+
+std::string Artifact(const std::string& name) {
+    std::filesystem::create_directories(V7_ARTIFACT_DIR);
+    return std::string(V7_ARTIFACT_DIR) + "/" + name;
+}
+
+class UpdaterDialogTest : public v7test::ServerTestSuite<UpdaterDialogTest> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
+        SetUpdaterUnattended(false);
+        m_folders.Configure(HostOf(*s_server));
+    }
+    void TearDown() override { SetUpdaterUnattended(false); }
+
+    UpdaterDialogSettings Settings(int timeoutSeconds = 10) const {
+        return {m_folders.ProgramDir(), m_folders.ProfileDir(), timeoutSeconds};
+    }
+    // Runs the dialog modally with `step`; its modal result.
+    int Run(const std::function<bool(CUpdaterDialog&)>& step, int timeoutSeconds = 10,
+            CUpdaterDialog::ThreadFactory download = {}) {
+        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
+                              CUpdaterDialog::kStyle, Settings(timeoutSeconds));
+        if (download) dialog.SetDownloadThreadFactory(std::move(download));
+        CStepper stepper(dialog, step);
+        return dialog.ShowModal();
+    }
+    std::string Server() const { return HostOf(*s_server); }
+
+    CUpdaterFolders m_folders;
+};
+
+const char kFourFiles[] = R"({"version": "8", "load": "1", "patch": "2", "files": [
+    {"attrs": {"name": "huge.dat", "path": ".\\data", "size": "1073741824", "conf": "1",
+               "last_modification": "2026-03-08 15:00:01"}},
+    {"attrs": {"name": "small.txt", "path": ".", "size": "1023", "conf": "1"}},
+    {"attrs": {"name": "mega.dll", "path": ".", "size": "1048576", "conf": "1", "dll": ""}},
+    {"attrs": {"name": "kilo.exe", "path": ".", "size": "1024", "conf": "1", "exe": ""}},
+    {"attrs": {"name": "other.dll", "path": ".", "size": "5", "lumo": "1"}}]})";
+
+TEST_F(UpdaterDialogTest, ChecksWithDotsThenListsTheFilesBySize) {
+    m_folders.Install("conference", "8", "1", "1");
+    ASSERT_TRUE(SetPatch(*s_server, kFourFiles));
+    bool checked = false;
+    int settled = 0;
+    const int code = Run([&](CUpdaterDialog& dialog) {
+        // A few ticks more, so that the picture shows the enabled button.
+        if (!dialog.GetActionButton()->IsEnabled() || ++settled < 10) return false;
+        wxListCtrl& list = *dialog.GetFileList();
+        EXPECT_EQ(dialog.GetTitle(), "updater");
+        EXPECT_EQ(dialog.GetClientSize(), wxSize(480, 360));
+        EXPECT_EQ(dialog.GetActionButton()->GetLabel(), "Update");
+        EXPECT_EQ(dialog.GetActionButton()->GetId(), CUpdaterDialog::kUpdateId);
+        EXPECT_FALSE(dialog.GetStatusText()->IsShown());
+        EXPECT_EQ(list.GetColumnCount(), 5);
+        const char* const names[] = {"small.txt", "kilo.exe", "mega.dll", "huge.dat"};
+        const char* const sizes[] = {"1023 B", "1.00 KB", "1.00 MB", "1.00 GB"};
+        EXPECT_EQ(list.GetItemCount(), 4);
+        for (int row = 0; row < 4 && row < list.GetItemCount(); ++row) {
+            EXPECT_EQ(list.GetItemText(row, 1), names[row]);
+            EXPECT_EQ(list.GetItemText(row, 2), sizes[row]);
+            EXPECT_EQ(list.GetItemText(row, 4), "Pending");
+            EXPECT_EQ(list.GetItemBackgroundColour(row), row % 2 == 0 ? *wxWHITE : wxColour(220, 220, 220));
+        }
+        const wxDateTime expected(static_cast<time_t>(1772953201));
+        EXPECT_EQ(list.GetItemText(3, 3), expected.Format("%Y-%m-%d %H:%M:%S"));
+        EXPECT_EQ(dialog.GetSelectedExecutables().size(), 1u);
+        checked = true;
+        (void)v7test::SaveWindowSnapshot(&dialog, Artifact("updater_file_list.png"));
+        Click(dialog, CUpdaterDialog::kCancelId);
+        return true;
+    });
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(UpdaterDialogTest, TheCheckingAndBuildingTextsCarryDots) {
+    m_folders.Install("conference", "8", "1", "1");
+    ASSERT_TRUE(SetPatch(*s_server, kFourFiles));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "body": "x", "fault": {"stall": 120}})"));
+    const std::string checking = "Please wait. Checking for updates " + Server();
+    std::set<std::string> seen;
+    const auto seenAll = [&](const std::string& text) {
+        for (const std::string dots : {".", "..", "...", "....", "....."}) {
+            if (seen.count(text + dots) == 0) return false;
+        }
+        return true;
+    };
+    bool building = false;
+    const int code = Run([&](CUpdaterDialog& dialog) {
+        seen.insert(Status(dialog));
+        // Once the dots went round, the list "arrives" as the thread would say.
+        if (!building && seenAll(checking)) {
+            building = true;
+            wxQueueEvent(&dialog, new CGetPatchEvent(true, kPatchEventBuilding));
+        }
+        if (!seenAll("Building file list, Please wait")) return false;
+        Click(dialog, CUpdaterDialog::kCancelId);
+        return true;
+    });
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    for (const std::string dots : {".", "..", "...", "....", "....."}) {
+        EXPECT_EQ(seen.count(checking + dots), 1u) << dots;
+        EXPECT_EQ(seen.count("Building file list, Please wait" + dots), 1u) << dots;
+    }
+    EXPECT_EQ(seen.count(checking + "......"), 0u);
+}
+
+TEST_F(UpdaterDialogTest, AFailedCheckLeavesOnlyCancel) {
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})"));
+    for (const bool unattended : {false, true}) {
+        SetUpdaterUnattended(unattended);
+        int afterFailure = 0;
+        const int code = Run([&](CUpdaterDialog& dialog) {
+            if (Status(dialog) != "Cannot connect to server " + Server() + ".") return false;
+            EXPECT_FALSE(dialog.GetActionButton()->IsEnabled());
+            EXPECT_TRUE(dialog.GetCancelButton()->IsEnabled());
+            // Unattended too, the dialog stays until someone closes it.
+            if (++afterFailure < 20) return false;
+            EXPECT_TRUE(dialog.IsModal());
+            dialog.Close();  // as the close box does
+            return true;
+        });
+        EXPECT_EQ(code, CUpdaterDialog::kCancelCode) << unattended;
+    }
+}
+
+TEST_F(UpdaterDialogTest, NothingToUpdateSavesTheVersionsAndFinishes) {
+    // "01" is the announced 1: up to date, and the file gets the announced text.
+    m_folders.Install("conference", "8", "1", "01");
+    ASSERT_TRUE(SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    int settled = 0;
+    const int code = Run([&](CUpdaterDialog& dialog) {
+        if (!dialog.GetActionButton()->IsEnabled() || ++settled < 10) return false;
+        EXPECT_EQ(Status(dialog), "Your version is up to date.");
+        EXPECT_EQ(dialog.GetActionButton()->GetId(), CUpdaterDialog::kFinishId);
+        EXPECT_EQ(dialog.GetActionButton()->GetLabel(), "Finish");
+        EXPECT_EQ(dialog.GetFileList()->GetItemCount(), 0);
+        (void)v7test::SaveWindowSnapshot(&dialog, Artifact("updater_up_to_date.png"));
+        Click(dialog, CUpdaterDialog::kFinishId);
+        return true;
+    });
+    EXPECT_EQ(code, CUpdaterDialog::kFinishCode);
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch"), "1");
+}
+
+TEST_F(UpdaterDialogTest, UnattendedFinishesAloneOrQueuesUpdate) {
+    SetUpdaterUnattended(true);
+    m_folders.Install("conference", "8", "1", "1");
+    ASSERT_TRUE(SetPatch(*s_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    EXPECT_EQ(Run([](CUpdaterDialog&) { return false; }), CUpdaterDialog::kFinishCode);
+
+    // With files to update the dialog presses Update itself.
+    ASSERT_TRUE(SetPatch(*s_server, kFourFiles));
+    std::atomic<int> downloads{0};
+    struct CNoDownload : CUpdaterThread {
+        explicit CNoDownload(std::atomic<int>& count) : m_count(count) {}
+        ~CNoDownload() override { Join(); }
+        void Entry() override { ++m_count; }
+        std::atomic<int>& m_count;
+    };
+    const int code = Run(
+        [&](CUpdaterDialog& dialog) {
+            if (dialog.GetFileList()->GetItemCount() == 0 || downloads.load() == 0) return false;
+            EXPECT_FALSE(dialog.GetActionButton()->IsEnabled());
+            Click(dialog, CUpdaterDialog::kCancelId);
+            return true;
+        },
+        10, [&](CUpdaterDialog&) { return std::make_unique<CNoDownload>(downloads); });
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    EXPECT_EQ(downloads.load(), 1);
+}
+
+TEST_F(UpdaterDialogTest, ClosingDuringAStalledFetchReturnsSoon) {
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath +
+                                 R"(", "body": "x", "fault": {"stall": 120}})"));
+    const auto started = std::chrono::steady_clock::now();
+    const int code = Run(
+        [&](CUpdaterDialog& dialog) {
+            if (s_server->Count(kPatchListPath) < 1) return false;
+            dialog.Close();
+            return true;
+        },
+        5);
+    // The dialog has been destroyed here, its thread joined.
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+}
+
+TEST_F(UpdaterDialogTest, ClosingDuringAStalledProtocolQuestionWaitsOnlyForItsTimeLimit) {
+    ASSERT_TRUE(s_server->Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": "x", "fault": {"stall": 120}})"));
+    const auto started = std::chrono::steady_clock::now();
+    const int code = Run(
+        [&](CUpdaterDialog& dialog) {
+            if (s_server->Count("/morvanex-idm/v7/ci/default.asp") < 1) return false;
+            dialog.Close();
+            return true;
+        },
+        2);
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    // The question has no stop of its own: its 2 s limit ends it, and the
+    // manifest is then not asked for.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(s_server->Count(kPatchListPath), 0);
+}
+
+TEST(UpdaterDialogSizeText, UnitsChangeAtEachPowerOf1024) {
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0 B"},           {1023, "1023 B"},          {1024, "1.00 KB"},     {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},   {1073741823, "1024.00 MB"}, {1073741824, "1.00 GB"},
+        {uint64_t{5} << 40, "5120.00 GB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(CUpdaterDialog::SizeText(bytes), text) << bytes;
+}
+
+}  // namespace
