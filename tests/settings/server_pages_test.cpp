@@ -26,7 +26,6 @@
 #include "page_password.h"
 #include "page_proxy.h"
 #include "page_server.h"
-#include "private_screen.h"
 #include "server_test_suite.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
@@ -37,13 +36,20 @@
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
+#include "x_screen.h"
 
 using namespace settings_test;
 
 namespace {
 
+v7test::XScreenOptions ScreenOptions() {
+    v7test::XScreenOptions options;
+    options.windowManager = false;
+    return options;
+}
+
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new CPrivateScreenEnvironment("1280x1024x24"));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 std::string Shell(const std::string& command) {
