@@ -15,10 +15,7 @@ void AbsMessageVisitor::Visit(IMessageArgs* record) {
 }
 
 IMessageArgsVisitor* AbsMessageVisitor::SetNext(IMessageArgsVisitor* next) {
-    if (next != m_pNext) {
-        delete m_pNext;
-        m_pNext = next;
-    }
+    m_pNext = next;
     return next;
 }
 

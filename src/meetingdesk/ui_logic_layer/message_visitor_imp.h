@@ -23,7 +23,7 @@ public:
     AbsMessageVisitor& operator=(const AbsMessageVisitor&) = delete;
 
     void Visit(IMessageArgs* record) override;
-    // Takes ownership of next (deleting one held before) and returns it.
+    // Takes ownership of next and returns it, so that calls can be chained.
     IMessageArgsVisitor* SetNext(IMessageArgsVisitor* next) override;
     IMessageArgsVisitor* GetNext() override { return m_pNext; }
     int GetMessageId() const { return m_nMessageId; }

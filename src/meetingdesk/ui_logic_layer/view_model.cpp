@@ -67,7 +67,7 @@ bool AbsViewModel::TakeHostControl() {
 }
 
 void AbsViewModel::UpdateButtonState(int /*index*/, int /*state*/) {
-    wxFAIL_COND_MSG_AT("0", "", __FILE__, __LINE__, "AbsViewModel::UpdateButtonState");
+    wxFAIL_COND_MSG_AT(0, "", __FILE__, __LINE__, "AbsViewModel::UpdateButtonState");
 }
 
 bool AbsViewModel::EnableVideoSession(bool on) {
