@@ -226,6 +226,22 @@ TEST_F(MediatorTest, AReleasedControllerDoesNotStayInTheCollection) {
     EXPECT_EQ(UserCollection::Instance()->GetUserCount(), 0u);
 }
 
+TEST_F(MediatorTest, AStartThatCannotCreateAControllerKeepsNoInterfaceOfTheReleasedOne) {
+    RegisterMisc();
+    ASSERT_TRUE(m_mediator->StartController(nullptr));
+    conference_engine::GlobalCreationFaults().failCreate = true;
+    EXPECT_FALSE(m_mediator->StartController(nullptr));
+    EXPECT_EQ(m_releasedCalls.size(), 1u);
+    EXPECT_EQ(m_mediator->GetController(), nullptr);
+    EXPECT_EQ(m_mediator->GetCommand(), nullptr);
+    EXPECT_EQ(m_mediator->GetMedia(), nullptr);
+    EXPECT_EQ(m_mediator->GetRecorder(), nullptr);
+    EXPECT_EQ(UserCollection::Instance()->GetController(), nullptr);
+    // Stopping now touches no released engine.
+    m_mediator->StopController();
+    EXPECT_EQ(m_releasedCalls.size(), 1u);
+}
+
 TEST_F(MediatorTest, StopLeavesReleasesAndForgetsEverything) {
     RegisterMisc();
     ASSERT_TRUE(m_mediator->StartController(nullptr));
