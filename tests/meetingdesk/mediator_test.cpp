@@ -117,6 +117,18 @@ TEST_F(MediatorTest, TheVideoSettingsReachTheEngine) {
     EXPECT_EQ(calls[calls.size() - 2], "SetEncryptAV(1)");
 }
 
+TEST_F(MediatorTest, WithoutAnEncoderHandleNoCapsAreReadAndNothingIsReleased) {
+    RegisterMisc();
+    conference_engine::SetLifecycleWatcher({
+        [](SimulatedEngine& engine) { engine.Faults().FailOperation("ProbeHardwareEncoder"); },
+        {},
+    });
+    ASSERT_TRUE(m_mediator->StartController(nullptr));
+    EXPECT_EQ(Calls(Engine().Journal()),
+              Join(Join(Join(kHead, {"ProbeHardwareEncoder(0)", "SetHDMode(0)"}), kCodecsOff), {"SetEncryptAV(0)"}));
+    m_mediator->StopController();
+}
+
 TEST_F(MediatorTest, EachColourSpaceNameSetsItsCodeAndNoOtherTextSetsOne) {
     struct Case {
         const char* name;
