@@ -361,6 +361,7 @@ int32_t SimulatedEngine::GetUserList(int32_t* count, UserRecord* records) {
       std::fill(std::begin(records[i].name), std::end(records[i].name), u'X');
   }
   *count = static_cast<int32_t>(filled);
+  if (m_faults.listOverstatesFill.load()) *count = static_cast<int32_t>(room) + 1000;
   return Note("controller", 19, "GetUserList", {static_cast<int64_t>(room), 1, *count});
 }
 
@@ -583,13 +584,44 @@ SimulatedEngine* SimulationOf(IConferenceController* controller) {
   return dynamic_cast<SimulatedEngine*>(controller);
 }
 
+namespace {
+
+std::mutex g_watcherMutex;
+LifecycleWatcher g_watcher;  // guarded by g_watcherMutex
+
+LifecycleWatcher CurrentWatcher() {
+  std::lock_guard<std::mutex> lock(g_watcherMutex);
+  return g_watcher;
+}
+
+void NotifyCreated(SimulatedEngine& engine) {
+  const LifecycleWatcher watcher = CurrentWatcher();
+  if (watcher.created) watcher.created(engine);
+}
+
+void NotifyReleasing(SimulatedEngine& engine) {
+  const LifecycleWatcher watcher = CurrentWatcher();
+  if (watcher.releasing) watcher.releasing(engine);
+}
+
+}  // namespace
+
+void SetLifecycleWatcher(LifecycleWatcher watcher) {
+  std::lock_guard<std::mutex> lock(g_watcherMutex);
+  g_watcher = std::move(watcher);
+}
+
 }  // namespace conference_engine
 
 IConferenceController* CreateConferenceController() {
   if (conference_engine::GlobalCreationFaults().failCreate.load()) return nullptr;
-  return new conference_engine::SimulatedEngine();
+  auto* engine = new conference_engine::SimulatedEngine();
+  conference_engine::NotifyCreated(*engine);
+  return engine;
 }
 
 void ReleaseConferenceController(IConferenceController* controller) {
-  delete conference_engine::SimulationOf(controller);
+  conference_engine::SimulatedEngine* engine = conference_engine::SimulationOf(controller);
+  if (engine != nullptr) conference_engine::NotifyReleasing(*engine);
+  delete engine;
 }

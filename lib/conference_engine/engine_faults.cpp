@@ -18,6 +18,7 @@ bool EngineFaults::Fails(const std::string& operation) const {
 void EngineFaults::Reset() {
   failStart = false;
   listGrowsBetweenCalls = false;
+  listOverstatesFill = false;
   textFault = TextFault::kNone;
   countFault = CountFault::kNone;
   cellFault = CellFault::kNone;

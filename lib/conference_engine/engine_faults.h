@@ -24,6 +24,8 @@ class EngineFaults {
   std::atomic<bool> failStart{false};
   // The user list gains a participant between the count call and the fill call.
   std::atomic<bool> listGrowsBetweenCalls{false};
+  // The fill call of the user list writes a count above the room it was given.
+  std::atomic<bool> listOverstatesFill{false};
   std::atomic<TextFault> textFault{TextFault::kNone};
   std::atomic<CountFault> countFault{CountFault::kNone};
   std::atomic<CellFault> cellFault{CellFault::kNone};

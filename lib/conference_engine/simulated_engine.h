@@ -371,4 +371,13 @@ class SimulatedEngine final : public IConferenceController,
 // The engine behind a controller that CreateConferenceController made.
 SimulatedEngine* SimulationOf(IConferenceController* controller);
 
+// Lets a test see each engine that CreateConferenceController made and each
+// one just before ReleaseConferenceController deletes it (its journal goes
+// with it). Either may be empty; an empty watcher ends the watching.
+struct LifecycleWatcher {
+  std::function<void(SimulatedEngine&)> created;
+  std::function<void(SimulatedEngine&)> releasing;
+};
+void SetLifecycleWatcher(LifecycleWatcher watcher);
+
 }  // namespace conference_engine

@@ -2,6 +2,7 @@
 
 #include <wx/debug.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -54,9 +55,16 @@ std::shared_ptr<const Entry> CopyEntries(const Entry* entries, size_t count) {
 
 }  // namespace
 
-NotificationReceiverImp::NotificationReceiverImp(wxEvtHandler* sink) : m_pSink(sink) {}
+namespace {
+std::atomic<int> g_nLiveReceivers{0};
+}  // namespace
+
+int NotificationReceiverImp::LiveCount() { return g_nLiveReceivers.load(); }
+
+NotificationReceiverImp::NotificationReceiverImp(wxEvtHandler* sink) : m_pSink(sink) { ++g_nLiveReceivers; }
 
 NotificationReceiverImp::~NotificationReceiverImp() {
+    --g_nLiveReceivers;
     // A callback on an engine thread either finished its post before this or
     // finds no sink.
     std::lock_guard<std::mutex> lock(m_mutex);

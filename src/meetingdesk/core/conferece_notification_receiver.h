@@ -111,6 +111,9 @@ public:
     ~NotificationReceiverImp() override;
     NotificationReceiverImp(const NotificationReceiverImp&) = delete;
     NotificationReceiverImp& operator=(const NotificationReceiverImp&) = delete;
+    // How many receivers exist now: whoever replaces one can show that the
+    // old one went first.
+    static int LiveCount();
 
     void OnChannelConnected(uint16_t channelType, const ChannelConnectionPara* para) override;
     void OnChannelConnectFailed(uint16_t channelType, const ChannelConnectionPara* para) override;

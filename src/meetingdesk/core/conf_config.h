@@ -1,0 +1,144 @@
+#pragma once
+// The conference client's configuration: the general settings of the
+// profile's general.ini and the conference parameters that the launcher hands
+// over in a file, both owned by one process-wide holder. The names match the
+// configuration store's classes, so they live in a namespace of their own.
+
+#include <wx/fileconf.h>
+#include <wx/string.h>
+
+#include <memory>
+
+namespace meetingdesk {
+
+// An ini file loaded once into memory and read from there; nothing is written
+// back to disk.
+class CConfigBase {
+public:
+    CConfigBase() = default;
+    virtual ~CConfigBase();
+    CConfigBase(const CConfigBase&) = delete;
+    CConfigBase& operator=(const CConfigBase&) = delete;
+
+    // True when open; an open base is not reloaded. False for an empty path,
+    // a missing file or one that cannot be read.
+    virtual bool Open(const wxString& path);
+    virtual bool Read() { return false; }
+    virtual void Close();
+    virtual bool Flush();
+    virtual bool IsOpen() const { return m_bOpen; }
+
+    void SetPath(const wxString& group);
+    wxString GetPath() const;
+
+    // True when the key was found; a missing key stores the default. While
+    // closed they return false and leave the output as it is.
+    bool ReadBool(const wxString& key, bool* out, bool def) const;
+    bool ReadLong(const wxString& key, long* out, long def) const;
+    bool ReadDouble(const wxString& key, double* out, double def) const;
+    bool ReadInt(const wxString& key, int* out) const;
+    bool ReadString(const wxString& key, wxString* out) const;
+    bool ReadString(const wxString& key, wxString* out, const wxString& def) const;
+    bool WriteBool(const wxString& key, bool value);
+    bool WriteLong(const wxString& key, long value);
+    bool WriteDouble(const wxString& key, double value);
+    bool WriteString(const wxString& key, const wxString& value);
+
+private:
+    std::unique_ptr<wxFileConfig> m_pFile;
+    bool m_bOpen = false;
+};
+
+// The settings of general.ini that the conference side reads, with the
+// defaults of a missing key.
+class CGeneralConfig {
+public:
+    CGeneralConfig() = default;
+    virtual ~CGeneralConfig() = default;
+
+    // Empty: the profile's config/general.ini.
+    void SetFilePath(const wxString& path);
+    const wxString& GetFilePath() const { return m_strFilePath; }
+    // Reads every key of the file; false when it cannot be read (the values
+    // then stay as they were).
+    bool ReadConfig();
+
+    int GetRenderType() const { return m_nRenderType; }
+    void SetRenderType(int type) { m_nRenderType = type; }
+    bool GetKeepRatio() const { return m_bKeepRatio; }
+    void SetKeepRatio(bool on) { m_bKeepRatio = on; }
+    bool GetHardwareEncode() const { return m_bHardwareEncode; }
+    void SetHardwareEncode(bool on) { m_bHardwareEncode = on; }
+    bool GetHardwareDecode() const { return m_bHardwareDecode; }
+    void SetHardwareDecode(bool on) { m_bHardwareDecode = on; }
+    int GetHardwareEncodeWidth() const { return m_nHardwareEncodeWidth; }
+    int GetHardwareEncodeHeight() const { return m_nHardwareEncodeHeight; }
+    void SetHardwareEncodeSize(int width, int height) {
+        m_nHardwareEncodeWidth = width;
+        m_nHardwareEncodeHeight = height;
+    }
+    int GetHardwareDecodeWidth() const { return m_nHardwareDecodeWidth; }
+    int GetHardwareDecodeHeight() const { return m_nHardwareDecodeHeight; }
+    void SetHardwareDecodeSize(int width, int height) {
+        m_nHardwareDecodeWidth = width;
+        m_nHardwareDecodeHeight = height;
+    }
+    const wxString& GetVideo1ColorSpace() const { return m_strVideo1ColorSpace; }
+    void SetVideo1ColorSpace(const wxString& name) { m_strVideo1ColorSpace = name; }
+    int GetIndexInterval() const { return m_nIndexInterval; }
+
+private:
+    wxString m_strFilePath;
+    int m_nRenderType = 6;
+    bool m_bKeepRatio = true;
+    bool m_bHardwareEncode = false;
+    bool m_bHardwareDecode = false;
+    int m_nHardwareEncodeWidth = 320;
+    int m_nHardwareEncodeHeight = 240;
+    int m_nHardwareDecodeWidth = 320;
+    int m_nHardwareDecodeHeight = 240;
+    wxString m_strVideo1ColorSpace;
+    int m_nIndexInterval = 5;
+};
+
+// The conference parameters, read once from the launcher's file; never
+// written.
+class CSessionConfig : public CConfigBase {
+public:
+    bool Read() override;
+    bool Flush() override { return false; }
+
+    int GetHDMode() const { return m_nHDMode; }
+    void SetHDMode(int mode) { m_nHDMode = mode; }
+    const wxString& GetModuleType() const { return m_strModuleType; }
+    void SetModuleType(const wxString& type) { m_strModuleType = type; }
+    int GetEncryptAV() const { return m_nEncryptAV; }
+    void SetEncryptAV(int value) { m_nEncryptAV = value; }
+
+private:
+    int m_nHDMode = 0;
+    wxString m_strModuleType = wxT("dravenholtium-av");
+    int m_nEncryptAV = 0;
+};
+
+class ConfigHolder {
+public:
+    // The process's holder, built on first use from any thread; never null.
+    static ConfigHolder* Instance();
+    // Deletes the holder; nothing when there is none.
+    static void Release();
+
+    CGeneralConfig& GetGeneral() { return m_general; }
+    CSessionConfig& GetSession() { return m_session; }
+    // The conference-parameters file used when the command line names none.
+    static wxString GetDefaultSessionPath();
+
+private:
+    ConfigHolder();
+    ~ConfigHolder();
+
+    CGeneralConfig m_general;
+    CSessionConfig m_session;
+};
+
+}  // namespace meetingdesk
