@@ -5,6 +5,7 @@
 // one it asked for.
 
 #include <cstdint>
+#include <string>
 
 struct DownloadReplyInfo {
     long nStatus = -1;           // of the last status line seen
@@ -13,6 +14,10 @@ struct DownloadReplyInfo {
     uint64_t nLast = 0;
     int64_t nTotal = -1;         // -1 when the server gives "*"
     int64_t nUnsatisfiedTotal = -1;  // "Content-Range: bytes */total" (a 416 reply)
+    // The version of the file the reply is of, as the server wrote it; empty
+    // when it gave none.
+    std::string strETag;
+    std::string strLastModified;
 };
 
 // The reply of the transfer that HttpCurl::DownloadEx is running on the

@@ -46,6 +46,7 @@ struct BodyBuffer {
 struct HeaderInfo {
     uint64_t nTotalLength = 0;
     std::string strLastModified;
+    std::string strETag;  // as the server wrote it, quotes and weak mark included
     int nStatus = 0;
     // The Content-Range total is a number no file can have (above 2^63-1, or
     // beyond what the line can say): the reply is refused, not taken as
@@ -203,6 +204,11 @@ public:
     [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
                                    std::string& lastModified, int& status, const std::string& proxy,
                                    const std::string& proxyUserPwd);
+    // The same, with the reply's ETag as well (empty when it gave none), so
+    // that later range requests can name the version they continue.
+    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
+                                   std::string& lastModified, std::string& etag, int& status,
+                                   const std::string& proxy, const std::string& proxyUserPwd);
 
     // The proxies that the current user's auto-configuration script proposes for
     // a URL, in the script's order. DIRECT entries are left out; empty when
@@ -308,8 +314,9 @@ private:
                                  ReadBodyContext* context, bool& bodySent);
     // One attempt of GetFileInfo (the downloads' file).
     [[nodiscard]] bool GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
-                                          std::string& lastModified, int& status, const std::string& proxy,
-                                          const std::string& proxyUserPwd, int connectTimeout, long proxyType);
+                                          std::string& lastModified, std::string& etag, int& status,
+                                          const std::string& proxy, const std::string& proxyUserPwd,
+                                          int connectTimeout, long proxyType);
 
     std::string m_strProxyServer;
     int m_nProxyPort = 0;

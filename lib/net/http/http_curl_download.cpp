@@ -154,6 +154,23 @@ size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
         if (blank != std::string::npos) info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
         return bytes;
     }
+    // A header value without the line end and the blanks around it, at most
+    // 511 characters (a server chooses how long its lines are).
+    auto valueAfter = [&line](size_t pos) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        size_t end = pos;
+        while (end < line.size() && line[end] != '\r' && line[end] != '\n' && end - pos < 511) ++end;
+        while (end > pos && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+        return line.substr(pos, end - pos);
+    };
+    if (startsWithNoCase("etag:")) {
+        info->strETag = valueAfter(5);
+        return bytes;
+    }
+    if (startsWithNoCase("last-modified:")) {
+        info->strLastModified = valueAfter(14);
+        return bytes;
+    }
     static const char kName[] = "content-range:";
     if (!startsWithNoCase(kName)) return bytes;
     ContentRange range;
