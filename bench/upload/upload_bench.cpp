@@ -3,9 +3,13 @@
 // Makes a file of the given size, starts the stand-in server (python3, from
 // tests/server) on a loopback port, and prints, side by side:
 //   - the file's digest by CFileMD5 and by md5sum, with their times;
-//   - an upload to the server by CHttpUpload (negotiation, its own whole-file
-//     digest, the data requests, the server's check of the stored file) and
-//     a PUT of the same file by curl -T.
+//   - an upload to the server by CHttpUpload: its digest pass (negotiation
+//     and its own whole-file digest, up to the first body byte), its transfer
+//     (the data requests up to the server's answer, which stores the file and
+//     checks its digest) and the whole of it;
+//   - the same file sent by curl as one data request of the same protocol to
+//     the same endpoint, which stores and checks it alike (curl is handed the
+//     digest; it cannot make one), its answer verified.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
+#include "net/upload/upload_protocol.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +188,9 @@ int main(int argc, char** argv) {
         }
 
         std::printf("upload to %s\n", server.BaseUrl().c_str());
+        double ourTransfer = 0;
+        double ourWhole = 0;
+        fs::remove_all(root + "/upload_store");
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
@@ -209,22 +217,35 @@ int main(int argc, char** argv) {
                 std::unique_lock<std::mutex> lock(mutex);
                 done.wait(lock, [&] { return finished; });
             }
-            const double seconds = SecondsSince(start);
+            const auto end = Clock::now();
             upload.UnInitUpLoad();
-            PrintRow("CHttpUpload (all of it)", seconds, size,
+            ourWhole = std::chrono::duration<double>(end - start).count();
+            ourTransfer = std::chrono::duration<double>(end - upload.m_first).count();
+            PrintRow("CHttpUpload, digest pass", std::chrono::duration<double>(upload.m_first - start).count(), size,
+                     "negotiation and whole-file digest, to the first body byte");
+            PrintRow("CHttpUpload, transfer", ourTransfer, size, "first body byte to the server's answer");
+            PrintRow("CHttpUpload, all of it", ourWhole, size,
                      outcome.nCode == 0 ? outcome.strText : "result " + std::to_string(outcome.nCode));
-            PrintRow("CHttpUpload (data requests)",
-                     std::chrono::duration<double>(upload.m_last - upload.m_first).count(), size,
-                     "first to last body piece; without its digest and the server's check");
             if (outcome.nCode != 0) {
                 status = 1;
             }
         }
 
+        // curl sends the whole file as one data request from offset 0.
+        fs::remove_all(root + "/upload_store");
         start = Clock::now();
-        const std::string code = FirstLine("curl -s -o /dev/null -w '%{http_code}' -H 'Expect:' -T '" + file + "' " +
-                                           server.BaseUrl() + "/bench/put.bin");
-        PrintRow("curl -T (data only)", SecondsSince(start), size, "HTTP " + code + " (the server stores no PUT)");
+        const std::string answer =
+            FirstLine("curl -s --noproxy '*' -X POST -T '" + file + "' -H 'Expect:' -H 'MORVANEX_UPLOAD: CONTINUE_UPLOAD@0'" +
+                      " -H 'MORVANEX_MD5: " + ours + "' -H 'MORVANEX_FILE_LEN: " + std::to_string(size) + "' " +
+                      server.BaseUrl() + kDefaultUploadPath);
+        const double curlSeconds = SecondsSince(start);
+        const bool curlOk = answer.rfind("FINISH_UPLOAD_OK", 0) == 0;
+        PrintRow("curl, one data request", curlSeconds, size, curlOk ? answer : "FAILED: " + answer);
+        if (!curlOk) status = 1;
+        if (curlOk && ourTransfer > 0 && ourWhole > 0) {
+            std::printf("ours / curl (speed): transfer %.2f x, whole upload with its digest %.2f x\n",
+                        curlSeconds / ourTransfer, curlSeconds / ourWhole);
+        }
     }
     fs::remove_all(work);
     return status;

@@ -76,6 +76,7 @@ struct DownloadTask {
     int64_t nLastSaveMs = 0;       // steady clock, milliseconds; file lock
     uint64_t nBytesSinceSave = 0;  // stored since the last state save; file lock
     int nDataFd = -1;          // the open data file; each write names its offset
+    std::mutex writeLock;      // the segments' writes to the data file, one at a time
     // The version of the file that the information request saw: a range
     // request after it names it (If-Range), and a reply of another version
     // ends the run.

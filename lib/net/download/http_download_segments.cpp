@@ -32,7 +32,7 @@ constexpr int64_t kSaveIntervalMs = 250;
 constexpr uint64_t kSaveBytes = 4 << 20;
 // libcurl's receive buffer of a segment request: fewer, larger pieces for the
 // writer (each takes the file's lock twice).
-constexpr int kSegmentBufferSize = 256 * 1024;
+constexpr int kSegmentBufferSize = 128 * 1024;
 
 uint64_t NowSeconds()
 {
@@ -171,9 +171,16 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
     }
 
     // Only this thread moves the segment's position, so the bytes can go to
-    // the file without the lock; a split meanwhile only lowers the end, and
-    // the bytes past it are the same ones the other segment writes.
-    if (!WriteAt(task.nDataFd, data, store, offset)) {
+    // the file without the file's lock; a split meanwhile only lowers the end,
+    // and the bytes past it are the same ones the other segment writes. The
+    // writes of the segments take turns on a lock of their own: the system
+    // serialises writes to one file anyway, and it does so by spinning.
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> writeGuard(task.writeLock);
+        written = WriteAt(task.nDataFd, data, store, offset);
+    }
+    if (!written) {
         ctx->bWriteFailed = true;
         task.bWriteFailed = true;
         return refuse;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct HeaderInfo {
 };
 
 class HttpCurl;
+
+// The connections that the requests of one HttpCurl object (and of its
+// copies) keep open for the next request to the same server.
+class ConnectionCache;
 
 // The progress callback and the offset added to both of its numbers. With an
 // owner, its abort check is asked first: libcurl calls the progress function
@@ -333,5 +338,8 @@ private:
     int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
     uint64_t m_nBodyLimit = kDefaultBodyLimit;
     std::function<bool()> m_fnAbort;
+    // Made by the first request; shared with copies, which may run on other
+    // threads (it locks itself).
+    std::shared_ptr<ConnectionCache> m_pConnections;
     int m_nRedirectDepth = 0;  // redirects being followed by the current request
 };

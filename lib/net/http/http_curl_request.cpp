@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 
+#include "net/http/connection_cache.h"
 #include "net/http/http_curl.h"
 
 namespace {
@@ -58,6 +59,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     BodyBuffer buffer;
     buffer.nLimit = m_nBodyLimit;
     ApplyTransferBasics(curl.get(), workingUrl);
+    // A caller that sends several requests through one object talks to the
+    // same server each time: the connection of the last one is used again.
+    if (!m_pConnections) m_pConnections = ConnectionCache::Create();
+    if (m_pConnections) m_pConnections->Attach(curl.get());
     ProgressForward forward;
     ApplyTransferLimits(curl.get(), connectTimeout, forward);
     if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));
