@@ -2,6 +2,7 @@
 
 #include "net/download/download_state.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -245,9 +246,12 @@ bool CreateDataFile(const std::string& path, uint64_t size)
                 : blocks * blockSize;
         ok = size <= free;
     }
-    // Setting the length writes nothing: the file is sparse until the segments
-    // fill it, and this takes no time whatever the size.
-    ok = ok && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    // Neither way writes anything, so it takes no time whatever the size. The
+    // space is reserved where the file system can (the download cannot run
+    // out of disk later, and the segments' writes into reserved blocks cost
+    // less than into holes); elsewhere the file is sparse until filled.
+    ok = ok && (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 ||
+                ::ftruncate(fd, static_cast<off_t>(size)) == 0);
     if (!CloseChecked(file) || !ok) {
         ::unlink(path.c_str());
         return false;

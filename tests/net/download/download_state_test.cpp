@@ -1,6 +1,10 @@
 // Segment planning and the state file of segmented downloads.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -152,9 +156,10 @@ TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
     EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
 }
 
-// The size comes from the server: the file is made without writing it, and a
-// size beyond the free space fails before anything is on the disk.
-TEST(StateFile, DataFileIsSparseAndNeverLargerThanTheFreeSpace)
+// The size comes from the server: the file is made without writing it (its
+// blocks are holes or reserved but unwritten, which read as no data at all),
+// and a size beyond the free space fails before anything is on the disk.
+TEST(StateFile, DataFileIsNotWrittenAndNeverLargerThanTheFreeSpace)
 {
     v7test::TempDir dir;
     const std::string path = dir.Path() + "/big.dwn";
@@ -163,7 +168,16 @@ TEST(StateFile, DataFileIsSparseAndNeverLargerThanTheFreeSpace)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
-    EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, MiB) << "the zeros were written";
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        errno = 0;
+        EXPECT_EQ(::lseek(fd, 0, SEEK_DATA), -1) << "the zeros were written";
+        EXPECT_EQ(errno, ENXIO);
+        ::close(fd);
+    }
+    // The space the file holds is free again before the free space is read.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
 
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.Path().c_str(), &fs), 0);
