@@ -4,6 +4,7 @@
 // HttpCurl::DownloadEx reads it to decide whether the body it receives is the
 // one it asked for.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,3 +24,9 @@ struct DownloadReplyInfo {
 // The reply of the transfer that HttpCurl::DownloadEx is running on the
 // calling thread; null outside such a transfer's callbacks.
 const DownloadReplyInfo* CurrentDownloadReply();
+
+// libcurl's header callback of the downloads: one header line into the
+// DownloadReplyInfo at `replyInfo`: the status line, Content-Range, ETag and
+// Last-Modified, names in any letter case. A new status line (an interim
+// reply, a proxy's answer, a redirect) starts afresh.
+size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* replyInfo);

@@ -133,9 +133,48 @@ bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range)
     return ReadTotal(line, pos, range.nTotal);
 }
 
-// The status line and Content-Range of the reply, read in any letter case. A
-// new status line (an interim reply, a proxy's answer, a redirect) starts afresh.
-size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
+thread_local const DownloadReplyInfo* t_currentReply = nullptr;
+
+// Makes the reply visible to writers for the duration of one transfer.
+class CurrentReplyScope {
+public:
+    explicit CurrentReplyScope(const DownloadReplyInfo* reply) : m_previous(t_currentReply)
+    {
+        t_currentReply = reply;
+    }
+    ~CurrentReplyScope() { t_currentReply = m_previous; }
+    CurrentReplyScope(const CurrentReplyScope&) = delete;
+    CurrentReplyScope& operator=(const CurrentReplyScope&) = delete;
+
+private:
+    const DownloadReplyInfo* m_previous;
+};
+
+bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists)
+{
+    struct stat st {};
+    exists = false;
+    size = 0;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode)) return true;
+    exists = true;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (!path.empty()) ::unlink(path.c_str());  // a failure to delete is ignored
+}
+
+}  // namespace
+
+const DownloadReplyInfo* CurrentDownloadReply()
+{
+    return t_currentReply;
+}
+
+size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* context)
 {
     auto* info = static_cast<DownloadReplyInfo*>(context);
     const size_t bytes = size * count;
@@ -184,47 +223,6 @@ size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
         info->nTotal = range.nTotal;
     }
     return bytes;
-}
-
-thread_local const DownloadReplyInfo* t_currentReply = nullptr;
-
-// Makes the reply visible to writers for the duration of one transfer.
-class CurrentReplyScope {
-public:
-    explicit CurrentReplyScope(const DownloadReplyInfo* reply) : m_previous(t_currentReply)
-    {
-        t_currentReply = reply;
-    }
-    ~CurrentReplyScope() { t_currentReply = m_previous; }
-    CurrentReplyScope(const CurrentReplyScope&) = delete;
-    CurrentReplyScope& operator=(const CurrentReplyScope&) = delete;
-
-private:
-    const DownloadReplyInfo* m_previous;
-};
-
-bool RegularFileSize(const std::string& path, uint64_t& size, bool& exists)
-{
-    struct stat st {};
-    exists = false;
-    size = 0;
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISREG(st.st_mode)) return true;
-    exists = true;
-    size = static_cast<uint64_t>(st.st_size);
-    return true;
-}
-
-void RemoveFile(const std::string& path)
-{
-    if (!path.empty()) ::unlink(path.c_str());  // a failure to delete is ignored
-}
-
-}  // namespace
-
-const DownloadReplyInfo* CurrentDownloadReply()
-{
-    return t_currentReply;
 }
 
 bool HttpCurl::DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
@@ -304,7 +302,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     }
     DownloadReplyInfo rangeReply;
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadReplyHeaders);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadDownloadReplyHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rangeReply);
     if (!range.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     if (bufferSize > 0) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));

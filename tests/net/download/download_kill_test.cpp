@@ -31,7 +31,7 @@ const uint64_t MiB = 1048576;
 const uint64_t kSize = 256 * MiB;
 // Per connection; ten segments share the server's bandwidth this way.
 const double kRatePerConnection = 1500000;
-const double kSaveInterval = 5.0;  // seconds between state saves of the downloader
+const double kSaveInterval = 0.25;  // the longest time between state saves of the downloader
 // Bytes the server may count without the client seeing them, per connection
 // and run: a piece on its way when the process died (the server writes in
 // pieces of 256 KiB), and the byte past its range that each request asks for
