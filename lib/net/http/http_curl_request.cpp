@@ -86,6 +86,8 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (reader != nullptr) {
         curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, reader);
+        // Bodies read by a reader are files: larger pieces, fewer calls.
+        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(context));
         const uint64_t length = context != nullptr ? context->nTotalLength : 0;
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
