@@ -1,7 +1,7 @@
 #pragma once
 // Connections kept open between the requests of one request object: a
-// libcurl share of its connection pool and name look-ups, locked so that the
-// copies of the object may use it from several threads.
+// libcurl share of its connection pool and name look-ups. One object is used
+// by one thread at a time; the locks are what libcurl asks of every share.
 
 #include <memory>
 #include <mutex>

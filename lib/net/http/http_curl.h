@@ -57,8 +57,8 @@ struct HeaderInfo {
 
 class HttpCurl;
 
-// The connections that the requests of one HttpCurl object (and of its
-// copies) keep open for the next request to the same server.
+// The connections that the requests of one HttpCurl object keep open for its
+// next request to the same server.
 class ConnectionCache;
 
 // The progress callback and the offset added to both of its numbers. With an
@@ -338,8 +338,23 @@ private:
     int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
     uint64_t m_nBodyLimit = kDefaultBodyLimit;
     std::function<bool()> m_fnAbort;
-    // Made by the first request; shared with copies, which may run on other
-    // threads (it locks itself).
-    std::shared_ptr<ConnectionCache> m_pConnections;
+    // The object's own kept connections. A copy
+    // starts without any: libcurl does not let two threads use one pool of
+    // connections at the same time, and a copy may go to another thread.
+    // It is made at the second request: an object used for one request only
+    // (most are) does not pay for it.
+    struct OwnConnections {
+        std::shared_ptr<ConnectionCache> pCache;
+        int nRequests = 0;
+        OwnConnections() = default;
+        OwnConnections(const OwnConnections&) {}
+        OwnConnections& operator=(const OwnConnections&)
+        {
+            pCache.reset();
+            nRequests = 0;
+            return *this;
+        }
+    };
+    OwnConnections m_connections;
     int m_nRedirectDepth = 0;  // redirects being followed by the current request
 };

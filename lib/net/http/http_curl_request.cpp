@@ -61,8 +61,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     ApplyTransferBasics(curl.get(), workingUrl);
     // A caller that sends several requests through one object talks to the
     // same server each time: the connection of the last one is used again.
-    if (!m_pConnections) m_pConnections = ConnectionCache::Create();
-    if (m_pConnections) m_pConnections->Attach(curl.get());
+    if (!m_connections.pCache && ++m_connections.nRequests >= 2) {
+        m_connections.pCache = ConnectionCache::Create();
+    }
+    if (m_connections.pCache) m_connections.pCache->Attach(curl.get());
     ProgressForward forward;
     ApplyTransferLimits(curl.get(), connectTimeout, forward);
     if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));

@@ -271,9 +271,11 @@ TEST_F(KilledEarly, CostsLittleAtALimitedRate)
     Run({"20m", 0.3, 2.3, 1.3, false});
 }
 
+// A proxy holds bytes of its own at each kill (what it had read from nginx
+// and not yet passed on), more of them the busier the machine.
 TEST_F(KilledEarly, CostsLittleThroughAProxy)
 {
-    Run({"20m", 0.3, 2.3, 1.3, true});
+    Run({"20m", 0.3, 2.3, 2.0, true});
 }
 
 }  // namespace
