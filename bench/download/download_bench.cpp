@@ -1,9 +1,13 @@
-// Downloads one large file (1 GiB by default) from the stand-in server on
-// loopback three ways: CHttpDownload with 10 segments (in this process),
-// aria2c -x10 -s10 and curl (child processes). Prints wall time, throughput
-// and CPU time (user + system) of each, and checks every result's MD5.
+// Downloads one large file (1 GiB by default) over loopback from two servers,
+// the stand-in server and nginx, three ways: the downloader with 10 segments,
+// aria2c -x10 -s10 and curl. Every client runs as a process of its own and is
+// measured from its start to its exit (wall time, CPU time of user and system,
+// peak memory); the order of the clients turns by one each round, so none is
+// always first on a cold or warm cache; every result's MD5 is checked. Prints
+// the medians of the rounds and our figures against curl's.
 //
-//   download_bench [--size MiB] [--dir FOLDER]
+//   download_bench [--size MiB] [--rounds N] [--dir FOLDER]
+//   download_bench --client URL PATH     (one download, as the measured child)
 
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -11,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,18 +28,22 @@
 
 #include "child_process.h"
 #include "net/download/http_download.h"
+#include "test_nginx.h"
 #include "test_server.h"
 
 namespace {
 
-struct Measure {
-    std::string name;
-    bool ran = false;
+struct Run {
     bool ok = false;
     double wall = 0;
     double cpu = 0;
-    std::string md5;
+    double peakMiB = 0;
     std::string note;
+};
+
+struct Client {
+    std::string name;
+    std::vector<Run> runs;
 };
 
 double Seconds(const timeval& tv)
@@ -76,16 +85,16 @@ void MakeSource(const std::string& path, uint64_t mib)
     }
 }
 
-// Runs a program and measures it; false when it cannot be started.
-bool RunProgram(const std::vector<std::string>& argv, Measure& m)
+// Runs a program to its exit and measures it as a whole.
+Run RunProgram(const std::vector<std::string>& argv)
 {
-    if (v7test::FindProgram(argv[0]).empty()) {
-        m.note = argv[0] + " is not installed";
-        return false;
-    }
+    Run run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        run.note = "fork failed";
+        return run;
+    }
     if (pid == 0) {
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -96,14 +105,15 @@ bool RunProgram(const std::vector<std::string>& argv, Measure& m)
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    m.ran = true;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!m.ok) m.note = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return true;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ok) run.note = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return run;
 }
 
+// The measured child of our own client: one file, ten segments, direct.
 std::mutex g_lock;
 std::condition_variable g_done;
 bool g_reported = false;
@@ -117,49 +127,141 @@ void OnResult(DownloadResult* result, void*)
     g_done.notify_all();
 }
 
-void RunDownloader(const std::string& url, const std::string& target, Measure& m)
+int RunClient(const std::string& url, const std::string& target)
 {
     CHttpDownload download;
-    if (!download.Init(&OnResult, nullptr)) return;
+    if (!download.Init(&OnResult, nullptr)) return 2;
     ProxySettings direct;
     direct.nUseType = 0;
     download.SetProxy(direct);
     download.SetMaxSegments(10);
-    struct rusage before {}, after {};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
-    if (!download.AddFile(1, url, target)) return;
+    if (!download.AddFile(1, url, target)) return 2;
     download.Start();
     {
         std::unique_lock<std::mutex> lock(g_lock);
         g_done.wait(lock, [] { return g_reported; });
     }
-    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    getrusage(RUSAGE_SELF, &after);
     download.Abort();
     download.Stop();
-    m.cpu = Seconds(after.ru_utime) - Seconds(before.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_stime);
-    m.ran = true;
-    m.ok = g_status == kDownloadDone;
-    if (!m.ok) m.note = "status " + std::to_string(g_status);
+    return g_status == kDownloadDone ? 0 : 1;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Medians {
+    double wall = 0, cpu = 0, peak = 0;
+    int good = 0;
+};
+
+Medians MediansOf(const Client& client)
+{
+    std::vector<double> wall, cpu, peak;
+    Medians m;
+    for (const Run& run : client.runs) {
+        if (!run.ok) continue;
+        ++m.good;
+        wall.push_back(run.wall);
+        cpu.push_back(run.cpu);
+        peak.push_back(run.peakMiB);
+    }
+    m.wall = Median(wall);
+    m.cpu = Median(cpu);
+    m.peak = Median(peak);
+    return m;
+}
+
+// All rounds against one server; false when a result was wrong.
+bool BenchServer(const std::string& serverName, const std::string& url, const std::string& self,
+                 const std::string& out, const std::string& md5, uint64_t mib, int rounds)
+{
+    std::vector<Client> clients = {{"ours, 10 segments", {}}, {"aria2c -x10 -s10", {}}, {"curl", {}}};
+    const bool haveAria = !v7test::FindProgram("aria2c").empty();
+    const bool haveCurl = !v7test::FindProgram("curl").empty();
+    bool allGood = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < clients.size(); ++k) {
+            const size_t which = (k + static_cast<size_t>(round)) % clients.size();
+            const std::string target = out + "/result.bin";
+            ::unlink(target.c_str());
+            Run run;
+            if (which == 0) {
+                run = RunProgram({self, "--client", url, target});
+            } else if (which == 1) {
+                if (!haveAria) continue;
+                run = RunProgram({"aria2c", "-q", "-x10", "-s10", "--allow-overwrite=true",
+                                  "--auto-file-renaming=false", "--no-conf", "--all-proxy=", "-d", out, "-o",
+                                  "result.bin", url});
+            } else {
+                if (!haveCurl) continue;
+                run = RunProgram({"curl", "-s", "-f", "--noproxy", "*", "-o", target, url});
+            }
+            if (run.ok && FileMd5(target) != md5) {
+                run.ok = false;
+                run.note = "WRONG MD5";
+            }
+            if (!run.ok) {
+                allGood = false;
+                std::printf("  %s, round %d: %s\n", clients[which].name.c_str(), round + 1, run.note.c_str());
+            }
+            ::unlink(target.c_str());
+            clients[which].runs.push_back(run);
+        }
+    }
+
+    const double bytes = static_cast<double>(mib) * 1048576.0;
+    std::printf("\n%s, %llu MiB, medians of %d rounds\n", serverName.c_str(), static_cast<unsigned long long>(mib),
+                rounds);
+    std::printf("%-22s %8s %10s %8s %10s %6s\n", "client", "wall s", "MiB/s", "CPU s", "peak MiB", "MD5 ok");
+    for (const Client& client : clients) {
+        if (client.runs.empty()) {
+            std::printf("%-22s not installed\n", client.name.c_str());
+            continue;
+        }
+        const Medians m = MediansOf(client);
+        std::printf("%-22s %8.2f %10.1f %8.2f %10.1f %3d/%zu\n", client.name.c_str(), m.wall,
+                    m.wall > 0 ? bytes / 1048576.0 / m.wall : 0.0, m.cpu, m.peak, m.good, client.runs.size());
+    }
+    const Medians ours = MediansOf(clients[0]);
+    for (size_t other = 1; other < clients.size(); ++other) {
+        const Medians theirs = MediansOf(clients[other]);
+        if (theirs.good == 0 || ours.good == 0) continue;
+        std::printf("ours / %-15s wall %.2f x, CPU %.2f x, peak memory %.2f x\n", clients[other].name.c_str(),
+                    ours.wall / theirs.wall, ours.cpu / theirs.cpu, ours.peak / theirs.peak);
+    }
+    return allGood;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--client") == 0) return RunClient(argv[2], argv[3]);
+
     uint64_t mib = 1024;
+    int rounds = 5;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             mib = std::strtoull(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             dir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: download_bench [--size MiB] [--dir FOLDER]\n");
+            std::fprintf(stderr, "usage: download_bench [--size MiB] [--rounds N] [--dir FOLDER]\n");
             return 2;
         }
     }
+    char self[4096] = {0};
+    const ssize_t selfLength = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (selfLength <= 0) return 2;
+
     v7test::TempDir temp;
     if (dir.empty()) dir = temp.Path();
     const std::string served = dir + "/served";
@@ -168,47 +270,26 @@ int main(int argc, char** argv)
     std::printf("making a %llu MiB file...\n", static_cast<unsigned long long>(mib));
     MakeSource(source, mib);
     const std::string md5 = FileMd5(source);
-
-    v7test::TestServer server({served, false, {}});
-    if (!server.Start()) {
-        std::fprintf(stderr, "the stand-in server did not start: %s\n", server.Error().c_str());
-        return 1;
-    }
-    const std::string url = server.Url("/seg/big.bin");
     const std::string out = dir + "/out";
     ::mkdir(out.c_str(), 0755);
 
-    std::vector<Measure> results(3);
-    results[0].name = "CHttpDownload, 10 segments";
-    RunDownloader(url, out + "/v7.bin", results[0]);
-    results[0].md5 = FileMd5(out + "/v7.bin");
-    ::unlink((out + "/v7.bin").c_str());
-
-    results[1].name = "aria2c -x10 -s10";
-    RunProgram({"aria2c", "-q", "-x10", "-s10", "--allow-overwrite=true", "--auto-file-renaming=false",
-                "--no-conf", "--all-proxy=", "-d", out, "-o", "aria2.bin", url},
-               results[1]);
-    results[1].md5 = FileMd5(out + "/aria2.bin");
-    ::unlink((out + "/aria2.bin").c_str());
-
-    results[2].name = "curl";
-    RunProgram({"curl", "-s", "-f", "--noproxy", "*", "-o", out + "/curl.bin", url}, results[2]);
-    results[2].md5 = FileMd5(out + "/curl.bin");
-    ::unlink((out + "/curl.bin").c_str());
-
-    const double bytes = static_cast<double>(mib) * 1048576.0;
-    std::printf("\n%-28s %10s %12s %10s  %s\n", "client", "wall s", "MiB/s", "CPU s", "MD5");
     bool allGood = true;
-    for (const Measure& m : results) {
-        if (!m.ran) {
-            std::printf("%-28s %10s %12s %10s  %s\n", m.name.c_str(), "-", "-", "-", m.note.c_str());
-            continue;
+    {
+        v7test::TestServer server({served, false, {}});
+        if (!server.Start()) {
+            std::fprintf(stderr, "the stand-in server did not start: %s\n", server.Error().c_str());
+            return 1;
         }
-        const bool digestOk = m.md5 == md5;
-        allGood = allGood && m.ok && digestOk;
-        std::printf("%-28s %10.2f %12.1f %10.2f  %s%s%s\n", m.name.c_str(), m.wall, bytes / 1048576.0 / m.wall,
-                    m.cpu, digestOk ? "ok" : "WRONG", m.ok ? "" : ", ", m.note.c_str());
+        allGood = BenchServer("stand-in server", server.Url("/seg/big.bin"), self, out, md5, mib, rounds) && allGood;
     }
-    std::printf("\nsource MD5 %s, %llu MiB\n", md5.c_str(), static_cast<unsigned long long>(mib));
+    {
+        v7test::NginxServer nginx;
+        if (nginx.Start(served)) {
+            allGood = BenchServer("nginx", nginx.Url("/big.bin"), self, out, md5, mib, rounds) && allGood;
+        } else {
+            std::printf("\nnginx: %s\n", nginx.Error().c_str());
+        }
+    }
+    std::printf("\nsource MD5 %s\n", md5.c_str());
     return allGood ? 0 : 1;
 }

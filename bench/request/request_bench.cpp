@@ -1,7 +1,12 @@
-// Requests per second of many small GETs against one loopback server: ours
-// (one HttpCurl request each, a fresh connection every time, as callers use it)
-// beside the curl tool making the same requests, once with one process per
-// request and once with one process for all of them (connection reused).
+// Requests per second of many small GETs against one loopback server, ours
+// beside one curl process making the same requests, two ways:
+//   - a fresh connection per request: a new HttpCurl object each time, and
+//     curl with --next between the requests and "Connection: close";
+//   - one connection for all: one HttpCurl object used again (it keeps its
+//     connection), and curl with all the URLs in one run.
+// The curl process is timed from its start to its exit.
+//
+//   bench_request [requests, default 500]
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +27,25 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Print(const char* label, int requests, int failures, double seconds) {
-    std::printf("%-46s %6d requests %4d failed %8.3f s %9.1f req/s\n", label, requests, failures, seconds,
-                seconds > 0 ? requests / seconds : 0.0);
+double Print(const char* label, int requests, int failures, double seconds) {
+    const double rate = seconds > 0 ? requests / seconds : 0.0;
+    std::printf("%-44s %6d requests %4d failed %8.3f s %9.1f req/s\n", label, requests, failures, seconds, rate);
+    return failures == 0 ? rate : 0.0;
+}
+
+bool Fetch(HttpCurl& http, const std::string& url) {
+    std::string response;
+    int status = 0;
+    std::string error;
+    return http.Request(url, response, status, error) && status == 200 && response.size() == 512;
+}
+
+// One curl process for every request, from a config file; false when it fails.
+double RunCurl(const std::string& curl, const std::string& config, int requests, const char* label) {
+    const std::string command = "'" + curl + "' -s -f --noproxy '*' -K '" + config + "'";
+    const auto start = Clock::now();
+    const int rc = std::system(command.c_str());
+    return Print(label, requests, rc == 0 ? 0 : requests, Seconds(start));
 }
 
 }  // namespace
@@ -41,48 +62,50 @@ int main(int argc, char** argv) {
     const std::string url = server.Url("/small.txt");
     std::printf("%d GETs of a 512-byte text file from %s\n\n", requests, server.BaseUrl().c_str());
 
+    const std::string curl = v7test::FindProgram("curl");
+    if (curl.empty()) std::printf("curl not found (Debian package curl); ours alone\n");
+    const std::string freshConfig = root.Path() + "/fresh.cfg";
+    const std::string reusedConfig = root.Path() + "/reused.cfg";
+    {
+        std::ofstream fresh(freshConfig);
+        std::ofstream reused(reusedConfig);
+        for (int i = 0; i < requests; ++i) {
+            if (i > 0) fresh << "next\n";
+            fresh << "noproxy = \"*\"\nheader = \"Connection: close\"\nurl = \"" << url
+                  << "\"\noutput = \"/dev/null\"\n";
+            reused << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+        }
+    }
+
     HttpCurl::GlobalInit();
+    double ourFresh = 0, ourReused = 0, curlFresh = 0, curlReused = 0;
+    {
+        int failures = 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < requests; ++i) {
+            HttpCurl http;
+            http.SetProxyUseType(0);
+            if (!Fetch(http, url)) ++failures;
+        }
+        ourFresh = Print("ours, a new HttpCurl per request", requests, failures, Seconds(start));
+    }
+    if (!curl.empty()) curlFresh = RunCurl(curl, freshConfig, requests, "curl --next, Connection: close");
     {
         HttpCurl http;
         http.SetProxyUseType(0);
         int failures = 0;
         const auto start = Clock::now();
         for (int i = 0; i < requests; ++i) {
-            std::string response;
-            int status = 0;
-            std::string error;
-            if (!http.Request(url, response, status, error) || response.size() != 512) ++failures;
+            if (!Fetch(http, url)) ++failures;
         }
-        Print("HttpCurl::Request (new connection each)", requests, failures, Seconds(start));
+        ourReused = Print("ours, one HttpCurl for all", requests, failures, Seconds(start));
     }
-
-    const std::string curl = v7test::FindProgram("curl");
-    if (curl.empty()) {
-        std::printf("curl tool not found (Debian package curl); nothing to compare with\n");
-        return 0;
-    }
-    {
-        // Starting a process dominates here; a sample is enough.
-        const int sample = std::min(requests, 100);
-        int failures = 0;
-        const std::string command = "'" + curl + "' -s -f --noproxy '*' -o /dev/null '" + url + "'";
-        const auto start = Clock::now();
-        for (int i = 0; i < sample; ++i) {
-            if (std::system(command.c_str()) != 0) ++failures;
-        }
-        Print("curl tool, one process per request", sample, failures, Seconds(start));
-    }
-    {
-        const std::string config = root.Path() + "/curl.cfg";
-        {
-            std::ofstream out(config);
-            for (int i = 0; i < requests; ++i) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
-        }
-        const std::string command = "'" + curl + "' -s -f --noproxy '*' -K '" + config + "'";
-        const auto start = Clock::now();
-        const int rc = std::system(command.c_str());
-        Print("curl tool, one process (connection reused)", requests, rc == 0 ? 0 : requests, Seconds(start));
-    }
+    if (!curl.empty()) curlReused = RunCurl(curl, reusedConfig, requests, "curl, one connection");
     HttpCurl::GlobalCleanup();
-    return 0;
+
+    if (curlFresh > 0 && curlReused > 0) {
+        std::printf("\nours / curl: fresh connections %.2f x, one connection %.2f x (request rates)\n",
+                    ourFresh / curlFresh, ourReused / curlReused);
+    }
+    return ourFresh > 0 && ourReused > 0 ? 0 : 1;
 }

@@ -3,13 +3,18 @@
 // Makes a file of the given size, starts the stand-in server (python3, from
 // tests/server) on a loopback port, and prints, side by side:
 //   - the file's digest by CFileMD5 and by md5sum, with their times;
-//   - an upload to the server by CHttpUpload (negotiation, its own whole-file
-//     digest, the data requests, the server's check of the stored file) and
-//     a PUT of the same file by curl -T.
+//   - an upload to the server by CHttpUpload: its digest pass (negotiation
+//     and its own whole-file digest, up to the first body byte), its transfer
+//     (the data requests up to the server's answer, which stores the file and
+//     checks its digest) and the whole of it;
+//   - the same file sent by curl as one data request of the same protocol to
+//     the same endpoint, which stores and checks it alike (curl is handed the
+//     digest; it cannot make one), its answer verified.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +28,7 @@
 
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
+#include "net/upload/upload_protocol.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +124,17 @@ std::string HexToDigestText(const std::string& hex) {
     return DigestToText(digest);
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+constexpr int kRounds = 3;
+
 void PrintRow(const char* what, double seconds, std::uint64_t bytes, const std::string& note) {
     const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
     std::printf("  %-34s %8.2f s  %9.1f MiB/s  %s\n", what, seconds, seconds > 0 ? mib / seconds : 0.0,
@@ -182,49 +199,96 @@ int main(int argc, char** argv) {
             status = 1;
         }
 
-        std::printf("upload to %s\n", server.BaseUrl().c_str());
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        UploadResult outcome;
-        TimedUpload upload;
-        if (!upload.Init(
-                [&](const UploadResult& result, void*) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    outcome = result;
-                    finished = true;
-                    done.notify_all();
-                },
-                "bench", "", server.BaseUrl(), false, nullptr)) {
-            std::fprintf(stderr, "Init failed\n");
-            status = 1;
-        } else {
+        std::printf("upload to %s, %d rounds, ours and curl in turns (medians)\n", server.BaseUrl().c_str(),
+                    kRounds);
+        // Each run starts from an empty store, with the disk's earlier writes
+        // flushed, so that neither pays for what the other left behind.
+        auto freshStore = [&] {
+            fs::remove_all(root + "/upload_store");
+            ::sync();
+        };
+        auto runOurs = [&](double& digestPass, double& transfer, double& whole) {
+            freshStore();
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false;
+            UploadResult outcome;
+            TimedUpload upload;
+            if (!upload.Init(
+                    [&](const UploadResult& result, void*) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        outcome = result;
+                        finished = true;
+                        done.notify_all();
+                    },
+                    "bench", "", server.BaseUrl(), false, nullptr)) {
+                return false;
+            }
             ProxySettings direct;
             direct.nUseType = 0;
             upload.SetProxy(direct);
-            start = Clock::now();
+            const auto begin = Clock::now();
             (void)upload.AddFile(1, v7::platform::Utf8ToUtf16(file));
             upload.Start();
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 done.wait(lock, [&] { return finished; });
             }
-            const double seconds = SecondsSince(start);
+            const auto end = Clock::now();
             upload.UnInitUpLoad();
-            PrintRow("CHttpUpload (all of it)", seconds, size,
-                     outcome.nCode == 0 ? outcome.strText : "result " + std::to_string(outcome.nCode));
-            PrintRow("CHttpUpload (data requests)",
-                     std::chrono::duration<double>(upload.m_last - upload.m_first).count(), size,
-                     "first to last body piece; without its digest and the server's check");
-            if (outcome.nCode != 0) {
-                status = 1;
+            digestPass = std::chrono::duration<double>(upload.m_first - begin).count();
+            transfer = std::chrono::duration<double>(end - upload.m_first).count();
+            whole = std::chrono::duration<double>(end - begin).count();
+            if (outcome.nCode != 0) std::printf("  ours: result %d\n", outcome.nCode);
+            return outcome.nCode == 0;
+        };
+        // curl sends the whole file as one data request from offset 0 and
+        // gets the same answer as ours when the server has stored and checked it.
+        auto runCurl = [&](double& seconds) {
+            freshStore();
+            const auto begin = Clock::now();
+            const std::string answer = FirstLine(
+                "curl -s --noproxy '*' -X POST -T '" + file + "' -H 'Expect:' -H 'MORVANEX_UPLOAD: CONTINUE_UPLOAD@0'" +
+                " -H 'MORVANEX_MD5: " + ours + "' -H 'MORVANEX_FILE_LEN: " + std::to_string(size) + "' " +
+                server.BaseUrl() + kDefaultUploadPath);
+            seconds = SecondsSince(begin);
+            const bool ok = answer.rfind("FINISH_UPLOAD_OK/uploads/" + ours, 0) == 0;
+            if (!ok) std::printf("  curl: %s\n", answer.c_str());
+            return ok;
+        };
+        std::vector<double> digestPasses, transfers, wholes, curls;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((round + turn) % 2 == 0) {
+                    double d = 0, t = 0, w = 0;
+                    if (!runOurs(d, t, w)) {
+                        status = 1;
+                        continue;
+                    }
+                    digestPasses.push_back(d);
+                    transfers.push_back(t);
+                    wholes.push_back(w);
+                } else {
+                    double c = 0;
+                    if (!runCurl(c)) {
+                        status = 1;
+                        continue;
+                    }
+                    curls.push_back(c);
+                }
             }
         }
-
-        start = Clock::now();
-        const std::string code = FirstLine("curl -s -o /dev/null -w '%{http_code}' -H 'Expect:' -T '" + file + "' " +
-                                           server.BaseUrl() + "/bench/put.bin");
-        PrintRow("curl -T (data only)", SecondsSince(start), size, "HTTP " + code + " (the server stores no PUT)");
+        const double digestPass = Median(digestPasses), transfer = Median(transfers), whole = Median(wholes);
+        const double curlSeconds = Median(curls);
+        PrintRow("CHttpUpload, digest pass", digestPass, size,
+                 "negotiation and whole-file digest, to the first body byte");
+        PrintRow("CHttpUpload, transfer", transfer, size, "first body byte to the server's stored, checked answer");
+        PrintRow("CHttpUpload, all of it", whole, size, std::to_string(wholes.size()) + " good runs");
+        PrintRow("curl, one data request", curlSeconds, size, std::to_string(curls.size()) + " good runs");
+        if (transfer > 0 && whole > 0 && curlSeconds > 0) {
+            std::printf("ours / curl (speed): transfer %.2f x, whole upload with its digest %.2f x\n",
+                        curlSeconds / transfer, curlSeconds / whole);
+        }
     }
     fs::remove_all(work);
     return status;

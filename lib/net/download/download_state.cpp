@@ -2,6 +2,7 @@
 
 #include "net/download/download_state.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -23,10 +24,33 @@ namespace {
 constexpr uint64_t kMinSegment = 1048576;   // 1 MiB
 constexpr size_t kMaxStateFile = 4 << 20;  // far above any real state file
 constexpr size_t kMaxSegments = 100000;
-// The server's time of the file travels beside the state file's text, so that
-// the text stays as other readers know it; file systems without extended
-// attributes simply do without the check.
+// The version of the server's file travels beside the state file's text, so
+// that the text stays as other readers know it: its time in seconds, then,
+// when the server gave a strong ETag, a space and the ETag. Older state files
+// hold the time alone. File systems without extended attributes simply do
+// without the check.
 constexpr char kTimeAttribute[] = "user.v7.last_modified";
+constexpr size_t kMaxAttribute = 1024;
+
+std::string FormatVersion(int64_t lastModified, const std::string& etag)
+{
+    std::string text = std::to_string(lastModified);
+    if (!etag.empty()) text += ' ' + etag;
+    return text;
+}
+
+// Whether the version recorded with a state file is the one the server has
+// now. Each part is compared when both sides know it; a recorded ETag that
+// the server no longer gives does not match.
+bool SameVersion(const std::string& stored, int64_t lastModified, const std::string& etag)
+{
+    const size_t space = stored.find(' ');
+    const std::string storedTime = stored.substr(0, space);
+    const std::string storedTag = space == std::string::npos ? std::string() : stored.substr(space + 1);
+    if (storedTime != "-1" && lastModified >= 0 && storedTime != std::to_string(lastModified)) return false;
+    if (!storedTag.empty() && storedTag != etag) return false;
+    return true;
+}
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -153,9 +177,11 @@ bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string&
     FilePtr file = Open(temporary, "wb+");
     if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (nLastModified >= 0) {
-        const std::string time = std::to_string(nLastModified);
-        (void)fsetxattr(fileno(file.get()), kTimeAttribute, time.data(), time.size(), 0);
+    if (nLastModified >= 0 || !strETag.empty()) {
+        const std::string version = FormatVersion(nLastModified, strETag);
+        if (version.size() < kMaxAttribute) {
+            (void)fsetxattr(fileno(file.get()), kTimeAttribute, version.data(), version.size(), 0);
+        }
     }
     if (!CloseChecked(file) || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -176,10 +202,10 @@ bool DownloadTask::LoadState(const std::string& path, int segmentLimit)
         if (text.size() > kMaxStateFile) return false;
     }
     if (std::ferror(file.get())) return false;
-    if (nLastModified >= 0) {
-        char stored[32] = {0};
+    {
+        char stored[kMaxAttribute] = {0};
         const ssize_t length = fgetxattr(fileno(file.get()), kTimeAttribute, stored, sizeof(stored) - 1);
-        if (length > 0 && std::string(stored, static_cast<size_t>(length)) != std::to_string(nLastModified)) {
+        if (length > 0 && !SameVersion(std::string(stored, static_cast<size_t>(length)), nLastModified, strETag)) {
             return false;  // the server's file changed since this state was written
         }
     }
@@ -220,9 +246,12 @@ bool CreateDataFile(const std::string& path, uint64_t size)
                 : blocks * blockSize;
         ok = size <= free;
     }
-    // Setting the length writes nothing: the file is sparse until the segments
-    // fill it, and this takes no time whatever the size.
-    ok = ok && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    // Neither way writes anything, so it takes no time whatever the size. The
+    // space is reserved where the file system can (the download cannot run
+    // out of disk later, and the segments' writes into reserved blocks cost
+    // less than into holes); elsewhere the file is sparse until filled.
+    ok = ok && (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 ||
+                ::ftruncate(fd, static_cast<off_t>(size)) == 0);
     if (!CloseChecked(file) || !ok) {
         ::unlink(path.c_str());
         return false;

@@ -44,6 +44,7 @@ void CHttpDownload::Reset()
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
         m_bStopWake = false;
+        m_bSchedulerWake = false;
     }
     {
         std::lock_guard<std::mutex> guard(m_tableLock);
@@ -156,6 +157,7 @@ bool CHttpDownload::AddFile(int fileId, const std::string& url, const std::strin
     task->strLocalPath = Trimmed(localPath);
     m_tasks.emplace(fileId, std::move(task));
     m_fileLocks.emplace(fileId, std::make_shared<std::mutex>());
+    NudgeScheduler();
     return true;
 }
 
@@ -175,6 +177,15 @@ bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop)
     return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this, alsoStop] {
         return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop);
     });
+}
+
+void CHttpDownload::NudgeScheduler()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_waitLock);
+        m_bSchedulerWake = true;
+    }
+    m_condition.notify_all();
 }
 
 void CHttpDownload::WakeWaiters()
@@ -199,7 +210,7 @@ HttpCurl CHttpDownload::NewRequest(const TaskPtr& task) const
     http.SetAbortCheck([this, weakTask] {
         if (m_bCancel) return true;
         const std::shared_ptr<DownloadTask> owned = weakTask.lock();
-        return owned != nullptr && (owned->bCancelRequested || owned->bRunAborted);
+        return owned != nullptr && (owned->bCancelRequested || owned->bRunAborted || owned->bVersionChanged);
     });
     return http;
 }
@@ -213,6 +224,7 @@ void CHttpDownload::SchedulerLoop()
             queued = m_tasks.size();
         }
         const int active = m_nActiveWorkers.load();
+        bool started = false;
         if (queued > 0 && static_cast<size_t>(active) < queued && active < m_nFileLimit && !m_bCancel) {
             // The count goes up before the thread exists, so that the next pass
             // never sees a started worker as missing.
@@ -224,9 +236,23 @@ void CHttpDownload::SchedulerLoop()
             worker.pEnded = finished;
             worker.thread = std::thread(&CHttpDownload::FileWorker, this, finished);
             m_workerThreads.push_back(std::move(worker));
+            started = true;
         }
-        const bool woken = WaitForStop(1000);
-        if (woken || m_bCancel) break;
+        // Woken by whatever changes the answer of the pass above (a file
+        // queued, a worker ended, Abort, Cancel, Stop); the time limit is only
+        // a safety net. After a start the next pass comes at once, so that
+        // several files start together.
+        bool stopped = false;
+        {
+            std::unique_lock<std::mutex> lock(m_waitLock);
+            if (!started) {
+                m_condition.wait_for(lock, std::chrono::seconds(1),
+                                     [this] { return m_bStopWake || m_bCancel || m_bSchedulerWake; });
+            }
+            m_bSchedulerWake = false;
+            stopped = m_bStopWake;
+        }
+        if (stopped || m_bCancel) break;
         bool empty = false;
         {
             std::lock_guard<std::mutex> guard(m_tableLock);
@@ -242,6 +268,7 @@ void CHttpDownload::FileWorker(std::shared_ptr<std::atomic<bool>> finished)
     DownloadNextFile();
     --m_nActiveWorkers;
     *finished = true;
+    NudgeScheduler();
 }
 
 void CHttpDownload::CancelFile(int fileId)
@@ -273,6 +300,7 @@ bool CHttpDownload::HasFailed() const
 void CHttpDownload::Abort()
 {
     m_bFinish = true;
+    NudgeScheduler();
     JoinSchedulers();
 }
 

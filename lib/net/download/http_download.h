@@ -44,6 +44,9 @@ enum DownloadStatus : int {
     kDownloadCannotMove = 10,
     kDownloadRetryable = 12,
     kDownloadAborted = 13,       // Cancel or Stop
+    // The file on the server changed during the download a second time (the
+    // first change starts the file afresh); nothing of it is kept.
+    kDownloadChanged = 14,
 };
 
 using DownloadResultCallback = void (*)(DownloadResult* result, void* userData);
@@ -70,7 +73,17 @@ struct DownloadTask {
     uint64_t nRunBytes = 0;    // this run
     uint64_t nRunStart = 0;    // calendar seconds
     uint64_t nLastSave = 0;    // calendar seconds
-    std::FILE* pDataFile = nullptr;
+    int64_t nLastSaveMs = 0;       // steady clock, milliseconds; file lock
+    uint64_t nBytesSinceSave = 0;  // stored since the last state save; file lock
+    int nDataFd = -1;          // the open data file; each write names its offset
+    std::mutex writeLock;      // the segments' writes to the data file, one at a time
+    // The version of the file that the information request saw: a range
+    // request after it names it (If-Range), and a reply of another version
+    // ends the run.
+    std::string strETag;          // strong ETag, or empty
+    std::string strLastModifiedText;
+    std::atomic<bool> bVersionChanged{false};
+    int nVersionRestarts = 0;
     std::atomic<bool> bCancelRequested{false};
     bool bInProgress = false;  // table lock
     // This run of the file ends (its segment threads could not all start);
@@ -144,6 +157,10 @@ private:
     void JoinSchedulers();
     void FileWorker(std::shared_ptr<std::atomic<bool>> finished);
     void DownloadNextFile();
+    // One pass over a file, from the information request to its report.
+    // True, with nothing reported, when the file changed on the server
+    // during the pass (bVersionChanged) and its partial files are gone.
+    bool DownloadFileOnce(int fileId, const TaskPtr& task);
     // The whole-file path. Answers false when it has reported the file itself.
     bool DownloadWholeFile(int fileId, const TaskPtr& task);
     // The segmented path: fills the data file with one thread per segment.
@@ -163,6 +180,9 @@ private:
     // ended the wait.
     bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr);
     void WakeWaiters();
+    // Lets the scheduler look at the queue again now (a file was queued, a
+    // worker ended, Abort was called).
+    void NudgeScheduler();
 
     std::atomic<bool> m_bAllSucceeded{true};
     DownloadResultCallback m_fnResult = nullptr;
@@ -196,6 +216,7 @@ private:
     std::mutex m_waitLock;
     std::condition_variable m_condition;
     bool m_bStopWake = false;  // m_waitLock
+    bool m_bSchedulerWake = false;  // m_waitLock
 
     std::mutex m_threadLock;
     std::vector<std::thread> m_schedulerThreads;  // m_threadLock

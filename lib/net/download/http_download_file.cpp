@@ -75,32 +75,58 @@ void CHttpDownload::DownloadNextFile()
     }
     if (!task) return;
 
+    // A file that changes on the server while it is fetched is started afresh
+    // once; the second change fails it.
+    for (;;) {
+        if (!DownloadFileOnce(fileId, task)) return;
+        if (!task->bVersionChanged) return;
+        if (m_bCancel || task->bCancelRequested) {
+            FinishReport(fileId, task, -1);
+            return;
+        }
+        if (task->nVersionRestarts >= 1) {
+            DropTask(fileId);
+            Report(fileId, kDownloadChanged);
+            return;
+        }
+        ++task->nVersionRestarts;
+        task->bVersionChanged = false;
+        task->segments.clear();
+        task->nSegmentCount = 0;
+        task->nBytesDone = 0;
+        task->nRetryCount = 0;
+    }
+}
+
+bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
+{
     // Information: the size and time of the file, a few attempts apart.
     int status = 0;
     uint64_t totalLength = 0;
     std::string lastModifiedText;
+    std::string etag;
     bool informed = false;
     for (int attempt = 0; attempt < kInfoAttempts && !informed; ++attempt) {
         if (attempt > 0 && (WaitForStop(1000, &task->bCancelRequested) || m_bCancel)) break;
         if (task->bCancelRequested) break;
         HttpCurl http = NewRequest(task);
         std::string error;
-        informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, status, "", "");
+        informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, etag, status, "", "");
     }
     if (m_bCancel) {
         FinishReport(fileId, task, -1);
-        return;
+        return false;
     }
     if (task->bCancelRequested) {
         // No local name was chosen yet: nothing of ours is on the disk.
         DropTask(fileId);
         Report(fileId, kDownloadCancelled);
-        return;
+        return false;
     }
     if (!informed) {
         DropTask(fileId);
         Report(fileId, kDownloadFailed);
-        return;
+        return false;
     }
 
     bool segmented = false;
@@ -109,48 +135,59 @@ void CHttpDownload::DownloadNextFile()
     } else if (status >= 300 && status <= 399) {
         DropTask(fileId);
         Report(fileId, kDownloadRefused);
-        return;
+        return false;
     } else if (status >= 500) {
         if (task->nRetryCount > kMaxServerBusy) {
             DropTask(fileId);
             Report(fileId, kDownloadRefused);
-            return;
+            return false;
         }
         ++task->nRetryCount;
+        // The scheduler hands the file to the next worker at once: the pause
+        // that keeps a busy server from being asked again and again is here.
+        if (WaitForStop(1000, &task->bCancelRequested) && task->bCancelRequested && !m_bCancel) {
+            DropTask(fileId);
+            Report(fileId, kDownloadCancelled);
+            return false;
+        }
         {
             std::lock_guard<std::mutex> guard(m_tableLock);
             task->bInProgress = false;
         }
         Report(fileId, kDownloadServerBusy);
-        return;
+        return false;
     } else if (status >= 400 && status <= 499 && status != 416) {
         DropTask(fileId);
         Report(fileId, kDownloadFailed);
-        return;
+        return false;
     }
 
     task->nSize = segmented ? totalLength : 0;
     const int64_t lastModified = ParseLastModified(lastModifiedText);
     task->nLastModified = lastModified;
+    task->strLastModifiedText = lastModifiedText;
+    // Only a strong ETag says that two replies hold the same bytes.
+    task->strETag = etag.size() >= 2 && etag.front() == '"' && etag.back() == '"' ? etag : std::string();
 
     const TargetDecision target =
         ChooseDownloadTarget(task->strLocalPath, task->strUrl, task->nSize, lastModified, m_bReplace);
     if (target.kind == TargetChoice::AlreadyThere) {
         DropTask(fileId);
         Report(fileId, kDownloadDone, target.strPath, target.nExistingSize);
-        return;
+        return false;
     }
     if (target.kind == TargetChoice::NoName) {
         DropTask(fileId);
         Report(fileId, kDownloadCannotCreate, target.strPath);
-        return;
+        return false;
     }
     task->strLocalPath = target.strPath;
     task->nRunStart = NowSeconds();
     task->nLastSave = task->nRunStart;
 
     if (segmented) {
-        if (!DownloadSegmented(fileId, task, target.kind == TargetChoice::Resume)) return;
+        if (!DownloadSegmented(fileId, task, target.kind == TargetChoice::Resume)) return false;
+        if (task->bVersionChanged) return true;
     } else {
         if (target.kind == TargetChoice::Resume) {
             // The server no longer gives ranges: the earlier partial files of
@@ -158,9 +195,10 @@ void CHttpDownload::DownloadNextFile()
             ::unlink((target.strPath + ".cfg").c_str());
             ::unlink((target.strPath + ".dwn").c_str());
         }
-        if (!DownloadWholeFile(fileId, task)) return;
+        if (!DownloadWholeFile(fileId, task)) return false;
     }
     FinishReport(fileId, task, lastModified);
+    return false;
 }
 
 bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)

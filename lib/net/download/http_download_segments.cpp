@@ -3,9 +3,12 @@
 // left; the state file is saved every few seconds so that a later run (after a
 // failure, a cancel or a killed process) continues where this one stood.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +27,12 @@ namespace {
 constexpr uint64_t kSplitThreshold = 2097152;  // 2 MiB: smaller remainders are not split
 constexpr int kSegmentTimeout = 60;
 constexpr int kRetryWaitMs = 2000;
-constexpr uint64_t kSaveInterval = 5;  // seconds
+// A state save at most this long or this many bytes after the previous one.
+constexpr int64_t kSaveIntervalMs = 250;
+constexpr uint64_t kSaveBytes = 4 << 20;
+// libcurl's receive buffer of a segment request: fewer, larger pieces for the
+// writer (each takes the file's lock twice).
+constexpr int kSegmentBufferSize = 128 * 1024;
 
 uint64_t NowSeconds()
 {
@@ -67,6 +75,53 @@ struct SegmentContext {
     static size_t Write(char* data, size_t size, size_t count, void* context);
 };
 
+namespace {
+
+// Whether a reply to a range request is of another version of the file than
+// the one the download started with: another size, another ETag or
+// Last-Modified, or the whole file (a 200 is what If-Range brings when the
+// version it names is gone). A 200 that names the same strong ETag is a
+// server or proxy that ignores ranges, not a new file.
+bool IsOtherVersion(const DownloadReplyInfo& reply, const DownloadTask& task)
+{
+    if (reply.nStatus == 206 && reply.bHasRange && reply.nTotal >= 0 &&
+        static_cast<uint64_t>(reply.nTotal) != task.nSize) {
+        return true;
+    }
+    if (reply.nStatus != 200 && reply.nStatus != 206) return false;
+    if (!task.strETag.empty() && !reply.strETag.empty() && reply.strETag != task.strETag) return true;
+    if (!task.strLastModifiedText.empty() && !reply.strLastModified.empty() &&
+        reply.strLastModified != task.strLastModifiedText) {
+        return true;
+    }
+    if (reply.nStatus == 200) {
+        const bool sameTag = !task.strETag.empty() && reply.strETag == task.strETag;
+        return !sameTag;
+    }
+    return false;
+}
+
+bool WriteAt(int fd, const char* data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+        offset += static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 size_t SegmentContext::Write(char* data, size_t size, size_t count, void* context)
 {
     auto* ctx = static_cast<SegmentContext*>(context);
@@ -74,43 +129,69 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
     const size_t refuse = bytes == 0 ? 1 : 0;  // any value other than `bytes` ends the request
     CHttpDownload& downloader = *ctx->pDownloader;
     DownloadTask& task = *ctx->pTask;
-    if (task.bCancelRequested || downloader.m_bCancel) {
+    if (task.bCancelRequested || downloader.m_bCancel || task.bVersionChanged) {
         task.bStoppedByWriter = true;
         ctx->bStopped = true;
         return refuse;
     }
-    std::lock_guard<std::mutex> guard(*ctx->pLock);
-    DownloadSegment& segment = task.segments[ctx->nSegment];
-    if (segment.nPosition >= segment.nEnd) {
-        task.bStoppedByWriter = true;
-        ctx->bStopped = true;
-        return refuse;
+    size_t store = 0;
+    uint64_t offset = 0;
+    {
+        std::lock_guard<std::mutex> guard(*ctx->pLock);
+        DownloadSegment& segment = task.segments[ctx->nSegment];
+        if (segment.nPosition >= segment.nEnd) {
+            task.bStoppedByWriter = true;
+            ctx->bStopped = true;
+            return refuse;
+        }
+        if (!ctx->bChecked) {
+            // Only the bytes that were asked for may go into the file: a 206
+            // of the same version whose range starts where the segment stands.
+            // A reply of another version ends the whole run (the file starts
+            // afresh); a whole file of the same version, an error page or
+            // another range is refused.
+            ctx->bChecked = true;
+            const DownloadReplyInfo* reply = CurrentDownloadReply();
+            if (reply != nullptr && IsOtherVersion(*reply, task)) {
+                task.bVersionChanged = true;
+                ctx->bRefused = true;
+                ctx->nReplyStatus = reply->nStatus;
+                return refuse;
+            }
+            const bool wanted = reply != nullptr && reply->nStatus == 206 && reply->bHasRange &&
+                                reply->nFirst == ctx->nRequestStart &&
+                                (reply->nTotal < 0 || static_cast<uint64_t>(reply->nTotal) == task.nSize);
+            if (!wanted) ctx->bRefused = true;
+            ctx->nReplyStatus = reply != nullptr ? reply->nStatus : -1;
+        }
+        if (ctx->bRefused) return refuse;
+        const uint64_t room = segment.nEnd - segment.nPosition;
+        store = room < bytes ? static_cast<size_t>(room) : bytes;
+        offset = segment.nPosition;
     }
-    if (!ctx->bChecked) {
-        // Only the bytes that were asked for may go into the file: a 206 whose
-        // range starts where the segment stands, of a file of the known size.
-        // A whole file (200), an error page or another range is refused.
-        ctx->bChecked = true;
-        const DownloadReplyInfo* reply = CurrentDownloadReply();
-        const bool wanted = reply != nullptr && reply->nStatus == 206 && reply->bHasRange &&
-                            reply->nFirst == ctx->nRequestStart &&
-                            (reply->nTotal < 0 || static_cast<uint64_t>(reply->nTotal) == task.nSize);
-        if (!wanted) ctx->bRefused = true;
-        ctx->nReplyStatus = reply != nullptr ? reply->nStatus : -1;
-    }
-    if (ctx->bRefused) return refuse;
 
-    const uint64_t room = segment.nEnd - segment.nPosition;
-    const size_t store = room < bytes ? static_cast<size_t>(room) : bytes;
-    if (fseeko(task.pDataFile, static_cast<off_t>(segment.nPosition), SEEK_SET) != 0 ||
-        std::fwrite(data, 1, store, task.pDataFile) != store) {
+    // Only this thread moves the segment's position, so the bytes can go to
+    // the file without the file's lock; a split meanwhile only lowers the end,
+    // and the bytes past it are the same ones the other segment writes. The
+    // writes of the segments take turns on a lock of their own: the system
+    // serialises writes to one file anyway, and it does so by spinning.
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> writeGuard(task.writeLock);
+        written = WriteAt(task.nDataFd, data, store, offset);
+    }
+    if (!written) {
         ctx->bWriteFailed = true;
         task.bWriteFailed = true;
         return refuse;
     }
+
+    std::lock_guard<std::mutex> guard(*ctx->pLock);
+    DownloadSegment& segment = task.segments[ctx->nSegment];
     task.nBytesDone += store;
     if (task.nBytesDone > task.nSize) task.nBytesDone = task.nSize;
     task.nRunBytes += store;
+    task.nBytesSinceSave += store;
     ctx->nAccepted += store;
 
     const int nowMs = NowMillisecondPart();
@@ -128,24 +209,29 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
         }
     }
 
+    const bool firstBytes = segment.bReceived == 0;
     segment.nPosition += store;
+    // The reply runs past the segment (the range asked for one byte more, or
+    // the segment was split while these bytes were written).
+    const bool pastEnd = store < bytes || segment.nPosition > segment.nEnd;
+    if (segment.nPosition > segment.nEnd) segment.nPosition = segment.nEnd;
     segment.bReceived = 1;
-    if (store < bytes) {
-        // The reply runs past the segment (the range asked for one byte more,
-        // or the segment was split meanwhile): this request is done.
+    const bool ended = segment.nPosition >= segment.nEnd;
+
+    // The state is saved as soon as a segment has its first bytes, then every
+    // quarter second or 4 MiB, and when a segment ends, so that a killed
+    // process loses little. Every byte it names was written above (pwrite
+    // hands it to the system, which keeps it whatever becomes of us).
+    const int64_t now = SteadyMs();
+    if (firstBytes || ended || task.nBytesSinceSave >= kSaveBytes || now - task.nLastSaveMs >= kSaveIntervalMs) {
+        task.nLastSaveMs = now;
+        task.nLastSave = NowSeconds();
+        task.nBytesSinceSave = 0;
+        (void)task.SaveState(downloader, ctx->strStatePath);  // the previous state stays on failure
+    }
+    if (pastEnd) {
         segment.bDone = true;
         return refuse;
-    }
-    const uint64_t now = NowSeconds();
-    if (now >= task.nLastSave + kSaveInterval) {
-        task.nLastSave = now;
-        // The data first: the state may never claim bytes that are not there.
-        if (std::fflush(task.pDataFile) != 0) {
-            ctx->bWriteFailed = true;
-            task.bWriteFailed = true;
-            return refuse;
-        }
-        (void)task.SaveState(downloader, ctx->strStatePath);  // the previous state stays on failure
     }
     return bytes;
 }
@@ -189,8 +275,8 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
         }
     }
 
-    task->pDataFile = v7::platform::OpenFileNoInherit(dataPath.c_str(), "rb+");
-    if (task->pDataFile == nullptr) {
+    task->nDataFd = ::open(dataPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (task->nDataFd < 0) {
         DropTask(fileId);
         Report(fileId, kDownloadCannotCreate, dataPath);
         return false;
@@ -200,6 +286,8 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     task->bWriteFailed = false;
     task->bStoppedByWriter = false;
     task->nRetryCount = 0;
+    task->nLastSaveMs = SteadyMs();
+    task->nBytesSinceSave = 0;
 
     task->bRunAborted = false;
     std::vector<std::thread> segmentThreads;
@@ -215,11 +303,16 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     }
     for (auto& thread : segmentThreads) thread.join();
 
-    std::FILE* data = task->pDataFile;
-    task->pDataFile = nullptr;
-    const bool flushed = std::fflush(data) == 0;
-    if (std::fclose(data) != 0 || !flushed) task->bWriteFailed = true;
+    const int data = task->nDataFd;
+    task->nDataFd = -1;
+    if (::close(data) != 0) task->bWriteFailed = true;
 
+    if (task->bVersionChanged) {
+        // Bytes of two versions may be in the data file: none of it is kept.
+        ::unlink(statePath.c_str());
+        ::unlink(dataPath.c_str());
+        return true;
+    }
     if (m_bCancel) return true;
     if (task->bCancelRequested) {
         ::unlink(statePath.c_str());
@@ -265,7 +358,7 @@ void CHttpDownload::SegmentLoop(int fileId)
         lock = lockIt->second;
     }
     for (;;) {
-        if (task->bRunAborted) return;
+        if (task->bRunAborted || task->bVersionChanged) return;
         size_t index = 0;
         std::string range;
         {
@@ -333,12 +426,21 @@ void CHttpDownload::SegmentLoop(int fileId)
             std::lock_guard<std::mutex> guard(*lock);
             ctx.nRequestStart = task->segments[index].nPosition;
         }
+        // Each range names the version the download continues: a server whose
+        // file has changed answers with the whole new file instead (200),
+        // which the writer sees and refuses.
+        std::vector<std::string> headers;
+        if (!task->strETag.empty()) {
+            headers.push_back("If-Range: " + task->strETag);
+        } else if (!task->strLastModifiedText.empty()) {
+            headers.push_back("If-Range: " + task->strLastModifiedText);
+        }
         HttpCurl http = NewRequest(task);
         int status = -1;
         std::string error;
         const bool ok = http.DownloadEx(url, std::string(), false, status, error, kSegmentTimeout, nullptr, "", "",
-                                        0, nullptr, &SegmentContext::Write, &ctx, range, 0,
-                                        &task->segments[index].bReceived);
+                                        0, headers.empty() ? nullptr : &headers, &SegmentContext::Write, &ctx,
+                                        range, kSegmentBufferSize, &task->segments[index].bReceived);
         bool segmentDone = false;
         bool segmentComplete = false;
         {
@@ -348,7 +450,7 @@ void CHttpDownload::SegmentLoop(int fileId)
             segmentDone = segment.bDone;
             segmentComplete = segment.nPosition >= segment.nEnd;
         }
-        if (task->bCancelRequested || m_bCancel || task->bRunAborted) return;
+        if (task->bCancelRequested || m_bCancel || task->bRunAborted || task->bVersionChanged) return;
 
         // A request counts as a success only when it stored bytes or ended
         // because the segment was complete; an accepted reply without data

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct BodyBuffer {
 struct HeaderInfo {
     uint64_t nTotalLength = 0;
     std::string strLastModified;
+    std::string strETag;  // as the server wrote it, quotes and weak mark included
     int nStatus = 0;
     // The Content-Range total is a number no file can have (above 2^63-1, or
     // beyond what the line can say): the reply is refused, not taken as
@@ -54,6 +56,10 @@ struct HeaderInfo {
 };
 
 class HttpCurl;
+
+// The connections that the requests of one HttpCurl object keep open for its
+// next request to the same server.
+class ConnectionCache;
 
 // The progress callback and the offset added to both of its numbers. With an
 // owner, its abort check is asked first: libcurl calls the progress function
@@ -203,6 +209,11 @@ public:
     [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
                                    std::string& lastModified, int& status, const std::string& proxy,
                                    const std::string& proxyUserPwd);
+    // The same, with the reply's ETag as well (empty when it gave none), so
+    // that later range requests can name the version they continue.
+    [[nodiscard]] bool GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
+                                   std::string& lastModified, std::string& etag, int& status,
+                                   const std::string& proxy, const std::string& proxyUserPwd);
 
     // The proxies that the current user's auto-configuration script proposes for
     // a URL, in the script's order. DIRECT entries are left out; empty when
@@ -308,8 +319,9 @@ private:
                                  ReadBodyContext* context, bool& bodySent);
     // One attempt of GetFileInfo (the downloads' file).
     [[nodiscard]] bool GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
-                                          std::string& lastModified, int& status, const std::string& proxy,
-                                          const std::string& proxyUserPwd, int connectTimeout, long proxyType);
+                                          std::string& lastModified, std::string& etag, int& status,
+                                          const std::string& proxy, const std::string& proxyUserPwd,
+                                          int connectTimeout, long proxyType);
 
     std::string m_strProxyServer;
     int m_nProxyPort = 0;
@@ -326,5 +338,23 @@ private:
     int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
     uint64_t m_nBodyLimit = kDefaultBodyLimit;
     std::function<bool()> m_fnAbort;
+    // The object's own kept connections. A copy
+    // starts without any: libcurl does not let two threads use one pool of
+    // connections at the same time, and a copy may go to another thread.
+    // It is made at the second request: an object used for one request only
+    // (most are) does not pay for it.
+    struct OwnConnections {
+        std::shared_ptr<ConnectionCache> pCache;
+        int nRequests = 0;
+        OwnConnections() = default;
+        OwnConnections(const OwnConnections&) {}
+        OwnConnections& operator=(const OwnConnections&)
+        {
+            pCache.reset();
+            nRequests = 0;
+            return *this;
+        }
+    };
+    OwnConnections m_connections;
     int m_nRedirectDepth = 0;  // redirects being followed by the current request
 };

@@ -111,6 +111,11 @@ size_t ReadHeaderInfo(char* data, size_t size, size_t count, void* headerInfo) {
         size_t end = pos;
         while (end < length && data[end] != '\r' && data[end] != '\n' && end - pos < 511) ++end;
         if (end > pos) info->strLastModified.assign(data + pos, end - pos);
+    } else if (HeaderNameIs(data, length, "etag:", pos)) {
+        size_t end = pos;
+        while (end < length && data[end] != '\r' && data[end] != '\n' && end - pos < 511) ++end;
+        while (end > pos && IsBlank(data[end - 1])) --end;
+        if (end > pos) info->strETag.assign(data + pos, end - pos);
     }
     return length;
 }

@@ -133,42 +133,6 @@ bool ParseContentRange(const std::string& line, size_t pos, ContentRange& range)
     return ReadTotal(line, pos, range.nTotal);
 }
 
-// The status line and Content-Range of the reply, read in any letter case. A
-// new status line (an interim reply, a proxy's answer, a redirect) starts afresh.
-size_t ReadReplyHeaders(char* data, size_t size, size_t count, void* context)
-{
-    auto* info = static_cast<DownloadReplyInfo*>(context);
-    const size_t bytes = size * count;
-    const std::string line(data, bytes);
-    auto startsWithNoCase = [&line](const char* prefix) {
-        const size_t length = std::strlen(prefix);
-        if (line.size() < length) return false;
-        for (size_t i = 0; i < length; ++i) {
-            if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
-        }
-        return true;
-    };
-    if (startsWithNoCase("http/")) {
-        *info = DownloadReplyInfo();
-        const size_t blank = line.find(' ');
-        if (blank != std::string::npos) info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
-        return bytes;
-    }
-    static const char kName[] = "content-range:";
-    if (!startsWithNoCase(kName)) return bytes;
-    ContentRange range;
-    if (!ParseContentRange(line, sizeof(kName) - 1, range)) return bytes;
-    if (range.bUnsatisfied) {
-        info->nUnsatisfiedTotal = range.nTotal;
-    } else {
-        info->bHasRange = range.nFirst <= range.nLast;
-        info->nFirst = range.nFirst;
-        info->nLast = range.nLast;
-        info->nTotal = range.nTotal;
-    }
-    return bytes;
-}
-
 thread_local const DownloadReplyInfo* t_currentReply = nullptr;
 
 // Makes the reply visible to writers for the duration of one transfer.
@@ -208,6 +172,57 @@ void RemoveFile(const std::string& path)
 const DownloadReplyInfo* CurrentDownloadReply()
 {
     return t_currentReply;
+}
+
+size_t ReadDownloadReplyHeader(char* data, size_t size, size_t count, void* context)
+{
+    auto* info = static_cast<DownloadReplyInfo*>(context);
+    const size_t bytes = size * count;
+    const std::string line(data, bytes);
+    auto startsWithNoCase = [&line](const char* prefix) {
+        const size_t length = std::strlen(prefix);
+        if (line.size() < length) return false;
+        for (size_t i = 0; i < length; ++i) {
+            if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+        }
+        return true;
+    };
+    if (startsWithNoCase("http/")) {
+        *info = DownloadReplyInfo();
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos) info->nStatus = std::strtol(line.c_str() + blank + 1, nullptr, 10);
+        return bytes;
+    }
+    // A header value without the line end and the blanks around it, at most
+    // 511 characters (a server chooses how long its lines are).
+    auto valueAfter = [&line](size_t pos) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        size_t end = pos;
+        while (end < line.size() && line[end] != '\r' && line[end] != '\n' && end - pos < 511) ++end;
+        while (end > pos && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+        return line.substr(pos, end - pos);
+    };
+    if (startsWithNoCase("etag:")) {
+        info->strETag = valueAfter(5);
+        return bytes;
+    }
+    if (startsWithNoCase("last-modified:")) {
+        info->strLastModified = valueAfter(14);
+        return bytes;
+    }
+    static const char kName[] = "content-range:";
+    if (!startsWithNoCase(kName)) return bytes;
+    ContentRange range;
+    if (!ParseContentRange(line, sizeof(kName) - 1, range)) return bytes;
+    if (range.bUnsatisfied) {
+        info->nUnsatisfiedTotal = range.nTotal;
+    } else {
+        info->bHasRange = range.nFirst <= range.nLast;
+        info->nFirst = range.nFirst;
+        info->nLast = range.nLast;
+        info->nTotal = range.nTotal;
+    }
+    return bytes;
 }
 
 bool HttpCurl::DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
@@ -287,7 +302,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     }
     DownloadReplyInfo rangeReply;
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadReplyHeaders);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadDownloadReplyHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rangeReply);
     if (!range.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     if (bufferSize > 0) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));

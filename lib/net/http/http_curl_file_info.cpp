@@ -33,12 +33,21 @@ bool HttpCurl::GetFileInfo(const std::string& url, std::string& error, uint64_t&
                            std::string& lastModified, int& status, const std::string& proxy,
                            const std::string& proxyUserPwd)
 {
-    return GetFileInfoAttempt(url, error, totalLength, lastModified, status, proxy, proxyUserPwd, 0, 0);
+    std::string etag;
+    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy, proxyUserPwd, 0, 0);
+}
+
+bool HttpCurl::GetFileInfo(const std::string& url, std::string& error, uint64_t& totalLength,
+                           std::string& lastModified, std::string& etag, int& status, const std::string& proxy,
+                           const std::string& proxyUserPwd)
+{
+    return GetFileInfoAttempt(url, error, totalLength, lastModified, etag, status, proxy, proxyUserPwd, 0, 0);
 }
 
 bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, uint64_t& totalLength,
-                                  std::string& lastModified, int& status, const std::string& proxy,
-                                  const std::string& proxyUserPwd, int connectTimeout, long proxyType)
+                                  std::string& lastModified, std::string& etag, int& status,
+                                  const std::string& proxy, const std::string& proxyUserPwd, int connectTimeout,
+                                  long proxyType)
 {
     if (url.empty()) {
         error = "URL path is empty";
@@ -75,11 +84,11 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
 
     auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
                             long attemptType) {
-        return GetFileInfoAttempt(checkedUrl, error, totalLength, lastModified, status, attemptProxy, attemptCredentials,
+        return GetFileInfoAttempt(checkedUrl, error, totalLength, lastModified, etag, status, attemptProxy, attemptCredentials,
                                   connectTimeout, attemptType);
     };
     auto urlAttempt = [&](const std::string& attemptUrl) {
-        return GetFileInfoAttempt(attemptUrl, error, totalLength, lastModified, status, proxy, credentials,
+        return GetFileInfoAttempt(attemptUrl, error, totalLength, lastModified, etag, status, proxy, credentials,
                                   connectTimeout, m_nProxyType);
     };
 
@@ -120,6 +129,7 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     info.nStatus = code;
     totalLength = info.nTotalLength;
     lastModified = info.strLastModified;
+    etag = info.strETag;
     status = info.nStatus;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 
+#include "net/http/connection_cache.h"
 #include "net/http/http_curl.h"
 
 namespace {
@@ -58,6 +59,12 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     BodyBuffer buffer;
     buffer.nLimit = m_nBodyLimit;
     ApplyTransferBasics(curl.get(), workingUrl);
+    // A caller that sends several requests through one object talks to the
+    // same server each time: the connection of the last one is used again.
+    if (!m_connections.pCache && ++m_connections.nRequests >= 2) {
+        m_connections.pCache = ConnectionCache::Create();
+    }
+    if (m_connections.pCache) m_connections.pCache->Attach(curl.get());
     ProgressForward forward;
     ApplyTransferLimits(curl.get(), connectTimeout, forward);
     if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));
@@ -81,6 +88,8 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (reader != nullptr) {
         curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, reader);
+        // Bodies read by a reader are files: larger pieces, fewer calls.
+        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(context));
         const uint64_t length = context != nullptr ? context->nTotalLength : 0;
         curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));

@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "download_test_util.h"
 #include "server_test_suite.h"
+#include "test_nginx.h"
 #include "test_proxies.h"
 #include "test_server.h"
 
@@ -30,7 +31,7 @@ const uint64_t MiB = 1048576;
 const uint64_t kSize = 256 * MiB;
 // Per connection; ten segments share the server's bandwidth this way.
 const double kRatePerConnection = 1500000;
-const double kSaveInterval = 5.0;  // seconds between state saves of the downloader
+const double kSaveInterval = 0.25;  // the longest time between state saves of the downloader
 // Bytes the server may count without the client seeing them, per connection
 // and run: a piece on its way when the process died (the server writes in
 // pieces of 256 KiB), and the byte past its range that each request asks for
@@ -170,6 +171,111 @@ TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy)
     ASSERT_TRUE(proxy.Start()) << proxy.Error();
     RunWithKills(proxy.Address());
     EXPECT_GT(proxy.RequestCount(), 10);
+}
+
+// nginx serving a 512 MiB file, the downloading process killed at random
+// early moments of each run: what nginx sends over all the runs, against the
+// file's size, is what the kills cost. Counted from nginx's own log.
+class KilledEarly : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = new v7test::TempDir();
+        const std::string block = dltest::Pattern(MiB, 13);
+        std::ofstream out(s_root->Path() + "/big.bin", std::ios::binary);
+        std::string piece = block;
+        for (uint64_t i = 0; i < kEarlySize / MiB; ++i) {
+            std::snprintf(&piece[0], 32, "block %llu", static_cast<unsigned long long>(i));
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
+        out.close();
+        s_md5 = dltest::FileMd5(s_root->Path() + "/big.bin");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_root;
+        s_root = nullptr;
+    }
+
+    struct Case {
+        std::string limitRate;  // per connection; empty for none
+        double firstKill;       // seconds into a run
+        double lastKill;
+        double allowedRatio;    // what nginx may send, in file sizes
+        bool throughProxy;
+    };
+
+    void Run(const Case& c)
+    {
+        v7test::NginxServer nginx;
+        ASSERT_TRUE(nginx.Start(s_root->Path(), c.limitRate)) << nginx.Error();
+        v7test::TinyProxy proxy;
+        if (c.throughProxy) ASSERT_TRUE(proxy.Start()) << proxy.Error();
+        const std::string target = m_dir.Path() + "/big.bin";
+        std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", "10"};
+        if (c.throughProxy) {
+            argv.push_back("--proxy");
+            argv.push_back(proxy.Address());
+        }
+        argv.insert(argv.end(), {"--file", nginx.Url("/big.bin"), target});
+
+        const unsigned seed = static_cast<unsigned>(std::random_device()());
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> killAfter(c.firstKill, c.lastKill);
+        for (int kill = 0; kill < kEarlyKills; ++kill) {
+            v7test::ChildProcess driver;
+            std::string error;
+            ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+            std::this_thread::sleep_for(std::chrono::duration<double>(killAfter(random)));
+            ::kill(driver.Pid(), SIGKILL);
+            driver.Stop();
+        }
+        v7test::ChildProcess driver;
+        std::string error;
+        ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+        std::string line, result;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!driver.ReadLine(line, 1000)) continue;
+            if (line.rfind("RESULT", 0) == 0) result = line;
+            if (line == "END") break;
+        }
+        driver.Stop();
+        EXPECT_EQ(result, "RESULT 1 0 " + std::to_string(kEarlySize) + " " + target);
+        EXPECT_EQ(dltest::FileMd5(target), s_md5);
+
+        // nginx logs a request when it has closed it; the last ones a moment
+        // after the client went.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double ratio = static_cast<double>(nginx.BytesSent("/big.bin")) / static_cast<double>(kEarlySize);
+        std::printf("%d kills %.2f to %.2f s into each run%s%s: nginx sent %.2f times the file (seed %u)\n",
+                    kEarlyKills, c.firstKill, c.lastKill, c.limitRate.empty() ? "" : ", limit_rate ",
+                    c.limitRate.c_str(), ratio, seed);
+        EXPECT_LE(ratio, c.allowedRatio) << "seed " << seed;
+    }
+
+    static constexpr uint64_t kEarlySize = 512 * MiB;
+    static constexpr int kEarlyKills = 20;
+    static inline v7test::TempDir* s_root = nullptr;
+    static inline std::string s_md5;
+    v7test::TempDir m_dir;
+};
+
+TEST_F(KilledEarly, CostsLittleOnLoopback)
+{
+    Run({"", 0.05, 0.7, 2.0, false});
+}
+
+TEST_F(KilledEarly, CostsLittleAtALimitedRate)
+{
+    Run({"20m", 0.3, 2.3, 1.3, false});
+}
+
+// A proxy holds bytes of its own at each kill (what it had read from nginx
+// and not yet passed on), more of them the busier the machine.
+TEST_F(KilledEarly, CostsLittleThroughAProxy)
+{
+    Run({"20m", 0.3, 2.3, 2.0, true});
 }
 
 }  // namespace

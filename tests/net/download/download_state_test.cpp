@@ -1,6 +1,10 @@
 // Segment planning and the state file of segmented downloads.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -91,6 +95,50 @@ TEST(StateFile, FirstStateFileByteForByte)
     EXPECT_EQ(again.nBytesDone, task.nBytesDone);
 }
 
+// The version of the server's file is kept beside the state text (which stays
+// byte for byte as above): a resume of another version is refused, whichever
+// of the two validators changed; a state of an older run that kept the time
+// alone is checked by the time.
+TEST(StateFile, ResumesOnlyTheSameVersion)
+{
+    struct Case {
+        const char* why;
+        int64_t savedTime;
+        const char* savedTag;
+        int64_t nowTime;
+        const char* nowTag;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"same time and ETag", 1700000000, "\"abc-1\"", 1700000000, "\"abc-1\"", true},
+        {"another ETag, same time", 1700000000, "\"abc-1\"", 1700000000, "\"abc-2\"", false},
+        {"another time, same ETag", 1700000000, "\"abc-1\"", 1700000100, "\"abc-1\"", false},
+        {"the ETag is gone", 1700000000, "\"abc-1\"", 1700000000, "", false},
+        {"an ETag only", -1, "\"abc-1\"", -1, "\"abc-1\"", true},
+        {"an ETag only, changed", -1, "\"abc-1\"", -1, "\"abc-9\"", false},
+        {"the time only", 1700000000, "", 1700000000, "\"new\"", true},
+        {"the time only, changed", 1700000000, "", 1700000001, "", false},
+    };
+    v7test::TempDir dir;
+    CHttpDownload downloader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DownloadTask task;
+        task.strUrl = "http://127.0.0.1:8080/file.bin";
+        task.nSize = 3 * MiB;
+        task.nLastModified = c.savedTime;
+        task.strETag = c.savedTag;
+        const std::string path = dir.Path() + "/file.bin.cfg";
+        ASSERT_TRUE(task.SaveState(downloader, path));
+        DownloadTask again;
+        again.strUrl = task.strUrl;
+        again.nSize = task.nSize;
+        again.nLastModified = c.nowTime;
+        again.strETag = c.nowTag;
+        EXPECT_EQ(again.LoadState(path, 10), c.resumes);
+    }
+}
+
 // A well-formed state of `count` equal segments, none of them started.
 std::string StateWithSegments(const std::string& url, uint64_t size, uint64_t count)
 {
@@ -152,9 +200,10 @@ TEST(StateFile, DataFileIsCreatedAtFullSizeWithZeros)
     EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
 }
 
-// The size comes from the server: the file is made without writing it, and a
-// size beyond the free space fails before anything is on the disk.
-TEST(StateFile, DataFileIsSparseAndNeverLargerThanTheFreeSpace)
+// The size comes from the server: the file is made without writing it (its
+// blocks are holes or reserved but unwritten, which read as no data at all),
+// and a size beyond the free space fails before anything is on the disk.
+TEST(StateFile, DataFileIsNotWrittenAndNeverLargerThanTheFreeSpace)
 {
     v7test::TempDir dir;
     const std::string path = dir.Path() + "/big.dwn";
@@ -163,7 +212,16 @@ TEST(StateFile, DataFileIsSparseAndNeverLargerThanTheFreeSpace)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
-    EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, MiB) << "the zeros were written";
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        errno = 0;
+        EXPECT_EQ(::lseek(fd, 0, SEEK_DATA), -1) << "the zeros were written";
+        EXPECT_EQ(errno, ENXIO);
+        ::close(fd);
+    }
+    // The space the file holds is free again before the free space is read.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
 
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(dir.Path().c_str(), &fs), 0);

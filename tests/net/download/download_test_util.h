@@ -77,6 +77,21 @@ inline std::string FileMd5(const std::string& path)
     return text;
 }
 
+// Hex MD5 of a text.
+inline std::string FileMd5FromText(const std::string& data)
+{
+    unsigned char digest[16];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
 // The downloader's reports, collected from its threads.
 class Collector {
 public:

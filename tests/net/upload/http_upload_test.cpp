@@ -436,7 +436,9 @@ TEST_F(HttpUploadTest, ServerModeKeepsTheDataWithinTheLeadOfTheServersCount) {
 TEST_F(HttpUploadTest, LocalModeReportsFromTheWorkerAboutTenTimesASecond) {
     InitUploader();
     m_upload.m_pause = 25ms;
-    const std::string data = RandomBytes(4 * 1024 * 1024, 12);
+    // Long enough, at a pause per body piece of up to 512 KiB, for a few
+    // reports a tenth of a second apart.
+    const std::string data = RandomBytes(32 * 1024 * 1024, 12);
     const std::string path = WriteSource("local.bin", data);
     ASSERT_TRUE(m_upload.AddFile(10, U16(path)));
     const auto started = std::chrono::steady_clock::now();

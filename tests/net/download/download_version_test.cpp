@@ -1,0 +1,201 @@
+// Segmented downloads from nginx while the file on the server is replaced:
+// mid-run with the connections dropped (same size and a new time, or another
+// size), twice in one run, and between two runs of a killed process. Each
+// must end with the new file or a reported failure: a file of two versions
+// reported done is the fault these catch (every result's MD5 is compared
+// with both versions).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "download_test_util.h"
+#include "net/download/http_download.h"
+#include "test_nginx.h"
+
+namespace {
+
+const uint64_t MiB = 1048576;
+const uint64_t kSize = 24 * MiB;
+const int kSegments = 4;
+// Slow enough per connection that a run is still going when the file is
+// replaced, fast enough for a few seconds per case.
+const char kRate[] = "1m";
+
+// The bytes done a state file records (its third line); 0 when unreadable.
+uint64_t StateBytesDone(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string url, size, done;
+    if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
+    return std::strtoull(done.c_str(), nullptr, 10);
+}
+
+// Waits until the state file beside `target` records at least `bytes`.
+bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (StateBytesDone(target + ".cfg") >= bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+class ChangedFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strServed = m_root.Path() + "/file.bin";
+        m_strTarget = m_out.Path() + "/file.bin";
+        Publish(dltest::Pattern(kSize, 1), 0);
+        m_strOldMd5 = dltest::FileMd5(m_strServed);
+        ASSERT_TRUE(m_nginx.Start(m_root.Path(), kRate)) << m_nginx.Error();
+    }
+
+    // Replaces the served file the way a deployment does (a new file renamed
+    // over the old one), `age` seconds later than the first version, so that
+    // its Last-Modified and ETag differ.
+    void Publish(const std::string& content, int age)
+    {
+        const std::string temporary = m_strServed + ".new";
+        dltest::WriteAll(temporary, content);
+        struct timeval times[2] = {{1700000000 + age, 0}, {1700000000 + age, 0}};
+        ASSERT_EQ(::utimes(temporary.c_str(), times), 0);
+        ASSERT_EQ(std::rename(temporary.c_str(), m_strServed.c_str()), 0);
+    }
+
+    // A result may be a failure; a file reported done must be the new one.
+    void ExpectNewFileOrFailure(const DownloadResult& result, const std::string& newMd5)
+    {
+        if (result.nStatus != kDownloadDone) return;
+        const std::string md5 = dltest::FileMd5(m_strTarget);
+        EXPECT_NE(md5, m_strOldMd5) << "the old version reported done";
+        EXPECT_EQ(md5, newMd5) << "a file of two versions reported done";
+    }
+
+    v7test::TempDir m_root;
+    v7test::TempDir m_out;
+    v7test::NginxServer m_nginx;
+    std::string m_strServed;
+    std::string m_strTarget;
+    std::string m_strOldMd5;
+};
+
+struct Swap {
+    const char* name;
+    uint64_t size;  // of the new version
+};
+
+class ChangedFileMidRun : public ChangedFile, public ::testing::WithParamInterface<Swap> {};
+
+TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVersion)
+{
+    CHttpDownload download;
+    dltest::Collector results;
+    ASSERT_TRUE(dltest::InitDirect(download, results));
+    download.SetMaxSegments(kSegments);
+    ASSERT_TRUE(download.AddFile(1, m_nginx.Url("/file.bin"), m_strTarget));
+    download.Start();
+    ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
+
+    const std::string newContent = dltest::Pattern(GetParam().size, 2);
+    const std::string newMd5 = dltest::FileMd5FromText(newContent);
+    Publish(newContent, 100);
+    ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
+
+    ASSERT_TRUE(results.WaitFor(1, 120));
+    download.Stop();
+    const DownloadResult result = results.Entries().front().result;
+    ExpectNewFileOrFailure(result, newMd5);
+    // One change is survived: the file starts afresh and ends whole.
+    EXPECT_EQ(result.nStatus, kDownloadDone);
+    EXPECT_EQ(dltest::FileMd5(m_strTarget), newMd5);
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".cfg"));
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
+    // A segment that asked for the old version was answered with the whole
+    // new one, and refused it.
+    EXPECT_GE(m_nginx.RequestCount("/file.bin", 200), 1) << m_nginx.LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, ChangedFileMidRun,
+                         ::testing::Values(Swap{"SameSize", kSize}, Swap{"OtherSize", kSize / 2 + 12345}),
+                         [](const ::testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
+
+TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
+{
+    CHttpDownload download;
+    dltest::Collector results;
+    ASSERT_TRUE(dltest::InitDirect(download, results));
+    download.SetMaxSegments(kSegments);
+    ASSERT_TRUE(download.AddFile(1, m_nginx.Url("/file.bin"), m_strTarget));
+    download.Start();
+    ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
+    Publish(dltest::Pattern(kSize, 2), 100);
+    ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
+
+    // The fresh start plans new segments from zero; once it has progressed,
+    // the file changes once more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && m_nginx.RequestCount("/file.bin", 200) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(m_nginx.RequestCount("/file.bin", 200), 1);
+    ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
+    const std::string third = dltest::Pattern(kSize, 3);
+    Publish(third, 200);
+    ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
+
+    ASSERT_TRUE(results.WaitFor(1, 120));
+    download.Stop();
+    const DownloadResult result = results.Entries().front().result;
+    EXPECT_EQ(result.nStatus, kDownloadChanged);
+    ExpectNewFileOrFailure(result, dltest::FileMd5FromText(third));
+    EXPECT_FALSE(dltest::Exists(m_strTarget));
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".cfg"));
+    EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
+}
+
+TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
+{
+    const std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", std::to_string(kSegments), "--file",
+                                           m_nginx.Url("/file.bin"), m_strTarget};
+    {
+        v7test::ChildProcess driver;
+        std::string error;
+        ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+        ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
+        ::kill(driver.Pid(), SIGKILL);
+        driver.Stop();
+    }
+    ASSERT_TRUE(dltest::Exists(m_strTarget + ".cfg"));
+    const std::string newContent = dltest::Pattern(kSize, 2);
+    Publish(newContent, 100);
+
+    v7test::ChildProcess driver;
+    std::string error;
+    ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+    std::string line, result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!driver.ReadLine(line, 1000)) continue;
+        if (line.rfind("RESULT", 0) == 0) result = line;
+        if (line == "END") break;
+    }
+    driver.Stop();
+    ASSERT_EQ(result, "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
+    const std::string md5 = dltest::FileMd5(m_strTarget);
+    EXPECT_NE(md5, m_strOldMd5);
+    EXPECT_EQ(md5, dltest::FileMd5FromText(newContent));
+}
+
+}  // namespace
