@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,8 +17,16 @@
 #include "settings_ids.h"
 #include "settings_page.h"
 
+class CEventThread;
 class wxButton;
 class wxListbook;
+
+namespace v7::platform {
+class CNamedPulseEvent;
+}
+
+// The event every settings dialog pulses after a save and watches.
+inline constexpr char kSettingsChangeEventName[] = "Global\\settings_change_event";
 
 // Makes the page of a kind; the program's own is MakeSettingsPage.
 using SettingsPageFactory = std::function<std::unique_ptr<ISettingsPage>(PageKind, CSettingsDialog&)>;
@@ -73,9 +82,11 @@ public:
     // Position in the list book, or -1 when the mode leaves the page out.
     int GetPagePosition(PageKind kind) const;
 
-    // Called as the last step of every save; the change notification between
-    // open dialogs hangs here.
+    // Called as the last step of every save in place of the change event's
+    // pulse (tests).
     void SetChangeSignal(std::function<void()> pulse) { m_pulse = std::move(pulse); }
+    // Whether a watcher thread runs.
+    bool IsWatching() const { return m_pWatcher != nullptr; }
 
 private:
     void Init();
@@ -86,6 +97,8 @@ private:
     void OnCancelClick(wxCommandEvent& event);
     void OnApplyClick(wxCommandEvent& event);
     void OnSettingsChanged(wxCommandEvent& event);
+    void StartWatcher();
+    void StopWatcher();
 
     SettingsPageFactory m_factory;
     wxListbook* m_pListBook = nullptr;
@@ -94,4 +107,9 @@ private:
     std::vector<std::unique_ptr<ISettingsPage>> m_pages;  // in PageOrder
     std::map<int, wxWindow*> m_panels;                    // PageKind -> panel
     std::function<void()> m_pulse;
+    // The change notification: the event (none when it cannot be opened),
+    // its watcher and the flag that ends the watcher.
+    std::unique_ptr<v7::platform::CNamedPulseEvent> m_pChangeEvent;
+    CEventThread* m_pWatcher = nullptr;
+    std::atomic<bool> m_bStopWatcher{false};
 };

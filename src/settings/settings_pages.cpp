@@ -3,7 +3,10 @@
 #include <array>
 
 #include "page_conference.h"
+#include "page_general.h"
+#include "page_onetouch.h"
 #include "page_publish.h"
+#include "page_schedule.h"
 #include "page_slide.h"
 #include "page_uploader.h"
 #include "settings_dialog.h"
@@ -41,6 +44,9 @@ wxWindow* CBlankSettingsPage::Build(wxWindow* parent) {
 std::unique_ptr<ISettingsPage> MakeSettingsPage(PageKind kind, CSettingsDialog& dialog) {
     switch (kind) {
         case kPageConference: return std::make_unique<CConferencePage>(dialog);
+        case kPageOneTouch: return std::make_unique<COneTouchPage>(dialog);
+        case kPageSchedule: return std::make_unique<CSchedulePage>(dialog);
+        case kPageGeneral: return std::make_unique<CGeneralPage>(dialog);
         case kPageSlide: return std::make_unique<CSlidePage>(dialog);
         case kPagePublish: return std::make_unique<CPublishSettingsPage>();
         case kPageUploader: return std::make_unique<CUploaderPage>();
