@@ -45,8 +45,9 @@ bool IsFile(const std::string& path) {
 
 wxString Lower(const wxString& text) { return text.Lower(); }
 
-wxTextCtrl* AddSmallField(wxWindow* parent, wxSizer* sizer, int id, long style = 0) {
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(30, -1), style);
+// The toolkit's text fields need more room than 30 pixels for three digits.
+wxTextCtrl* AddSmallField(wxWindow* parent, wxSizer* sizer, int id, long style = 0, int width = 30) {
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), style);
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return field;
 }
@@ -164,10 +165,10 @@ wxWindow* CGeneralPage::Build(wxWindow* parent) {
     auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
     watermark->Add(sizeRow, 0, wxALIGN_LEFT);
     m_pWatermarkLabels[0] = AddText(panel, sizeRow, _("Width"));
-    m_pWatermarkWidth = AddSmallField(panel, sizeRow, kIdGeneralWatermarkWidth);
+    m_pWatermarkWidth = AddSmallField(panel, sizeRow, kIdGeneralWatermarkWidth, 0, 45);
     m_pWatermarkLabels[1] = AddText(panel, sizeRow, "%");
     m_pWatermarkLabels[2] = AddText(panel, sizeRow, _("Opacity"));
-    m_pWatermarkOpacity = AddSmallField(panel, sizeRow, kIdGeneralWatermarkOpacity);
+    m_pWatermarkOpacity = AddSmallField(panel, sizeRow, kIdGeneralWatermarkOpacity, 0, 45);
     m_pWatermarkLabels[3] = AddText(panel, sizeRow, "%");
 
     panel->Bind(wxEVT_CHECKBOX, &CGeneralPage::OnCheckOcrClick, this, kIdGeneralUseOcr);

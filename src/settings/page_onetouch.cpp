@@ -10,6 +10,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "config/general_config.h"
 #include "config/message_box.h"
 #include "config/schedule_config.h"
@@ -87,13 +90,14 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
     settings->Add(keys, 0, wxEXPAND | wxALL, 5);
     wxArrayString functionKeys;
     for (int n = 1; n <= 12; ++n) functionKeys.Add(wxString::Format("F%d", n));
+    std::vector<wxStaticText*> labels;
     for (int row = 1; row <= 5; ++row) {
         HotKeyEntry& entry = m_hotKeys[row - 1];
         entry.nRow = row;
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         keys->Add(line, 0, wxALIGN_LEFT);
-        auto* label = new wxStaticText(panel, wxID_STATIC, wxGetTranslation(kRowLabels[row - 1]), wxDefaultPosition,
-                                       wxSize(100, -1));
+        auto* label = new wxStaticText(panel, wxID_STATIC, wxGetTranslation(kRowLabels[row - 1]));
+        labels.push_back(label);
         line->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         entry.pCtrl = new wxCheckBox(panel, HotKeyCtrlId(row), _("Ctrl"));
         entry.pShift = new wxCheckBox(panel, HotKeyCtrlId(row) + 1, _("Shift"));
@@ -114,6 +118,11 @@ wxWindow* COneTouchPage::Build(wxWindow* parent) {
             }
         }
     }
+
+    // At least 100 wide and all as wide as the longest, so that the rows line up.
+    int labelWidth = 100;
+    for (wxStaticText* label : labels) labelWidth = std::max(labelWidth, label->GetBestSize().GetWidth());
+    for (wxStaticText* label : labels) label->SetMinSize(wxSize(labelWidth, -1));
 
     auto* diskRow = new wxBoxSizer(wxHORIZONTAL);
     settings->Add(diskRow, 0, wxALIGN_LEFT);

@@ -1,5 +1,6 @@
 #include "page_schedule.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -151,7 +152,11 @@ void CSchedulePage::OnCheckDeleteRecordingsClick(wxCommandEvent& event) { m_pDel
 
 void CSchedulePage::OnSpinPublishTimeUpdated(wxSpinEvent& event) {
     auto* spin = dynamic_cast<wxSpinCtrl*>(m_pPanel->FindWindow(event.GetId()));
-    if (spin != nullptr && event.GetPosition() < 10) spin->SetValue(wxString::Format("%02d", event.GetPosition()));
+    if (spin == nullptr || event.GetPosition() >= 10) return;
+    // The toolkit's own setter takes "05" for the number 5 and shows "5"; the
+    // text goes into the spin's entry itself.
+    const wxString padded = wxString::Format("%02d", event.GetPosition());
+    gtk_entry_set_text(GTK_ENTRY(spin->GetHandle()), padded.utf8_str());
 }
 
 void CSchedulePage::Load() {
