@@ -166,6 +166,22 @@ bool CServerConfig::AddServer(const ServerEntry& entry) {
     return true;
 }
 
+bool CServerConfig::SetServer(int index, const ServerEntry& entry) {
+    if (index < 0 || index >= static_cast<int>(m_servers.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < m_servers.size(); ++i) {
+        if (static_cast<int>(i) != index && SameIP(m_servers[i].strIP, entry.strIP)) {
+            return false;
+        }
+    }
+    m_servers[index] = entry;
+    if (index == m_nDefault - 1) {
+        m_currentEntry = entry;
+    }
+    return true;
+}
+
 bool CServerConfig::RemoveServer(int index) {
     if (index < 0 || index >= static_cast<int>(m_servers.size())) {
         return false;

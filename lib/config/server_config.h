@@ -103,6 +103,10 @@ public:
     bool FindServer(const ServerEntry& entry, int& index) const;
     // False, changing nothing, when the IP is listed already. The default stays.
     bool AddServer(const ServerEntry& entry);
+    // Replaces the entry at a 0-based position; false, changing nothing, for a
+    // position beyond the list or an IP that another entry has (letter case
+    // ignored, as Load would drop it).
+    bool SetServer(int index, const ServerEntry& entry);
     // 0-based. The default keeps naming the same server; when that server is the
     // one removed, the one that takes its position (or the last) becomes the default.
     bool RemoveServer(int index);

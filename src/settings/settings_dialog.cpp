@@ -81,6 +81,7 @@ void CSettingsDialog::Init() {
     // Created by the first dialog, opened by the later ones; without it the
     // dialog works unnotified and its saves pulse nothing.
     if (!m_pChangeEvent) m_pChangeEvent = v7::platform::CNamedPulseEvent::Open(kSettingsChangeEventName);
+    m_pRequest = std::make_unique<CSettingsRequest>();
 }
 
 void CSettingsDialog::StartWatcher() {
@@ -159,9 +160,10 @@ void CSettingsDialog::CreateControls() {
     SetEscapeId(kIdCancelButton);
 
     LoadSettings();
-    // The proxy page takes its copy of the saved proxy settings, the video
+    // The requests take their copy of the saved proxy settings, the video
     // pages compute their dependent fields and the server page its login
     // types, in this order.
+    RememberProxySettings();
     for (PageKind kind : {kPageProxy, kPageConference, kPageSlide, kPageServer}) {
         GetPage(kind)->AfterFirstLoad();
     }

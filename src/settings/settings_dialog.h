@@ -16,6 +16,7 @@
 
 #include "settings_ids.h"
 #include "settings_page.h"
+#include "settings_request.h"
 
 class CEventThread;
 class wxButton;
@@ -88,6 +89,12 @@ public:
     // Whether a watcher thread runs.
     bool IsWatching() const { return m_pWatcher != nullptr; }
 
+    // The dialog's one client of the server's request page.
+    CSettingsRequest& GetSettingsRequest() { return *m_pRequest; }
+    // Hands the saved proxy values of the mode (schedule.ini with the
+    // scheduler, else general.ini) to the requests.
+    void RememberProxySettings();
+
 private:
     void Init();
     void CreateControls();
@@ -112,4 +119,5 @@ private:
     std::unique_ptr<v7::platform::CNamedPulseEvent> m_pChangeEvent;
     CEventThread* m_pWatcher = nullptr;
     std::atomic<bool> m_bStopWatcher{false};
+    std::unique_ptr<CSettingsRequest> m_pRequest;
 };

@@ -112,7 +112,8 @@ void CSettingsDialog::OnCancelClick(wxCommandEvent&) { EndModal(kEndCancel); }
 void CSettingsDialog::OnApplyClick(wxCommandEvent&) {
     if (!Validate()) return;
     if (SaveSettings(false, false)) {
-        // The proxy page takes a new copy of the saved proxy settings.
+        // The requests follow the proxy settings just saved.
+        RememberProxySettings();
         for (PageKind kind : PageOrder()) GetPage(kind)->AfterApplied();
         GetMessageBox().ShowMessageWithIcon(Translated("Saved successfully"), Translated("Settings"),
                                             MessageIcon::kInformation);
@@ -125,4 +126,19 @@ void CSettingsDialog::OnApplyClick(wxCommandEvent&) {
 void CSettingsDialog::OnSettingsChanged(wxCommandEvent&) {
     if (GetSettingsMode().bScheduler) return;
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kIdGeneralAutoStart))) box->SetValue(IsAutoStartRegistered());
+}
+void CSettingsDialog::RememberProxySettings() {
+    CSettingsRequest& request = GetSettingsRequest();
+    const auto take = [&request](const auto& config) {
+        request.m_strProxyServer = wxString::FromUTF8(config.GetProxyServer());
+        request.m_strProxyUserName = wxString::FromUTF8(config.GetProxyUsername());
+        request.m_strProxyPassword = wxString::FromUTF8(config.GetProxyPassword());
+        request.m_nProxyPort = config.GetProxyPort();
+        request.m_nProxyUseType = config.GetProxyUseType();
+    };
+    if (GetSettingsMode().bScheduler) {
+        take(*CScheduleConfig::GetInstance());
+    } else {
+        take(*CGeneralConfig::GetInstance());
+    }
 }

@@ -7,6 +7,10 @@
 #include "page_onetouch.h"
 #include "page_publish.h"
 #include "page_schedule.h"
+#include "page_password.h"
+#include "page_proxy.h"
+#include "page_publish.h"
+#include "page_server.h"
 #include "page_slide.h"
 #include "page_uploader.h"
 #include "settings_dialog.h"
@@ -43,6 +47,9 @@ wxWindow* CBlankSettingsPage::Build(wxWindow* parent) {
 // The pages' own classes take the place of the blank ones here as they come.
 std::unique_ptr<ISettingsPage> MakeSettingsPage(PageKind kind, CSettingsDialog& dialog) {
     switch (kind) {
+        case kPageServer: return std::make_unique<CServerPage>(dialog);
+        case kPagePassword: return std::make_unique<CPasswordPage>(dialog);
+        case kPageProxy: return std::make_unique<CProxyPage>();
         case kPageConference: return std::make_unique<CConferencePage>(dialog);
         case kPageOneTouch: return std::make_unique<COneTouchPage>(dialog);
         case kPageSchedule: return std::make_unique<CSchedulePage>(dialog);

@@ -147,6 +147,20 @@ TEST_F(ServerConfigTest, AddAcceptsOnlyNewServers) {
     EXPECT_EQ(index, 2);
 }
 
+TEST_F(ServerConfigTest, SetReplacesAnEntryUnlessItsIpIsAnothers) {
+    CServerConfig& config = OpenLoaded(ServersFile(2, 2));
+    ServerEntry changed = Entry("HOST2");
+    changed.strUser = "new";
+    EXPECT_TRUE(config.SetServer(1, changed));
+    EXPECT_EQ(config.GetServerList()[1].strUser, "new");
+    EXPECT_EQ(config.GetCurrentEntry().strUser, "new");  // the default's entry
+    EXPECT_FALSE(config.SetServer(0, Entry("Host2")));
+    EXPECT_FALSE(config.SetServer(2, Entry("host9")));
+    EXPECT_FALSE(config.SetServer(-1, Entry("host9")));
+    EXPECT_EQ(config.GetServerList()[0].strIP, "host1");
+    EXPECT_EQ(config.GetCount(), 2);
+}
+
 TEST_F(ServerConfigTest, RemoveKeepsTheDefaultOnItsServer) {
     struct Case {
         const char* name;

@@ -164,6 +164,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "path": self.url_path,
                     "query": self.query,
                     "target": self.path,
+                    "request_line": self.requestline,
                     "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body_length": len(body),
                     "tls": self.is_tls(),

@@ -1,10 +1,18 @@
 """The account operations of the suite's server: the request envelope
-(default.asp with functionid get_protocol_type and login) and the school-group
+(default.asp with functionid get_protocol_type, login and
+change_user_password) and the school-group
 query (any path ending in get_school_group.php).
 
 A test sets the service up with POST /__account/setup, a JSON object (every
 key optional; a new setup replaces the whole previous one):
   protocol_type  RetCode of get_protocol_type (default 0); a text is sent as is
+  protocol_types {host: answer} for get_protocol_type per Host header (the
+                 server text a client puts in its address), before
+                 protocol_type: a number or text is the RetCode, null a reply
+                 without RetCode, "drop" no answer at all (the connection closes)
+  retcodes       {"login" | "change_user_password": code or [code, ...]}: the
+                 operation is answered with these RetCode children in order,
+                 whoever asks
   users          [{"username", "password" (the scrambled letters the client
                  sends), "groupid", "logintype", "records": [record, ...]}]
                  record: {"UserID": "7", "SSLType": "1", ..., "LMS": {...},
@@ -21,7 +29,9 @@ key optional; a new setup replaces the whole previous one):
                  external_entity, deep, bad_total, no_retcode
 GET /__account/setup gives the current setup back.
 
-A login that matches no user gets RetCode 0 and Desc "Login failed".
+A login that matches no user gets RetCode 0 and Desc "Login failed";
+change_user_password, unscripted, succeeds for a user whose password is oldpwd
+(and then keeps newpwd), else RetCode 0.
 """
 
 import json
@@ -148,7 +158,34 @@ def _handle_envelope(request, setup):
         _send_xml(request, _malformed(malformed[operation], "VelMsg"))
         return
     if operation == "get_protocol_type":
-        _send_xml(request, "<VelMsg><RetCode>%s</RetCode></VelMsg>" % _escape(setup.get("protocol_type", 0)))
+        per_host = setup.get("protocol_types", {})
+        host = request.headers.get("Host", "")
+        answer = per_host[host] if host in per_host else setup.get("protocol_type", 0)
+        if answer == "drop":
+            request.send_reply(200, b"", fault={"drop": True})
+        elif answer is None:
+            _send_xml(request, "<VelMsg><Desc>No protocol type</Desc></VelMsg>")
+        else:
+            _send_xml(request, "<VelMsg><RetCode>%s</RetCode></VelMsg>" % _escape(answer))
+        return
+    scripted = setup.get("retcodes", {})
+    if operation in scripted:
+        codes = scripted[operation]
+        codes = codes if isinstance(codes, list) else [codes]
+        _send_xml(request, "<VelMsg>%s<Desc>Scripted</Desc></VelMsg>"
+                  % "".join("<RetCode>%s</RetCode>" % _escape(c) for c in codes))
+        return
+    if operation == "change_user_password":
+        for user in setup.get("users", []):
+            if all(_param(request, key) == user.get(field) for key, field in
+                   (("username", "username"), ("groupid", "groupid"), ("oldpwd", "password"))):
+                with _lock:
+                    for stored in _setup.get("users", []):
+                        if stored.get("username") == user.get("username"):
+                            stored["password"] = _param(request, "newpwd")
+                _send_xml(request, "<VelMsg><RetCode>1</RetCode><Desc>Password changed</Desc></VelMsg>")
+                return
+        _send_xml(request, "<VelMsg><RetCode>0</RetCode><Desc>Change failed</Desc></VelMsg>")
         return
     if operation == "login":
         for user in setup.get("users", []):
