@@ -14,11 +14,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include <wx/combobox.h>
+
 #include "config/message_box.h"
 #include "config/schedule_config.h"
 #include "folder_paths.h"
+#include "page_busy.h"
+#include "page_server.h"
 #include "page_fields.h"
 #include "settings_dialog.h"
+#include "settings_request.h"
 #include "video_size.h"
 
 namespace {
@@ -79,6 +84,10 @@ CSchedulePage::~CSchedulePage() {
         m_pPanel->Unbind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this, kIdScheduleStartHour,
                          kIdScheduleEndMinute);
     }
+    if (m_pServerPanel) {
+        m_pServerPanel->Unbind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleRoomTestClick, this,
+                               kIdServerLumoraTest);
+    }
 }
 
 wxWindow* CSchedulePage::Build(wxWindow* parent) {
@@ -137,6 +146,11 @@ wxWindow* CSchedulePage::Build(wxWindow* parent) {
     panel->Bind(wxEVT_CHECKBOX, &CSchedulePage::OnCheckDeleteRecordingsClick, this, kIdScheduleDeleteRecordings);
     panel->Bind(wxEVT_SPINCTRL, &CSchedulePage::OnSpinPublishTimeUpdated, this, kIdScheduleStartHour,
                 kIdScheduleEndMinute);
+    // The Lumora-ID test's button sits on the Server page, built before this one.
+    m_pServerPanel = m_dialog.GetPagePanel(kPageServer);
+    if (m_pServerPanel) {
+        m_pServerPanel->Bind(wxEVT_BUTTON, &CSchedulePage::OnButtonScheduleRoomTestClick, this, kIdServerLumoraTest);
+    }
     return panel;
 }
 
@@ -162,7 +176,7 @@ void CSchedulePage::OnSpinPublishTimeUpdated(wxSpinEvent& event) {
 void CSchedulePage::Load() {
     if (!GetSettingsMode().bScheduler) return;
     const CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
-    if (auto* lumoraId = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdScheduleLumoraId))) {
+    if (auto* lumoraId = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdServerLumoraId))) {
         lumoraId->SetValue(Wide(schedule.GetRoomID()));
     }
     m_pAutoSave->SetValue(schedule.GetAutoSave());
@@ -200,7 +214,7 @@ int CSchedulePage::SavedNumber(const wxTextCtrl* field, int stored) {
 void CSchedulePage::Save(const SettingsSaveContext&) {
     if (!GetSettingsMode().bScheduler) return;
     CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
-    if (auto* lumoraId = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdScheduleLumoraId))) {
+    if (auto* lumoraId = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdServerLumoraId))) {
         schedule.SetRoomID(Utf8(lumoraId->GetValue()));
     }
     schedule.SetAutoSave(m_pAutoSave->GetValue());
@@ -253,4 +267,48 @@ bool CSchedulePage::ValidateSchedulePage() {
     return true;
 }
 
-void CSchedulePage::OnButtonScheduleRoomTestClick(wxCommandEvent&) {}
+void CSchedulePage::OnButtonScheduleRoomTestClick(wxCommandEvent&) {
+    auto* serverBox = dynamic_cast<wxComboBox*>(m_dialog.FindWindow(kIdServerBox));
+    auto* companyField = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdServerCompany));
+    auto* lumoraField = dynamic_cast<wxTextCtrl*>(m_dialog.FindWindow(kIdServerLumoraId));
+    auto* sslBox = dynamic_cast<wxCheckBox*>(m_dialog.FindWindow(kIdServerSsl));
+    if (!serverBox || !companyField || !lumoraField) return;
+    const wxString server = serverBox->GetValue();
+    const wxString company = companyField->GetValue();
+    const wxString lumoraId = lumoraField->GetValue();
+    const bool ssl = sslBox && sslBox->GetValue();
+    const std::string caption = Utf8(_("Scheduled recording"));
+
+    const auto missing = [&caption](wxWindow* field, const char* word) {
+        GetMessageBox().ShowMessage(Utf8(wxString::Format(_("Please enter %s."), wxGetTranslation(word))), caption);
+        field->SetFocus();
+    };
+    if (server.empty()) return missing(serverBox, "Server");
+    if (company.empty()) return missing(companyField, "Company");
+    if (lumoraId.empty()) return missing(lumoraField, "Lumora ID");
+
+    wxString reply;
+    // The request picks its scheme itself; the SSL box plays no part in it.
+    const bool sent = RunBusyRequest(&m_dialog, _("Please wait..."), [&] {
+        return m_dialog.GetSettingsRequest().CheckScheduleLumoraId(server, company, lumoraId, reply);
+    });
+    if (!sent) {
+        GetMessageBox().ShowMessage(Utf8(_("Can't connect to server: ") + server + _(".")), Utf8(_("Schedule")));
+        return;
+    }
+    const SettingsReplyResult result = ReadSettingsReply(reply, "OnButtonScheduleRoomTestClick");
+    if (result == SettingsReplyResult::kUnreadable) return;
+    if (result == SettingsReplyResult::kRefused) {
+        GetMessageBox().ShowMessage(Utf8(_("Lumora Id") + " " + lumoraId + " " + _("does not exist.")), caption);
+        lumoraField->SetFocus();
+        return;
+    }
+    GetMessageBox().ShowMessage(Utf8(_("Test for Lumora ID '") + lumoraId + _("' is successful.")), caption);
+    // Stored at once, whether the dialog is saved or cancelled later.
+    CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
+    schedule.SetIP(Utf8(server));
+    schedule.SetSSL(ssl);
+    schedule.SetCompany(Utf8(company));
+    schedule.SetRoomID(Utf8(lumoraId));
+    if (!schedule.Save()) ShowConfigSaveFailed(schedule.GetPath(), "Scheduled recording");
+}

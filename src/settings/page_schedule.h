@@ -37,14 +37,9 @@ enum SchedulePageId : int {
     kIdScheduleEnableLive = 10131,
 };
 
-// The Server page's fields that the Lumora-ID test and the Lumora ID use.
-enum ScheduleServerFieldId : int {
-    kIdScheduleServerBox = 10005,
-    kIdScheduleServerSsl = 10009,
-    kIdScheduleServerCompany = 10010,
-    kIdScheduleLumoraId = 10013,
-    kIdScheduleLumoraTest = 10015,
-};
+// The Server page's fields that the Lumora-ID test and the Lumora ID use
+// are those of page_server.h (kIdServerBox, kIdServerSsl, kIdServerCompany,
+// kIdServerLumoraId and the test button kIdServerLumoraTest).
 
 // A stored time "h:m" split at its first colon: the hours text and the
 // minutes text (empty without a colon), as stored.
@@ -79,6 +74,7 @@ private:
 
     CSettingsDialog& m_dialog;
     wxPanel* m_pPanel = nullptr;
+    wxWindow* m_pServerPanel = nullptr;  // holds the test button
     wxCheckBox* m_pAutoSave = nullptr;
     wxTextCtrl* m_pAutoSavePath = nullptr;
     wxCheckBox* m_pAutoPublish = nullptr;
