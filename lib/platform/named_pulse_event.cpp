@@ -140,16 +140,20 @@ CNamedPulseEvent::~CNamedPulseEvent() {
 }
 
 bool CNamedPulseEvent::Lock() {
-    timespec until {};
-    ::clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += kLockLimitMs / 1000;
-    const int result = ::pthread_mutex_timedlock(&m_pShared->mutex, &until);
-    if (result == EOWNERDEAD) {
-        // The holder died; the counter is a single word and cannot be half-written.
-        ::pthread_mutex_consistent(&m_pShared->mutex);
-        return true;
+    // Tried in short steps rather than with a timed lock: a try also reports a
+    // holder that died, and the sanitizers follow it through that case.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockLimitMs);
+    for (;;) {
+        const int result = ::pthread_mutex_trylock(&m_pShared->mutex);
+        if (result == 0) return true;
+        if (result == EOWNERDEAD) {
+            // The holder died; the counter is a single word and cannot be half-written.
+            ::pthread_mutex_consistent(&m_pShared->mutex);
+            return true;
+        }
+        if (result != EBUSY || std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return result == 0;
 }
 
 void CNamedPulseEvent::Unlock() { ::pthread_mutex_unlock(&m_pShared->mutex); }
