@@ -10,6 +10,7 @@
 #include <wx/event.h>
 
 #include <string>
+#include <utility>
 
 #include "settings_page.h"
 
