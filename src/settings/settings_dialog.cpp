@@ -5,9 +5,12 @@
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 
 #include "folder_paths.h"
+#include "platform/named_pulse_event.h"
+#include "settings_event_thread.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 
@@ -61,7 +64,11 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent, wxWindowID id, const wxString
     Create(parent, id, title, pos, size, style);
 }
 
-CSettingsDialog::~CSettingsDialog() = default;
+CSettingsDialog::~CSettingsDialog() {
+    // The watcher goes first: the event it waits on must outlive its wait.
+    StopWatcher();
+    m_pChangeEvent.reset();
+}
 
 void CSettingsDialog::Init() {
     m_pListBook = nullptr;
@@ -70,7 +77,30 @@ void CSettingsDialog::Init() {
     m_pages.clear();
     m_panels.clear();
     m_pulse = nullptr;
+    m_bStopWatcher = false;
+    // Created by the first dialog, opened by the later ones; without it the
+    // dialog works unnotified and its saves pulse nothing.
+    if (!m_pChangeEvent) m_pChangeEvent = v7::platform::CNamedPulseEvent::Open(kSettingsChangeEventName);
     m_pRequest = std::make_unique<CSettingsRequest>();
+}
+
+void CSettingsDialog::StartWatcher() {
+    if (m_pWatcher) return;
+    auto* watcher = new CEventThread(this, m_pChangeEvent.get(), &m_bStopWatcher);
+    if (watcher->Create() != wxTHREAD_NO_ERROR || watcher->Run() != wxTHREAD_NO_ERROR) {
+        wxLogError("Can't create thread!");
+        delete watcher;
+        return;
+    }
+    m_pWatcher = watcher;
+}
+
+void CSettingsDialog::StopWatcher() {
+    if (!m_pWatcher) return;
+    m_bStopWatcher = true;
+    m_pWatcher->Wait();
+    delete m_pWatcher;
+    m_pWatcher = nullptr;
 }
 
 bool CSettingsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -137,6 +167,7 @@ void CSettingsDialog::CreateControls() {
     for (PageKind kind : {kPageProxy, kPageConference, kPageSlide, kPageServer}) {
         GetPage(kind)->AfterFirstLoad();
     }
+    StartWatcher();
 }
 
 wxIcon CSettingsDialog::GetIconResource(const wxString& name) {

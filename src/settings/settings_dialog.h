@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,8 +18,16 @@
 #include "settings_page.h"
 #include "settings_request.h"
 
+class CEventThread;
 class wxButton;
 class wxListbook;
+
+namespace v7::platform {
+class CNamedPulseEvent;
+}
+
+// The event every settings dialog pulses after a save and watches.
+inline constexpr char kSettingsChangeEventName[] = "Global\\settings_change_event";
 
 // Makes the page of a kind; the program's own is MakeSettingsPage.
 using SettingsPageFactory = std::function<std::unique_ptr<ISettingsPage>(PageKind, CSettingsDialog&)>;
@@ -74,9 +83,11 @@ public:
     // Position in the list book, or -1 when the mode leaves the page out.
     int GetPagePosition(PageKind kind) const;
 
-    // Called as the last step of every save; the change notification between
-    // open dialogs hangs here.
+    // Called as the last step of every save in place of the change event's
+    // pulse (tests).
     void SetChangeSignal(std::function<void()> pulse) { m_pulse = std::move(pulse); }
+    // Whether a watcher thread runs.
+    bool IsWatching() const { return m_pWatcher != nullptr; }
 
     // The dialog's one client of the server's request page.
     CSettingsRequest& GetSettingsRequest() { return *m_pRequest; }
@@ -93,6 +104,8 @@ private:
     void OnCancelClick(wxCommandEvent& event);
     void OnApplyClick(wxCommandEvent& event);
     void OnSettingsChanged(wxCommandEvent& event);
+    void StartWatcher();
+    void StopWatcher();
 
     SettingsPageFactory m_factory;
     wxListbook* m_pListBook = nullptr;
@@ -101,5 +114,10 @@ private:
     std::vector<std::unique_ptr<ISettingsPage>> m_pages;  // in PageOrder
     std::map<int, wxWindow*> m_panels;                    // PageKind -> panel
     std::function<void()> m_pulse;
+    // The change notification: the event (none when it cannot be opened),
+    // its watcher and the flag that ends the watcher.
+    std::unique_ptr<v7::platform::CNamedPulseEvent> m_pChangeEvent;
+    CEventThread* m_pWatcher = nullptr;
+    std::atomic<bool> m_bStopWatcher{false};
     std::unique_ptr<CSettingsRequest> m_pRequest;
 };

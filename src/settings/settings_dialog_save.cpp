@@ -2,12 +2,17 @@
 #include <wx/listbook.h>
 #include <wx/listctrl.h>
 
+#include <wx/checkbox.h>
+
 #include "config/conf_record_config.h"
 #include "config/general_config.h"
 #include "config/message_box.h"
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
+#include "page_general.h"
+#include "platform/autostart_registration.h"
+#include "platform/named_pulse_event.h"
 #include "settings_dialog.h"
 
 namespace {
@@ -73,7 +78,12 @@ bool CSettingsDialog::SaveSettings(bool headless, bool freshGeneral) {
         saved = false;
     }
 
-    if (m_pulse) m_pulse();
+    // Every open dialog, this one too, hears of the save.
+    if (m_pulse) {
+        m_pulse();
+    } else if (m_pChangeEvent) {
+        m_pChangeEvent->Pulse();
+    }
     return saved;
 }
 
@@ -112,6 +122,11 @@ void CSettingsDialog::OnApplyClick(wxCommandEvent&) {
     }
 }
 
+// A settings dialog saved: the autostart entry may have changed meanwhile.
+void CSettingsDialog::OnSettingsChanged(wxCommandEvent&) {
+    if (GetSettingsMode().bScheduler) return;
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kIdGeneralAutoStart))) box->SetValue(IsAutoStartRegistered());
+}
 void CSettingsDialog::RememberProxySettings() {
     CSettingsRequest& request = GetSettingsRequest();
     const auto take = [&request](const auto& config) {
@@ -127,6 +142,3 @@ void CSettingsDialog::RememberProxySettings() {
         take(*CGeneralConfig::GetInstance());
     }
 }
-
-// The change notification between open dialogs fills this in.
-void CSettingsDialog::OnSettingsChanged(wxCommandEvent&) {}

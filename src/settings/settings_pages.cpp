@@ -3,6 +3,10 @@
 #include <array>
 
 #include "page_conference.h"
+#include "page_general.h"
+#include "page_onetouch.h"
+#include "page_publish.h"
+#include "page_schedule.h"
 #include "page_password.h"
 #include "page_proxy.h"
 #include "page_publish.h"
@@ -47,6 +51,9 @@ std::unique_ptr<ISettingsPage> MakeSettingsPage(PageKind kind, CSettingsDialog& 
         case kPagePassword: return std::make_unique<CPasswordPage>(dialog);
         case kPageProxy: return std::make_unique<CProxyPage>();
         case kPageConference: return std::make_unique<CConferencePage>(dialog);
+        case kPageOneTouch: return std::make_unique<COneTouchPage>(dialog);
+        case kPageSchedule: return std::make_unique<CSchedulePage>(dialog);
+        case kPageGeneral: return std::make_unique<CGeneralPage>(dialog);
         case kPageSlide: return std::make_unique<CSlidePage>(dialog);
         case kPagePublish: return std::make_unique<CPublishSettingsPage>();
         case kPageUploader: return std::make_unique<CUploaderPage>();

@@ -1,6 +1,6 @@
 """The account operations of the suite's server: the request envelope
-(default.asp with functionid get_protocol_type, login and
-change_user_password) and the school-group
+(default.asp with functionid get_protocol_type, login,
+change_user_password and check_schedule_lumora_id) and the school-group
 query (any path ending in get_school_group.php).
 
 A test sets the service up with POST /__account/setup, a JSON object (every
@@ -10,7 +10,11 @@ key optional; a new setup replaces the whole previous one):
                  server text a client puts in its address), before
                  protocol_type: a number or text is the RetCode, null a reply
                  without RetCode, "drop" no answer at all (the connection closes)
-  retcodes       {"login" | "change_user_password": code or [code, ...]}: the
+  lumora_ids     [{"groupid", "lumoraid"}]: the scheduler IDs the server
+                 knows; check_schedule_lumora_id answers RetCode 1 for a
+                 listed pair, else RetCode 0
+  retcodes       {"login" | "change_user_password" |
+                 "check_schedule_lumora_id": code or [code, ...]}: the
                  operation is answered with these RetCode children in order,
                  whoever asks
   users          [{"username", "password" (the scrambled letters the client
@@ -174,6 +178,12 @@ def _handle_envelope(request, setup):
         codes = codes if isinstance(codes, list) else [codes]
         _send_xml(request, "<VelMsg>%s<Desc>Scripted</Desc></VelMsg>"
                   % "".join("<RetCode>%s</RetCode>" % _escape(c) for c in codes))
+        return
+    if operation == "check_schedule_lumora_id":
+        known = any(_param(request, "groupid") == entry.get("groupid") and
+                    _param(request, "lumoraid") == entry.get("lumoraid") for entry in setup.get("lumora_ids", []))
+        _send_xml(request, "<VelMsg><RetCode>%d</RetCode><Desc>%s</Desc></VelMsg>"
+                  % (1 if known else 0, "Known" if known else "Unknown Lumora ID"))
         return
     if operation == "change_user_password":
         for user in setup.get("users", []):

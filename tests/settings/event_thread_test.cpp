@@ -1,0 +1,112 @@
+// The change watcher's thread without a display: a pulse of another object of
+// the event becomes one notification queued to the dialog's handler, a pulse
+// while nobody watches is not remembered, and the stop flag ends the thread
+// within a wait step.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <wx/event.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/named_pulse_event.h"
+#include "settings_event_thread.h"
+#include "settings_ids.h"
+
+using v7::platform::CNamedPulseEvent;
+
+namespace {
+
+// Stands for the dialog: counts the notifications queued to it (on the
+// watcher's thread, as the toolkit's queue takes them).
+class CReceiver : public wxEvtHandler {
+public:
+    void QueueEvent(wxEvent* event) override {
+        if (event->GetEventType() == wxEVT_MENU && event->GetId() == kIdSettingsChanged) ++m_nNotices;
+        delete event;
+    }
+    std::atomic<int> m_nNotices{0};
+};
+
+class EventThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/v7_watch_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        m_pEvent = CNamedPulseEvent::Open("Global\\settings_change_event");
+        ASSERT_TRUE(m_pEvent);
+    }
+    void TearDown() override {
+        StopWatcher();
+        m_pEvent.reset();
+        ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    void StartWatcher(CNamedPulseEvent* event) {
+        m_pThread = std::make_unique<CEventThread>(&m_receiver, event, &m_bStop);
+        ASSERT_EQ(m_pThread->Create(), wxTHREAD_NO_ERROR);
+        ASSERT_EQ(m_pThread->Run(), wxTHREAD_NO_ERROR);
+    }
+    void StopWatcher() {
+        if (!m_pThread) return;
+        m_bStop = true;
+        m_pThread->Wait();
+        m_pThread.reset();
+    }
+    // Waits until there are `count` notifications or the limit passes.
+    bool WaitForNotices(int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_receiver.m_nNotices < count && std::chrono::steady_clock::now() < until) wxMilliSleep(5);
+        return m_receiver.m_nNotices >= count;
+    }
+
+    std::string m_folder;
+    std::unique_ptr<CNamedPulseEvent> m_pEvent;
+    CReceiver m_receiver;
+    std::atomic<bool> m_bStop{false};
+    std::unique_ptr<CEventThread> m_pThread;
+};
+
+TEST_F(EventThread, EveryPulseOfAnotherSaverIsQueuedToTheDialog) {
+    // A pulse before the watcher started reaches nobody.
+    auto saver = CNamedPulseEvent::Open("Global\\settings_change_event");
+    ASSERT_TRUE(saver);
+    saver->Pulse();
+    auto watched = CNamedPulseEvent::Open("Global\\settings_change_event");
+    ASSERT_TRUE(watched);
+    StartWatcher(watched.get());
+
+    saver->Pulse();
+    EXPECT_TRUE(WaitForNotices(1));
+    saver->Pulse();
+    EXPECT_TRUE(WaitForNotices(2));
+    StopWatcher();
+    EXPECT_EQ(m_receiver.m_nNotices, 2);
+}
+
+TEST_F(EventThread, TheStopFlagEndsAWaitingWatcher) {
+    StartWatcher(m_pEvent.get());
+    wxMilliSleep(50);
+    const auto before = std::chrono::steady_clock::now();
+    StopWatcher();
+    // One wait step of a second, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(m_receiver.m_nNotices, 0);
+}
+
+TEST_F(EventThread, WithoutAnEventTheWatcherEndsAtOnce) {
+    StartWatcher(nullptr);
+    m_pThread->Wait();
+    m_pThread.reset();
+    EXPECT_EQ(m_receiver.m_nNotices, 0);
+}
+
+}  // namespace
