@@ -16,7 +16,7 @@
 #include <string>
 
 #include "page_server.h"
-#include "private_screen.h"
+#include "x_screen.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 #include "settings_server.h"
@@ -30,7 +30,7 @@ using namespace settings_test;
 namespace {
 
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new CPrivateScreenEnvironment("1280x1024x24"));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 std::string IniValue(const std::string& file, const std::string& group, const std::string& key) {

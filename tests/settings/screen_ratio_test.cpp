@@ -19,16 +19,9 @@ using namespace settings_test;
 
 namespace {
 
-v7test::XScreenOptions ScreenOptions() {
-    v7test::XScreenOptions options;
-    options.width = V7_TEST_SCREEN_WIDTH;
-    options.height = V7_TEST_SCREEN_HEIGHT;
-    options.windowManager = false;
-    return options;
-}
-
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(
+        v7test::ScreenWithoutWindowManager(V7_TEST_SCREEN_WIDTH, V7_TEST_SCREEN_HEIGHT)));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 class ScreenRatio : public SettingsFoldersTest {};

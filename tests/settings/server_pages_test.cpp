@@ -42,14 +42,8 @@ using namespace settings_test;
 
 namespace {
 
-v7test::XScreenOptions ScreenOptions() {
-    v7test::XScreenOptions options;
-    options.windowManager = false;
-    return options;
-}
-
 [[maybe_unused]] auto* const g_screen =
-    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
 std::string Shell(const std::string& command) {

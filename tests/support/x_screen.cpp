@@ -72,6 +72,14 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     return true;
 }
 
+XScreenOptions ScreenWithoutWindowManager(int width, int height) {
+    XScreenOptions options;
+    options.width = width;
+    options.height = height;
+    options.windowManager = false;
+    return options;
+}
+
 void XScreenEnvironment::SetUp() {
     m_screen = std::make_unique<XScreen>();
     std::string error;

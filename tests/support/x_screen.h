@@ -96,6 +96,10 @@ bool WaitFor(Ready ready, int timeoutMs) {
 // `text` quoted for a POSIX shell.
 std::string ShellQuote(const std::string& text);
 
+// Options for a screen without a window manager, where windows are placed and
+// focused only as the program asks.
+XScreenOptions ScreenWithoutWindowManager(int width = 1280, int height = 1024);
+
 // A screen for the whole test program, started before anything opens the
 // display and made its DISPLAY: for tests whose windows live in the test
 // process and depend on the screen's size or on keeping the keyboard focus.
