@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint64_t kSplitThreshold = 2097152;  // 2 MiB: smaller remainders are not split
-constexpr int kSegmentTimeout = 60;
 constexpr int kRetryWaitMs = 2000;
 constexpr uint64_t kSaveInterval = 5;  // seconds
 
@@ -336,7 +335,7 @@ void CHttpDownload::SegmentLoop(int fileId)
         HttpCurl http = NewRequest(task);
         int status = -1;
         std::string error;
-        const bool ok = http.DownloadEx(url, std::string(), false, status, error, kSegmentTimeout, nullptr, "", "",
+        const bool ok = http.DownloadEx(url, std::string(), false, status, error, m_nTransferStall.load(), nullptr, "", "",
                                         0, nullptr, &SegmentContext::Write, &ctx, range, 0,
                                         &task->segments[index].bReceived);
         bool segmentDone = false;
