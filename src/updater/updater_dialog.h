@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "download_thread.h"
 #include "patch_list.h"
 #include "updater_state.h"
 #include "updater_thread.h"
@@ -36,6 +37,19 @@ private:
 };
 
 wxDECLARE_EVENT(EVT_GET_PATCH, CGetPatchEvent);
+
+// The download thread's report (ids 80000 to 80003, see download_thread.h).
+class CDownloadEvent : public wxCommandEvent {
+public:
+    explicit CDownloadEvent(const DownloadEventData& data = DownloadEventData());
+    wxEvent* Clone() const override { return new CDownloadEvent(*this); }
+    const DownloadEventData& GetData() const { return m_data; }
+
+private:
+    DownloadEventData m_data;
+};
+
+wxDECLARE_EVENT(EVT_DOWNLOAD, CDownloadEvent);
 
 struct UpdaterDialogSettings {
     std::string strProgramDir;     // the installation
@@ -111,6 +125,13 @@ private:
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPatchListEvent(CGetPatchEvent& event);
+    void OnDownloadEvent(CDownloadEvent& event);
+    void OnUpdateEvent(wxCommandEvent& event);
+    void StartInstall();
+    void ShowFinish();
+    // The threads the dialog makes when no factory was set.
+    std::unique_ptr<CUpdaterThread> MakeDownloadThread();
+    std::unique_ptr<CUpdaterThread> MakeInstallThread();
     void OnTimer(wxTimerEvent& event);
     void QueueClick(int id);
     wxString CheckingText() const;
@@ -124,6 +145,8 @@ private:
     wxTimer m_timer;
     int m_nDotCount = 0;
     bool m_bBuilding = false;
+    int m_nSucceeded = 0;
+    int m_nFailed = 0;
 
     // Outlives the threads below, which are joined first.
     CUpdaterState m_state;
