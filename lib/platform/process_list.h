@@ -25,4 +25,20 @@ std::vector<ProcessEntry> SnapshotProcesses();
 // but is not yet reaped by its parent counts as gone. True when it is gone.
 bool EndProcess(pid_t pid, int timeoutMs = 10000);
 
+// The two operations as a service of their own, so that callers can be tested
+// with a table of their choosing.
+class IProcessTable {
+public:
+    virtual ~IProcessTable() = default;
+    virtual std::vector<ProcessEntry> Snapshot() = 0;
+    virtual bool End(pid_t pid, int timeoutMs) = 0;
+};
+
+// This machine's processes.
+class CSystemProcessTable : public IProcessTable {
+public:
+    std::vector<ProcessEntry> Snapshot() override { return SnapshotProcesses(); }
+    bool End(pid_t pid, int timeoutMs) override { return EndProcess(pid, timeoutMs); }
+};
+
 }  // namespace v7::platform

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -31,12 +32,15 @@ const wxColour kRefusedText(222, 0, 0);
 const wxColour kFailedText(222, 0, 0);
 const wxColour kDownloadedText(0, 0, 222);
 
-// The updater's own file name, as the manifest would list it.
-std::string OwnFileName() {
+// The updater's own executable.
+std::string OwnExecutable() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return std::string();
-    const std::string full(path, static_cast<size_t>(length));
+    return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
+}
+
+std::string OwnFileName() {
+    const std::string full = OwnExecutable();
     return full.substr(full.rfind('/') + 1);
 }
 
@@ -294,7 +298,7 @@ void CUpdaterDialog::StartInstall() {
 void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
     const DownloadEventData& data = event.GetData();
     if (data.nId == kDownloadEventEnd) {
-        if (data.nRow <= 0) {
+        if (data.nRow <= 0 || !CloseRunningPrograms()) {
             ShowFinish();
         } else {
             StartInstall();
@@ -338,4 +342,21 @@ void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
     m_pFileList->SetItemTextColour(number, installed ? kDownloadedText : kFailedText);
     m_pFileList->SetItem(number, 4, installed ? Translated("Successful") : Translated("Failed"));
     m_pFileList->EnsureVisible(number);
+}
+
+bool CUpdaterDialog::CloseRunningPrograms() {
+    CloseProgramsSettings settings;
+    settings.strProgramDir = m_settings.strProgramDir;
+    settings.strOwnExecutable = OwnExecutable();
+    settings.bUnattended = IsUpdaterUnattended();
+    settings.nServiceLimitMillis = m_settings.nServiceLimitMillis;
+    settings.nEndMillis = m_settings.nEndProcessMillis;
+    v7::platform::CSystemProcessTable processes;
+    v7::platform::CSystemctlServices services(m_settings.services);
+    auto ask = [this] {
+        return wxMessageBox(Translated(kCloseProgramsQuestion), Translated(kCloseProgramsCaption),
+                            wxOK | wxCANCEL | wxICON_WARNING | wxSTAY_ON_TOP, this) == wxOK;
+    };
+    auto pause = [] { wxMilliSleep(1000); };
+    return ::CloseRunningPrograms(GetSelectedExecutables(), settings, processes, services, ask, pause, m_closed);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "close_programs.h"
 #include "download_thread.h"
 #include "patch_list.h"
 #include "updater_state.h"
@@ -55,6 +56,10 @@ struct UpdaterDialogSettings {
     std::string strProgramDir;     // the installation
     std::string strProfileDir;     // the user's profile (config, patch)
     int nRequestTimeoutSeconds = 60;
+    // How the scheduling service is reached, and the time limits of closing.
+    v7::platform::SystemctlSettings services;
+    int nServiceLimitMillis = kServiceLimitMillis;
+    int nEndProcessMillis = kEndProcessMillis;
 };
 
 class CUpdaterDialog : public wxDialog {
@@ -91,6 +96,10 @@ public:
     void FillFileList();
     // Writes the announced level into version.ini for every installed product.
     void SaveVersions();
+    // Ends the programs that run from the selected executables and stops the
+    // scheduling service, after asking once; false when the user cancelled.
+    bool CloseRunningPrograms();
+    const CloseProgramsResult& GetClosed() const { return m_closed; }
     [[nodiscard]] bool IsUpToDate();
     void SelectFiles();
     // Rows whose download must be repeated; each row once.
@@ -145,6 +154,7 @@ private:
     wxTimer m_timer;
     int m_nDotCount = 0;
     bool m_bBuilding = false;
+    CloseProgramsResult m_closed;
     int m_nSucceeded = 0;
     int m_nFailed = 0;
 
