@@ -136,6 +136,7 @@ bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
     {
         const std::lock_guard<std::mutex> lock(m_rowMutex);
         ++m_rows[row].nAttempts;
+        m_rows[row].nSeenBytes = 0;
     }
     const std::string target = PatchTargetPath(m_settings.strPatchDir, file);
     const std::string url = PatchDownloadUrl(m_settings, file);
@@ -146,6 +147,23 @@ bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
     ::unlink((target + ".cfg").c_str());
     ::unlink((target + ".dwn").c_str());
     return downloader.AddFile(row, url, target);
+}
+
+void CDownloadThread::ReportGrowth() {
+    for (size_t row = 0; row < m_files.size(); ++row) {
+        struct stat info {};
+        const std::string target = PatchTargetPath(m_settings.strPatchDir, m_files[row]);
+        if (target.empty() || ::stat(target.c_str(), &info) != 0 || info.st_size <= 0) continue;
+        const auto size = static_cast<uint64_t>(info.st_size);
+        {
+            const std::lock_guard<std::mutex> lock(m_rowMutex);
+            Row& state = m_rows[row];
+            if (state.bSettled || size == state.nSeenBytes) continue;
+            state.nSeenBytes = size;
+        }
+        Send({kDownloadEventProgress, static_cast<int>(row), static_cast<double>(m_files[row].nSize),
+              static_cast<double>(size), false});
+    }
 }
 
 void CDownloadThread::Entry() {
@@ -205,6 +223,7 @@ void CDownloadThread::Entry() {
             }
         }
         for (const int row : release) downloader->CancelFile(row);
+        ReportGrowth();
         // Every row is settled and the downloader holds nothing more.
         if (settled && release.empty() && downloader->HasFailed()) break;
         std::this_thread::sleep_for(kPollInterval);

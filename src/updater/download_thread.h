@@ -71,6 +71,7 @@ private:
         int nAttempts = 0;
         bool bSettled = false;  // arrived, or failed for the last time
         bool bCancel = false;   // the downloader still holds it and must let go
+        uint64_t nSeenBytes = 0;  // of the file at its target, at the last look
     };
 
     static void OnResult(DownloadResult* result, void* self);
@@ -81,6 +82,9 @@ private:
     // A failed attempt: a retry is queued, or the row fails for good.
     void Failed(int row, bool downloaderRetries);
     void Send(const DownloadEventData& event) const;
+    // Progress of the files fetched whole, which the downloader does not
+    // report: the growth of each unsettled target since the last look.
+    void ReportGrowth();
 
     CUpdaterState& m_state;
     const std::vector<PatchFile> m_files;

@@ -125,7 +125,8 @@ TEST(DownloadUrlTest, PathsAreEncodedAndEscapesKept) {
 }
 
 TEST_F(DownloadThreadTest, FilesLandInTheirFoldersAfterTheStaleCopyIsGone) {
-    Serve();
+    // The big file pauses after its first MiB, so that its progress is seen.
+    Serve(R"({"file": "big.dat", "fault": {"stall": 0.5, "after": 1048576, "times": 1}})");
     WriteFile(Patch("top.dll"), "a stale copy that is longer");
     const std::vector<PatchFile> files = {
         File("a b.dll", {"plugins", "x"}, 8),
@@ -133,7 +134,9 @@ TEST_F(DownloadThreadTest, FilesLandInTheirFoldersAfterTheStaleCopyIsGone) {
         File("%41.txt", {}, 18),
         File("big.dat", {}, kBigText.size()),
     };
-    Run(files, Settings());
+    DownloadThreadSettings settings = Settings();
+    settings.nStallSeconds = 5;
+    Run(files, settings);
 
     EXPECT_EQ(ReadFile(Patch("plugins/x/a b.dll")), "dll of x");
     EXPECT_EQ(ReadFile(Patch("top.dll")), "top");
@@ -147,6 +150,18 @@ TEST_F(DownloadThreadTest, FilesLandInTheirFoldersAfterTheStaleCopyIsGone) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().nId, kDownloadEventEnd);
     EXPECT_EQ(events.back().nRow, 4);
+    // The big file reports progress against its manifest size before it arrives.
+    bool progressed = false;
+    for (const DownloadEventData& event : events) {
+        if (event.nRow != 3) continue;
+        if (event.nId == kDownloadEventArrived) break;
+        if (event.nId == kDownloadEventProgress) {
+            progressed = true;
+            EXPECT_EQ(event.dTotal, static_cast<double>(kBigText.size()));
+            EXPECT_LE(event.dDone, event.dTotal);
+        }
+    }
+    EXPECT_TRUE(progressed);
 
     const std::string log = s_server->Log();
     EXPECT_NE(log.find("/morvanex-idm/patch/plugins/x/a%20b.dll.bin"), std::string::npos) << log;

@@ -15,7 +15,8 @@ optional; a new setup replaces the whole previous one):
             (default always; probes with a Range header do not count): "status" (e.g. 404, 500), "cut" (close after
             that many bytes), "body": "short" | "long" | "swap" (a complete
             reply one byte short, one byte long, or of the same size with
-            other bytes), "stall" (seconds of silence after the first bytes)
+            other bytes), "stall" (seconds of silence after the first
+            byte, or after "after" bytes)
   manifest  a manifest text sent as it stands instead of one made from files
   kind      a manifest that a client must refuse: "not_xml", "wrong_root",
             "entity_bomb"
@@ -141,7 +142,8 @@ def handle(request):
                            fault={"close_after": int(fault["cut"])})
     elif "stall" in fault:
         request.send_reply(200, body, content_type="application/octet-stream",
-                           fault={"stall_after": min(1, len(body)), "stall_body": float(fault["stall"])})
+                           fault={"stall_after": min(int(fault.get("after", 1)), len(body)),
+                                  "stall_body": float(fault["stall"])})
     else:
         kind = fault.get("body")
         if kind == "short":
