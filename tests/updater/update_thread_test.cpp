@@ -4,11 +4,18 @@
 // written in full.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -16,6 +23,8 @@
 
 #include "update_thread.h"
 #include "updater_test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -175,3 +184,105 @@ TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kKillFiles = 48;
+const char kHelperVariable[] = "V7_INSTALL_HELPER";
+
+std::string OldBytes(int i) { return std::string(200 * 1024 + i, static_cast<char>('a' + i % 26)); }
+std::string NewBytes(int i) { return std::string(300 * 1024 + i, static_cast<char>('A' + i % 26)); }
+
+std::vector<PatchFile> KillFiles() {
+    std::vector<PatchFile> files;
+    for (int i = 0; i < kKillFiles; ++i) files.push_back(File("f" + std::to_string(i) + ".dll", {"sub"}, NewBytes(i)));
+    return files;
+}
+
+}  // namespace
+
+// Runs in a child process started by the test below: installs the files of
+// the folders named in the environment, until it is killed.
+TEST(UpdateThreadKillHelper, Install) {
+    const char* folders = std::getenv(kHelperVariable);
+    if (folders == nullptr) GTEST_SKIP() << "only as the helper of the kill test";
+    const std::string text = folders;
+    const std::string program = text.substr(0, text.find('|'));
+    const std::string patch = text.substr(text.find('|') + 1);
+    CUpdateThread thread(KillFiles(), {program, patch, "updater.exe"}, nullptr);
+    ASSERT_TRUE(thread.Start());
+    thread.Join();
+}
+
+TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
+    auto prepare = [this] {
+        for (int i = 0; i < kKillFiles; ++i) {
+            const std::string name = "sub/f" + std::to_string(i) + ".dll";
+            WriteFile(Program(name), OldBytes(i));
+            WriteFile(Patch(name), NewBytes(i));
+            fs::remove(Program(name + "_"));
+        }
+    };
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    const std::string filter = "--gtest_filter=UpdateThreadKillHelper.Install";
+    const std::string variable = std::string(kHelperVariable) + "=" + m_program.Path() + "|" + m_patch.Path();
+    auto spawn = [&] {
+        std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+        envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        // Its own report would mix into this one's.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, self.c_str(), &quiet, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&quiet);
+        return pid;
+    };
+    // How long a whole run takes here, so that the kills fall inside one.
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t whole = spawn();
+    ::waitpid(whole, nullptr, 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(ReadFile(Program("sub/f0.dll")), NewBytes(0));
+
+    unsigned seed = static_cast<unsigned>(::getpid());
+    int mixed = 0;  // rounds killed with old and new files side by side
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        prepare();
+        const pid_t pid = spawn();
+        ::usleep(static_cast<useconds_t>(::rand_r(&seed) % std::max<int64_t>(span.count(), 1)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+
+        bool anyOld = false;
+        bool anyNew = false;
+        for (int i = 0; i < kKillFiles; ++i) {
+            const std::string name = "sub/f" + std::to_string(i) + ".dll";
+            const std::string where = Exists(Program(name)) ? Program(name) : Program(name + "_");
+            ASSERT_TRUE(Exists(where)) << name;
+            const std::string bytes = ReadFile(where);
+            EXPECT_TRUE(bytes == OldBytes(i) || bytes == NewBytes(i)) << name << " has " << bytes.size() << " bytes";
+            anyOld = anyOld || bytes == OldBytes(i);
+            anyNew = anyNew || bytes == NewBytes(i);
+        }
+        mixed += anyOld && anyNew;
+        // The next run puts everything right.
+        std::vector<PatchFile> rest;
+        for (const PatchFile& file : KillFiles()) {
+            if (Exists(Patch("sub/" + file.strName))) rest.push_back(file);
+        }
+        Run(rest);
+        for (int i = 0; i < kKillFiles; ++i) {
+            const std::string name = "sub/f" + std::to_string(i) + ".dll";
+            EXPECT_EQ(ReadFile(Program(name)), NewBytes(i)) << name;
+            EXPECT_FALSE(Exists(Program(name + "_"))) << name;
+        }
+    }
+    // Some kills met the installation half-way (the rest before or after it).
+    std::printf("kills in the middle of an installation: %d of 16\n", mixed);
+}
