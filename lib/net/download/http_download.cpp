@@ -209,6 +209,10 @@ HttpCurl CHttpDownload::NewRequest(const TaskPtr& task) const
     return http;
 }
 
+namespace {
+constexpr int kSchedulerPollMs = 100;
+}  // namespace
+
 void CHttpDownload::SchedulerLoop()
 {
     for (;;) {
@@ -218,7 +222,8 @@ void CHttpDownload::SchedulerLoop()
             queued = m_tasks.size();
         }
         const int active = m_nActiveWorkers.load();
-        if (queued > 0 && static_cast<size_t>(active) < queued && active < m_nFileLimit && !m_bCancel) {
+        const bool room = queued > 0 && static_cast<size_t>(active) < queued && active < m_nFileLimit && !m_bCancel;
+        if (room) {
             // The count goes up before the thread exists, so that the next pass
             // never sees a started worker as missing.
             ++m_nActiveWorkers;
@@ -230,7 +235,9 @@ void CHttpDownload::SchedulerLoop()
             worker.thread = std::thread(&CHttpDownload::FileWorker, this, finished);
             m_workerThreads.push_back(std::move(worker));
         }
-        const bool woken = WaitForStop(1000);
+        // While there is room every queued file gets its worker at once; a
+        // worker that ends is replaced within a poll.
+        const bool woken = WaitForStop(room ? 0 : kSchedulerPollMs);
         if (woken || m_bCancel) break;
         bool empty = false;
         {
