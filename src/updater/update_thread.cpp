@@ -1,5 +1,6 @@
 #include "update_thread.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <strings.h>
@@ -30,6 +31,21 @@ void SyncFolder(const std::string& folder) {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// Removes the temporary copies ("." + name + "." and six characters) that a
+// killed run left beside the target.
+void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const std::string prefix = "." + name + ".";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
+            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
 }
 
 bool MakeFolders(const std::string& base, const std::vector<std::string>& folders) {
@@ -157,6 +173,7 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
         reason = "the download is not a file";
         return false;
     }
+    RemoveLeftoverCopies(FolderOf(target), file.strName);
     std::string temporary = FolderOf(target) + "/." + file.strName + ".XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');

@@ -282,6 +282,8 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
             EXPECT_EQ(ReadFile(Program(name)), NewBytes(i)) << name;
             EXPECT_FALSE(Exists(Program(name + "_"))) << name;
         }
+        // Nor are the killed run's temporary copies left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(Program("sub")), fs::directory_iterator()), kKillFiles);
     }
     // Some kills met the installation half-way (the rest before or after it).
     std::printf("kills in the middle of an installation: %d of 16\n", mixed);
