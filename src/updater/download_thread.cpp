@@ -149,7 +149,8 @@ bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
     return downloader.AddFile(row, url, target);
 }
 
-void CDownloadThread::ReportGrowth() {
+std::vector<int> CDownloadThread::ReportGrowth() {
+    std::vector<int> oversize;
     for (size_t row = 0; row < m_files.size(); ++row) {
         struct stat info {};
         const std::string target = PatchTargetPath(m_settings.strPatchDir, m_files[row]);
@@ -161,9 +162,14 @@ void CDownloadThread::ReportGrowth() {
             if (state.bSettled || size == state.nSeenBytes) continue;
             state.nSeenBytes = size;
         }
+        if (size > m_files[row].nSize) {
+            oversize.push_back(static_cast<int>(row));
+            continue;
+        }
         Send({kDownloadEventProgress, static_cast<int>(row), static_cast<double>(m_files[row].nSize),
               static_cast<double>(size), false});
     }
+    return oversize;
 }
 
 void CDownloadThread::Entry() {
@@ -223,7 +229,10 @@ void CDownloadThread::Entry() {
             }
         }
         for (const int row : release) downloader->CancelFile(row);
-        ReportGrowth();
+        for (const int row : ReportGrowth()) {
+            v7::platform::DebugTrace("updater: download of " + m_files[row].strName + " exceeds its size");
+            downloader->CancelFile(row);
+        }
         // Every row is settled and the downloader holds nothing more.
         if (settled && release.empty() && downloader->HasFailed()) break;
         std::this_thread::sleep_for(kPollInterval);

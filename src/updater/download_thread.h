@@ -84,7 +84,9 @@ private:
     void Send(const DownloadEventData& event) const;
     // Progress of the files fetched whole, which the downloader does not
     // report: the growth of each unsettled target since the last look.
-    void ReportGrowth();
+    // A target that grows past its manifest size is cancelled there (and
+    // tried again): a server cannot fill the disk. Returns those rows.
+    std::vector<int> ReportGrowth();
 
     CUpdaterState& m_state;
     const std::vector<PatchFile> m_files;

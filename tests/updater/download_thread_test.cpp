@@ -204,6 +204,19 @@ TEST_F(DownloadThreadTest, EveryFaultIsTriedFiveTimesThenFailsAndTheRunEnds) {
     }
 }
 
+TEST_F(DownloadThreadTest, AReplyLargerThanTheManifestIsCutOffWhileItRuns) {
+    // Megabytes more than announced, then silence longer than the test's
+    // time limit: only ending the transfer at the size lets the run end.
+    Serve(R"({"file": "swap.bin", "fault": {"body": "long", "extra": 4194304, "stall": 600, "after": 2097152}})");
+    DownloadThreadSettings settings = Settings();
+    settings.nStallSeconds = 600;
+    Run({File("swap.bin", {}, kSwapText.size())}, settings);
+    EXPECT_EQ(m_events.Count(kDownloadEventArrived, 0), 0);
+    EXPECT_EQ(m_events.Count(kDownloadEventFailed, 0), kMaxDownloadAttempts);
+    EXPECT_EQ(m_events.Events().back().nId, kDownloadEventEnd);
+    EXPECT_FALSE(std::ifstream(Patch("swap.bin")).good());
+}
+
 TEST_F(DownloadThreadTest, AFileThatFailsTwiceArrivesOnTheThirdAttempt) {
     Serve(R"({"file": "swap.bin", "fault": {"body": "swap", "times": 2}})");
     Run({File("swap.bin", {}, kSwapText.size(), kSwapSha256)}, Settings());

@@ -13,9 +13,9 @@ optional; a new setup replaces the whole previous one):
             paths that name no file); "sha256": true adds the file's digest
             "fault" makes the file's download go wrong, at most "times" times
             (default always; probes with a Range header do not count): "status" (e.g. 404, 500), "cut" (close after
-            that many bytes), "body": "short" | "long" | "swap" (a complete
-            reply one byte short, one byte long, or of the same size with
-            other bytes), "stall" (seconds of silence after the first
+            that many bytes), "body": "short" | "long" | "swap" (a reply one
+            byte short, "extra" bytes (default 1) long, or of the same size
+            with other bytes; combines with "cut" and "stall"), "stall" (seconds of silence after the first
             byte, or after "after" bytes)
   manifest  a manifest text sent as it stands instead of one made from files
   kind      a manifest that a client must refuse: "not_xml", "wrong_root",
@@ -135,6 +135,13 @@ def handle(request):
     if fault is None:
         request.send_reply(200, body, content_type="application/octet-stream")
         return True
+    kind = fault.get("body")
+    if kind == "short":
+        body = body[:-1]
+    elif kind == "long":
+        body = body + b"+" * int(fault.get("extra", 1))
+    elif kind == "swap":
+        body = bytes((b ^ 0x5A) for b in body)
     if "status" in fault:
         request.send_reply(int(fault["status"]), "fault", content_type="text/plain")
     elif "cut" in fault:
@@ -145,13 +152,6 @@ def handle(request):
                            fault={"stall_after": min(int(fault.get("after", 1)), len(body)),
                                   "stall_body": float(fault["stall"])})
     else:
-        kind = fault.get("body")
-        if kind == "short":
-            body = body[:-1]
-        elif kind == "long":
-            body = body + b"+"
-        elif kind == "swap":
-            body = bytes((b ^ 0x5A) for b in body)
         request.send_reply(200, body, content_type="application/octet-stream")
     return True
 
