@@ -165,6 +165,24 @@ TEST_F(UpdateThreadTest, ATargetThatCannotBeWrittenInFullKeepsTheOldFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"big.dll"}));
 }
 
+TEST_F(UpdateThreadTest, ARunningProgramIsReplacedUnderIt) {
+    // The suite's own programs carry no suffix and are not closed: the new
+    // file takes the name while the old one still runs.
+    fs::create_directories(m_program.Path());
+    fs::copy_file("/bin/sleep", Program("tool"));
+    const std::string program = Program("tool");
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const PatchFile file = Downloaded("tool", "#!/bin/sh\n");
+    EXPECT_EQ(Run({file}), (std::vector<Event>{{0, Program("tool"), 1}, {kUpdateEventEnd, "", 0}}));
+    EXPECT_EQ(ReadFile(Program("tool")), "#!/bin/sh\n");
+    EXPECT_EQ(::kill(pid, 0), 0);  // still running, from the old file
+    EXPECT_EQ(fs::status(Program("tool")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
 TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
     // A run killed between its two renames leaves the old file as the backup.
     WriteFile(Program("svc.exe_"), "old service");
