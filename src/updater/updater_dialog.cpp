@@ -5,17 +5,23 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "platform/debug_trace.h"
 #include "save_versions.h"
+#include "update_thread.h"
 #include "updater_config.h"
 #include "updater_startup.h"
 
 wxDEFINE_EVENT(EVT_GET_PATCH, CGetPatchEvent);
+wxDEFINE_EVENT(EVT_DOWNLOAD, CDownloadEvent);
 
 namespace {
 
@@ -23,6 +29,20 @@ constexpr int kTimerMillis = 500;
 constexpr int kMaxDots = 5;
 const wxColour kGreyRow(220, 220, 220);
 const wxColour kRefusedText(222, 0, 0);
+const wxColour kFailedText(222, 0, 0);
+const wxColour kDownloadedText(0, 0, 222);
+
+// The updater's own executable.
+std::string OwnExecutable() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
+}
+
+std::string OwnFileName() {
+    const std::string full = OwnExecutable();
+    return full.substr(full.rfind('/') + 1);
+}
 
 wxString Translated(const char* text) { return wxGetTranslation(text); }
 
@@ -30,6 +50,9 @@ wxString Translated(const char* text) { return wxGetTranslation(text); }
 
 CGetPatchEvent::CGetPatchEvent(bool success, int number)
     : wxCommandEvent(EVT_GET_PATCH, CUpdaterDialog::kPatchEventId), m_bSuccess(success), m_nNumber(number) {}
+
+CDownloadEvent::CDownloadEvent(const DownloadEventData& data)
+    : wxCommandEvent(EVT_DOWNLOAD, data.nId), m_data(data) {}
 
 CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style, UpdaterDialogSettings settings)
@@ -69,6 +92,8 @@ CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_CLOSE_WINDOW, &CUpdaterDialog::OnClose, this);
     Bind(EVT_GET_PATCH, &CUpdaterDialog::OnPatchListEvent, this, kPatchEventId);
     Bind(wxEVT_TIMER, &CUpdaterDialog::OnTimer, this, kTimerId);
+    Bind(EVT_DOWNLOAD, &CUpdaterDialog::OnDownloadEvent, this, kDownloadEventProgress, kDownloadEventEnd);
+    Bind(wxEVT_MENU, &CUpdaterDialog::OnUpdateEvent, this, kUpdateEventId);
 
     StartGetPatch();
 }
@@ -106,11 +131,7 @@ void CUpdaterDialog::StartGetPatch() {
 
 void CUpdaterDialog::StartDownload() {
     if (m_pDownloadThread) return;
-    if (!m_fnMakeDownloadThread) {
-        v7::platform::DebugTrace("updater: no download in this build");
-        return;
-    }
-    std::unique_ptr<CUpdaterThread> thread = m_fnMakeDownloadThread(*this);
+    std::unique_ptr<CUpdaterThread> thread = m_fnMakeDownloadThread ? m_fnMakeDownloadThread(*this) : MakeDownloadThread();
     if (!thread || !thread->Start()) {
         wxLogError("%s", Translated("Cannot create thread!"));
         return;
@@ -228,4 +249,114 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
     // Hiding a modal dialog here would end its loop as cancelled; the queued
     // Finish ends it with its own code and hides it.
     if (IsUpdaterUnattended()) QueueClick(kFinishId);
+}
+
+std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
+    const UpdaterConfig& config = UpdaterConfig::Instance();
+    DownloadThreadSettings settings;
+    settings.strPatchDir = m_settings.strProfileDir + "/patch";
+    settings.strServer = config.GetRequestServer();
+    settings.bHttps = GetServerProtocol() == 3;
+    settings.proxy = MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
+                                       config.GetProxyPort(), 0, config.GetProxyUseType());
+    return std::make_unique<CDownloadThread>(m_state, GetSelectedFiles(), std::move(settings),
+                                             [this](const DownloadEventData& data) {
+                                                 wxQueueEvent(this, new CDownloadEvent(data));
+                                             });
+}
+
+std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeInstallThread() {
+    UpdateThreadSettings settings{m_settings.strProgramDir, m_settings.strProfileDir + "/patch", OwnFileName()};
+    return std::make_unique<CUpdateThread>(GetSelectedFiles(), std::move(settings),
+                                           [this](int number, const std::string& text, int result) {
+                                               auto* event = new wxCommandEvent(wxEVT_MENU, kUpdateEventId);
+                                               event->SetInt(number);
+                                               event->SetString(wxString::FromUTF8(text));
+                                               event->SetExtraLong(result);
+                                               wxQueueEvent(this, event);
+                                           });
+}
+
+void CUpdaterDialog::ShowFinish() {
+    m_pActionButton->SetId(kFinishId);
+    m_pActionButton->SetLabel(Translated("Finish"));
+    m_pActionButton->Enable();
+    Layout();
+    if (IsUpdaterUnattended()) QueueClick(kFinishId);
+}
+
+void CUpdaterDialog::StartInstall() {
+    if (m_pInstallThread) return;
+    std::unique_ptr<CUpdaterThread> thread = m_fnMakeInstallThread ? m_fnMakeInstallThread(*this) : MakeInstallThread();
+    if (!thread || !thread->Start()) {
+        wxLogError("%s", Translated("Cannot create thread!"));
+        return;
+    }
+    m_pInstallThread = std::move(thread);
+}
+
+void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
+    const DownloadEventData& data = event.GetData();
+    if (data.nId == kDownloadEventEnd) {
+        if (data.nRow <= 0 || !CloseRunningPrograms()) {
+            ShowFinish();
+        } else {
+            StartInstall();
+        }
+        return;
+    }
+    const long row = data.nRow;
+    if (row < 0 || row >= m_pFileList->GetItemCount()) return;
+    switch (data.nId) {
+        case kDownloadEventProgress: {
+            const double percent = data.dTotal > 0 ? data.dDone * 100.0 / data.dTotal : 0.0;
+            m_pFileList->SetItemTextColour(row, *wxBLACK);
+            m_pFileList->SetItem(row, 4, wxString::Format("%4.2f%%", percent));
+            break;
+        }
+        case kDownloadEventArrived:
+            m_pFileList->SetItemTextColour(row, kDownloadedText);
+            m_pFileList->SetItem(row, 4, Translated("Downloaded"));
+            break;
+        case kDownloadEventFailed:
+            // The thread has queued the next attempt itself; after the last
+            // one the file stays failed and the run goes on to its end.
+            m_pFileList->SetItemTextColour(row, kFailedText);
+            m_pFileList->SetItem(row, 4, data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
+            break;
+        default:
+            return;
+    }
+    m_pFileList->EnsureVisible(row);
+}
+
+void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
+    const int number = event.GetInt();
+    if (number == kUpdateEventEnd) {
+        ShowFinish();
+        return;
+    }
+    if (number < 0 || number >= m_pFileList->GetItemCount()) return;
+    const bool installed = event.GetExtraLong() == 1;
+    (installed ? m_nSucceeded : m_nFailed)++;
+    m_pFileList->SetItemTextColour(number, installed ? kDownloadedText : kFailedText);
+    m_pFileList->SetItem(number, 4, installed ? Translated("Successful") : Translated("Failed"));
+    m_pFileList->EnsureVisible(number);
+}
+
+bool CUpdaterDialog::CloseRunningPrograms() {
+    CloseProgramsSettings settings;
+    settings.strProgramDir = m_settings.strProgramDir;
+    settings.strOwnExecutable = OwnExecutable();
+    settings.bUnattended = IsUpdaterUnattended();
+    settings.nServiceLimitMillis = m_settings.nServiceLimitMillis;
+    settings.nEndMillis = m_settings.nEndProcessMillis;
+    v7::platform::CSystemProcessTable processes;
+    v7::platform::CSystemctlServices services(m_settings.services);
+    auto ask = [this] {
+        return wxMessageBox(Translated(kCloseProgramsQuestion), Translated(kCloseProgramsCaption),
+                            wxOK | wxCANCEL | wxICON_WARNING | wxSTAY_ON_TOP, this) == wxOK;
+    };
+    auto pause = [] { wxMilliSleep(1000); };
+    return ::CloseRunningPrograms(GetSelectedExecutables(), settings, processes, services, ask, pause, m_closed);
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "close_programs.h"
+#include "download_thread.h"
 #include "patch_list.h"
 #include "updater_state.h"
 #include "updater_thread.h"
@@ -37,10 +39,27 @@ private:
 
 wxDECLARE_EVENT(EVT_GET_PATCH, CGetPatchEvent);
 
+// The download thread's report (ids 80000 to 80003, see download_thread.h).
+class CDownloadEvent : public wxCommandEvent {
+public:
+    explicit CDownloadEvent(const DownloadEventData& data = DownloadEventData());
+    wxEvent* Clone() const override { return new CDownloadEvent(*this); }
+    const DownloadEventData& GetData() const { return m_data; }
+
+private:
+    DownloadEventData m_data;
+};
+
+wxDECLARE_EVENT(EVT_DOWNLOAD, CDownloadEvent);
+
 struct UpdaterDialogSettings {
     std::string strProgramDir;     // the installation
     std::string strProfileDir;     // the user's profile (config, patch)
     int nRequestTimeoutSeconds = 60;
+    // How the scheduling service is reached, and the time limits of closing.
+    v7::platform::SystemctlSettings services;
+    int nServiceLimitMillis = kServiceLimitMillis;
+    int nEndProcessMillis = kEndProcessMillis;
 };
 
 class CUpdaterDialog : public wxDialog {
@@ -77,6 +96,10 @@ public:
     void FillFileList();
     // Writes the announced level into version.ini for every installed product.
     void SaveVersions();
+    // Ends the programs that run from the selected executables and stops the
+    // scheduling service, after asking once; false when the user cancelled.
+    bool CloseRunningPrograms();
+    const CloseProgramsResult& GetClosed() const { return m_closed; }
     [[nodiscard]] bool IsUpToDate();
     void SelectFiles();
     // Rows whose download must be repeated; each row once.
@@ -111,6 +134,13 @@ private:
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPatchListEvent(CGetPatchEvent& event);
+    void OnDownloadEvent(CDownloadEvent& event);
+    void OnUpdateEvent(wxCommandEvent& event);
+    void StartInstall();
+    void ShowFinish();
+    // The threads the dialog makes when no factory was set.
+    std::unique_ptr<CUpdaterThread> MakeDownloadThread();
+    std::unique_ptr<CUpdaterThread> MakeInstallThread();
     void OnTimer(wxTimerEvent& event);
     void QueueClick(int id);
     wxString CheckingText() const;
@@ -124,6 +154,9 @@ private:
     wxTimer m_timer;
     int m_nDotCount = 0;
     bool m_bBuilding = false;
+    CloseProgramsResult m_closed;
+    int m_nSucceeded = 0;
+    int m_nFailed = 0;
 
     // Outlives the threads below, which are joined first.
     CUpdaterState m_state;

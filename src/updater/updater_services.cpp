@@ -8,6 +8,7 @@
 #include "platform/component_registration.h"
 #include "platform/debug_trace.h"
 #include "single_instance/single_checker.h"
+#include "host_settings.h"
 #include "updater_dialog.h"
 
 CUpdaterServices::CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker,
@@ -57,6 +58,10 @@ void CUpdaterServices::ShowUpdaterDialog() {
     UpdaterDialogSettings settings;
     settings.strProgramDir = m_strProgramDir;
     settings.strProfileDir = m_strProfileDir;
+    const UpdaterHostSettings host = LoadUpdaterHostSettings(m_strProgramDir + "/config/updater.ini");
+    settings.services = host.services;
+    settings.nServiceLimitMillis = host.nServiceLimitMillis;
+    settings.nEndProcessMillis = host.nEndProcessMillis;
     CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
                           CUpdaterDialog::kStyle, settings);
     (void)dialog.ShowModal();

@@ -23,6 +23,13 @@ void CUpdaterState::QueueFinalPatchEvent(bool success, int number) {
     if (!m_bStopping && m_fnSink) m_fnSink(success, number);
 }
 
+bool CUpdaterState::RunUnlessStopping(const std::function<void()>& queue) {
+    const std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_bStopping) return false;
+    queue();
+    return true;
+}
+
 void CUpdaterState::QueueRetry(int row) {
     const std::lock_guard<std::mutex> lock(m_retryMutex);
     if (std::find(m_retryQueue.begin(), m_retryQueue.end(), row) == m_retryQueue.end()) m_retryQueue.push_back(row);

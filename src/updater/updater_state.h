@@ -25,6 +25,10 @@ public:
     void QueueFinalPatchEvent(bool success, int number) override;
     PatchListData& GetPatchListData() override { return m_patchList; }
 
+    // Under the state lock: runs `queue` unless the stop flag is set, so that
+    // a dialog that has begun to stop gets no final event. True when it ran.
+    bool RunUnlessStopping(const std::function<void()>& queue);
+
     // Rows whose download must be repeated; each row once, in order.
     void QueueRetry(int row);
     std::vector<int> TakeRetries();

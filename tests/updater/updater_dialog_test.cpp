@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -303,6 +304,84 @@ TEST(UpdaterDialogSizeText, UnitsChangeAtEachPowerOf1024) {
         {uint64_t{5} << 40, "5120.00 GB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(CUpdaterDialog::SizeText(bytes), text) << bytes;
+}
+
+}  // namespace
+
+namespace {
+
+class UpdaterDownloadDialogTest : public v7test::ServerTestSuite<UpdaterDownloadDialogTest> {
+protected:
+    static void SetUpTestSuite() {
+        Root().Write("tree/plugins/x/a b.dll", "plug-in of x");
+        Root().Write("tree/new.dll", std::string(4000, 'n'));
+        Root().Write("tree/bad.dll", "checked by its digest");
+        StartServer(ServedRoot());
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
+        SetUpdaterUnattended(false);
+        m_folders.Configure(HostOf(*s_server));
+        m_folders.Install("conference", "8", "1", "1");
+    }
+    CUpdaterFolders m_folders;
+};
+
+// The row of the file named `name`, -1 when none.
+long RowOf(wxListCtrl& list, const std::string& name) {
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        if (list.GetItemText(row, 1).utf8_string() == name) return row;
+    }
+    return -1;
+}
+
+TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFile) {
+    updater_test::WriteFile(m_folders.ProgramDir() + "/new.dll", "old");
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                        R"(, "version": "8", "load": "1", "patch": "2", "files": [
+        {"file": "plugins/x/a b.dll", "attrs": {"conf": "1"}},
+        {"file": "new.dll", "attrs": {"conf": "1"}, "sha256": true},
+        {"file": "bad.dll", "attrs": {"conf": "1"}, "sha256": true, "fault": {"body": "swap"}}]})"));
+    bool clicked = false;
+    bool sawDownloaded = false;
+    bool sawRetrying = false;
+    std::map<std::string, std::string> final;
+    CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
+                          CUpdaterDialog::kStyle, {m_folders.ProgramDir(), m_folders.ProfileDir(), 10});
+    CStepper stepper(dialog, [&](CUpdaterDialog& d) {
+        wxListCtrl& list = *d.GetFileList();
+        if (!clicked) {
+            if (!d.GetActionButton()->IsEnabled()) return false;
+            clicked = true;
+            Click(d, CUpdaterDialog::kUpdateId);
+            return false;
+        }
+        const long good = RowOf(list, "a b.dll");
+        const long bad = RowOf(list, "bad.dll");
+        if (list.GetItemText(good, 4) == "Downloaded" && list.GetItemTextColour(good) == wxColour(0, 0, 222)) {
+            sawDownloaded = true;
+        }
+        if (list.GetItemText(bad, 4) == "Failed, retrying" && list.GetItemTextColour(bad) == wxColour(222, 0, 0)) {
+            sawRetrying = true;
+        }
+        if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
+        for (long row = 0; row < list.GetItemCount(); ++row) {
+            final[list.GetItemText(row, 1).utf8_string()] = list.GetItemText(row, 4).utf8_string();
+        }
+        Click(d, CUpdaterDialog::kFinishId);
+        return true;
+    });
+    EXPECT_EQ(dialog.ShowModal(), CUpdaterDialog::kFinishCode);
+
+    EXPECT_TRUE(sawDownloaded);
+    EXPECT_TRUE(sawRetrying);
+    EXPECT_EQ(final, (std::map<std::string, std::string>{
+                         {"a b.dll", "Successful"}, {"new.dll", "Successful"}, {"bad.dll", "Failed"}}));
+    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/plugins/x/a b.dll"), "plug-in of x");
+    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), std::string(4000, 'n'));
+    EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/bad.dll"));
+    EXPECT_NE(s_server->Log().find("/morvanex-idm/patch/plugins/x/a%20b.dll.bin"), std::string::npos);
 }
 
 }  // namespace

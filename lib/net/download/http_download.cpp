@@ -105,6 +105,11 @@ void CHttpDownload::SetReplaceExisting(bool replace)
     m_bReplace = replace;
 }
 
+void CHttpDownload::SetTransferStallTimeout(int seconds)
+{
+    if (seconds >= 1) m_nTransferStall = seconds;
+}
+
 void CHttpDownload::SetProxy(const ProxySettings& settings)
 {
     std::lock_guard<std::mutex> guard(m_settingsLock);

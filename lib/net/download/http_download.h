@@ -119,6 +119,9 @@ public:
     void SetMaxDownloads(int count);
     void SetMaxSegments(int count);
     void SetReplaceExisting(bool replace);
+    // Seconds a transfer may connect, or go without data, before it fails
+    // (60 unless set; values below 1 keep it).
+    void SetTransferStallTimeout(int seconds);
     void SetProxy(const ProxySettings& settings);
 
     // Queues a file. False before Init, for a URL already queued, and for a
@@ -210,6 +213,7 @@ private:
     std::atomic<bool> m_bPacInUse{false};  // a system script decides the proxy
     std::atomic<int> m_nFileLimit{5};
     std::atomic<int> m_nSegmentLimit{10};
+    std::atomic<int> m_nTransferStall{60};
     std::atomic<int> m_nActiveWorkers{0};
     std::atomic<int> m_nLastProgressMs{0};
 

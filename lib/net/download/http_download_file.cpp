@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kInfoAttempts = 5;
 constexpr int kMaxServerBusy = 20;
-constexpr int kTransferTimeout = 60;
 
 uint64_t NowSeconds()
 {
@@ -220,7 +219,7 @@ bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
     HttpCurl http = NewRequest(task);
     int status = -1;
     std::string error;
-    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, kTransferTimeout, nullptr, "", "");
+    const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, m_nTransferStall.load(), nullptr, "", "");
 
     // Only a full reply is a finished file; anything else was removed by the
     // request and is reported here.

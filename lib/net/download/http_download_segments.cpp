@@ -25,7 +25,6 @@
 namespace {
 
 constexpr uint64_t kSplitThreshold = 2097152;  // 2 MiB: smaller remainders are not split
-constexpr int kSegmentTimeout = 60;
 constexpr int kRetryWaitMs = 2000;
 // A state save at most this long or this many bytes after the previous one.
 constexpr int64_t kSaveIntervalMs = 250;
@@ -438,7 +437,7 @@ void CHttpDownload::SegmentLoop(int fileId)
         HttpCurl http = NewRequest(task);
         int status = -1;
         std::string error;
-        const bool ok = http.DownloadEx(url, std::string(), false, status, error, kSegmentTimeout, nullptr, "", "",
+        const bool ok = http.DownloadEx(url, std::string(), false, status, error, m_nTransferStall.load(), nullptr, "", "",
                                         0, headers.empty() ? nullptr : &headers, &SegmentContext::Write, &ctx,
                                         range, kSegmentBufferSize, &task->segments[index].bReceived);
         bool segmentDone = false;

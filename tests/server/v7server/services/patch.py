@@ -6,11 +6,17 @@ optional; a new setup replaces the whole previous one):
   tree      folder of the patch, laid out as the installation is
   version, load, patch   the level the manifest announces
   files     [{"file": "sub/dir/a.dll", "attrs": {"conf": "1", ...},
-            "sha256": true}], listed in this order; name, path (".\\sub\\dir",
+            "sha256": true, "fault": {...}}], listed in this order; name, path (".\\sub\\dir",
             or "." for the top), size, creation and last_modification (wall
             clock of UTC+8) come from the file in the tree, and "attrs" adds
             further attributes or replaces these (so a test can list names and
             paths that name no file); "sha256": true adds the file's digest
+            "fault" makes the file's download go wrong, at most "times" times
+            (default always; probes with a Range header do not count): "status" (e.g. 404, 500), "cut" (close after
+            that many bytes), "body": "short" | "long" | "swap" (a reply one
+            byte short, "extra" bytes (default 1) long, or of the same size
+            with other bytes; combines with "cut" and "stall"), "stall" (seconds of silence after the first
+            byte, or after "after" bytes)
   manifest  a manifest text sent as it stands instead of one made from files
   kind      a manifest that a client must refuse: "not_xml", "wrong_root",
             "entity_bomb"
@@ -37,6 +43,7 @@ SETUP_PATH = "/__patch/setup"
 
 _lock = threading.Lock()
 _setup = None
+_fault_counts = {}
 _ZONE = datetime.timezone(datetime.timedelta(hours=8))
 
 
@@ -88,6 +95,7 @@ def _handle_setup(request):
             return
         with _lock:
             _setup = setup
+            _fault_counts.clear()
         request.send_reply(200, "ok", content_type="text/plain")
         return
     with _lock:
@@ -118,5 +126,45 @@ def handle(request):
         request.send_reply(404, "no such file", content_type="text/plain")
         return True
     with open(full, "rb") as handle:
-        request.send_reply(200, handle.read(), content_type="application/octet-stream")
+        body = handle.read()
+    # A client's probe for the size (a range request) is answered plainly, so
+    # that a fault meets the transfer itself and "times" counts transfers.
+    fault = None
+    if not request.headers.get("Range"):
+        fault = _take_fault(setup, os.path.relpath(full, root).replace(os.sep, "/"))
+    if fault is None:
+        request.send_reply(200, body, content_type="application/octet-stream")
+        return True
+    kind = fault.get("body")
+    if kind == "short":
+        body = body[:-1]
+    elif kind == "long":
+        body = body + b"+" * int(fault.get("extra", 1))
+    elif kind == "swap":
+        body = bytes((b ^ 0x5A) for b in body)
+    if "status" in fault:
+        request.send_reply(int(fault["status"]), "fault", content_type="text/plain")
+    elif "cut" in fault:
+        request.send_reply(200, body, content_type="application/octet-stream",
+                           fault={"close_after": int(fault["cut"])})
+    elif "stall" in fault:
+        request.send_reply(200, body, content_type="application/octet-stream",
+                           fault={"stall_after": min(int(fault.get("after", 1)), len(body)),
+                                  "stall_body": float(fault["stall"])})
+    else:
+        request.send_reply(200, body, content_type="application/octet-stream")
     return True
+
+
+def _take_fault(setup, relative):
+    """The fault of the file's next request, or None; counts the request."""
+    for item in setup.get("files", []):
+        if item.get("file") == relative and item.get("fault"):
+            fault = item["fault"]
+            with _lock:
+                used = _fault_counts.get(relative, 0)
+                if "times" in fault and used >= int(fault["times"]):
+                    return None
+                _fault_counts[relative] = used + 1
+            return fault
+    return None

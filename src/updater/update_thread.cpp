@@ -1,0 +1,264 @@
+#include "update_thread.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/debug_trace.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Removes the temporary copies ("." + name + "." and six characters) that a
+// killed run left beside the target.
+void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const std::string prefix = "." + name + ".";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
+            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+bool MakeFolders(const std::string& base, const std::vector<std::string>& folders) {
+    std::string path = base;
+    for (const std::string& folder : folders) {
+        path += "/" + folder;
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies `from` into `to`, hashing what it copies, and checks the copy
+// against the manifest: what is installed is what was checked, even when the
+// source changes meanwhile.
+bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        reason = "no digest";
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 16);
+    uint64_t copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::string("read: ") + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        copied += static_cast<uint64_t>(got);
+        // More than the manifest announces is wrong already; nothing more is written.
+        if (copied > file.nSize) {
+            reason = "larger than the manifest size";
+            return false;
+        }
+        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
+        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
+            reason = std::string("write: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    if (copied != file.nSize) {
+        reason = "size differs from the manifest";
+        return false;
+    }
+    if (!file.strSha256.empty()) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &length);
+        static const char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i) {
+            hex += kDigits[digest[i] >> 4];
+            hex += kDigits[digest[i] & 15];
+        }
+        if (hex != file.strSha256) {
+            reason = "SHA-256 differs from the manifest";
+            return false;
+        }
+    }
+    if (::fsync(to) != 0) {
+        reason = std::string("flush: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+mode_t ModeFor(const std::string& target, const PatchFile& file) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+    // The suite's programs carry no suffix here; the manifest's ".exe" files
+    // are programs too.
+    const bool program = file.bExe || file.strName.find('.') == std::string::npos ||
+                         (file.strName.size() > 4 && file.strName.compare(file.strName.size() - 4, 4, ".exe") == 0);
+    return program ? 0755 : 0644;
+}
+
+}  // namespace
+
+bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
+                      std::string& reason) {
+    const std::string target = PatchTargetPath(programDir, file);
+    const std::string source = PatchTargetPath(patchDir, file);
+    if (target.empty() || source.empty()) {
+        reason = file.IsRefused() ? file.strRefusal : "not a name of a file";
+        return false;
+    }
+    if (!MakeFolders(programDir, file.folders)) {
+        reason = "cannot create the folders";
+        return false;
+    }
+    const std::string backup = target + "_";
+    // A run that ended between its two renames left the old file only as the
+    // backup: it goes back first. Beside an installed file it is a leftover.
+    if (Exists(backup)) {
+        if (!Exists(target)) {
+            (void)::rename(backup.c_str(), target.c_str());
+        } else {
+            (void)::unlink(backup.c_str());
+        }
+    }
+
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (from < 0) {
+        reason = "no downloaded file";
+        return false;
+    }
+    struct stat sourceInfo {};
+    if (::fstat(from, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+        ::close(from);
+        reason = "the download is not a file";
+        return false;
+    }
+    RemoveLeftoverCopies(FolderOf(target), file.strName);
+    std::string temporary = FolderOf(target) + "/." + file.strName + ".XXXXXX";
+    std::vector<char> pattern(temporary.begin(), temporary.end());
+    pattern.push_back('\0');
+    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (to < 0) {
+        ::close(from);
+        reason = std::string("cannot write beside the target: ") + std::strerror(errno);
+        return false;
+    }
+    temporary = pattern.data();
+    bool ok = CopyChecked(from, to, file, reason);
+    ::close(from);
+    if (ok && ::fchmod(to, ModeFor(target, file)) != 0) {
+        reason = "cannot set the mode";
+        ok = false;
+    }
+    if (ok && file.lastModification.bValid) {
+        // Linux keeps no creation time that a program may set: access and
+        // modification take the manifest's instant.
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(file.lastModification.nMillis / 1000);
+        times[0].tv_nsec = static_cast<long>(file.lastModification.nMillis % 1000) * 1000000L;
+        times[1] = times[0];
+        if (::futimens(to, times) != 0) {
+            reason = "cannot set the times";
+            ok = false;
+        }
+    }
+    if (::close(to) != 0 && ok) {
+        reason = "cannot close the new file";
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    const bool hadTarget = Exists(target);
+    if (hadTarget && ::rename(target.c_str(), backup.c_str()) != 0) {
+        reason = std::string("cannot move the installed file aside: ") + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        reason = std::string("cannot put the new file in place: ") + std::strerror(errno);
+        if (hadTarget) (void)::rename(backup.c_str(), target.c_str());
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolder(FolderOf(target));
+    if (hadTarget) (void)::unlink(backup.c_str());
+    return true;
+}
+
+CUpdateThread::CUpdateThread(std::vector<PatchFile> files, UpdateThreadSettings settings, EventSink sink)
+    : m_files(std::move(files)), m_settings(std::move(settings)), m_fnSink(std::move(sink)) {}
+
+CUpdateThread::~CUpdateThread() { Join(); }
+
+void CUpdateThread::Entry() {
+    auto send = [this](int number, const std::string& text, int result) {
+        if (m_fnSink) m_fnSink(number, text, result);
+    };
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const PatchFile& file = m_files[i];
+        if (!m_settings.strOwnFileName.empty() &&
+            ::strcasecmp(file.strName.c_str(), m_settings.strOwnFileName.c_str()) == 0) {
+            // Left in the patch folder for patchrunner.
+            m_bOwnFile = true;
+            m_nOwnFileRow = row;
+            send(row, std::string(), 1);
+            continue;
+        }
+        const std::string target = PatchTargetPath(m_settings.strProgramDir, file);
+        std::string reason;
+        const bool installed = InstallPatchFile(m_settings.strProgramDir, m_settings.strPatchDir, file, reason);
+        if (installed) {
+            (void)::unlink(PatchTargetPath(m_settings.strPatchDir, file).c_str());
+            // Only a checked install is registered again.
+            if (file.bComponent) send(kUpdateEventRegister, target, 0);
+        } else {
+            v7::platform::DebugTrace("updater: " + file.strName + " not installed: " + reason);
+        }
+        send(row, target, installed ? 1 : 0);
+    }
+    send(kUpdateEventEnd, std::string(), 0);
+}
