@@ -179,10 +179,14 @@ TEST(ScheduleServiceTest, StopAndStartFollowTheService) {
         services.stopBehaviour = c.behaviour;
         services.startBehaviour = c.behaviour;
         EXPECT_EQ(StopScheduleService(services, 500), c.stopped);
-        if (c.stopped) EXPECT_EQ(services.state, ServiceState::kStopped);
+        if (c.stopped) {
+            EXPECT_EQ(services.state, ServiceState::kStopped);
+        }
         services.state = ServiceState::kStopped;
         EXPECT_EQ(StartScheduleService(services, 500), c.started);
-        if (c.behaviour == Behaviour::kLag) EXPECT_GE(services.Queries(), 3);
+        if (c.behaviour == Behaviour::kLag) {
+            EXPECT_GE(services.Queries(), 3);
+        }
     }
     CFakeServiceControl other;
     other.strName = "Another Service";

@@ -147,7 +147,9 @@ TEST_F(PatchListTest, FailuresEndWithOneEvent) {
         ResetServerProtocol();
         m_folders.Configure(HostOf(*s_server));
         ASSERT_TRUE(SetPatch(*s_server, c.patch));
-        if (!c.rule.empty()) ASSERT_TRUE(s_server->Script(c.rule));
+        if (!c.rule.empty()) {
+            ASSERT_TRUE(s_server->Script(c.rule));
+        }
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events) << c.label;
         EXPECT_TRUE(owner.Data().all.empty()) << c.label;
@@ -309,7 +311,9 @@ TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
         int status = 0;
         (void)curl.DownloadFile(s_server->Url(c.path), file, false, status, error, 10, nullptr, "", "");
         EXPECT_EQ(status == 200, c.found) << c.path << ": " << status;
-        if (c.found) EXPECT_EQ(updater_test::ReadFile(file), c.body) << c.path;
+        if (c.found) {
+            EXPECT_EQ(updater_test::ReadFile(file), c.body) << c.path;
+        }
     }
 }
 

@@ -106,7 +106,11 @@ protected:
     void TearDown() override { SetUpdaterUnattended(false); }
 
     UpdaterDialogSettings Settings(int timeoutSeconds = 10) const {
-        return {m_folders.ProgramDir(), m_folders.ProfileDir(), timeoutSeconds};
+        UpdaterDialogSettings settings;
+        settings.strProgramDir = m_folders.ProgramDir();
+        settings.strProfileDir = m_folders.ProfileDir();
+        settings.nRequestTimeoutSeconds = timeoutSeconds;
+        return settings;
     }
     // Runs the dialog modally with `step`; its modal result.
     int Run(const std::function<bool(CUpdaterDialog&)>& step, int timeoutSeconds = 10,
@@ -347,8 +351,12 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFile) {
     bool sawDownloaded = false;
     bool sawRetrying = false;
     std::map<std::string, std::string> final;
+    UpdaterDialogSettings settings;
+    settings.strProgramDir = m_folders.ProgramDir();
+    settings.strProfileDir = m_folders.ProfileDir();
+    settings.nRequestTimeoutSeconds = 10;
     CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                          CUpdaterDialog::kStyle, {m_folders.ProgramDir(), m_folders.ProfileDir(), 10});
+                          CUpdaterDialog::kStyle, settings);
     CStepper stepper(dialog, [&](CUpdaterDialog& d) {
         wxListCtrl& list = *d.GetFileList();
         if (!clicked) {

@@ -210,7 +210,9 @@ protected:
         v7test::NginxServer nginx;
         ASSERT_TRUE(nginx.Start(s_root->Path(), c.limitRate)) << nginx.Error();
         v7test::TinyProxy proxy;
-        if (c.throughProxy) ASSERT_TRUE(proxy.Start()) << proxy.Error();
+        if (c.throughProxy) {
+            ASSERT_TRUE(proxy.Start()) << proxy.Error();
+        }
         const std::string target = m_dir.Path() + "/big.bin";
         std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", "10"};
         if (c.throughProxy) {
