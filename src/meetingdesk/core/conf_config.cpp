@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "v7_common/profile_dir.h"
+#include "v7_common/program_dir.h"
 
 namespace meetingdesk {
 
@@ -103,8 +104,17 @@ void CGeneralConfig::SetFilePath(const wxString& path) {
 
 bool CGeneralConfig::ReadConfig() {
     if (m_strFilePath.empty()) SetFilePath(wxString());
+    if (!wxFileName::FileExists(m_strFilePath)) {
+        // A new profile starts from the program folder's template.
+        wxLogNull quiet;
+        const wxFileName target(m_strFilePath);
+        wxFileName::Mkdir(target.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        const wxString source = wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/general.ini");
+        if (wxFileName::FileExists(source)) wxCopyFile(source, m_strFilePath, false);
+    }
     const std::unique_ptr<wxFileConfig> file = LoadIni(m_strFilePath);
     if (!file) return false;
+    file->Read(wxT("/Conference/ShowAVWizard"), &m_bShowAVWizard, true);
     long value = 0;
     file->Read(wxT("/Conference/RenderType"), &value, 6L);
     m_nRenderType = static_cast<int>(value);
@@ -122,6 +132,7 @@ bool CGeneralConfig::ReadConfig() {
     file->Read(wxT("/Options/Video1ColorSpace"), &m_strVideo1ColorSpace, wxString());
     file->Read(wxT("/Options/IndexInterval"), &value, 5L);
     m_nIndexInterval = static_cast<int>(value);
+    ++m_nReadCount;
     return true;
 }
 
@@ -135,7 +146,55 @@ bool CSessionConfig::Read() {
     ReadString(wxT("/Properties/ModuleType"), &m_strModuleType, wxT("dravenholtium-av"));
     ReadLong(wxT("/Properties/EncryptAV"), &value, 0L);
     m_nEncryptAV = static_cast<int>(value);
+    ReadString(wxT("/Room/ClientDisplayName"), &m_strClientDisplayName, wxString());
+    ReadString(wxT("/Room/Title"), &m_strTitle, wxString());
+    ReadString(wxT("/Properties/LogServer"), &m_strLogServer, wxString());
+    ReadString(wxT("/Properties/CustomSession"), &m_strCustomSession, wxString());
+    ReadLong(wxT("/Properties/SSL"), &value, 0L);
+    m_nSSL = static_cast<int>(value);
+    ReadLong(wxT("/Properties/QualityPower"), &value, 1L);
+    m_nQualityPower = static_cast<int>(value);
+    ReadLong(wxT("/Properties/VideoQuality"), &value, 0L);
+    m_nVideoQuality = static_cast<int>(value);
+    if (m_nVideoQuality > m_nQualityPower) m_nVideoQuality = m_nQualityPower;
+    ReadBool(wxT("/Properties/ThirdVideo"), &m_bThirdVideo, false);
     return true;
+}
+
+bool CSessionConfig::IsZELSession() const {
+    wxString code = m_strCustomSession;
+    code.Trim(true);
+    return code == wxT("ZEL");
+}
+
+// ---- CVersionConfig and RecordCfg -------------------------------------------------
+
+void CVersionConfig::SetFilePath(const wxString& path) {
+    m_strFilePath = path.empty() ? wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/version.ini") : path;
+}
+
+bool CVersionConfig::Read() {
+    if (m_strFilePath.empty()) SetFilePath(wxString());
+    return Open(m_strFilePath);
+}
+
+bool RecordCfg::Read() {
+    if (!IsOpen()) return false;
+    long value = 0;
+    ReadLong(wxT("/Video/VideoWidth"), &value, 640L);
+    m_nVideoWidth = static_cast<int>(value);
+    ReadLong(wxT("/Video/VideoHeight"), &value, 480L);
+    m_nVideoHeight = static_cast<int>(value);
+    m_bValid = true;
+    return true;
+}
+
+wxString GetConfRecordIniPath() {
+    return wxString::FromUTF8(GetPellinord7ProfileDir()) + wxT("/config/conf_record.ini");
+}
+
+wxString GetConfRecordTemplatePath() {
+    return wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/conf_record.ini");
 }
 
 // ---- ConfigHolder -------------------------------------------------------------
