@@ -163,3 +163,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_keyboardHook.Uninstall();
     event.Skip();
 }
+
+bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
+    if (frame == nullptr || event.GetEventType() != wxEVT_KEY_DOWN) return false;
+    return frame->HandleKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
+}

@@ -151,3 +151,7 @@ private:
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;
 };
+
+// The application's event filter rule: a key-down event goes to the frame's
+// key handling first; true when the frame used it up.
+bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event);

@@ -32,11 +32,6 @@ int g_nTimerPeriod = 0;  // 0: none begun
 
 }  // namespace
 
-bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
-    if (frame == nullptr || event.GetEventType() != wxEVT_KEY_DOWN) return false;
-    return frame->HandleKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
-}
-
 bool EndOtherInstance(int holderPid) {
     if (v7::platform::EndOtherCopy(static_cast<pid_t>(holderPid))) return true;
     const wxFileName exe(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("meetingdesk"));

@@ -48,7 +48,3 @@ wxDECLARE_APP(MeetingdeskApp);
 // Ends the other copy of this program that holds the instance lock (its pid
 // checked to be this user's and this executable's).
 bool EndOtherInstance(int holderPid);
-
-// The event filter's rule: a key-down event goes to the frame's key handling
-// first; true when the frame used it up.
-bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event);

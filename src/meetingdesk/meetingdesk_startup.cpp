@@ -61,7 +61,9 @@ bool LoadGeneralCfg(const wxString& path, const std::string& programFolder) {
     }
     // The wizard is the user's to finish: the wait is long, not endless.
     const auto result = v7::platform::RunProgramForOutput({wizard}, std::chrono::hours(4), 0);
-    if (!result || result->nExitCode != kWizardEnterRoom) return false;
+    // An exit status keeps its low eight bits here: 5100 arrives as 236.
+    if (!result || (result->nExitCode != kWizardEnterRoom && result->nExitCode != (kWizardEnterRoom & 0xFF)))
+        return false;
     // The wizard stored its device choices in general.ini.
     return general.ReadConfig();
 }

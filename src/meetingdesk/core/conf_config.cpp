@@ -57,6 +57,8 @@ void CConfigBase::SetPath(const wxString& group) {
     if (m_bOpen) m_pFile->SetPath(group);
 }
 
+bool CConfigBase::HasGroup(const wxString& group) const { return m_bOpen && m_pFile->HasGroup(group); }
+
 wxString CConfigBase::GetPath() const { return m_bOpen ? m_pFile->GetPath() : wxString(); }
 
 bool CConfigBase::ReadBool(const wxString& key, bool* out, bool def) const {
@@ -139,7 +141,7 @@ bool CGeneralConfig::ReadConfig() {
 // ---- CSessionConfig -----------------------------------------------------------
 
 bool CSessionConfig::Read() {
-    if (!IsOpen()) return false;
+    if (!IsOpen() || (!HasGroup(wxT("/Room")) && !HasGroup(wxT("/Properties")))) return false;
     long value = 0;
     ReadLong(wxT("/Properties/HDMode"), &value, 0L);
     m_nHDMode = static_cast<int>(value);

@@ -29,6 +29,7 @@ public:
     virtual bool IsOpen() const { return m_bOpen; }
 
     void SetPath(const wxString& group);
+    bool HasGroup(const wxString& group) const;
     wxString GetPath() const;
 
     // True when the key was found; a missing key stores the default. While
@@ -110,7 +111,8 @@ private:
 };
 
 // The conference parameters, read once from the launcher's file; never
-// written.
+// written. A file with neither a Room nor a Properties group is not one and
+// does not read.
 class CSessionConfig : public CConfigBase {
 public:
     bool Read() override;
