@@ -89,7 +89,11 @@ void CMainFrame::CreatePanels() {
         auto* panel = new wxPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
         panel->SetBackgroundColour(colour);
         auto* inner = new wxBoxSizer(wxVERTICAL);
-        inner->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxALL, 8);
+        auto* text = new wxStaticText(panel, wxID_ANY, label);
+        // Readable on the dark video panel as on the light ones.
+        const bool dark = colour.Red() + colour.Green() + colour.Blue() < 384;
+        text->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
+        inner->Add(text, 0, wxALL, 8);
         panel->SetSizer(inner);
         sizer->Add(panel, proportion, wxEXPAND | wxALL, 2);
     };
