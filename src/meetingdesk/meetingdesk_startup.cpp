@@ -114,7 +114,7 @@ void SplitLogServer(const wxString& server, std::string* host, int* port) {
     }
     *host = text.substr(0, colon);
     const std::string digits = text.substr(colon + 1);
-    if (!digits.empty() && digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+    if (!digits.empty() && digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const int value = std::stoi(digits);
         if (value <= 65535) *port = value;
     }

@@ -184,8 +184,20 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
 }
 
 TEST_F(MeetingdeskProgram, ASecondStartUnansweredForTenSecondsEndsTheFirst) {
+    // A program of this user whose name contains the client's: not a copy of it.
+    const std::string lookalike = m_strRoot + "/meetingdesk-helper";
+    ASSERT_EQ(std::system(("cp /bin/sleep '" + lookalike + "'").c_str()), 0);
+    pid_t helper = 0;
+    {
+        char* argv[] = {const_cast<char*>(lookalike.c_str()), const_cast<char*>("60"), nullptr};
+        ASSERT_EQ(::posix_spawn(&helper, lookalike.c_str(), nullptr, nullptr, argv, environ), 0);
+    }
     auto first = Start({Parameters("first.ini")});
     ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000));
+    // The copy that will be ended is among this user's processes of exactly that name.
+    const std::string listed =
+        g_pScreen->Run("pgrep -x -u " + std::to_string(::getuid()) + " meetingdesk", 10);
+    EXPECT_NE(("\n" + listed).find("\n" + std::to_string(first->Pid()) + "\n"), std::string::npos) << listed;
     auto second = Start({Parameters("second.ini")});
     ASSERT_TRUE(WaitForWindow("Information", 30000)) << "no question";
     Screenshot("meetingdesk_second_instance_question.png");
@@ -194,6 +206,9 @@ TEST_F(MeetingdeskProgram, ASecondStartUnansweredForTenSecondsEndsTheFirst) {
     ASSERT_TRUE(first->Wait(30000).has_value()) << "the first copy still runs";
     EXPECT_TRUE(v7test::WaitFor(
         [&] { return second->Running() && !Search(kFrameTitle).empty(); }, 30000));
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), 0) << "the look-alike was ended";
+    ::kill(helper, SIGKILL);
+    ::waitpid(helper, nullptr, 0);
 }
 
 TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {

@@ -86,15 +86,31 @@ TEST_F(Startup, EachFailedParametersLoadShowsItsMessageAndEnds) {
     }
     // A file that was read but is not a parameters file is gone all the same.
     EXPECT_FALSE(Exists(m_folder.Path() + "/other.ini"));
+    // A file that exists but cannot be opened: as an ordinary user, or, when
+    // the tests run as root, in a child that has become one.
+    ConfigHolder::Release();
+    m_box.m_shown.clear();
+    ::chmod(m_folder.Path().c_str(), 0755);
+    const std::string locked = m_folder.Write("locked.ini", kParameters, 0);
     if (canDenyReading) {
-        ConfigHolder::Release();
-        m_box.m_shown.clear();
-        const std::string locked = m_folder.Write("locked.ini", kParameters, 0);
         EXPECT_FALSE(startup::LoadSessionCfg(wxString::FromUTF8(locked)));
         ASSERT_EQ(m_box.m_shown.size(), 1u);
         EXPECT_EQ(m_box.m_shown[0].strText, "Failed to load Conference parameters");
-        EXPECT_TRUE(Exists(locked));
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            const bool loaded = startup::LoadSessionCfg(wxString::FromUTF8(locked));
+            const bool told = m_box.m_shown.size() == 1 &&
+                              m_box.m_shown[0].strText == "Failed to load Conference parameters" &&
+                              m_box.m_shown[0].strCaption == "Dravenholtium 7";
+            ::_exit(!loaded && told ? 0 : 2);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    EXPECT_TRUE(Exists(locked));
 }
 
 TEST_F(Startup, AStartDeletesTheParametersAndASecondStartFindsNone) {
