@@ -147,9 +147,10 @@ void TrimArchives(const std::string& folder, size_t keep) {
     wxDir::GetAllFiles(wxString::FromUTF8(folder), &found, wxT("*.zip"), wxDIR_FILES | wxDIR_DIRS);
     if (found.size() <= keep) return;
     std::vector<wxString> files(found.begin(), found.end());
-    // Descending by name, the folder's time stamps: the newest first.
+    // Descending by name without ".zip", the folder's time stamps: the newest
+    // first, and a second archive of one minute ("-2") above the first.
     std::sort(files.begin(), files.end(), [](const wxString& a, const wxString& b) {
-        return wxFileName(a).GetFullName() > wxFileName(b).GetFullName();
+        return wxFileName(a).GetName() > wxFileName(b).GetName();
     });
     for (size_t i = keep; i < files.size(); ++i) wxRemoveFile(files[i]);
 }

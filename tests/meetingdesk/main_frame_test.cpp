@@ -96,6 +96,14 @@ TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
     up.m_keyCode = WXK_ESCAPE;
     EXPECT_FALSE(FilterKeyForFrame(m_pFrame, up));
     EXPECT_FALSE(FilterKeyForFrame(nullptr, esc));
+
+    // The real full screen is left the same way, after the simulated one.
+    m_pFrame->ShowFFSAttachWnd(nullptr, false);
+    m_pFrame->ShowFullScreen(true);
+    ASSERT_TRUE(m_pFrame->IsFullScreen());
+    EXPECT_TRUE(FilterKeyForFrame(m_pFrame, esc));
+    EXPECT_FALSE(m_pFrame->IsFullScreen());
+    EXPECT_FALSE(FilterKeyForFrame(m_pFrame, esc));
 }
 
 }  // namespace

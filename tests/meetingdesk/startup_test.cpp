@@ -73,6 +73,8 @@ TEST_F(Startup, EachFailedParametersLoadShowsItsMessageAndEnds) {
         const char* message;
     } cases[] = {
         {"missing", m_folder.Path() + "/none.ini", "Conference parameters not exist"},
+        // No argument: the holder's default path, which this home does not have.
+        {"no argument", "", "Conference parameters not exist"},
         {"not a parameters file", m_folder.Write("other.ini", "just=text\n"), "Failed to read Conference parameters"},
     };
     for (const Case& c : cases) {
@@ -221,6 +223,12 @@ TEST_F(Startup, ACrashArchiveKeepsTheFifteenNewestOlderOnesAndNeverOverwrites) {
     EXPECT_EQ(second, Zip(dump, "2026-12-17-07- 5-2"));
     EXPECT_TRUE(Exists(first));
     EXPECT_EQ(startup::WriteCrashArchive(dump, now), Zip(dump, "2026-12-17-07- 5-3"));
+    // Trimmed to the newest: the archives of this minute outrank the old ones.
+    startup::TrimArchives(dump, 3);
+    EXPECT_TRUE(Exists(first));
+    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(Exists(Zip(dump, "2026-12-17-07- 5-3")));
+    EXPECT_FALSE(Exists(Zip(dump, "2020-01-16-10- 5")));
 }
 
 TEST(InstanceLock, TheSecondHolderSeesTheFirstAndItsPid) {
