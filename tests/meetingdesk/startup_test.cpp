@@ -86,6 +86,15 @@ TEST_F(Startup, EachFailedParametersLoadShowsItsMessageAndEnds) {
         EXPECT_EQ(m_box.m_shown[0].strText, c.message);
         EXPECT_EQ(m_box.m_shown[0].strCaption, "Dravenholtium 7");
     }
+    // Far larger than any parameters file: refused before it is read, and kept.
+    ConfigHolder::Release();
+    m_box.m_shown.clear();
+    const std::string huge = m_folder.Write("huge.ini", kParameters);
+    ASSERT_EQ(::truncate(huge.c_str(), 64L * 1024 * 1024), 0);
+    EXPECT_FALSE(startup::LoadSessionCfg(wxString::FromUTF8(huge)));
+    ASSERT_EQ(m_box.m_shown.size(), 1u);
+    EXPECT_EQ(m_box.m_shown[0].strText, "Failed to load Conference parameters");
+    EXPECT_TRUE(Exists(huge));
     // A file that was read but is not a parameters file is gone all the same.
     EXPECT_FALSE(Exists(m_folder.Path() + "/other.ini"));
     // A file that exists but cannot be opened: as an ordinary user, or, when

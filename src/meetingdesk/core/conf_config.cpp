@@ -24,9 +24,14 @@ HolderSlot& Slot() {
     return slot;
 }
 
+// Larger files are not settings: they are refused before anything is read.
+constexpr wxULongLong_t kMaxIniBytes = 4 * 1024 * 1024;
+
 // Loads an ini file into memory; null when it cannot be read.
 std::unique_ptr<wxFileConfig> LoadIni(const wxString& path) {
     if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size == wxInvalidSize || size.GetValue() > kMaxIniBytes) return nullptr;
     wxFileInputStream stream(path);
     if (!stream.IsOk()) return nullptr;
     return std::make_unique<wxFileConfig>(stream, wxConvAuto());
