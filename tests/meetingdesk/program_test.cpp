@@ -178,7 +178,7 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
 
     // A second start with the same path finds no parameters.
     auto again = Start({parameters});
-    EXPECT_TRUE(WaitForWindow("Dravenholtium 7", 30000)) << "no message box";
+    EXPECT_TRUE(WaitForWindow("^Dravenholtium 7$", 30000)) << "no message box";
     std::string id;
     EXPECT_FALSE(WaitForWindow(kFrameTitle, 500, &id));
 }
