@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "v7_common/profile_dir.h"
+#include "v7_common/program_dir.h"
 
 namespace meetingdesk {
 
@@ -23,9 +24,14 @@ HolderSlot& Slot() {
     return slot;
 }
 
+// Larger files are not settings: they are refused before anything is read.
+constexpr wxULongLong_t kMaxIniBytes = 4 * 1024 * 1024;
+
 // Loads an ini file into memory; null when it cannot be read.
 std::unique_ptr<wxFileConfig> LoadIni(const wxString& path) {
     if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size == wxInvalidSize || size.GetValue() > kMaxIniBytes) return nullptr;
     wxFileInputStream stream(path);
     if (!stream.IsOk()) return nullptr;
     return std::make_unique<wxFileConfig>(stream, wxConvAuto());
@@ -55,6 +61,8 @@ bool CConfigBase::Flush() { return m_bOpen && m_pFile->Flush(); }
 void CConfigBase::SetPath(const wxString& group) {
     if (m_bOpen) m_pFile->SetPath(group);
 }
+
+bool CConfigBase::HasGroup(const wxString& group) const { return m_bOpen && m_pFile->HasGroup(group); }
 
 wxString CConfigBase::GetPath() const { return m_bOpen ? m_pFile->GetPath() : wxString(); }
 
@@ -103,8 +111,17 @@ void CGeneralConfig::SetFilePath(const wxString& path) {
 
 bool CGeneralConfig::ReadConfig() {
     if (m_strFilePath.empty()) SetFilePath(wxString());
+    if (!wxFileName::FileExists(m_strFilePath)) {
+        // A new profile starts from the program folder's template.
+        wxLogNull quiet;
+        const wxFileName target(m_strFilePath);
+        wxFileName::Mkdir(target.GetPath(), 0700, wxPATH_MKDIR_FULL);
+        const wxString source = wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/general.ini");
+        if (wxFileName::FileExists(source)) wxCopyFile(source, m_strFilePath, false);
+    }
     const std::unique_ptr<wxFileConfig> file = LoadIni(m_strFilePath);
     if (!file) return false;
+    file->Read(wxT("/Conference/ShowAVWizard"), &m_bShowAVWizard, true);
     long value = 0;
     file->Read(wxT("/Conference/RenderType"), &value, 6L);
     m_nRenderType = static_cast<int>(value);
@@ -122,20 +139,69 @@ bool CGeneralConfig::ReadConfig() {
     file->Read(wxT("/Options/Video1ColorSpace"), &m_strVideo1ColorSpace, wxString());
     file->Read(wxT("/Options/IndexInterval"), &value, 5L);
     m_nIndexInterval = static_cast<int>(value);
+    ++m_nReadCount;
     return true;
 }
 
 // ---- CSessionConfig -----------------------------------------------------------
 
 bool CSessionConfig::Read() {
-    if (!IsOpen()) return false;
+    if (!IsOpen() || (!HasGroup(wxT("/Room")) && !HasGroup(wxT("/Properties")))) return false;
     long value = 0;
     ReadLong(wxT("/Properties/HDMode"), &value, 0L);
     m_nHDMode = static_cast<int>(value);
     ReadString(wxT("/Properties/ModuleType"), &m_strModuleType, wxT("dravenholtium-av"));
     ReadLong(wxT("/Properties/EncryptAV"), &value, 0L);
     m_nEncryptAV = static_cast<int>(value);
+    ReadString(wxT("/Room/ClientDisplayName"), &m_strClientDisplayName, wxString());
+    ReadString(wxT("/Room/Title"), &m_strTitle, wxString());
+    ReadString(wxT("/Properties/LogServer"), &m_strLogServer, wxString());
+    ReadString(wxT("/Properties/CustomSession"), &m_strCustomSession, wxString());
+    ReadLong(wxT("/Properties/SSL"), &value, 0L);
+    m_nSSL = static_cast<int>(value);
+    ReadLong(wxT("/Properties/QualityPower"), &value, 1L);
+    m_nQualityPower = static_cast<int>(value);
+    ReadLong(wxT("/Properties/VideoQuality"), &value, 0L);
+    m_nVideoQuality = static_cast<int>(value);
+    if (m_nVideoQuality > m_nQualityPower) m_nVideoQuality = m_nQualityPower;
+    ReadBool(wxT("/Properties/ThirdVideo"), &m_bThirdVideo, false);
     return true;
+}
+
+bool CSessionConfig::IsZELSession() const {
+    wxString code = m_strCustomSession;
+    code.Trim(true);
+    return code == wxT("ZEL");
+}
+
+// ---- CVersionConfig and RecordCfg -------------------------------------------------
+
+void CVersionConfig::SetFilePath(const wxString& path) {
+    m_strFilePath = path.empty() ? wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/version.ini") : path;
+}
+
+bool CVersionConfig::Read() {
+    if (m_strFilePath.empty()) SetFilePath(wxString());
+    return Open(m_strFilePath);
+}
+
+bool RecordCfg::Read() {
+    if (!IsOpen()) return false;
+    long value = 0;
+    ReadLong(wxT("/Video/VideoWidth"), &value, 640L);
+    m_nVideoWidth = static_cast<int>(value);
+    ReadLong(wxT("/Video/VideoHeight"), &value, 480L);
+    m_nVideoHeight = static_cast<int>(value);
+    m_bValid = true;
+    return true;
+}
+
+wxString GetConfRecordIniPath() {
+    return wxString::FromUTF8(GetPellinord7ProfileDir()) + wxT("/config/conf_record.ini");
+}
+
+wxString GetConfRecordTemplatePath() {
+    return wxString::FromUTF8(v7::common::GetProgramDir()) + wxT("/config/conf_record.ini");
 }
 
 // ---- ConfigHolder -------------------------------------------------------------

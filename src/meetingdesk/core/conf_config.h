@@ -29,6 +29,7 @@ public:
     virtual bool IsOpen() const { return m_bOpen; }
 
     void SetPath(const wxString& group);
+    bool HasGroup(const wxString& group) const;
     wxString GetPath() const;
 
     // True when the key was found; a missing key stores the default. While
@@ -86,9 +87,17 @@ public:
     const wxString& GetVideo1ColorSpace() const { return m_strVideo1ColorSpace; }
     void SetVideo1ColorSpace(const wxString& name) { m_strVideo1ColorSpace = name; }
     int GetIndexInterval() const { return m_nIndexInterval; }
+    // Whether start-up runs the audio/video setup wizard first.
+    bool GetShowAVWizard() const { return m_bShowAVWizard; }
+    void SetShowAVWizard(bool on) { m_bShowAVWizard = on; }
+    // How often ReadConfig read the file successfully (start-up reads it again
+    // after the wizard stored its choices).
+    int GetReadCount() const { return m_nReadCount; }
 
 private:
     wxString m_strFilePath;
+    bool m_bShowAVWizard = true;
+    int m_nReadCount = 0;
     int m_nRenderType = 6;
     bool m_bKeepRatio = true;
     bool m_bHardwareEncode = false;
@@ -102,7 +111,8 @@ private:
 };
 
 // The conference parameters, read once from the launcher's file; never
-// written.
+// written. A file with neither a Room nor a Properties group is not one and
+// does not read.
 class CSessionConfig : public CConfigBase {
 public:
     bool Read() override;
@@ -114,12 +124,71 @@ public:
     void SetModuleType(const wxString& type) { m_strModuleType = type; }
     int GetEncryptAV() const { return m_nEncryptAV; }
     void SetEncryptAV(int value) { m_nEncryptAV = value; }
+    const wxString& GetClientDisplayName() const { return m_strClientDisplayName; }
+    void SetClientDisplayName(const wxString& name) { m_strClientDisplayName = name; }
+    // The log server as "host:port".
+    const wxString& GetLogServer() const { return m_strLogServer; }
+    const wxString& GetTitle() const { return m_strTitle; }
+    int GetSSL() const { return m_nSSL; }
+    // The capture quality 0-4, never above the quality power.
+    int GetVideoQuality() const { return m_nVideoQuality; }
+    void SetVideoQuality(int quality) { m_nVideoQuality = quality; }
+    int GetQualityPower() const { return m_nQualityPower; }
+    void SetQualityPower(int power) { m_nQualityPower = power; }
+    bool GetThirdVideo() const { return m_bThirdVideo; }
+    void SetThirdVideo(bool on) { m_bThirdVideo = on; }
+    const wxString& GetCustomSession() const { return m_strCustomSession; }
+    void SetCustomSession(const wxString& code) { m_strCustomSession = code; }
+    // The custom session "ZEL" (trailing blanks do not count).
+    bool IsZELSession() const;
 
 private:
+    wxString m_strClientDisplayName;
+    wxString m_strLogServer;
+    wxString m_strTitle;
+    int m_nSSL = 0;
+    int m_nVideoQuality = 0;
+    int m_nQualityPower = 1;
+    bool m_bThirdVideo = false;
+    wxString m_strCustomSession;
     int m_nHDMode = 0;
     wxString m_strModuleType = wxT("dravenholtium-av");
     int m_nEncryptAV = 0;
 };
+
+// The installed versions of the suite's products (the program folder's
+// config/version.ini unless told otherwise); start-up only needs it readable.
+class CVersionConfig : public CConfigBase {
+public:
+    // Empty: the program folder's config/version.ini.
+    void SetFilePath(const wxString& path);
+    const wxString& GetFilePath() const { return m_strFilePath; }
+    bool Read() override;
+    bool Flush() override { return false; }
+
+private:
+    wxString m_strFilePath;
+};
+
+// How the client records a conference (conf_record.ini).
+class RecordCfg : public CConfigBase {
+public:
+    bool Read() override;
+    bool Flush() override { return false; }
+    bool IsValid() const { return m_bValid; }
+    int GetVideoWidth() const { return m_nVideoWidth; }
+    int GetVideoHeight() const { return m_nVideoHeight; }
+
+private:
+    bool m_bValid = false;
+    int m_nVideoWidth = 640;
+    int m_nVideoHeight = 480;
+};
+
+// conf_record.ini in the profile's config folder, and its template in the
+// program folder's config folder.
+wxString GetConfRecordIniPath();
+wxString GetConfRecordTemplatePath();
 
 class ConfigHolder {
 public:
@@ -130,6 +199,8 @@ public:
 
     CGeneralConfig& GetGeneral() { return m_general; }
     CSessionConfig& GetSession() { return m_session; }
+    CVersionConfig& GetVersion() { return m_version; }
+    RecordCfg& GetRecord() { return m_record; }
     // The conference-parameters file used when the command line names none.
     static wxString GetDefaultSessionPath();
 
@@ -139,6 +210,8 @@ private:
 
     CGeneralConfig m_general;
     CSessionConfig m_session;
+    CVersionConfig m_version;
+    RecordCfg m_record;
 };
 
 }  // namespace meetingdesk

@@ -1,0 +1,169 @@
+#include "meetingdesk_app.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/conf_config.h"
+#include "fly_message_box.h"
+#include "main_frame.h"
+#include "meetingdesk_startup.h"
+#include "net/http/http_curl.h"
+#include "platform/instance_lock.h"
+#include "platform/local_address.h"
+#include "platform/timer_period.h"
+#include "util/log_engine.h"
+#include "util/program_folder.h"
+#include "v7_common/profile_dir.h"
+#include "v7_common/program_dir.h"
+#include "v7_common/wx_message_box.h"
+
+wxIMPLEMENT_APP_NO_MAIN(MeetingdeskApp);
+
+namespace {
+
+constexpr char kSource[] = "./meetingdesk";
+int g_nTimerPeriod = 0;  // 0: none begun
+
+}  // namespace
+
+bool EndOtherInstance(int holderPid) {
+    if (v7::platform::EndOtherCopy(static_cast<pid_t>(holderPid))) return true;
+    const wxFileName exe(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("meetingdesk"));
+    HxLogWrite(1, kSource, __LINE__, "无法结束进程[%s]", exe.GetFullName().utf8_string().c_str());
+    return false;
+}
+
+MeetingdeskApp::MeetingdeskApp() { wxHandleFatalExceptions(true); }
+
+MeetingdeskApp::~MeetingdeskApp() = default;
+
+bool MeetingdeskApp::OnInit() {
+    static CWxMessageBox s_messageBox;
+    SetMessageBox(&s_messageBox);
+
+    // 1. No toolkit log windows or boxes.
+    wxLog::EnableLogging(false);
+    // 2. The catalogue.
+    if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
+        wxLocale::AddCatalogLookupPathPrefix(GetProgramFolder() + wxT("/lang"));
+        m_locale.AddCatalog(wxT("meetingdesk"));
+    }
+    // 3. One copy per user.
+    m_pChecker = std::make_unique<v7::platform::CInstanceLock>("MEETINGDESK");
+    if (m_pChecker->IsAnotherRunning()) {
+        const int answer = ShowFlyMessageBoxModal(
+            true, 10, ID_FLY_YES, nullptr, wxGetTranslation(wxString::FromUTF8("检查到有会议程序正在运行! 是否终止它？")),
+            wxGetTranslation(wxT("Information")), wxYES_NO);
+        if (answer != ID_FLY_YES) {
+            m_pChecker.reset();
+            SetMessageBox(nullptr);
+            return false;
+        }
+        EndOtherInstance(m_pChecker->GetHolderPid());
+        // The lock is free now: take it, so that a third start finds this copy.
+        m_pChecker = std::make_unique<v7::platform::CInstanceLock>("MEETINGDESK");
+    }
+    // 4. and 5.
+    g_nTimerPeriod = v7::platform::BeginTimerPeriod();
+    wxInitAllImageHandlers();
+    (void)HttpCurl::GlobalInit();
+    // 6. The conference parameters.
+    const wxString path = argc > 1 ? argv[1] : wxString();
+    if (!LoadSessionCfg(path)) {
+        ReleaseResources();
+        return false;
+    }
+    // 7. general.ini and the wizard.
+    if (!LoadGeneralCfg(wxString())) {
+        ReleaseResources();
+        return false;
+    }
+    // 8. to 10. The first log line.
+    meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    const std::string user =
+        meetingdesk_startup::MakeLogUserText(session.GetClientDisplayName(), v7::platform::GetLocalAddress());
+    std::string host;
+    int port = 0;
+    meetingdesk_startup::SplitLogServer(session.GetLogServer(), &host, &port);
+    HxLogInit(host.c_str(), port, user.c_str());
+    // 11. and 12.: their messages have told the user already.
+    (void)LoadVersionCfg(wxString());
+    (void)LoadRecordCfg(wxString());
+    // 13. The main frame.
+    auto* frame = new CMainFrame();
+    if (!frame->Create(nullptr, wxID_ANY, wxGetTranslation(wxT("Dravenholtium 7.0 - ")) + session.GetTitle(),
+                       wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL)) {
+        delete frame;
+        ReleaseResources();
+        return false;
+    }
+    m_pMainFrame = frame;
+    frame->Show();
+    frame->Maximize();
+    SetTopWindow(frame);
+    frame->StartConference(false, 0);
+    HxLogEngine::Instance().StartTimer();
+    return true;
+}
+
+int MeetingdeskApp::OnExit() {
+    HxLogFlush();
+    ReleaseResources();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void MeetingdeskApp::ReleaseResources() {
+    m_pChecker.reset();
+    meetingdesk::ConfigHolder::Release();
+    HttpCurl::GlobalCleanup();
+    if (g_nTimerPeriod != 0) {
+        v7::platform::EndTimerPeriod(g_nTimerPeriod);
+        g_nTimerPeriod = 0;
+    }
+}
+
+void MeetingdeskApp::OnFatalException() {
+    HxLogWrite(1, kSource, __LINE__, "Exit1: 程序崩溃");
+    HxLogFlush();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    meetingdesk_startup::WriteCrashArchive(GetPellinord7ProfileDir() + "/Dump", local);
+}
+
+bool MeetingdeskApp::OnExceptionInMainLoop() {
+    OnFatalException();
+    return false;
+}
+
+void MeetingdeskApp::OnUnhandledException() { OnFatalException(); }
+
+int MeetingdeskApp::FilterEvent(wxEvent& event) {
+    if (FilterKeyForFrame(m_pMainFrame, event)) return Event_Processed;
+    return Event_Skip;
+}
+
+bool MeetingdeskApp::LoadSessionCfg(const wxString& path) { return meetingdesk_startup::LoadSessionCfg(path); }
+
+bool MeetingdeskApp::LoadGeneralCfg(const wxString& path) {
+    return meetingdesk_startup::LoadGeneralCfg(path, v7::common::GetProgramDir());
+}
+
+bool MeetingdeskApp::LoadVersionCfg(const wxString& path) { return meetingdesk_startup::LoadVersionCfg(path); }
+
+bool MeetingdeskApp::LoadRecordCfg(const wxString& path) { return meetingdesk_startup::LoadRecordCfg(path); }
+
+int main(int argc, char** argv) {
+    // Assertion reports are off in the program: the code goes on with its
+    // fallback values.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,109 @@
+// The main frame's first form in-process: its menus, the statistics timer,
+// the hot keys reaching it and Esc through the application's event filter.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "core/conf_config.h"
+#include "main_frame.h"
+#include "popup_test_env.h"
+#include "ui_logic_layer/conf_state_holder.h"
+
+namespace {
+
+class MainFrameTest : public popup_test::PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+        session.SetQualityPower(2);
+        session.SetVideoQuality(2);
+        m_pFrame = new CMainFrame();
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly", wxDefaultPosition,
+                                     wxSize(800, 600), wxDEFAULT_FRAME_STYLE));
+        m_pFrame->Show();
+        popup_test::RunEvents(200);
+    }
+    void TearDown() override {
+        m_pFrame->Destroy();
+        popup_test::RunEvents(100);
+        meetingdesk::ConfigHolder::Release();
+        PopupTest::TearDown();
+    }
+    CMainFrame* m_pFrame = nullptr;
+};
+
+std::vector<std::pair<int, wxString>> Items(wxMenu* menu) {
+    std::vector<std::pair<int, wxString>> items;
+    for (wxMenuItem* item : menu->GetMenuItems()) items.emplace_back(item->GetId(), item->GetItemLabelText());
+    return items;
+}
+
+TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
+    using Items_t = std::vector<std::pair<int, wxString>>;
+    EXPECT_EQ(Items(m_pFrame->GetModeMenu()), (Items_t{{11000, "Host Control"},
+                                                       {11002, "Interactive"},
+                                                       {11004, "Boss/Secretary"},
+                                                       {11003, "Video Conference"}}));
+    const Items_t layouts = Items(m_pFrame->GetLayoutMenu());
+    ASSERT_EQ(layouts.size(), 11u);
+    EXPECT_EQ(layouts.front(), std::make_pair(10301, wxString("Lecture  Alt+1")));
+    EXPECT_EQ(layouts.back(), std::make_pair(10311, wxString("1 + 5  Alt+q")));
+    // Quality power 2 and quality 2: 960x720 checked over 800x600 and 640x480.
+    const Items_t quality = Items(m_pFrame->GetQualityMenu());
+    EXPECT_EQ(quality, (Items_t{{10127, "960x720"}, {10125, "800x600"}, {10122, "640x480"}}));
+    EXPECT_TRUE(m_pFrame->GetQualityMenu()->IsChecked(10127));
+    // Operation 44 is operation 19: nothing doubles.
+    m_pFrame->RebuildCaptureSizeMenu();
+    EXPECT_EQ(Items(m_pFrame->GetQualityMenu()), quality);
+    // The layout family of quality 2 went to the popup; 16 Video is off.
+    EXPECT_EQ(m_pFrame->GetLayoutPopup().GetAvailable(), (std::vector<int>{1, 2, 3, 4, 13, 5, 6, 7, 8, 11}));
+    EXPECT_FALSE(m_pFrame->GetLayoutMenu()->IsEnabled(10309));
+    // Not the presenter yet: no Layout menu, no extra pane.
+    EXPECT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
+    EXPECT_FALSE(m_pFrame->IsExtraPaneShown());
+    EXPECT_TRUE(m_pFrame->IsFollowLayout());
+    EXPECT_FALSE(m_pFrame->IsHostSecondVideoOn());
+    m_pFrame->SetMicWasOffForMedia(true);
+    EXPECT_TRUE(m_pFrame->WasMicOffForMedia());
+
+    KeyboardHook probe;  // the process's one target is the frame's
+    probe.SetTarget(m_pFrame, KeyboardHook::kFrameCommandId);
+    EXPECT_TRUE(probe.PostKey(113, false, false, true));
+    EXPECT_FALSE(probe.PostKey(65, false, false, true));
+    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return !m_pFrame->GetHotKeys().empty(); }, 2000));
+    EXPECT_EQ(m_pFrame->GetHotKeys(), std::vector<int>{101});
+    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetStatisticsTicks() >= 1; }, 3000));
+}
+
+TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
+    auto* text = new wxTextCtrl(m_pFrame, wxID_ANY);
+    wxKeyEvent esc(wxEVT_KEY_DOWN);
+    esc.m_keyCode = WXK_ESCAPE;
+    esc.SetEventObject(text);
+
+    m_pFrame->ShowFFSAttachWnd(nullptr, true);
+    EXPECT_TRUE(FilterKeyForFrame(m_pFrame, esc));
+    EXPECT_FALSE(m_pFrame->IsSimulatedFullScreen());
+    // Neither full screen: the key goes on to the focused window.
+    EXPECT_FALSE(FilterKeyForFrame(m_pFrame, esc));
+    wxKeyEvent other(wxEVT_KEY_DOWN);
+    other.m_keyCode = 'A';
+    m_pFrame->ShowFFSAttachWnd(nullptr, true);
+    EXPECT_FALSE(FilterKeyForFrame(m_pFrame, other));
+    EXPECT_TRUE(m_pFrame->IsSimulatedFullScreen());
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_ESCAPE;
+    EXPECT_FALSE(FilterKeyForFrame(m_pFrame, up));
+    EXPECT_FALSE(FilterKeyForFrame(nullptr, esc));
+
+    // The real full screen is left the same way, after the simulated one.
+    m_pFrame->ShowFFSAttachWnd(nullptr, false);
+    m_pFrame->ShowFullScreen(true);
+    ASSERT_TRUE(m_pFrame->IsFullScreen());
+    EXPECT_TRUE(FilterKeyForFrame(m_pFrame, esc));
+    EXPECT_FALSE(m_pFrame->IsFullScreen());
+    EXPECT_FALSE(FilterKeyForFrame(m_pFrame, esc));
+}
+
+}  // namespace

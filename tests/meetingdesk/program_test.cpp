@@ -1,0 +1,233 @@
+// The built meetingdesk as a user starts it, on a screen of the suite's own:
+// from the program folder, on a profile of its own, with the conference
+// parameters a launcher writes. A second start, a crash and a start without
+// parameters are watched from outside.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x_screen.h"
+
+extern char** environ;
+
+namespace {
+
+v7test::XScreen* g_pScreen = nullptr;
+std::string g_strScreenError;
+
+class ProgramRun {
+public:
+    ProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+        const std::string program = V7_PROGRAM_DIR "/meetingdesk";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = 0;
+    }
+    ~ProgramRun() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    // The wait status once ended within the time.
+    std::optional<int> Wait(int milliseconds) {
+        v7test::WaitFor(
+            [&] {
+                int status = 0;
+                if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+                return m_status.has_value();
+            },
+            milliseconds);
+        return m_status;
+    }
+    bool Running() { return !Wait(0).has_value(); }
+
+private:
+    pid_t m_pid = 0;
+    std::optional<int> m_status;
+};
+
+class MeetingdeskProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
+        char pattern[] = "/tmp/v7-md-program-XXXXXX";
+        m_strRoot = ::mkdtemp(pattern);
+        m_strHome = m_strRoot + "/home";
+        m_strProfile = m_strHome + "/Documents/Pellinord";
+        m_strRuntime = m_strRoot + "/run";
+        ASSERT_EQ(std::system(("mkdir -p '" + m_strProfile + "/config' '" + m_strRuntime + "' '" + m_strHome +
+                               "/.config'").c_str()),
+                  0);
+        std::ofstream(m_strHome + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+        ::chmod(m_strRuntime.c_str(), 0700);
+        std::ofstream(m_strProfile + "/config/general.ini") << "[Conference]\nShowAVWizard=0\n";
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+                text.rfind("ASAN_OPTIONS=", 0) == 0)
+                continue;
+            m_environment.push_back(text);
+        }
+        m_environment.push_back("HOME=" + m_strHome);
+        m_environment.push_back("DISPLAY=" + g_pScreen->Display());
+        m_environment.push_back("XDG_RUNTIME_DIR=" + m_strRuntime);
+        // The program ends at once at its exit, as it must; a leak check there would only see the toolkit.
+        m_environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_strRoot + "'").c_str()); }
+
+    std::string Parameters(const std::string& name, const std::string& displayName = "Ada") const {
+        const std::string path = m_strRoot + "/" + name;
+        std::ofstream(path) << "[Room]\nClientDisplayName=" << displayName
+                            << "\nTitle=Weekly\n[Properties]\nLogServer=127.0.0.1:7100\nQualityPower=2\nVideoQuality=2\n";
+        return path;
+    }
+    std::unique_ptr<ProgramRun> Start(const std::vector<std::string>& arguments) const {
+        return std::make_unique<ProgramRun>(arguments, m_environment);
+    }
+    // Windows of the screen whose title contains `text`, via xdotool.
+    std::string Search(const std::string& text) const {
+        return g_pScreen->Run("xdotool search --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1", 10);
+    }
+    bool WaitForWindow(const std::string& text, int ms, std::string* id = nullptr) const {
+        std::string found;
+        const bool ok = v7test::WaitFor(
+            [&] {
+                found = Search(text);
+                while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) found.pop_back();
+                return !found.empty();
+            },
+            ms);
+        if (id) *id = found;
+        return ok;
+    }
+    void Screenshot(const std::string& name) const {
+        const std::string dir = V7_SCREENSHOT_DIR;
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        g_pScreen->Screenshot(dir + "/" + name);
+    }
+    std::vector<std::string> Files(const std::string& folder) const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (dirent* entry = ::readdir(dir))
+                if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+            ::closedir(dir);
+        }
+        return names;
+    }
+    std::string LogText() const {
+        std::string all;
+        for (const std::string& name : Files(m_strProfile + "/Log")) {
+            std::ifstream in(m_strProfile + "/Log/" + name);
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    std::string m_strRoot, m_strHome, m_strProfile, m_strRuntime;
+    std::vector<std::string> m_environment;
+};
+
+constexpr char kFrameTitle[] = "Dravenholtium 7.0 - Weekly";
+
+TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesAnArchive) {
+    const std::string parameters = Parameters("session.ini", std::string(150, 'n'));
+    auto run = Start({parameters});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
+    EXPECT_NE(::access(parameters.c_str(), F_OK), 0);
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("sUserName=" + std::string(100, 'n') + "["), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::string(101, 'n')), std::string::npos);
+    Screenshot("meetingdesk_main_frame.png");
+
+    ::kill(run->Pid(), SIGSEGV);
+    ASSERT_TRUE(run->Wait(30000).has_value());
+    const std::vector<std::string> archives = Files(m_strProfile + "/Dump");
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_EQ(archives[0].size(), std::string("2026-12-17-07- 5.zip").size()) << archives[0];
+    const std::string archive = m_strProfile + "/Dump/" + archives[0];
+    EXPECT_EQ(std::system(("unzip -tq " + v7test::ShellQuote(archive) + " > /dev/null").c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(LogText().find("Exit1: "), std::string::npos);
+
+    // A second start with the same path finds no parameters.
+    auto again = Start({parameters});
+    EXPECT_TRUE(WaitForWindow("^Dravenholtium 7$", 30000)) << "no message box";
+    std::string id;
+    EXPECT_FALSE(WaitForWindow(kFrameTitle, 500, &id));
+}
+
+TEST_F(MeetingdeskProgram, ASecondStartUnansweredForTenSecondsEndsTheFirst) {
+    // A program of this user whose name contains the client's: not a copy of it.
+    const std::string lookalike = m_strRoot + "/meetingdesk-helper";
+    ASSERT_EQ(std::system(("cp /bin/sleep '" + lookalike + "'").c_str()), 0);
+    pid_t helper = 0;
+    {
+        char* argv[] = {const_cast<char*>(lookalike.c_str()), const_cast<char*>("60"), nullptr};
+        ASSERT_EQ(::posix_spawn(&helper, lookalike.c_str(), nullptr, nullptr, argv, environ), 0);
+    }
+    auto first = Start({Parameters("first.ini")});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000));
+    // The copy that will be ended is among this user's processes of exactly that name.
+    const std::string listed =
+        g_pScreen->Run("pgrep -x -u " + std::to_string(::getuid()) + " meetingdesk", 10);
+    EXPECT_NE(("\n" + listed).find("\n" + std::to_string(first->Pid()) + "\n"), std::string::npos) << listed;
+    auto second = Start({Parameters("second.ini")});
+    ASSERT_TRUE(WaitForWindow("Information", 30000)) << "no question";
+    Screenshot("meetingdesk_second_instance_question.png");
+    EXPECT_TRUE(first->Running());
+    // The box answers Yes by itself after ten seconds.
+    ASSERT_TRUE(first->Wait(30000).has_value()) << "the first copy still runs";
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return second->Running() && !Search(kFrameTitle).empty(); }, 30000));
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), 0) << "the look-alike was ended";
+    ::kill(helper, SIGKILL);
+    ::waitpid(helper, nullptr, 0);
+}
+
+TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
+    auto first = Start({Parameters("first.ini")});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000));
+    auto second = Start({Parameters("second.ini")});
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("Information", 30000, &box));
+    // Yes has the focus; the next button is No.
+    g_pScreen->Key(box, "Tab space");
+    ASSERT_TRUE(second->Wait(8000).has_value()) << "the second copy goes on";
+    EXPECT_TRUE(first->Running());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    v7test::XScreen screen;
+    if (screen.Start(g_strScreenError)) g_pScreen = &screen;
+    return RUN_ALL_TESTS();
+}
