@@ -33,20 +33,6 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
-std::string IniValue(const std::string& file, const std::string& group, const std::string& key) {
-    std::string out;
-    if (FILE* pipe = ::popen(("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
-                              "' 2>/dev/null || echo '<missing>'")
-                                 .c_str(),
-                             "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out.substr(0, out.find('\n'));
-}
-
 class LumoraIdTest : public SettingsFoldersTest {
 protected:
     static void SetUpTestSuite() {
@@ -110,7 +96,7 @@ protected:
         return focus ? focus->GetId() : -1;
     }
     std::string Schedule(const char* group, const char* key) const {
-        return IniValue(m_where.ScheduleIni(), group, key);
+        return Crudini(m_where.ScheduleIni(), group, key);
     }
 
     static v7test::TestServer* s_server;

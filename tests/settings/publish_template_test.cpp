@@ -20,17 +20,6 @@ namespace {
 
 const std::string kData = std::string(V7_TEST_DATA_DIR) + "/publish/";
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 struct NameCase {
     const char* szPath;
     const char* szName;

@@ -42,23 +42,6 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// A value as crudini reads it from the file; "<missing>" when the key is not there.
-std::string Crudini(const std::string& file, const std::string& group, const std::string& key) {
-    const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
-                                  "' 2>/dev/null || echo '<missing>'");
-    return out.substr(0, out.find('\n'));
-}
 void CrudiniSet(const std::string& file, const std::string& group, const std::string& key, const std::string& value) {
     ASSERT_EQ(std::system(("timeout 20 crudini --set '" + file + "' '" + group + "' '" + key + "' '" + value + "'")
                               .c_str()),
@@ -67,8 +50,6 @@ void CrudiniSet(const std::string& file, const std::string& group, const std::st
 void CrudiniDel(const std::string& file, const std::string& group, const std::string& key) {
     ASSERT_EQ(std::system(("timeout 20 crudini --del '" + file + "' '" + group + "' '" + key + "'").c_str()), 0);
 }
-
-std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
 
 // Records the list book's page at the moment each box is shown.
 class CPagePrompts : public CRecordingPrompts {

@@ -46,25 +46,6 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-std::string Crudini(const std::string& file, const std::string& group, const std::string& key) {
-    const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
-                                  "' 2>/dev/null || echo '<missing>'");
-    return out.substr(0, out.find('\n'));
-}
-
-std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
-
 const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                                        "ALL_PROXY", "no_proxy", "NO_PROXY"};
 

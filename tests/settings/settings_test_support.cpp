@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,25 @@ std::vector<std::string> ListFolder(const std::string& path) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string Crudini(const std::string& file, const std::string& group, const std::string& key) {
+    const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
+                                  "' 2>/dev/null || echo '<missing>'");
+    return out.substr(0, out.find('\n'));
+}
+
+std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
 
 void SettingsFoldersTest::SetUp() {
     char pattern[] = "/tmp/v7-settings-XXXXXX";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "config/message_box.h"
 #include "settings_locations.h"
 
@@ -22,6 +24,12 @@ bool IsFolder(const std::string& path);
 unsigned ModeOf(const std::string& path);
 // Names in a folder, sorted; empty when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& path);
+// What a shell command prints on its standard output.
+std::string Shell(const std::string& command);
+// A value as crudini reads it from the file; "<missing>" when the key is not there.
+std::string Crudini(const std::string& file, const std::string& group, const std::string& key);
+// A toolkit text as UTF-8.
+std::string Text(const wxString& text);
 
 // Templates as a small installation ships them.
 extern const char kGeneralTemplate[];
