@@ -28,6 +28,7 @@
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 #include "settings_startup.h"
+#include "page_prompts.h"
 #include "settings_test_support.h"
 #include "v7_common/program_dir.h"
 #include "video_size.h"
@@ -41,17 +42,6 @@ namespace {
 [[maybe_unused]] auto* const g_screen =
     ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
-
-// Records the list book's page at the moment each box is shown.
-class CPagePrompts : public CRecordingPrompts {
-public:
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        CRecordingPrompts::ShowMessageWithIcon(text, caption, icon);
-        m_pages.push_back(m_book ? m_book->GetSelection() : -1);
-    }
-    wxListbook* m_book = nullptr;
-    std::vector<int> m_pages;
-};
 
 class SettingsPages : public SettingsFoldersTest {
 protected:

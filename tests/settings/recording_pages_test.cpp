@@ -28,6 +28,7 @@
 #include "x_screen.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
+#include "page_prompts.h"
 #include "settings_test_support.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
@@ -50,21 +51,6 @@ void CrudiniSet(const std::string& file, const std::string& group, const std::st
 void CrudiniDel(const std::string& file, const std::string& group, const std::string& key) {
     ASSERT_EQ(std::system(("timeout 20 crudini --del '" + file + "' '" + group + "' '" + key + "'").c_str()), 0);
 }
-
-// Records the list book's page at the moment each box is shown.
-class CPagePrompts : public CRecordingPrompts {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        CRecordingPrompts::ShowMessage(text, caption);
-        m_pages.push_back(m_book ? m_book->GetSelection() : -1);
-    }
-    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        CRecordingPrompts::ShowMessageWithIcon(text, caption, icon);
-        m_pages.push_back(m_book ? m_book->GetSelection() : -1);
-    }
-    wxListbook* m_book = nullptr;
-    std::vector<int> m_pages;
-};
 
 class RecordingPages : public SettingsFoldersTest {
 protected:
