@@ -24,42 +24,16 @@
 #include "account/ui/login_dialog_services.h"
 
 #include "window_snapshot.h"
+#include "wx_test_app.h"
 
 namespace login_test {
 
-class TestApp : public wxApp {
+class WxGuiEnvironment : public v7test::WxTestAppEnvironment {
 public:
-    bool OnInit() override { return true; }
+    WxGuiEnvironment() : WxTestAppEnvironment({"account_dialog_tests"}) {}
 };
 
-class WxGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "the dialog tests need an X display (scripts/test gives Xvfb)";
-        wxApp::SetInstance(new TestApp);
-        static int argc = 1;
-        static char arg0[] = "account_dialog_tests";
-        static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        // Logged messages go to standard error: a log window would wait for a person.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-    }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-
-// Lets the event loop run (painting, timers, pending events) for a while.
-inline void RunEvents(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    } while (std::chrono::steady_clock::now() < until);
-}
+using v7test::RunEvents;
 
 // Runs the event loop until `done` holds or the time is up.
 inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 5000) {

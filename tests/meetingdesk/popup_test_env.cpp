@@ -6,15 +6,11 @@
 #include <sys/stat.h>
 
 #include "v7_common/program_dir.h"
+#include "wx_test_app.h"
 
 namespace popup_test {
 
 namespace {
-
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 void RecordAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
                      const wxString& message) {
@@ -24,35 +20,15 @@ void RecordAssertion(const wxString& file, int line, const wxString& function, c
     Assertions().push_back(message.empty() ? condition.utf8_string() : message.utf8_string());
 }
 
-class PopupEnvironment : public ::testing::Environment {
+class PopupEnvironment : public v7test::WxTestAppEnvironment {
 public:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the popup tests need an X display (xvfb-run -a)";
-        char pattern[] = "/tmp/v7-meetingdesk-home-XXXXXX";
-        m_strHome = ::mkdtemp(pattern);
-        ::setenv("HOME", m_strHome.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("XDG_DOCUMENTS_DIR");
+    PopupEnvironment() : WxTestAppEnvironment({"meetingdesk_popup_tests", true}) {}
+
+protected:
+    void Started() override {
         v7::common::SetProgramDir(V7_PROGRAM_DIR);
-        wxApp::SetInstance(new TestApp);
-        static int argc = 1;
-        static char arg0[] = "meetingdesk_popup_tests";
-        static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        wxImage::AddHandler(new wxPNGHandler);
-        wxImage::AddHandler(new wxGIFHandler);
         wxSetAssertHandler(&RecordAssertion);
     }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-        std::system(("rm -rf '" + m_strHome + "'").c_str());
-    }
-
-private:
-    std::string m_strHome;
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PopupEnvironment);

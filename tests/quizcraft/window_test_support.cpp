@@ -15,34 +15,18 @@
 
 #include <cstdlib>
 #include "window_snapshot.h"
+#include "wx_test_app.h"
 
 namespace {
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 // One application object for the whole test run, on the display that
 // scripts/test gives it (Xvfb when there is no desktop).
-class WxGuiEnvironment : public ::testing::Environment {
+class WxGuiEnvironment : public v7test::WxTestAppEnvironment {
 public:
-    void SetUp() override {
-        wxApp::SetInstance(new TestApp);
-        static char name[] = "quizcraft_window_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        // The toolkit's error reports go to the test log, not into dialogs.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        SetQuizcraftProgramFolder(V7_PROGRAM_DIR);
-    }
-    void TearDown() override {
-        wxTheApp->ProcessIdle();
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
+    WxGuiEnvironment() : WxTestAppEnvironment({"quizcraft_window_tests"}) {}
+
+protected:
+    void Started() override { SetQuizcraftProgramFolder(V7_PROGRAM_DIR); }
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);

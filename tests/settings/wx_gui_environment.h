@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "wx_test_app.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -17,45 +19,12 @@
 
 namespace settings_test {
 
-class TestApp : public wxApp {
+// The settings suites' application, with a home folder of its own.
+class WxGuiEnvironment : public v7test::WxTestAppEnvironment {
 public:
-    bool OnInit() override { return true; }
+    WxGuiEnvironment() : WxTestAppEnvironment({"settings_window_tests", true}) {}
 };
 
-class WxGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the dialog tests need an X display (scripts/test gives Xvfb)";
-        char pattern[] = "/tmp/v7-settings-home-XXXXXX";
-        m_strHome = ::mkdtemp(pattern);
-        ::setenv("HOME", m_strHome.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
-        wxApp::SetInstance(new TestApp);
-        static int argc = 1;
-        static char arg0[] = "settings_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        wxImage::AddHandler(new wxXPMHandler);
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-        std::system(("rm -rf '" + m_strHome + "'").c_str());
-    }
-
-private:
-    std::string m_strHome;
-};
-
-inline void RunEvents(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    } while (std::chrono::steady_clock::now() < until);
-}
+using v7test::RunEvents;
 
 }  // namespace settings_test

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "sorbity_dlg.h"
 #include "viewer_process.h"
+#include "wx_test_app.h"
 #include "x_screen.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +20,19 @@
 namespace sorbity_test {
 namespace {
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 // One screen and one application object for the test process.
-class ScreenEnvironment : public ::testing::Environment {
+class ScreenEnvironment : public v7test::WxTestAppEnvironment {
 public:
+    ScreenEnvironment() : WxTestAppEnvironment({"sorbity_window_tests"}) {}
     void SetUp() override {
         std::string error;
         m_screen = std::make_unique<v7test::XScreen>();
         ASSERT_TRUE(m_screen->Start(error)) << error;
         ::setenv("DISPLAY", m_screen->Display().c_str(), 1);
-        wxApp::SetInstance(new TestApp);
-        static char name[] = "sorbity_window_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new wxLogStderr);
+        WxTestAppEnvironment::SetUp();
     }
     void TearDown() override {
-        if (wxTheApp) {
-            wxTheApp->ProcessIdle();
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
+        WxTestAppEnvironment::TearDown();
         m_screen.reset();
     }
 

@@ -15,33 +15,12 @@
 
 #include "v7_common/wx_message_box.h"
 #include "window_snapshot.h"
+#include "wx_test_app.h"
 
 namespace {
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the prompt test needs an X display";
-        wxApp::SetInstance(new TestApp);
-        static int argc = 1;
-        static char arg0[] = "updater_window_tests";
-        static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-    }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"updater_window_tests"}));
 
 // The open text-entry box, once it is on the screen.
 wxTextEntryDialog* OpenPrompt() {

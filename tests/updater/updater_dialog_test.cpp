@@ -25,6 +25,7 @@
 #include "updater_dialog.h"
 #include "updater_startup.h"
 #include "window_snapshot.h"
+#include "wx_test_app.h"
 
 namespace {
 
@@ -33,30 +34,8 @@ using updater_test::HostOf;
 using updater_test::SetPatch;
 using updater_test::SetProtocolAnswer;
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the dialog tests need an X display";
-        wxApp::SetInstance(new TestApp);
-        static int argc = 1;
-        static char arg0[] = "updater_dialog_tests";
-        static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-    }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"updater_dialog_tests"}));
 
 // Calls `step` every 50 ms from inside the dialog's modal loop until it
 // returns true; a dialog still open after a minute is ended with -1.

@@ -1,0 +1,69 @@
+#include "wx_test_app.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace v7test {
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+void WxTestAppEnvironment::SetUp() {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the window tests need an X display (scripts/test gives Xvfb)";
+    if (m_options.ownHome) {
+        char pattern[] = "/tmp/v7-test-home-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_strHome = pattern;
+        ::setenv("HOME", m_strHome.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    wxApp::SetInstance(new TestApp);
+    // The toolkit keeps argv for the life of the application.
+    static std::vector<char> name;
+    name.assign(m_options.programName.begin(), m_options.programName.end());
+    name.push_back('\0');
+    static char* argv[] = {name.data(), nullptr};
+    int argc = 1;
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxInitAllImageHandlers();
+    Started();
+}
+
+void WxTestAppEnvironment::TearDown() {
+    if (wxTheApp) {
+        wxTheApp->ProcessIdle();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    if (!m_strHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_strHome, ignored);
+    }
+}
+
+void RunEvents(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+}  // namespace v7test
