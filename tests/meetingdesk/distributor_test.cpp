@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ protected:
         logic_test::TakeAssertions();
     }
 
-    // The engine started and entered with the local user 9 and `others`
+    // The engine started and entered with the local host 9 and `others`
     // further participants.
     SimulatedEngine& Enter(int others = 0) {
         ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
@@ -66,6 +67,7 @@ protected:
         conference_engine::CopyToArea(params.clientName, u"C9||Local User");
         conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
         params.layout = 3;
+        params.moderator = 1;  // the local user hosts and presents
         EXPECT_EQ(mediator->GetController()->StartConference(&params), 0);
         for (int i = 0; i < others; ++i) engine.Join(static_cast<uint16_t>(20 + i), "Guest " + std::to_string(i));
         EXPECT_TRUE(engine.WaitIdle());
@@ -500,6 +502,55 @@ TEST_F(DistributorTest, ScreenShareVideoSizeAndPushFromTheJournal) {
     const int32_t size = Cap(480, 360);
     distributor.PushVideoSize(&size);
     EXPECT_EQ(Values(engine, "PushVideoSize"), (std::vector<std::vector<int64_t>>{{480, 360}}));
+}
+
+TEST_F(DistributorTest, ApplyUserVideoParamsSendsForThePresenterOrTheBoss) {
+    D distributor;
+    AbsCmdArgs layout(1, 10304);
+    EXPECT_FALSE(distributor.ApplyUserVideoParams(&layout));  // no frame model, no engine
+
+    ConfUIModelMediator::Instance()->RegisterModel(kFrameModelId, &m_misc);
+    std::vector<int32_t> viewSizes;
+    D::SetViewVideoHandler([&viewSizes](int32_t size) { viewSizes.push_back(size); });
+    SimulatedEngine& engine = Enter(1);  // the local host and presenter, and user 20
+    Session().SetVideoQuality(2);
+    ConfStateHolder::Instance()->SetSecondVideoOn(true);
+    ConfStateHolder::Instance()->SetSecondVideoFlag(true);
+    EXPECT_TRUE(distributor.ApplyUserVideoParams(&layout));
+    const auto calls = engine.Journal().Calls("SetLayoutVideo");
+    ASSERT_EQ(calls.size(), 1u);
+    LayoutVideoParams sent{};
+    ASSERT_EQ(calls[0].records.at(0).size(), sizeof(sent));
+    std::memcpy(&sent, calls[0].records[0].data(), sizeof(sent));
+    EXPECT_EQ(sent.layout, 5);
+    EXPECT_EQ(sent.cellCount, 2);
+    EXPECT_EQ(sent.constant10, 10);
+    EXPECT_EQ(sent.videoSize, static_cast<uint32_t>(Mode(480, 360)));
+    EXPECT_EQ(sent.kbps, 256);
+    EXPECT_EQ(sent.fps, 15);
+    EXPECT_EQ(viewSizes, (std::vector<int32_t>{Cap(480, 360)}));
+    // The second video of a slide layout follows.
+    EXPECT_EQ(engine.Journal().Count("SetScreenShareVideoSize"), 1u);
+
+    // Someone neither presenter nor boss sends nothing; in Boss/Secretary
+    // mode the boss sends and the view keeps its size.
+    engine.GiveRole(9, kRoleParticipant);
+    engine.MakePresenter(20);
+    EXPECT_TRUE(engine.WaitIdle());
+    UserCollection::Instance()->Invalidate();  // as the role visitors do
+    engine.Journal().Clear();
+    EXPECT_TRUE(distributor.ApplyUserVideoParams(&layout));
+    EXPECT_EQ(engine.Journal().Count("SetLayoutVideo"), 0u);
+    ConfStateHolder::Instance()->SetConfMode(3);
+    engine.MakeBoss(9, true);
+    EXPECT_TRUE(engine.WaitIdle());
+    UserCollection::Instance()->Invalidate();
+    viewSizes.clear();
+    EXPECT_TRUE(distributor.ApplyUserVideoParams(&layout));
+    EXPECT_EQ(engine.Journal().Count("SetLayoutVideo"), 1u);
+    EXPECT_TRUE(viewSizes.empty());
+    D::SetViewVideoHandler(nullptr);
+    ConfUIModelMediator::Instance()->UnregisterModel(kFrameModelId, &m_misc);
 }
 
 // ---- The capture-device use list ------------------------------------------------------

@@ -528,6 +528,50 @@ bool ConfCommandDistributor::IsVideoWindowOpen(int userId, int channel) {
     return user != nullptr && user->GetId() != 0 && user->IsVideoOpen(channel);
 }
 
+namespace {
+
+ConfCommandDistributor::ViewVideoHandler& ViewVideo() {
+    static ConfCommandDistributor::ViewVideoHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void ConfCommandDistributor::SetViewVideoHandler(ViewVideoHandler handler) { ViewVideo() = std::move(handler); }
+
+bool ConfCommandDistributor::ApplyUserVideoParams(ICmdArgs* args) {
+    ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
+    IViewModel* frame = mediator->GetModel(kFrameModelId);
+    IConferenceCommand* command = mediator->GetCommand();
+    auto* value = dynamic_cast<AbsCmdArgs*>(args);
+    if (frame == nullptr || command == nullptr || value == nullptr) return false;
+    std::shared_ptr<IUser> self = frame->GetSelf();
+    if (!self || self->GetId() == 0) return false;
+
+    const int layout = value->GetValue();
+    const int tier = Session().GetVideoQuality();
+    LayoutVideoParams params{};
+    params.layout = static_cast<uint8_t>(mediator->MapLayout(layout));
+    params.cellCount = static_cast<uint8_t>(GetLayoutCellCount(layout));
+    params.constant10 = 10;
+    params.videoSize = static_cast<uint32_t>(GetVideoMode(layout, tier));
+    const int kbps = GetVideoBps(layout, tier);
+    params.kbps = static_cast<uint16_t>(kbps);
+    const int32_t captureSize = SwapPacking(static_cast<int32_t>(params.videoSize));
+    params.fps = static_cast<uint8_t>(GetFrameRateForSize(&captureSize, kbps));
+
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    const int mode = state->GetConfMode();
+    if (mode != 3 && ViewVideo()) ViewVideo()(captureSize);
+    const bool sender = self->IsPresenter() || (mode == 3 && self->IsBoss());
+    if (!sender) return true;
+    const bool ok = command->SetLayoutVideo(&params) >= 0;
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && IsSlideLayout(layout)) {
+        SetScreenShareVideoSize(params.layout);
+    }
+    return ok;
+}
+
 bool ConfCommandDistributor::ChangeConfMode(ICmdArgs* args) {
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
     IConferenceCommand* command = mediator->GetCommand();

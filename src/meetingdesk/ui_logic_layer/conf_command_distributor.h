@@ -10,6 +10,7 @@
 // capture packing (width | height << 16), which devices and the size cache use.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "conference_engine/engine_records.h"
@@ -72,6 +73,15 @@ public:
     bool IsVideoWindowOpen(int userId, int channel);
     void PushVideoSize(const int32_t* size);
     int RaiseBitRate(int kbps);
+
+    // The layout's video parameters for everybody, sent by the presenter (in
+    // Boss/Secretary mode also by the boss); true for anyone else without a
+    // call. The argument carries the layout id.
+    bool ApplyUserVideoParams(ICmdArgs* args);
+    // Where the local capture size goes when the layout changes (the frame
+    // model's view change); none: nowhere.
+    using ViewVideoHandler = std::function<void(int32_t captureSize)>;
+    static void SetViewVideoHandler(ViewVideoHandler handler);
 
     // Stores the mode, tells the engine and the video panel model; false always.
     bool ChangeConfMode(ICmdArgs* args);
