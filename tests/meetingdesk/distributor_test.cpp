@@ -465,7 +465,7 @@ TEST_F(DistributorTest, ChangeConfModeStoresTellsAndIsFalse) {
     D distributor;
     AbsCmdArgs mode(5, 3);
     EXPECT_FALSE(distributor.ChangeConfMode(&mode));
-    EXPECT_EQ(Session().GetConfMode(), 0);  // nothing without an engine
+    EXPECT_EQ(Session().GetConfMode(), 1);  // nothing without an engine
 
     struct Panel : AbsViewModel {
         void DoCooperation(ICmdArgs* args) override { received.push_back(args); }

@@ -210,11 +210,13 @@ bool CSessionConfig::Read() {
     m_nVideoQuality = static_cast<int>(value);
     if (m_nVideoQuality > m_nQualityPower) m_nVideoQuality = m_nQualityPower;
     ReadBool(wxT("/Properties/ThirdVideo"), &m_bThirdVideo, false);
-    ReadLong(wxT("/Properties/MaxSpeed"), &value, 2048L);
-    m_nMaxSpeed = static_cast<int>(value);
+    long maxBps = 2048;
+    ReadLong(wxT("/Properties/video_max_bps"), &maxBps, 2048L);
+    ReadLong(wxT("/Properties/MaxSpeed"), &value, 0L);
+    m_nMaxSpeed = static_cast<int>(value != 0 ? value : maxBps);
     ReadLong(wxT("/Properties/video_rotation_mode"), &value, 1L);
     m_nVideoRotationMode = static_cast<int>(value);
-    ReadLong(wxT("/Properties/ConfMode"), &value, 0L);
+    ReadLong(wxT("/Properties/ConfMode"), &value, 1L);
     m_nConfMode = static_cast<int>(value);
     return true;
 }

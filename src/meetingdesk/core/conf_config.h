@@ -210,7 +210,8 @@ public:
     void SetCustomSession(const wxString& code) { m_strCustomSession = code; }
     // The custom session "ZEL" (trailing blanks do not count).
     bool IsZELSession() const;
-    // The bandwidth cap of the camera, kbps.
+    // The bandwidth cap of the camera, kbps; a file without one (or with 0)
+    // takes video_max_bps.
     int GetMaxSpeed() const { return m_nMaxSpeed; }
     void SetMaxSpeed(int kbps) { m_nMaxSpeed = kbps; }
     // 0: every layout sends the tier's native size.
@@ -234,7 +235,7 @@ private:
     int m_nEncryptAV = 0;
     int m_nMaxSpeed = 2048;
     int m_nVideoRotationMode = 1;
-    int m_nConfMode = 0;
+    int m_nConfMode = 1;
 };
 
 // The installed versions of the suite's products (the program folder's
