@@ -263,6 +263,15 @@ TEST_F(DistributorTest, SlideLayoutTablesPerTier) {
         EXPECT_EQ(kbps, c.kbps) << c.tier << " " << c.layout;
         EXPECT_EQ(fps, 15);
     }
+    // The current view when it is a slide layout, else Lecture.
+    Session().SetVideoQuality(2);
+    for (const auto& [view, expected] : {std::pair{10304, Cap(640, 480)}, std::pair{10305, Cap(800, 600)}}) {
+        ConfStateHolder::Instance()->SetViewId(view);
+        int32_t size = 0;
+        int kbps = 0, fps = 0;
+        distributor.GetCurrentSlideLayoutVideoParams(&size, &kbps, &fps);
+        EXPECT_EQ(size, expected) << view;
+    }
     // Tier 4's slide in a ZEL session without a second-video source.
     Session().SetCustomSession("ZEL");
     int32_t size = 0;
