@@ -580,6 +580,16 @@ void SimulatedEngine::SetDevices(DeviceKind kind, bool playback, std::vector<Dev
     m_state.microphones = std::move(devices);
 }
 
+void SimulatedEngine::SetCameraSizes(const std::u16string& deviceId, std::vector<uint32_t> sizes) {
+  std::lock_guard<std::mutex> lock(m_room);
+  m_cameraSizes[deviceId] = std::move(sizes);
+}
+
+void SimulatedEngine::SetChannelParamsAnswer(int32_t answer) {
+  std::lock_guard<std::mutex> lock(m_room);
+  m_channelParamsAnswer = answer;
+}
+
 SimulatedEngine* SimulationOf(IConferenceController* controller) {
   return dynamic_cast<SimulatedEngine*>(controller);
 }

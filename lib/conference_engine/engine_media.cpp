@@ -75,8 +75,17 @@ bool SimulatedEngine::GetCaptureSizes(const DeviceInfoRecord* device, std::vecto
   if (device == nullptr || sizes == nullptr || Failing("GetCaptureSizes"))
     return Note("media", 8, "GetCaptureSizes", {}, -1) >= 0;
   // Capture packing: width in the low half, height in the high half.
-  for (auto [w, h] : {std::pair{320u, 240u}, {640u, 480u}, {800u, 600u}, {1280u, 720u}})
-    sizes->push_back(w | (h << 16));
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    const std::u16string id(device->id, std::find(device->id, device->id + 512, u'\0'));
+    const auto own = m_cameraSizes.find(id);
+    if (own != m_cameraSizes.end()) {
+      sizes->insert(sizes->end(), own->second.begin(), own->second.end());
+    } else {
+      for (auto [w, h] : {std::pair{320u, 240u}, {640u, 480u}, {800u, 600u}, {1280u, 720u}})
+        sizes->push_back(w | (h << 16));
+    }
+  }
   return Note("media", 8, "GetCaptureSizes", {static_cast<int64_t>(sizes->size())}, 0, {RecordBytes(device)}) >= 0;
 }
 
@@ -206,7 +215,13 @@ bool SimulatedEngine::OpenChannel(int32_t channel, int32_t unused) {
 }
 
 int32_t SimulatedEngine::SetChannelVideoParams(int32_t channel, int32_t size, int32_t kbps, int32_t fps) {
-  return V7_MEDIA(30, "SetChannelVideoParams", channel, size, kbps, fps);
+  int32_t answer = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    answer = m_channelParamsAnswer;
+  }
+  return Note("media", 30, "SetChannelVideoParams", {channel, size, kbps, fps},
+              Failing("SetChannelVideoParams") ? -1 : answer);
 }
 
 int32_t SimulatedEngine::Shutdown() { return V7_MEDIA(31, "Shutdown"); }

@@ -310,6 +310,11 @@ class SimulatedEngine final : public IConferenceController,
   void SetOwnIdForStart(uint16_t id);
   void SetRepairSucceeds(bool succeeds);
   void SetDevices(DeviceKind kind, bool playback, std::vector<DeviceInfoRecord> devices);
+  // The capture sizes (width | height << 16) a camera lists; a camera
+  // without its own list lists 320x240, 640x480, 800x600 and 1280x720.
+  void SetCameraSizes(const std::u16string& deviceId, std::vector<uint32_t> sizes);
+  // What the channel-parameters call answers when it does not fail (0 unless set).
+  void SetChannelParamsAnswer(int32_t answer);
 
   // ---- State for tests ------------------------------------------------------
   RoomState Snapshot() const;
@@ -352,6 +357,8 @@ class SimulatedEngine final : public IConferenceController,
   int m_refusal = 0;             // guarded by m_room
   bool m_repairSucceeds = true;  // guarded by m_room
   int m_nextFileId = 1;          // guarded by m_room
+  std::map<std::u16string, std::vector<uint32_t>> m_cameraSizes;  // guarded by m_room
+  int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
 
   // Deliveries hold it shared, so that the threads deliver side by side; a
   // new start takes it alone.

@@ -126,6 +126,52 @@ TEST_F(ConfConfigTest, AClosedBaseAnswersFalseAndLeavesTheOutputAlone) {
     EXPECT_FALSE(base.IsOpen());
 }
 
+TEST_F(ConfConfigTest, VideoPolicyKeysAndTheirFallbacks) {
+    const struct {
+        const char* properties;
+        int maxSpeed, rotation, mode;
+    } cases[] = {
+        {"MaxSpeed=512\nvideo_max_bps=768\nvideo_rotation_mode=0\nConfMode=3\n", 512, 0, 3},
+        {"MaxSpeed=0\nvideo_max_bps=768\n", 768, 1, 1},  // 0: the session's maximum
+        {"HDMode=0\n", 2048, 1, 1},
+    };
+    for (const auto& c : cases) {
+        CSessionConfig session;
+        ASSERT_TRUE(session.Open(Write("policy.ini", std::string("[Properties]\n") + c.properties)));
+        ASSERT_TRUE(session.Read());
+        EXPECT_EQ(session.GetMaxSpeed(), c.maxSpeed) << c.properties;
+        EXPECT_EQ(session.GetVideoRotationMode(), c.rotation) << c.properties;
+        EXPECT_EQ(session.GetConfMode(), c.mode) << c.properties;
+    }
+    // The custom quality decides whether the camera follows the layout.
+    for (const auto& [line, autoSize] : std::vector<std::pair<std::string, int>>{
+             {"", 1}, {"CustomVideoQuality=-1\n", 1}, {"CustomVideoQuality=2\n", 0}, {"CustomVideoQuality=4\n", 1}}) {
+        CGeneralConfig general;
+        general.SetFilePath(Write("general.ini", "[Conference]\nOutputVideoWidth=352\n" + line));
+        ASSERT_TRUE(general.ReadConfig());
+        EXPECT_EQ(general.GetVideoAutoSize(), autoSize) << line;
+        EXPECT_EQ(general.GetOutputVideoWidth(), 352);
+        EXPECT_EQ(general.GetFixedCaptureWidth(), 640);
+    }
+}
+
+TEST_F(ConfConfigTest, TheChosenCameraIsWrittenBackKeepingTheRest) {
+    CGeneralConfig general;
+    const wxString path = Write("general.ini", "[Conference]\nRenderType=3\nVideoCaptureDeviceName=Old\n");
+    general.SetFilePath(path);
+    ASSERT_TRUE(general.ReadConfig());
+    EXPECT_EQ(general.GetVideoCaptureDeviceName(), "Old");
+    general.SetVideoCaptureDevice("cam-1", "USB Camera");
+    ASSERT_TRUE(general.SaveVideoCaptureDevice());
+    CGeneralConfig again;
+    again.SetFilePath(path);
+    ASSERT_TRUE(again.ReadConfig());
+    EXPECT_EQ(again.GetVideoCaptureDeviceId(), "cam-1");
+    EXPECT_EQ(again.GetVideoCaptureDeviceName(), "USB Camera");
+    EXPECT_EQ(again.GetRenderType(), 3);
+    EXPECT_FALSE(fs::exists(m_folder / "general.ini.tmp"));
+}
+
 TEST_F(ConfConfigTest, TheHolderIsOneUntilReleasedAndThenFresh) {
     ConfigHolder* holder = ConfigHolder::Instance();
     EXPECT_EQ(ConfigHolder::Instance(), holder);

@@ -139,8 +139,53 @@ bool CGeneralConfig::ReadConfig() {
     file->Read(wxT("/Options/Video1ColorSpace"), &m_strVideo1ColorSpace, wxString());
     file->Read(wxT("/Options/IndexInterval"), &value, 5L);
     m_nIndexInterval = static_cast<int>(value);
+    long custom = -1;
+    file->Read(wxT("/Conference/CustomVideoQuality"), &custom, -1L);
+    m_nVideoAutoSize = custom < 0 ? 1 : (custom >= 4 ? 1 : 0);
+    file->Read(wxT("/Conference/OutputVideoWidth"), &value, 0L);
+    m_nOutputVideoWidth = static_cast<int>(value);
+    file->Read(wxT("/Conference/OutputVideoHeight"), &value, 0L);
+    m_nOutputVideoHeight = static_cast<int>(value);
+    file->Read(wxT("/Conference/UseFixeVideoSizeCapture"), &m_bUseFixedCapture, false);
+    file->Read(wxT("/Conference/FixedCaptureWidth"), &value, 640L);
+    m_nFixedCaptureWidth = static_cast<int>(value);
+    file->Read(wxT("/Conference/FixedCaptureHeight"), &value, 480L);
+    m_nFixedCaptureHeight = static_cast<int>(value);
+    file->Read(wxT("/Conference/AudioCaptureDeviceName"), &m_strAudioCaptureName, wxString());
+    file->Read(wxT("/Conference/AudioCaptureDeviceIDString"), &m_strAudioCaptureId, wxString());
+    file->Read(wxT("/Conference/AudioPlaybackDeviceName"), &m_strAudioPlaybackName, wxString());
+    file->Read(wxT("/Conference/AudioPlaybackDeviceIDString"), &m_strAudioPlaybackId, wxString());
+    file->Read(wxT("/Conference/AGCFactor"), &m_dAGCFactor, 1.0);
+    file->Read(wxT("/Conference/AGCDefault"), &m_dAGCDefault, 1.0);
+    file->Read(wxT("/Conference/AudioDelay"), &value, 0L);
+    m_nAudioDelay = static_cast<int>(value);
+    file->Read(wxT("/Conference/AEC_Ratio"), &m_dAECRatio, 0.0);
+    file->Read(wxT("/Conference/VideoCaptureDeviceName"), &m_strVideoCaptureName, wxString());
+    file->Read(wxT("/Conference/VideoCaptureDeviceIDString"), &m_strVideoCaptureId, wxString());
     ++m_nReadCount;
     return true;
+}
+
+bool CGeneralConfig::SaveVideoCaptureDevice() {
+    if (m_strFilePath.empty()) SetFilePath(wxString());
+    std::unique_ptr<wxFileConfig> file = LoadIni(m_strFilePath);
+    // A missing file starts empty; one that is there but unreadable is left alone.
+    if (!file) {
+        if (wxFileName::FileExists(m_strFilePath)) return false;
+        file = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString(), wxString(), 0);
+    }
+    file->Write(wxT("/Conference/VideoCaptureDeviceName"), m_strVideoCaptureName);
+    file->Write(wxT("/Conference/VideoCaptureDeviceIDString"), m_strVideoCaptureId);
+    // Written beside the file and moved over it, so a failed write loses nothing.
+    const wxString temporary = m_strFilePath + wxT(".tmp");
+    {
+        wxFileOutputStream out(temporary);
+        if (!out.IsOk() || !file->Save(out, wxConvUTF8) || !out.Close()) {
+            wxRemoveFile(temporary);
+            return false;
+        }
+    }
+    return wxRenameFile(temporary, m_strFilePath, true);
 }
 
 // ---- CSessionConfig -----------------------------------------------------------
@@ -165,6 +210,14 @@ bool CSessionConfig::Read() {
     m_nVideoQuality = static_cast<int>(value);
     if (m_nVideoQuality > m_nQualityPower) m_nVideoQuality = m_nQualityPower;
     ReadBool(wxT("/Properties/ThirdVideo"), &m_bThirdVideo, false);
+    long maxBps = 2048;
+    ReadLong(wxT("/Properties/video_max_bps"), &maxBps, 2048L);
+    ReadLong(wxT("/Properties/MaxSpeed"), &value, 0L);
+    m_nMaxSpeed = static_cast<int>(value != 0 ? value : maxBps);
+    ReadLong(wxT("/Properties/video_rotation_mode"), &value, 1L);
+    m_nVideoRotationMode = static_cast<int>(value);
+    ReadLong(wxT("/Properties/ConfMode"), &value, 1L);
+    m_nConfMode = static_cast<int>(value);
     return true;
 }
 

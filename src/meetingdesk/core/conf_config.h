@@ -87,6 +87,59 @@ public:
     const wxString& GetVideo1ColorSpace() const { return m_strVideo1ColorSpace; }
     void SetVideo1ColorSpace(const wxString& name) { m_strVideo1ColorSpace = name; }
     int GetIndexInterval() const { return m_nIndexInterval; }
+    // Whether the camera size follows the layout (1) or stays what the
+    // engine sends (0); forced to 1 without a custom quality of 0-3.
+    int GetVideoAutoSize() const { return m_nVideoAutoSize; }
+    void SetVideoAutoSize(int value) { m_nVideoAutoSize = value; }
+    // The encoder's output size; 0 leaves the capture size.
+    int GetOutputVideoWidth() const { return m_nOutputVideoWidth; }
+    int GetOutputVideoHeight() const { return m_nOutputVideoHeight; }
+    void SetOutputVideoSize(int width, int height) {
+        m_nOutputVideoWidth = width;
+        m_nOutputVideoHeight = height;
+    }
+    // A fixed capture size, used only while the flag is set.
+    bool GetUseFixedCaptureSize() const { return m_bUseFixedCapture; }
+    int GetFixedCaptureWidth() const { return m_nFixedCaptureWidth; }
+    int GetFixedCaptureHeight() const { return m_nFixedCaptureHeight; }
+    void SetFixedCaptureSize(bool on, int width, int height) {
+        m_bUseFixedCapture = on;
+        m_nFixedCaptureWidth = width;
+        m_nFixedCaptureHeight = height;
+    }
+    // The audio devices chosen by the user (empty: the engine's default) and
+    // the audio tuning values.
+    const wxString& GetAudioCaptureDeviceName() const { return m_strAudioCaptureName; }
+    const wxString& GetAudioCaptureDeviceId() const { return m_strAudioCaptureId; }
+    void SetAudioCaptureDevice(const wxString& id, const wxString& name) {
+        m_strAudioCaptureId = id;
+        m_strAudioCaptureName = name;
+    }
+    const wxString& GetAudioPlaybackDeviceName() const { return m_strAudioPlaybackName; }
+    const wxString& GetAudioPlaybackDeviceId() const { return m_strAudioPlaybackId; }
+    void SetAudioPlaybackDevice(const wxString& id, const wxString& name) {
+        m_strAudioPlaybackId = id;
+        m_strAudioPlaybackName = name;
+    }
+    double GetAGCFactor() const { return m_dAGCFactor; }
+    double GetAGCDefault() const { return m_dAGCDefault; }
+    int GetAudioDelay() const { return m_nAudioDelay; }
+    double GetAECRatio() const { return m_dAECRatio; }
+    void SetAudioTuning(double agcFactor, double agcDefault, int audioDelay, double aecRatio) {
+        m_dAGCFactor = agcFactor;
+        m_dAGCDefault = agcDefault;
+        m_nAudioDelay = audioDelay;
+        m_dAECRatio = aecRatio;
+    }
+    // The camera chosen by the user; empty name: the first camera.
+    const wxString& GetVideoCaptureDeviceName() const { return m_strVideoCaptureName; }
+    const wxString& GetVideoCaptureDeviceId() const { return m_strVideoCaptureId; }
+    void SetVideoCaptureDevice(const wxString& id, const wxString& name) {
+        m_strVideoCaptureId = id;
+        m_strVideoCaptureName = name;
+    }
+    // Writes the chosen camera back to the file; false when it cannot be written.
+    bool SaveVideoCaptureDevice();
     // Whether start-up runs the audio/video setup wizard first.
     bool GetShowAVWizard() const { return m_bShowAVWizard; }
     void SetShowAVWizard(bool on) { m_bShowAVWizard = on; }
@@ -108,6 +161,22 @@ private:
     int m_nHardwareDecodeHeight = 240;
     wxString m_strVideo1ColorSpace;
     int m_nIndexInterval = 5;
+    int m_nVideoAutoSize = 1;
+    int m_nOutputVideoWidth = 0;
+    int m_nOutputVideoHeight = 0;
+    bool m_bUseFixedCapture = false;
+    int m_nFixedCaptureWidth = 640;
+    int m_nFixedCaptureHeight = 480;
+    wxString m_strAudioCaptureName;
+    wxString m_strAudioCaptureId;
+    wxString m_strAudioPlaybackName;
+    wxString m_strAudioPlaybackId;
+    double m_dAGCFactor = 1.0;
+    double m_dAGCDefault = 1.0;
+    int m_nAudioDelay = 0;
+    double m_dAECRatio = 0.0;
+    wxString m_strVideoCaptureName;
+    wxString m_strVideoCaptureId;
 };
 
 // The conference parameters, read once from the launcher's file; never
@@ -141,6 +210,16 @@ public:
     void SetCustomSession(const wxString& code) { m_strCustomSession = code; }
     // The custom session "ZEL" (trailing blanks do not count).
     bool IsZELSession() const;
+    // The bandwidth cap of the camera, kbps; a file without one (or with 0)
+    // takes video_max_bps.
+    int GetMaxSpeed() const { return m_nMaxSpeed; }
+    void SetMaxSpeed(int kbps) { m_nMaxSpeed = kbps; }
+    // 0: every layout sends the tier's native size.
+    int GetVideoRotationMode() const { return m_nVideoRotationMode; }
+    void SetVideoRotationMode(int mode) { m_nVideoRotationMode = mode; }
+    // The conference mode, kept here when the mode changes.
+    int GetConfMode() const { return m_nConfMode; }
+    void SetConfMode(int mode) { m_nConfMode = mode; }
 
 private:
     wxString m_strClientDisplayName;
@@ -154,6 +233,9 @@ private:
     int m_nHDMode = 0;
     wxString m_strModuleType = wxT("dravenholtium-av");
     int m_nEncryptAV = 0;
+    int m_nMaxSpeed = 2048;
+    int m_nVideoRotationMode = 1;
+    int m_nConfMode = 1;
 };
 
 // The installed versions of the suite's products (the program folder's
