@@ -47,9 +47,15 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
                                     "-nolisten", "tcp"};
     if (options.openToEveryone) server.push_back("-ac");
-    if (!m_xvfb.Start(server, {}, "/dev/null", error)) return false;
+    // Many screens start at once in a parallel run; a server that lost the
+    // race for a display number and gave up is started again.
     std::string number;
-    if (!m_xvfb.ReadLine(number, 30000) || number.empty()) {
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+        m_xvfb.Stop();
+        if (!m_xvfb.Start(server, {}, "/dev/null", error)) return false;
+        if (!m_xvfb.ReadLine(number, 30000)) number.clear();
+    }
+    if (number.empty()) {
         error = "Xvfb did not tell its display";
         return false;
     }
