@@ -13,7 +13,17 @@
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
 
-wxIMPLEMENT_APP(PatchrunnerApp);
+wxIMPLEMENT_APP_NO_MAIN(PatchrunnerApp);
+
+namespace {
+// The pass's status; the toolkit ends an OnInit that returns false with -1.
+int g_nStatus = 0;
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)wxEntry(argc, argv);
+    return g_nStatus;
+}
 
 bool PatchrunnerApp::OnInit() {
     m_pChecker = std::make_unique<wxSingleInstanceChecker>();
@@ -35,8 +45,9 @@ bool PatchrunnerApp::OnInit() {
     context.pLauncher = &launcher;
     context.fnSleep = [](int millis) { wxMilliSleep(static_cast<unsigned long>(millis)); };
     m_nStatus = RunPatchrunner(options, context);
+    g_nStatus = m_nStatus;
     SetMessageBox(nullptr);
-    // OnInit returning false ends the program; its status is kept for exit.
+    // OnInit returning false ends the program without an event loop.
     return false;
 }
 

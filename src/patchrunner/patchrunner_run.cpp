@@ -1,5 +1,6 @@
 #include "patchrunner_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -69,6 +70,21 @@ pid_t FindRunning(v7::platform::IProcessTable& processes, const std::string& pat
     return 0;
 }
 
+// Removes the temporary copies (".patchrunner." and six characters) that a
+// killed run left beside the target.
+void RemoveLeftoverCopies(const std::string& folder) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const std::string prefix = ".patchrunner.";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
+            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
 }  // namespace
 
 PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args) {
@@ -134,6 +150,7 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
         reason = "the new file is not the one announced";
         return false;
     }
+    RemoveLeftoverCopies(FolderOf(target));
     std::string temporary = FolderOf(target) + "/.patchrunner.XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
