@@ -128,7 +128,8 @@ TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
     EXPECT_TRUE(IsBareFileName("updater"));
     // The manifest's zone, UTC+8: 10:11:12 there is 02:11:12 UTC.
     EXPECT_EQ(ParseHandOffTime("2014-01-20 10:11:12"), std::optional<int64_t>(1390183872));
-    for (const char* bad : {"", "2014-01-20", "2014-02-30 10:00:00", "2014-01-20 10:11:12x", "yesterday"}) {
+    for (const char* bad : {"", "2014-01-20", "2014-02-30 10:00:00", "2014-01-20 10:11:12x", "2014-01-20  1:11:12",
+                            "+014-01-20 10:11:12", "2014-01-20 10:11:60", "yesterday"}) {
         EXPECT_FALSE(ParseHandOffTime(bad)) << bad;
     }
 }
