@@ -70,9 +70,9 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
     return true;
 }
 
-// Copies `from` into `to`, hashing what it copies, and checks the copy
-// against the manifest: what is installed is what was checked, even when the
-// source changes meanwhile.
+// Copies `from` into `to` (only reads it when `to` is -1), hashing what it
+// copies, and checks the copy against the manifest: what is installed is what
+// was checked, even when the source changes meanwhile.
 bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
@@ -96,7 +96,7 @@ bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
             return false;
         }
         EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
-        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
+        if (to >= 0 && !WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
             reason = std::string("write: ") + std::strerror(errno);
             return false;
         }
@@ -120,7 +120,7 @@ bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
             return false;
         }
     }
-    if (::fsync(to) != 0) {
+    if (to >= 0 && ::fsync(to) != 0) {
         reason = std::string("flush: ") + std::strerror(errno);
         return false;
     }
@@ -138,6 +138,25 @@ mode_t ModeFor(const std::string& target, const PatchFile& file) {
 }
 
 }  // namespace
+
+bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason) {
+    const std::string source = PatchTargetPath(patchDir, file);
+    if (source.empty()) {
+        reason = file.IsRefused() ? file.strRefusal : "not a name of a file";
+        return false;
+    }
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (from < 0) {
+        reason = "no downloaded file";
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) reason = "the download is not a file";
+    ok = ok && CopyChecked(from, -1, file, reason);
+    ::close(from);
+    return ok;
+}
 
 bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
                       std::string& reason) {
@@ -242,10 +261,17 @@ void CUpdateThread::Entry() {
         const PatchFile& file = m_files[i];
         if (!m_settings.strOwnFileName.empty() &&
             ::strcasecmp(file.strName.c_str(), m_settings.strOwnFileName.c_str()) == 0) {
-            // Left in the patch folder for patchrunner.
-            m_bOwnFile = true;
-            m_nOwnFileRow = row;
-            send(row, std::string(), 1);
+            // Left in the patch folder for patchrunner, which gets it only
+            // once it is checked like every other file.
+            std::string reason;
+            const bool checked = CheckPatchSource(m_settings.strPatchDir, file, reason);
+            if (checked) {
+                m_bOwnFile = true;
+                m_nOwnFileRow = row;
+            } else {
+                v7::platform::DebugTrace("updater: " + file.strName + " not handed on: " + reason);
+            }
+            send(row, std::string(), checked ? 1 : 0);
             continue;
         }
         const std::string target = PatchTargetPath(m_settings.strProgramDir, file);

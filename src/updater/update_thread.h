@@ -30,6 +30,10 @@ struct UpdateThreadSettings {
 [[nodiscard]] bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
                                     std::string& reason);
 
+// Reads the downloaded file in `patchDir` and checks its size and digest
+// against the manifest, as the installation does; false with the reason.
+[[nodiscard]] bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason);
+
 class CUpdateThread : public CUpdaterThread {
 public:
     // (row, target, 1 or 0), (row of the own file, "", 1),

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/datetime.h>
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "patchrunner_handoff.h"
+#include "platform/component_registration.h"
 #include "platform/debug_trace.h"
 #include "save_versions.h"
 #include "update_thread.h"
@@ -31,6 +34,7 @@ const wxColour kGreyRow(220, 220, 220);
 const wxColour kRefusedText(222, 0, 0);
 const wxColour kFailedText(222, 0, 0);
 const wxColour kDownloadedText(0, 0, 222);
+const wxColour kSucceededText(0, 144, 0);
 
 // The updater's own executable.
 std::string OwnExecutable() {
@@ -59,6 +63,9 @@ CUpdaterDialog::CUpdaterDialog(wxWindow* parent, wxWindowID id, const wxString& 
     : wxDialog(parent, id, title, pos, size, style),
       m_settings(std::move(settings)),
       m_timer(this, kTimerId),
+      m_fnMessage([this](const wxString& text, const wxString& caption, long style) {
+          return wxMessageBox(text, caption, style | wxCENTRE, this);
+      }),
       m_state([this](bool success, int number) { wxQueueEvent(this, new CGetPatchEvent(success, number)); }) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_pFileList = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
@@ -332,16 +339,70 @@ void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
 
 void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
     const int number = event.GetInt();
+    if (number == kUpdateEventRegister) {
+        RegisterAgain(event.GetString());
+        return;
+    }
     if (number == kUpdateEventEnd) {
-        ShowFinish();
+        if (auto* install = dynamic_cast<CUpdateThread*>(m_pInstallThread.get())) {
+            m_bOwnFile = install->HasOwnFile();
+            m_nOwnFileRow = install->GetOwnFileRow();
+        }
+        m_pActionButton->SetId(kFinishId);
+        m_pActionButton->SetLabel(Translated("Finish"));
+        m_pActionButton->Enable();
+        Layout();
+        if (m_nFailed == 0) {
+            SaveVersions();
+        } else if (!IsUpdaterUnattended()) {
+            // version.ini keeps the old level, so the next check fetches them again.
+            m_fnMessage(Translated("Some files failed to update, please run 'Check for updates' again."),
+                        Translated("Message"), wxOK | wxICON_INFORMATION);
+        }
+        FinishUpdate();
+        if (IsUpdaterUnattended()) {
+            Hide();
+            QueueClick(kFinishId);
+        }
         return;
     }
     if (number < 0 || number >= m_pFileList->GetItemCount()) return;
-    const bool installed = event.GetExtraLong() == 1;
+    // A plug-in that failed counts as failed in unattended mode too: counted
+    // as installed, version.ini would advance and the stale file would never
+    // be fetched again.
+    const bool installed = event.GetExtraLong() != 0;
     (installed ? m_nSucceeded : m_nFailed)++;
-    m_pFileList->SetItemTextColour(number, installed ? kDownloadedText : kFailedText);
+    m_pFileList->SetItemTextColour(number, installed ? kSucceededText : kFailedText);
     m_pFileList->SetItem(number, 4, installed ? Translated("Successful") : Translated("Failed"));
     m_pFileList->EnsureVisible(number);
+}
+
+void CUpdaterDialog::RegisterAgain(const wxString& path) {
+    const std::string file = path.utf8_string();
+    if (!wxFileExists(path)) return;
+    if (!v7::platform::RegisterComponent(file)) {
+        m_fnMessage(wxString::Format(Translated("Failed to register '%s'"), path), "updater", wxOK | wxICON_ERROR);
+    }
+}
+
+void CUpdaterDialog::FinishUpdate() {
+    if (m_closed.bServiceStopped) {
+        if (m_pServices != nullptr) {
+            (void)StartScheduleService(*m_pServices, m_settings.nServiceLimitMillis);
+        } else {
+            v7::platform::CSystemctlServices services(m_settings.services);
+            (void)StartScheduleService(services, m_settings.nServiceLimitMillis);
+        }
+    }
+    // The recorder is not started again: it starts with the conference.
+    if (m_closed.bConsoleClosed) {
+        (void)m_pLauncher->Start({m_settings.strProgramDir + "/zel.exe", "-skip"});
+    }
+    const std::vector<PatchFile>& files = GetSelectedFiles();
+    if (m_bOwnFile && m_nOwnFileRow >= 0 && static_cast<size_t>(m_nOwnFileRow) < files.size()) {
+        (void)m_pLauncher->Start(
+            PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), files[static_cast<size_t>(m_nOwnFileRow)]));
+    }
 }
 
 bool CUpdaterDialog::CloseRunningPrograms() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "close_programs.h"
+#include "platform/program_launcher.h"
 #include "download_thread.h"
 #include "patch_list.h"
 #include "updater_state.h"
@@ -106,6 +107,25 @@ public:
     void QueueRetry(int row) { m_state.QueueRetry(row); }
     std::vector<int> TakeRetries() { return m_state.TakeRetries(); }
 
+    // Shows one message box; tests answer it themselves.
+    using MessageSink = std::function<int(const wxString& text, const wxString& caption, long style)>;
+    void SetMessageSink(MessageSink sink) { m_fnMessage = std::move(sink); }
+    // What starts the programs of the finish; the dialog's own by default.
+    void SetLauncher(v7::platform::IProgramLauncher* launcher) { m_pLauncher = launcher; }
+    // What starts the scheduling service again; systemctl by default.
+    void SetServiceControl(v7::platform::IServiceControl* services) { m_pServices = services; }
+    // Pretends that the programs were closed before the install (tests).
+    void SetClosed(const CloseProgramsResult& closed) { m_closed = closed; }
+    int GetSucceededCount() const { return m_nSucceeded; }
+    int GetFailedCount() const { return m_nFailed; }
+
+    // Registers the component at `path` again when it exists; a failure is
+    // shown, in unattended mode too.
+    void RegisterAgain(const wxString& path);
+    // Starts the service and the console again when they were closed, and
+    // hands the updater's own checked file to patchrunner.
+    void FinishUpdate();
+
     void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
     void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }
 
@@ -157,6 +177,12 @@ private:
     CloseProgramsResult m_closed;
     int m_nSucceeded = 0;
     int m_nFailed = 0;
+    MessageSink m_fnMessage;
+    v7::platform::CProgramLauncher m_launcher;
+    v7::platform::IProgramLauncher* m_pLauncher = &m_launcher;
+    v7::platform::IServiceControl* m_pServices = nullptr;
+    bool m_bOwnFile = false;
+    int m_nOwnFileRow = -1;
 
     // Outlives the threads below, which are joined first.
     CUpdaterState m_state;

@@ -306,3 +306,40 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
     // Some kills met the installation half-way (the rest before or after it).
     std::printf("kills in the middle of an installation: %d of 16\n", mixed);
 }
+
+namespace {
+
+// The updater's own file is only handed on to patchrunner once it matches
+// the manifest; a wrong one fails its row and is not handed on.
+TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
+    const struct {
+        const char* name;
+        uint64_t size;          // 0: the content's own
+        const char* sha256;     // null: none in the manifest
+        bool handedOn;
+    } cases[] = {
+        {"matching", 0, nullptr, true},
+        {"digest matches", 0, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", true},
+        {"size differs", 3, nullptr, false},
+        {"digest differs", 0, "0000000000000000000000000000000000000000000000000000000000000000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchFile own = Downloaded("updater.exe", "test");
+        if (c.size != 0) own.nSize = c.size;
+        if (c.sha256 != nullptr) own.strSha256 = c.sha256;
+        std::vector<Event> events;
+        CUpdateThread thread({own}, {m_program.Path(), m_patch.Path(), "updater.exe"},
+                             [&events](int number, const std::string& text, int result) {
+                                 events.emplace_back(number, text, result);
+                             });
+        ASSERT_TRUE(thread.Start());
+        thread.Join();
+        EXPECT_EQ(events, (std::vector<Event>{{0, "", c.handedOn ? 1 : 0}, {kUpdateEventEnd, "", 0}}));
+        EXPECT_EQ(thread.HasOwnFile(), c.handedOn);
+        EXPECT_EQ(thread.GetOwnFileRow(), c.handedOn ? 0 : -1);
+        EXPECT_FALSE(Exists(Program("updater.exe")));
+    }
+}
+
+}  // namespace

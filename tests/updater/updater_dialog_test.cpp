@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "patch_server.h"
 #include "server_test_suite.h"
@@ -336,6 +337,11 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFile) {
     settings.nRequestTimeoutSeconds = 10;
     CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
                           CUpdaterDialog::kStyle, settings);
+    std::vector<std::string> messages;
+    dialog.SetMessageSink([&messages](const wxString& text, const wxString&, long) {
+        messages.push_back(text.utf8_string());
+        return wxOK;
+    });
     CStepper stepper(dialog, [&](CUpdaterDialog& d) {
         wxListCtrl& list = *d.GetFileList();
         if (!clicked) {
@@ -365,6 +371,8 @@ TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFile) {
     EXPECT_TRUE(sawRetrying);
     EXPECT_EQ(final, (std::map<std::string, std::string>{
                          {"a b.dll", "Successful"}, {"new.dll", "Successful"}, {"bad.dll", "Failed"}}));
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Some files failed to update, please run 'Check for updates' again."});
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/plugins/x/a b.dll"), "plug-in of x");
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), std::string(4000, 'n'));
     EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/bad.dll"));

@@ -1,0 +1,299 @@
+#include "patchrunner_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "config/message_box.h"
+#include "platform/debug_trace.h"
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix, std::string& rest) {
+    const size_t length = std::strlen(prefix);
+    if (text.compare(0, length, prefix) != 0) return false;
+    rest = text.substr(length);
+    return true;
+}
+
+std::string Blanks(std::string text) {
+    for (char& c : text) {
+        if (c == '_') c = ' ';
+    }
+    return text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+std::string Hex(const unsigned char* data, unsigned int length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kDigits[data[i] >> 4];
+        hex += kDigits[data[i] & 15];
+    }
+    return hex;
+}
+
+// The first process whose executable is `path`; 0 when none runs.
+pid_t FindRunning(v7::platform::IProcessTable& processes, const std::string& path) {
+    for (const v7::platform::ProcessEntry& entry : processes.Snapshot()) {
+        if (entry.strExecutable == path) return entry.nPid;
+    }
+    return 0;
+}
+
+// Removes the temporary copies (".patchrunner." and six characters) that a
+// killed run left beside the target.
+void RemoveLeftoverCopies(const std::string& folder) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const std::string prefix = ".patchrunner.";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
+            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+}  // namespace
+
+PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args) {
+    PatchrunnerOptions options;
+    for (const std::string& arg : args) {
+        std::string rest;
+        if (StartsWith(arg, "-n", rest)) options.strName = rest;
+        if (StartsWith(arg, "-ct", rest)) options.strCreation = Blanks(rest);
+        if (StartsWith(arg, "-mt", rest)) options.strModification = Blanks(rest);
+        if (StartsWith(arg, "-at", rest)) options.strAccess = Blanks(rest);
+        if (StartsWith(arg, "-sz", rest)) {
+            // Digits only, and no more than fit: anything else is no size.
+            options.size.reset();
+            if (!rest.empty() && rest.size() <= 19 && rest.find_first_not_of("0123456789") == std::string::npos) {
+                options.size = std::stoull(rest);
+            }
+        }
+        if (StartsWith(arg, "-sha256", rest)) options.strSha256 = rest;
+        if (StartsWith(arg, "-donotrestart", rest)) options.bRestart = false;
+        if (StartsWith(arg, "-donotkilllumora", rest)) options.bEndRecorder = false;
+    }
+    return options;
+}
+
+bool IsBareFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::optional<int64_t> ParseHandOffTime(const std::string& text) {
+    // Exactly "YYYY-MM-DD hh:mm:ss", as the updater writes it.
+    static const char kShape[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != sizeof(kShape) - 1) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    auto number = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    const std::time_t utc = ::timegm(&parts);
+    if (parts.tm_mday != day) return std::nullopt;  // 31 February and the like
+    return static_cast<int64_t>(utc) - 8 * 3600;
+}
+
+bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size, const std::string& sha256,
+                    const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
+                    std::string& reason) {
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (from < 0) {
+        reason = "no new file";
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != size) {
+        ::close(from);
+        reason = "the new file is not the one announced";
+        return false;
+    }
+    RemoveLeftoverCopies(FolderOf(target));
+    std::string temporary = FolderOf(target) + "/.patchrunner.XXXXXX";
+    std::vector<char> pattern(temporary.begin(), temporary.end());
+    pattern.push_back('\0');
+    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (to < 0) {
+        ::close(from);
+        reason = std::string("cannot write beside the target: ") + std::strerror(errno);
+        return false;
+    }
+    temporary = pattern.data();
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    std::vector<unsigned char> buffer(1 << 16);
+    uint64_t copied = 0;
+    while (ok) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = "cannot read the new file";
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        copied += static_cast<uint64_t>(got);
+        if (copied > size) {
+            reason = "the new file grew";
+            ok = false;
+            break;
+        }
+        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
+        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
+            reason = std::string("write: ") + std::strerror(errno);
+            ok = false;
+        }
+    }
+    ::close(from);
+    if (ok && copied != size) {
+        reason = "the new file is shorter than announced";
+        ok = false;
+    }
+    if (ok && !sha256.empty()) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &length);
+        if (Hex(digest, length) != sha256) {
+            reason = "the new file's SHA-256 differs";
+            ok = false;
+        }
+    }
+    if (ok) {
+        struct stat old {};
+        const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0755;
+        ok = ::fchmod(to, mode) == 0;
+        if (!ok) reason = "cannot set the mode";
+    }
+    if (ok && (access || modification)) {
+        struct timespec times[2];
+        times[0] = access ? timespec{static_cast<time_t>(*access), 0} : timespec{0, UTIME_OMIT};
+        times[1] = modification ? timespec{static_cast<time_t>(*modification), 0} : timespec{0, UTIME_OMIT};
+        ok = ::futimens(to, times) == 0;
+        if (!ok) reason = "cannot set the times";
+    }
+    if (ok && ::fsync(to) != 0) {
+        reason = "cannot flush the copy";
+        ok = false;
+    }
+    if (::close(to) != 0 && ok) {
+        reason = "cannot close the copy";
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        reason = std::string("cannot put the new file in place: ") + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context) {
+    IMessageBox& messages = GetMessageBox();
+    if (!IsBareFileName(options.strName)) {
+        messages.ShowMessageWithIcon(kWrongUseText, kPatchrunnerCaption, MessageIcon::kExclamation);
+        return 2;
+    }
+    const std::string target = context.strProgramDir + "/" + options.strName;
+    const std::string source = context.strPatchDir + "/" + options.strName;
+
+    // Only the program folder's own file counts: a program of the same name
+    // elsewhere does not hold the file.
+    while (FindRunning(*context.pProcesses, target) != 0) context.fnSleep(kWaitMillis);
+
+    int status = 0;
+    if (Exists(source)) {
+        if (!options.size) {
+            v7::platform::DebugTrace("patchrunner: no size for " + options.strName + ", nothing copied");
+            status = 1;
+        } else {
+            const std::optional<int64_t> creation = ParseHandOffTime(options.strCreation);
+            std::optional<int64_t> modification;
+            std::optional<int64_t> access;
+            // Without a readable creation time no time is set at all; Linux
+            // keeps no creation time a program may set.
+            if (creation) {
+                modification = ParseHandOffTime(options.strModification);
+                if (!modification) modification = creation;
+                access = ParseHandOffTime(options.strAccess);
+                if (!access) access = creation;
+            }
+            std::string reason;
+            if (ReplaceChecked(source, target, *options.size, options.strSha256, access, modification, reason)) {
+                (void)::unlink(source.c_str());
+            } else {
+                v7::platform::DebugTrace("patchrunner: " + options.strName + " not replaced: " + reason);
+                status = 1;
+            }
+        }
+    }
+
+    if (options.bEndRecorder) {
+        const pid_t recorder = FindRunning(*context.pProcesses, context.strProgramDir + "/" + kRecorderName);
+        // Asked to end first (SIGTERM), forced only after its time.
+        if (recorder != 0) (void)context.pProcesses->End(recorder, kEndRecorderMillis);
+    }
+
+    if (options.bRestart && Exists(target)) {
+        messages.ShowMessage(kRestartText, kPatchrunnerCaption);
+        if (!context.pLauncher->Start({target, "-needreg"})) {
+            messages.ShowError(kRestartFailedText, kPatchrunnerCaption);
+            status = 1;
+        }
+    }
+    return status;
+}

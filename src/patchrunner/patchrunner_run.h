@@ -1,0 +1,68 @@
+#pragma once
+// patchrunner's one pass: it waits until the updater of the program folder
+// has ended, puts the updater's checked new file in place with the
+// manifest's times, can end the recorder and can start the updater again to
+// register its components.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process_list.h"
+#include "platform/program_launcher.h"
+
+struct PatchrunnerOptions {
+    std::string strName;          // "-n": the bare file name to replace
+    std::string strCreation;      // "-ct", "_" already a blank
+    std::string strModification;  // "-mt"
+    std::string strAccess;        // "-at"
+    std::optional<uint64_t> size; // "-sz": the checked size of the new file
+    std::string strSha256;        // "-sha256": its digest, lower-case hex
+    bool bRestart = true;         // "-donotrestart" clears it
+    bool bEndRecorder = true;     // "-donotkilllumora" clears it
+};
+
+// Every argument is tested against each option by its beginning; the value
+// is the rest of the argument. A later argument overrides an earlier one.
+PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args);
+
+// A bare file name: not empty, not "." or "..", no "/" or "\".
+bool IsBareFileName(const std::string& name);
+
+// "2014-01-20 10:11:12", read as a wall-clock time of UTC+8 (the manifest's
+// zone) whatever this machine's zone is; seconds since 1970 UTC.
+std::optional<int64_t> ParseHandOffTime(const std::string& text);
+
+inline constexpr char kWrongUseText[] = "This program can't be executed this way.";
+inline constexpr char kRestartText[] = "Will restart updater to register components";
+inline constexpr char kRestartFailedText[] = "Failed to open updater";
+inline constexpr char kPatchrunnerCaption[] = "patchrunner";
+inline constexpr char kRecorderName[] = "lumora.exe";
+inline constexpr int kWaitMillis = 2000;
+inline constexpr int kEndRecorderMillis = 5000;
+
+struct PatchrunnerContext {
+    std::string strProgramDir;
+    std::string strPatchDir;
+    v7::platform::IProcessTable* pProcesses = nullptr;
+    v7::platform::IProgramLauncher* pLauncher = nullptr;
+    std::function<void(int millis)> fnSleep;
+};
+
+// Copies `source` over `target` only when it is a regular file of `size`
+// bytes (and `sha256` when given), read through the one descriptor it copies
+// from; the copy goes to a temporary file beside the target, is flushed and
+// renamed into place, so the target is always the old file or the new one
+// whole. Access and modification times are set when given. False with the
+// reason; target and source are then as they were.
+bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size, const std::string& sha256,
+                    const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
+                    std::string& reason);
+
+// The pass after the single-instance check; the program's exit status (0 when
+// every step that had something to do succeeded).
+int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context);

@@ -1,0 +1,276 @@
+// patchrunner's pass over temporary program and patch folders, with a process
+// table and a launcher of the test's own: the options, the wait, the checked
+// copy, the times, the recorder and the restart.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/message_box.h"
+#include "patchrunner_run.h"
+#include "platform/program_launcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CTemp {
+public:
+    CTemp() {
+        std::string pattern = (fs::temp_directory_path() / "v7_patchrunner_XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~CTemp() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Shown {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    bool operator==(const Shown& other) const {
+        return text == other.text && caption == other.caption && icon == other.icon;
+    }
+};
+
+class CMessages : public IMessageBox {
+public:
+    CMessages() { SetMessageBox(this); }
+    ~CMessages() override { SetMessageBox(nullptr); }
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        shown.push_back({text, caption, MessageIcon::kInformation});
+    }
+    void ShowMessageWithIcon(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        shown.push_back({text, caption, icon});
+    }
+    std::vector<Shown> shown;
+};
+
+// The updater of the program folder runs for `rounds` snapshots; a program
+// of the same name elsewhere and the recorder run throughout.
+class CProcesses : public v7::platform::IProcessTable {
+public:
+    CProcesses(std::string programDir, std::string name, int rounds)
+        : m_strProgramDir(std::move(programDir)), m_strName(std::move(name)), m_nRounds(rounds) {}
+    std::vector<v7::platform::ProcessEntry> Snapshot() override {
+        std::vector<v7::platform::ProcessEntry> entries = {{10, "/elsewhere/" + m_strName},
+                                                           {11, m_strProgramDir + "/lumora.exe"},
+                                                           {12, m_strProgramDir + "/lumora.exe"}};
+        if (m_nRounds > 0) {
+            --m_nRounds;
+            entries.push_back({13, m_strProgramDir + "/" + m_strName});
+        }
+        return entries;
+    }
+    bool End(pid_t pid, int /*timeoutMs*/) override {
+        ended.push_back(pid);
+        return true;
+    }
+    std::vector<pid_t> ended;
+
+private:
+    const std::string m_strProgramDir;
+    const std::string m_strName;
+    int m_nRounds;
+};
+
+const std::string kNew = "the new updater";
+const std::string kNewSha = "87a19497d49b441f69e7141baab5167651b6919bfbf3e2eec86628fe972be12c";
+
+int64_t Utc8(const char* text) { return *ParseHandOffTime(text); }
+
+TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
+    const PatchrunnerOptions options = ParsePatchrunnerOptions(
+        {"-nold", "-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", "-sz15", "-sha256ab", "other",
+         "-donotrestart", "-donotkilllumora"});
+    EXPECT_EQ(options.strName, "updater");
+    EXPECT_EQ(options.strCreation, "2014-01-20 10:11:12");
+    EXPECT_EQ(options.strModification, "2014-01-21 08:00:00");
+    EXPECT_EQ(options.strAccess, "");
+    EXPECT_EQ(options.size, std::optional<uint64_t>(15));
+    EXPECT_EQ(options.strSha256, "ab");
+    EXPECT_FALSE(options.bRestart);
+    EXPECT_FALSE(options.bEndRecorder);
+    const PatchrunnerOptions plain = ParsePatchrunnerOptions({"-sz12x"});
+    EXPECT_TRUE(plain.bRestart);
+    EXPECT_TRUE(plain.bEndRecorder);
+    EXPECT_FALSE(plain.size);
+    EXPECT_FALSE(ParsePatchrunnerOptions({"-sz99999999999999999999"}).size);
+
+    for (const char* name : {"", ".", "..", "a/b", "..\\updater", "/bin/sh"}) EXPECT_FALSE(IsBareFileName(name)) << name;
+    EXPECT_TRUE(IsBareFileName("updater"));
+    // The manifest's zone, UTC+8: 10:11:12 there is 02:11:12 UTC.
+    EXPECT_EQ(ParseHandOffTime("2014-01-20 10:11:12"), std::optional<int64_t>(1390183872));
+    for (const char* bad : {"", "2014-01-20", "2014-02-30 10:00:00", "2014-01-20 10:11:12x", "2014-01-20  1:11:12",
+                            "+014-01-20 10:11:12", "2014-01-20 10:11:60", "yesterday"}) {
+        EXPECT_FALSE(ParseHandOffTime(bad)) << bad;
+    }
+}
+
+class PatchrunnerRunTest : public ::testing::Test {
+protected:
+    std::string Target() const { return m_program.Path() + "/updater"; }
+    std::string Source() const { return m_patch.Path() + "/updater"; }
+    int Run(const std::vector<std::string>& args, int rounds = 0, bool launches = true) {
+        CProcesses processes(m_program.Path(), "updater", rounds);
+        v7::platform::CRecordingLauncher launcher(launches);
+        PatchrunnerContext context;
+        context.strProgramDir = m_program.Path();
+        context.strPatchDir = m_patch.Path();
+        context.pProcesses = &processes;
+        context.pLauncher = &launcher;
+        context.fnSleep = [this](int millis) { m_sleeps.push_back(millis); };
+        const int status = RunPatchrunner(ParsePatchrunnerOptions(args), context);
+        m_ended = processes.ended;
+        m_started = launcher.Started();
+        return status;
+    }
+    struct stat Stat(const std::string& path) const {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info;
+    }
+
+    CTemp m_program;
+    CTemp m_patch;
+    CMessages m_messages;
+    std::vector<int> m_sleeps;
+    std::vector<pid_t> m_ended;
+    std::vector<std::vector<std::string>> m_started;
+};
+
+const std::string kSize = "-sz" + std::to_string(kNew.size());
+
+TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
+    Write(Target(), "old");
+    Write(Source(), kNew);
+    EXPECT_EQ(Run({"-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", kSize}, 3), 0);
+    // Polled every 2 s while the program folder's updater ran; the one elsewhere is not it.
+    EXPECT_EQ(m_sleeps, (std::vector<int>{2000, 2000, 2000}));
+    // Before anything reads the file (and moves its access time).
+    const struct stat info = Stat(Target());
+    EXPECT_EQ(info.st_mtim.tv_sec, Utc8("2014-01-21 08:00:00"));
+    EXPECT_EQ(info.st_atim.tv_sec, Utc8("2014-01-20 10:11:12"));
+    EXPECT_EQ(Read(Target()), kNew);
+    EXPECT_FALSE(fs::exists(Source()));
+    // The recorder is asked to end, only the first one found; then the restart.
+    EXPECT_EQ(m_ended, (std::vector<pid_t>{11}));
+    EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation}}));
+    EXPECT_EQ(m_started, (std::vector<std::vector<std::string>>{{Target(), "-needreg"}}));
+}
+
+TEST_F(PatchrunnerRunTest, TimesFollowTheirFallbacks) {
+    const struct {
+        const char* name;
+        std::vector<std::string> times;
+        std::optional<int64_t> modified;  // nullopt: left as the copy made it
+        std::optional<int64_t> accessed;
+    } cases[] = {
+        {"no -ct sets nothing", {"-mt2014-01-21_08:00:00"}, std::nullopt, std::nullopt},
+        {"an unreadable -mt takes the creation time",
+         {"-ct2014-01-20_10:11:12", "-mtnever", "-at2014-01-22_00:00:00"},
+         Utc8("2014-01-20 10:11:12"), Utc8("2014-01-22 00:00:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Source(), kNew);
+        std::vector<std::string> args = {"-nupdater", kSize, "-donotrestart", "-donotkilllumora"};
+        args.insert(args.end(), c.times.begin(), c.times.end());
+        const time_t before = ::time(nullptr);
+        EXPECT_EQ(Run(args), 0);
+        const struct stat info = Stat(Target());
+        if (c.modified) {
+            EXPECT_EQ(info.st_mtim.tv_sec, *c.modified);
+            EXPECT_EQ(info.st_atim.tv_sec, *c.accessed);
+        } else {
+            EXPECT_GE(info.st_mtim.tv_sec, before - 1);
+        }
+    }
+}
+
+TEST_F(PatchrunnerRunTest, WrongNamesOnlyWarn) {
+    Write(Source(), kNew);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"-n"}, {"-n.."}, {"-n../patch/updater"}, {"-n..\\updater"}, {"-n."}}) {
+        m_messages.shown.clear();
+        EXPECT_NE(Run(args), 0);
+        EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kWrongUseText, "patchrunner", MessageIcon::kExclamation}}));
+        EXPECT_TRUE(m_sleeps.empty());
+        EXPECT_TRUE(m_ended.empty());
+        EXPECT_TRUE(m_started.empty());
+    }
+    EXPECT_EQ(Read(Source()), kNew);
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+TEST_F(PatchrunnerRunTest, AnUncheckedSourceIsNotCopiedAndStays) {
+    const struct {
+        const char* name;
+        std::vector<std::string> check;
+    } cases[] = {
+        {"no size", {}},
+        {"size differs", {"-sz3"}},
+        {"digest differs", {kSize, "-sha256" + std::string(64, '0')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Target(), "old");
+        Write(Source(), kNew);
+        std::vector<std::string> args = {"-nupdater", "-donotrestart", "-donotkilllumora"};
+        args.insert(args.end(), c.check.begin(), c.check.end());
+        EXPECT_NE(Run(args), 0);
+        EXPECT_EQ(Read(Target()), "old");
+        EXPECT_EQ(Read(Source()), kNew);
+        // Nothing is left beside the target.
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_program.Path()), fs::directory_iterator()), 1);
+    }
+    // The right digest is copied.
+    EXPECT_EQ(Run({"-nupdater", kSize, "-sha256" + kNewSha, "-donotrestart", "-donotkilllumora"}), 0);
+    EXPECT_EQ(Read(Target()), kNew);
+    EXPECT_FALSE(fs::exists(Source()));
+}
+
+TEST_F(PatchrunnerRunTest, WithoutASourceTheRecorderAndRestartStillFollowTheOptions) {
+    Write(Target(), "installed");
+    EXPECT_EQ(Run({"-nupdater"}), 0);
+    EXPECT_EQ(m_ended, (std::vector<pid_t>{11}));
+    EXPECT_EQ(m_started, (std::vector<std::vector<std::string>>{{Target(), "-needreg"}}));
+
+    EXPECT_EQ(Run({"-nupdater", "-donotkilllumora", "-donotrestart"}), 0);
+    EXPECT_TRUE(m_ended.empty());
+    EXPECT_TRUE(m_started.empty());
+
+    m_messages.shown.clear();
+    EXPECT_NE(Run({"-nupdater"}, 0, false), 0);
+    EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation},
+                                                    {kRestartFailedText, "patchrunner", MessageIcon::kError}}));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The built patchrunner, copied into a program folder of the test's own, with
+// a profile of its own, on a screen of the test's own: its message boxes, the
+// single instance, the restart and a copy that is killed half-way.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x_screen.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using v7test::WaitFor;
+
+constexpr int kWindowMs = 30000;
+
+void Write(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PatchrunnerProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_screen.Start(error)) << error;
+        char pattern[] = "/tmp/v7_patchrunner_program_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_strRoot = pattern;
+        fs::create_directories(Home() + "/Documents");
+        Write(Home() + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        fs::create_directories(PatchDir());
+        fs::create_directories(ProgramDir());
+        fs::copy_file(std::string(V7_PROGRAM_DIR) + "/patchrunner", ProgramDir() + "/patchrunner");
+    }
+    void TearDown() override {
+        for (pid_t pid : m_started) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(m_strRoot, ignored);
+    }
+    std::string Home() const { return m_strRoot + "/home"; }
+    std::string ProgramDir() const { return m_strRoot + "/program"; }
+    std::string PatchDir() const { return Home() + "/Documents/Pellinord/patch"; }
+    std::string Artifact(const std::string& name) const {
+        fs::create_directories(V7_ARTIFACT_DIR);
+        return std::string(V7_ARTIFACT_DIR) + "/" + name;
+    }
+
+    pid_t Start(const std::vector<std::string>& args) {
+        std::vector<std::string> envText;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0) {
+                continue;
+            }
+            envText.push_back(entry);
+        }
+        envText.push_back("HOME=" + Home());
+        envText.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
+        envText.push_back("DISPLAY=" + m_screen.Display());
+        std::vector<char*> envp;
+        for (auto& entry : envText) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argText{ProgramDir() + "/patchrunner"};
+        argText.insert(argText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : argText) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        m_started.push_back(pid);
+        return pid;
+    }
+    // The exit status, or -1 when it did not end within `ms`.
+    int Wait(pid_t pid, int ms = kWindowMs) {
+        int status = 0;
+        const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, ms);
+        if (!ended) return -1;
+        m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    // Waits for the box titled "patchrunner" showing, takes its picture and presses OK.
+    bool Answer(const std::string& picture) {
+        std::string window;
+        if (!WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(m_screen.Screenshot(Artifact(picture)));
+        m_screen.Key(window, "Return");
+        return WaitFor([&] { return m_screen.FindWindow("patchrunner") != window; }, kWindowMs);
+    }
+
+    v7test::XScreen m_screen;
+    std::string m_strRoot;
+    std::vector<pid_t> m_started;
+};
+
+TEST_F(PatchrunnerProgram, AWrongCallWarnsOnceAndASecondInstanceEndsSilently) {
+    const pid_t first = Start({"-n../etc"});
+    ASSERT_GT(first, 0);
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs));
+    // While the first one shows its box, a second one ends at once, without a box.
+    const std::string visible = "xdotool search --onlyvisible --name '^patchrunner$' | wc -l";
+    ASSERT_TRUE(WaitFor([&] { return m_screen.Run(visible) == "1\n"; }, kWindowMs));
+    const pid_t second = Start({});
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_EQ(m_screen.Run(visible), "1\n");
+    ASSERT_TRUE(Answer("patchrunner_wrong_call.png"));
+    EXPECT_NE(Wait(first), -1);
+}
+
+TEST_F(PatchrunnerProgram, ReplacesTheUpdaterAndRestartsItToRegister) {
+    const std::string marker = m_strRoot + "/started.txt";
+    const std::string script = "#!/bin/sh\necho \"$@\" > " + marker + "\n";
+    Write(ProgramDir() + "/updater", "old");
+    // The new file keeps the installed one's mode.
+    ::chmod((ProgramDir() + "/updater").c_str(), 0755);
+    Write(PatchDir() + "/updater", script);
+    const pid_t runner = Start({"-nupdater", "-ct2014-01-20_10:11:12", "-sz" + std::to_string(script.size())});
+    ASSERT_TRUE(Answer("patchrunner_restart.png"));
+    EXPECT_EQ(Wait(runner), 0);
+    EXPECT_EQ(Read(ProgramDir() + "/updater"), script);
+    EXPECT_FALSE(fs::exists(PatchDir() + "/updater"));
+    EXPECT_TRUE(WaitFor([&] { return Read(marker) == "-needreg\n"; }, kWindowMs));
+}
+
+TEST_F(PatchrunnerProgram, AFailedRestartIsShown) {
+    // Not a program: its start fails.
+    Write(ProgramDir() + "/updater", "not a program");
+    ::chmod((ProgramDir() + "/updater").c_str(), 0644);
+    const pid_t runner = Start({"-nupdater", "-donotkilllumora"});
+    ASSERT_TRUE(Answer("patchrunner_restart_first.png"));
+    ASSERT_TRUE(Answer("patchrunner_restart_failed.png"));
+    EXPECT_EQ(Wait(runner), 1);
+}
+
+TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
+    const std::string oldBytes(8 << 20, 'o');
+    const std::string newBytes(32 << 20, 'n');
+    for (int delayMs : {0, 50, 150, 300, 600, 1200}) {
+        SCOPED_TRACE(delayMs);
+        Write(ProgramDir() + "/updater", oldBytes);
+        Write(PatchDir() + "/updater", newBytes);
+        const pid_t runner =
+            Start({"-nupdater", "-sz" + std::to_string(newBytes.size()), "-donotrestart", "-donotkilllumora"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(runner, SIGKILL);
+        ::waitpid(runner, nullptr, 0);
+        m_started.clear();
+        const std::string installed = Read(ProgramDir() + "/updater");
+        EXPECT_TRUE(installed == oldBytes || installed == newBytes) << installed.size();
+        // The source goes only after the new file is in place.
+        if (installed == oldBytes) EXPECT_TRUE(fs::exists(PatchDir() + "/updater"));
+    }
+    // A later run clears what the killed ones left beside the target.
+    Write(PatchDir() + "/updater", "new");
+    const pid_t last = Start({"-nupdater", "-sz3", "-donotrestart", "-donotkilllumora"});
+    EXPECT_EQ(Wait(last), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ProgramDir())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"patchrunner", "updater"}));
+}
+
+}  // namespace
