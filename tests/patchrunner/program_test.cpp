@@ -175,7 +175,9 @@ TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
         const std::string installed = Read(ProgramDir() + "/updater");
         EXPECT_TRUE(installed == oldBytes || installed == newBytes) << installed.size();
         // The source goes only after the new file is in place.
-        if (installed == oldBytes) EXPECT_TRUE(fs::exists(PatchDir() + "/updater"));
+        if (installed == oldBytes) {
+            EXPECT_TRUE(fs::exists(PatchDir() + "/updater"));
+        }
     }
     // A later run clears what the killed ones left beside the target.
     Write(PatchDir() + "/updater", "new");
