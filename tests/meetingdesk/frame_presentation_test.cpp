@@ -1,0 +1,158 @@
+// The frame presentation's delayed start and reconnection spread: no timer for
+// zero seconds, one start after the delay, pending starts stopped when the
+// presentation is detached or destroyed, the random range and the delay of
+// large rooms.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "iframe_view.h"
+#include "popup_test_env.h"
+#include "ui_logic_layer/frame_presentation.h"
+
+namespace {
+
+// Records the connection starts; every other operation does nothing.
+class RecordingFrameView : public IFrameView {
+public:
+    std::vector<int> m_starts;
+
+    void ShowConnectStatus(const ChannelConnectionPara&) override {}
+    void UpdateToolState(int, int) override {}
+    void SetCheckState(int, int) override {}
+    void SetCommandState(int, int) override {}
+    void* GetPreviewRenderHandle() override { return nullptr; }
+    void ShowLocalWnds(bool) override {}
+    void UpdateHostControlMenu(int) override {}
+    void UpdateAudioMeterEvent(int) override {}
+    void ParticpantEnterEvent(int, const wxString&) override {}
+    void ParticpantLeaveEvent(int, const wxString&) override {}
+    void UpdateMicVolumeEvent(int) override {}
+    void UpdateSpeakerVolumeEvent(int) override {}
+    void UpdateMicMuteEvent(bool) override {}
+    void UpdateSpeakerMuteEvent(bool) override {}
+    void UnusedOperation15(int) override {}
+    void UnusedOperation16(int) override {}
+    void UnusedOperation17(int) override {}
+    void UnusedOperation18(int) override {}
+    void BuildCaptureSizeMenu(int) override {}
+    void OnEnterConferenceResult(bool, const wxString&) override {}
+    void ShowExitMessage(const wxString&) override {}
+    void ExitQuietly() override {}
+    void OnGainPresenter() override {}
+    void OnLosePresenter() override {}
+    void OnGainHost() override {}
+    void OnLoseHost() override {}
+    void SetVideoInfo(const wxString&, const wxString&) override {}
+    void ShowNotice(const wxString&) override {}
+    void ShowInvitation(int, const wxString&, int) override {}
+    void RefreshLayout() override {}
+    void ExitBigConferenceView() override {}
+    void RefreshModeMenu() override {}
+    void SetViewCommand(int) override {}
+    void OpenShareView(const wxString&) override {}
+    void ReturnToAppBar() override {}
+    void CloseShareView(bool) override {}
+    wxRect GetShareRect(int) override { return wxRect(); }
+    void ShowQuality(const wxString&) override {}
+    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
+    void ShowRecordNotice(bool, bool) override {}
+    void SetMicWasOffForMedia(bool) override {}
+    bool WasMicOffForMedia() override { return false; }
+    void EnableMicrophone(bool) override {}
+    void RebuildCaptureSizeMenu() override {}
+    void OnPresenterChanged(int, bool) override {}
+    wxRect GetShareWindowRect() override { return wxRect(); }
+    bool IsHostSecondVideoOn() override { return false; }
+    bool IsAppBarKind1() override { return false; }
+    void NotifyPipe(int, int, bool) override {}
+    void OnConferenceRestart() override {}
+    bool IsFollowLayout() override { return false; }
+    void SendParticipantSummary() override {}
+    void StartConnection(int value) override { m_starts.push_back(value); }
+};
+
+class FramePresentationTest : public popup_test::PopupTest {};
+
+TEST_F(FramePresentationTest, NoDelayStartsNothing) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    for (int seconds : {0, -1}) {
+        EXPECT_FALSE(presentation.StartOprDelayed(seconds, 7));
+        EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+    }
+    popup_test::RunEvents(200);
+    EXPECT_TRUE(view.m_starts.empty());
+}
+
+TEST_F(FramePresentationTest, DelayedStartFiresOnceAfterItsSeconds) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    ASSERT_TRUE(presentation.StartOprDelayed(3, 9));
+    EXPECT_EQ(presentation.GetPendingStartCount(), 1u);
+    popup_test::RunEvents(1500);
+    EXPECT_TRUE(view.m_starts.empty()) << "fired before its three seconds";
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !view.m_starts.empty(); }, 10000));
+    popup_test::RunEvents(3500);
+    EXPECT_EQ(view.m_starts, std::vector<int>{9});
+    EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+}
+
+// A pending start must not reach a frame that was detached or a presentation
+// that was destroyed.
+TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
+    RecordingFrameView view;
+    {
+        FramePresentation detached;
+        detached.Init(&view);
+        detached.StartOprDelayed(1, 1);
+        detached.StartOprDelayed(1, 2);
+        detached.Detach(0);
+        EXPECT_EQ(detached.GetPendingStartCount(), 0u);
+    }
+    {
+        auto destroyed = std::make_unique<FramePresentation>();
+        destroyed->Init(&view);
+        destroyed->StartOprDelayed(1, 3);
+        destroyed.reset();
+    }
+    popup_test::RunEvents(2500);
+    EXPECT_TRUE(view.m_starts.empty());
+}
+
+TEST(RandomFloatTest, MillionDrawsLieInTheRange) {
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 1000000; ++i) {
+        float r = RandomFloat(0.1f, 1.0f);
+        ASSERT_GE(r, 0.1f);
+        ASSERT_LT(r, 1.0f);
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    // The draws cover the range rather than clustering.
+    EXPECT_LT(lowest, 0.11f);
+    EXPECT_GT(highest, 0.99f);
+}
+
+TEST(ReconnectDelayTest, RoomsUpToFiftyWaitTwoSecondsLargerOnesSpread) {
+    for (int count : {0, 1, 50}) EXPECT_EQ(ReconnectDelaySeconds(count), 2) << count;
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int seconds = ReconnectDelaySeconds(120);
+        ASSERT_TRUE(seconds == 2 || seconds == 3) << seconds;
+        seen.insert(seconds);
+    }
+    EXPECT_EQ(seen, (std::set<int>{2, 3}));
+    for (int i = 0; i < 200; ++i) {
+        int seconds = ReconnectDelaySeconds(1000);  // 20 * [0.1, 1.0)
+        ASSERT_GE(seconds, 4);
+        ASSERT_LE(seconds, 21);
+    }
+}
+
+}  // namespace
