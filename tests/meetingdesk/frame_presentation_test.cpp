@@ -4,6 +4,7 @@
 // large rooms.
 
 #include <gtest/gtest.h>
+#include <wx/intl.h>
 
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "iframe_view.h"
 #include "popup_test_env.h"
+#include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
 
 namespace {
@@ -153,6 +155,27 @@ TEST(ReconnectDelayTest, RoomsUpToFiftyWaitTwoSecondsLargerOnesSpread) {
         ASSERT_GE(seconds, 4);
         ASSERT_LE(seconds, 21);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitRateTextTest, MenuRatesAndTheLocalVideoLine) {
+    struct Case { int kbps; const char* rate; const char* line; };
+    const wxString autoText = wxGetTranslation("auto");
+    const Case cases[] = {
+        {32, "32", "640x480 32kbps"},     {512, "512", "640x480 512kbps"},   {768, "768", "640x480 768kbps"},
+        {1024, "1M", "640x480 1Mbps"},    {1228, "1.2M", "640x480 1.2Mbps"}, {1538, "1.5M", "640x480 1.5Mbps"},
+        {2048, "2M", "640x480 2Mbps"},    {300, "Auto", "640x480 Autokbps"}, {4000, "Auto", "640x480 Autobps"},
+        {-5, "Auto", "640x480 Autokbps"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitRateText(c.kbps), c.rate) << c.kbps;
+        EXPECT_EQ(SelfVideoInfoText(640, 480, c.kbps), c.line) << c.kbps;
+    }
+    EXPECT_EQ(BitRateText(0), autoText);
+    EXPECT_EQ(SelfVideoInfoText(320, 240, 0), "320x240 " + autoText + "kbps");
 }
 
 }  // namespace
