@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 #include <wx/intl.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <set>
 #include <vector>
 
+#include "conference_engine/engine_records.h"
 #include "iframe_view.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "util/log_engine.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
@@ -21,37 +27,39 @@ namespace {
 class RecordingFrameView : public IFrameView {
 public:
     std::vector<int> m_starts;
+    std::vector<std::string> m_calls;
+    void Note(const std::string& call) { m_calls.push_back(call); }
 
-    void ShowConnectStatus(const ChannelConnectionPara&) override {}
+    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ShowConnectStatus"); }
     void UpdateToolState(int, int) override {}
     void SetCheckState(int, int) override {}
     void SetCommandState(int, int) override {}
     void* GetPreviewRenderHandle() override { return nullptr; }
     void ShowLocalWnds(bool) override {}
-    void UpdateHostControlMenu(int) override {}
+    void UpdateHostControlMenu(int mode) override { Note("UpdateHostControlMenu " + std::to_string(mode)); }
     void UpdateAudioMeterEvent(int) override {}
-    void ParticpantEnterEvent(int, const wxString&) override {}
-    void ParticpantLeaveEvent(int, const wxString&) override {}
-    void UpdateMicVolumeEvent(int) override {}
-    void UpdateSpeakerVolumeEvent(int) override {}
+    void ParticpantEnterEvent(int id, const wxString& t) override { Note("Enter " + std::to_string(id) + " " + t.utf8_string()); }
+    void ParticpantLeaveEvent(int id, const wxString& t) override { Note("Leave " + std::to_string(id) + " " + t.utf8_string()); }
+    void UpdateMicVolumeEvent(int v) override { Note("MicVolume " + std::to_string(v)); }
+    void UpdateSpeakerVolumeEvent(int v) override { Note("SpeakerVolume " + std::to_string(v)); }
     void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool) override {}
+    void UpdateSpeakerMuteEvent(bool m) override { Note(std::string("SpeakerMute ") + (m ? "1" : "0")); }
     void UnusedOperation15(int) override {}
     void UnusedOperation16(int) override {}
     void UnusedOperation17(int) override {}
     void UnusedOperation18(int) override {}
     void BuildCaptureSizeMenu(int) override {}
-    void OnEnterConferenceResult(bool, const wxString&) override {}
-    void ShowExitMessage(const wxString&) override {}
-    void ExitQuietly() override {}
-    void OnGainPresenter() override {}
-    void OnLosePresenter() override {}
-    void OnGainHost() override {}
-    void OnLoseHost() override {}
+    void OnEnterConferenceResult(bool ok, const wxString& t) override { Note(std::string("Entered ") + (ok ? "1 " : "0 ") + t.utf8_string()); }
+    void ShowExitMessage(const wxString& t) override { Note("Exit " + t.utf8_string()); }
+    void ExitQuietly() override { Note("ExitQuietly"); }
+    void OnGainPresenter() override { Note("GainPresenter"); }
+    void OnLosePresenter() override { Note("LosePresenter"); }
+    void OnGainHost() override { Note("GainHost"); }
+    void OnLoseHost() override { Note("LoseHost"); }
     void SetVideoInfo(const wxString&, const wxString&) override {}
-    void ShowNotice(const wxString&) override {}
+    void ShowNotice(const wxString& t) override { Note("Notice " + t.utf8_string()); }
     void ShowInvitation(int, const wxString&, int) override {}
-    void RefreshLayout() override {}
+    void RefreshLayout() override { Note("RefreshLayout"); }
     void ExitBigConferenceView() override {}
     void RefreshModeMenu() override {}
     void SetViewCommand(int) override {}
@@ -125,6 +133,62 @@ TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
     }
     popup_test::RunEvents(2500);
     EXPECT_TRUE(view.m_starts.empty());
+}
+
+std::string LogText() {
+    HxLogFlush();
+    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The session's calls reach the frame in order; the role changes and the
+// entry result leave their log lines; without a view nothing is called.
+TEST_F(FramePresentationTest, SessionCallsReachTheFrameAndRolesAreLogged) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    const ChannelConnectionPara channel{};
+    presentation.ShowConnectStatus(channel);
+    presentation.OnEnterConferenceResult(true, "room-17");
+    presentation.OnGainHost();
+    presentation.OnGainPresenter();
+    presentation.UpdateHostControlMenu(3);
+    presentation.ParticipantEnter(5, "Ann");
+    presentation.ShowNotice("hello");
+    presentation.SetAudioState(0, 40);
+    presentation.SetAudioState(1, 1);
+    EXPECT_FALSE(ConfStateHolder::Instance()->IsSpeakerOn());
+    presentation.SetAudioState(1, 0);
+    EXPECT_TRUE(ConfStateHolder::Instance()->IsSpeakerOn());
+    presentation.SetAudioState(2, 60);
+    presentation.SetAudioState(3, 1);
+    presentation.ParticipantLeave(5, "Ann");
+    presentation.OnLosePresenter();
+    presentation.OnLoseHost();
+    presentation.ShowExitMessage("bye");
+    presentation.ExitQuietly();
+    EXPECT_EQ(view.m_calls, (std::vector<std::string>{
+                                "ShowConnectStatus", "Entered 1 room-17", "GainHost", "GainPresenter",
+                                "UpdateHostControlMenu 3", "RefreshLayout", "Enter 5 Ann", "Notice hello",
+                                "SpeakerVolume 40", "SpeakerMute 1", "SpeakerMute 0", "MicVolume 60",
+                                "Leave 5 Ann", "LosePresenter", "LoseHost", "Exit bye", "ExitQuietly"}));
+    const std::string log = LogText();
+    for (const char* line : {"frame_presentation(445)", "进入会议[OK room-17]", "frame_presentation(591)", "获得主席权限",
+                             "frame_presentation(519)", "获得主讲人权限", "frame_presentation(534)", "丢失主讲人权限",
+                             "frame_presentation(598)", "丢失主席权限"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+
+    presentation.Detach(0);
+    view.m_calls.clear();
+    presentation.OnEnterConferenceResult(false, "refused");
+    presentation.UpdateHostControlMenu(1);
+    presentation.SetAudioState(1, 1);
+    presentation.ExitQuietly();
+    EXPECT_TRUE(view.m_calls.empty());
+    EXPECT_NE(LogText().find("进入会议[Fail refused]"), std::string::npos);
+    ConfStateHolder::Instance()->SetSpeakerOn(true);
 }
 
 TEST(RandomFloatTest, MillionDrawsLieInTheRange) {

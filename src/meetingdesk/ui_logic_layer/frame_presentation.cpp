@@ -6,8 +6,12 @@
 #include <random>
 
 #include "iframe_view.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "util/log_engine.h"
 
 namespace {
+
+constexpr char kSource[] = "./ui_logic_layer/frame_presentation";
 
 std::mt19937& Generator() {
     static std::mt19937 generator{std::random_device{}()};
@@ -77,4 +81,76 @@ void FramePresentation::OnDelayedStart(DelayStartOprTimer* timer) {
 void FramePresentation::StopPendingTimers() {
     for (auto& timer : m_pendingTimers) timer->Stop();
     m_pendingTimers.clear();
+}
+
+void FramePresentation::ShowNotice(const wxString& text) {
+    if (m_pView) m_pView->ShowNotice(text);
+}
+
+void FramePresentation::ShowConnectStatus(const ChannelConnectionPara& channel) {
+    if (m_pView) m_pView->ShowConnectStatus(channel);
+}
+
+void FramePresentation::ShowExitMessage(const wxString& text) {
+    if (m_pView) m_pView->ShowExitMessage(text);
+}
+
+void FramePresentation::ExitQuietly() {
+    if (m_pView) m_pView->ExitQuietly();
+}
+
+void FramePresentation::ParticipantEnter(int userId, const wxString& text) {
+    if (m_pView) m_pView->ParticpantEnterEvent(userId, text);
+}
+
+void FramePresentation::ParticipantLeave(int userId, const wxString& text) {
+    if (m_pView) m_pView->ParticpantLeaveEvent(userId, text);
+}
+
+void FramePresentation::OnEnterConferenceResult(bool ok, const wxString& text) {
+    HxLogWrite(3, kSource, 445, "进入会议[%s %s]", ok ? "OK" : "Fail", text.utf8_str().data());
+    if (m_pView) m_pView->OnEnterConferenceResult(ok, text);
+}
+
+void FramePresentation::OnGainPresenter() {
+    HxLogWrite(3, kSource, 519, "%s", "获得主讲人权限");
+    if (m_pView) m_pView->OnGainPresenter();
+}
+
+void FramePresentation::OnLosePresenter() {
+    HxLogWrite(3, kSource, 534, "%s", "丢失主讲人权限");
+    if (m_pView) m_pView->OnLosePresenter();
+}
+
+void FramePresentation::OnGainHost() {
+    HxLogWrite(3, kSource, 591, "%s", "获得主席权限");
+    if (m_pView) m_pView->OnGainHost();
+}
+
+void FramePresentation::OnLoseHost() {
+    HxLogWrite(3, kSource, 598, "%s", "丢失主席权限");
+    if (m_pView) m_pView->OnLoseHost();
+}
+
+void FramePresentation::RefreshLayout() {
+    if (m_pView) m_pView->RefreshLayout();
+}
+
+void FramePresentation::UpdateHostControlMenu(int mode) {
+    if (!m_pView) return;
+    m_pView->UpdateHostControlMenu(mode);
+    RefreshLayout();
+}
+
+void FramePresentation::SetAudioState(int kind, int value) {
+    if (!m_pView) return;
+    switch (kind) {
+        case 0: m_pView->UpdateSpeakerVolumeEvent(value); break;
+        case 1:
+            m_pView->UpdateSpeakerMuteEvent(value == 1);
+            ConfStateHolder::Instance()->SetSpeakerOn(value == 0);
+            break;
+        case 2: m_pView->UpdateMicVolumeEvent(value); break;
+        default: break;
+    }
 }

@@ -4,6 +4,7 @@
 // delayed-start timer and stops them when it is detached or destroyed, so a
 // timer never fires into a frame or model that is gone. GUI thread only.
 
+#include <wx/string.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 class IFrameView;
 class FramePresentation;
+struct ChannelConnectionPara;
 
 // A uniform float in [low, high). One generator per process, seeded once from
 // the system's random source so that many clients do not draw the same
@@ -55,6 +57,26 @@ public:
 
     // The frame starts or restarts the conference connection.
     void StartConnection(int value);
+
+    // What the conference session shows in the frame. Each does nothing
+    // without a view; the role changes and the entry result are logged first.
+    void ShowNotice(const wxString& text);
+    void ShowConnectStatus(const ChannelConnectionPara& channel);
+    void ShowExitMessage(const wxString& text);
+    void ExitQuietly();
+    void ParticipantEnter(int userId, const wxString& text);
+    void ParticipantLeave(int userId, const wxString& text);
+    void OnEnterConferenceResult(bool ok, const wxString& text);
+    virtual void OnGainPresenter();
+    virtual void OnLosePresenter();
+    void OnGainHost();
+    void OnLoseHost();
+    void RefreshLayout();
+    // The host-control menu for mode, then the layout again.
+    void UpdateHostControlMenu(int mode);
+    // kind 0 speaker volume, 1 speaker mute (value 1 mutes; the conference
+    // state's speaker flag follows), 2 microphone volume; others nothing.
+    void SetAudioState(int kind, int value);
 
 private:
     friend class DelayStartOprTimer;
