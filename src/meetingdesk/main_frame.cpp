@@ -20,6 +20,19 @@ CMainFrame::~CMainFrame() {
     m_pLayoutMenu = nullptr;
 }
 
+wxDEFINE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
+
+void CMainFrame::RefreshLayout() {
+    if (m_bLayoutRefreshPending) return;
+    m_bLayoutRefreshPending = true;
+    wxQueueEvent(this, new wxCommandEvent(EVT_MAIN_FRAME_REFRESH_LAYOUT));
+}
+
+void CMainFrame::OnRefreshLayout(wxCommandEvent& /*event*/) {
+    m_bLayoutRefreshPending = false;
+    Layout();
+}
+
 bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                         const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
@@ -31,6 +44,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnStatisticsTimer, this, ID_STATISTICS_TIMER);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnHotKey, this, ID_HOT_KEY);
+    Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
 
     UIFrameHelper::FillCaptureSizeLabels(m_qualityLabels);
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);

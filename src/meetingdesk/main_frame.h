@@ -19,6 +19,9 @@
 class wxMenu;
 class wxStatusBar;
 
+// Posted to the frame to lay its panels out again once the queued work is done.
+wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
+
 // The layout popup until the panels bring the real one: keeps what it was told.
 class CLayoutPopupPlaceholder : public IViewSelPopup {
 public:
@@ -105,7 +108,9 @@ public:
     void SetVideoInfo(const wxString&, const wxString&) override {}
     void ShowNotice(const wxString& text) override;
     void ShowInvitation(int, const wxString&, int) override {}
-    void RefreshLayout() override {}
+    // Posts one layout refresh; while it waits, further calls add nothing, and
+    // once it was handled the next call posts again.
+    void RefreshLayout() override;
     void ExitBigConferenceView() override;
     void RefreshModeMenu() override {}
     void SetViewCommand(int) override {}
@@ -136,6 +141,7 @@ private:
     void OnStatisticsTimer(wxTimerEvent& event);
     void OnHotKey(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnRefreshLayout(wxCommandEvent& event);
 
     wxMenu* m_pModeMenu = nullptr;
     wxMenu* m_pLayoutMenu = nullptr;   // owned by the menu bar while shown, else by the frame
@@ -150,6 +156,7 @@ private:
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;
+    bool m_bLayoutRefreshPending = false;
 };
 
 // The application's event filter rule: a key-down event goes to the frame's

@@ -107,3 +107,24 @@ TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refreshes asked while one waits make no second event; after it was handled
+// the next ask posts again.
+TEST_F(MainFrameTest, ALayoutRefreshIsPostedOnceWhileItWaitsAndAgainAfterward) {
+    int handled = 0;
+    m_pFrame->Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, [&handled](wxCommandEvent& event) {
+        ++handled;
+        event.Skip();
+    });
+    m_pFrame->RefreshLayout();
+    m_pFrame->RefreshLayout();
+    popup_test::RunEvents(200);
+    EXPECT_EQ(handled, 1);
+    m_pFrame->RefreshLayout();
+    popup_test::RunEvents(200);
+    EXPECT_EQ(handled, 2);
+}
+
+}  // namespace
