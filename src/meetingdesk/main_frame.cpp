@@ -6,7 +6,10 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include "core/conferece_notification_receiver.h"
+#include "core/message_args.h"
 #include "session_info_wnd.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "util/log_engine.h"
 
@@ -28,6 +31,20 @@ void CMainFrame::RefreshLayout() {
     wxQueueEvent(this, new wxCommandEvent(EVT_MAIN_FRAME_REFRESH_LAYOUT));
 }
 
+void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
+    // A dropped record is only released: it owns whatever it carries.
+    if (m_bClosing) return;
+    std::shared_ptr<IMessageArgs> record = event.GetArgs();
+    if (!record) return;
+    if (ConfStateHolder::Instance()->IsIgnoringNotifications()) return;
+    if (m_bLeaveAfterRecording && record->GetId() != kMsgRecorderSavingStatus) return;
+    DispatchToModels(record);
+}
+
+void CMainFrame::DispatchToModels(const std::shared_ptr<IMessageArgs>& record) {
+    ConfUIModelMediator::Instance()->Dispatch(record.get());
+}
+
 void CMainFrame::OnRefreshLayout(wxCommandEvent& /*event*/) {
     m_bLayoutRefreshPending = false;
     Layout();
@@ -45,6 +62,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_TIMER, &CMainFrame::OnStatisticsTimer, this, ID_STATISTICS_TIMER);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnHotKey, this, ID_HOT_KEY);
     Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
+    Bind(wxEVT_CONF_MSG_NOTIFICATION, &CMainFrame::OnConfMsgNotification, this);
 
     UIFrameHelper::FillCaptureSizeLabels(m_qualityLabels);
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);

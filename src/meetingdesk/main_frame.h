@@ -18,6 +18,8 @@
 
 class wxMenu;
 class wxStatusBar;
+class wxConfMsgNotification;
+class IMessageArgs;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
@@ -78,6 +80,12 @@ public:
     // IExtraPaneBar
     void ShowExtraPane(bool show) override;
 
+    // From now on only recorder-saving notices reach the models, so that a
+    // running recording is saved before the frame closes.
+    void SetLeaveAfterRecording(bool on) { m_bLeaveAfterRecording = on; }
+    // The final tear-down: no notification reaches the models any more.
+    void SetClosing() { m_bClosing = true; }
+
     // IFrameView
     void ShowConnectStatus(const ChannelConnectionPara& channel) override;
     void UpdateToolState(int, int) override {}
@@ -135,6 +143,11 @@ public:
     void SendParticipantSummary() override {}
     void StartConnection(int) override {}
 
+protected:
+    // Hands a notification that passed the frame's filters to the models.
+    virtual void DispatchToModels(const std::shared_ptr<IMessageArgs>& record);
+    void OnConfMsgNotification(wxConfMsgNotification& event);
+
 private:
     void CreateMenus();
     void CreatePanels();
@@ -157,6 +170,7 @@ private:
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;
     bool m_bLayoutRefreshPending = false;
+    bool m_bLeaveAfterRecording = false;
 };
 
 // The application's event filter rule: a key-down event goes to the frame's

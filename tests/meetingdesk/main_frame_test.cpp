@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 
 #include "core/conf_config.h"
+#include "core/conferece_notification_receiver.h"
+#include "core/message_args.h"
 #include "main_frame.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/conf_state_holder.h"
@@ -125,6 +127,71 @@ TEST_F(MainFrameTest, ALayoutRefreshIsPostedOnceWhileItWaitsAndAgainAfterward) {
     m_pFrame->RefreshLayout();
     popup_test::RunEvents(200);
     EXPECT_EQ(handled, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame with its hand-over to the models recorded instead of dispatched.
+class RecordingFrame : public CMainFrame {
+public:
+    std::vector<int> m_dispatched;
+
+protected:
+    void DispatchToModels(const std::shared_ptr<IMessageArgs>& record) override {
+        m_dispatched.push_back(record->GetId());
+    }
+};
+
+class ConfMsgHandlerTest : public popup_test::PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        m_pFrame = new RecordingFrame();
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0", wxDefaultPosition, wxSize(640, 480),
+                                     wxDEFAULT_FRAME_STYLE));
+    }
+    void TearDown() override {
+        ConfStateHolder::Instance()->SetIgnoreNotifications(false);
+        m_pFrame->Destroy();
+        popup_test::RunEvents(100);
+        meetingdesk::ConfigHolder::Release();
+        PopupTest::TearDown();
+    }
+    void Post(int id) {
+        wxQueueEvent(m_pFrame, new wxConfMsgNotification(new AbsMessageArgs(id, 0), wxEVT_CONF_MSG_NOTIFICATION, 0));
+    }
+    RecordingFrame* m_pFrame = nullptr;
+};
+
+TEST_F(ConfMsgHandlerTest, RecordsReachTheModelsUnlessIgnoredLeavingAfterRecordingOrClosing) {
+    Post(6);
+    popup_test::RunEvents(100);
+    EXPECT_EQ(m_pFrame->m_dispatched, std::vector<int>{6});
+
+    ConfStateHolder::Instance()->SetIgnoreNotifications(true);
+    Post(6);
+    Post(76);
+    popup_test::RunEvents(100);
+    ConfStateHolder::Instance()->SetIgnoreNotifications(false);
+    EXPECT_EQ(m_pFrame->m_dispatched, std::vector<int>{6});
+
+    // Waiting for the recording to be saved: only the saving status passes.
+    m_pFrame->SetLeaveAfterRecording(true);
+    Post(6);
+    Post(76);
+    Post(24);
+    popup_test::RunEvents(100);
+    EXPECT_EQ(m_pFrame->m_dispatched, (std::vector<int>{6, 76}));
+
+    // Posted before the closing flag, handled after it: dropped.
+    m_pFrame->SetLeaveAfterRecording(false);
+    Post(6);
+    Post(76);
+    m_pFrame->SetClosing();
+    popup_test::RunEvents(100);
+    EXPECT_EQ(m_pFrame->m_dispatched, (std::vector<int>{6, 76}));
 }
 
 }  // namespace
