@@ -41,6 +41,18 @@ void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
     DispatchToModels(record);
 }
 
+bool CMainFrame::StartConferenceController() {
+    bool ok = ConfUIModelMediator::Instance()->StartController(this);
+    m_presentation.Init(this);
+    return ok;
+}
+
+void CMainFrame::StopConferenceController() {
+    m_presentation.Detach(0);
+    ConfStateHolder::Instance()->Snapshot();
+    ConfUIModelMediator::Instance()->StopController();
+}
+
 void CMainFrame::DispatchToModels(const std::shared_ptr<IMessageArgs>& record) {
     ConfUIModelMediator::Instance()->Dispatch(record.get());
 }

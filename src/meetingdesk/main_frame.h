@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "iframe_view.h"
+#include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/keyboard_hook.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 
@@ -85,6 +86,15 @@ public:
     void SetLeaveAfterRecording(bool on) { m_bLeaveAfterRecording = on; }
     // The final tear-down: no notification reaches the models any more.
     void SetClosing() { m_bClosing = true; }
+
+    // Starts the engine's controller with the frame as the sink of its
+    // notifications and binds the presentation to the frame; false when the
+    // controller cannot start.
+    bool StartConferenceController();
+    // Detaches the presentation, keeps only what a restart needs of the
+    // conference state and releases the controller.
+    void StopConferenceController();
+    FramePresentation& GetPresentation() { return m_presentation; }
 
     // IFrameView
     void ShowConnectStatus(const ChannelConnectionPara& channel) override;
@@ -171,6 +181,7 @@ private:
     bool m_bClosing = false;
     bool m_bLayoutRefreshPending = false;
     bool m_bLeaveAfterRecording = false;
+    FramePresentation m_presentation;
 };
 
 // The application's event filter rule: a key-down event goes to the frame's

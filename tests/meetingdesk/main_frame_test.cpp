@@ -1,13 +1,17 @@
 // The main frame's first form in-process: its menus, the statistics timer,
 // the hot keys reaching it and Esc through the application's event filter.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
+#include "conference_engine/engine_texts.h"
+#include "conference_engine/simulated_engine.h"
 #include "main_frame.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/conf_state_holder.h"
 
@@ -192,6 +196,39 @@ TEST_F(ConfMsgHandlerTest, RecordsReachTheModelsUnlessIgnoredLeavingAfterRecordi
     m_pFrame->SetClosing();
     popup_test::RunEvents(100);
     EXPECT_EQ(m_pFrame->m_dispatched, (std::vector<int>{6, 76}));
+}
+
+}  // namespace
+
+namespace {
+
+// Against the engine stand-in: the participants' notifications reach the
+// frame's handler; stopping detaches the presentation (its pending start
+// never fires) and keeps only the restart state.
+TEST_F(ConfMsgHandlerTest, TheControllerPostsToTheFrameAndStoppingDetachesThePresentation) {
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
+    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
+    engine.SetOwnIdForStart(9);
+    ConferenceStartParams params{};
+    conference_engine::CopyToArea(params.sessionId, u"session-42");
+    conference_engine::CopyToArea(params.clientName, u"C9||Local User");
+    conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
+    ASSERT_EQ(mediator->GetController()->StartConference(&params), 0);
+    ASSERT_TRUE(engine.WaitIdle());
+    engine.Join(21, "Guest 21");
+    ASSERT_TRUE(engine.WaitIdle());
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] {
+        return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(), int(kMsgParticipantEnter)) > 0;
+    }, 5000));
+
+    ConfStateHolder::Instance()->SetAppShareOn(true);
+    ASSERT_TRUE(m_pFrame->GetPresentation().StartOprDelayed(1, 4));
+    m_pFrame->StopConferenceController();
+    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
+    EXPECT_FALSE(ConfStateHolder::Instance()->IsAppShareOn());
+    EXPECT_EQ(mediator->GetController(), nullptr);
+    ConfUIModelMediator::Release();
 }
 
 }  // namespace
