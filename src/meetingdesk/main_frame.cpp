@@ -149,6 +149,14 @@ void CMainFrame::CreatePanels() {
 
 void CMainFrame::StartConference(bool restart, int value) {
     HxLogWrite(3, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
+    int delay = 2;
+    if (m_nParticipantCount > 50) {
+        delay = ReconnectDelaySeconds(m_nParticipantCount);
+        SetStatusText(wxString("Please wait ") << delay << " seconds", 0);
+    }
+    if (!StartConferenceController())
+        HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
+    m_presentation.StartOprDelayed(delay, value);
 }
 
 bool CMainFrame::HandleKey(int keyCode) {
@@ -209,6 +217,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_bClosing = true;
     m_statisticsTimer.Stop();
     m_keyboardHook.Uninstall();
+    StopConferenceController();
     event.Skip();
 }
 

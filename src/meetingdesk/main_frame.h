@@ -59,8 +59,12 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                 long style);
-    // First start (restart false) or a restart after a restart order.
+    // First start (restart false) or a restart after a restart order: starts
+    // the controller and, after the reconnection delay of the room last known,
+    // the connection with value.
     void StartConference(bool restart, int value);
+    // The participants known, which spread a large room's reconnections.
+    void SetParticipantCount(int count) { m_nParticipantCount = count; }
     // Esc leaves the simulated full screen, else the real one; true when the
     // key was used up.
     bool HandleKey(int keyCode);
@@ -182,6 +186,7 @@ private:
     bool m_bLayoutRefreshPending = false;
     bool m_bLeaveAfterRecording = false;
     FramePresentation m_presentation;
+    int m_nParticipantCount = 0;
 };
 
 // The application's event filter rule: a key-down event goes to the frame's

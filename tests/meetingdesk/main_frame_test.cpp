@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "core/conf_config.h"
@@ -228,6 +229,24 @@ TEST_F(ConfMsgHandlerTest, TheControllerPostsToTheFrameAndStoppingDetachesThePre
     EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
     EXPECT_FALSE(ConfStateHolder::Instance()->IsAppShareOn());
     EXPECT_EQ(mediator->GetController(), nullptr);
+    ConfUIModelMediator::Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A start runs the controller and leaves one delayed connection start; a
+// large room says how long it waits.
+TEST_F(ConfMsgHandlerTest, StartingTheConferenceLeavesOneDelayedConnectionStart) {
+    m_pFrame->SetParticipantCount(120);
+    m_pFrame->StartConference(true, 5);
+    const wxString status = m_pFrame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(status == "Please wait 2 seconds" || status == "Please wait 3 seconds") << status;
+    EXPECT_NE(ConfUIModelMediator::Instance()->GetController(), nullptr);
+    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 1u);
+    m_pFrame->StopConferenceController();
+    EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
     ConfUIModelMediator::Release();
 }
 
