@@ -6,7 +6,10 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include "core/conferece_notification_receiver.h"
+#include "core/message_args.h"
 #include "session_info_wnd.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "util/log_engine.h"
 
@@ -20,6 +23,45 @@ CMainFrame::~CMainFrame() {
     m_pLayoutMenu = nullptr;
 }
 
+wxDEFINE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
+
+void CMainFrame::RefreshLayout() {
+    if (m_bLayoutRefreshPending) return;
+    m_bLayoutRefreshPending = true;
+    wxQueueEvent(this, new wxCommandEvent(EVT_MAIN_FRAME_REFRESH_LAYOUT));
+}
+
+void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
+    // A dropped record is only released: it owns whatever it carries.
+    if (m_bClosing) return;
+    std::shared_ptr<IMessageArgs> record = event.GetArgs();
+    if (!record) return;
+    if (ConfStateHolder::Instance()->IsIgnoringNotifications()) return;
+    if (m_bLeaveAfterRecording && record->GetId() != kMsgRecorderSavingStatus) return;
+    DispatchToModels(record);
+}
+
+bool CMainFrame::StartConferenceController() {
+    bool ok = ConfUIModelMediator::Instance()->StartController(this);
+    m_presentation.Init(this);
+    return ok;
+}
+
+void CMainFrame::StopConferenceController() {
+    m_presentation.Detach(0);
+    ConfStateHolder::Instance()->Snapshot();
+    ConfUIModelMediator::Instance()->StopController();
+}
+
+void CMainFrame::DispatchToModels(const std::shared_ptr<IMessageArgs>& record) {
+    ConfUIModelMediator::Instance()->Dispatch(record.get());
+}
+
+void CMainFrame::OnRefreshLayout(wxCommandEvent& /*event*/) {
+    m_bLayoutRefreshPending = false;
+    Layout();
+}
+
 bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                         const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
@@ -31,6 +73,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnStatisticsTimer, this, ID_STATISTICS_TIMER);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnHotKey, this, ID_HOT_KEY);
+    Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
+    Bind(wxEVT_CONF_MSG_NOTIFICATION, &CMainFrame::OnConfMsgNotification, this);
 
     UIFrameHelper::FillCaptureSizeLabels(m_qualityLabels);
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);
@@ -105,6 +149,14 @@ void CMainFrame::CreatePanels() {
 
 void CMainFrame::StartConference(bool restart, int value) {
     HxLogWrite(3, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
+    int delay = 2;
+    if (m_nParticipantCount > 50) {
+        delay = ReconnectDelaySeconds(m_nParticipantCount);
+        SetStatusText(wxString("Please wait ") << delay << " seconds", 0);
+    }
+    if (!StartConferenceController())
+        HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
+    m_presentation.StartOprDelayed(delay, value);
 }
 
 bool CMainFrame::HandleKey(int keyCode) {
@@ -165,6 +217,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_bClosing = true;
     m_statisticsTimer.Stop();
     m_keyboardHook.Uninstall();
+    StopConferenceController();
     event.Skip();
 }
 

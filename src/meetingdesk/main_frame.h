@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "iframe_view.h"
+#include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/keyboard_hook.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 
 class wxMenu;
 class wxStatusBar;
+class wxConfMsgNotification;
+class IMessageArgs;
+
+// Posted to the frame to lay its panels out again once the queued work is done.
+wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
 
 // The layout popup until the panels bring the real one: keeps what it was told.
 class CLayoutPopupPlaceholder : public IViewSelPopup {
@@ -53,8 +59,12 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                 long style);
-    // First start (restart false) or a restart after a restart order.
+    // First start (restart false) or a restart after a restart order: starts
+    // the controller and, after the reconnection delay of the room last known,
+    // the connection with value.
     void StartConference(bool restart, int value);
+    // The participants known, which spread a large room's reconnections.
+    void SetParticipantCount(int count) { m_nParticipantCount = count; }
     // Esc leaves the simulated full screen, else the real one; true when the
     // key was used up.
     bool HandleKey(int keyCode);
@@ -74,6 +84,21 @@ public:
 
     // IExtraPaneBar
     void ShowExtraPane(bool show) override;
+
+    // From now on only recorder-saving notices reach the models, so that a
+    // running recording is saved before the frame closes.
+    void SetLeaveAfterRecording(bool on) { m_bLeaveAfterRecording = on; }
+    // The final tear-down: no notification reaches the models any more.
+    void SetClosing() { m_bClosing = true; }
+
+    // Starts the engine's controller with the frame as the sink of its
+    // notifications and binds the presentation to the frame; false when the
+    // controller cannot start.
+    bool StartConferenceController();
+    // Detaches the presentation, keeps only what a restart needs of the
+    // conference state and releases the controller.
+    void StopConferenceController();
+    FramePresentation& GetPresentation() { return m_presentation; }
 
     // IFrameView
     void ShowConnectStatus(const ChannelConnectionPara& channel) override;
@@ -105,7 +130,9 @@ public:
     void SetVideoInfo(const wxString&, const wxString&) override {}
     void ShowNotice(const wxString& text) override;
     void ShowInvitation(int, const wxString&, int) override {}
-    void RefreshLayout() override {}
+    // Posts one layout refresh; while it waits, further calls add nothing, and
+    // once it was handled the next call posts again.
+    void RefreshLayout() override;
     void ExitBigConferenceView() override;
     void RefreshModeMenu() override {}
     void SetViewCommand(int) override {}
@@ -130,12 +157,18 @@ public:
     void SendParticipantSummary() override {}
     void StartConnection(int) override {}
 
+protected:
+    // Hands a notification that passed the frame's filters to the models.
+    virtual void DispatchToModels(const std::shared_ptr<IMessageArgs>& record);
+    void OnConfMsgNotification(wxConfMsgNotification& event);
+
 private:
     void CreateMenus();
     void CreatePanels();
     void OnStatisticsTimer(wxTimerEvent& event);
     void OnHotKey(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnRefreshLayout(wxCommandEvent& event);
 
     wxMenu* m_pModeMenu = nullptr;
     wxMenu* m_pLayoutMenu = nullptr;   // owned by the menu bar while shown, else by the frame
@@ -150,6 +183,10 @@ private:
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;
+    bool m_bLayoutRefreshPending = false;
+    bool m_bLeaveAfterRecording = false;
+    FramePresentation m_presentation;
+    int m_nParticipantCount = 0;
 };
 
 // The application's event filter rule: a key-down event goes to the frame's

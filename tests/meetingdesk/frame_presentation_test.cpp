@@ -1,0 +1,245 @@
+// The frame presentation's delayed start and reconnection spread: no timer for
+// zero seconds, one start after the delay, pending starts stopped when the
+// presentation is detached or destroyed, the random range and the delay of
+// large rooms.
+
+#include <gtest/gtest.h>
+#include <wx/intl.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "conference_engine/engine_records.h"
+#include "iframe_view.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "util/log_engine.h"
+#include "popup_test_env.h"
+#include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/frame_presentation.h"
+
+namespace {
+
+// Records the connection starts; every other operation does nothing.
+class RecordingFrameView : public IFrameView {
+public:
+    std::vector<int> m_starts;
+    std::vector<std::string> m_calls;
+    void Note(const std::string& call) { m_calls.push_back(call); }
+
+    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ShowConnectStatus"); }
+    void UpdateToolState(int, int) override {}
+    void SetCheckState(int, int) override {}
+    void SetCommandState(int, int) override {}
+    void* GetPreviewRenderHandle() override { return nullptr; }
+    void ShowLocalWnds(bool) override {}
+    void UpdateHostControlMenu(int mode) override { Note("UpdateHostControlMenu " + std::to_string(mode)); }
+    void UpdateAudioMeterEvent(int) override {}
+    void ParticpantEnterEvent(int id, const wxString& t) override { Note("Enter " + std::to_string(id) + " " + t.utf8_string()); }
+    void ParticpantLeaveEvent(int id, const wxString& t) override { Note("Leave " + std::to_string(id) + " " + t.utf8_string()); }
+    void UpdateMicVolumeEvent(int v) override { Note("MicVolume " + std::to_string(v)); }
+    void UpdateSpeakerVolumeEvent(int v) override { Note("SpeakerVolume " + std::to_string(v)); }
+    void UpdateMicMuteEvent(bool) override {}
+    void UpdateSpeakerMuteEvent(bool m) override { Note(std::string("SpeakerMute ") + (m ? "1" : "0")); }
+    void UnusedOperation15(int) override {}
+    void UnusedOperation16(int) override {}
+    void UnusedOperation17(int) override {}
+    void UnusedOperation18(int) override {}
+    void BuildCaptureSizeMenu(int) override {}
+    void OnEnterConferenceResult(bool ok, const wxString& t) override { Note(std::string("Entered ") + (ok ? "1 " : "0 ") + t.utf8_string()); }
+    void ShowExitMessage(const wxString& t) override { Note("Exit " + t.utf8_string()); }
+    void ExitQuietly() override { Note("ExitQuietly"); }
+    void OnGainPresenter() override { Note("GainPresenter"); }
+    void OnLosePresenter() override { Note("LosePresenter"); }
+    void OnGainHost() override { Note("GainHost"); }
+    void OnLoseHost() override { Note("LoseHost"); }
+    void SetVideoInfo(const wxString&, const wxString&) override {}
+    void ShowNotice(const wxString& t) override { Note("Notice " + t.utf8_string()); }
+    void ShowInvitation(int, const wxString&, int) override {}
+    void RefreshLayout() override { Note("RefreshLayout"); }
+    void ExitBigConferenceView() override {}
+    void RefreshModeMenu() override {}
+    void SetViewCommand(int) override {}
+    void OpenShareView(const wxString&) override {}
+    void ReturnToAppBar() override {}
+    void CloseShareView(bool) override {}
+    wxRect GetShareRect(int) override { return wxRect(); }
+    void ShowQuality(const wxString&) override {}
+    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
+    void ShowRecordNotice(bool, bool) override {}
+    void SetMicWasOffForMedia(bool) override {}
+    bool WasMicOffForMedia() override { return false; }
+    void EnableMicrophone(bool) override {}
+    void RebuildCaptureSizeMenu() override {}
+    void OnPresenterChanged(int, bool) override {}
+    wxRect GetShareWindowRect() override { return wxRect(); }
+    bool IsHostSecondVideoOn() override { return false; }
+    bool IsAppBarKind1() override { return false; }
+    void NotifyPipe(int, int, bool) override {}
+    void OnConferenceRestart() override {}
+    bool IsFollowLayout() override { return false; }
+    void SendParticipantSummary() override {}
+    void StartConnection(int value) override { m_starts.push_back(value); }
+};
+
+class FramePresentationTest : public popup_test::PopupTest {};
+
+TEST_F(FramePresentationTest, NoDelayStartsNothing) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    for (int seconds : {0, -1}) {
+        EXPECT_FALSE(presentation.StartOprDelayed(seconds, 7));
+        EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+    }
+    popup_test::RunEvents(200);
+    EXPECT_TRUE(view.m_starts.empty());
+}
+
+TEST_F(FramePresentationTest, DelayedStartFiresOnceAfterItsSeconds) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    ASSERT_TRUE(presentation.StartOprDelayed(3, 9));
+    EXPECT_EQ(presentation.GetPendingStartCount(), 1u);
+    popup_test::RunEvents(1500);
+    EXPECT_TRUE(view.m_starts.empty()) << "fired before its three seconds";
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !view.m_starts.empty(); }, 10000));
+    popup_test::RunEvents(3500);
+    EXPECT_EQ(view.m_starts, std::vector<int>{9});
+    EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
+}
+
+// A pending start must not reach a frame that was detached or a presentation
+// that was destroyed.
+TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
+    RecordingFrameView view;
+    {
+        FramePresentation detached;
+        detached.Init(&view);
+        detached.StartOprDelayed(1, 1);
+        detached.StartOprDelayed(1, 2);
+        detached.Detach(0);
+        EXPECT_EQ(detached.GetPendingStartCount(), 0u);
+    }
+    {
+        auto destroyed = std::make_unique<FramePresentation>();
+        destroyed->Init(&view);
+        destroyed->StartOprDelayed(1, 3);
+        destroyed.reset();
+    }
+    popup_test::RunEvents(2500);
+    EXPECT_TRUE(view.m_starts.empty());
+}
+
+std::string LogText() {
+    HxLogFlush();
+    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The session's calls reach the frame in order; the role changes and the
+// entry result leave their log lines; without a view nothing is called.
+TEST_F(FramePresentationTest, SessionCallsReachTheFrameAndRolesAreLogged) {
+    RecordingFrameView view;
+    FramePresentation presentation;
+    presentation.Init(&view);
+    const ChannelConnectionPara channel{};
+    presentation.ShowConnectStatus(channel);
+    presentation.OnEnterConferenceResult(true, "room-17");
+    presentation.OnGainHost();
+    presentation.OnGainPresenter();
+    presentation.UpdateHostControlMenu(3);
+    presentation.ParticipantEnter(5, "Ann");
+    presentation.ShowNotice("hello");
+    presentation.SetAudioState(0, 40);
+    presentation.SetAudioState(1, 1);
+    EXPECT_FALSE(ConfStateHolder::Instance()->IsSpeakerOn());
+    presentation.SetAudioState(1, 0);
+    EXPECT_TRUE(ConfStateHolder::Instance()->IsSpeakerOn());
+    presentation.SetAudioState(2, 60);
+    presentation.SetAudioState(3, 1);
+    presentation.ParticipantLeave(5, "Ann");
+    presentation.OnLosePresenter();
+    presentation.OnLoseHost();
+    presentation.ShowExitMessage("bye");
+    presentation.ExitQuietly();
+    EXPECT_EQ(view.m_calls, (std::vector<std::string>{
+                                "ShowConnectStatus", "Entered 1 room-17", "GainHost", "GainPresenter",
+                                "UpdateHostControlMenu 3", "RefreshLayout", "Enter 5 Ann", "Notice hello",
+                                "SpeakerVolume 40", "SpeakerMute 1", "SpeakerMute 0", "MicVolume 60",
+                                "Leave 5 Ann", "LosePresenter", "LoseHost", "Exit bye", "ExitQuietly"}));
+    const std::string log = LogText();
+    for (const char* line : {"frame_presentation(445)", "进入会议[OK room-17]", "frame_presentation(591)", "获得主席权限",
+                             "frame_presentation(519)", "获得主讲人权限", "frame_presentation(534)", "丢失主讲人权限",
+                             "frame_presentation(598)", "丢失主席权限"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+
+    presentation.Detach(0);
+    view.m_calls.clear();
+    presentation.OnEnterConferenceResult(false, "refused");
+    presentation.UpdateHostControlMenu(1);
+    presentation.SetAudioState(1, 1);
+    presentation.ExitQuietly();
+    EXPECT_TRUE(view.m_calls.empty());
+    EXPECT_NE(LogText().find("进入会议[Fail refused]"), std::string::npos);
+    ConfStateHolder::Instance()->SetSpeakerOn(true);
+}
+
+TEST(RandomFloatTest, MillionDrawsLieInTheRange) {
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 1000000; ++i) {
+        float r = RandomFloat(0.1f, 1.0f);
+        ASSERT_GE(r, 0.1f);
+        ASSERT_LT(r, 1.0f);
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    // The draws cover the range rather than clustering.
+    EXPECT_LT(lowest, 0.11f);
+    EXPECT_GT(highest, 0.99f);
+}
+
+TEST(ReconnectDelayTest, RoomsUpToFiftyWaitTwoSecondsLargerOnesSpread) {
+    for (int count : {0, 1, 50}) EXPECT_EQ(ReconnectDelaySeconds(count), 2) << count;
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int seconds = ReconnectDelaySeconds(120);
+        ASSERT_TRUE(seconds == 2 || seconds == 3) << seconds;
+        seen.insert(seconds);
+    }
+    EXPECT_EQ(seen, (std::set<int>{2, 3}));
+    for (int i = 0; i < 200; ++i) {
+        int seconds = ReconnectDelaySeconds(1000);  // 20 * [0.1, 1.0)
+        ASSERT_GE(seconds, 4);
+        ASSERT_LE(seconds, 21);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitRateTextTest, MenuRatesAndTheLocalVideoLine) {
+    struct Case { int kbps; const char* rate; const char* line; };
+    const wxString autoText = wxGetTranslation("auto");
+    const Case cases[] = {
+        {32, "32", "640x480 32kbps"},     {512, "512", "640x480 512kbps"},   {768, "768", "640x480 768kbps"},
+        {1024, "1M", "640x480 1Mbps"},    {1228, "1.2M", "640x480 1.2Mbps"}, {1538, "1.5M", "640x480 1.5Mbps"},
+        {2048, "2M", "640x480 2Mbps"},    {300, "Auto", "640x480 Autokbps"}, {4000, "Auto", "640x480 Autobps"},
+        {-5, "Auto", "640x480 Autokbps"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitRateText(c.kbps), c.rate) << c.kbps;
+        EXPECT_EQ(SelfVideoInfoText(640, 480, c.kbps), c.line) << c.kbps;
+    }
+    EXPECT_EQ(BitRateText(0), autoText);
+    EXPECT_EQ(SelfVideoInfoText(320, 240, 0), "320x240 " + autoText + "kbps");
+}
+
+}  // namespace
