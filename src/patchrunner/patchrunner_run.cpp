@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "config/message_box.h"
 #include "platform/debug_trace.h"
+#include "platform/digest_copy.h"
 
 namespace {
 
@@ -39,27 +39,6 @@ bool Exists(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-std::string Hex(const unsigned char* data, unsigned int length) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[data[i] >> 4];
-        hex += kDigits[data[i] & 15];
-    }
-    return hex;
 }
 
 // The first process whose executable is `path`; 0 when none runs.
@@ -166,44 +145,17 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
     }
     temporary = pattern.data();
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
-    std::vector<unsigned char> buffer(1 << 16);
-    uint64_t copied = 0;
-    while (ok) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = "cannot read the new file";
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        copied += static_cast<uint64_t>(got);
-        if (copied > size) {
-            reason = "the new file grew";
-            ok = false;
-            break;
-        }
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
-        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
-            reason = std::string("write: ") + std::strerror(errno);
-            ok = false;
-        }
-    }
+    v7::platform::DigestCopy copy;
+    bool ok = v7::platform::CopyWithDigest(from, to, size, copy);
     ::close(from);
-    if (ok && copied != size) {
+    if (!ok) {
+        reason = copy.bTooLarge ? "the new file grew" : copy.strError;
+    } else if (copy.nBytes != size) {
         reason = "the new file is shorter than announced";
         ok = false;
-    }
-    if (ok && !sha256.empty()) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context.get(), digest, &length);
-        if (Hex(digest, length) != sha256) {
-            reason = "the new file's SHA-256 differs";
-            ok = false;
-        }
+    } else if (!sha256.empty() && copy.strSha256 != sha256) {
+        reason = "the new file's SHA-256 differs";
+        ok = false;
     }
     if (ok) {
         struct stat old {};

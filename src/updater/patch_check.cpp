@@ -1,35 +1,18 @@
 #include "patch_check.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <memory>
-#include <vector>
+#include <cstdint>
+
+#include "platform/digest_copy.h"
 
 bool Sha256OfDescriptor(int fd, std::string& hex) {
     if (::lseek(fd, 0, SEEK_SET) < 0) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return false;
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1) return false;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return false;
-    static const char kDigits[] = "0123456789abcdef";
-    hex.clear();
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 15];
-    }
+    v7::platform::DigestCopy copy;
+    if (!v7::platform::CopyWithDigest(fd, -1, UINT64_MAX, copy)) return false;
+    hex = copy.strSha256;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/debug_trace.h"
+#include "platform/digest_copy.h"
 
 namespace {
 
@@ -59,66 +59,23 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Copies `from` into `to` (only reads it when `to` is -1), hashing what it
 // copies, and checks the copy against the manifest: what is installed is what
 // was checked, even when the source changes meanwhile.
 bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        reason = "no digest";
+    v7::platform::DigestCopy copy;
+    // More than the manifest announces is wrong already; nothing more is written.
+    if (!v7::platform::CopyWithDigest(from, to, file.nSize, copy)) {
+        reason = copy.bTooLarge ? "larger than the manifest size" : copy.strError;
         return false;
     }
-    std::vector<unsigned char> buffer(1 << 16);
-    uint64_t copied = 0;
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = std::string("read: ") + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        copied += static_cast<uint64_t>(got);
-        // More than the manifest announces is wrong already; nothing more is written.
-        if (copied > file.nSize) {
-            reason = "larger than the manifest size";
-            return false;
-        }
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
-        if (to >= 0 && !WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
-            reason = std::string("write: ") + std::strerror(errno);
-            return false;
-        }
-    }
-    if (copied != file.nSize) {
+    if (copy.nBytes != file.nSize) {
         reason = "size differs from the manifest";
         return false;
     }
-    if (!file.strSha256.empty()) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context.get(), digest, &length);
-        static const char kDigits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned int i = 0; i < length; ++i) {
-            hex += kDigits[digest[i] >> 4];
-            hex += kDigits[digest[i] & 15];
-        }
-        if (hex != file.strSha256) {
-            reason = "SHA-256 differs from the manifest";
-            return false;
-        }
+    if (!file.strSha256.empty() && copy.strSha256 != file.strSha256) {
+        reason = "SHA-256 differs from the manifest";
+        return false;
     }
     if (to >= 0 && ::fsync(to) != 0) {
         reason = std::string("flush: ") + std::strerror(errno);
