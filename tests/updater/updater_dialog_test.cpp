@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_stepper.h"
 #include "patch_server.h"
 #include "server_test_suite.h"
 #include "updater_dialog.h"
@@ -37,31 +38,6 @@ using updater_test::SetProtocolAnswer;
 
 const auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"updater_dialog_tests"}));
-
-// Calls `step` every 50 ms from inside the dialog's modal loop until it
-// returns true; a dialog still open after a minute is ended with -1.
-class CStepper : public wxTimer {
-public:
-    CStepper(CUpdaterDialog& dialog, std::function<bool(CUpdaterDialog&)> step)
-        : m_dialog(dialog), m_step(std::move(step)) {
-        Start(50);
-    }
-    void Notify() override {
-        if (m_bDone) return;
-        if (++m_nTicks > 1200) {
-            m_bDone = true;
-            if (m_dialog.IsModal()) m_dialog.EndModal(-1);
-            return;
-        }
-        m_bDone = m_step(m_dialog);
-    }
-
-private:
-    CUpdaterDialog& m_dialog;
-    std::function<bool(CUpdaterDialog&)> m_step;
-    bool m_bDone = false;
-    int m_nTicks = 0;
-};
 
 void Click(CUpdaterDialog& dialog, int id) {
     auto* click = new wxCommandEvent(wxEVT_BUTTON, id);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_stepper.h"
 #include "patch_server.h"
 #include "platform/program_launcher.h"
 #include "platform/service_control_fake.h"
@@ -36,31 +37,6 @@ struct Message {
     bool operator==(const Message& other) const {
         return text == other.text && caption == other.caption && style == other.style;
     }
-};
-
-// Calls `step` every 50 ms inside the dialog's loop until it returns true; a
-// dialog still open after a minute is ended with -1.
-class CStepper : public wxTimer {
-public:
-    CStepper(CUpdaterDialog& dialog, std::function<bool(CUpdaterDialog&)> step)
-        : m_dialog(dialog), m_step(std::move(step)) {
-        Start(50);
-    }
-    void Notify() override {
-        if (m_bDone) return;
-        if (++m_nTicks > 1200) {
-            m_bDone = true;
-            if (m_dialog.IsModal()) m_dialog.EndModal(-1);
-            return;
-        }
-        m_bDone = m_step(m_dialog);
-    }
-
-private:
-    CUpdaterDialog& m_dialog;
-    std::function<bool(CUpdaterDialog&)> m_step;
-    bool m_bDone = false;
-    int m_nTicks = 0;
 };
 
 void PostResult(CUpdaterDialog& dialog, int number, const std::string& text, int result) {
