@@ -122,6 +122,9 @@ bool CGeneralConfig::ReadConfig() {
     const std::unique_ptr<wxFileConfig> file = LoadIni(m_strFilePath);
     if (!file) return false;
     file->Read(wxT("/Conference/ShowAVWizard"), &m_bShowAVWizard, true);
+    file->Read(wxT("/Conference/VideoDisabled"), &m_bVideoDisabled, false);
+    file->Read(wxT("/Conference/IntelligentControl"), &m_bIntelligentControl, true);
+    file->Read(wxT("/Conference/TipWnd"), &m_bTipWnd, true);
     long value = 0;
     file->Read(wxT("/Conference/RenderType"), &value, 6L);
     m_nRenderType = static_cast<int>(value);

@@ -144,6 +144,15 @@ public:
     // Whether start-up runs the audio/video setup wizard first.
     bool GetShowAVWizard() const { return m_bShowAVWizard; }
     void SetShowAVWizard(bool on) { m_bShowAVWizard = on; }
+    // The local camera is not used at all.
+    bool GetVideoDisabled() const { return m_bVideoDisabled; }
+    void SetVideoDisabled(bool on) { m_bVideoDisabled = on; }
+    // The engine adapts the camera's rate to the network on its own.
+    bool GetIntelligentControl() const { return m_bIntelligentControl; }
+    void SetIntelligentControl(bool on) { m_bIntelligentControl = on; }
+    // The tip window beside an opened application share.
+    bool GetTipWnd() const { return m_bTipWnd; }
+    void SetTipWnd(bool on) { m_bTipWnd = on; }
     // How often ReadConfig read the file successfully (start-up reads it again
     // after the wizard stored its choices).
     int GetReadCount() const { return m_nReadCount; }
@@ -151,6 +160,9 @@ public:
 private:
     wxString m_strFilePath;
     bool m_bShowAVWizard = true;
+    bool m_bVideoDisabled = false;
+    bool m_bIntelligentControl = true;
+    bool m_bTipWnd = true;
     int m_nReadCount = 0;
     int m_nRenderType = 6;
     bool m_bKeepRatio = true;
