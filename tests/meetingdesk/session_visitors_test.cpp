@@ -21,6 +21,7 @@
 
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
+#include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/conf_state_holder.h"
@@ -49,6 +50,9 @@ public:
              [this](wxCommandEvent& event) { m_lost.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
         Bind(wxEVT_SESSION_INFO_LINE,
              [this](wxCommandEvent& event) { m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
+        // As the frame does: every conference message goes into the visitors.
+        Bind(wxEVT_CONF_MSG_NOTIFICATION,
+             [](wxConfMsgNotification& event) { ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get()); });
     }
     // Runs what was posted here.
     void Drain() {
@@ -239,6 +243,8 @@ protected:
     std::unique_ptr<FrameModel> m_pModel;
     wxSessionInfoWnd* m_pLog = nullptr;  // a top-level window, destroyed with the others
 };
+
+using conference_engine::SimulatedEngine;
 
 ChannelConnectionPara Para(int port) {
     ChannelConnectionPara para{};
@@ -522,6 +528,36 @@ TEST_F(FrameVisitorsTest, WithoutARegisteredFrameModelNothingReachesTheFrame) {
     EXPECT_EQ(State().GetLoginInfoValue(), 7);
     EXPECT_EQ(Session().GetTitle(), "t");
     EXPECT_EQ(Count(LogText(), "主AS断线"), Count(before, "主AS断线") + 2);
+}
+
+// The whole road: the stand-in's notifications, queued by the receiver for
+// the frame, reach the visitors and through the model the frame's view.
+TEST_F(FrameVisitorsTest, TheStandInsSessionNotificationsReachTheFrame) {
+    SimulatedEngine& engine = *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    ASSERT_TRUE(engine.Join(5, "Ann"));
+    ASSERT_TRUE(engine.WaitIdle());
+    Drain();
+    m_view.m_calls.clear();
+    m_sink.m_lines.clear();
+
+    ASSERT_TRUE(engine.CheckIn(5, true));
+    ASSERT_TRUE(engine.CheckIn(5, false));
+    engine.Multicast(tag_MulticastConnInfo{1, 0, ""});
+    engine.OrderRestart("s-9", "h-9", "Room 9", 0);
+    engine.LoseMainStream();
+    ASSERT_TRUE(engine.Exit(4));
+    ASSERT_TRUE(engine.WaitIdle());
+    Drain();
+
+    const std::vector<std::string> attendance = {"Enter 5 Ann", "Leave 5 Ann"};
+    std::vector<std::string> rows, session;
+    for (const std::string& call : m_view.m_calls)
+        (call.rfind("Enter ", 0) == 0 || call.rfind("Leave ", 0) == 0 ? rows : session).push_back(call);
+    EXPECT_EQ(rows, attendance);
+    EXPECT_EQ(session, (std::vector<std::string>{"Restart", "Exit Conference ended"}));
+    EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{"Failed to join multicast group", 0}}));
+    EXPECT_EQ(m_sink.m_lost, (std::vector<std::pair<std::string, int>>{{"Control channel disconnected.\r\n", 1}}));
+    EXPECT_EQ(Session().GetHostID(), "h-9");
 }
 
 }  // namespace
