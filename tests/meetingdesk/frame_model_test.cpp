@@ -925,4 +925,46 @@ TEST_F(FrameModelTest, HandAndPresenterRequestsFromTheFrame) {
     EXPECT_TRUE(m_presentation.CanClose(0));
 }
 
+// ---- Users' state and the model's commands -------------------------------------
+
+TEST_F(FrameModelTest, UsersStateSetsTheFloorAndAttentionTools) {
+    struct Case {
+        int mode;
+        bool host;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {3, true, {"Tool 1 1", "Command 24 5"}},  // the host of the room presents at entry
+        {3, false, {"Tool 1 0", "Command 24 4"}},
+        {1, true, {"Tool 1 1", "Command 24 4", "Tool 5 1", "Command 5 1"}},
+        {1, false, {"Tool 1 0", "Command 24 4", "Tool 5 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.host ? " host" : ""));
+        Start(true, c.host, c.mode);
+        ConfStateHolder::Instance()->m_nAttentionState = 1;
+        m_pModel->OnUsersStateChanged(0);
+        EXPECT_EQ(m_view.Buttons(), c.buttons);
+        EXPECT_EQ(m_view.m_calls.back(), "Summary");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(FrameModelTest, ModeAndLayoutCommandsGoThroughTheDistributor) {
+    SimulatedEngine& engine = Start(true, true);
+    AbsCmdArgs mode(9, 4);
+    m_pModel->ExecuteCommand(&mode);
+    EXPECT_EQ(Values(engine, "SetConfMode"), std::vector<std::vector<int64_t>>{{4}});
+    EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"RefreshLayout"});
+    EXPECT_EQ(m_video.commands, std::vector<std::string>{"9 4"});
+    AbsCmdArgs other(11, 4);
+    m_view.m_calls.clear();
+    engine.Journal().Clear();
+    m_pModel->ExecuteCommand(&other);
+    m_pModel->ExecuteCommand(nullptr);
+    EXPECT_TRUE(m_view.m_calls.empty());
+    EXPECT_EQ(engine.Journal().Size(), 0u);
+}
+
 }  // namespace
