@@ -812,4 +812,159 @@ TEST_F(FrameModelTest, TheFrameViewsPassStraightThrough) {
     EXPECT_FALSE(m_pModel->IsAppBarKind1());
 }
 
+// ---- Detaching, newcomers, the recorder's audio, network figures --------------
+
+TEST_F(FrameModelTest, DetachClosesTheOwnShareAndForgetsThePresentation) {
+    Start(true);
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetAppShareOn(true);
+    state->SetAppShareUserId(1);
+    state->m_nHandUpState = 2;
+    m_presentation.Detach(0);
+    EXPECT_EQ(m_view.m_calls, (std::vector<std::string>{"LosePresenter", "LoseHost", "Check 0 3", "CloseShareView"}));
+    EXPECT_EQ(state->m_nHandUpState, 3);
+    EXPECT_FALSE(state->IsAppShareOn());
+    EXPECT_EQ(state->GetAppShareUserId(), 0);
+    EXPECT_EQ(m_pModel->GetPresentation(), nullptr);
+    EXPECT_TRUE(m_pModel->IsSecondVideoPathEmpty());
+}
+
+TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
+    struct Case {
+        bool host;
+        bool viewFlag;
+        int userId;
+        size_t sent;
+    };
+    const Case cases[] = {{true, true, 2, 1}, {true, false, 2, 0}, {false, true, 2, 0}, {true, true, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.host) + std::to_string(c.viewFlag) + " user " + std::to_string(c.userId));
+        SimulatedEngine& engine = Start(true, c.host);
+        m_view.m_bViewFlag = c.viewFlag;
+        m_pModel->ParticipantEnterNtf(c.userId);
+        EXPECT_EQ(engine.Journal().Count("SetSecondVideoHost"), c.sent);
+        if (c.sent) EXPECT_EQ(Values(engine, "SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
+        TearDown();
+        SetUp();
+    }
+    SimulatedEngine& engine = Start(true);
+    m_pModel->OnRemoteAudioState(3, true);
+    m_pModel->OnRemoteAudioState(1, false);
+    EXPECT_EQ(Values(engine, "SetRecorderAudio"), std::vector<std::vector<int64_t>>{{0}});
+    int32_t v[7] = {9, 9, 9, 9, 9, 9, 9};
+    m_presentation.GetNetworkInfo(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+    EXPECT_EQ(engine.Journal().Count("GetNetworkInfo"), 1u);
+}
+
+// ---- The presentation's user commands ---------------------------------------------
+
+// Records the model operations the presentation asks for.
+class RecordingFrameModel : public FrameModel {
+public:
+    std::vector<std::string> m_asked;
+    bool OpenSharedDocument(const wxString& path) override {
+        m_asked.push_back("document " + U8(path));
+        return true;
+    }
+    bool OpenSecondVideo(const wxString& path) override {
+        m_asked.push_back("video " + U8(path));
+        return true;
+    }
+    bool TransferHost(int userId) override {
+        m_asked.push_back("transfer " + std::to_string(userId));
+        return true;
+    }
+};
+
+TEST_F(FrameModelTest, SharedFilesGoByTheirKindAndTransferNeedsAUser) {
+    Start(true);
+    m_presentation.Detach(0);
+    m_pModel.reset();
+    RecordingFrameModel model;
+    m_presentation.Init(&m_view, &model);
+    struct Case {
+        const char* path;
+        bool asVideo;
+        const char* asked;
+    };
+    const Case cases[] = {{"/tmp/a.PPTX", false, "document /tmp/a.PPTX"},
+                          {"/tmp/a.mp4", false, nullptr},
+                          {"/tmp/movie.avi", true, "video /tmp/movie.avi"},
+                          {"/tmp/notes.pdf", true, nullptr},
+                          {"", false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        model.m_asked.clear();
+        const size_t start = LogText().size();
+        m_presentation.OpenSharedFile(c.path, c.asVideo);
+        EXPECT_EQ(model.m_asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+        const std::string log = LogText().substr(start);
+        EXPECT_EQ(log.find(std::string("打开共享文件:") + c.path) != std::string::npos, *c.path != '\0');
+    }
+    model.m_asked.clear();
+    size_t start = LogText().size();
+    EXPECT_FALSE(m_presentation.TransferHost(0));
+    EXPECT_TRUE(model.m_asked.empty());
+    EXPECT_EQ(LogText().substr(start).find("转移主席权限给"), std::string::npos);
+    EXPECT_TRUE(m_presentation.TransferHost(1));
+    EXPECT_EQ(model.m_asked, std::vector<std::string>{"transfer 1"});
+    EXPECT_NE(LogText().substr(start).find("frame_presentation(554)"), std::string::npos);
+    m_presentation.Detach(0);
+}
+
+TEST_F(FrameModelTest, HandAndPresenterRequestsFromTheFrame) {
+    SimulatedEngine& engine = Start(true);
+    const size_t start = LogText().size();
+    EXPECT_TRUE(m_presentation.ToggleHand());
+    EXPECT_EQ(Values(engine, "RaiseHand"), std::vector<std::vector<int64_t>>{{1}});
+    EXPECT_TRUE(m_presentation.RequestPresenter());
+    EXPECT_EQ(Values(engine, "RequestPresenter"), std::vector<std::vector<int64_t>>{{1}});
+    EXPECT_NE(LogText().substr(start).find("获取主讲人权限"), std::string::npos);
+    m_presentation.Detach(0);
+    EXPECT_FALSE(m_presentation.ToggleHand()) << "no model";
+    EXPECT_TRUE(m_presentation.CanClose(0));
+}
+
+// ---- Users' state and the model's commands -------------------------------------
+
+TEST_F(FrameModelTest, UsersStateSetsTheFloorAndAttentionTools) {
+    struct Case {
+        int mode;
+        bool host;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {3, true, {"Tool 1 1", "Command 24 5"}},  // the host of the room presents at entry
+        {3, false, {"Tool 1 0", "Command 24 4"}},
+        {1, true, {"Tool 1 1", "Command 24 4", "Tool 5 1", "Command 5 1"}},
+        {1, false, {"Tool 1 0", "Command 24 4", "Tool 5 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.host ? " host" : ""));
+        Start(true, c.host, c.mode);
+        ConfStateHolder::Instance()->m_nAttentionState = 1;
+        m_pModel->OnUsersStateChanged(0);
+        EXPECT_EQ(m_view.Buttons(), c.buttons);
+        EXPECT_EQ(m_view.m_calls.back(), "Summary");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(FrameModelTest, ModeAndLayoutCommandsGoThroughTheDistributor) {
+    SimulatedEngine& engine = Start(true, true);
+    AbsCmdArgs mode(9, 4);
+    m_pModel->ExecuteCommand(&mode);
+    EXPECT_EQ(Values(engine, "SetConfMode"), std::vector<std::vector<int64_t>>{{4}});
+    EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"RefreshLayout"});
+    EXPECT_EQ(m_video.commands, std::vector<std::string>{"9 4"});
+    AbsCmdArgs other(11, 4);
+    m_view.m_calls.clear();
+    engine.Journal().Clear();
+    m_pModel->ExecuteCommand(&other);
+    m_pModel->ExecuteCommand(nullptr);
+    EXPECT_TRUE(m_view.m_calls.empty());
+    EXPECT_EQ(engine.Journal().Size(), 0u);
+}
+
 }  // namespace

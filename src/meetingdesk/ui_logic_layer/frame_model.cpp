@@ -246,6 +246,10 @@ bool FrameModel::EnableLocalVideo(bool on) {
     if (IConferenceCommand* command = Command()) command->SetLocalVideo(0, send ? 1 : 0, 1);
     return true;
 }
+// Of the operations here and among the helpers below, the speaker and
+// microphone settings, device dialogs, sharing, documents, second video,
+// capture size, name tags and recording are not built yet: they do nothing
+// and answer false.
 bool FrameModel::SetSpeakerOn(bool /*on*/) { return false; }
 bool FrameModel::SetSpeakerVolume(int /*volume*/) { return false; }
 bool FrameModel::SetMicVolume(int /*volume*/) { return false; }
