@@ -377,6 +377,7 @@ TEST_F(FrameModelTest, TheRoomsOwnHostTakesHostControlAndRaisesHisHand) {
         int mode;
         size_t setHost;
         size_t raiseHand;
+        const char* restartHost = nullptr;  // the host id a restart order left in memory
     };
     const Case cases[] = {
         {"ClientID=c7\nHostID=c7\n", false, 1, 1, 1},
@@ -385,16 +386,21 @@ TEST_F(FrameModelTest, TheRoomsOwnHostTakesHostControlAndRaisesHisHand) {
         {"ClientID=c7\nHostID=C7\n", false, 1, 0, 0},  // compared with case
         {"ClientID=c7\nHostID=h1\n", false, 1, 0, 0},
         {"", false, 1, 0, 0},                          // two missing ids are nobody
+        {"ClientID=c7\nHostID=h1\n", false, 1, 1, 1, "c7"},  // the restart made this client host
+        {"ClientID=c7\nHostID=c7\n", false, 1, 0, 0, "h1"},  // ...or made another one host
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ids) + " mode " + std::to_string(c.mode));
         UseSession(c.ids);
+        if (c.restartHost) meetingdesk::ConfigHolder::Instance()->GetSession().SetHostID(c.restartHost);
         SimulatedEngine& engine = Start(true, c.moderator, c.mode);
         const EnterConferenceMsgArg record(true, 0, 0);
         ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
         EXPECT_EQ(engine.Journal().Count("SetHost"), c.setHost);
         EXPECT_EQ(engine.Journal().Count("RaiseHand"), c.raiseHand);
-        if (c.setHost) EXPECT_EQ(Values(engine, "SetHost").front(), std::vector<int64_t>{1});
+        if (c.setHost) {
+            EXPECT_EQ(Values(engine, "SetHost").front(), std::vector<int64_t>{1});
+        }
         TearDown();
         SetUp();
     }
@@ -843,7 +849,9 @@ TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
         m_view.m_bViewFlag = c.viewFlag;
         m_pModel->ParticipantEnterNtf(c.userId);
         EXPECT_EQ(engine.Journal().Count("SetSecondVideoHost"), c.sent);
-        if (c.sent) EXPECT_EQ(Values(engine, "SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
+        if (c.sent) {
+            EXPECT_EQ(Values(engine, "SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
+        }
         TearDown();
         SetUp();
     }

@@ -45,12 +45,6 @@ bool SessionFlag(const wxString& key) {
     return value;
 }
 
-wxString SessionText(const wxString& key) {
-    wxString value;
-    Session().ReadString(key, &value, wxString());
-    return value;
-}
-
 double SessionReal(const wxString& key, double def) {
     double value = def;
     Session().ReadDouble(key, &value, def);
@@ -457,8 +451,9 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
 
     // The room's own host takes the host role on entry. Two missing ids are
     // not the same person: without both nobody is made host.
-    const wxString clientId = SessionText(wxT("/Room/ClientID"));
-    const wxString hostId = SessionText(wxT("/Room/HostID"));
+    // The ids as held in memory: a restart order replaces the host id there.
+    const wxString clientId = Session().GetClientID();
+    const wxString hostId = Session().GetHostID();
     if (!clientId.empty() && clientId == hostId) {
         if (!GetSelf()->IsHost()) TakeHostControl();
         if (state->GetConfMode() != 3) RaiseHand();
