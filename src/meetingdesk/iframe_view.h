@@ -5,7 +5,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-struct ChannelConnectionPara;
+#include "core/message_args.h"
 
 class IFrameView {
 public:
@@ -64,4 +64,10 @@ public:
     virtual bool IsFollowLayout() = 0;                                                   // 51
     virtual void SendParticipantSummary() = 0;                                           // 52
     virtual void StartConnection(int value) = 0;                                         // 53
+
+    // The whole connection record of a channel (state, channel type,
+    // transport, server and port), as the frame model passes it on; the frame
+    // that shows connection states overrides this one. The default hands the
+    // parameters alone to operation 1.
+    virtual void ShowConnectStatus(const ConnectionParaAdvisor& channel) { ShowConnectStatus(channel.GetPara()); }
 };

@@ -155,6 +155,30 @@ TEST_F(ConfConfigTest, VideoPolicyKeysAndTheirFallbacks) {
     }
 }
 
+// The room's ids come from the file; the session id keeps its UTF-8 copy
+// through a later replacement; the quality raises its ceiling only upwards.
+TEST_F(ConfConfigTest, RoomIdsAndTheCaptureQualityUpdate) {
+    CSessionConfig session;
+    ASSERT_TRUE(session.Open(
+        Write("room.ini", "[Room]\nClientID=c-7\nHostID=h-9\nSessionID=s-1\nTitle=Weekly\n[Properties]\nQualityPower=2\n")));
+    ASSERT_TRUE(session.Read());
+    EXPECT_EQ(session.GetClientID(), "c-7");
+    EXPECT_EQ(session.GetHostID(), "h-9");
+    EXPECT_EQ(session.GetSessionID(), "s-1");
+    EXPECT_EQ(session.GetSessionIDNarrow(), "s-1");
+    session.SetSessionID(wxString::FromUTF8("r\xc3\xa4um-2"));
+    EXPECT_EQ(session.GetSessionIDNarrow(), "r\xc3\xa4um-2");
+
+    const struct {
+        int index, quality, power;
+    } cases[] = {{1, 1, 2}, {4, 4, 4}, {0, 0, 4}};
+    for (const auto& c : cases) {
+        session.UpdateCurrentAndMax(c.index);
+        EXPECT_EQ(session.GetVideoQuality(), c.quality) << c.index;
+        EXPECT_EQ(session.GetQualityPower(), c.power) << c.index;
+    }
+}
+
 TEST_F(ConfConfigTest, TheChosenCameraIsWrittenBackKeepingTheRest) {
     CGeneralConfig general;
     const wxString path = Write("general.ini", "[Conference]\nRenderType=3\nVideoCaptureDeviceName=Old\n");

@@ -149,7 +149,7 @@ TEST_F(FramePresentationTest, SessionCallsReachTheFrameAndRolesAreLogged) {
     RecordingFrameView view;
     FramePresentation presentation;
     presentation.Init(&view);
-    const ChannelConnectionPara channel{};
+    const ConnectionParaAdvisor channel(ConnectionParaAdvisor::kConnecting, nullptr, 1);
     presentation.ShowConnectStatus(channel);
     presentation.OnEnterConferenceResult(true, "room-17");
     presentation.OnGainHost();

@@ -122,6 +122,9 @@ bool CGeneralConfig::ReadConfig() {
     const std::unique_ptr<wxFileConfig> file = LoadIni(m_strFilePath);
     if (!file) return false;
     file->Read(wxT("/Conference/ShowAVWizard"), &m_bShowAVWizard, true);
+    file->Read(wxT("/Conference/VideoDisabled"), &m_bVideoDisabled, false);
+    file->Read(wxT("/Conference/IntelligentControl"), &m_bIntelligentControl, true);
+    file->Read(wxT("/Conference/TipWnd"), &m_bTipWnd, true);
     long value = 0;
     file->Read(wxT("/Conference/RenderType"), &value, 6L);
     m_nRenderType = static_cast<int>(value);
@@ -200,6 +203,11 @@ bool CSessionConfig::Read() {
     m_nEncryptAV = static_cast<int>(value);
     ReadString(wxT("/Room/ClientDisplayName"), &m_strClientDisplayName, wxString());
     ReadString(wxT("/Room/Title"), &m_strTitle, wxString());
+    ReadString(wxT("/Room/ClientID"), &m_strClientID, wxString());
+    ReadString(wxT("/Room/HostID"), &m_strHostID, wxString());
+    wxString sessionId;
+    ReadString(wxT("/Room/SessionID"), &sessionId, wxString());
+    SetSessionID(sessionId);
     ReadString(wxT("/Properties/LogServer"), &m_strLogServer, wxString());
     ReadString(wxT("/Properties/CustomSession"), &m_strCustomSession, wxString());
     ReadLong(wxT("/Properties/SSL"), &value, 0L);
@@ -219,6 +227,17 @@ bool CSessionConfig::Read() {
     ReadLong(wxT("/Properties/ConfMode"), &value, 1L);
     m_nConfMode = static_cast<int>(value);
     return true;
+}
+
+void CSessionConfig::SetSessionID(const wxString& id) {
+    m_strSessionID = id;
+    const wxScopedCharBuffer utf8 = id.utf8_str();
+    m_strSessionIDNarrow.assign(utf8.data(), utf8.length());
+}
+
+void CSessionConfig::UpdateCurrentAndMax(int index) {
+    m_nVideoQuality = index;
+    if (index > m_nQualityPower) m_nQualityPower = index;
 }
 
 bool CSessionConfig::IsZELSession() const {

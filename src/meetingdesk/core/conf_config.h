@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <string>
 
 namespace meetingdesk {
 
@@ -143,6 +144,15 @@ public:
     // Whether start-up runs the audio/video setup wizard first.
     bool GetShowAVWizard() const { return m_bShowAVWizard; }
     void SetShowAVWizard(bool on) { m_bShowAVWizard = on; }
+    // The local camera is not used at all.
+    bool GetVideoDisabled() const { return m_bVideoDisabled; }
+    void SetVideoDisabled(bool on) { m_bVideoDisabled = on; }
+    // The engine adapts the camera's rate to the network on its own.
+    bool GetIntelligentControl() const { return m_bIntelligentControl; }
+    void SetIntelligentControl(bool on) { m_bIntelligentControl = on; }
+    // The tip window beside an opened application share.
+    bool GetTipWnd() const { return m_bTipWnd; }
+    void SetTipWnd(bool on) { m_bTipWnd = on; }
     // How often ReadConfig read the file successfully (start-up reads it again
     // after the wizard stored its choices).
     int GetReadCount() const { return m_nReadCount; }
@@ -150,6 +160,9 @@ public:
 private:
     wxString m_strFilePath;
     bool m_bShowAVWizard = true;
+    bool m_bVideoDisabled = false;
+    bool m_bIntelligentControl = true;
+    bool m_bTipWnd = true;
     int m_nReadCount = 0;
     int m_nRenderType = 6;
     bool m_bKeepRatio = true;
@@ -198,12 +211,25 @@ public:
     // The log server as "host:port".
     const wxString& GetLogServer() const { return m_strLogServer; }
     const wxString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const wxString& title) { m_strTitle = title; }
+    // The room's ids; a restart order replaces the session, the host and the title.
+    const wxString& GetClientID() const { return m_strClientID; }
+    void SetClientID(const wxString& id) { m_strClientID = id; }
+    const wxString& GetHostID() const { return m_strHostID; }
+    void SetHostID(const wxString& id) { m_strHostID = id; }
+    const wxString& GetSessionID() const { return m_strSessionID; }
+    // Also keeps the UTF-8 copy that the connection code hands the engine.
+    void SetSessionID(const wxString& id);
+    const std::string& GetSessionIDNarrow() const { return m_strSessionIDNarrow; }
     int GetSSL() const { return m_nSSL; }
     // The capture quality 0-4, never above the quality power.
     int GetVideoQuality() const { return m_nVideoQuality; }
     void SetVideoQuality(int quality) { m_nVideoQuality = quality; }
     int GetQualityPower() const { return m_nQualityPower; }
     void SetQualityPower(int power) { m_nQualityPower = power; }
+    // Takes the capture-size index as the quality and raises the quality
+    // power to it when it is higher.
+    void UpdateCurrentAndMax(int index);
     bool GetThirdVideo() const { return m_bThirdVideo; }
     void SetThirdVideo(bool on) { m_bThirdVideo = on; }
     const wxString& GetCustomSession() const { return m_strCustomSession; }
@@ -217,6 +243,9 @@ public:
     // 0: every layout sends the tier's native size.
     int GetVideoRotationMode() const { return m_nVideoRotationMode; }
     void SetVideoRotationMode(int mode) { m_nVideoRotationMode = mode; }
+    // Where the rotated videos come from, as the server's login names it.
+    int GetRotationSource() const { return m_nRotationSource; }
+    void SetRotationSource(int source) { m_nRotationSource = source; }
     // The conference mode, kept here when the mode changes.
     int GetConfMode() const { return m_nConfMode; }
     void SetConfMode(int mode) { m_nConfMode = mode; }
@@ -225,6 +254,10 @@ private:
     wxString m_strClientDisplayName;
     wxString m_strLogServer;
     wxString m_strTitle;
+    wxString m_strClientID;
+    wxString m_strHostID;
+    wxString m_strSessionID;
+    std::string m_strSessionIDNarrow;
     int m_nSSL = 0;
     int m_nVideoQuality = 0;
     int m_nQualityPower = 1;
@@ -235,6 +268,7 @@ private:
     int m_nEncryptAV = 0;
     int m_nMaxSpeed = 2048;
     int m_nVideoRotationMode = 1;
+    int m_nRotationSource = 0;
     int m_nConfMode = 1;
 };
 

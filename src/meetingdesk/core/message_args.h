@@ -213,6 +213,7 @@ public:
     int GetProtocol() const { return m_para.protocol; }
     int GetPort() const { return m_para.port; }
     int GetFourthValue() const { return m_para.value4; }
+    const ChannelConnectionPara& GetPara() const { return m_para; }
     wxString GetServerText() const;
     wxString GetThirdText() const;
 

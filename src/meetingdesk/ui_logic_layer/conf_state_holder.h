@@ -98,6 +98,7 @@ public:
     int32_t m_nOwnUserId = 0;
     int32_t m_nLoginValue = 0;
     bool m_bRecordingAllowed = false;
+    bool m_bModeratorOption = false;     // recording stays with the moderator's grant
     bool m_bSlideShow = false;
     bool m_bLayoutSwitch = false;
 

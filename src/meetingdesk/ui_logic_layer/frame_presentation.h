@@ -1,18 +1,28 @@
 #pragma once
-// The frame presentation's delayed start of the conference connection and the
-// random spread of reconnections. The presentation keeps every pending
-// delayed-start timer and stops them when it is detached or destroyed, so a
-// timer never fires into a frame or model that is gone. GUI thread only.
+// Between the main frame (the view) and the frame model: the frame calls it
+// for every conference command of the user, the model calls it to change
+// what the frame shows. Most operations forward one call; those that stand
+// for a user action write a log line first. It also owns the delayed start
+// of the conference connection and the random spread of reconnections: it
+// keeps every pending delayed-start timer and stops them when it is detached
+// or destroyed, so a timer never fires into a frame or model that is gone.
+// View and model are not owned. GUI thread only.
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "ui_logic_layer/video_device_loader.h"
+#include "ui_logic_layer/view_model.h"
+
 class IFrameView;
+class FrameModel;
 class FramePresentation;
-struct ChannelConnectionPara;
+class ConnectionParaAdvisor;
 
 // A uniform float in [low, high). One generator per process, seeded once from
 // the system's random source so that many clients do not draw the same
@@ -37,16 +47,130 @@ private:
     int m_nValue;
 };
 
-class FramePresentation {
+class FramePresentation : public IViewPresentation, public IVideoInitializerReport {
 public:
     FramePresentation() = default;
     FramePresentation(const FramePresentation&) = delete;
     FramePresentation& operator=(const FramePresentation&) = delete;
-    virtual ~FramePresentation();
+    ~FramePresentation() override;
 
-    void Init(IFrameView* view) { m_pView = view; }
-    // Stops the pending delayed starts and lets go of the view.
-    virtual void Detach(int flag);
+    // ---- IViewPresentation ----------------------------------------------
+    // Stops the pending delayed starts; the view loses the presenter and host
+    // looks, the model is detached; then both are forgotten.
+    void Detach(int flag) override;
+    void ExecuteCommand(ICmdArgs* args) override;
+    int GetSelfId() override;
+    std::shared_ptr<IUser> GetSelf() override;
+    std::shared_ptr<IUser> GetUser(int userId) override;
+    std::shared_ptr<IUser> GetPresenter() override;
+    std::shared_ptr<IUser> GetHost() override;
+    // Asks the model, then answers false whatever it said.
+    bool CheckCapability(int kind, int value) override;
+    bool RefreshUsers(std::vector<IUser*>& users) override;
+    void OnGainPresenter() override;
+    void OnLosePresenter() override;
+
+    // ---- the frame presentation's own operations ------------------------
+    // Stores both and hands this presentation to the model.
+    virtual void Init(IFrameView* view, FrameModel* model);
+    void Init(IFrameView* view) { Init(view, nullptr); }
+    virtual void ShowNotice(const wxString& text);
+    virtual void ShowConnectStatus(const ConnectionParaAdvisor& channel);
+    virtual void* GetPreviewRenderHandle();
+    virtual unsigned GetUserCount();
+    virtual void UpdateToolState(int index, int flag);
+    virtual void SetCheckState(int index, int state);
+    virtual void SetCommandState(int index, int state);
+    virtual void ShowLocalWnds(bool show);
+    virtual void SetVideoInfo(const wxString& title, const wxString& detail);
+    virtual void ShowQuality(const wxString& text);
+    virtual void ShowExitMessage(const wxString& text);
+    virtual void ExitQuietly();
+    // The host-control menu for mode, then the layout again.
+    virtual void UpdateHostControlMenu(int mode);
+    virtual void UpdateAudioMeter(int level);
+    virtual void ParticipantEnter(int userId, const wxString& text);
+    virtual void ParticipantLeave(int userId, const wxString& text);
+    // kind 0 speaker volume, 1 speaker mute (value 1 mutes; the conference
+    // state's speaker flag follows), 2 microphone volume; others nothing.
+    virtual void SetAudioState(int kind, int value);
+    virtual void OnEnterConferenceResult(bool ok, const wxString& text);
+    virtual void OnGainHost();
+    virtual void OnLoseHost();
+    virtual void RefreshLayout();
+    virtual void ExitBigConferenceView();
+    virtual void RefreshModeMenu();
+    virtual void SetViewCommand(int commandId);
+    virtual void ShowInvitation(int kind, const wxString& text, int extra);
+    virtual bool AnswerInvitation(int value);
+    // Zeroes the seven values, then asks the model.
+    virtual void GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f, int32_t* g);
+    virtual bool OpenShareView(const wxString& path);
+    virtual bool CloseShareView();
+    virtual wxRect GetShareRect();
+    virtual wxRect GetShareWindowRect();
+    virtual void OnPresenterChanged(int userId, bool gained);
+    virtual bool StartRecording();
+    virtual bool PauseRecording();
+    virtual bool StopRecording();
+    virtual bool ResumeRecording();
+    virtual bool EnableLocalAudio(bool on);
+    virtual bool EnableLocalVideo(bool on);
+    virtual bool ShowAudioDeviceSettings();
+    virtual bool ShowVideoDeviceSettings(void* parentWindow);
+    virtual bool SetSpeakerOn(bool on);
+    virtual bool SetSpeakerVolume(int volume);
+    virtual bool SetMicVolume(int volume);
+    virtual bool SetAudioLevel(int value);
+    // A document (by its extension) is shared, a media file played as the
+    // second video; each only in its own mode.
+    virtual void OpenSharedFile(const wxString& path, bool asVideo);
+    virtual bool ConfirmSecondVideoReplace();
+    virtual bool ShareOtherApplication();
+    virtual bool CloseAppShare();
+    virtual bool UpdateShareCapture(bool fullWidth, const wxRect& rect, bool fit);
+    virtual void StartControllerShare();
+    virtual void StopControllerShare();
+    virtual bool ChangeViewVideo(int32_t size);
+    virtual bool ChangeCaptureSize(int32_t size, int layout);
+    virtual bool LeaveConference();
+    virtual bool ToggleHand();
+    virtual bool RequestPresenter();
+    virtual bool ToggleAttention();
+    virtual bool StopScreenShare();
+    virtual bool GrantRemoteControl(int userId);
+    virtual bool SendHostCommand0();
+    virtual bool TransferHost(int userId);
+    virtual bool TakeHostControl();
+    virtual bool EnableVideoSession(bool on);
+    virtual bool EnableAudioSession(bool on);
+    virtual bool DisableLocalVideo();
+    virtual bool DisableLocalAudio();
+    virtual bool StartLocalVideo(bool send);
+    virtual bool StartLocalAudio(bool send);
+    virtual bool ShowNameTag(int on, int b, int c, int d);
+    virtual bool CanClose(int value);
+    virtual void NotifyPipe(int kind, int value, bool flag);
+
+    // ---- IVideoInitializerReport: the camera chosen at entry ------------
+    void* GetPreviewRenderWindow() override { return GetPreviewRenderHandle(); }
+    // The frame rebuilds its capture-size menu; the enable flags and the
+    // chosen rate and size go to four frame operations it does not act on.
+    void BuildCaptureSizeMenu(const std::vector<uint32_t>& sizes) override;
+    void SetVideoDeviceEnabled(int enabled) override;
+    void SetCaptureSizeEnabled(int enabled) override;
+    void SetChosenBitRate(int kbps) override;
+    void SetChosenSize(int32_t size) override;
+
+    // ---- used by the frame and the model --------------------------------
+    bool IsRecording();
+    bool QueryRecorderState();
+    bool GetRecordingPath(wxString& folder, wxString& name);
+    bool StartRegionShare(bool windowMode);
+    std::shared_ptr<IUser> GetUserByName(const wxString& name);
+    void SendParticipantSummary();
+    bool IsViewFlagSet();
+    void SetViewPair(bool a, bool b);
 
     // seconds <= 0: nothing, false. Otherwise a one-shot timer of seconds that
     // then starts the connection with value; true.
@@ -54,29 +178,11 @@ public:
     // The delayed start for a room of participantCount (ReconnectDelaySeconds).
     bool StartOprAfterReconnectDelay(int participantCount, int value);
     size_t GetPendingStartCount() const { return m_pendingTimers.size(); }
-
     // The frame starts or restarts the conference connection.
     void StartConnection(int value);
 
-    // What the conference session shows in the frame. Each does nothing
-    // without a view; the role changes and the entry result are logged first.
-    void ShowNotice(const wxString& text);
-    void ShowConnectStatus(const ChannelConnectionPara& channel);
-    void ShowExitMessage(const wxString& text);
-    void ExitQuietly();
-    void ParticipantEnter(int userId, const wxString& text);
-    void ParticipantLeave(int userId, const wxString& text);
-    void OnEnterConferenceResult(bool ok, const wxString& text);
-    virtual void OnGainPresenter();
-    virtual void OnLosePresenter();
-    void OnGainHost();
-    void OnLoseHost();
-    void RefreshLayout();
-    // The host-control menu for mode, then the layout again.
-    void UpdateHostControlMenu(int mode);
-    // kind 0 speaker volume, 1 speaker mute (value 1 mutes; the conference
-    // state's speaker flag follows), 2 microphone volume; others nothing.
-    void SetAudioState(int kind, int value);
+    IFrameView* GetView() const { return m_pView; }
+    FrameModel* GetModel() const { return m_pModel; }
 
 private:
     friend class DelayStartOprTimer;
@@ -84,5 +190,6 @@ private:
     void StopPendingTimers();
 
     IFrameView* m_pView = nullptr;
+    FrameModel* m_pModel = nullptr;
     std::vector<std::unique_ptr<DelayStartOprTimer>> m_pendingTimers;
 };

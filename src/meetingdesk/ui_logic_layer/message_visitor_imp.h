@@ -10,6 +10,9 @@
 // texts are not; a payload buffer a visitor takes is freed before it returns,
 // also without a model.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/message_args.h"
 
 class ConfUIModelMediator;
@@ -237,3 +240,32 @@ constexpr int kMessageVisitorCount = 90;
 
 // Builds the whole chain for the mediator and returns its head (owned by the caller).
 IMessageArgsVisitor* BuildMessageVisitorChain(ConfUIModelMediator* mediator);
+
+// The parts of the server's login header that the client uses.
+struct LoginHeaderFields {
+    uint16_t wRotationSource = 0;
+    uint16_t wVideoRotationMode = 0;
+    // The camera size the server chose, width in the high half.
+    uint32_t dwCaptureSize = 0;
+    uint16_t wOwnUserId = 0;
+    uint32_t dwLoginValue = 0;
+    uint16_t wLayoutMessageId = 0;
+    int16_t nLoginInfoValue = -1;
+    bool bCommandFlag = false;
+};
+
+// The header's length on the wire.
+constexpr size_t kLoginHeaderSize = 24;
+
+// Reads the header's fields, little-endian whatever the machine; false (and
+// `out` untouched) for a null buffer or one shorter than kLoginHeaderSize.
+[[nodiscard]] bool ParseLoginHeader(const uint8_t* bytes, size_t length, LoginHeaderFields& out);
+
+// The menu commands that a login header with its command flag makes the frame run.
+enum LoginMenuCommand : int {
+    kLoginCmdBossSecretary = 11004,
+    kLoginCmdLectureLayout = 10301,
+    kLoginCmdCustomSessionTool = 13105,
+};
+// The integer that the custom-session tool's command carries.
+constexpr int kCustomSessionToolValue = 99;

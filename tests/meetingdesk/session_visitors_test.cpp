@@ -1,0 +1,266 @@
+// The session visitors: the server's login header (its bytes read
+// little-endian and checked for length, the conference parameters and state
+// it writes, the menu commands it makes the frame run), the restart order, a
+// broken main stream and the exit's participant refresh.
+
+#include <gtest/gtest.h>
+#include <wx/event.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conference_engine/simulated_engine.h"
+#include "core/conf_config.h"
+#include "core/message_args.h"
+#include "popup_test_env.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/message_visitor_imp.h"
+#include "ui_logic_layer/user_collection.h"
+#include "util/log_engine.h"
+
+namespace {
+
+meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+ConfStateHolder& State() { return *ConfStateHolder::Instance(); }
+
+// The menu commands the frame was made to run: (id, integer).
+class MenuSink : public wxEvtHandler {
+public:
+    MenuSink() {
+        Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_commands.emplace_back(event.GetId(), event.GetInt()); });
+    }
+    std::vector<std::pair<int, int>> m_commands;
+};
+
+// The 24 bytes of a login header as the server sends them.
+struct HeaderBytes {
+    uint8_t bytes[kLoginHeaderSize] = {};
+    HeaderBytes& U16(size_t at, uint16_t value) {
+        bytes[at] = static_cast<uint8_t>(value);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+        return *this;
+    }
+    HeaderBytes& U32(size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        return *this;
+    }
+    HeaderBytes& Flag(bool on) {
+        bytes[20] = on ? 1 : 0;
+        return *this;
+    }
+    TAbsMesssageArg<LoginInfoArgs> Record() const {
+        tagLoginHeader header;
+        static_assert(sizeof(header) == kLoginHeaderSize);
+        std::memcpy(&header, bytes, sizeof(header));
+        return TAbsMesssageArg<LoginInfoArgs>(kMsgLoginInfo, LoginInfoArgs(header));
+    }
+};
+
+// A header of a server that chose 1280x720 (width in the high half).
+HeaderBytes TypicalHeader() {
+    HeaderBytes header;
+    header.U16(0, 2).U16(2, 0).U32(4, (1280u << 16) | 720u).U16(10, 0x1234).U32(12, 0xA1B2C3D4u).U16(16, 6).U16(18, 7);
+    return header;
+}
+
+std::string LogText() {
+    HxLogFlush();
+    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Opens the protected reaction, to hand it what the chain never would.
+class OpenExitVisitor : public ExitConferenceMsgVisitor {
+public:
+    using ExitConferenceMsgVisitor::ExitConferenceMsgVisitor;
+    using ExitConferenceMsgVisitor::OnAction;
+};
+
+class SessionVisitorsTest : public popup_test::PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        ::setenv("V7_ENGINE_SCENARIO", "none", 1);
+        State() = ConfStateHolder();
+    }
+    void TearDown() override {
+        ConfUIModelMediator::Release();
+        UserCollectionHolder::Release();
+        meetingdesk::ConfigHolder::Release();
+        State() = ConfStateHolder();
+        PopupTest::TearDown();
+    }
+    // The frame's part: the mediator's event sink is the frame once the
+    // controller started.
+    void StartWithSink() { ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(&m_sink)); }
+    static void Dispatch(IMessageArgs&& record) { ConfUIModelMediator::Instance()->Dispatch(&record); }
+
+    MenuSink m_sink;
+};
+
+TEST(LoginHeaderTest, FieldsAreReadLittleEndianAndShortHeadersRefused) {
+    const HeaderBytes header = TypicalHeader().Flag(true);
+    LoginHeaderFields fields;
+    ASSERT_TRUE(ParseLoginHeader(header.bytes, sizeof(header.bytes), fields));
+    EXPECT_EQ(fields.wRotationSource, 2);
+    EXPECT_EQ(fields.wVideoRotationMode, 0);
+    EXPECT_EQ(fields.dwCaptureSize, (1280u << 16) | 720u);
+    EXPECT_EQ(fields.wOwnUserId, 0x1234);
+    EXPECT_EQ(fields.dwLoginValue, 0xA1B2C3D4u);
+    EXPECT_EQ(fields.wLayoutMessageId, 6);
+    EXPECT_EQ(fields.nLoginInfoValue, 7);
+    EXPECT_TRUE(fields.bCommandFlag);
+
+    // Any non-zero flag byte counts; the login-info value is signed.
+    HeaderBytes other = TypicalHeader().U16(18, 0xFFFF);
+    other.bytes[20] = 0x80;
+    ASSERT_TRUE(ParseLoginHeader(other.bytes, sizeof(other.bytes), fields));
+    EXPECT_TRUE(fields.bCommandFlag);
+    EXPECT_EQ(fields.nLoginInfoValue, -1);
+
+    const struct {
+        const uint8_t* bytes;
+        size_t length;
+    } refused[] = {{nullptr, kLoginHeaderSize}, {header.bytes, 0}, {header.bytes, kLoginHeaderSize - 1}};
+    for (const auto& r : refused) {
+        LoginHeaderFields untouched;
+        untouched.wOwnUserId = 77;
+        EXPECT_FALSE(ParseLoginHeader(r.bytes, r.length, untouched)) << r.length;
+        EXPECT_EQ(untouched.wOwnUserId, 77) << r.length;
+    }
+}
+
+// The header's values reach the conference parameters and the state holder,
+// the capture size as its quality index (raising the ceiling only upwards);
+// with the flag clear the login-info value is stored, also without a frame
+// model, and no menu command runs.
+TEST_F(SessionVisitorsTest, LoginHeaderWritesParametersAndState) {
+    StartWithSink();
+    const struct {
+        uint32_t size;  // width in the high half
+        int quality, power;
+    } cases[] = {
+        {(1280u << 16) | 720u, 3, 3},
+        {(640u << 16) | 480u, 0, 1},
+        {(1024u << 16) | 768u, 1, 1},
+    };
+    for (const auto& c : cases) {
+        meetingdesk::ConfigHolder::Release();
+        State() = ConfStateHolder();
+        Session().SetVideoRotationMode(1);
+        Dispatch(TypicalHeader().U32(4, c.size).Record());
+        EXPECT_EQ(Session().GetRotationSource(), 2) << c.size;
+        EXPECT_EQ(Session().GetVideoRotationMode(), 0) << c.size;
+        EXPECT_EQ(Session().GetVideoQuality(), c.quality) << c.size;
+        EXPECT_EQ(Session().GetQualityPower(), c.power) << c.size;
+        EXPECT_EQ(State().m_nOwnUserId, 0x1234) << c.size;
+        EXPECT_EQ(State().m_nLoginValue, static_cast<int32_t>(0xA1B2C3D4u)) << c.size;
+        EXPECT_EQ(State().GetLoginInfoValue(), 7) << c.size;
+    }
+    EXPECT_TRUE(m_sink.m_commands.empty());
+}
+
+// With the command flag set the frame runs the mode's and the custom
+// session's commands, in order, and the login-info value stays as it was.
+TEST_F(SessionVisitorsTest, LoginHeaderWithTheFlagRunsTheMenuCommandsInOrder) {
+    StartWithSink();
+    using Commands = std::vector<std::pair<int, int>>;
+    const struct {
+        int mode;
+        const char* custom;
+        int configuredMode;
+        Commands commands;
+    } cases[] = {
+        {3, "ZEL  ", 0, {{11004, 0}, {10301, 0}, {13105, 99}}},
+        {3, "", 0, {{11004, 0}}},
+        {1, "ZEL", 1, {{13105, 99}}},
+        {4, "ZEL", 0, {{10301, 0}, {13105, 99}}},
+        {0, "ZELX", 0, {}},
+    };
+    for (const auto& c : cases) {
+        m_sink.m_commands.clear();
+        State() = ConfStateHolder();
+        State().SetConfMode(c.mode);
+        Session().SetCustomSession(c.custom);
+        Session().SetConfMode(c.configuredMode);
+        Dispatch(TypicalHeader().Flag(true).Record());
+        EXPECT_EQ(m_sink.m_commands, c.commands) << c.mode << " '" << c.custom << "' " << c.configuredMode;
+        EXPECT_EQ(State().GetLoginInfoValue(), -1) << c.mode;
+        EXPECT_EQ(State().m_nOwnUserId, 0x1234) << c.mode;
+    }
+}
+
+// Without a frame (no event sink) the flagged header sends nothing and still
+// stores what it carries.
+TEST_F(SessionVisitorsTest, LoginHeaderWithoutAFrameSendsNothing) {
+    State().SetConfMode(3);
+    Session().SetCustomSession("ZEL");
+    Dispatch(TypicalHeader().Flag(true).Record());
+    EXPECT_TRUE(m_sink.m_commands.empty());
+    EXPECT_EQ(State().m_nOwnUserId, 0x1234);
+    EXPECT_EQ(Session().GetQualityPower(), 3);
+}
+
+TEST_F(SessionVisitorsTest, RestartReplacesTheRoomAndRestartsSilently) {
+    Session().SetSessionID("old");
+    Session().SetHostID("old-host");
+    Session().SetTitle("Old room");
+    const size_t before = Count(LogText(), "转到新会议:");
+    Dispatch(TAbsMesssageArg<RestartArgs>(kMsgRestartConference,
+                                          RestartArgs("s-42", "h-7", wxString::FromUTF8("Räum 2"), 0)));
+    EXPECT_EQ(Session().GetSessionID(), "s-42");
+    EXPECT_EQ(Session().GetSessionIDNarrow(), "s-42");
+    EXPECT_EQ(Session().GetHostID(), "h-7");
+    EXPECT_EQ(Session().GetTitle(), wxString::FromUTF8("Räum 2"));
+    EXPECT_TRUE(State().IsSilentRestart());
+    const std::string log = LogText();
+    EXPECT_EQ(Count(log, "转到新会议:"), before + 1);
+    EXPECT_NE(log.find("转到新会议:[SessionID=s-42 HostID=h-7 RoomTitle=Räum 2]"), std::string::npos);
+}
+
+TEST_F(SessionVisitorsTest, ABrokenMainStreamIsLoggedTwiceWithoutAFrameModel) {
+    const std::string line = "./ui_logic_layer/message_visitor_imp(";
+    const std::string before = LogText();
+    Dispatch(TAbsMesssageArg<IntArgs>(kMsgMainStreamBreaked, IntArgs(0)));
+    const std::string log = LogText();
+    EXPECT_EQ(Count(log, "主AS断线"), Count(before, "主AS断线") + 2);
+    EXPECT_EQ(Count(log, line), Count(before, line) + 2);
+}
+
+// The exit marks the participants stale before it looks at the record.
+TEST_F(SessionVisitorsTest, ExitInvalidatesTheParticipantsEvenForANullRecord) {
+    StartWithSink();
+    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
+    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(controller);
+    ASSERT_TRUE(engine.Join(5, "Ann"));
+    ASSERT_TRUE(engine.WaitIdle());
+    UserCollection* users = UserCollection::Instance();
+    users->SetController(controller);
+    for (bool null : {true, false}) {
+        ASSERT_TRUE(users->Reload());
+        ASSERT_TRUE(users->IsLoaded());
+        if (null) {
+            OpenExitVisitor visitor(ConfUIModelMediator::Instance(), kMsgExitConference);
+            visitor.OnAction(nullptr);
+        } else {
+            Dispatch(AbsMessageArgs(kMsgExitConference, 4));
+        }
+        EXPECT_FALSE(users->IsLoaded()) << null;
+    }
+}
+
+}  // namespace
