@@ -104,10 +104,12 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
         return value;
     };
 
-    out.sessionId = text("/Room/SessionID");
-    out.clientId = text("/Room/ClientID");
+    // The room's ids as they stand: a restart order replaces session and host.
+    auto trimmed = [](wxString value) { return ToU16(value.Trim(true).Trim(false)); };
+    out.sessionId = trimmed(session.GetSessionID());
+    out.clientId = trimmed(session.GetClientID());
     out.clientDisplayName = ToU16(session.GetClientDisplayName());
-    out.hostId = text("/Room/HostID");
+    out.hostId = trimmed(session.GetHostID());
     out.server = text("/Room/Server");
     out.hostStream = text("/Room/HostStream");
     out.myStream = text("/Room/MyStream");
@@ -125,6 +127,8 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
     out.maxSpeed = session.GetMaxSpeed();
     out.retryTimes = number("/Properties/RetryTimes", 0, 0, 65535);
     out.rotationSource = number("/Properties/rotation_source", 0, 0, 65535);
+    // The login header's value, once one came, wins over the file's.
+    if (session.GetRotationSource() != 0) out.rotationSource = session.GetRotationSource();
     out.videoRotationMode = session.GetVideoRotationMode();
     out.videoQuality = session.GetVideoQuality();
     out.videoMaxBps = number("/Properties/video_max_bps", 2048, 0, 65535);

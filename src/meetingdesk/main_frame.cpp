@@ -25,17 +25,6 @@ constexpr int kExitMessageSeconds = 30;
 
 IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
 
-wxString ProtocolName(int protocol) {
-    switch (protocol) {
-        case 0: return "UDP";
-        case 1: return "TCP";
-        case 2: return "HTTP";
-        case 3: return "HTTPS";
-        case 8: return "HTTP proxy";
-        default: return wxString::Format("%d", protocol);
-    }
-}
-
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
     for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
@@ -89,7 +78,7 @@ void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
 
 bool CMainFrame::StartConferenceController() {
     bool ok = ConfUIModelMediator::Instance()->StartController(this);
-    m_presentation.Init(this);
+    m_presentation.Init(this, &m_model);
     return ok;
 }
 
@@ -123,7 +112,9 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnHotKey, this, ID_HOT_KEY);
     Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
     Bind(wxEVT_CONF_MSG_NOTIFICATION, &CMainFrame::OnConfMsgNotification, this);
-    Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnConfModeChange, this);
+    Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnAppBarEvent, this);
+    Bind(EVT_FRAME_APP_BAR, &CMainFrame::OnAppBarEvent, this);
+    Bind(EVT_CHANNEL_LOST, &CMainFrame::OnChannelLost, this);
     Bind(wxEVT_BUTTON, &CMainFrame::OnConnectionButton, this, ID_CONNECTION_BUTTON);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSessionLogPage, this, ID_SESSION_LOG_EVENTS,
          ID_SESSION_LOG_ROOM);
@@ -319,13 +310,35 @@ void CMainFrame::StartConnection(int value) {
 }
 
 void CMainFrame::ShowConnectStatus(const ChannelConnectionPara& channel) {
-    const wxString server = FromArea(channel.server, std::size(channel.server));
-    const wxString text = wxString::Format(_("Connecting to %s:%d (%s)..."), server, channel.port,
-                                           ProtocolName(channel.protocol));
+    ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &channel, 0));
+}
+
+void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
+    const ChannelConnectionPara& para = channel.GetPara();
+    const wxString server = FromArea(para.server, std::size(para.server));
+    const wxString transport = ConnectionParaAdvisor::GetProtocolName(static_cast<unsigned>(para.protocol));
+    wxString name = ConnectionParaAdvisor::GetChannelTypeName(channel.GetChannelType());
+    if (channel.GetChannelType() == 0) name.clear();
+    const wxString prefix = name.empty() ? wxString() : wxString::Format(_("%s channel: "), wxGetTranslation(name));
+    wxString text;
+    int type = 0;
+    switch (channel.GetResult()) {
+        case ConnectionParaAdvisor::kConnected:
+            text = wxString::Format(_("Connected to %s:%d (%s)."), server, para.port, transport);
+            type = 1;
+            break;
+        case ConnectionParaAdvisor::kFailed:
+            text = wxString::Format(_("Could not connect to %s:%d (%s)."), server, para.port, transport);
+            type = 3;
+            break;
+        default:
+            text = wxString::Format(_("Connecting to %s:%d (%s)..."), server, para.port, transport);
+            break;
+    }
     if (m_pConnInfoWnd)
-        m_pConnInfoWnd->AddLog(text, 0);
+        m_pConnInfoWnd->AddLog(prefix + text, type);
     else
-        SessionInfoAddLine(text, 0);
+        SessionInfoAddLine(prefix + text, type);
 }
 
 void CMainFrame::OnEnterConferenceResult(bool ok, const wxString& text) {
@@ -437,13 +450,22 @@ void CMainFrame::OnSlideShowEnd(int flag) {
     if (flag == 0) m_nSlideShowRelease = 2;
 }
 
-void CMainFrame::OnConfModeChange(wxCommandEvent& event) {
+void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
     // Nothing is shared through the app bar: nothing to end.
     if (m_nAppBarState == 0) return;
     if (event.GetInt() == 2) {
         CloseShareView(true);
         if (m_pSessionInfoWnd) m_pSessionInfoWnd->Show(false);
     }
+}
+
+void CMainFrame::OnChannelLost(wxCommandEvent& event) {
+    HxLogWriteText(4, kSource, __LINE__, wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
+    if (m_bClosing) return;
+    // Without the channel the conference cannot go on: the user is told and the client ends.
+    wxString text = event.GetString();
+    text.Trim(true);
+    ShowExitMessage(text);
 }
 
 void CMainFrame::OnConnectionButton(wxCommandEvent& /*event*/) {

@@ -16,6 +16,7 @@
 
 #include "iframe_view.h"
 #include "slide_bridge.h"
+#include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/keyboard_hook.h"
 #include "ui_logic_layer/ui_frame_helper.h"
@@ -110,6 +111,7 @@ public:
     // conference state and releases the controller.
     void StopConferenceController();
     FramePresentation& GetPresentation() { return m_presentation; }
+    FrameModel& GetModel() { return m_model; }
     // Destroys the popups that exist (the connection thread ends first).
     void DestroyPopups();
 
@@ -127,6 +129,9 @@ public:
 
     // IFrameView
     void ShowConnectStatus(const ChannelConnectionPara& channel) override;
+    // One line per channel state in the connection window: connecting,
+    // connected or failed, with the channel, server, port and transport.
+    void ShowConnectStatus(const ConnectionParaAdvisor& channel) override;
     void UpdateToolState(int index, int flag) override;
     void SetCheckState(int index, int state) override;
     void SetCommandState(int index, int state) override;
@@ -201,7 +206,9 @@ private:
     void OnHotKey(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnRefreshLayout(wxCommandEvent& event);
-    void OnConfModeChange(wxCommandEvent& event);
+    // The app-bar notifications the models send (2 ends the local share).
+    void OnAppBarEvent(wxCommandEvent& event);
+    void OnChannelLost(wxCommandEvent& event);
     void OnConnectionButton(wxCommandEvent& event);
     void OnSessionLogPage(wxCommandEvent& event);
     void EnableItem(int id, bool enable);
@@ -222,6 +229,8 @@ private:
     bool m_bClosing = false;
     bool m_bLayoutRefreshPending = false;
     bool m_bLeaveAfterRecording = false;
+    // The model outlives the presentation that points at it.
+    FrameModel m_model;
     FramePresentation m_presentation;
     int m_nParticipantCount = 0;
     int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application

@@ -43,6 +43,7 @@ protected:
         m_pFrame->Destroy();
         popup_test::RunEvents(100);
         meetingdesk::ConfigHolder::Release();
+        ConfUIModelMediator::Release();
         PopupTest::TearDown();
     }
     CMainFrame* m_pFrame = nullptr;
@@ -172,6 +173,8 @@ protected:
         m_pFrame->Destroy();
         popup_test::RunEvents(100);
         meetingdesk::ConfigHolder::Release();
+        // After the frame: its model leaves the mediator's registry first.
+        ConfUIModelMediator::Release();
         PopupTest::TearDown();
     }
     void Post(int id) {
@@ -280,7 +283,6 @@ protected:
         ConfStateHolder::Instance()->SetAppShareOn(false);
         ConfStateHolder::Instance()->SetAppShareUserId(0);
         if (m_pFrame) m_pFrame->StopConferenceController();
-        ConfUIModelMediator::Release();
         ConfMsgHandlerTest::TearDown();
         wxFileName::Rmdir(wxString::FromUTF8(m_strDir), wxPATH_RMDIR_RECURSIVE);
     }
