@@ -7,6 +7,7 @@
 #include "core/conf_config.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/view_model.h"
@@ -34,6 +35,11 @@ void RunMenuCommand(ConfUIModelMediator* mediator, int commandId, int value = 0)
 }
 
 meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+
+// The registered frame model, looked up afresh on every call; null when none is.
+FrameModel* FindFrameModel(ConfUIModelMediator* mediator) {
+    return mediator != nullptr ? dynamic_cast<FrameModel*>(mediator->GetModel(kFrameModelId)) : nullptr;
+}
 
 }  // namespace
 
@@ -91,21 +97,34 @@ IMessageArgsVisitor* BuildMessageVisitorChain(ConfUIModelMediator* mediator) {
 // ---- Session ------------------------------------------------------------------
 
 void ChannelMessageVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* channel = dynamic_cast<const ChannelConnectionMsgArg*>(record);
+    if (channel == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ChannelConnectionNtf(channel->GetAdvisor());
 }
 
 void EnterConferneceMessageVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* entry = dynamic_cast<const EnterConferenceMsgArg*>(record);
+    if (entry == nullptr) return;
+    FrameModel* frame = FindFrameModel(GetMediator());
+    if (frame == nullptr) return;
+    // The video panel's preparation and the misc panel's share of the entry
+    // come with those models.
+    if (!frame->EnterConferenceNtf(entry)) return;
+    ConfStateHolder::Instance()->SetEnteredConference(true);
 }
 
 void DisconnectedMsgVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* lost = dynamic_cast<const AbsMessageArgs*>(record);
+    if (lost == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->DisconnectedNtf(lost->GetValue());
 }
 
 void ExitConferenceMsgVisitor::OnAction(IMessageArgs* record) {
     // The roles change with the exit whatever the record says.
     UserCollection::Instance()->Invalidate();
-    if (record == nullptr) return;
+    const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
+    if (exit == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ExitConferenceNtf(exit->GetValue());
 }
 
 void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
@@ -121,8 +140,15 @@ void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
     meetingdesk::CSessionConfig& session = Session();
     session.SetRotationSource(header.wRotationSource);
     session.SetVideoRotationMode(header.wVideoRotationMode);
+    // The header packs the width high; the capture packing has it low.
     const int captureSize = UIFrameHelper::PackedSizeSwap(static_cast<int>(header.dwCaptureSize));
     session.UpdateCurrentAndMax(UIFrameHelper::IndexFromCaptureSize(captureSize));
+    if (FrameModel* frame = FindFrameModel(GetMediator())) {
+        const auto packed = static_cast<uint32_t>(captureSize);
+        frame->ApplyCaptureSize(static_cast<int>(packed & 0xFFFFu), static_cast<int>(packed >> 16));
+        frame->RebuildCaptureSizeMenu();
+        UIFrameHelper::CheckCaptureSizeItem(captureSize, frame);
+    }
 
     ConfStateHolder* state = ConfStateHolder::Instance();
     state->m_nOwnUserId = header.wOwnUserId;
@@ -136,16 +162,27 @@ void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
         }
         return;
     }
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ShowMappedCommand(header.wLayoutMessageId);
     state->SetLoginInfoValue(header.nLoginInfoValue);
 }
 
 void MainStreamBreakedMsgVisitor::OnAction(IMessageArgs* /*record*/) {
     HxLogWrite(4, kSource, __LINE__, "%s", "主AS断线");
     HxLogWrite(2, kSource, __LINE__, "%s", "主AS断线");
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->DisconnectedNtf(1);
 }
 
 void MulticastConnInfoMsgVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* multicast = dynamic_cast<const TAbsMesssageArg<MulticastArgs>*>(record);
+    if (multicast == nullptr) return;
+    FrameModel* frame = FindFrameModel(GetMediator());
+    if (frame == nullptr) return;
+    const tag_MulticastConnInfo& info = std::get<0>(multicast->Get());
+    tag_MulticastConnInfo copy;
+    copy.value0 = info.value0;
+    copy.value1 = info.value1;
+    copy.address = info.address;
+    frame->OnMulticastState(copy);
 }
 
 void RestartConferenceMsgVisitor::OnAction(IMessageArgs* record) {
@@ -160,17 +197,25 @@ void RestartConferenceMsgVisitor::OnAction(IMessageArgs* record) {
     session.SetSessionID(sessionId);
     session.SetHostID(hostId);
     session.SetTitle(title);
+    // The reconnection to the new room shows no progress texts.
     ConfStateHolder::Instance()->SetSilentRestart(true);
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->OnConferenceRestart();
 }
 
 // ---- Attendance -----------------------------------------------------------------
 
 void ParticipantCheckInMsgVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* check = dynamic_cast<const AbsMessageArgs*>(record);
+    if (check == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ParticipantCheckNtf(check->GetValue(), check->GetText(), true);
 }
 
 void ParticipantCheckOutMsgVisitor::OnAction(IMessageArgs* record) {
-    if (record == nullptr) return;
+    const auto* check = dynamic_cast<const AbsMessageArgs*>(record);
+    if (check == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->ParticipantCheckNtf(check->GetValue(), check->GetText(), false);
 }
 
 // The other families' reactions come with them; until then a record is taken
