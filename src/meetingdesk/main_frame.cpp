@@ -474,6 +474,7 @@ void CMainFrame::OnConnectionButton(wxCommandEvent& /*event*/) {
 }
 
 void CMainFrame::OnSessionLogPage(wxCommandEvent& event) {
+    HxLogWrite(3, kSource, __LINE__, "session log page %d shown", event.GetId());
     if (!m_pSessionInfoWnd) return;
     switch (event.GetId()) {
         case ID_SESSION_LOG_EVENTS: m_pSessionInfoWnd->ShowEventsPage(); break;
