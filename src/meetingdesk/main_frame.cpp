@@ -52,6 +52,8 @@ wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.
 
 CMainFrame::~CMainFrame() {
     if (g_pSlideShowEvent == this) PPTP_SetNotifyEvent(nullptr);
+    // The box goes with the frame's children, after this object: it must not call back.
+    ForgetExitBox();
     DestroyPopups();
     // Detached from the menu bar, the layout menu is the frame's to delete.
     if (m_pLayoutMenu != nullptr && m_pLayoutMenu->GetMenuBar() == nullptr) delete m_pLayoutMenu;
@@ -371,21 +373,32 @@ void CMainFrame::ShowExitMessage(const wxString& text) {
         return;
     }
     m_pExitBox = box;
-    // Runs before the box's own button handler, which then destroys the box.
-    box->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        event.Skip();
-        if (event.GetId() != ID_FLY_OK) return;
-        m_pExitBox = nullptr;
-        CallAfter(&CMainFrame::FinishExit);
-    });
-    box->Bind(wxEVT_DESTROY, [this, box](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetEventObject() == box && m_pExitBox == box) {
-            m_pExitBox = nullptr;
-            CallAfter(&CMainFrame::FinishExit);
-        }
-    });
+    // Run before the box's own button handler, which then destroys the box.
+    box->Bind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
+    box->Bind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
     box->StartAutoClose(kExitMessageSeconds, ID_FLY_OK, false);
+}
+
+void CMainFrame::OnExitBoxButton(wxCommandEvent& event) {
+    event.Skip();
+    if (event.GetId() != ID_FLY_OK || m_pExitBox == nullptr) return;
+    ForgetExitBox();
+    CallAfter(&CMainFrame::FinishExit);
+}
+
+void CMainFrame::OnExitBoxDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    // Closed without an answer: the client ends all the same.
+    if (m_pExitBox == nullptr || event.GetEventObject() != m_pExitBox) return;
+    ForgetExitBox();
+    CallAfter(&CMainFrame::FinishExit);
+}
+
+void CMainFrame::ForgetExitBox() {
+    if (m_pExitBox == nullptr) return;
+    m_pExitBox->Unbind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
+    m_pExitBox->Unbind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
+    m_pExitBox = nullptr;
 }
 
 void CMainFrame::ExitQuietly() {

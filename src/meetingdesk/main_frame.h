@@ -209,6 +209,9 @@ private:
     // The app-bar notifications the models send (2 ends the local share).
     void OnAppBarEvent(wxCommandEvent& event);
     void OnChannelLost(wxCommandEvent& event);
+    void OnExitBoxButton(wxCommandEvent& event);
+    void OnExitBoxDestroyed(wxWindowDestroyEvent& event);
+    void ForgetExitBox();
     void OnConnectionButton(wxCommandEvent& event);
     void OnSessionLogPage(wxCommandEvent& event);
     void EnableItem(int id, bool enable);
