@@ -79,6 +79,8 @@ void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
 }
 
 bool CMainFrame::StartConferenceController() {
+    // A connection still running reads the controller that is about to be replaced.
+    if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
     bool ok = ConfUIModelMediator::Instance()->StartController(this);
     m_presentation.Init(this, &m_model);
     return ok;
