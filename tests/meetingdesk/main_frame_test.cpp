@@ -336,6 +336,11 @@ TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryCloses
     conference_engine::CopyToArea(channel.server, u"10.0.0.7");
     m_pFrame->ShowConnectStatus(channel);
     EXPECT_NE(ConnLog().Find("Connecting to 10.0.0.7:443 (TCP)..."), wxNOT_FOUND) << ConnLog();
+    // The model passes the whole channel record: its state and channel name show.
+    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, &channel, 2));
+    EXPECT_NE(ConnLog().Find("Audio channel: Connected to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
+    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kFailed, &channel, 3));
+    EXPECT_NE(ConnLog().Find("Video channel: Could not connect to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
     EXPECT_TRUE(v7test::SaveWindowSnapshot(conn, popup_test::ScreenshotPath("meetingdesk_connection_window")));
 
     m_pFrame->OnEnterConferenceResult(true, wxString());
