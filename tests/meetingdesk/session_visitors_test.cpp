@@ -1,7 +1,11 @@
-// The session visitors: the server's login header (its bytes read
-// little-endian and checked for length, the conference parameters and state
-// it writes, the menu commands it makes the frame run), the restart order, a
-// broken main stream and the exit's participant refresh.
+// The session visitors, over the engine stand-in with a real frame model and
+// presentation and a frame view that records what reaches it: the server's
+// login header (its bytes read little-endian and checked for length, the
+// conference parameters and state it writes, the menu commands it makes the
+// frame run), channel states, entry and exit, lost channels and a broken main
+// stream, multicast states, the restart order and the attendance rows; and
+// that every reaction but the main stream's log lines waits for a registered
+// frame model.
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,10 +21,15 @@
 
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
+#include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "iframe_view.h"
+#include "session_info_wnd.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/message_visitor_imp.h"
 #include "ui_logic_layer/user_collection.h"
 #include "util/log_engine.h"
@@ -29,13 +39,112 @@ namespace {
 meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
 ConfStateHolder& State() { return *ConfStateHolder::Instance(); }
 
-// The menu commands the frame was made to run: (id, integer).
+// The frame as the mediator's event sink: the menu commands it was made to
+// run (id, integer), the lost channels posted to it (text, channel) and the
+// session window's lines (text, type).
 class MenuSink : public wxEvtHandler {
 public:
     MenuSink() {
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_commands.emplace_back(event.GetId(), event.GetInt()); });
+        Bind(EVT_CHANNEL_LOST,
+             [this](wxCommandEvent& event) { m_lost.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
+        Bind(wxEVT_SESSION_INFO_LINE,
+             [this](wxCommandEvent& event) { m_lines.emplace_back(event.GetString().utf8_string(), event.GetInt()); });
+        // As the frame does: every conference message goes into the visitors.
+        Bind(wxEVT_CONF_MSG_NOTIFICATION,
+             [](wxConfMsgNotification& event) { ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get()); });
+    }
+    // Runs what was posted here.
+    void Drain() {
+        for (int i = 0; i < 1000 && Pending(); ++i) ProcessPendingEvents();
     }
     std::vector<std::pair<int, int>> m_commands;
+    std::vector<std::pair<std::string, int>> m_lost;
+    std::vector<std::pair<std::string, int>> m_lines;
+
+private:
+    bool Pending() {
+        wxCriticalSectionLocker lock(m_pendingEventsLock);
+        return m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty();
+    }
+};
+
+// Notes the calls that the session's notifications lead to.
+class RecordingFrameView : public IFrameView {
+public:
+    std::vector<std::string> m_calls;
+    void Note(const std::string& call) { m_calls.push_back(call); }
+    bool Has(const std::string& call) const {
+        for (const std::string& c : m_calls)
+            if (c == call) return true;
+        return false;
+    }
+
+    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ConnectPara"); }
+    void ShowConnectStatus(const ConnectionParaAdvisor& c) override {
+        Note("Connect " + std::to_string(c.GetResult()) + " " + std::to_string(c.GetChannelType()) + " " +
+             std::to_string(c.GetPort()));
+    }
+    void UpdateToolState(int, int) override {}
+    void SetCheckState(int index, int state) override {
+        Note("Check " + std::to_string(index) + " " + std::to_string(state));
+    }
+    void SetCommandState(int, int) override {}
+    void* GetPreviewRenderHandle() override { return nullptr; }
+    void ShowLocalWnds(bool) override {}
+    void UpdateHostControlMenu(int) override {}
+    void UpdateAudioMeterEvent(int) override {}
+    void ParticpantEnterEvent(int id, const wxString& t) override {
+        Note("Enter " + std::to_string(id) + " " + t.utf8_string());
+    }
+    void ParticpantLeaveEvent(int id, const wxString& t) override {
+        Note("Leave " + std::to_string(id) + " " + t.utf8_string());
+    }
+    void UpdateMicVolumeEvent(int) override {}
+    void UpdateSpeakerVolumeEvent(int) override {}
+    void UpdateMicMuteEvent(bool) override {}
+    void UpdateSpeakerMuteEvent(bool) override {}
+    void UnusedOperation15(int) override {}
+    void UnusedOperation16(int) override {}
+    void UnusedOperation17(int) override {}
+    void UnusedOperation18(int) override {}
+    void BuildCaptureSizeMenu(int) override {}
+    void OnEnterConferenceResult(bool ok, const wxString& t) override {
+        Note(std::string("Entered ") + (ok ? "1" : "0") + " " + t.utf8_string());
+    }
+    void ShowExitMessage(const wxString& t) override { Note("Exit " + t.utf8_string()); }
+    void ExitQuietly() override { Note("ExitQuietly"); }
+    void OnGainPresenter() override {}
+    void OnLosePresenter() override {}
+    void OnGainHost() override {}
+    void OnLoseHost() override {}
+    void SetVideoInfo(const wxString&, const wxString&) override {}
+    void ShowNotice(const wxString&) override {}
+    void ShowInvitation(int, const wxString&, int) override {}
+    void RefreshLayout() override {}
+    void ExitBigConferenceView() override {}
+    void RefreshModeMenu() override {}
+    void SetViewCommand(int id) override { Note("View " + std::to_string(id)); }
+    void OpenShareView(const wxString&) override {}
+    void ReturnToAppBar() override {}
+    void CloseShareView(bool) override {}
+    wxRect GetShareRect(int) override { return wxRect(); }
+    void ShowQuality(const wxString&) override {}
+    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
+    void ShowRecordNotice(bool, bool) override {}
+    void SetMicWasOffForMedia(bool) override {}
+    bool WasMicOffForMedia() override { return false; }
+    void EnableMicrophone(bool) override {}
+    void RebuildCaptureSizeMenu() override { Note("RebuildCaptureSizeMenu"); }
+    void OnPresenterChanged(int, bool) override {}
+    wxRect GetShareWindowRect() override { return wxRect(); }
+    bool IsHostSecondVideoOn() override { return false; }
+    bool IsAppBarKind1() override { return false; }
+    void NotifyPipe(int, int, bool) override {}
+    void OnConferenceRestart() override { Note("Restart"); }
+    bool IsFollowLayout() override { return false; }
+    void SendParticipantSummary() override {}
+    void StartConnection(int) override {}
 };
 
 // The 24 bytes of a login header as the server sends them.
@@ -111,6 +220,37 @@ protected:
 
     MenuSink m_sink;
 };
+
+// The frame's triple: the model registers itself with the mediator.
+class FrameVisitorsTest : public SessionVisitorsTest {
+protected:
+    void SetUp() override {
+        SessionVisitorsTest::SetUp();
+        StartWithSink();
+        m_pLog = new wxSessionInfoWnd(nullptr, &m_sink);
+        m_pModel = std::make_unique<FrameModel>();
+        m_presentation.Init(&m_view, m_pModel.get());
+    }
+    void TearDown() override {
+        m_presentation.Detach(0);
+        m_pModel.reset();
+        SessionVisitorsTest::TearDown();
+    }
+    void Drain() { m_sink.Drain(); }
+
+    RecordingFrameView m_view;
+    FramePresentation m_presentation;
+    std::unique_ptr<FrameModel> m_pModel;
+    wxSessionInfoWnd* m_pLog = nullptr;  // a top-level window, destroyed with the others
+};
+
+using conference_engine::SimulatedEngine;
+
+ChannelConnectionPara Para(int port) {
+    ChannelConnectionPara para{};
+    para.port = port;
+    return para;
+}
 
 TEST(LoginHeaderTest, FieldsAreReadLittleEndianAndShortHeadersRefused) {
     const HeaderBytes header = TypicalHeader().Flag(true);
@@ -261,6 +401,163 @@ TEST_F(SessionVisitorsTest, ExitInvalidatesTheParticipantsEvenForANullRecord) {
         }
         EXPECT_FALSE(users->IsLoaded()) << null;
     }
+}
+
+// Channel states and the attendance rows reach the frame as they came; the
+// shown name is the part after the separators.
+TEST_F(FrameVisitorsTest, ChannelStatesAndAttendanceReachTheFrame) {
+    const ChannelConnectionPara para = Para(8443);
+    const struct {
+        std::shared_ptr<IMessageArgs> record;
+        std::string call;
+    } cases[] = {
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(2, &para, 1)), "Connect 2 1 8443"},
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, nullptr, 3)), "Connect 0 3 0"},
+        {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 5, "Ann"), "Enter 5 Ann"},
+        {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 6, "u-6||Bob"), "Enter 6 Bob"},
+        {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckOut, 5, "Ann"), "Leave 5 Ann"},
+    };
+    for (const auto& c : cases) {
+        m_view.m_calls.clear();
+        ConfUIModelMediator::Instance()->Dispatch(c.record.get());
+        EXPECT_EQ(m_view.m_calls, std::vector<std::string>{c.call}) << c.call;
+    }
+}
+
+// A refused entry shows its text and leaves the entered flag alone; an
+// entry without a misc panel model still marks the conference entered.
+TEST_F(FrameVisitorsTest, EntryMarksTheConferenceEnteredOnlyWhenItSucceeded) {
+    Dispatch(EnterConferenceMsgArg(false, 2, 0));
+    EXPECT_TRUE(m_view.Has("Entered 0 " + GetEnterConferenceErrorText(2).utf8_string())) << m_view.m_calls.size();
+    EXPECT_FALSE(State().HasEnteredConference());
+
+    ASSERT_EQ(ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId), nullptr);
+    State().SetViewId(10307);  // the layout the server ordered before the entry
+    m_view.m_calls.clear();
+    Dispatch(EnterConferenceMsgArg(true, 0, 3));
+    EXPECT_TRUE(m_view.Has("Entered 1 "));
+    EXPECT_TRUE(State().HasEnteredConference());
+}
+
+// The exit reason reaches the frame; a lost channel and a broken main stream
+// post the lost channel to the frame.
+TEST_F(FrameVisitorsTest, ExitsAndLostChannelsReachTheFrame) {
+    Dispatch(AbsMessageArgs(kMsgExitConference, 4));
+    EXPECT_TRUE(m_view.Has("Exit Conference ended"));
+
+    Dispatch(AbsMessageArgs(kMsgDisconnected, 2));
+    Dispatch(TAbsMesssageArg<IntArgs>(kMsgMainStreamBreaked, IntArgs(0)));
+    Drain();
+    const std::vector<std::pair<std::string, int>> lost = {{"Audio channel disconnected.\r\n", 2},
+                                                           {"Control channel disconnected.\r\n", 1}};
+    EXPECT_EQ(m_sink.m_lost, lost);
+}
+
+// The header's capture size checks its menu item and rebuilds the menu; the
+// layout message reaches the frame only without the command flag.
+TEST_F(FrameVisitorsTest, LoginHeaderSetsTheCaptureMenuAndTheLayout) {
+    const int layoutCommand = ConfUIModelMediator::Instance()->MapLayout(6);
+    ASSERT_NE(layoutCommand, 0);
+    for (bool flagged : {false, true}) {
+        m_view.m_calls.clear();
+        Dispatch(TypicalHeader().Flag(flagged).Record());
+        EXPECT_TRUE(m_view.Has("RebuildCaptureSizeMenu")) << flagged;
+        EXPECT_TRUE(m_view.Has("Check 21 2")) << flagged;  // 1280x720
+        EXPECT_EQ(m_view.Has("View " + std::to_string(layoutCommand)), !flagged) << flagged;
+    }
+}
+
+// The multicast record's state, port and address reach the session window;
+// a state the client does not know writes nothing.
+TEST_F(FrameVisitorsTest, MulticastStatesReachTheSessionWindow) {
+    const struct {
+        int state;
+        std::string line;
+    } cases[] = {
+        {0, "Try receiving audio/video from multicast : 239.1.2.3 port 5004"},
+        {1, "Failed to join multicast group"},
+        {2, "Begin receiving audio/video from multicast : 239.1.2.3 port 5004"},
+        {3, "Switched to connect directly to server from multicast connection"},
+        {4, ""},
+    };
+    for (const auto& c : cases) {
+        m_sink.m_lines.clear();
+        tag_MulticastConnInfo info{c.state, 5004, "239.1.2.3"};
+        Dispatch(TAbsMesssageArg<MulticastArgs>(kMsgMulticastConnInfo, MulticastArgs(info)));
+        if (c.line.empty()) {
+            EXPECT_TRUE(m_sink.m_lines.empty()) << c.state;
+        } else {
+            EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{c.line, 0}})) << c.state;
+        }
+    }
+}
+
+TEST_F(FrameVisitorsTest, RestartShowsTheNewRoomInTheFrame) {
+    Dispatch(TAbsMesssageArg<RestartArgs>(kMsgRestartConference, RestartArgs("s-2", "h-2", "Room 2", 0)));
+    EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"Restart"});
+    EXPECT_EQ(Session().GetTitle(), "Room 2");
+    EXPECT_TRUE(State().IsSilentRestart());
+}
+
+// With the model out of the registry nothing reaches the frame; the state
+// and the parameters are still written, and the broken main stream is still
+// logged.
+TEST_F(FrameVisitorsTest, WithoutARegisteredFrameModelNothingReachesTheFrame) {
+    ConfUIModelMediator::Instance()->UnregisterModel(kFrameModelId, m_pModel.get());
+    const ChannelConnectionPara para = Para(1);
+    const std::string before = LogText();
+    std::vector<std::shared_ptr<IMessageArgs>> records = {
+        std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, &para, 1)),
+        std::make_shared<EnterConferenceMsgArg>(true, 0, 0),
+        std::make_shared<AbsMessageArgs>(kMsgDisconnected, 1),
+        std::make_shared<AbsMessageArgs>(kMsgExitConference, 4),
+        std::make_shared<TAbsMesssageArg<LoginInfoArgs>>(TypicalHeader().Record()),
+        std::make_shared<TAbsMesssageArg<IntArgs>>(kMsgMainStreamBreaked, IntArgs(0)),
+        std::make_shared<TAbsMesssageArg<MulticastArgs>>(kMsgMulticastConnInfo,
+                                                         MulticastArgs(tag_MulticastConnInfo{1, 0, ""})),
+        std::make_shared<TAbsMesssageArg<RestartArgs>>(kMsgRestartConference, RestartArgs("s", "h", "t", 0)),
+        std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 5, "Ann"),
+        std::make_shared<AbsMessageArgs>(kMsgParticipantCheckOut, 5, "Ann"),
+    };
+    for (const auto& record : records) ConfUIModelMediator::Instance()->Dispatch(record.get());
+    Drain();
+    EXPECT_TRUE(m_view.m_calls.empty()) << m_view.m_calls.size();
+    EXPECT_TRUE(m_sink.m_lost.empty());
+    EXPECT_TRUE(m_sink.m_lines.empty());
+    EXPECT_FALSE(State().HasEnteredConference());
+    EXPECT_EQ(State().GetLoginInfoValue(), 7);
+    EXPECT_EQ(Session().GetTitle(), "t");
+    EXPECT_EQ(Count(LogText(), "主AS断线"), Count(before, "主AS断线") + 2);
+}
+
+// The whole road: the stand-in's notifications, queued by the receiver for
+// the frame, reach the visitors and through the model the frame's view.
+TEST_F(FrameVisitorsTest, TheStandInsSessionNotificationsReachTheFrame) {
+    SimulatedEngine& engine = *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    ASSERT_TRUE(engine.Join(5, "Ann"));
+    ASSERT_TRUE(engine.WaitIdle());
+    Drain();
+    m_view.m_calls.clear();
+    m_sink.m_lines.clear();
+
+    ASSERT_TRUE(engine.CheckIn(5, true));
+    ASSERT_TRUE(engine.CheckIn(5, false));
+    engine.Multicast(tag_MulticastConnInfo{1, 0, ""});
+    engine.OrderRestart("s-9", "h-9", "Room 9", 0);
+    engine.LoseMainStream();
+    ASSERT_TRUE(engine.Exit(4));
+    ASSERT_TRUE(engine.WaitIdle());
+    Drain();
+
+    const std::vector<std::string> attendance = {"Enter 5 Ann", "Leave 5 Ann"};
+    std::vector<std::string> rows, session;
+    for (const std::string& call : m_view.m_calls)
+        (call.rfind("Enter ", 0) == 0 || call.rfind("Leave ", 0) == 0 ? rows : session).push_back(call);
+    EXPECT_EQ(rows, attendance);
+    EXPECT_EQ(session, (std::vector<std::string>{"Restart", "Exit Conference ended"}));
+    EXPECT_EQ(m_sink.m_lines, (std::vector<std::pair<std::string, int>>{{"Failed to join multicast group", 0}}));
+    EXPECT_EQ(m_sink.m_lost, (std::vector<std::pair<std::string, int>>{{"Control channel disconnected.\r\n", 1}}));
+    EXPECT_EQ(Session().GetHostID(), "h-9");
 }
 
 }  // namespace

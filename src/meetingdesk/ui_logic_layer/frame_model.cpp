@@ -2,10 +2,12 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "core/conf_config.h"
+#include "core/engine_text.h"
 #include "core/message_args.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/audio_initializer.h"
@@ -108,23 +110,146 @@ FrameModel::~FrameModel() {
 
 // ---- IViewModel / AbsViewModel ---------------------------------------------------
 
-void FrameModel::Detach() {}
-void FrameModel::ExecuteCommand(ICmdArgs* /*args*/) {}
+void FrameModel::Detach() {
+    m_strSharedDocumentPath.clear();
+    m_strSecondVideoPath.clear();
+    UpdateButtonState(0, 3);
+    ConfStateHolder* state = State();
+    state->m_nHandUpState = 3;
+    if (m_pPresentation && state->IsAppShareOn() && state->GetAppShareUserId() == m_pPresentation->GetSelfId())
+        m_pPresentation->CloseShareView();
+    state->SetAppShareUserId(0);
+    state->SetAppShareOn(false);
+    m_pPresentation = nullptr;
+    m_strRecordingFileName.clear();
+    m_bShareAfterPresenter = false;
+}
+
+void FrameModel::ExecuteCommand(ICmdArgs* args) {
+    if (args == nullptr) return;
+    ConfCommandDistributor distributor;
+    switch (args->GetCommand()) {
+        case 9:
+            distributor.ChangeConfMode(args);
+            if (m_pPresentation) m_pPresentation->RefreshLayout();
+            break;
+        case 10: distributor.ApplyUserVideoParams(args); break;
+        default: break;
+    }
+}
+
 void FrameModel::DoCooperation(ICmdArgs* args) { m_cooperation.Run(args); }
+
 bool FrameModel::CheckCapability(int kind, int /*value*/) { return kind == 1; }
-void FrameModel::OnModeChanged(int /*mode*/) {}
-void FrameModel::OnUsersStateChanged(int /*unused*/) {}
-void FrameModel::OnPresenterChanged(int /*userId*/, bool /*gained*/) {}
-void FrameModel::UpdateButtonState(int /*index*/, int /*state*/) {}
+
+void FrameModel::OnModeChanged(int mode) {
+    if (!m_pPresentation) return;
+    if (IsOwnAppShareOn()) CloseShareViewOfFrame();
+    m_pPresentation->UpdateHostControlMenu(mode);
+    ConfStateHolder* state = State();
+    if (state->IsMicOn()) UpdateButtonState(3, 3);
+    UpdateButtonState(3, state->IsAudioDeviceStarted() ? 5 : 4);
+    if (state->IsVideoSendOn()) UpdateButtonState(2, 3);
+    UpdateButtonState(2, state->IsVideoDeviceStarted() ? 5 : 4);
+    ShowNotice(3, _("Switched to ") + GetConfModeName(mode));
+    RelayNtf(26, mode, false);
+}
+
+void FrameModel::OnUsersStateChanged(int /*unused*/) {
+    std::shared_ptr<IUser> self = GetSelf();
+    if (State()->GetConfMode() == 3) {
+        UpdateButtonState(1, self->IsHost() ? 6 : 7);
+        UpdateButtonState(24, self->IsPresenter() ? 5 : 4);
+    } else {
+        if (self->IsSpeaking() || self->IsHost()) {
+            UpdateButtonState(1, 6);
+            UpdateButtonState(24, self->IsSpeaking() ? 5 : 4);
+        } else {
+            UpdateButtonState(1, 7);
+            UpdateButtonState(24, 4);
+        }
+        if (self->IsHost()) {
+            UpdateButtonState(5, 6);
+            UpdateButtonState(5, State()->m_nAttentionState);
+        } else {
+            UpdateButtonState(5, 7);
+        }
+    }
+    if (m_pPresentation) m_pPresentation->SendParticipantSummary();
+}
+
+void FrameModel::OnPresenterChanged(int userId, bool gained) {
+    if (!m_pPresentation) return;
+    ConfStateHolder* state = State();
+    const bool self = userId == GetSelfId();
+    if (!self) {
+        std::shared_ptr<IUser> user = GetUser(userId);
+        if (gained && user->IsValid())
+            ShowNotice(1, DisplayName(user) +
+                              _(" is the Presenter, all participants will follow his/her presentation and layout"));
+    } else if (!gained) {
+        m_pPresentation->OnLosePresenter();
+        if (state->IsSecondVideoOn() && state->IsSecondVideoFlag()) SendToModel(kMiscPanelModelId, 14, 0);
+    } else {
+        state->SetPresenterChanging(true);
+        m_pPresentation->OnGainPresenter();
+        ShowNotice(1, DisplayName(GetSelf()) +
+                          _(" is the Presenter, all participants will follow your presentation and layout"));
+        if (m_bShareAfterPresenter) {
+            m_bShareAfterPresenter = false;
+            ShareOtherApplication();
+        }
+    }
+    // The presentation may have gone while the share started.
+    if (m_pPresentation) m_pPresentation->OnPresenterChanged(userId, gained);
+    state->SetPresenterChanging(false);
+    RelayNtf(14, userId, gained);
+}
+
+void FrameModel::UpdateButtonState(int index, int state) {
+    if (!m_pPresentation) return;
+    if (state == 2 || state == 3)
+        m_pPresentation->SetCheckState(index, state);
+    else if (state == 6 || state == 7)
+        m_pPresentation->UpdateToolState(index, state == 6);
+    else
+        m_pPresentation->SetCommandState(index, state);
+    UpdateSelfVideoInfo();
+}
 
 // ---- the model's own operations ---------------------------------------------------
 
 void FrameModel::SetPresentation(FramePresentation* presentation) { m_pPresentation = presentation; }
 void FrameModel::DistributeCommandCmd(ICmdArgs* args) { ExecuteCommand(args); }
-void FrameModel::ReopenSecondVideoCmd(ICmdArgs* /*args*/) {}
-void FrameModel::ButtonStateCmd(ICmdArgs* /*args*/) {}
-bool FrameModel::EnableLocalAudio(bool /*on*/) { return false; }
-bool FrameModel::EnableLocalVideo(bool /*on*/) { return false; }
+void FrameModel::ReopenSecondVideoCmd(ICmdArgs* args) {
+    const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
+    if (value && value->GetValue() == 0 && !m_strSecondVideoPath.empty()) OpenSecondVideo(m_strSecondVideoPath);
+}
+void FrameModel::ButtonStateCmd(ICmdArgs* args) {
+    using TwoValues = TAbsCmdArgs<std::tuple<int, int>>;
+    if (const auto* values = dynamic_cast<const TwoValues*>(args)) UpdateButtonState(values->Get<0>(), values->Get<1>());
+}
+bool FrameModel::EnableLocalAudio(bool on) {
+    State()->SetMicOn(on);
+    if (IConferenceCommand* command = Command()) command->SetLocalAudio(on ? 1 : 0, 1);
+    if (IConferenceMedia* media = Media()) media->EnableLocalAudio(on ? 1 : 0);
+    if (m_bRecording) SetRecorderAudio(on);
+    SendToModel(kVideoPanelModelId, 18, on ? 1 : 0);
+    return true;
+}
+bool FrameModel::EnableLocalVideo(bool on) {
+    ConfStateHolder* state = State();
+    state->SetVideoSendOn(on);
+    const bool send = on && state->GetUserFlag(-1);
+    TAbsCmdArgs<std::tuple<int, int>> args(19, send ? 1 : 0, 1);
+    Mediator()->ForwardToModel(kVideoPanelModelId, &args);
+    if (IConferenceCommand* command = Command()) command->SetLocalVideo(0, send ? 1 : 0, 1);
+    return true;
+}
+// Of the operations here and among the helpers below, the speaker and
+// microphone settings, device dialogs, sharing, documents, second video,
+// capture size, name tags and recording are not built yet: they do nothing
+// and answer false.
 bool FrameModel::SetSpeakerOn(bool /*on*/) { return false; }
 bool FrameModel::SetSpeakerVolume(int /*volume*/) { return false; }
 bool FrameModel::SetMicVolume(int /*volume*/) { return false; }
@@ -139,58 +264,425 @@ bool FrameModel::UpdateShareCapture(bool /*fullWidth*/, const wxRect& /*rect*/, 
 void FrameModel::StartControllerShare() {}
 void FrameModel::StopControllerShare() {}
 bool FrameModel::ChangeViewVideo(int32_t /*size*/) { return false; }
-bool FrameModel::LeaveConference() { return false; }
-bool FrameModel::ToggleAttention() { return false; }
-bool FrameModel::SendHostCommand0() { return false; }
-bool FrameModel::TransferHost(int /*userId*/) { return false; }
+bool FrameModel::LeaveConference() {
+    IConferenceController* controller = Controller();
+    if (controller == nullptr) return false;
+    controller->Leave();
+    return true;
+}
+bool FrameModel::ToggleAttention() {
+    IConferenceCommand* command = Command();
+    if (command == nullptr || !GetSelf()->IsHost()) return false;
+    ConfStateHolder* state = State();
+    bool on = false;
+    switch (state->m_nAttentionState) {
+        case 1: return true;  // the last request is still unanswered
+        case 2: on = false; break;
+        default: on = true; break;
+    }
+    if (command->SetAttention(on ? 1 : 0) >= 0) state->m_nAttentionState = 1;
+    return true;
+}
+bool FrameModel::SendHostCommand0() {
+    IConferenceCommand* command = Command();
+    if (command == nullptr || !GetSelf()->IsHost()) return false;
+    return command->EndConferenceForAll() >= 0;
+}
+bool FrameModel::TransferHost(int userId) {
+    IConferenceCommand* command = Command();
+    if (command == nullptr || !GetUser(userId)->IsValid()) return false;
+    return command->SetHost(userId) >= 0;
+}
 bool FrameModel::DisableLocalVideo() { return false; }
 bool FrameModel::DisableLocalAudio() { return false; }
 bool FrameModel::ChangeCaptureSize(int32_t /*size*/, int /*layout*/) { return false; }
-bool FrameModel::AnswerInvitation(int /*value*/, int /*kind*/) { return false; }
+bool FrameModel::AnswerInvitation(int /*value*/, int kind) {
+    switch (kind) {
+        case 0: return ConfCommandHelper().CommandSlot11();
+        case 1: return ConfCommandHelper().CommandSlot14();
+        default: return m_pPresentation != nullptr && m_pPresentation->StopScreenShare();
+    }
+}
 bool FrameModel::Record(int /*action*/) { return false; }
 bool FrameModel::ShowNameTag(int /*on*/, int /*b*/, int /*c*/, int /*d*/) { return false; }
 bool FrameModel::CanClose(int /*value*/) { return true; }
-void FrameModel::RelayNtf(int /*kind*/, int /*value*/, bool /*flag*/) {}
-void FrameModel::SpeakerChangedNtf(int /*userId*/, bool /*speaking*/) {}
-void FrameModel::HandUpStatusChangedNtf(int /*userId*/, bool /*raised*/) {}
-void FrameModel::ModeratorChangedNtf(int /*userId*/, bool /*gained*/) {}
-void FrameModel::ChannelConnectionNtf(const ConnectionParaAdvisor& /*channel*/) {}
-bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* /*record*/) { return false; }
-void FrameModel::DisconnectedNtf(int /*channel*/) {}
-void FrameModel::ExitConferenceNtf(int /*reason*/) {}
-void FrameModel::InviteToPresenterNtf() {}
-void FrameModel::InviteSpeakerNtf() {}
-void FrameModel::ParticipantEnterNtf(int /*userId*/) {}
-void FrameModel::ParticipantExitNtf(int /*userId*/) {}
-void FrameModel::AudioMeterNtf(int /*level*/) {}
-void FrameModel::ParticipantCheckNtf(int /*userId*/, const wxString& /*name*/, bool /*checkedIn*/) {}
-void FrameModel::AudioDeviceNtf(int /*kind*/, int /*value*/) {}
-void FrameModel::GetNetworkInfo(int32_t* /*a*/, int32_t* /*b*/, int32_t* /*c*/, int32_t* /*d*/, int32_t* /*e*/,
-                                int32_t* /*f*/, int32_t* /*g*/) {}
+void FrameModel::RelayNtf(int kind, int value, bool flag) {
+    if (m_pPresentation) m_pPresentation->NotifyPipe(kind, value, flag);
+}
+void FrameModel::SpeakerChangedNtf(int userId, bool speaking) {
+    if (userId == GetSelfId()) {
+        ConfStateHolder* state = State();
+        const int mode = state->GetConfMode();
+        if (m_bRecording) SetRecorderAudio(speaking);
+        if (speaking) {
+            UpdateButtonState(0, 2);
+            UpdateButtonState(0, 0);
+            UpdateButtonState(28, 5);
+            UpdateButtonState(29, 5);
+            state->m_nHandUpState = 2;
+        } else {
+            if (GetSpeakingUserCount() <= 1 && mode == 1) {
+                if (IConferenceController* controller = Controller()) controller->SetMonitoredUser(userId, 0);
+            }
+            std::shared_ptr<IUser> self = GetSelf();
+            // A host who presents keeps the floor's shares.
+            const bool keepsFloor = self->IsHost() && self->IsPresenter();
+            UpdateButtonState(0, 3);
+            UpdateButtonState(0, 0);
+            state->m_nHandUpState = 3;
+            if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && !keepsFloor)
+                SendToModel(kMiscPanelModelId, 14, 0);
+            if (state->m_nLocalScreenShareState == 2 && !keepsFloor && m_pPresentation &&
+                m_pPresentation->GetSelf()->IsSharingScreen())
+                m_pPresentation->StopScreenShare();
+            if (IsOwnAppShareOn() && !keepsFloor && !(mode == 3 && self->IsHost())) CloseShareViewOfFrame();
+            UpdateButtonState(28, mode == 3 ? 5 : 4);
+            UpdateButtonState(29, mode == 3 ? 5 : 4);
+        }
+    }
+    RelayNtf(15, userId, speaking);
+}
+void FrameModel::HandUpStatusChangedNtf(int userId, bool raised) {
+    if (userId != GetSelfId()) return;
+    UpdateButtonState(0, raised ? 2 : 3);
+    UpdateButtonState(0, 0);
+    State()->m_nHandUpState = raised ? 2 : 3;
+}
+void FrameModel::ModeratorChangedNtf(int userId, bool gained) {
+    if (!m_pPresentation) return;
+    ConfStateHolder* state = State();
+    const bool bossMode = state->GetConfMode() == 3;
+    const wxString role = bossMode ? _("secretary") : _("host");
+    if (userId != GetSelfId()) {
+        const wxString name = DisplayName(GetUser(userId));
+        ShowNotice(0, gained ? name + _(" is ") + role : name + _(" lost ") + role);
+    } else if (gained) {
+        m_pPresentation->OnGainHost();
+        ShowNotice(0, DisplayName(GetSelf()) + _(" is ") + role);
+        if (!state->m_bModeratorOption) UpdateButtonState(30, 5);
+    } else {
+        m_pPresentation->OnLoseHost();
+        if (!SessionFlag(wxT("/Properties/AllowAllRecord")) && !state->m_bRecordingAllowed &&
+            !state->m_bModeratorOption)
+            UpdateButtonState(30, 4);
+    }
+    if (m_pPresentation && bossMode) m_pPresentation->RefreshModeMenu();
+    RelayNtf(12, userId, gained);
+}
+void FrameModel::ChannelConnectionNtf(const ConnectionParaAdvisor& channel) {
+    if (m_pPresentation) m_pPresentation->ShowConnectStatus(channel);
+}
+bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
+    ConfStateHolder* state = State();
+    state->SetSilentRestart(false);
+    if (!m_pRepairStatus) m_pRepairStatus = std::make_unique<RecordRepairStatus>();
+    if (!m_pRepairStatus->m_bPending) StartRecordRepair();
+
+    if (record == nullptr) {
+        if (m_pPresentation) m_pPresentation->ShowExitMessage(_("Failed to enter conference, invalid parameters"));
+        HxLogWrite(5, kSource, 476, "%s", "Exit8: 参数不正确无法进会");
+        return false;
+    }
+    if (!record->IsSuccess()) {
+        if (m_pPresentation)
+            m_pPresentation->OnEnterConferenceResult(false, GetEnterConferenceErrorText(record->GetErrorCode()));
+        return false;
+    }
+
+    meetingdesk::CSessionConfig& session = Session();
+    IConferenceMedia* media = Media();
+    ConfCommandDistributor distributor;
+    if (media) {
+        const int tier = session.GetVideoQuality();
+        const int cap = distributor.GetVideoBps(Mediator()->MapLayout(6), tier);
+        const int kbps = std::min(distributor.RaiseBitRate(session.GetMaxSpeed()), cap);
+        media->SetCameraBitRate(kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
+        media->SetIntelligentControl(General().GetIntelligentControl() ? 1 : 0);
+    }
+
+    const bool audio = InitAudio();
+    state->SetAudioDeviceStarted(audio);
+    EnableLocalAudio(state->IsMicOn());
+
+    bool video = false;
+    if (!General().GetVideoDisabled()) {
+        video = InitVideo();
+        if (video) {
+            state->SetVideoDeviceStarted(true);
+            EnableLocalVideo(state->IsVideoSendOn());
+        } else {
+            ConfCommandDistributor::ResetSizeCache();
+            state->SetVideoDeviceStarted(false);
+            EnableLocalVideo(false);
+            ReportError(_("Video device is not available"));
+        }
+    } else {
+        // A camera switched off in the settings is a camera that did not start.
+        state->SetVideoDeviceStarted(false);
+    }
+
+    IConferenceCommand* command = Command();
+    if (command) command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
+    if (m_pPresentation && video) {
+        m_pPresentation->ShowLocalWnds(true);
+        UpdateSelfVideoInfo();
+    }
+    std::shared_ptr<IUser> self = GetSelf();
+    if (self->IsHost()) {
+        if (m_pPresentation) m_pPresentation->UpdateHostControlMenu(state->GetConfMode());
+    } else {
+        UpdateButtonState(5, 4);
+    }
+    if (media) {
+        // The engine answers 1 for a speaker that plays; the frame's kind 1
+        // takes the mute state, so a playing speaker must not show muted.
+        AudioDeviceNtf(1, media->GetSpeakerState() != 0 ? 0 : 1);
+        AudioDeviceNtf(3, media->GetMicState() != 0 ? 1 : 0);
+        AudioDeviceNtf(0, media->GetSpeakerVolume());
+        AudioDeviceNtf(2, media->GetMicVolume());
+    }
+    UpdateButtonState(3, state->IsMicOn() ? 3 : 2);
+    UpdateButtonState(3, audio ? 5 : 4);
+    UpdateButtonState(2, state->IsVideoSendOn() ? 3 : 2);
+    UpdateButtonState(2, video ? 5 : 4);
+    UpdateButtonState(27, 5);
+    UpdateButtonState(4, state->IsAudioReady() ? 5 : 4);
+    if (video && media && General().GetHardwareEncode()) {
+        SessionInfoAddLine(media->ActivateGpuEncoding(GetSelfId(), 0)
+                               ? _("Activates GPU encoding for local video")
+                               : _("Failed to activate GPU encoding for local video, use CPU to encode"),
+                           0);
+    }
+    if (m_pPresentation) m_pPresentation->OnEnterConferenceResult(true, wxString());
+
+    // The room's own host takes the host role on entry. Two missing ids are
+    // not the same person: without both nobody is made host.
+    const wxString clientId = SessionText(wxT("/Room/ClientID"));
+    const wxString hostId = SessionText(wxT("/Room/HostID"));
+    if (!clientId.empty() && clientId == hostId) {
+        if (!GetSelf()->IsHost()) TakeHostControl();
+        if (state->GetConfMode() != 3) RaiseHand();
+    }
+    UpdateButtonState(30, GetSelf()->IsHost() || SessionFlag(wxT("/Properties/AllowAllRecord")) ? 5 : 4);
+    return true;
+}
+
+void FrameModel::DisconnectedNtf(int channel) {
+    wxString name;
+    switch (channel) {
+        case 1: name = _("Control"); break;
+        case 2: name = _("Audio"); break;
+        case 3: name = _("Video"); break;
+        case 4: name = _("Screen"); break;
+        default: break;
+    }
+    const wxString text = name + _(" channel disconnected.\r\n");
+    if (channel == 1) HxLogWrite(1000, kSource, 669, "%s", "控制通道断线退会");
+    HxLogWriteText(2, kSource, 671, text);
+    if (wxEvtHandler* sink = Mediator()->GetEventSink()) {
+        auto* event = new wxCommandEvent(EVT_CHANNEL_LOST, -1);
+        event->SetString(text);
+        event->SetInt(channel);
+        wxQueueEvent(sink, event);
+    }
+}
+
+namespace {
+
+// How an exit reason is logged and shown.
+struct ExitReason {
+    int line;
+    const char* log;
+    const char* text;
+    bool byExitRule;   // AutoClose may end quietly
+    bool withText;     // the log line carries the shown text
+};
+
+ExitReason ExitReasonFor(int reason, bool entered) {
+    switch (reason) {
+        case 1: case 2: case 5:
+            if (!entered) return {905, "Exit19: 无法连接服务器", wxTRANSLATE("Failed to connect conference server"), false, false};
+            break;
+        case 3: return {750, "Exit9: 被主席踢出会议", wxTRANSLATE("Your session has been terminated by the host"), true, false};
+        case 4: return {764, "Exit10: 会议正常结束", wxTRANSLATE("Conference ended"), true, false};
+        case 6: return {775, "Exit12: 无法启会", wxTRANSLATE("Failed to start conference"), false, false};
+        case 7: return {784, "Exit11: 无法入会", wxTRANSLATE("Failed to join conference"), false, false};
+        case 8: return {793, "Exit13: 已经在会议室了", wxTRANSLATE("Conference is already in session"), false, false};
+        case 9: return {804, "Exit14: 会议异常结束", wxTRANSLATE("Conference ended"), false, false};
+        case 10: return {814, "Exit15: ", wxTRANSLATE("Exceeded the maximum sessions"), false, true};
+        case 11: return {823, "Exit16: ", wxTRANSLATE("Exceeded the maximum concurrent connections"), false, true};
+        case 12: return {831, "Exit17: 版本不匹配", wxTRANSLATE("Incompatible version, cannot join the conference"), false, false};
+        default: break;
+    }
+    return {838, "Exit18: 通信错误", wxTRANSLATE("Communication Error"), true, false};
+}
+
+}  // namespace
+
+void FrameModel::ExitConferenceNtf(int reason) {
+    ConfStateHolder* state = State();
+    if (IsOwnAppShareOn()) CloseShareViewOfFrame();
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag()) SendToModel(kMiscPanelModelId, 14, 0);
+    if (state->m_nLocalScreenShareState == 2)
+        SendToModel(kMiscPanelModelId, state->GetScreenShareUserId() == GetSelfId() ? 16 : 17, 0);
+
+    const ExitReason exit = ExitReasonFor(reason, state->HasEnteredConference());
+    if (reason == 3) LeaveConference();
+    const wxString text = wxGetTranslation(exit.text);
+    if (exit.withText)
+        HxLogWrite(5, kSource, exit.line, "%s%s", exit.log, text.utf8_str().data());
+    else
+        HxLogWrite(5, kSource, exit.line, "%s", exit.log);
+    if (!m_pPresentation) return;
+    if (exit.byExitRule && SessionFlag(wxT("/Properties/AutoClose")))
+        m_pPresentation->ExitQuietly();
+    else
+        m_pPresentation->ShowExitMessage(text);
+}
+namespace {
+
+// Modes that ask the user first; Boss/Secretary accepts at once.
+bool AsksBeforeAccepting(int mode) { return mode == 0 || mode == 1 || mode == 4; }
+
+}  // namespace
+
+void FrameModel::InviteToPresenterNtf() {
+    if (!AsksBeforeAccepting(State()->GetConfMode())) {
+        ConfCommandHelper().CommandSlot11();
+    } else if (m_pPresentation) {
+        m_pPresentation->ShowInvitation(0, wxString(), 0);
+    }
+}
+
+void FrameModel::InviteSpeakerNtf() {
+    if (!AsksBeforeAccepting(State()->GetConfMode())) {
+        ConfCommandHelper().CommandSlot14();
+    } else if (m_pPresentation) {
+        m_pPresentation->ShowInvitation(1, wxString(), 0);
+    }
+}
+void FrameModel::ParticipantEnterNtf(int userId) {
+    const int self = GetSelfId();
+    if (userId == self || !GetSelf()->IsHost() || !m_pPresentation || !m_pPresentation->IsViewFlagSet()) return;
+    // A newcomer learns that the host's second video is on.
+    if (IConferenceCommand* command = Command()) command->SetSecondVideoHost(self, 1);
+}
+
+void FrameModel::ParticipantExitNtf(int userId) { RelayNtf(7, userId, false); }
+
+void FrameModel::AudioMeterNtf(int level) {
+    if (m_pPresentation) m_pPresentation->UpdateAudioMeter(level);
+}
+
+void FrameModel::ParticipantCheckNtf(int userId, const wxString& name, bool checkedIn) {
+    if (!m_pPresentation) return;
+    const wxString text = SplitAfterDoubleBar(name);
+    if (checkedIn)
+        m_pPresentation->ParticipantEnter(userId, text);
+    else
+        m_pPresentation->ParticipantLeave(userId, text);
+}
+
+void FrameModel::AudioDeviceNtf(int kind, int value) {
+    if (m_pPresentation) m_pPresentation->SetAudioState(kind, value);
+}
+
+void FrameModel::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
+                                int32_t* g) {
+    if (IConferenceController* controller = Controller()) controller->GetNetworkInfo(a, b, c, d, e, f, g);
+}
 void FrameModel::EnableStartingAppShareNtf(bool /*allowed*/) {}
 
 // ---- helpers -----------------------------------------------------------------
 
-void FrameModel::NotifyCommandValue(ICmdArgs* /*args*/) {}
-void FrameModel::ShowNotice(int /*kind*/, const wxString& /*text*/) {}
-void FrameModel::OnMulticastState(const tag_MulticastConnInfo& /*state*/) {}
-void FrameModel::OnRemoteAudioState(int /*userId*/, bool /*on*/) {}
-bool FrameModel::InitAudio() { return false; }
-bool FrameModel::InitVideo() { return false; }
+void FrameModel::NotifyCommandValue(ICmdArgs* args) {
+    if (const auto* value = dynamic_cast<const AbsCmdArgs*>(args)) RelayNtf(65, value->GetValue(), false);
+}
+
+void FrameModel::ShowNotice(int /*kind*/, const wxString& text) {
+    if (m_pPresentation) m_pPresentation->ShowNotice(text);
+}
+void FrameModel::OnMulticastState(const tag_MulticastConnInfo& state) {
+    const wxString address = EngineUtf8Text(state.address);
+    wxString text;
+    switch (state.value0) {
+        case 0: text = wxString::Format(_("Try receiving audio/video from multicast : %s port %d"), address, state.value1); break;
+        case 1: text = _("Failed to join multicast group"); break;
+        case 2: text = wxString::Format(_("Begin receiving audio/video from multicast : %s port %d"), address, state.value1); break;
+        case 3: text = _("Switched to connect directly to server from multicast connection"); break;
+        default: return;
+    }
+    SessionInfoAddLine(text, 0);
+}
+
+void FrameModel::OnRemoteAudioState(int userId, bool on) {
+    if (userId == GetSelfId()) SetRecorderAudio(on);
+}
+
+bool FrameModel::InitAudio() {
+    AudioInitializer initializer;
+    return initializer.Init();
+}
+
+bool FrameModel::InitVideo() {
+    VideoInitializer initializer(m_pPresentation);
+    return initializer.Run();
+}
 void FrameModel::RefreshDeviceCommands() {}
-bool FrameModel::SetRecorderAudio(bool /*on*/) { return true; }
-void FrameModel::EnableButton30(bool /*flag*/) {}
-void FrameModel::CheckButton31(bool /*flag*/) {}
-void FrameModel::EnableButton32ForUser(int /*userId*/, bool /*flag*/) {}
-void FrameModel::UpdateSelfVideoInfo() {}
+bool FrameModel::SetRecorderAudio(bool on) {
+    if (IConferenceController* controller = Controller()) controller->SetRecorderAudio(on ? 1 : 0);
+    return true;
+}
+
+void FrameModel::EnableButton30(bool flag) {
+    State()->m_bRecordingAllowed = flag;
+    UpdateButtonState(30, flag ? 5 : 4);
+}
+
+void FrameModel::CheckButton31(bool flag) { UpdateButtonState(31, flag ? 2 : 3); }
+
+void FrameModel::EnableButton32ForUser(int userId, bool flag) {
+    UpdateButtonState(32, userId == GetSelfId() && flag ? 5 : 4);
+    if (m_pPresentation) m_pPresentation->RefreshModeMenu();
+}
+
+void FrameModel::UpdateSelfVideoInfo() {
+    IConferenceMedia* media = Media();
+    if (media == nullptr || m_pPresentation == nullptr) return;
+    const wxString name = DisplayName(GetSelf());
+    if (!State()->IsVideoDeviceStarted()) {
+        m_pPresentation->SetVideoInfo(name, wxString());
+        return;
+    }
+    const int kbps = media->GetSendVideoBps(0);
+    const uint32_t size = media->GetSendVideoSize(0);  // capture packing
+    m_pPresentation->SetVideoInfo(name, SelfVideoInfoText(static_cast<int>(size & 0xFFFF),
+                                                          static_cast<int>(size >> 16), kbps));
+}
 void FrameModel::ApplyCaptureSize(int /*width*/, int /*height*/) {}
 void FrameModel::FitCaptureSize(wxRect& /*rect*/, int& /*width*/, int& /*height*/) {}
 wxRect FrameModel::GetVideoRect() { return wxRect(0, 0, 800, 600); }
-void FrameModel::ShowMappedCommand(int /*messageId*/) {}
-bool FrameModel::IsAppBarKind1() { return false; }
-void FrameModel::RebuildCaptureSizeMenu() {}
-void FrameModel::OnConferenceRestart() {}
-bool FrameModel::IsFollowLayout() { return true; }
+void FrameModel::ShowMappedCommand(int messageId) {
+    if (m_pPresentation) m_pPresentation->SetViewCommand(Mediator()->MapLayout(messageId));
+}
+
+bool FrameModel::IsAppBarKind1() {
+    IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr;
+    return view != nullptr && view->IsAppBarKind1();
+}
+
+void FrameModel::RebuildCaptureSizeMenu() {
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->RebuildCaptureSizeMenu();
+}
+
+void FrameModel::OnConferenceRestart() {
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->OnConferenceRestart();
+}
+
+bool FrameModel::IsFollowLayout() {
+    IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr;
+    return view == nullptr || view->IsFollowLayout();
+}
 void FrameModel::ApplyShareOwnerMode(int /*kind*/) {}
 void FrameModel::OnOpenFileResult(const wxString& /*path*/, bool /*ok*/) {}
 bool FrameModel::OpenSharedDocumentNow(const wxString& /*path*/) { return false; }
@@ -203,7 +695,25 @@ bool FrameModel::GetRecordingPath(wxString& folder, wxString& name) const {
     name = m_strRecordingFileName;
     return true;
 }
-bool FrameModel::QueryRecorderState() { return true; }
-void FrameModel::StartRecordRepair() {}
-void FrameModel::CloseShareViewOfFrame() {}
-bool FrameModel::IsOwnAppShareOn() { return false; }
+bool FrameModel::QueryRecorderState() {
+    IConferenceRecorder* recorder = Recorder();
+    return recorder == nullptr || recorder->QueryState() != 0;
+}
+
+void FrameModel::StartRecordRepair() {
+    // The repair of interrupted recordings is not built yet: nothing starts,
+    // so the status never waits for a repairer.
+}
+
+void FrameModel::CloseShareViewOfFrame() {
+    wxEvtHandler* sink = Mediator()->GetEventSink();
+    if (sink == nullptr) return;
+    wxCommandEvent event(EVT_FRAME_APP_BAR);
+    event.SetInt(2);
+    sink->ProcessEvent(event);
+}
+
+bool FrameModel::IsOwnAppShareOn() {
+    ConfStateHolder* state = State();
+    return state->IsAppShareOn() && state->GetAppShareUserId() == GetSelfId();
+}

@@ -161,7 +161,7 @@ public:
     void ApplyShareOwnerMode(int kind);
     void OnOpenFileResult(const wxString& path, bool ok);
     bool OpenSharedDocumentNow(const wxString& path);
-    bool OpenSecondVideo(const wxString& path);
+    virtual bool OpenSecondVideo(const wxString& path);
     bool IsSecondVideoPathEmpty() const { return m_strSecondVideoPath.empty(); }
 
     // ---- recording ------------------------------------------------------
