@@ -398,6 +398,9 @@ TEST_F(FrameConferenceTest, ParticipantsBecomeAttendanceRowsAndTheMenuShowsThatP
     m_pFrame->ParticpantLeaveEvent(21, "Guest 21");
     using Rows = std::vector<std::pair<wxString, wxString>>;
     EXPECT_EQ(Attendance(), (Rows{{"Guest 21", "Enter"}, {"Lee, Smith", "Enter"}, {"Guest 21", "Leave"}}));
+    // The user column is wide enough for the longest name.
+    wxListCtrl* list = m_pFrame->GetSessionInfoWnd()->GetAttendanceList();
+    EXPECT_GE(list->GetColumnWidth(1), list->GetTextExtent("Lee, Smith").GetWidth());
     wxCommandEvent page(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_SESSION_LOG_ATTENDANCE);
     m_pFrame->GetEventHandler()->ProcessEvent(page);
     EXPECT_TRUE(m_pFrame->GetSessionInfoWnd()->IsShown());
