@@ -223,37 +223,27 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
     EXPECT_TRUE(first->Running());
 }
 
-// As a new user starts it from the README: the client connects to the engine
-// on this machine, enters, lists the room's participants in the attendance
-// page of the session log and ends with the engine's exit text.
+// As a new user starts it with the README's first command: the sample
+// conference parameters, a fresh profile and the program folder's scenario of
+// the engine on this machine. The client connects, enters, lists the room's
+// participants in the attendance page of the session log and ends with the
+// engine's exit text.
 TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText) {
-    const std::string scenario = m_strRoot + "/scenario.txt";
-    std::ofstream(scenario) << "started join 2 \"Ada Lindqvist\" host\n"
-                               "0       join 3 \"Bruno Keller\"\n"
-                               "entered checkin 2 on\n"
-                               "200     checkin 3 on\n"
-                               "200     join 4 \"Chen Wei\"\n"
-                               "200     checkin 4 on\n"
-                               "500     checkin 3 off\n"
-                               "500     leave 3\n"
-                               "12000   exit 4\n";
-    m_environment.push_back("V7_ENGINE_SCENARIO=" + scenario);
-    const std::string parameters = m_strRoot + "/room.ini";
-    std::ofstream(parameters) << "[Room]\nSessionID=weekly-7\nClientID=1001\nHostID=2\nClientDisplayName=Test User\n"
-                                 "Title=Weekly\n[Properties]\nLogServer=127.0.0.1:7100\nConfMode=1\nQualityPower=2\n"
-                                 "VideoQuality=2\n";
+    const std::string parameters = m_strRoot + "/session.ini";
+    ASSERT_EQ(std::system(("cp " + v7test::ShellQuote(V7_SOURCE_DIR "/samples/meetingdesk-session.ini") + " " +
+                           v7test::ShellQuote(parameters))
+                              .c_str()),
+              0);
     auto run = Start({parameters});
     std::string frame;
-    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000, &frame)) << "no main frame";
+    ASSERT_TRUE(WaitForWindow("Dravenholtium 7.0 - Sample conference", 30000, &frame)) << "no main frame";
     // The start record reached the engine, and the room's check-ins became attendance rows.
     ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 4 entered: Chen Wei") != std::string::npos; },
                                 30000))
         << LogText();
     std::string log = LogText();
-    EXPECT_NE(log.find("[sessionID=weekly-7 "), std::string::npos) << log;
+    EXPECT_NE(log.find("[sessionID=sample-room "), std::string::npos) << log;
     EXPECT_NE(log.find("participant 2 entered: Ada Lindqvist"), std::string::npos);
-    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
-                                10000));
     EXPECT_TRUE(v7test::WaitFor(
         [&] {
             return g_pScreen->Run("xdotool search --onlyvisible --name 'Connection Status' 2>/dev/null | head -1", 10)
@@ -262,11 +252,13 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
         10000))
         << "the connection window stays after the entry";
 
-    // The attendance page, from the frame's menu shortcut.
+    // The attendance page, from the frame's menu shortcut; a participant who
+    // checks out later gets his row there too.
     g_pScreen->Key(frame, "ctrl+shift+a");
     ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
         << "the attendance page was not asked for";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
+                                30000));
     Screenshot("meetingdesk_conference_attendance.png");
 
     // The engine ends the conference: its text is shown, and answering it ends the client.
