@@ -241,6 +241,7 @@ void CMainFrame::ShowExtraPane(bool show) {
     if (wxStatusBar* bar = GetStatusBar()) {
         const int widths[] = {-1, show ? 160 : 0};
         bar->SetStatusWidths(2, widths);
+        bar->SetStatusText(show ? m_strVideoInfo : wxString(), 1);
     }
 }
 
@@ -431,7 +432,8 @@ void CMainFrame::OnConferenceRestart() {
 void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
     // No preview window yet: the status bar's second field carries it.
     m_strVideoInfo = detail.empty() ? title : title + " " + detail;
-    if (wxStatusBar* bar = GetStatusBar()) bar->SetStatusText(m_strVideoInfo, 1);
+    // The field has no width while the extra pane is hidden: it shows the text once shown.
+    if (wxStatusBar* bar = GetStatusBar(); bar && m_bExtraPane) bar->SetStatusText(m_strVideoInfo, 1);
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
