@@ -392,6 +392,19 @@ TEST_F(FrameConferenceTest, TheExitMessageIsShownOnceAndItsAnswerEndsTheClient) 
     EXPECT_EQ(m_pFrame->m_nExits, 2);
 }
 
+// A lost channel ends the conference: its text is the exit message.
+TEST_F(FrameConferenceTest, ALostChannelIsShownAsTheExitMessage) {
+    auto* lost = new wxCommandEvent(EVT_CHANNEL_LOST, -1);
+    lost->SetString("Audio channel disconnected.\r\n");
+    lost->SetInt(2);
+    wxQueueEvent(m_pFrame, lost);
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetExitBox() != nullptr; }, 3000));
+    EXPECT_EQ(m_pFrame->GetExitBox()->GetMessageText()->GetLabel(), "Audio channel disconnected.");
+    // Closed without an answer, the client ends all the same.
+    m_pFrame->GetExitBox()->Destroy();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->m_nExits == 1; }, 3000));
+}
+
 TEST_F(FrameConferenceTest, ParticipantsBecomeAttendanceRowsAndTheMenuShowsThatPage) {
     m_pFrame->ParticpantEnterEvent(21, "Guest 21");
     m_pFrame->ParticpantEnterEvent(22, "Lee, Smith");
