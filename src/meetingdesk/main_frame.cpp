@@ -6,18 +6,55 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include "conn_info_wnd.h"
+#include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
+#include "fly_message_box.h"
 #include "session_info_wnd.h"
+#include "ui_logic_layer/frame_events.h"
+#include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "util/log_engine.h"
 
 namespace {
 constexpr char kSource[] = "./main_frame";
+// How long an unanswered exit message stays before the client ends by itself.
+constexpr int kExitMessageSeconds = 30;
+
+IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
+
+wxString FromArea(const char16_t* area, size_t count) {
+    std::wstring text;
+    for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
+    return wxString(text);
 }
 
+int ModeMenuId(int mode) {
+    switch (mode) {
+        case 0: return CMainFrame::ID_MODE_HOST_CONTROL;
+        case 1: return CMainFrame::ID_MODE_INTERACTIVE;
+        case 3: return CMainFrame::ID_MODE_BOSS_SECRETARY;
+        case 4: return CMainFrame::ID_MODE_VIDEO_CONFERENCE;
+        default: return 0;
+    }
+}
+}  // namespace
+
+IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
+    IVelPPTPresentationEvent* previous = g_pSlideShowEvent;
+    g_pSlideShowEvent = event;
+    return previous;
+}
+
+wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
+
 CMainFrame::~CMainFrame() {
+    if (g_pSlideShowEvent == this) PPTP_SetNotifyEvent(nullptr);
+    // The box goes with the frame's children, after this object: it must not call back.
+    ForgetExitBox();
+    DestroyPopups();
     // Detached from the menu bar, the layout menu is the frame's to delete.
     if (m_pLayoutMenu != nullptr && m_pLayoutMenu->GetMenuBar() == nullptr) delete m_pLayoutMenu;
     m_pLayoutMenu = nullptr;
@@ -42,12 +79,16 @@ void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
 }
 
 bool CMainFrame::StartConferenceController() {
+    // A connection still running reads the controller that is about to be replaced.
+    if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
     bool ok = ConfUIModelMediator::Instance()->StartController(this);
-    m_presentation.Init(this);
+    m_presentation.Init(this, &m_model);
     return ok;
 }
 
 void CMainFrame::StopConferenceController() {
+    // The connection thread reads the controller: it ends before the controller goes.
+    if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
     m_presentation.Detach(0);
     ConfStateHolder::Instance()->Snapshot();
     ConfUIModelMediator::Instance()->StopController();
@@ -75,6 +116,20 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnHotKey, this, ID_HOT_KEY);
     Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
     Bind(wxEVT_CONF_MSG_NOTIFICATION, &CMainFrame::OnConfMsgNotification, this);
+    Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnAppBarEvent, this);
+    Bind(EVT_FRAME_APP_BAR, &CMainFrame::OnAppBarEvent, this);
+    Bind(EVT_CHANNEL_LOST, &CMainFrame::OnChannelLost, this);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnConnectionButton, this, ID_CONNECTION_BUTTON);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSessionLogPage, this, ID_SESSION_LOG_EVENTS,
+         ID_SESSION_LOG_ROOM);
+
+    m_pSessionInfoWnd = new wxSessionInfoWnd(this, GetStatusBar());
+    m_pConnInfoWnd = new wxConnInfoWnd();
+    if (!m_pConnInfoWnd->Create(this)) {
+        m_pConnInfoWnd->Destroy();
+        m_pConnInfoWnd = nullptr;
+    }
+    PPTP_SetNotifyEvent(this);
 
     UIFrameHelper::FillCaptureSizeLabels(m_qualityLabels);
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);
@@ -94,6 +149,10 @@ void CMainFrame::CreateMenus() {
     conference->AppendCheckItem(ID_FOLLOW_LAYOUT, _("Follow layout"));
     conference->Check(ID_FOLLOW_LAYOUT, true);
     conference->AppendCheckItem(ID_HOST_SECOND_VIDEO, _("Host's 2nd Video"));
+    conference->AppendSeparator();
+    conference->Append(ID_SESSION_LOG_EVENTS, _("Session Log") + "\tCtrl+Shift+E");
+    conference->Append(ID_SESSION_LOG_ATTENDANCE, _("Attendance") + "\tCtrl+Shift+A");
+    conference->Append(ID_SESSION_LOG_ROOM, _("Room Information") + "\tCtrl+Shift+R");
     conference->AppendSeparator();
     conference->Append(wxID_EXIT, _("Exit"));
     bar->Append(conference, _("Conference"));
@@ -149,10 +208,13 @@ void CMainFrame::CreatePanels() {
 
 void CMainFrame::StartConference(bool restart, int value) {
     HxLogWrite(3, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
+    if (m_pConnInfoWnd && !m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(true);
     int delay = 2;
     if (m_nParticipantCount > 50) {
         delay = ReconnectDelaySeconds(m_nParticipantCount);
-        SetStatusText(wxString("Please wait ") << delay << " seconds", 0);
+        const wxString wait = wxString(_("Please wait ")) << delay << _(" seconds");
+        SetStatusText(wait, 0);
+        if (m_pConnInfoWnd) m_pConnInfoWnd->AddLog(wait, 0);
     }
     if (!StartConferenceController())
         HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
@@ -179,10 +241,10 @@ void CMainFrame::ShowExtraPane(bool show) {
     if (wxStatusBar* bar = GetStatusBar()) {
         const int widths[] = {-1, show ? 160 : 0};
         bar->SetStatusWidths(2, widths);
+        bar->SetStatusText(show ? m_strVideoInfo : wxString(), 1);
     }
 }
 
-void CMainFrame::ShowConnectStatus(const ChannelConnectionPara& /*channel*/) {}
 
 void CMainFrame::BuildCaptureSizeMenu(int /*value*/) {
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);
@@ -205,7 +267,11 @@ bool CMainFrame::IsFollowLayout() {
     return item->IsChecked();
 }
 
-void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) { ++m_nStatisticsTicks; }
+void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) {
+    ++m_nStatisticsTicks;
+    // The slide show that ended by itself is closed two ticks later.
+    if (m_nSlideShowRelease > 0 && --m_nSlideShowRelease == 0) CloseShareView(true);
+}
 
 void CMainFrame::OnHotKey(wxCommandEvent& event) {
     m_hotKeys.push_back(event.GetInt());
@@ -213,15 +279,324 @@ void CMainFrame::OnHotKey(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The final exit: no more hot keys, no more statistics.
+    // The final exit: no more notifications, hot keys or statistics.
     m_bClosing = true;
     m_statisticsTimer.Stop();
     m_keyboardHook.Uninstall();
     StopConferenceController();
+    DestroyPopups();
     event.Skip();
 }
 
 bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
     if (frame == nullptr || event.GetEventType() != wxEVT_KEY_DOWN) return false;
     return frame->HandleKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
+}
+
+// ---- The conference side's view operations ------------------------------------------
+
+void CMainFrame::DestroyPopups() {
+    if (m_pConnInfoWnd) {
+        m_pConnInfoWnd->StopConnect();
+        m_pConnInfoWnd->Destroy();
+        m_pConnInfoWnd = nullptr;
+    }
+    if (m_pSessionInfoWnd) {
+        m_pSessionInfoWnd->Destroy();
+        m_pSessionInfoWnd = nullptr;
+    }
+}
+
+void CMainFrame::StartConnection(int value) {
+    if (!m_pConnInfoWnd) return;
+    const bool ssl = meetingdesk::ConfigHolder::Instance()->GetSession().GetSSL() == 1;
+    if (!m_pConnInfoWnd->StartConnect(ssl, value))
+        HxLogWrite(4, kSource, __LINE__, "StartConnect refused, value=%d", value);
+}
+
+void CMainFrame::ShowConnectStatus(const ChannelConnectionPara& channel) {
+    ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &channel, 0));
+}
+
+void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
+    const ChannelConnectionPara& para = channel.GetPara();
+    const wxString server = FromArea(para.server, std::size(para.server));
+    const wxString transport = ConnectionParaAdvisor::GetProtocolName(static_cast<unsigned>(para.protocol));
+    wxString name = ConnectionParaAdvisor::GetChannelTypeName(channel.GetChannelType());
+    if (channel.GetChannelType() == 0) name.clear();
+    const wxString prefix = name.empty() ? wxString() : wxString::Format(_("%s channel: "), wxGetTranslation(name));
+    wxString text;
+    int type = 0;
+    switch (channel.GetResult()) {
+        case ConnectionParaAdvisor::kConnected:
+            text = wxString::Format(_("Connected to %s:%d (%s)."), server, para.port, transport);
+            type = 1;
+            break;
+        case ConnectionParaAdvisor::kFailed:
+            text = wxString::Format(_("Could not connect to %s:%d (%s)."), server, para.port, transport);
+            type = 3;
+            break;
+        default:
+            text = wxString::Format(_("Connecting to %s:%d (%s)..."), server, para.port, transport);
+            break;
+    }
+    if (m_pConnInfoWnd)
+        m_pConnInfoWnd->AddLog(prefix + text, type);
+    else
+        SessionInfoAddLine(prefix + text, type);
+}
+
+void CMainFrame::OnEnterConferenceResult(bool ok, const wxString& text) {
+    if (ok) {
+        if (m_pConnInfoWnd && m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(false);
+        SetStatusText(text.empty() ? wxString(_("In conference")) : text, 0);
+        SessionInfoAddLine(_("Entered the conference."), 1);
+        return;
+    }
+    // The connection window stays, with its Close button, until the user closes it.
+    if (m_pConnInfoWnd) {
+        if (!m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(true);
+        m_pConnInfoWnd->AddLog(text, 4);
+        m_pConnInfoWnd->SetCancelable(true, false);
+    } else {
+        SessionInfoAddLine(text, 4);
+    }
+}
+
+void CMainFrame::ShowExitMessage(const wxString& text) {
+    HxLogWriteText(3, kSource, __LINE__, "ShowExitMessage: " + text);
+    SessionInfoAddLine(text, 3);
+    // A second exit while the first message waits adds nothing.
+    if (m_pExitBox != nullptr || m_bClosing) return;
+    m_strExitText = text;
+    if (m_pConnInfoWnd && m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(false);
+    wxFMMsgDlg* box = ShowFlyMessageBox(this, text, wxGetTranslation(wxT("Dravenholtium 7")), wxOK | wxICON_INFORMATION);
+    if (box == nullptr || box->WasRefused()) {
+        FinishExit();
+        return;
+    }
+    m_pExitBox = box;
+    // Run before the box's own button handler, which then destroys the box.
+    box->Bind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
+    box->Bind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
+    box->StartAutoClose(kExitMessageSeconds, ID_FLY_OK, false);
+}
+
+void CMainFrame::OnExitBoxButton(wxCommandEvent& event) {
+    event.Skip();
+    if (event.GetId() != ID_FLY_OK || m_pExitBox == nullptr) return;
+    ForgetExitBox();
+    CallAfter(&CMainFrame::FinishExit);
+}
+
+void CMainFrame::OnExitBoxDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    // Closed without an answer: the client ends all the same.
+    if (m_pExitBox == nullptr || event.GetEventObject() != m_pExitBox) return;
+    ForgetExitBox();
+    CallAfter(&CMainFrame::FinishExit);
+}
+
+void CMainFrame::ForgetExitBox() {
+    if (m_pExitBox == nullptr) return;
+    m_pExitBox->Unbind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
+    m_pExitBox->Unbind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
+    m_pExitBox = nullptr;
+}
+
+void CMainFrame::ExitQuietly() {
+    HxLogWrite(3, kSource, __LINE__, "%s", "ExitQuietly");
+    // Not from inside the notification that asked for it.
+    CallAfter(&CMainFrame::FinishExit);
+}
+
+void CMainFrame::FinishExit() {
+    if (m_bClosing) return;
+    Close(true);
+}
+
+void CMainFrame::ParticpantEnterEvent(int userId, const wxString& text) {
+    HxLogWriteText(3, kSource, __LINE__, wxString::Format("participant %d entered: ", userId) + text);
+    if (m_pSessionInfoWnd) m_pSessionInfoWnd->AddAttendance(text, "Enter");
+}
+
+void CMainFrame::ParticpantLeaveEvent(int userId, const wxString& text) {
+    HxLogWriteText(3, kSource, __LINE__, wxString::Format("participant %d left: ", userId) + text);
+    if (m_pSessionInfoWnd) m_pSessionInfoWnd->AddAttendance(text, "Leave");
+}
+
+void CMainFrame::OnConferenceRestart() {
+    SetTitle(BaseTitle() + meetingdesk::ConfigHolder::Instance()->GetSession().GetTitle());
+}
+
+void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
+    // No preview window yet: the status bar's second field carries it.
+    m_strVideoInfo = detail.empty() ? title : title + " " + detail;
+    // The field has no width while the extra pane is hidden: it shows the text once shown.
+    if (wxStatusBar* bar = GetStatusBar(); bar && m_bExtraPane) bar->SetStatusText(m_strVideoInfo, 1);
+}
+
+void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
+    if (kind < 0 || kind > 2) return;
+    if (kind == 2) {
+        long autoAccept = 0;
+        meetingdesk::ConfigHolder::Instance()->GetSession().ReadLong(wxT("/Properties/AutoAccept"), &autoAccept, 0L);
+        if (autoAccept != 0) {
+            auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
+            accept->SetInt(userId);
+            if (ConfStateHolder::Instance()->GetConfMode() == 3) accept->SetExtraLong(2463);
+            wxQueueEvent(this, accept);
+            return;
+        }
+    }
+    // The question windows come with the popups; until then the invitation is noted.
+    SessionInfoAddLine(text, 1);
+}
+
+void CMainFrame::NotifyPipe(int kind, int value, bool flag) {
+    HxLogWrite(3, kSource, __LINE__, "NotifyPipe kind=%d value=%d flag=%d", kind, value, flag ? 1 : 0);
+}
+
+void CMainFrame::CloseShareView(bool /*flag*/) {
+    // Ends the shared view and leaves the app bar.
+    m_nAppBarState = 0;
+    m_nSlideShowRelease = 0;
+}
+
+void CMainFrame::OnSlideShowEnd(int flag) {
+    if (flag == 0) m_nSlideShowRelease = 2;
+}
+
+void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
+    // Nothing is shared through the app bar: nothing to end.
+    if (m_nAppBarState == 0) return;
+    if (event.GetInt() == 2) {
+        CloseShareView(true);
+        if (m_pSessionInfoWnd) m_pSessionInfoWnd->Show(false);
+    }
+}
+
+void CMainFrame::OnChannelLost(wxCommandEvent& event) {
+    HxLogWriteText(4, kSource, __LINE__, wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
+    if (m_bClosing) return;
+    // Without the channel the conference cannot go on: the user is told and the client ends.
+    wxString text = event.GetString();
+    text.Trim(true);
+    ShowExitMessage(text);
+}
+
+void CMainFrame::OnConnectionButton(wxCommandEvent& /*event*/) {
+    HxLogWrite(3, kSource, __LINE__, "%s", "用户取消连接");
+    FinishExit();
+}
+
+void CMainFrame::OnSessionLogPage(wxCommandEvent& event) {
+    HxLogWrite(3, kSource, __LINE__, "session log page %d shown", event.GetId());
+    if (!m_pSessionInfoWnd) return;
+    switch (event.GetId()) {
+        case ID_SESSION_LOG_EVENTS: m_pSessionInfoWnd->ShowEventsPage(); break;
+        case ID_SESSION_LOG_ATTENDANCE: m_pSessionInfoWnd->ShowAttendancePage(); break;
+        default: m_pSessionInfoWnd->ShowRoomPage(); break;
+    }
+    m_pSessionInfoWnd->Show(true);
+    m_pSessionInfoWnd->Raise();
+}
+
+void CMainFrame::UpdateHostControlMenu(int mode) {
+    const int id = ModeMenuId(mode);
+    if (id != 0 && m_pModeMenu && m_pModeMenu->FindItem(id)) m_pModeMenu->Check(id, true);
+}
+
+void CMainFrame::EnableItem(int id, bool enable) {
+    wxMenuBar* bar = GetMenuBar();
+    if (bar && bar->FindItem(id)) bar->Enable(id, enable);
+}
+
+void CMainFrame::EnableItemByState(int id, int state) {
+    if (state == 5) EnableItem(id, true);
+    else if (state == 4) EnableItem(id, false);
+}
+
+namespace {
+// The menu item of each command-state index that is enabled for 5 and
+// disabled for 4.
+int MenuOfIndex(int index) {
+    switch (index) {
+        case 1: return 10102;
+        case 8: return 10103;
+        case 12: return 10137;
+        case 13: return 10135;
+        case 14: return 10136;
+        case 15: return 10120;
+        case 23: return 10110;
+        case 25: return 10201;
+        case 26: return 10202;
+        default: return 0;
+    }
+}
+}  // namespace
+
+void CMainFrame::SetCommandState(int index, int state) {
+    switch (index) {
+        case 0:
+            if (state == 0 || state == 1) EnableItem(10101, state == 0);
+            return;
+        case 2: EnableItem(10401, state != 4); return;
+        case 3: {
+            bool enable = state != 4;
+            IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
+            if (enable && media != nullptr && !media->IsMicrophoneAvailable()) enable = false;
+            EnableItem(10403, enable);
+            return;
+        }
+        case 4: EnableItem(10404, state != 4); return;
+        case 5:
+            if (state == 0 || state == 5) EnableItem(10130, true);
+            else if (state == 1 || state == 4) EnableItem(10130, false);
+            return;
+        case 7:
+            if (state == 0) EnableItem(10703, true);
+            if (state == 0 || state == 5) EnableItem(ID_ACCEPT_SCREEN_CONTROL, true);
+            else if (state == 1 || state == 4) EnableItem(ID_ACCEPT_SCREEN_CONTROL, false);
+            return;
+        case 9:
+            if (state == 5) EnableItem(10104, UserCollection::Instance()->GetUserCount() > 1);
+            else if (state == 4) EnableItem(10104, false);
+            return;
+        case 28: EnableItem(10230, state == 5); return;
+        case 29: EnableItem(10231, state == 5); return;
+        case 30: EnableItem(10132, state == 5); return;
+        case 32: EnableItem(ID_FOLLOW_LAYOUT, state == 5); return;
+        default: break;
+    }
+    if (const int id = MenuOfIndex(index)) EnableItemByState(id, state);
+}
+
+void CMainFrame::SetCheckState(int index, int state) {
+    // 2 checks, 3 clears the item of the index.
+    if (state != 2 && state != 3) return;
+    int id = 0;
+    switch (index) {
+        case 2: id = 10401; break;
+        case 3: id = 10403; break;
+        case 4: id = 10404; break;
+        case 32: id = ID_FOLLOW_LAYOUT; break;
+        default: id = MenuOfIndex(index); break;
+    }
+    wxMenuBar* bar = GetMenuBar();
+    wxMenuItem* item = (bar && id != 0) ? bar->FindItem(id) : nullptr;
+    if (item && item->IsCheckable()) item->Check(state == 2);
+}
+
+void CMainFrame::UpdateToolState(int index, int flag) {
+    if (index == 1) {
+        if (!flag) {
+            EnableItem(10102, false);
+            return;
+        }
+        std::shared_ptr<IUser> self = UserCollection::Instance()->GetSelf();
+        EnableItem(10102, !(self && self->IsPresenter()));
+    } else if (index == 5) {
+        EnableItem(10130, flag != 0);
+    }
 }

@@ -204,6 +204,13 @@ void wxSessionInfoWnd::AddAttendance(const wxString& user, const wxString& event
     m_pAttendance->SetItem(row, 1, user);
     m_pAttendance->SetItem(row, 2, event);
     m_pAttendance->SetItem(row, 3, wxDateTime::Now().Format("%X"));
+    // The columns follow their contents, never narrower than their headings.
+    for (int column = 1; column <= 3; ++column) {
+        m_pAttendance->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int content = m_pAttendance->GetColumnWidth(column);
+        m_pAttendance->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        if (m_pAttendance->GetColumnWidth(column) < content) m_pAttendance->SetColumnWidth(column, content);
+    }
 }
 
 void wxSessionInfoWnd::AddRoomRow(const wxString& field, const wxString& value) {

@@ -14,7 +14,15 @@
 #include "main_frame.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "popup_test_env.h"
+#include "window_snapshot.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "conn_info_wnd.h"
+#include "fly_message_box.h"
+#include "session_info_wnd.h"
+#include "ui_logic_layer/cmd_args.h"
+#include "ui_logic_layer/conf_command_distributor.h"
+#include <wx/filename.h>
+#include <fstream>
 
 namespace {
 
@@ -35,6 +43,7 @@ protected:
         m_pFrame->Destroy();
         popup_test::RunEvents(100);
         meetingdesk::ConfigHolder::Release();
+        ConfUIModelMediator::Release();
         PopupTest::TearDown();
     }
     CMainFrame* m_pFrame = nullptr;
@@ -142,8 +151,10 @@ namespace {
 class RecordingFrame : public CMainFrame {
 public:
     std::vector<int> m_dispatched;
+    int m_nExits = 0;
 
 protected:
+    void FinishExit() override { ++m_nExits; }
     void DispatchToModels(const std::shared_ptr<IMessageArgs>& record) override {
         m_dispatched.push_back(record->GetId());
     }
@@ -162,6 +173,8 @@ protected:
         m_pFrame->Destroy();
         popup_test::RunEvents(100);
         meetingdesk::ConfigHolder::Release();
+        // After the frame: its model leaves the mediator's registry first.
+        ConfUIModelMediator::Release();
         PopupTest::TearDown();
     }
     void Post(int id) {
@@ -248,6 +261,244 @@ TEST_F(ConfMsgHandlerTest, StartingTheConferenceLeavesOneDelayedConnectionStart)
     m_pFrame->StopConferenceController();
     EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 0u);
     ConfUIModelMediator::Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's conference side with conference parameters of the test's own.
+class FrameConferenceTest : public ConfMsgHandlerTest {
+protected:
+    void SetUp() override {
+        ConfMsgHandlerTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_strDir = wxFileName::CreateTempFileName("v7-md-frame").utf8_string();
+        wxRemoveFile(wxString::FromUTF8(m_strDir));
+        wxFileName::Mkdir(wxString::FromUTF8(m_strDir), 0700, wxPATH_MKDIR_FULL);
+        m_pFrame->Show();
+        popup_test::RunEvents(100);
+    }
+    void TearDown() override {
+        ConfStateHolder::Instance()->SetAppShareOn(false);
+        ConfStateHolder::Instance()->SetAppShareUserId(0);
+        if (m_pFrame) m_pFrame->StopConferenceController();
+        ConfMsgHandlerTest::TearDown();
+        wxFileName::Rmdir(wxString::FromUTF8(m_strDir), wxPATH_RMDIR_RECURSIVE);
+    }
+    void LoadSession(const std::string& text) {
+        meetingdesk::ConfigHolder::Release();
+        const std::string path = m_strDir + "/session.ini";
+        std::ofstream(path) << text;
+        meetingdesk::ConfigHolder* holder = meetingdesk::ConfigHolder::Instance();
+        ASSERT_TRUE(holder->GetSession().Open(wxString::FromUTF8(path)));
+        ASSERT_TRUE(holder->GetSession().Read());
+        holder->GetGeneral().SetFilePath(wxString::FromUTF8(m_strDir + "/general.ini"));
+    }
+    wxString ConnLog() const { return m_pFrame->GetConnInfoWnd()->GetLogControl()->GetValue(); }
+    std::vector<std::pair<wxString, wxString>> Attendance() const {
+        wxListCtrl* list = m_pFrame->GetSessionInfoWnd()->GetAttendanceList();
+        std::vector<std::pair<wxString, wxString>> rows;
+        for (int row = 0; row < list->GetItemCount(); ++row) rows.emplace_back(list->GetItemText(row, 1), list->GetItemText(row, 2));
+        return rows;
+    }
+    std::string m_strDir;
+};
+
+constexpr char kSession[] =
+    "[Room]\nSessionID=room-5\nClientID=1001\nHostID=1000\nClientDisplayName=Ada\nTitle=Weekly\nMyStream=127.0.0.1\n"
+    "[Properties]\nConfMode=1\n";
+
+TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryClosesTheConnectionWindow) {
+    LoadSession(kSession);
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    conference_engine::SimulatedEngine& engine =
+        *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    wxConnInfoWnd* conn = m_pFrame->GetConnInfoWnd();
+    ASSERT_NE(conn, nullptr);
+    conn->SetStartDelay(std::chrono::milliseconds(0));
+    conn->Show(true);
+    EXPECT_FALSE(m_pFrame->IsEnabled());  // the frame waits behind the window
+    m_pFrame->StartConnection(0);
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return conn->GetLastOutcome() == wxConnThread::kStarted; }, 10000));
+    EXPECT_EQ(engine.Journal().Count("SetCandidates"), 1u);
+    const auto starts = engine.Journal().Calls("StartConference");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].texts.at(0), u"room-5");
+    EXPECT_NE(ConnLog().Find("Fetching available server list..."), wxNOT_FOUND) << ConnLog();
+    EXPECT_NE(ConnLog().Find("Start Conference..."), wxNOT_FOUND) << ConnLog();
+    // The session log window has every line too.
+    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("Start Conference..."), wxNOT_FOUND);
+
+    ChannelConnectionPara channel{};
+    channel.protocol = 1;
+    channel.port = 443;
+    conference_engine::CopyToArea(channel.server, u"10.0.0.7");
+    m_pFrame->ShowConnectStatus(channel);
+    EXPECT_NE(ConnLog().Find("Connecting to 10.0.0.7:443 (TCP)..."), wxNOT_FOUND) << ConnLog();
+    // The model passes the whole channel record: its state and channel name show.
+    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, &channel, 2));
+    EXPECT_NE(ConnLog().Find("Audio channel: Connected to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
+    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kFailed, &channel, 3));
+    EXPECT_NE(ConnLog().Find("Video channel: Could not connect to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(conn, popup_test::ScreenshotPath("meetingdesk_connection_window")));
+
+    m_pFrame->OnEnterConferenceResult(true, wxString());
+    EXPECT_FALSE(conn->IsShown());
+    EXPECT_TRUE(m_pFrame->IsEnabled());
+}
+
+TEST_F(FrameConferenceTest, UnusableParametersAndARefusedEntryLeaveTheWindowWithClose) {
+    LoadSession("[Room]\nClientID=1001\n");
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    wxConnInfoWnd* conn = m_pFrame->GetConnInfoWnd();
+    conn->Show(true);
+    m_pFrame->StartConnection(0);
+    EXPECT_FALSE(conn->IsConnecting());
+    EXPECT_NE(ConnLog().Find("SessionID"), wxNOT_FOUND) << ConnLog();
+    EXPECT_TRUE(conn->GetButton()->IsEnabled());
+    EXPECT_EQ(conn->GetButton()->GetLabel(), "Close");
+
+    conn->Show(false);
+    m_pFrame->OnEnterConferenceResult(false, "The conference is full.");
+    EXPECT_TRUE(conn->IsShown());
+    EXPECT_NE(ConnLog().Find("The conference is full."), wxNOT_FOUND);
+    // Its button ends the client.
+    wxCommandEvent click(wxEVT_BUTTON, wxConnInfoWnd::ID_CONN_BUTTON);
+    conn->GetButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(m_pFrame->m_nExits, 1);
+}
+
+TEST_F(FrameConferenceTest, TheExitMessageIsShownOnceAndItsAnswerEndsTheClient) {
+    m_pFrame->ShowExitMessage("The host has ended the conference.");
+    wxFMMsgDlg* box = m_pFrame->GetExitBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessageText()->GetLabel(), "The host has ended the conference.");
+    m_pFrame->ShowExitMessage("Another exit");
+    EXPECT_EQ(m_pFrame->GetExitBox(), box);
+    EXPECT_EQ(m_pFrame->GetExitText(), "The host has ended the conference.");
+    EXPECT_EQ(m_pFrame->m_nExits, 0);
+    wxCommandEvent ok(wxEVT_BUTTON, ID_FLY_OK);
+    ok.SetEventObject(box->GetButton(ID_FLY_OK));
+    box->GetButton(ID_FLY_OK)->GetEventHandler()->ProcessEvent(ok);
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->m_nExits == 1; }, 3000));
+    EXPECT_EQ(m_pFrame->GetExitBox(), nullptr);
+    popup_test::RunEvents(100);
+    EXPECT_EQ(m_pFrame->m_nExits, 1);
+
+    m_pFrame->ExitQuietly();
+    EXPECT_EQ(m_pFrame->m_nExits, 1);  // not from inside the caller
+    popup_test::RunEvents(100);
+    EXPECT_EQ(m_pFrame->m_nExits, 2);
+}
+
+// A lost channel ends the conference: its text is the exit message.
+TEST_F(FrameConferenceTest, ALostChannelIsShownAsTheExitMessage) {
+    auto* lost = new wxCommandEvent(EVT_CHANNEL_LOST, -1);
+    lost->SetString("Audio channel disconnected.\r\n");
+    lost->SetInt(2);
+    wxQueueEvent(m_pFrame, lost);
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetExitBox() != nullptr; }, 3000));
+    EXPECT_EQ(m_pFrame->GetExitBox()->GetMessageText()->GetLabel(), "Audio channel disconnected.");
+    // Closed without an answer, the client ends all the same.
+    m_pFrame->GetExitBox()->Destroy();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->m_nExits == 1; }, 3000));
+}
+
+TEST_F(FrameConferenceTest, ParticipantsBecomeAttendanceRowsAndTheMenuShowsThatPage) {
+    m_pFrame->ParticpantEnterEvent(21, "Guest 21");
+    m_pFrame->ParticpantEnterEvent(22, "Lee, Smith");
+    m_pFrame->ParticpantLeaveEvent(21, "Guest 21");
+    using Rows = std::vector<std::pair<wxString, wxString>>;
+    EXPECT_EQ(Attendance(), (Rows{{"Guest 21", "Enter"}, {"Lee, Smith", "Enter"}, {"Guest 21", "Leave"}}));
+    // The user column is wide enough for the longest name.
+    wxListCtrl* list = m_pFrame->GetSessionInfoWnd()->GetAttendanceList();
+    EXPECT_GE(list->GetColumnWidth(1), list->GetTextExtent("Lee, Smith").GetWidth());
+    wxCommandEvent page(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_SESSION_LOG_ATTENDANCE);
+    m_pFrame->GetEventHandler()->ProcessEvent(page);
+    EXPECT_TRUE(m_pFrame->GetSessionInfoWnd()->IsShown());
+    EXPECT_EQ(m_pFrame->GetSessionInfoWnd()->GetNotebook()->GetSelection(), 1);
+}
+
+TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
+    LoadSession(std::string(kSession) + "AutoAccept=1\n");
+    m_pFrame->OnConferenceRestart();
+    EXPECT_EQ(m_pFrame->GetTitle(), "Dravenholtium 7.0 - Weekly");
+
+    m_pFrame->UpdateHostControlMenu(3);
+    EXPECT_TRUE(m_pFrame->GetModeMenu()->IsChecked(CMainFrame::ID_MODE_BOSS_SECRETARY));
+    wxMenuBar* bar = m_pFrame->GetMenuBar();
+    m_pFrame->SetCommandState(32, 4);
+    EXPECT_FALSE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
+    m_pFrame->SetCommandState(32, 5);
+    EXPECT_TRUE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
+    m_pFrame->SetCheckState(32, 3);
+    EXPECT_FALSE(bar->IsChecked(CMainFrame::ID_FOLLOW_LAYOUT));
+    m_pFrame->SetCheckState(32, 2);
+    EXPECT_TRUE(bar->IsChecked(CMainFrame::ID_FOLLOW_LAYOUT));
+    // Indexes without an item of this frame change nothing.
+    for (int index : {0, 1, 2, 3, 7, 9, 24, 27, 99}) m_pFrame->SetCommandState(index, 4);
+    m_pFrame->UpdateToolState(1, 0);
+    EXPECT_TRUE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
+
+    m_pFrame->SetVideoInfo("640x480", "512kbps");
+    EXPECT_EQ(m_pFrame->GetVideoInfo(), "640x480 512kbps");
+
+    // A control request is accepted at once when AutoAccept is set.
+    std::vector<std::pair<int, long>> accepted;
+    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
+                   CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
+    m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
+    ConfStateHolder::Instance()->SetConfMode(3);
+    m_pFrame->ShowInvitation(2, "again", 22);
+    ConfStateHolder::Instance()->SetConfMode(0);
+    m_pFrame->ShowInvitation(7, "ignored", 23);
+    popup_test::RunEvents(100);
+    EXPECT_EQ(accepted, (std::vector<std::pair<int, long>>{{21, 0}, {22, 2463}}));
+}
+
+TEST_F(FrameConferenceTest, AModeChangeEndsOnlyTheLocalUsersApplicationShare) {
+    LoadSession(kSession);
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
+    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(controller);
+    engine.SetOwnIdForStart(9);
+    ConferenceStartParams params{};
+    conference_engine::CopyToArea(params.sessionId, u"room-5");
+    conference_engine::CopyToArea(params.clientName, u"1001||Ada");
+    ASSERT_EQ(controller->StartConference(&params), 0);
+    ASSERT_TRUE(engine.WaitIdle());
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetIgnoreNotifications(true);  // the models are not what is looked at here
+
+    struct Case {
+        int shareUser;
+        int expectedAppBar;
+    };
+    for (const Case& c : {Case{21, 2}, Case{9, 0}}) {
+        m_pFrame->SetAppBarState(2);
+        state->SetAppShareOn(true);
+        state->SetAppShareUserId(c.shareUser);
+        AbsCmdArgs mode(9, 4);
+        EXPECT_FALSE(ConfCommandDistributor().ChangeConfMode(&mode));
+        popup_test::RunEvents(100);
+        EXPECT_EQ(m_pFrame->GetAppBarState(), c.expectedAppBar) << c.shareUser;
+        EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetSession().GetConfMode(), 4);
+    }
+    EXPECT_EQ(engine.Journal().Count("SetConfMode"), 2u);
+}
+
+TEST_F(FrameConferenceTest, ASlideShowThatEndedByItselfIsClosedTwoTicksLater) {
+    m_pFrame->SetAppBarState(1);
+    EXPECT_TRUE(m_pFrame->IsAppBarKind1());
+    m_pFrame->OnSlideShowEnd(1);
+    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 0);
+    m_pFrame->OnSlideShowEnd(0);
+    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 2);
+    const int ticks = m_pFrame->GetStatisticsTicks();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetStatisticsTicks() >= ticks + 2; }, 6000));
+    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 0);
+    EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
 }
 
 }  // namespace

@@ -223,6 +223,56 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
     EXPECT_TRUE(first->Running());
 }
 
+// As a new user starts it with the README's first command: the sample
+// conference parameters, a fresh profile and the program folder's scenario of
+// the engine on this machine. The client connects, enters, lists the room's
+// participants in the attendance page of the session log and ends with the
+// engine's exit text.
+TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText) {
+    const std::string parameters = m_strRoot + "/session.ini";
+    ASSERT_EQ(std::system(("cp " + v7test::ShellQuote(V7_SOURCE_DIR "/samples/meetingdesk-session.ini") + " " +
+                           v7test::ShellQuote(parameters))
+                              .c_str()),
+              0);
+    auto run = Start({parameters});
+    std::string frame;
+    ASSERT_TRUE(WaitForWindow("Dravenholtium 7.0 - Sample conference", 30000, &frame)) << "no main frame";
+    // The start record reached the engine, and the room's check-ins became attendance rows.
+    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 4 entered: Chen Wei") != std::string::npos; },
+                                30000))
+        << LogText();
+    std::string log = LogText();
+    EXPECT_NE(log.find("[sessionID=sample-room "), std::string::npos) << log;
+    EXPECT_NE(log.find("participant 2 entered: Ada Lindqvist"), std::string::npos);
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] {
+            return g_pScreen->Run("xdotool search --onlyvisible --name 'Connection Status' 2>/dev/null | head -1", 10)
+                .empty();
+        },
+        10000))
+        << "the connection window stays after the entry";
+
+    // The attendance page, from the frame's menu shortcut; a participant who
+    // checks out later gets his row there too.
+    g_pScreen->Key(frame, "ctrl+shift+a");
+    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
+        << "the attendance page was not asked for";
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
+                                30000));
+    Screenshot("meetingdesk_conference_attendance.png");
+
+    // The engine ends the conference: its text is shown, and answering it ends the client.
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("^Dravenholtium 7($|\\()", 40000, &box)) << "no exit message";
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Exit10: ") != std::string::npos; }, 5000));
+    EXPECT_NE(LogText().find("ShowExitMessage: Conference ended"), std::string::npos) << LogText();
+    Screenshot("meetingdesk_conference_exit.png");
+    g_pScreen->Key(box, "Return");
+    const std::optional<int> status = run->Wait(30000);
+    ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

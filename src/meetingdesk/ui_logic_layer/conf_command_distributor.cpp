@@ -9,6 +9,7 @@
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/frame_events.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/view_model.h"
 
@@ -572,12 +573,27 @@ bool ConfCommandDistributor::ApplyUserVideoParams(ICmdArgs* args) {
     return ok;
 }
 
+wxDEFINE_EVENT(EVT_FRAME_CONF_MODE_CHANGE, wxCommandEvent);
+
 bool ConfCommandDistributor::ChangeConfMode(ICmdArgs* args) {
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
     IConferenceCommand* command = mediator->GetCommand();
     auto* value = dynamic_cast<AbsCmdArgs*>(args);
     if (command == nullptr || value == nullptr) return false;
     const int mode = value->GetValue();
+    // The local user's own application share does not survive the change:
+    // the frame ends it.
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    if (state->IsAppShareOn() && mediator->GetEventSink() != nullptr) {
+        int32_t self = 0;
+        IConferenceController* controller = mediator->GetController();
+        if (controller != nullptr && controller->GetOwnId(&self) >= 0 &&
+            state->GetAppShareUserId() == (self & 0xFFFF)) {
+            auto* event = new wxCommandEvent(EVT_FRAME_CONF_MODE_CHANGE);
+            event->SetInt(2);
+            wxQueueEvent(mediator->GetEventSink(), event);
+        }
+    }
     Session().SetConfMode(mode);
     command->SetConfMode(mode);
     mediator->ForwardToModel(kVideoPanelModelId, args);
