@@ -22,6 +22,7 @@
 #include "core/conf_config.h"
 #include "core/message_args.h"
 #include "iframe_view.h"
+#include "recording_frame_view.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -39,98 +40,8 @@ using conference_engine::SimulatedEngine;
 
 std::string U8(const wxString& text) { return text.utf8_string(); }
 
-// Every call the model makes on the frame, as text in call order; the local
-// video line, which follows every button change, is kept apart.
-class RecordingFrameView : public IFrameView {
-public:
-    std::vector<std::string> m_calls;
-    std::string m_videoInfo;
-    int m_videoInfoCount = 0;
-    bool m_bViewFlag = false;
-    void Note(const std::string& call) { m_calls.push_back(call); }
-    // Only the button calls, in order.
-    std::vector<std::string> Buttons() const {
-        std::vector<std::string> out;
-        for (const auto& call : m_calls)
-            if (call.rfind("Check ", 0) == 0 || call.rfind("Command ", 0) == 0 || call.rfind("Tool ", 0) == 0)
-                out.push_back(call);
-        return out;
-    }
-    bool Has(const std::string& call) const { return std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end(); }
-    size_t IndexOf(const std::string& call) const {
-        return static_cast<size_t>(std::find(m_calls.begin(), m_calls.end(), call) - m_calls.begin());
-    }
+using frame_test::RecordingFrameView;
 
-    using IFrameView::ShowConnectStatus;
-    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ConnectPara"); }
-    void ShowConnectStatus(const ConnectionParaAdvisor& channel) override {
-        Note("Connect " + std::to_string(channel.GetResult()) + " " + std::to_string(channel.GetChannelType()) + " " +
-             U8(channel.GetServerText()) + ":" + std::to_string(channel.GetPort()));
-    }
-    void UpdateToolState(int index, int flag) override { Note("Tool " + std::to_string(index) + " " + std::to_string(flag)); }
-    void SetCheckState(int index, int state) override { Note("Check " + std::to_string(index) + " " + std::to_string(state)); }
-    void SetCommandState(int index, int state) override {
-        Note("Command " + std::to_string(index) + " " + std::to_string(state));
-    }
-    void* GetPreviewRenderHandle() override { return nullptr; }
-    void ShowLocalWnds(bool show) override { Note(std::string("LocalWnds ") + (show ? "1" : "0")); }
-    void UpdateHostControlMenu(int mode) override { Note("HostMenu " + std::to_string(mode)); }
-    void UpdateAudioMeterEvent(int level) override { Note("Meter " + std::to_string(level)); }
-    void ParticpantEnterEvent(int id, const wxString& t) override { Note("Enter " + std::to_string(id) + " " + U8(t)); }
-    void ParticpantLeaveEvent(int id, const wxString& t) override { Note("Leave " + std::to_string(id) + " " + U8(t)); }
-    void UpdateMicVolumeEvent(int v) override { Note("MicVolume " + std::to_string(v)); }
-    void UpdateSpeakerVolumeEvent(int v) override { Note("SpeakerVolume " + std::to_string(v)); }
-    void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool m) override { Note(std::string("SpeakerMute ") + (m ? "1" : "0")); }
-    void UnusedOperation15(int) override {}
-    void UnusedOperation16(int) override {}
-    void UnusedOperation17(int) override {}
-    void UnusedOperation18(int) override {}
-    void BuildCaptureSizeMenu(int) override { Note("CaptureMenu"); }
-    void OnEnterConferenceResult(bool ok, const wxString& t) override {
-        Note(std::string("Entered ") + (ok ? "1" : "0") + " " + U8(t));
-    }
-    void ShowExitMessage(const wxString& t) override { Note("Exit " + U8(t)); }
-    void ExitQuietly() override { Note("ExitQuietly"); }
-    void OnGainPresenter() override { Note("GainPresenter"); }
-    void OnLosePresenter() override { Note("LosePresenter"); }
-    void OnGainHost() override { Note("GainHost"); }
-    void OnLoseHost() override { Note("LoseHost"); }
-    void SetVideoInfo(const wxString& title, const wxString& detail) override {
-        m_videoInfo = U8(title) + "|" + U8(detail);
-        ++m_videoInfoCount;
-    }
-    void ShowNotice(const wxString& t) override { Note("Notice " + U8(t)); }
-    void ShowInvitation(int kind, const wxString&, int) override { Note("Invitation " + std::to_string(kind)); }
-    void RefreshLayout() override { Note("RefreshLayout"); }
-    void ExitBigConferenceView() override {}
-    void RefreshModeMenu() override { Note("ModeMenu"); }
-    void SetViewCommand(int commandId) override { Note("ViewCommand " + std::to_string(commandId)); }
-    void OpenShareView(const wxString&) override {}
-    void ReturnToAppBar() override {}
-    void CloseShareView(bool) override { Note("CloseShareView"); }
-    wxRect GetShareRect(int) override { return wxRect(); }
-    void ShowQuality(const wxString&) override {}
-    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
-    void ShowRecordNotice(bool, bool) override {}
-    void SetMicWasOffForMedia(bool) override {}
-    bool WasMicOffForMedia() override { return false; }
-    void EnableMicrophone(bool) override {}
-    void RebuildCaptureSizeMenu() override { Note("RebuildCaptureMenu"); }
-    void OnPresenterChanged(int id, bool gained) override {
-        Note("PresenterChanged " + std::to_string(id) + " " + (gained ? "1" : "0"));
-    }
-    wxRect GetShareWindowRect() override { return wxRect(); }
-    bool IsHostSecondVideoOn() override { return m_bViewFlag; }
-    bool IsAppBarKind1() override { return false; }
-    void NotifyPipe(int kind, int value, bool flag) override {
-        Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + (flag ? "1" : "0"));
-    }
-    void OnConferenceRestart() override { Note("Restart"); }
-    bool IsFollowLayout() override { return false; }
-    void SendParticipantSummary() override { Note("Summary"); }
-    void StartConnection(int) override {}
-};
 
 // The frame as the mediator's event sink: the lost channels and the app-bar
 // events the model sends it; the conference messages are dropped.

@@ -15,6 +15,7 @@
 
 #include "conference_engine/engine_records.h"
 #include "iframe_view.h"
+#include "recording_frame_view.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "util/log_engine.h"
 #include "popup_test_env.h"
@@ -23,67 +24,7 @@
 
 namespace {
 
-// Records the connection starts; every other operation does nothing.
-class RecordingFrameView : public IFrameView {
-public:
-    std::vector<int> m_starts;
-    std::vector<std::string> m_calls;
-    void Note(const std::string& call) { m_calls.push_back(call); }
-
-    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ShowConnectStatus"); }
-    void UpdateToolState(int, int) override {}
-    void SetCheckState(int, int) override {}
-    void SetCommandState(int, int) override {}
-    void* GetPreviewRenderHandle() override { return nullptr; }
-    void ShowLocalWnds(bool) override {}
-    void UpdateHostControlMenu(int mode) override { Note("UpdateHostControlMenu " + std::to_string(mode)); }
-    void UpdateAudioMeterEvent(int) override {}
-    void ParticpantEnterEvent(int id, const wxString& t) override { Note("Enter " + std::to_string(id) + " " + t.utf8_string()); }
-    void ParticpantLeaveEvent(int id, const wxString& t) override { Note("Leave " + std::to_string(id) + " " + t.utf8_string()); }
-    void UpdateMicVolumeEvent(int v) override { Note("MicVolume " + std::to_string(v)); }
-    void UpdateSpeakerVolumeEvent(int v) override { Note("SpeakerVolume " + std::to_string(v)); }
-    void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool m) override { Note(std::string("SpeakerMute ") + (m ? "1" : "0")); }
-    void UnusedOperation15(int) override {}
-    void UnusedOperation16(int) override {}
-    void UnusedOperation17(int) override {}
-    void UnusedOperation18(int) override {}
-    void BuildCaptureSizeMenu(int) override {}
-    void OnEnterConferenceResult(bool ok, const wxString& t) override { Note(std::string("Entered ") + (ok ? "1 " : "0 ") + t.utf8_string()); }
-    void ShowExitMessage(const wxString& t) override { Note("Exit " + t.utf8_string()); }
-    void ExitQuietly() override { Note("ExitQuietly"); }
-    void OnGainPresenter() override { Note("GainPresenter"); }
-    void OnLosePresenter() override { Note("LosePresenter"); }
-    void OnGainHost() override { Note("GainHost"); }
-    void OnLoseHost() override { Note("LoseHost"); }
-    void SetVideoInfo(const wxString&, const wxString&) override {}
-    void ShowNotice(const wxString& t) override { Note("Notice " + t.utf8_string()); }
-    void ShowInvitation(int, const wxString&, int) override {}
-    void RefreshLayout() override { Note("RefreshLayout"); }
-    void ExitBigConferenceView() override {}
-    void RefreshModeMenu() override {}
-    void SetViewCommand(int) override {}
-    void OpenShareView(const wxString&) override {}
-    void ReturnToAppBar() override {}
-    void CloseShareView(bool) override {}
-    wxRect GetShareRect(int) override { return wxRect(); }
-    void ShowQuality(const wxString&) override {}
-    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
-    void ShowRecordNotice(bool, bool) override {}
-    void SetMicWasOffForMedia(bool) override {}
-    bool WasMicOffForMedia() override { return false; }
-    void EnableMicrophone(bool) override {}
-    void RebuildCaptureSizeMenu() override {}
-    void OnPresenterChanged(int, bool) override {}
-    wxRect GetShareWindowRect() override { return wxRect(); }
-    bool IsHostSecondVideoOn() override { return false; }
-    bool IsAppBarKind1() override { return false; }
-    void NotifyPipe(int, int, bool) override {}
-    void OnConferenceRestart() override {}
-    bool IsFollowLayout() override { return false; }
-    void SendParticipantSummary() override {}
-    void StartConnection(int value) override { m_starts.push_back(value); }
-};
+using frame_test::RecordingFrameView;
 
 class FramePresentationTest : public popup_test::PopupTest {};
 
@@ -170,8 +111,8 @@ TEST_F(FramePresentationTest, SessionCallsReachTheFrameAndRolesAreLogged) {
     presentation.ShowExitMessage("bye");
     presentation.ExitQuietly();
     EXPECT_EQ(view.m_calls, (std::vector<std::string>{
-                                "ShowConnectStatus", "Entered 1 room-17", "GainHost", "GainPresenter",
-                                "UpdateHostControlMenu 3", "RefreshLayout", "Enter 5 Ann", "Notice hello",
+                                "Connect 2 1 :0", "Entered 1 room-17", "GainHost", "GainPresenter",
+                                "HostMenu 3", "RefreshLayout", "Enter 5 Ann", "Notice hello",
                                 "SpeakerVolume 40", "SpeakerMute 1", "SpeakerMute 0", "MicVolume 60",
                                 "Leave 5 Ann", "LosePresenter", "LoseHost", "Exit bye", "ExitQuietly"}));
     const std::string log = LogText();

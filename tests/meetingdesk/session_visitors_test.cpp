@@ -26,6 +26,7 @@
 #include "popup_test_env.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "iframe_view.h"
+#include "recording_frame_view.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_model.h"
@@ -69,83 +70,7 @@ private:
     }
 };
 
-// Notes the calls that the session's notifications lead to.
-class RecordingFrameView : public IFrameView {
-public:
-    std::vector<std::string> m_calls;
-    void Note(const std::string& call) { m_calls.push_back(call); }
-    bool Has(const std::string& call) const {
-        for (const std::string& c : m_calls)
-            if (c == call) return true;
-        return false;
-    }
-
-    void ShowConnectStatus(const ChannelConnectionPara&) override { Note("ConnectPara"); }
-    void ShowConnectStatus(const ConnectionParaAdvisor& c) override {
-        Note("Connect " + std::to_string(c.GetResult()) + " " + std::to_string(c.GetChannelType()) + " " +
-             std::to_string(c.GetPort()));
-    }
-    void UpdateToolState(int, int) override {}
-    void SetCheckState(int index, int state) override {
-        Note("Check " + std::to_string(index) + " " + std::to_string(state));
-    }
-    void SetCommandState(int, int) override {}
-    void* GetPreviewRenderHandle() override { return nullptr; }
-    void ShowLocalWnds(bool) override {}
-    void UpdateHostControlMenu(int) override {}
-    void UpdateAudioMeterEvent(int) override {}
-    void ParticpantEnterEvent(int id, const wxString& t) override {
-        Note("Enter " + std::to_string(id) + " " + t.utf8_string());
-    }
-    void ParticpantLeaveEvent(int id, const wxString& t) override {
-        Note("Leave " + std::to_string(id) + " " + t.utf8_string());
-    }
-    void UpdateMicVolumeEvent(int) override {}
-    void UpdateSpeakerVolumeEvent(int) override {}
-    void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool) override {}
-    void UnusedOperation15(int) override {}
-    void UnusedOperation16(int) override {}
-    void UnusedOperation17(int) override {}
-    void UnusedOperation18(int) override {}
-    void BuildCaptureSizeMenu(int) override {}
-    void OnEnterConferenceResult(bool ok, const wxString& t) override {
-        Note(std::string("Entered ") + (ok ? "1" : "0") + " " + t.utf8_string());
-    }
-    void ShowExitMessage(const wxString& t) override { Note("Exit " + t.utf8_string()); }
-    void ExitQuietly() override { Note("ExitQuietly"); }
-    void OnGainPresenter() override {}
-    void OnLosePresenter() override {}
-    void OnGainHost() override {}
-    void OnLoseHost() override {}
-    void SetVideoInfo(const wxString&, const wxString&) override {}
-    void ShowNotice(const wxString&) override {}
-    void ShowInvitation(int, const wxString&, int) override {}
-    void RefreshLayout() override {}
-    void ExitBigConferenceView() override {}
-    void RefreshModeMenu() override {}
-    void SetViewCommand(int id) override { Note("View " + std::to_string(id)); }
-    void OpenShareView(const wxString&) override {}
-    void ReturnToAppBar() override {}
-    void CloseShareView(bool) override {}
-    wxRect GetShareRect(int) override { return wxRect(); }
-    void ShowQuality(const wxString&) override {}
-    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
-    void ShowRecordNotice(bool, bool) override {}
-    void SetMicWasOffForMedia(bool) override {}
-    bool WasMicOffForMedia() override { return false; }
-    void EnableMicrophone(bool) override {}
-    void RebuildCaptureSizeMenu() override { Note("RebuildCaptureSizeMenu"); }
-    void OnPresenterChanged(int, bool) override {}
-    wxRect GetShareWindowRect() override { return wxRect(); }
-    bool IsHostSecondVideoOn() override { return false; }
-    bool IsAppBarKind1() override { return false; }
-    void NotifyPipe(int, int, bool) override {}
-    void OnConferenceRestart() override { Note("Restart"); }
-    bool IsFollowLayout() override { return false; }
-    void SendParticipantSummary() override {}
-    void StartConnection(int) override {}
-};
+using frame_test::RecordingFrameView;
 
 // The 24 bytes of a login header as the server sends them.
 struct HeaderBytes {
@@ -411,8 +336,8 @@ TEST_F(FrameVisitorsTest, ChannelStatesAndAttendanceReachTheFrame) {
         std::shared_ptr<IMessageArgs> record;
         std::string call;
     } cases[] = {
-        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(2, &para, 1)), "Connect 2 1 8443"},
-        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, nullptr, 3)), "Connect 0 3 0"},
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(2, &para, 1)), "Connect 2 1 :8443"},
+        {std::make_shared<ChannelConnectionMsgArg>(ConnectionParaAdvisor(0, nullptr, 3)), "Connect 0 3 :0"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 5, "Ann"), "Enter 5 Ann"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckIn, 6, "u-6||Bob"), "Enter 6 Bob"},
         {std::make_shared<AbsMessageArgs>(kMsgParticipantCheckOut, 5, "Ann"), "Leave 5 Ann"},
@@ -461,9 +386,9 @@ TEST_F(FrameVisitorsTest, LoginHeaderSetsTheCaptureMenuAndTheLayout) {
     for (bool flagged : {false, true}) {
         m_view.m_calls.clear();
         Dispatch(TypicalHeader().Flag(flagged).Record());
-        EXPECT_TRUE(m_view.Has("RebuildCaptureSizeMenu")) << flagged;
+        EXPECT_TRUE(m_view.Has("RebuildCaptureMenu")) << flagged;
         EXPECT_TRUE(m_view.Has("Check 21 2")) << flagged;  // 1280x720
-        EXPECT_EQ(m_view.Has("View " + std::to_string(layoutCommand)), !flagged) << flagged;
+        EXPECT_EQ(m_view.Has("ViewCommand " + std::to_string(layoutCommand)), !flagged) << flagged;
     }
 }
 
