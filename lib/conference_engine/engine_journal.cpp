@@ -22,6 +22,21 @@ std::vector<JournalEntry> EngineJournal::Calls(const std::string& operation) con
   return calls;
 }
 
+std::vector<std::string> EngineJournal::Operations() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::string> names;
+  for (const auto& entry : m_entries) names.push_back(entry.operation);
+  return names;
+}
+
+std::vector<std::vector<int64_t>> EngineJournal::ValuesOf(const std::string& operation) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::vector<int64_t>> values;
+  for (const auto& entry : m_entries)
+    if (entry.operation == operation) values.push_back(entry.values);
+  return values;
+}
+
 size_t EngineJournal::Count(const std::string& operation) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),

@@ -27,6 +27,10 @@ class EngineJournal {
   // Entries of one operation, in call order.
   std::vector<JournalEntry> Calls(const std::string& operation) const;
   size_t Count(const std::string& operation) const;
+  // The operations' names, in call order.
+  std::vector<std::string> Operations() const;
+  // The scalar arguments of each call of one operation, in call order.
+  std::vector<std::vector<int64_t>> ValuesOf(const std::string& operation) const;
   size_t Size() const;
   void Clear();
 

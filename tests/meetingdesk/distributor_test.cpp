@@ -75,11 +75,6 @@ protected:
         return engine;
     }
 
-    static std::vector<std::vector<int64_t>> Values(SimulatedEngine& engine, const std::string& operation) {
-        std::vector<std::vector<int64_t>> out;
-        for (const auto& entry : engine.Journal().Calls(operation)) out.push_back(entry.values);
-        return out;
-    }
 };
 
 // ---- The tables per tier ------------------------------------------------------
@@ -448,15 +443,15 @@ TEST_F(DistributorTest, SetChannelVideoParamsFromTheJournal) {
     SimulatedEngine& engine = Enter();
     engine.SetCameraSizes(u"cam-0", {static_cast<uint32_t>(Cap(800, 600)), static_cast<uint32_t>(Cap(640, 480))});
     EXPECT_TRUE(distributor.SetChannelVideoParams(0, Cap(1280, 720), 1024, 15));
-    EXPECT_EQ(Values(engine, "GetChannelDevice"), (std::vector<std::vector<int64_t>>{{0}}));
-    EXPECT_EQ(Values(engine, "PushVideoSize"), (std::vector<std::vector<int64_t>>{{800, 600}}));
-    EXPECT_EQ(Values(engine, "SetChannelVideoParams"),
+    EXPECT_EQ(engine.Journal().ValuesOf("GetChannelDevice"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"), (std::vector<std::vector<int64_t>>{{800, 600}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetChannelVideoParams"),
               (std::vector<std::vector<int64_t>>{{0, Cap(800, 600), 512, 15}}));
     EXPECT_EQ(D::GetSizeCache().size(), 2u);
 
     // Channels 0-3 refresh the sizes; others do not.
     for (int channel : {1, 3, 4}) distributor.SetChannelVideoParams(channel, Cap(640, 480), 384, 15);
-    EXPECT_EQ(Values(engine, "GetChannelDevice").size(), 3u);
+    EXPECT_EQ(engine.Journal().ValuesOf("GetChannelDevice").size(), 3u);
 
     // Success is read from the low 16 bits of the answer.
     engine.SetChannelParamsAnswer(0x7FFF8000);
@@ -510,7 +505,7 @@ TEST_F(DistributorTest, ScreenShareVideoSizeAndPushFromTheJournal) {
 
     const int32_t size = Cap(480, 360);
     distributor.PushVideoSize(&size);
-    EXPECT_EQ(Values(engine, "PushVideoSize"), (std::vector<std::vector<int64_t>>{{480, 360}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("PushVideoSize"), (std::vector<std::vector<int64_t>>{{480, 360}}));
 }
 
 TEST_F(DistributorTest, ApplyUserVideoParamsSendsForThePresenterOrTheBoss) {

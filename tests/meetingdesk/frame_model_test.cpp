@@ -66,13 +66,7 @@ struct RecordingModel : AbsViewModel {
     std::vector<std::string> commands;
 };
 
-std::string LogText() {
-    HxLogFlush();
-    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using popup_test::LogText;
 
 class FrameModelTest : public popup_test::PopupTest {
 protected:
@@ -146,16 +140,6 @@ protected:
         return engine;
     }
 
-    static std::vector<std::string> Operations(SimulatedEngine& engine) {
-        std::vector<std::string> out;
-        for (const auto& entry : engine.Journal().Entries()) out.push_back(entry.operation);
-        return out;
-    }
-    static std::vector<std::vector<int64_t>> Values(SimulatedEngine& engine, const std::string& operation) {
-        std::vector<std::vector<int64_t>> out;
-        for (const auto& entry : engine.Journal().Calls(operation)) out.push_back(entry.values);
-        return out;
-    }
     static size_t Position(const std::vector<std::string>& ops, const std::string& op) {
         return static_cast<size_t>(std::find(ops.begin(), ops.end(), op) - ops.begin());
     }
@@ -241,16 +225,16 @@ TEST_F(FrameModelTest, EntryOpensTheDevicesAndSetsTheButtonsInOrder) {
         EXPECT_EQ(m_view.m_calls, expected);
         EXPECT_EQ(m_view.m_videoInfo, "|640x480 384kbps");
 
-        const auto ops = Operations(engine);
+        const auto ops = engine.Journal().Operations();
         for (const char* op : {"SetCameraBitRate", "SetIntelligentControl", "SetLocalAudio", "EnableLocalAudio",
                                "OpenChannel", "SetLocalVideo", "ReportDeviceState"})
             EXPECT_LT(Position(ops, op), ops.size()) << op;
         EXPECT_LT(Position(ops, "SetIntelligentControl"), Position(ops, "SetLocalAudio"));
         EXPECT_LT(Position(ops, "SetLocalAudio"), Position(ops, "OpenChannel"));
         EXPECT_LT(Position(ops, "OpenChannel"), Position(ops, "ReportDeviceState"));
-        EXPECT_EQ(Values(engine, "ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 1, 0}}));
-        EXPECT_EQ(Values(engine, "SetLocalAudio"), (std::vector<std::vector<int64_t>>{{1, 1}}));
-        EXPECT_EQ(Values(engine, "SetLocalVideo"), (std::vector<std::vector<int64_t>>{{0, 1, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 1, 0}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalAudio"), (std::vector<std::vector<int64_t>>{{1, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetLocalVideo"), (std::vector<std::vector<int64_t>>{{0, 1, 1}}));
         EXPECT_EQ(engine.Journal().Count("ActivateGpuEncoding"), 0u);
         EXPECT_EQ(engine.Journal().Count("SetHost"), 0u);
         EXPECT_TRUE(ConfStateHolder::Instance()->IsAudioDeviceStarted());
@@ -270,7 +254,7 @@ TEST_F(FrameModelTest, GpuEncodingLineFollowsTheEnginesAnswer) {
         if (fails) engine.Faults().FailOperation("ActivateGpuEncoding");
         const EnterConferenceMsgArg record(true, 0, 0);
         ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
-        EXPECT_EQ(Values(engine, "ActivateGpuEncoding"), (std::vector<std::vector<int64_t>>{{1, 0}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("ActivateGpuEncoding"), (std::vector<std::vector<int64_t>>{{1, 0}}));
         const wxString log = SessionLog();
         const bool activated = log.Contains("Activates GPU encoding for local video");
         const bool failed = log.Contains("Failed to activate GPU encoding for local video, use CPU to encode");
@@ -310,7 +294,7 @@ TEST_F(FrameModelTest, TheRoomsOwnHostTakesHostControlAndRaisesHisHand) {
         EXPECT_EQ(engine.Journal().Count("SetHost"), c.setHost);
         EXPECT_EQ(engine.Journal().Count("RaiseHand"), c.raiseHand);
         if (c.setHost) {
-            EXPECT_EQ(Values(engine, "SetHost").front(), std::vector<int64_t>{1});
+            EXPECT_EQ(engine.Journal().ValuesOf("SetHost").front(), std::vector<int64_t>{1});
         }
         TearDown();
         SetUp();
@@ -323,7 +307,7 @@ TEST_F(FrameModelTest, ACameraThatCannotStartGivesItsErrorAndTheVideoButtonsOff)
     const EnterConferenceMsgArg record(true, 0, 0);
     ASSERT_TRUE(m_pModel->EnterConferenceNtf(&record));
     EXPECT_TRUE(SessionLog().Contains("Video device is not available"));
-    EXPECT_EQ(Values(engine, "ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 0, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (std::vector<std::vector<int64_t>>{{1, 0, 0}}));
     EXPECT_FALSE(m_view.Has("LocalWnds 1"));
     EXPECT_EQ(m_view.Buttons(), (std::vector<std::string>{"Command 5 4", "Check 3 3", "Command 3 5", "Check 2 2",
                                                           "Command 2 4", "Command 27 5", "Command 4 5",
@@ -356,7 +340,7 @@ TEST_F(FrameModelTest, ANullRecordAndEveryRefusalShowTheirTextsAndOpenNothing) {
         EXPECT_NE(log.find("frame_presentation(445)"), std::string::npos);
         EXPECT_NE(log.find("进入会议[Fail " + text + "]"), std::string::npos);
     }
-    const auto ops = Operations(engine);
+    const auto ops = engine.Journal().Operations();
     for (const char* op : {"ReportDeviceState", "OpenChannel", "SetLocalAudio", "SetCameraBitRate"})
         EXPECT_EQ(Position(ops, op), ops.size()) << op;
 }
@@ -652,7 +636,7 @@ TEST_F(FrameModelTest, AttentionIsSentByTheHostUnlessARequestIsPending) {
         engine.Journal().Clear();
         state->m_nAttentionState = c.state;
         EXPECT_TRUE(m_pModel->ToggleAttention());
-        EXPECT_EQ(Values(engine, "SetAttention"), c.sent);
+        EXPECT_EQ(engine.Journal().ValuesOf("SetAttention"), c.sent);
         EXPECT_EQ(state->m_nAttentionState, 1);
     }
     engine.Faults().FailOperation("SetAttention");
@@ -668,7 +652,7 @@ TEST_F(FrameModelTest, AttentionLeaveAndHostCommandsNeedTheirRights) {
     EXPECT_FALSE(m_pModel->TransferHost(42)) << "nobody of that id";
     EXPECT_TRUE(m_pModel->TransferHost(1));
     EXPECT_TRUE(m_pModel->LeaveConference());
-    EXPECT_EQ(Operations(engine).back(), "Leave");
+    EXPECT_EQ(engine.Journal().Operations().back(), "Leave");
     EXPECT_EQ(engine.Journal().Count("SetAttention"), 0u);
     EXPECT_EQ(engine.Journal().Count("EndConferenceForAll"), 0u);
 }
@@ -692,14 +676,14 @@ TEST_F(FrameModelTest, InvitationsAreAskedExceptInBossSecretaryMode) {
             EXPECT_EQ(engine.Journal().Size(), 0u);
         } else {
             EXPECT_TRUE(m_view.m_calls.empty());
-            EXPECT_EQ(Operations(engine), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
+            EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
         }
     }
     engine.Journal().Clear();
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 0));
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 1));
     EXPECT_TRUE(m_pModel->AnswerInvitation(5, 2));
-    EXPECT_EQ(Operations(engine), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
+    EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"AcceptPresenterInvitation", "AcceptSpeakInvitation"}));
     EXPECT_EQ(m_misc.commands, std::vector<std::string>{"16 0"}) << "any other kind stops the screen share";
 }
 
@@ -761,7 +745,7 @@ TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
         m_pModel->ParticipantEnterNtf(c.userId);
         EXPECT_EQ(engine.Journal().Count("SetSecondVideoHost"), c.sent);
         if (c.sent) {
-            EXPECT_EQ(Values(engine, "SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
+            EXPECT_EQ(engine.Journal().ValuesOf("SetSecondVideoHost").front(), (std::vector<int64_t>{1, 1}));
         }
         TearDown();
         SetUp();
@@ -769,7 +753,7 @@ TEST_F(FrameModelTest, NewcomersRemoteAudioAndNetworkFigures) {
     SimulatedEngine& engine = Start(true);
     m_pModel->OnRemoteAudioState(3, true);
     m_pModel->OnRemoteAudioState(1, false);
-    EXPECT_EQ(Values(engine, "SetRecorderAudio"), std::vector<std::vector<int64_t>>{{0}});
+    EXPECT_EQ(engine.Journal().ValuesOf("SetRecorderAudio"), std::vector<std::vector<int64_t>>{{0}});
     int32_t v[7] = {9, 9, 9, 9, 9, 9, 9};
     m_presentation.GetNetworkInfo(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
     EXPECT_EQ(engine.Journal().Count("GetNetworkInfo"), 1u);
@@ -835,9 +819,9 @@ TEST_F(FrameModelTest, HandAndPresenterRequestsFromTheFrame) {
     SimulatedEngine& engine = Start(true);
     const size_t start = LogText().size();
     EXPECT_TRUE(m_presentation.ToggleHand());
-    EXPECT_EQ(Values(engine, "RaiseHand"), std::vector<std::vector<int64_t>>{{1}});
+    EXPECT_EQ(engine.Journal().ValuesOf("RaiseHand"), std::vector<std::vector<int64_t>>{{1}});
     EXPECT_TRUE(m_presentation.RequestPresenter());
-    EXPECT_EQ(Values(engine, "RequestPresenter"), std::vector<std::vector<int64_t>>{{1}});
+    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"), std::vector<std::vector<int64_t>>{{1}});
     EXPECT_NE(LogText().substr(start).find("获取主讲人权限"), std::string::npos);
     m_presentation.Detach(0);
     EXPECT_FALSE(m_presentation.ToggleHand()) << "no model";
@@ -874,7 +858,7 @@ TEST_F(FrameModelTest, ModeAndLayoutCommandsGoThroughTheDistributor) {
     SimulatedEngine& engine = Start(true, true);
     AbsCmdArgs mode(9, 4);
     m_pModel->ExecuteCommand(&mode);
-    EXPECT_EQ(Values(engine, "SetConfMode"), std::vector<std::vector<int64_t>>{{4}});
+    EXPECT_EQ(engine.Journal().ValuesOf("SetConfMode"), std::vector<std::vector<int64_t>>{{4}});
     EXPECT_EQ(m_view.m_calls, std::vector<std::string>{"RefreshLayout"});
     EXPECT_EQ(m_video.commands, std::vector<std::string>{"9 4"});
     AbsCmdArgs other(11, 4);

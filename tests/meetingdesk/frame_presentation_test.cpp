@@ -76,13 +76,7 @@ TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
     EXPECT_TRUE(view.m_starts.empty());
 }
 
-std::string LogText() {
-    HxLogFlush();
-    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using popup_test::LogText;
 
 // The session's calls reach the frame in order; the role changes and the
 // entry result leave their log lines; without a view nothing is called.

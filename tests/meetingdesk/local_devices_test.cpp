@@ -92,16 +92,6 @@ protected:
         return engine;
     }
 
-    static std::vector<std::string> Operations(SimulatedEngine& engine) {
-        std::vector<std::string> out;
-        for (const auto& entry : engine.Journal().Entries()) out.push_back(entry.operation);
-        return out;
-    }
-    static std::vector<std::vector<int64_t>> Values(SimulatedEngine& engine, const std::string& operation) {
-        std::vector<std::vector<int64_t>> out;
-        for (const auto& entry : engine.Journal().Calls(operation)) out.push_back(entry.values);
-        return out;
-    }
     static std::u16string RecordId(SimulatedEngine& engine, const std::string& operation) {
         const auto calls = engine.Journal().Calls(operation);
         if (calls.empty() || calls.back().records.empty()) return u"<none>";
@@ -131,9 +121,9 @@ TEST_F(LocalDevicesTest, AGoneMicrophoneGivesTheDefaultWithoutAWarning) {
     EXPECT_TRUE(AudioInitializer().Init());
     EXPECT_EQ(RecordId(engine, "SetCaptureDevice"), u"mic-0");
     EXPECT_EQ(RecordId(engine, "SetPlaybackDevice"), u"spk-0");
-    EXPECT_EQ(Values(engine, "SetAudioTuning"), (std::vector<std::vector<int64_t>>{{1500, 500, 40, 250}}));
-    EXPECT_EQ(Values(engine, "SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 0, 1, 1}}));
-    EXPECT_EQ(Values(engine, "SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioTuning"), (std::vector<std::vector<int64_t>>{{1500, 500, 40, 250}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 0, 1, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{0}}));
     EXPECT_TRUE(ConfStateHolder::Instance()->IsAudioReady());
     EXPECT_FALSE(Log().Contains("Could not open"));
 }
@@ -162,7 +152,7 @@ TEST_F(LocalDevicesTest, NoDefaultAndNoConfigurationWarnsAndStillMutes) {
     EXPECT_EQ(engine.Journal().Count("SetAudioTuning"), 0u);
     EXPECT_EQ(engine.Journal().Count("IsAudioReady"), 0u);
     EXPECT_FALSE(ConfStateHolder::Instance()->IsAudioReady());
-    EXPECT_EQ(Values(engine, "SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetSpeakerMute"), (std::vector<std::vector<int64_t>>{{1}}));
 }
 
 TEST_F(LocalDevicesTest, TheTremluxEditionSetsTheFlag) {
@@ -171,7 +161,7 @@ TEST_F(LocalDevicesTest, TheTremluxEditionSetsTheFlag) {
     AudioInitializer().Init();
     meetingdesk::ConfigHolder::Instance()->GetSession().SetModuleType("Tremlux");
     AudioInitializer().Init();
-    EXPECT_EQ(Values(engine, "SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetAudioOptions"), (std::vector<std::vector<int64_t>>{{0, 0, 1, 1, 1}, {0, 0, 0, 1, 1}}));
 }
 
 TEST_F(LocalDevicesTest, AFailedAudioTestPreparationWarnsAndGoesOn) {
@@ -244,9 +234,9 @@ TEST_F(LocalDevicesTest, SelectingTheCameraInUseOnlyReattachesAndReopens) {
     int window = 0;
     // Channel 0 uses the first camera (the stand-in's default).
     EXPECT_TRUE(selector.SelectDevice(0, 0, &window));
-    EXPECT_EQ(Operations(engine), (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel",
+    EXPECT_EQ(engine.Journal().Operations(), (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel",
                                                             "SetChannelControl", "SetPreviewWindow", "OpenChannel"}));
-    EXPECT_EQ(Values(engine, "OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 1}}));
 }
 
 TEST_F(LocalDevicesTest, SelectingAnotherCameraChoosesItsSize) {
@@ -260,13 +250,13 @@ TEST_F(LocalDevicesTest, SelectingAnotherCameraChoosesItsSize) {
     engine.SetCameraSizes(u"cam-1", {ConfCommandDistributor::CaptureSize(640, 480)});
     ConfCommandDistributor::FillSizeCache({static_cast<uint32_t>(ConfCommandDistributor::CaptureSize(640, 480))});
     EXPECT_TRUE(selector.SelectDevice(1, 0, nullptr));
-    EXPECT_EQ(Operations(engine),
+    EXPECT_EQ(engine.Journal().Operations(),
               (std::vector<std::string>{"GetChannelDevice", "CloseVideoChannel", "SetChannelControl", "GetCaptureSizes",
                                         "SetFixedCapture", "SetEncoderParams", "SetDevice", "SetPreviewWindow",
                                         "OpenChannel"}));
-    EXPECT_EQ(Values(engine, "SetEncoderParams"),
+    EXPECT_EQ(engine.Journal().ValuesOf("SetEncoderParams"),
               (std::vector<std::vector<int64_t>>{{0, ConfCommandDistributor::CaptureSize(640, 480), 2, 384, 15, 2, 4}}));
-    EXPECT_EQ(Values(engine, "OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("OpenChannel"), (std::vector<std::vector<int64_t>>{{0, 0}}));
     EXPECT_FALSE(selector.SelectDevice(5, 0, nullptr));  // the range error is caught
 }
 
@@ -326,11 +316,11 @@ TEST_F(VideoInitializerTest, OpensChannelZeroInOrder) {
     int window = 0;
     report.window = &window;
     ASSERT_TRUE(VideoInitializer(&report).Run());
-    EXPECT_EQ(Operations(engine),
+    EXPECT_EQ(engine.Journal().Operations(),
               (std::vector<std::string>{"GetVideoDevices", "GetVideoDevices", "GetCaptureSizes", "SetFixedCapture",
                                         "SetDevice", "SetEncoderParams", "SetPreviewWindow", "SetHardwareEncodeSize",
                                         "OpenChannel"}));
-    EXPECT_EQ(Values(engine, "SetHardwareEncodeSize"), (std::vector<std::vector<int64_t>>{{640, 360}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetHardwareEncodeSize"), (std::vector<std::vector<int64_t>>{{640, 360}}));
     ASSERT_EQ(report.calls.size(), 4u);
     EXPECT_EQ(report.calls[0], "device 1");
 }
@@ -346,7 +336,7 @@ TEST_F(VideoInitializerTest, NeverACameraWithoutANameOrAnId) {
         EXPECT_FALSE(VideoInitializer(&report).Run());
         EXPECT_EQ(engine.Journal().Count("SetDevice"), 0u);
         // The preview still gets its window.
-        EXPECT_EQ(Values(engine, "SetPreviewWindow"), (std::vector<std::vector<int64_t>>{{0, 1}}));
+        EXPECT_EQ(engine.Journal().ValuesOf("SetPreviewWindow"), (std::vector<std::vector<int64_t>>{{0, 1}}));
     }
     EXPECT_TRUE(report.calls.empty());
 }

@@ -3,8 +3,11 @@
 #include <wx/app.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
+#include "util/log_engine.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
 
@@ -88,6 +91,14 @@ wxFrame* PopupTest::MakeParent() {
     m_frames.push_back(frame);
     RunEvents(10);
     return frame;
+}
+
+std::string LogText() {
+    HxLogFlush();
+    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace popup_test

@@ -29,6 +29,9 @@ void RunEvents(int milliseconds);
 // Runs events until `done` holds or `limitMs` passed; returns `done`.
 bool RunEventsUntil(const std::function<bool()>& done, int limitMs);
 
+// The program's log as written so far (flushed first).
+std::string LogText();
+
 // The folder for the screenshots of the build.
 std::string ScreenshotPath(const std::string& name);
 

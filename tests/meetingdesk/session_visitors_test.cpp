@@ -103,13 +103,7 @@ HeaderBytes TypicalHeader() {
     return header;
 }
 
-std::string LogText() {
-    HxLogFlush();
-    std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using popup_test::LogText;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;

@@ -106,11 +106,6 @@ protected:
         return engine;
     }
 
-    static std::vector<std::vector<int64_t>> Values(SimulatedEngine& engine, const std::string& operation) {
-        std::vector<std::vector<int64_t>> out;
-        for (const auto& entry : engine.Journal().Calls(operation)) out.push_back(entry.values);
-        return out;
-    }
 
     wxString Log() const { return m_pLog->GetEventsLog()->GetValue(); }
 
@@ -152,7 +147,7 @@ TEST_F(ViewModelTest, HandsGoUpAndDownThroughTheEngine) {
     ConfStateHolder::Instance()->m_nHandUpState = 2;
     EXPECT_TRUE(m_model.LowerHand());
     EXPECT_EQ(ConfStateHolder::Instance()->m_nHandUpState, 1);
-    EXPECT_EQ(Values(engine, "RaiseHand"), (std::vector<std::vector<int64_t>>{{1}, {0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("RaiseHand"), (std::vector<std::vector<int64_t>>{{1}, {0}}));
 
     // Refused: the state stays.
     engine.Faults().FailOperation("RaiseHand");
@@ -164,7 +159,7 @@ TEST_F(ViewModelTest, HandsGoUpAndDownThroughTheEngine) {
 TEST_F(ViewModelTest, ThePresenterRequestAsksOnce) {
     SimulatedEngine& engine = Enter(0);
     EXPECT_TRUE(m_model.RequestPresenter());
-    EXPECT_EQ(Values(engine, "RequestPresenter"), (std::vector<std::vector<int64_t>>{{1}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("RequestPresenter"), (std::vector<std::vector<int64_t>>{{1}}));
     engine.Faults().FailOperation("RequestPresenter");
     EXPECT_FALSE(m_model.RequestPresenter());
 }
@@ -172,7 +167,7 @@ TEST_F(ViewModelTest, ThePresenterRequestAsksOnce) {
 TEST_F(ViewModelTest, HostControlIsAskedForTheLocalUserAndAFailureIsLogged) {
     SimulatedEngine& engine = Enter(0);
     EXPECT_TRUE(m_model.TakeHostControl());
-    EXPECT_EQ(Values(engine, "SetHost"), (std::vector<std::vector<int64_t>>{{9}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("SetHost"), (std::vector<std::vector<int64_t>>{{9}}));
     EXPECT_TRUE(Log().empty());
 
     engine.Faults().FailOperation("SetHost");
@@ -187,8 +182,8 @@ TEST_F(ViewModelTest, SessionVideoAndAudioAreSwitchedByTheHostOnly) {
     EXPECT_FALSE(state->m_bSessionVideoEnabled);
     EXPECT_TRUE(m_model.EnableAudioSession(false));
     EXPECT_FALSE(state->m_bSessionAudioEnabled);
-    EXPECT_EQ(Values(engine, "EnableSessionVideo"), (std::vector<std::vector<int64_t>>{{0}}));
-    EXPECT_EQ(Values(engine, "EnableSessionAudio"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionVideo"), (std::vector<std::vector<int64_t>>{{0}}));
+    EXPECT_EQ(engine.Journal().ValuesOf("EnableSessionAudio"), (std::vector<std::vector<int64_t>>{{0}}));
 
     struct Case {
         bool video;
