@@ -101,6 +101,7 @@ struct DownloadTask {
     std::condition_variable rampWake;  // a segment thread ended
     int nRunningThreads = 0;           // rampLock
     std::atomic<int64_t> nWriteMicroseconds{0};  // time spent in writes to the data file
+    std::atomic<bool> bOutOfWork{false};  // a thread found nothing left to fetch
     int64_t nLastModified = -1;  // the server's time of the file; -1 unknown
     std::vector<DownloadSegment> segments;
 

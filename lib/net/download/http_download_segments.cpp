@@ -35,13 +35,13 @@ constexpr uint64_t kSaveBytes = 4 << 20;
 // locks: with 1 MiB instead of 128 KiB, a download from a local server takes
 // a third less time and CPU.
 constexpr int kSegmentBufferSize = 1024 * 1024;
-// The segment threads are added one at a time, the next one once the newest
-// has its first bytes (or after kRampFirstBytesMs) and the writes of the
-// following kRampWindowMs have been timed, until the writes keep the data file
-// busy kRampWriteBusy of the time. The system writes a file for one writer at
-// a time: from a fast source (on the same machine or nearby) one or two
-// connections keep it busy, and more would only cost CPU; from a slow or
-// rate-limited one every connection adds to the rate.
+// The segment threads are added one at a time: once the newest has its first
+// bytes (or after kRampFirstBytesMs), the writes are timed over windows of
+// kRampWindowMs, and the next thread comes in the first window in which they
+// kept the data file busy less than kRampWriteBusy of the time. The system
+// writes a file for one writer at a time: from a fast source (on the same
+// machine or nearby) one connection keeps it busy, and more would only cost
+// CPU; from a slow or rate-limited one every connection adds to the rate.
 constexpr int kRampWindowMs = 250;
 constexpr int kRampFirstBytesMs = 1000;
 constexpr double kRampWriteBusy = 0.5;
@@ -385,15 +385,13 @@ void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
     auto stopped = [&]() {
         return m_bCancel || task->bCancelRequested || task->bRunAborted || task->bVersionChanged;
     };
-    // Waits up to `ms`; false when the run stops or a thread ended (the
-    // threads have run out of work, or one failed: no more are added).
+    // Waits up to `ms` or until a thread ends; the number still running.
     auto waitRunning = [&](int ms) {
         std::unique_lock<std::mutex> guard(task->rampLock);
-        const size_t started = threads.size();
-        const bool ended = task->rampWake.wait_for(guard, std::chrono::milliseconds(ms), [&] {
-            return static_cast<size_t>(task->nRunningThreads) < started;
-        });
-        return !ended && !stopped();
+        const int before = task->nRunningThreads;
+        task->rampWake.wait_for(guard, std::chrono::milliseconds(ms),
+                                [&] { return task->nRunningThreads < before; });
+        return task->nRunningThreads;
     };
     auto receivingCount = [&]() {
         std::lock_guard<std::mutex> guard(*lock);
@@ -403,24 +401,43 @@ void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
         }
         return count;
     };
+    auto runningCount = [&]() {
+        std::lock_guard<std::mutex> guard(task->rampLock);
+        return task->nRunningThreads;
+    };
 
+    // At most one thread is started per planned segment, as many as there
+    // are segments in all: a thread that gives up on a failed request is
+    // replaced by the next while any are left, whatever the writes.
     const size_t planned = task->nSegmentCount > 0 ? static_cast<size_t>(task->nSegmentCount) : 1;
+    task->bOutOfWork = false;
     bool ramping = startOne();
-    while (ramping && threads.size() < planned) {
+    while (ramping && threads.size() < planned && !stopped() && !task->bOutOfWork) {
+        const int started = runningCount();
         // The newest thread's connection is made and its first bytes are in.
         const int64_t asked = SteadyMs();
-        bool waiting = true;
-        while (waiting && receivingCount() < threads.size() && SteadyMs() - asked < kRampFirstBytesMs) {
-            waiting = waitRunning(10);
+        int running = started;
+        while (running == started && receivingCount() < static_cast<size_t>(started) &&
+               SteadyMs() - asked < kRampFirstBytesMs && !stopped()) {
+            running = waitRunning(10);
         }
-        if (!waiting) break;
-        const int64_t busyBefore = task->nWriteMicroseconds.load();
-        const int64_t start = SteadyMs();
-        if (!waitRunning(kRampWindowMs)) break;
-        const int64_t elapsedUs = (SteadyMs() - start) * 1000;
-        const double busy = static_cast<double>(task->nWriteMicroseconds.load() - busyBefore) /
-                            static_cast<double>(elapsedUs > 0 ? elapsedUs : 1);
-        if (busy >= kRampWriteBusy) break;
+        // Then one more while the writes leave the data file idle half of the
+        // time, or at once when a thread has given up.
+        bool add = running < started;
+        while (!add && !stopped() && !task->bOutOfWork) {
+            const int64_t busyBefore = task->nWriteMicroseconds.load();
+            const int64_t start = SteadyMs();
+            running = waitRunning(kRampWindowMs);
+            if (running < started) {
+                add = true;
+                break;
+            }
+            const int64_t elapsedUs = (SteadyMs() - start) * 1000;
+            const double busy = static_cast<double>(task->nWriteMicroseconds.load() - busyBefore) /
+                                static_cast<double>(elapsedUs > 0 ? elapsedUs : 1);
+            add = busy < kRampWriteBusy;
+        }
+        if (!add || stopped() || task->bOutOfWork) break;
         ramping = startOne();
     }
     for (auto& thread : threads) thread.join();
@@ -480,6 +497,7 @@ void CHttpDownload::SegmentLoop(int fileId)
                 }
                 if (largestLeft <= kSplitThreshold) {
                     task->bFailed = false;
+                    task->bOutOfWork = true;
                     return;
                 }
                 bool found = false;
@@ -490,7 +508,10 @@ void CHttpDownload::SegmentLoop(int fileId)
                         break;
                     }
                 }
-                if (!found) return;
+                if (!found) {
+                    task->bOutOfWork = true;
+                    return;
+                }
                 DownloadSegment& big = segments[largest];
                 const uint64_t half = (big.nEnd - big.nPosition) / 2;
                 segments[index].nPosition = big.nPosition + half;

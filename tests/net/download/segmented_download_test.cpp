@@ -230,7 +230,7 @@ TEST_F(Segmented, StateOfAnOlderServerFileStartsAfresh)
 
 // Faults of one segment's request: each ends in a correct file or in a
 // reported failure, never in a wrong file reported done.
-enum class Outcome { Correct, CorrectOrFailed, Failed };
+enum class Outcome { Correct, Failed };
 struct FaultCase {
     const char* name;
     const char* rule;  // for the second segment's range
@@ -247,7 +247,7 @@ TEST_P(SegmentFault, EndsCorrectOrFailed)
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": )" + std::to_string(second) +
                                  ", " + c.rule + "}"));
     const DownloadResult r = Run("/seg/six.bin", m_strTarget, 90);
-    if (c.outcome == Outcome::Correct || (c.outcome == Outcome::CorrectOrFailed && r.nStatus == kDownloadDone)) {
+    if (c.outcome == Outcome::Correct) {
         EXPECT_EQ(r.nStatus, kDownloadDone);
         EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
     } else {
@@ -272,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WholeFileForARange", R"("times": 1, "ignore_range": true)", Outcome::Correct, 2},
                       FaultCase{"WrongContentRange", R"("times": 1, "shift": 4096)", Outcome::Correct, 2},
                       FaultCase{"NotFoundOnce", R"("times": 1, "status": 404)", Outcome::Correct, 2},
-                      // A thread that meets an error page gives up; whether another one takes the
-                      // segment over depends on whether one is still running.
-                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::CorrectOrFailed, 1},
+                      // A thread that meets an error page gives up; the thread started in its
+                      // place takes the segment over.
+                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::Correct, 2},
                       FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
                       FaultCase{"ServerBusyStorm", R"("status": 503)", Outcome::Failed, 1},
                       FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
