@@ -4,9 +4,10 @@
 //     curl with --next between the requests and "Connection: close";
 //   - one connection for all: one HttpCurl object used again (it keeps its
 //     connection), and curl with all the URLs in one run.
-// The curl process is timed from its start to its exit.
+// The curl process is timed from its start to its exit. The four ways take
+// turns over several rounds; the medians are compared.
 //
-//   bench_request [requests, default 500]
+//   bench_request [requests, default 500] [rounds, default 5]
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "net/http/http_curl.h"
@@ -25,6 +27,13 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Print(const char* label, int requests, int failures, double seconds) {
@@ -52,6 +61,7 @@ double RunCurl(const std::string& curl, const std::string& config, int requests,
 
 int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     v7test::TempDir root;
     root.Write("small.txt", std::string(512, 'x'));
     v7test::TestServer server({root.Path(), false, {}});
@@ -78,8 +88,9 @@ int main(int argc, char** argv) {
     }
 
     HttpCurl::GlobalInit();
-    double ourFresh = 0, ourReused = 0, curlFresh = 0, curlReused = 0;
-    {
+    // Each round runs the four ways in an order turned by one from the last
+    // round's, so that none is always first after the server has rested.
+    auto runOursFresh = [&] {
         int failures = 0;
         const auto start = Clock::now();
         for (int i = 0; i < requests; ++i) {
@@ -87,10 +98,9 @@ int main(int argc, char** argv) {
             http.SetProxyUseType(0);
             if (!Fetch(http, url)) ++failures;
         }
-        ourFresh = Print("ours, a new HttpCurl per request", requests, failures, Seconds(start));
-    }
-    if (!curl.empty()) curlFresh = RunCurl(curl, freshConfig, requests, "curl --next, Connection: close");
-    {
+        return Print("ours, a new HttpCurl per request", requests, failures, Seconds(start));
+    };
+    auto runOursReused = [&] {
         HttpCurl http;
         http.SetProxyUseType(0);
         int failures = 0;
@@ -98,14 +108,43 @@ int main(int argc, char** argv) {
         for (int i = 0; i < requests; ++i) {
             if (!Fetch(http, url)) ++failures;
         }
-        ourReused = Print("ours, one HttpCurl for all", requests, failures, Seconds(start));
+        return Print("ours, one HttpCurl for all", requests, failures, Seconds(start));
+    };
+    std::vector<double> ourFresh, ourReused, curlFresh, curlReused;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d\n", round + 1);
+        for (int k = 0; k < 4; ++k) {
+            switch ((k + round) % 4) {
+            case 0:
+                ourFresh.push_back(runOursFresh());
+                break;
+            case 1:
+                if (!curl.empty()) curlFresh.push_back(RunCurl(curl, freshConfig, requests, "curl --next, Connection: close"));
+                break;
+            case 2:
+                ourReused.push_back(runOursReused());
+                break;
+            default:
+                if (!curl.empty()) curlReused.push_back(RunCurl(curl, reusedConfig, requests, "curl, one connection"));
+                break;
+            }
+        }
     }
-    if (!curl.empty()) curlReused = RunCurl(curl, reusedConfig, requests, "curl, one connection");
     HttpCurl::GlobalCleanup();
 
-    if (curlFresh > 0 && curlReused > 0) {
-        std::printf("\nours / curl: fresh connections %.2f x, one connection %.2f x (request rates)\n",
-                    ourFresh / curlFresh, ourReused / curlReused);
+    // A round with a failure counts as a rate of 0, which the median shows.
+    const double oursFreshRate = Median(ourFresh), oursReusedRate = Median(ourReused);
+    std::printf("\nmedians of %d rounds (req/s): ours fresh %.1f, ours reused %.1f", rounds, oursFreshRate,
+                oursReusedRate);
+    if (!curlFresh.empty()) {
+        const double curlFreshRate = Median(curlFresh), curlReusedRate = Median(curlReused);
+        std::printf(", curl fresh %.1f, curl reused %.1f\n", curlFreshRate, curlReusedRate);
+        if (curlFreshRate > 0 && curlReusedRate > 0) {
+            std::printf("ours / curl: fresh connections %.2f x, one connection %.2f x (request rates)\n",
+                        oursFreshRate / curlFreshRate, oursReusedRate / curlReusedRate);
+        }
+    } else {
+        std::printf("\n");
     }
-    return ourFresh > 0 && ourReused > 0 ? 0 : 1;
+    return oursFreshRate > 0 && oursReusedRate > 0 ? 0 : 1;
 }

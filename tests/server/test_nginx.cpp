@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "test_server.h"
 
@@ -46,7 +49,7 @@ bool NginxServer::Start(const std::string& root, const std::string& limitRate) {
              << "error_log " << dir << "/error.log;\n"
              << "events { worker_connections 512; }\n"
              << "http {\n"
-             << "  log_format v7 '$uri $status $body_bytes_sent';\n"
+             << "  log_format v7 '$uri $status $body_bytes_sent $msec $request_time';\n"
              << "  access_log " << dir << "/access.log v7;\n"
              << "  client_body_temp_path " << dir << "/body;\n"
              << "  proxy_temp_path " << dir << "/proxy;\n"
@@ -95,6 +98,33 @@ long long NginxServer::BytesSent(const std::string& path) const {
         if (line.strUri == path) bytes += line.nBytes;
     });
     return bytes;
+}
+
+int NginxServer::PeakConcurrentRequests(const std::string& path) const {
+    // Each line ends with the request's end (seconds, to the millisecond) and
+    // its length: the largest number of requests of `path` whose spans overlap.
+    std::vector<std::pair<long long, int>> edges;
+    std::istringstream in(LogText());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string uri;
+        int status = 0;
+        long long bytes = 0;
+        double end = 0, length = 0;
+        if (!(fields >> uri >> status >> bytes >> end >> length) || uri != path) continue;
+        const long long endMs = static_cast<long long>(end * 1000.0 + 0.5);
+        const long long startMs = endMs - static_cast<long long>(length * 1000.0 + 0.5);
+        edges.emplace_back(startMs, 1);
+        edges.emplace_back(endMs, -1);  // at the same millisecond an end comes before a start
+    }
+    std::sort(edges.begin(), edges.end());
+    int running = 0, peak = 0;
+    for (const auto& edge : edges) {
+        running += edge.second;
+        peak = std::max(peak, running);
+    }
+    return peak;
 }
 
 int NginxServer::RequestCount(const std::string& path, int status) const {

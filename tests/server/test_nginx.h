@@ -21,6 +21,9 @@ public:
     // Body bytes sent for requests of `path` (query left out), from the access
     // log. Connections still open are counted once nginx has closed them.
     long long BytesSent(const std::string& path) const;
+    // The most requests of `path` that were served at the same time, from the
+    // access log (to the millisecond).
+    int PeakConcurrentRequests(const std::string& path) const;
     // Requests of `path` with the given status.
     int RequestCount(const std::string& path, int status) const;
     std::string LogText() const;

@@ -176,11 +176,11 @@ void CHttpDownload::Start()
     m_schedulerThreads.emplace_back(&CHttpDownload::SchedulerLoop, this);
 }
 
-bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop)
+bool CHttpDownload::WaitForStop(int ms, const std::atomic<bool>* alsoStop, const std::atomic<bool>* orStop)
 {
     std::unique_lock<std::mutex> lock(m_waitLock);
-    return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this, alsoStop] {
-        return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop);
+    return m_condition.wait_for(lock, std::chrono::milliseconds(ms), [this, alsoStop, orStop] {
+        return m_bStopWake || m_bCancel || (alsoStop != nullptr && *alsoStop) || (orStop != nullptr && *orStop);
     });
 }
 

@@ -2,8 +2,9 @@
 // The resumable downloader: a queue of files, each named by the caller's id,
 // fetched on threads of its own. A scheduler thread starts one file worker per
 // file up to a limit; a file whose server reports its size is fetched in byte
-// ranges by one thread per segment into a data file beside the target, with a
-// state file that lets a later run continue; other files are fetched whole.
+// ranges by up to one thread per segment (added while the data file can take
+// more) into a data file beside the target, with a state file that lets a
+// later run continue; other files are fetched whole.
 // Results and progress go to the caller's callbacks, on the downloader's threads.
 
 #include <atomic>
@@ -94,6 +95,13 @@ struct DownloadTask {
     std::atomic<bool> bWriteFailed{false};  // the data file refused a write, seek or flush
     int nRetryCount = 0;
     int nSegmentCount = 0;
+    // The segment threads of this run, added one at a time until the writes
+    // keep the data file busy (see RunSegmentThreads).
+    std::mutex rampLock;
+    std::condition_variable rampWake;  // a segment thread ended
+    int nRunningThreads = 0;           // rampLock
+    std::atomic<int64_t> nWriteMicroseconds{0};  // time spent in writes to the data file
+    std::atomic<bool> bOutOfWork{false};  // a thread found nothing left to fetch
     int64_t nLastModified = -1;  // the server's time of the file; -1 unknown
     std::vector<DownloadSegment> segments;
 
@@ -166,10 +174,12 @@ private:
     bool DownloadFileOnce(int fileId, const TaskPtr& task);
     // The whole-file path. Answers false when it has reported the file itself.
     bool DownloadWholeFile(int fileId, const TaskPtr& task);
-    // The segmented path: fills the data file with one thread per segment.
+    // The segmented path: fills the data file with up to one thread per segment.
     // Answers false when it has reported the file itself.
     bool DownloadSegmented(int fileId, const TaskPtr& task, bool resume);
     void SegmentLoop(int fileId);
+    // Starts the segment threads of a run one by one and joins them all.
+    void RunSegmentThreads(const TaskPtr& task, int fileId);
     void FinishReport(int fileId, const TaskPtr& task, int64_t lastModified);
     void Report(int fileId, int status, const std::string& text = std::string(), uint64_t value = 0);
     // Removes a task that no worker owns; false when it is unknown or in progress.
@@ -179,9 +189,9 @@ private:
     // A request object with the proxy settings and an abort check that ends
     // its transfers on Stop, Cancel or a cancel of the task.
     HttpCurl NewRequest(const TaskPtr& task) const;
-    // Waits on the condition up to `ms`; true when Stop, Cancel or `alsoStop`
-    // ended the wait.
-    bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr);
+    // Waits on the condition up to `ms`; true when Stop, Cancel, `alsoStop` or
+    // `orStop` ended the wait (whoever sets one of those calls WakeWaiters).
+    bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr, const std::atomic<bool>* orStop = nullptr);
     void WakeWaiters();
     // Lets the scheduler look at the queue again now (a file was queued, a
     // worker ended, Abort was called).

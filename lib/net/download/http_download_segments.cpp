@@ -1,6 +1,7 @@
-// Segmented downloads: one thread per segment fetches its byte range into the
-// data file; a thread that runs out of work splits the largest segment that is
-// left; the state file is saved every few seconds so that a later run (after a
+// Segmented downloads: up to one thread per segment fetches a byte range into
+// the data file, added while they raise the rate; a thread that runs out of
+// work takes the next segment that nobody fetches, or splits the largest one
+// that is left; the state file is saved every few seconds so that a later run (after a
 // failure, a cancel or a killed process) continues where this one stood.
 
 #include <fcntl.h>
@@ -29,9 +30,21 @@ constexpr int kRetryWaitMs = 2000;
 // A state save at most this long or this many bytes after the previous one.
 constexpr int64_t kSaveIntervalMs = 250;
 constexpr uint64_t kSaveBytes = 4 << 20;
-// libcurl's receive buffer of a segment request: fewer, larger pieces for the
-// writer (each takes the file's lock twice).
-constexpr int kSegmentBufferSize = 128 * 1024;
+// libcurl's receive buffer of a segment request. A fast source fills it in
+// one read, and each piece costs the writer a system call and the file's
+// locks: with 1 MiB instead of 128 KiB, a download from a local server takes
+// a third less time and CPU.
+constexpr int kSegmentBufferSize = 1024 * 1024;
+// The segment threads are added one at a time: once the newest has its first
+// bytes (or after kRampFirstBytesMs), the writes are timed over windows of
+// kRampWindowMs, and the next thread comes in the first window in which they
+// kept the data file busy less than kRampWriteBusy of the time. The system
+// writes a file for one writer at a time: from a fast source (on the same
+// machine or nearby) one connection keeps it busy, and more would only cost
+// CPU; from a slow or rate-limited one every connection adds to the rate.
+constexpr int kRampWindowMs = 250;
+constexpr int kRampFirstBytesMs = 1000;
+constexpr double kRampWriteBusy = 0.5;
 
 uint64_t NowSeconds()
 {
@@ -153,6 +166,7 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
             const DownloadReplyInfo* reply = CurrentDownloadReply();
             if (reply != nullptr && IsOtherVersion(*reply, task)) {
                 task.bVersionChanged = true;
+                downloader.WakeWaiters();  // the threads waiting to ask again end now
                 ctx->bRefused = true;
                 ctx->nReplyStatus = reply->nStatus;
                 return refuse;
@@ -177,7 +191,10 @@ size_t SegmentContext::Write(char* data, size_t size, size_t count, void* contex
     bool written = false;
     {
         std::lock_guard<std::mutex> writeGuard(task.writeLock);
+        const auto start = std::chrono::steady_clock::now();
         written = WriteAt(task.nDataFd, data, store, offset);
+        task.nWriteMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - start).count();
     }
     if (!written) {
         ctx->bWriteFailed = true;
@@ -289,18 +306,7 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     task->nBytesSinceSave = 0;
 
     task->bRunAborted = false;
-    std::vector<std::thread> segmentThreads;
-    for (int i = 0; i < task->nSegmentCount; ++i) {
-        try {
-            segmentThreads.emplace_back(&CHttpDownload::SegmentLoop, this, fileId);
-        } catch (const std::system_error&) {
-            // The system has no thread to spare: this run of the file ends
-            // (the started ones stop at once), the process goes on.
-            task->bRunAborted = true;
-            break;
-        }
-    }
-    for (auto& thread : segmentThreads) thread.join();
+    RunSegmentThreads(task, fileId);
 
     const int data = task->nDataFd;
     task->nDataFd = -1;
@@ -344,8 +350,115 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     return true;
 }
 
+void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
+{
+    FileLock lock;
+    {
+        std::lock_guard<std::mutex> guard(m_tableLock);
+        auto lockIt = m_fileLocks.find(fileId);
+        if (lockIt == m_fileLocks.end()) return;
+        lock = lockIt->second;
+    }
+    {
+        std::lock_guard<std::mutex> guard(task->rampLock);
+        task->nRunningThreads = 0;
+    }
+    task->nWriteMicroseconds = 0;
+    std::vector<std::thread> threads;
+    auto startOne = [&]() {
+        {
+            std::lock_guard<std::mutex> guard(task->rampLock);
+            ++task->nRunningThreads;
+        }
+        try {
+            threads.emplace_back(&CHttpDownload::SegmentLoop, this, fileId);
+            return true;
+        } catch (const std::system_error&) {
+            // The system has no thread to spare: this run of the file ends
+            // (the started ones stop at once), the process goes on.
+            std::lock_guard<std::mutex> guard(task->rampLock);
+            --task->nRunningThreads;
+            task->bRunAborted = true;
+            return false;
+        }
+    };
+    auto stopped = [&]() {
+        return m_bCancel || task->bCancelRequested || task->bRunAborted || task->bVersionChanged;
+    };
+    // Waits up to `ms` or until a thread ends; the number still running.
+    auto waitRunning = [&](int ms) {
+        std::unique_lock<std::mutex> guard(task->rampLock);
+        const int before = task->nRunningThreads;
+        task->rampWake.wait_for(guard, std::chrono::milliseconds(ms),
+                                [&] { return task->nRunningThreads < before; });
+        return task->nRunningThreads;
+    };
+    auto receivingCount = [&]() {
+        std::lock_guard<std::mutex> guard(*lock);
+        size_t count = 0;
+        for (const DownloadSegment& segment : task->segments) {
+            if (segment.bActive && segment.bReceived != 0) ++count;
+        }
+        return count;
+    };
+    auto runningCount = [&]() {
+        std::lock_guard<std::mutex> guard(task->rampLock);
+        return task->nRunningThreads;
+    };
+
+    // At most one thread is started per planned segment, as many as there
+    // are segments in all: a thread that gives up on a failed request is
+    // replaced by the next while any are left, whatever the writes.
+    const size_t planned = task->nSegmentCount > 0 ? static_cast<size_t>(task->nSegmentCount) : 1;
+    task->bOutOfWork = false;
+    bool ramping = startOne();
+    while (ramping && threads.size() < planned && !stopped() && !task->bOutOfWork) {
+        const int started = runningCount();
+        // The newest thread's connection is made and its first bytes are in.
+        const int64_t asked = SteadyMs();
+        int running = started;
+        while (running == started && receivingCount() < static_cast<size_t>(started) &&
+               SteadyMs() - asked < kRampFirstBytesMs && !stopped()) {
+            running = waitRunning(10);
+        }
+        // Then one more while the writes leave the data file idle half of the
+        // time, or at once when a thread has given up.
+        bool add = running < started;
+        while (!add && !stopped() && !task->bOutOfWork) {
+            const int64_t busyBefore = task->nWriteMicroseconds.load();
+            const int64_t start = SteadyMs();
+            running = waitRunning(kRampWindowMs);
+            if (running < started) {
+                add = true;
+                break;
+            }
+            const int64_t elapsedUs = (SteadyMs() - start) * 1000;
+            const double busy = static_cast<double>(task->nWriteMicroseconds.load() - busyBefore) /
+                                static_cast<double>(elapsedUs > 0 ? elapsedUs : 1);
+            add = busy < kRampWriteBusy;
+        }
+        if (!add || stopped() || task->bOutOfWork) break;
+        ramping = startOne();
+    }
+    for (auto& thread : threads) thread.join();
+}
+
 void CHttpDownload::SegmentLoop(int fileId)
 {
+    // However the thread ends, the worker that adds threads hears of it.
+    struct Leaving {
+        DownloadTask* pTask = nullptr;
+        ~Leaving()
+        {
+            if (pTask == nullptr) return;
+            {
+                std::lock_guard<std::mutex> guard(pTask->rampLock);
+                --pTask->nRunningThreads;
+            }
+            pTask->rampWake.notify_all();
+        }
+    } leaving;
+
     TaskPtr task;
     FileLock lock;
     {
@@ -356,6 +469,7 @@ void CHttpDownload::SegmentLoop(int fileId)
         task = taskIt->second;
         lock = lockIt->second;
     }
+    leaving.pTask = task.get();
     for (;;) {
         if (task->bRunAborted || task->bVersionChanged) return;
         size_t index = 0;
@@ -383,6 +497,7 @@ void CHttpDownload::SegmentLoop(int fileId)
                 }
                 if (largestLeft <= kSplitThreshold) {
                     task->bFailed = false;
+                    task->bOutOfWork = true;
                     return;
                 }
                 bool found = false;
@@ -393,7 +508,10 @@ void CHttpDownload::SegmentLoop(int fileId)
                         break;
                     }
                 }
-                if (!found) return;
+                if (!found) {
+                    task->bOutOfWork = true;
+                    return;
+                }
                 DownloadSegment& big = segments[largest];
                 const uint64_t half = (big.nEnd - big.nPosition) / 2;
                 segments[index].nPosition = big.nPosition + half;
@@ -478,7 +596,11 @@ void CHttpDownload::SegmentLoop(int fileId)
             }
         }
         if (retry) {
-            if (WaitForStop(kRetryWaitMs, &task->bCancelRequested) || m_bCancel || task->bRunAborted) {
+            // A reply of another version (to another thread) ends the run at
+            // once: it starts afresh only when every thread has ended.
+            if (WaitForStop(kRetryWaitMs, &task->bCancelRequested, &task->bVersionChanged) || m_bCancel ||
+                task->bRunAborted) {
+                if (task->bVersionChanged) return;
                 std::lock_guard<std::mutex> guard(*lock);
                 task->bFailed = true;
                 return;

@@ -85,6 +85,9 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (headers != nullptr) {
         for (const auto& line : *headers) headersOk = headersOk && AddHeader(headerList, line);
     }
+    // Without a cache the connection ends with this request: saying so lets
+    // the server close it at once instead of waiting for a next request.
+    if (!m_connections.pCache) headersOk = headersOk && AddHeader(headerList, "Connection: close");
     if (reader != nullptr) {
         curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, reader);

@@ -1,5 +1,6 @@
 // Segmented downloads against the stand-in server: splitting, resuming from
-// the state file, the cache-busting key, and faults of single byte ranges.
+// the state file, the cache-busting key, and faults of single byte ranges;
+// against nginx, how many segment threads run.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "net/download/download_state.h"
 #include "net/download/http_download.h"
 #include "server_test_suite.h"
+#include "test_nginx.h"
 #include "test_server.h"
 
 namespace {
@@ -228,7 +230,7 @@ TEST_F(Segmented, StateOfAnOlderServerFileStartsAfresh)
 
 // Faults of one segment's request: each ends in a correct file or in a
 // reported failure, never in a wrong file reported done.
-enum class Outcome { Correct, CorrectOrFailed, Failed };
+enum class Outcome { Correct, Failed };
 struct FaultCase {
     const char* name;
     const char* rule;  // for the second segment's range
@@ -245,7 +247,7 @@ TEST_P(SegmentFault, EndsCorrectOrFailed)
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": )" + std::to_string(second) +
                                  ", " + c.rule + "}"));
     const DownloadResult r = Run("/seg/six.bin", m_strTarget, 90);
-    if (c.outcome == Outcome::Correct || (c.outcome == Outcome::CorrectOrFailed && r.nStatus == kDownloadDone)) {
+    if (c.outcome == Outcome::Correct) {
         EXPECT_EQ(r.nStatus, kDownloadDone);
         EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
     } else {
@@ -270,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WholeFileForARange", R"("times": 1, "ignore_range": true)", Outcome::Correct, 2},
                       FaultCase{"WrongContentRange", R"("times": 1, "shift": 4096)", Outcome::Correct, 2},
                       FaultCase{"NotFoundOnce", R"("times": 1, "status": 404)", Outcome::Correct, 2},
-                      // A thread that meets an error page gives up; whether another one takes the
-                      // segment over depends on whether one is still running.
-                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::CorrectOrFailed, 1},
+                      // A thread that meets an error page gives up; the thread started in its
+                      // place takes the segment over.
+                      FaultCase{"ServerErrorOnce", R"("times": 1, "status": 500)", Outcome::Correct, 2},
                       FaultCase{"ServerErrorAlways", R"("status": 500)", Outcome::Failed, 1},
                       FaultCase{"ServerBusyStorm", R"("status": 503)", Outcome::Failed, 1},
                       FaultCase{"NoReplyOnce", R"("times": 1, "fault": {"drop": true})", Outcome::Correct, 2}),
@@ -287,6 +289,34 @@ TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart)
     EXPECT_EQ(m_results.Statuses(),
               (std::vector<int>{kDownloadServerBusy, kDownloadServerBusy, kDownloadDone}));
     EXPECT_EQ(dltest::FileMd5(m_strTarget), s_sixMd5);
+}
+
+// A server that holds each connection to a rate of its own: every thread
+// added raises the rate, so the segments end up fetched side by side. (From
+// a server that is not held back, on this machine, one or two threads fetch
+// the file in turn; how many is the machine's to say, so no test counts them.)
+TEST(SegmentThreads, AreAddedWhileEachRaisesTheRate)
+{
+    v7test::TempDir root;
+    v7test::TempDir out;
+    const std::string content = dltest::Pattern(16 * MiB, 7);
+    root.Write("held.bin", content);
+    v7test::NginxServer nginx;
+    ASSERT_TRUE(nginx.Start(root.Path(), "2m")) << nginx.Error();
+    CHttpDownload download;
+    dltest::Collector results;
+    ASSERT_TRUE(dltest::InitDirect(download, results));
+    download.SetMaxSegments(4);
+    const std::string target = out.Path() + "/held.bin";
+    ASSERT_TRUE(download.AddFile(1, nginx.Url("/held.bin"), target));
+    download.Start();
+    ASSERT_TRUE(results.WaitFor(1, 120));
+    download.Stop();
+    EXPECT_EQ(results.Entries().front().result.nStatus, kDownloadDone);
+    EXPECT_EQ(dltest::FileMd5(target), dltest::FileMd5FromText(content));
+    // Four segments of 2 s each at 2 MB/s; a thread is added every quarter
+    // second or so. One window misjudged on a busy machine costs one thread.
+    EXPECT_GE(nginx.PeakConcurrentRequests("/held.bin"), 3) << nginx.LogText();
 }
 
 }  // namespace

@@ -151,6 +151,20 @@ TEST_F(RequestTest, PostSendsTheBodyWithoutExpectAndTheHeaderLines) {
     EXPECT_NE(log.find("MSIE 6.0; Windows NT 5.1; SV1"), std::string::npos) << log;
 }
 
+TEST_F(RequestTest, OnlyAConnectionThatIsNotKeptIsClosedByItsRequest) {
+    // The first request of an object keeps nothing, so it tells the server to
+    // close; from the second on the object keeps its connection for the next.
+    for (int request = 1; request <= 3; ++request) {
+        ASSERT_TRUE(s_server->Reset());
+        Script(R"({"path": "/ok", "body": "hello", "content_type": "text/plain"})");
+        const Outcome o = Get(s_server->Url("/ok"));
+        EXPECT_TRUE(o.ok) << o.error;
+        const std::string log = s_server->Log("/ok");
+        const bool closes = log.find("\"connection\": \"close\"") != std::string::npos;
+        EXPECT_EQ(closes, request == 1) << "request " << request << ": " << log;
+    }
+}
+
 struct CountingBody : ReadBodyContext {
     std::string data;
     size_t sent = 0;
