@@ -51,6 +51,18 @@ bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds)
     return false;
 }
 
+// Waits until the state file beside `target` records less than `bytes`: the
+// run has thrown its old state away and started again.
+bool WaitForFreshState(const std::string& target, uint64_t bytes, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (StateBytesDone(target + ".cfg") < bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class ChangedFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,16 +152,19 @@ TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
     ASSERT_TRUE(download.AddFile(1, m_nginx.Url("/file.bin"), m_strTarget));
     download.Start();
     ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
+    const uint64_t oldRunBytes = StateBytesDone(m_strTarget + ".cfg");
     Publish(dltest::Pattern(kSize, 2), 100);
     ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
 
     // The fresh start plans new segments from zero; once it has progressed,
-    // the file changes once more.
+    // the file changes once more. The old run's state must be seen gone
+    // first: read just before its removal it would pass for the new run's.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && m_nginx.RequestCount("/file.bin", 200) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GE(m_nginx.RequestCount("/file.bin", 200), 1);
+    ASSERT_TRUE(WaitForFreshState(m_strTarget, oldRunBytes, 60));
     ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
     const std::string third = dltest::Pattern(kSize, 3);
     Publish(third, 200);
