@@ -161,7 +161,9 @@ TEST(PatchListParse, SizesAndDigests) {
     for (const Case& c : cases) {
         const PatchFile file = OnlyFile(std::string("<file name=\"n\" path=\".\" ") + c.attributes + "/>");
         EXPECT_EQ(file.IsRefused(), c.refused) << c.attributes;
-        if (!c.refused) EXPECT_EQ(file.nSize, c.size) << c.attributes;
+        if (!c.refused) {
+            EXPECT_EQ(file.nSize, c.size) << c.attributes;
+        }
     }
     const PatchFile digest = OnlyFile(std::string("<file name=\"n\" ") + cases[9].attributes + "/>");
     EXPECT_EQ(digest.strSha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -188,7 +190,9 @@ TEST(PatchListParse, TimesAreWallClockOfUtcPlus8) {
     for (const Case& c : cases) {
         int64_t millis = -1;
         EXPECT_EQ(ParsePatchTime(c.text, millis), c.valid) << c.text;
-        if (c.valid) EXPECT_EQ(millis, c.millis) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(millis, c.millis) << c.text;
+        }
     }
 }
 

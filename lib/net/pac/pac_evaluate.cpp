@@ -133,8 +133,7 @@ unsigned LineAfter(const std::string& script) {
 // last line.
 constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, host); })";
 
-bool Compile(JSContext* cx, const std::string& source, unsigned line, const char* text, std::size_t size,
-             RefPtr<JS::Stencil>& out) {
+bool Compile(JSContext* cx, unsigned line, const char* text, std::size_t size, RefPtr<JS::Stencil>& out) {
     JS::CompileOptions options(cx);
     options.setFileAndLine(kScriptName, line);
     JS::SourceText<mozilla::Utf8Unit> sourceText;
@@ -153,8 +152,8 @@ const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, 
     }
     PacCompiledScript compiled;
     const std::string source = IsUtf8(script) ? script : Latin1ToUtf8(script);
-    if (!Compile(cx, source, 1, source.data(), source.size(), compiled.script) ||
-        !Compile(cx, source, LineAfter(source), kCall, sizeof kCall - 1, compiled.call)) {
+    if (!Compile(cx, 1, source.data(), source.size(), compiled.script) ||
+        !Compile(cx, LineAfter(source), kCall, sizeof kCall - 1, compiled.call)) {
         return nullptr;
     }
     compiled.text = script;

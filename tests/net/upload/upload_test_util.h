@@ -32,7 +32,7 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
     return data;
 }
 
-std::string DigestOf(const std::string& data) {
+inline std::string DigestOf(const std::string& data) {
     std::array<unsigned char, 16> digest{};
     MD5(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data());
     return DigestToText(digest);
