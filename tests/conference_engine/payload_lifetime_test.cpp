@@ -23,7 +23,8 @@ class KeepingReceiver : public RecordingReceiver {
 };
 
 // Reads a kept chat text after its callback has returned.
-int ReadKeptText() {
+// Only the address-sanitized build runs it (the others cannot see the fault).
+[[maybe_unused]] int ReadKeptText() {
   KeepingReceiver receiver;
   IConferenceController* controller = CreateConferenceController();
   auto* engine = conference_engine::SimulationOf(controller);
