@@ -9,7 +9,6 @@
 //   download_bench [--size MiB] [--rounds N] [--dir FOLDER]
 //   download_bench --client URL PATH     (one download, as the measured child)
 
-#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "md5_hex.h"
 #include "net/download/http_download.h"
 #include "test_nginx.h"
 #include "test_server.h"
@@ -51,24 +51,7 @@ double Seconds(const timeval& tv)
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
 }
 
-std::string FileMd5(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::string();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    std::vector<char> buffer(1 << 20);
-    size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) EVP_DigestUpdate(ctx, buffer.data(), got);
-    std::fclose(f);
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
-    char text[33];
-    for (unsigned i = 0; i < length; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return std::string(text, 32);
-}
+using v7test::FileMd5;
 
 void MakeSource(const std::string& path, uint64_t mib)
 {

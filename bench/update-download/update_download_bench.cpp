@@ -6,7 +6,6 @@
 //
 //   update_download_bench [--files N] [--max MiB] [--dir FOLDER]
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "md5_hex.h"
 #include "download_thread.h"
 #include "test_server.h"
 #include "updater_state.h"
@@ -36,23 +36,7 @@ struct Measure {
     std::string note;
 };
 
-std::string FileMd5(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::string();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    std::vector<char> buffer(1 << 20);
-    size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) EVP_DigestUpdate(ctx, buffer.data(), got);
-    std::fclose(f);
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
-    char text[33];
-    for (unsigned i = 0; i < length; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return std::string(text, 32);
-}
+using v7test::FileMd5;
 
 void MakeFile(const std::string& path, uint64_t size, uint32_t seed) {
     std::vector<char> block(1 << 20);

@@ -23,6 +23,10 @@ public:
     CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop)
         : wxThread(wxTHREAD_JOINABLE), m_pDialog(dialog), m_pEvent(event), m_pStop(stop) {}
 
+    // How many waits the watcher has begun; a stop lets the current one end
+    // and begins no other.
+    int GetWaitCount() const { return m_nWaits.load(); }
+
 protected:
     ExitCode Entry() override;
 
@@ -30,4 +34,5 @@ private:
     wxEvtHandler* m_pDialog;
     v7::platform::CNamedPulseEvent* m_pEvent;
     const std::atomic<bool>* m_pStop;
+    std::atomic<int> m_nWaits{0};
 };

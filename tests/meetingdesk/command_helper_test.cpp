@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "logic_test_env.h"
@@ -42,13 +41,9 @@ public:
     std::map<int, UserRecord> m_users;
 };
 
-struct MiscModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* /*args*/) override {}
-};
-
 class CommandHelperTest : public ::testing::Test {
 protected:
-    MiscModel m_misc;
+    logic_test::SilentModel m_misc;
     void TearDown() override {
         ConfUIModelMediator::Instance()->UnregisterModel(kMiscPanelModelId, &m_misc);
         ConfUIModelMediator::Instance()->UnregisterModel(kVideoPanelModelId, &m_panel);
@@ -60,20 +55,7 @@ protected:
     }
 
     SimulatedEngine& Start() {
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        // The session's video options (and the participant list) come with the misc panel model.
-        mediator->RegisterModel(kMiscPanelModelId, &m_misc);
-        EXPECT_TRUE(mediator->StartController(nullptr));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
-        engine.SetOwnIdForStart(9);
-        ConferenceStartParams params{};
-        conference_engine::CopyToArea(params.sessionId, u"session-42");
-        conference_engine::CopyToArea(params.clientName, u"C9||Local User");
-        conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
-        params.moderator = 1;
-        params.layout = 3;
-        EXPECT_EQ(mediator->GetController()->StartConference(&params), 0);
-        EXPECT_TRUE(engine.WaitIdle());
+        SimulatedEngine& engine = logic_test::EnterAsLocalHost(&m_misc);
         for (uint16_t id : {21, 22, 30, 31, 32, 33}) engine.Join(id, "Guest " + std::to_string(id));
         EXPECT_TRUE(engine.WaitIdle());
         engine.Journal().Clear();

@@ -32,13 +32,9 @@ constexpr int32_t Cap(int w, int h) { return D::CaptureSize(w, h); }
 
 meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
 
-struct MiscModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* /*args*/) override {}
-};
-
 class DistributorTest : public ::testing::Test {
 protected:
-    MiscModel m_misc;
+    logic_test::SilentModel m_misc;
     void SetUp() override {
         logic_test::TakeAssertions();
         D::ResetSizeCache();
@@ -56,19 +52,7 @@ protected:
     // The engine started and entered with the local host 9 and `others`
     // further participants.
     SimulatedEngine& Enter(int others = 0) {
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        // The session's video options (and the participant list) come with the misc panel model.
-        mediator->RegisterModel(kMiscPanelModelId, &m_misc);
-        EXPECT_TRUE(mediator->StartController(nullptr));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
-        engine.SetOwnIdForStart(9);
-        ConferenceStartParams params{};
-        conference_engine::CopyToArea(params.sessionId, u"session-42");
-        conference_engine::CopyToArea(params.clientName, u"C9||Local User");
-        conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
-        params.layout = 3;
-        params.moderator = 1;  // the local user hosts and presents
-        EXPECT_EQ(mediator->GetController()->StartConference(&params), 0);
+        SimulatedEngine& engine = logic_test::EnterAsLocalHost(&m_misc);
         for (int i = 0; i < others; ++i) engine.Join(static_cast<uint16_t>(20 + i), "Guest " + std::to_string(i));
         EXPECT_TRUE(engine.WaitIdle());
         engine.Journal().Clear();

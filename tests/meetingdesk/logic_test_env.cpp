@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "conference_engine/engine_texts.h"
+#include "conference_engine/simulated_engine.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
+
 namespace logic_test {
 
 namespace {
@@ -76,6 +80,23 @@ std::vector<std::shared_ptr<IMessageArgs>> TestSink::Drain() {
     std::vector<std::shared_ptr<IMessageArgs>> out;
     out.swap(m_records);
     return out;
+}
+
+conference_engine::SimulatedEngine& EnterAsLocalHost(IViewModel* misc) {
+    ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
+    mediator->RegisterModel(kMiscPanelModelId, misc);
+    EXPECT_TRUE(mediator->StartController(nullptr));
+    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
+    engine.SetOwnIdForStart(9);
+    ConferenceStartParams params{};
+    conference_engine::CopyToArea(params.sessionId, u"session-42");
+    conference_engine::CopyToArea(params.clientName, u"C9||Local User");
+    conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
+    params.layout = 3;
+    params.moderator = 1;
+    EXPECT_EQ(mediator->GetController()->StartConference(&params), 0);
+    EXPECT_TRUE(engine.WaitIdle());
+    return engine;
 }
 
 }  // namespace logic_test

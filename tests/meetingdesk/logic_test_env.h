@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "core/conferece_notification_receiver.h"
+#include "ui_logic_layer/view_model.h"
+
+namespace conference_engine {
+class SimulatedEngine;
+}
 
 namespace logic_test {
 
@@ -36,6 +41,17 @@ private:
     int m_nTestAudioResult = 0;
     float m_fTestAudioValue = 0;
 };
+
+// A model that takes every cooperation command and does nothing with it.
+struct SilentModel : AbsViewModel {
+    void DoCooperation(ICmdArgs* /*args*/) override {}
+};
+
+// Starts the engine stand-in through the mediator and enters its conference as
+// the local host and presenter 9 ("C9||Local User"). `misc` stands in for the
+// misc panel model, which brings the session's video options and the
+// participant list; the caller unregisters it.
+conference_engine::SimulatedEngine& EnterAsLocalHost(IViewModel* misc);
 
 // The record as its class; a failed test when it is another.
 template <typename Record>

@@ -18,6 +18,7 @@
 #include "page_general.h"
 #include "x_screen.h"
 #include "settings_dialog.h"
+#include "settings_event_thread.h"
 #include "settings_provisioning.h"
 #include "settings_test_support.h"
 #include "v7_common/program_dir.h"
@@ -179,11 +180,11 @@ TEST_F(ChangeNotification, ClosingTheDialogEndsItsWaitingWatcher) {
     Start("-a");
     ASSERT_TRUE(m_pDialog->IsWatching());
     RunEvents(100);
-    // The watcher sees its stop flag when its current one-second wait ends;
-    // the margin holds on a loaded machine.
+    // The watcher sees its stop flag when its current wait step ends; ten
+    // steps leave room for a machine loaded to twice its cores.
     const auto before = std::chrono::steady_clock::now();
     m_pDialog.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(10 * kSettingsWatchStepMs));
 }
 
 }  // namespace

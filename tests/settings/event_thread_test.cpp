@@ -94,11 +94,16 @@ TEST_F(EventThread, EveryPulseOfAnotherSaverIsQueuedToTheDialog) {
 
 TEST_F(EventThread, TheStopFlagEndsAWaitingWatcher) {
     StartWatcher(m_pEvent.get());
-    wxMilliSleep(50);
-    const auto before = std::chrono::steady_clock::now();
-    StopWatcher();
-    // One wait step of a second, with room for a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_pThread->GetWaitCount() == 0 && std::chrono::steady_clock::now() < until) wxMilliSleep(5);
+    ASSERT_GT(m_pThread->GetWaitCount(), 0);
+    m_bStop = true;
+    const int waitsAtStop = m_pThread->GetWaitCount();
+    m_pThread->Wait();
+    // The wait under way (or one the flag just missed) ends; no other begins,
+    // so the stop takes at most one wait step.
+    EXPECT_LE(m_pThread->GetWaitCount(), waitsAtStop + 1);
+    m_pThread.reset();
     EXPECT_EQ(m_receiver.m_nNotices, 0);
 }
 

@@ -134,18 +134,7 @@ protected:
         const double allowed = static_cast<double>(servedAtKill - servedBefore) - static_cast<double>(doneAtKill) +
                                static_cast<double>((kills + 1) * kConnections * kInFlightPerConnection);
 
-        v7test::ChildProcess driver;
-        std::string error;
-        ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
-        std::string line, result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!driver.ReadLine(line, 1000)) continue;
-            if (line.rfind("RESULT", 0) == 0) result = line;
-            if (line == "END") break;
-        }
-        driver.Stop();
-        EXPECT_EQ(result, "RESULT 1 0 " + std::to_string(kSize) + " " + target);
+        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 90)), "RESULT 1 0 " + std::to_string(kSize) + " " + target);
         EXPECT_EQ(dltest::FileMd5(target), s_md5);
         EXPECT_FALSE(dltest::Exists(target + ".cfg"));
         EXPECT_FALSE(dltest::Exists(target + ".dwn"));
@@ -232,18 +221,8 @@ protected:
             ::kill(driver.Pid(), SIGKILL);
             driver.Stop();
         }
-        v7test::ChildProcess driver;
-        std::string error;
-        ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
-        std::string line, result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!driver.ReadLine(line, 1000)) continue;
-            if (line.rfind("RESULT", 0) == 0) result = line;
-            if (line == "END") break;
-        }
-        driver.Stop();
-        EXPECT_EQ(result, "RESULT 1 0 " + std::to_string(kEarlySize) + " " + target);
+        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)),
+                  "RESULT 1 0 " + std::to_string(kEarlySize) + " " + target);
         EXPECT_EQ(dltest::FileMd5(target), s_md5);
 
         // nginx logs a request when it has closed it; the last ones a moment

@@ -2,7 +2,6 @@
 // Small helpers of the download tests: reproducible file contents, digests,
 // and the downloader's reports.
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -17,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "md5_hex.h"
 #include "net/download/http_download.h"
 
 namespace dltest {
@@ -53,44 +56,9 @@ inline void WriteAll(const std::string& path, const std::string& data)
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
-// Hex MD5 of a file ("" when it cannot be read).
-inline std::string FileMd5(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::string();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    static char buffer[1 << 20];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) EVP_DigestUpdate(ctx, buffer, got);
-    std::fclose(f);
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
-}
-
-// Hex MD5 of a text.
-inline std::string FileMd5FromText(const std::string& data)
-{
-    unsigned char digest[16];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
-}
+// Hex MD5 of a file ("" when it cannot be read) and of a text.
+using v7test::FileMd5;
+inline std::string FileMd5FromText(const std::string& data) { return v7test::TextMd5(data); }
 
 // The downloader's reports, collected from its threads.
 class Collector {
@@ -162,6 +130,38 @@ private:
     direct.nUseType = 0;
     download.SetProxy(direct);
     return true;
+}
+
+// Runs the download driver (`argv[0]`) until it prints END, within `seconds`,
+// and returns every line it printed; a start that fails or a driver that does
+// not finish fails the test.
+inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, int seconds)
+{
+    v7test::ChildProcess driver;
+    std::string error;
+    std::vector<std::string> lines;
+    if (!driver.Start(argv, {}, "", error)) {
+        ADD_FAILURE() << error;
+        return lines;
+    }
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!driver.ReadLine(line, 1000)) continue;
+        lines.push_back(line);
+        if (line == "END") break;
+    }
+    if (lines.empty() || lines.back() != "END") ADD_FAILURE() << "the driver did not finish";
+    return lines;
+}
+
+// The last "RESULT" line of a driver's output, or empty.
+inline std::string ResultLine(const std::vector<std::string>& lines)
+{
+    std::string result;
+    for (const std::string& line : lines)
+        if (line.rfind("RESULT", 0) == 0) result = line;
+    return result;
 }
 
 }  // namespace dltest

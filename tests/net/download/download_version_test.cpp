@@ -196,18 +196,7 @@ TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
     const std::string newContent = dltest::Pattern(kSize, 2);
     Publish(newContent, 100);
 
-    v7test::ChildProcess driver;
-    std::string error;
-    ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
-    std::string line, result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!driver.ReadLine(line, 1000)) continue;
-        if (line.rfind("RESULT", 0) == 0) result = line;
-        if (line == "END") break;
-    }
-    driver.Stop();
-    ASSERT_EQ(result, "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
+    ASSERT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)), "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
     const std::string md5 = dltest::FileMd5(m_strTarget);
     EXPECT_NE(md5, m_strOldMd5);
     EXPECT_EQ(md5, dltest::FileMd5FromText(newContent));

@@ -331,22 +331,7 @@ std::vector<std::string> RunDriver(const std::vector<std::string>& args, int sec
 {
     std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER};
     argv.insert(argv.end(), args.begin(), args.end());
-    v7test::ChildProcess driver;
-    std::string error;
-    std::vector<std::string> lines;
-    if (!driver.Start(argv, {}, "", error)) {
-        ADD_FAILURE() << error;
-        return lines;
-    }
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!driver.ReadLine(line, 1000)) continue;
-        lines.push_back(line);
-        if (line == "END") break;
-    }
-    if (lines.empty() || lines.back() != "END") ADD_FAILURE() << "the driver did not finish";
-    return lines;
+    return dltest::RunDriver(argv, seconds);
 }
 
 // A file-size limit stands in for a full disk: the downloader's process may
