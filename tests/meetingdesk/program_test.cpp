@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_run.h"
 #include "x_screen.h"
 
 extern char** environ;
@@ -30,42 +31,7 @@ namespace {
 v7test::XScreen* g_pScreen = nullptr;
 std::string g_strScreenError;
 
-class ProgramRun {
-public:
-    ProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-        const std::string program = V7_PROGRAM_DIR "/meetingdesk";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = 0;
-    }
-    ~ProgramRun() {
-        if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    // The wait status once ended within the time.
-    std::optional<int> Wait(int milliseconds) {
-        v7test::WaitFor(
-            [&] {
-                int status = 0;
-                if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
-                return m_status.has_value();
-            },
-            milliseconds);
-        return m_status;
-    }
-    bool Running() { return !Wait(0).has_value(); }
-
-private:
-    pid_t m_pid = 0;
-    std::optional<int> m_status;
-};
+using v7test::ProgramRun;
 
 class MeetingdeskProgram : public ::testing::Test {
 protected:
@@ -104,7 +70,7 @@ protected:
         return path;
     }
     std::unique_ptr<ProgramRun> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<ProgramRun>(arguments, m_environment);
+        return std::make_unique<ProgramRun>(V7_PROGRAM_DIR "/meetingdesk", arguments, m_environment);
     }
     // Windows of the screen whose title contains `text`, via xdotool.
     std::string Search(const std::string& text) const {
@@ -270,7 +236,7 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     g_pScreen->Key(box, "Return");
     const std::optional<int> status = run->Wait(30000);
     ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "settings_test_support.h"
+#include "program_run.h"
 #include "x_screen.h"
 #include "v7_common/settings_exit_status.h"
 
@@ -55,45 +54,7 @@ bool SendCloseBox(unsigned long window) {
     return sent != 0;
 }
 
-class ProgramRun {
-public:
-    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment) {
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = 0;
-    }
-    ~ProgramRun() {
-        if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_pid > 0; }
-    pid_t Pid() const { return m_pid; }
-    // The exit status once the program has ended within the time; nothing while it runs.
-    std::optional<int> Wait(int milliseconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!m_status) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > until) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return m_status;
-    }
-
-private:
-    pid_t m_pid = 0;
-    std::optional<int> m_status;
-};
+using v7test::ProgramRun;
 
 class Program : public ::testing::Test {
 protected:
