@@ -1,15 +1,23 @@
 # Helpers shared by every folder of the build.
 
 # v7_add_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...]
-#             [THREADS])
-# One GoogleTest executable whose cases ctest runs one by one, labelled so
-# that one library's tests run alone: ctest -L net
+#             [TIMEOUT seconds] [SHARDS n] [THREADS])
+# One GoogleTest executable, labelled so that one library's tests run alone: ctest -L net.
+# ctest runs the whole program at once (a process per case would pay the sanitizers' and the
+# toolkit's start-up, and a private X screen where a suite starts one, for every case);
+# SHARDS n splits a long program into n ctest entries that run side by side, each a share of
+# the cases (GoogleTest's sharding). TIMEOUT (default 120 s) bounds each case: the test main's
+# watchdog stops the program when a case overruns and names it. Each run writes its results
+# to <build>/test-results/<entry>.json, which scripts/test counts.
 # THREADS marks a suite that drives worker threads: the ThreadSanitizer build
 # (V7_SANITIZE_THREAD) builds and runs only such suites.
 function(v7_add_test)
-  cmake_parse_arguments(T "THREADS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "NAME;LABEL;TIMEOUT;SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
   endif()
   # Outside the ThreadSanitizer build's selection the executable stays defined
   # (folders may add to it) but is neither built by default nor run.
@@ -19,14 +27,16 @@ function(v7_add_test)
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   else()
     add_executable(${T_NAME} ${T_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY V7_TEST_PROGRAMS ${T_NAME})
   endif()
   # Test executables stay out of the program folder.
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${T_NAME} PRIVATE
-    V7_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    V7_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    V7_PROGRAM_DIR="${V7_PROGRAM_DIR}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} v7_test_paths v7_test_main GTest::gmock GTest::gtest
+                        Threads::Threads)
+  # Relative, so that the suite's objects are the same in every clone (tests/support/test_paths.h).
+  file(RELATIVE_PATH _data_subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${T_NAME} PRIVATE V7_TEST_DATA_SUBDIR="${_data_subdir}")
+  v7_use_test_pch(${T_NAME} ${T_LIBS})
   # Under the sanitizers a bare ctest still needs the leak suppressions for the
   # system libraries (GTK, fontconfig) that scripts/test hands over.
   set(T_ENV_CHANGES "")
@@ -39,9 +49,60 @@ function(v7_add_test)
   if(T_SKIPPED)
     return()
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}"
-               ENVIRONMENT_MODIFICATION "${T_ENV_CHANGES}")
+  # The whole program's limit, a backstop behind the watchdog's: every case at its limit
+  # would take longer than CI allows.
+  set(_program_timeout 900)
+  foreach(_shard RANGE 1 ${T_SHARDS})
+    set(_entry ${T_NAME})
+    set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT})
+    if(T_SHARDS GREATER 1)
+      set(_entry ${T_NAME}.${_shard}of${T_SHARDS})
+      math(EXPR _index "${_shard} - 1")
+      list(APPEND _env GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${_index})
+    endif()
+    add_test(NAME ${_entry}
+      COMMAND ${T_NAME} --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${_entry}.json
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${_entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${_program_timeout}
+      ENVIRONMENT "${_env}" ENVIRONMENT_MODIFICATION "${T_ENV_CHANGES}")
+  endforeach()
+endfunction()
+
+# v7_add_test_programs_target(): v7_test_programs builds every test program that ctest runs in
+# this build and what they need, and nothing else; scripts/test builds the ThreadSanitizer
+# build through it. Called after the last test folder.
+function(v7_add_test_programs_target)
+  get_property(_programs GLOBAL PROPERTY V7_TEST_PROGRAMS)
+  add_custom_target(v7_test_programs)
+  if(_programs)
+    add_dependencies(v7_test_programs ${_programs})
+  endif()
 endfunction()
 include(V7Program)
+
+# v7_add_test_paths()
+# The library v7_test_paths: the absolute names of the checkout and the build, in one source
+# written at configure time, behind tests/support/test_paths.h. Nothing else compiles them in,
+# so a compiler cache serves a fresh clone in another folder.
+function(v7_add_test_paths)
+  set(_source ${CMAKE_BINARY_DIR}/v7_test_paths.cpp)
+  file(CONFIGURE OUTPUT ${_source} @ONLY CONTENT [[// Written by cmake/V7Helpers.cmake.
+#include "test_paths.h"
+
+namespace v7test {
+
+const std::string& SourceDir() {
+    static const std::string dir = "@CMAKE_SOURCE_DIR@";
+    return dir;
+}
+
+const std::string& BuildDir() {
+    static const std::string dir = "@CMAKE_BINARY_DIR@";
+    return dir;
+}
+
+}  // namespace v7test
+]])
+  add_library(v7_test_paths STATIC ${_source})
+  target_include_directories(v7_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+endfunction()

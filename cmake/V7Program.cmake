@@ -33,6 +33,13 @@ function(v7_wx_target)
   separate_arguments(_wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
   target_compile_options(${W_NAME} INTERFACE ${_wx_flags})
   target_link_libraries(${W_NAME} INTERFACE ${wxWidgets_LIBRARIES})
+  # Marks the targets that bring wxWidgets' definitions, and whether with its windows
+  # (cmake/V7BuildSpeed.cmake).
+  if(core IN_LIST W_COMPONENTS)
+    set_property(TARGET ${W_NAME} PROPERTY V7_WX gui)
+  else()
+    set_property(TARGET ${W_NAME} PROPERTY V7_WX base)
+  endif()
 endfunction()
 
 # v7_add_program(NAME name SOURCES ... [LIBS ...] [CATALOGUE name] [SKIN folder])

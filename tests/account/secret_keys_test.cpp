@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -53,20 +54,27 @@ TEST(SecretKeys, SettingsReplaceTheStandardKeysOnlyWhenValid) {
     std::system(("rm -rf " + dir).c_str());
 }
 
-// The process reads the program folder's setting once, at the first use.
+// The process reads the program folder's setting once, at the first use: a child process,
+// which has read nothing yet, shows it whatever ran before in this one.
 TEST(SecretKeys, ProgramFolderSettingIsUsedByThePasswordFunctions) {
     const std::string dir = MakeTempDir();
     ::mkdir((dir + "/config").c_str(), 0755);
     WriteFile(dir + "/config/security.ini",
               "[Keys]\nPasswordKey=installation\nCipherKey=0011223344556677\n");
-    v7::common::SetProgramDir(dir);
-    const SecretKeys& keys = GetSecretKeys();
-    v7::common::SetProgramDir("");
-    if (keys.strPasswordKey != "installation") {
-        GTEST_SKIP() << "the keys were read before this case ran (whole binary in one process)";
-    }
-    EXPECT_EQ(ScramblePassword("secret"), ScramblePasswordWithKey("secret", "installation"));
-    EXPECT_EQ(UnscramblePasswordWithKey(ScramblePassword("secret"), "Qv7#pLx$2z"), "");
-    EXPECT_EQ(CTextCipher().Encrypt("x"), CTextCipher("0011223344556677").Encrypt("x"));
+    EXPECT_EXIT(
+        {
+            v7::common::SetProgramDir(dir);
+            const SecretKeys& keys = GetSecretKeys();
+            v7::common::SetProgramDir("");
+            const bool read = keys.strPasswordKey == "installation";
+            const bool scrambled = ScramblePassword("secret") == ScramblePasswordWithKey("secret", "installation");
+            const bool notWithTheStandardKey =
+                UnscramblePasswordWithKey(ScramblePassword("secret"), "Qv7#pLx$2z").empty();
+            const bool ciphered = CTextCipher().Encrypt("x") == CTextCipher("0011223344556677").Encrypt("x");
+            std::fprintf(stderr, "read %d scrambled %d not with the standard key %d ciphered %d\n", read, scrambled,
+                         notWithTheStandardKey, ciphered);
+            std::exit(read && scrambled && notWithTheStandardKey && ciphered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "read 1 scrambled 1 not with the standard key 1 ciphered 1");
     std::system(("rm -rf " + dir).c_str());
 }

@@ -11,6 +11,7 @@
 #include "conference_engine/engine_scenario.h"
 #include "engine_fixture.h"
 #include "v7_common/program_dir.h"
+#include "test_paths.h"
 
 using conference_engine::LoadScenarioFile;
 using conference_engine::ParseScenario;
@@ -55,7 +56,7 @@ class ScenarioTest : public EngineTest {
 };
 
 TEST_F(ScenarioTest, TheDefaultScenarioPlays) {
-  const auto script = LoadScenarioFile(std::string(V7_SOURCE_DIR) + "/config/engine_scenario.txt");
+  const auto script = LoadScenarioFile(v7test::SourceDir() + "/config/engine_scenario.txt");
   ASSERT_TRUE(script.errors.empty()) << Texts(script.errors).front();
   const size_t steps = script.steps.size();
   ASSERT_GT(steps, 10u);

@@ -17,6 +17,7 @@
 #include "config/ini_image.h"
 #include "config/server_config.h"
 #include "config_test_support.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ protected:
     }
     // The fixture as it is, its LF copy and its UTF-16 copy.
     std::vector<std::string> Variants(const std::string& fixture) {
-        const std::string bytes = ReadFileBytes(std::string(V7_TEST_DATA_DIR) + "/" + fixture);
+        const std::string bytes = ReadFileBytes(v7test::TestDataDir() + "/" + fixture);
         EXPECT_FALSE(bytes.empty()) << fixture;
         const std::string plain = PlainCopy(bytes);
         MakeFile("plain.ini", plain);

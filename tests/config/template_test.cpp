@@ -18,6 +18,7 @@
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
 #include "config_test_support.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string AsText(const std::string& value) { return "\"" + value + "\""; }
 #define V7_VALUE(object, getter) {#getter, AsText((object).getter())}
 
 std::string TemplatePath(const std::string& name) {
-    return std::string(V7_PROGRAM_DIR) + "/config/" + name;
+    return v7test::ProgramDir() + "/config/" + name;
 }
 
 Snapshot GeneralValues(const CGeneralConfig& c) {

@@ -25,6 +25,7 @@
 
 #include "window_snapshot.h"
 #include "wx_test_app.h"
+#include "test_paths.h"
 
 namespace login_test {
 
@@ -106,9 +107,9 @@ public:
 // Saves what `window` shows as a PNG in the build folder's screenshots folder
 // (for a person to look at); the path, or empty when it could not be taken.
 inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
-    const char* dir = V7_SCREENSHOT_DIR;
+    const std::string dir = v7test::ScreenshotDir();
     RunEvents(400);
-    const std::string path = std::string(dir) + "/" + name + ".png";
+    const std::string path = dir + "/" + name + ".png";
     if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     return v7test::SaveWindowSnapshot(window, path) ? path : std::string();
 }

@@ -10,6 +10,7 @@
 #include "util/log_engine.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
+#include "test_paths.h"
 
 namespace popup_test {
 
@@ -29,7 +30,7 @@ public:
 
 protected:
     void Started() override {
-        v7::common::SetProgramDir(V7_PROGRAM_DIR);
+        v7::common::SetProgramDir(v7test::ProgramDir());
         wxSetAssertHandler(&RecordAssertion);
     }
 };
@@ -70,8 +71,8 @@ bool RunEventsUntil(const std::function<bool()>& done, int limitMs) {
 }
 
 std::string ScreenshotPath(const std::string& name) {
-    ::mkdir(V7_SCREENSHOT_DIR, 0777);
-    return std::string(V7_SCREENSHOT_DIR) + "/" + name + ".png";
+    ::mkdir(v7test::ScreenshotDir().c_str(), 0777);
+    return v7test::ScreenshotDir() + "/" + name + ".png";
 }
 
 void PopupTest::SetUp() { TakeAssertions(); }

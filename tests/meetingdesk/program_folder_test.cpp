@@ -7,6 +7,7 @@
 #include "popup_test_env.h"
 #include "util/program_folder.h"
 #include "v7_common/program_dir.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ protected:
         v7::common::SetProgramDir(m_root + "/bin");
     }
     void TearDown() override {
-        v7::common::SetProgramDir(V7_PROGRAM_DIR);
+        v7::common::SetProgramDir(v7test::ProgramDir());
         fs::remove_all(m_root);
     }
     std::string m_root;
@@ -37,7 +38,7 @@ TEST_F(ProgramFolder, IsTheExecutablesFolderOrTheMiniFolderBesideIt) {
 }
 
 TEST_F(ProgramFolder, TheBuildLaysOutThePopupsPictures) {
-    v7::common::SetProgramDir(V7_PROGRAM_DIR);
+    v7::common::SetProgramDir(v7test::ProgramDir());
     for (const char* picture : {"button/close.png", "icon/wait.gif", "icon/tip_info_small.png"}) {
         EXPECT_TRUE(fs::is_regular_file(std::string(GetConferenceImageFolder().utf8_str()) + picture)) << picture;
     }

@@ -23,6 +23,7 @@
 
 #include "program_run.h"
 #include "x_screen.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -70,7 +71,7 @@ protected:
         return path;
     }
     std::unique_ptr<ProgramRun> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<ProgramRun>(V7_PROGRAM_DIR "/meetingdesk", arguments, m_environment);
+        return std::make_unique<ProgramRun>(v7test::ProgramDir() + "/meetingdesk", arguments, m_environment);
     }
     // Windows of the screen whose title contains `text`, via xdotool.
     std::string Search(const std::string& text) const {
@@ -89,7 +90,7 @@ protected:
         return ok;
     }
     void Screenshot(const std::string& name) const {
-        const std::string dir = V7_SCREENSHOT_DIR;
+        const std::string dir = v7test::ScreenshotDir();
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
     }
@@ -196,7 +197,7 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
 // engine's exit text.
 TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText) {
     const std::string parameters = m_strRoot + "/session.ini";
-    ASSERT_EQ(std::system(("cp " + v7test::ShellQuote(V7_SOURCE_DIR "/samples/meetingdesk-session.ini") + " " +
+    ASSERT_EQ(std::system(("cp " + v7test::ShellQuote(v7test::SourceDir() + "/samples/meetingdesk-session.ini") + " " +
                            v7test::ShellQuote(parameters))
                               .c_str()),
               0);

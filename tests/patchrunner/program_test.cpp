@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "x_screen.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ protected:
         Write(Home() + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
         fs::create_directories(PatchDir());
         fs::create_directories(ProgramDir());
-        fs::copy_file(std::string(V7_PROGRAM_DIR) + "/patchrunner", ProgramDir() + "/patchrunner");
+        fs::copy_file(v7test::ProgramDir() + "/patchrunner", ProgramDir() + "/patchrunner");
     }
     void TearDown() override {
         for (pid_t pid : m_started) {
@@ -67,8 +68,8 @@ protected:
     std::string ProgramDir() const { return m_strRoot + "/program"; }
     std::string PatchDir() const { return Home() + "/Documents/Pellinord/patch"; }
     std::string Artifact(const std::string& name) const {
-        fs::create_directories(V7_ARTIFACT_DIR);
-        return std::string(V7_ARTIFACT_DIR) + "/" + name;
+        fs::create_directories(v7test::ArtifactDir("patchrunner"));
+        return v7test::ArtifactDir("patchrunner") + "/" + name;
     }
 
     pid_t Start(const std::vector<std::string>& args) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <wx/string.h>
+#include "test_paths.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str().data() << '"'; }
@@ -28,7 +29,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     out << bytes;
 }
 
-inline std::filesystem::path DataFile(const char* name) { return std::filesystem::path(V7_TEST_DATA_DIR) / name; }
+inline std::filesystem::path DataFile(const char* name) { return std::filesystem::path(v7test::TestDataDir()) / name; }
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ namespace {
 
 TEST(SamplePoll, IsWhatTheEditorWouldWrite) {
     // The project's sample reads as a poll and is byte for byte what saving it writes.
-    const std::string sample = std::string(V7_SOURCE_DIR) + "/samples/sample.pol";
+    const std::string sample = v7test::SourceDir() + "/samples/sample.pol";
     PollQuestions poll;
     ASSERT_TRUE(LoadPollFile(sample, poll));
     EXPECT_EQ(poll.size(), 3u);

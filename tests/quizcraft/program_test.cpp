@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "x_screen.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -24,11 +25,11 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
     std::string error;
     ASSERT_TRUE(screen.Start(error)) << error;
     if (screen.Run("command -v convert").empty()) GTEST_SKIP() << "convert (imagemagick) is not installed";
-    const std::string program = std::string(V7_PROGRAM_DIR) + "/quizcraft";
-    const std::string sample = std::filesystem::canonical(std::string(V7_SAMPLES_DIR) + "/sample.pol").string();
+    const std::string program = v7test::ProgramDir() + "/quizcraft";
+    const std::string sample = std::filesystem::canonical(v7test::SourceDir() + "/samples/sample.pol").string();
     ASSERT_TRUE(std::filesystem::exists(program));
-    ASSERT_TRUE(std::filesystem::exists(std::string(V7_PROGRAM_DIR) + "/skin/quizcraft/toolbar.png"));
-    ASSERT_TRUE(std::filesystem::exists(std::string(V7_PROGRAM_DIR) + "/lang/de/quizcraft.mo"));
+    ASSERT_TRUE(std::filesystem::exists(v7test::ProgramDir() + "/skin/quizcraft/toolbar.png"));
+    ASSERT_TRUE(std::filesystem::exists(v7test::ProgramDir() + "/lang/de/quizcraft.mo"));
 
     // The launcher's quotes around the path are taken off by the program.
     const std::string argument = "\"" + sample + "\"";
@@ -64,7 +65,7 @@ TEST(Program, StartsWithTheSamplePollFromItsProgramFolder) {
         // The window is found before it is mapped and maximised, and painting
         // may take a while on a loaded machine, so its size is read and the
         // picture taken again until both agree and it shows something.
-        const std::string folder = V7_ARTIFACT_DIR;
+        const std::string folder = v7test::ArtifactDir("quizcraft");
         std::filesystem::create_directories(folder);
         const std::string picture = folder + "/program-sample.png";
         std::string windowSize;

@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(Document, OpeningAPollShowsItsFirstQuestion) {
 TEST_F(Document, AnInvalidFileIsRefusedAndThePreviousPollStays) {
     AddQuestion("kept", {"A", "B"});
     m_script->answers = {wxNO, wxOK};
-    m_script->files = {(std::filesystem::path(V7_TEST_DATA_DIR) / "not-xml.pol").string()};
+    m_script->files = {(std::filesystem::path(v7test::TestDataDir()) / "not-xml.pol").string()};
     Command(m_frame, ID_OPEN);
     ExpectMessage(0, "Modification has not been saved. Save?", "Confirm", wxYES_NO | wxICON_QUESTION, true);
     ExpectMessage(2, "Failed to open, invalid poll file.", "Error", wxOK | wxICON_ERROR, false);
@@ -143,7 +144,7 @@ TEST_F(Document, AnInvalidFileIsRefusedAndThePreviousPollStays) {
 TEST_F(Document, OpeningAnEmptyPollEmptiesTheListAndLeavesTheControls) {
     AddQuestion("before", {"A", "B"});
     m_script->answers = {wxNO};
-    m_script->files = {(std::filesystem::path(V7_TEST_DATA_DIR) / "no-questions.pol").string()};
+    m_script->files = {(std::filesystem::path(v7test::TestDataDir()) / "no-questions.pol").string()};
     ClickTool(m_frame, ID_OPEN);
     EXPECT_EQ(ListRows(m_frame), 0);
     EXPECT_FALSE(m_frame->IsModified());
@@ -265,7 +266,7 @@ TEST_F(Document, StartUpOpensOneQuotedPathAndIgnoresTheRest) {
     // A start-up file that is no poll: the message, and an empty editor without a file.
     Stop();
     m_script->answers = {wxOK};
-    Start({(std::filesystem::path(V7_TEST_DATA_DIR) / "not-xml.pol").string()});
+    Start({(std::filesystem::path(v7test::TestDataDir()) / "not-xml.pol").string()});
     EXPECT_EQ(m_script->Messages().back(), "Failed to open, invalid poll file.");
     EXPECT_EQ(ListRows(m_frame), 0);
     EXPECT_EQ(m_frame->GetFileName(), "");
@@ -314,7 +315,7 @@ TEST_F(Document, APollMadeInTheWindowIsTheSameAfterARestart) {
 
 TEST_F(Document, SavesScreenshotsWithTheSamplePoll) {
     Stop();
-    Start({wxString(V7_SAMPLES_DIR) + "/sample.pol"});
+    Start({wxString(v7test::SourceDir() + "/samples/sample.pol")});
     ASSERT_EQ(ListRows(m_frame), 3);
     m_frame->Raise();
     // Long enough for the toolkit's state animations to end.

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 #include <wx/translation.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(WindowTranslation, TheCatalogueTranslatesTheWindow) {
     // application's locale finds it.
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString(V7_PROGRAM_DIR) + "/lang");
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString(v7test::ProgramDir()) + "/lang");
     translations->SetLanguage("de");
     ASSERT_TRUE(translations->AddCatalog("quizcraft"));
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include "window_snapshot.h"
 #include "wx_test_app.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
     WxGuiEnvironment() : WxTestAppEnvironment({"quizcraft_window_tests"}) {}
 
 protected:
-    void Started() override { SetQuizcraftProgramFolder(V7_PROGRAM_DIR); }
+    void Started() override { SetQuizcraftProgramFolder(v7test::ProgramDir()); }
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxGuiEnvironment);
@@ -166,7 +167,7 @@ int ListImage(Quizcraft* frame, long row) {
 long ListRows(Quizcraft* frame) { return List(frame)->GetItemCount(); }
 
 wxString SaveScreenshot(wxWindow* window, const wxString& name) {
-    const wxString folder = V7_ARTIFACT_DIR;
+    const wxString folder = v7test::ArtifactDir("quizcraft");
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxString path = folder + "/" + name + ".png";
     if (!v7test::SaveWindowSnapshot(window, path.utf8_string())) return wxString();

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
-#ifndef V7_TEST_SERVER_DIR
-#error "V7_TEST_SERVER_DIR must name the folder of the v7server package"
-#endif
+#include "test_paths.h"
+
 
 namespace v7test {
 namespace {
@@ -29,7 +28,7 @@ std::string PythonProgram() {
 }  // namespace
 
 std::string TestServerModuleDir() {
-    return V7_TEST_SERVER_DIR;
+    return SourceDir() + "/tests/server";
 }
 
 TestServer::TestServer(TestServerOptions options) : m_options(std::move(options)) {

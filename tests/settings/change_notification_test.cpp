@@ -23,6 +23,7 @@
 #include "settings_test_support.h"
 #include "v7_common/program_dir.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 extern char** environ;
 using namespace settings_test;
@@ -107,9 +108,9 @@ protected:
             ::mkdir(folder.c_str(), 0755);
         }
         WriteFile(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        if (std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + program + "/settings'").c_str()) != 0) return -1;
+        if (std::system(("cp '" + v7test::ProgramDir() + "/settings' '" + program + "/settings'").c_str()) != 0) return -1;
         for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
-            WriteFile(program + "/config/" + name, ReadFile(std::string(V7_PROGRAM_DIR "/config/") + name));
+            WriteFile(program + "/config/" + name, ReadFile(v7test::ProgramDir() + "/config/" + name));
         }
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {

@@ -26,6 +26,7 @@
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -174,7 +175,7 @@ TEST_F(DialogFrame, ListsThePagesOfEachModeInOrderAndHidesTheOthers) {
         }
         dialog.Show();
         RunEvents(300);
-        const std::string dir = std::string(V7_SCREENSHOT_DIR);
+        const std::string dir = v7test::ScreenshotDir();
         wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-mode-" + row.szName + ".png"));
         m_pDialog.reset();

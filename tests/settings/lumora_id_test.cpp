@@ -24,6 +24,7 @@
 #include "test_server.h"
 #include "v7_common/program_dir.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -58,7 +59,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (m_strRoot + "/runtime").c_str(), 1);
 
         LayTemplates();
-        WriteFile(m_where.Template("schedule.ini"), ReadFile(V7_SOURCE_DIR "/config/schedule.ini"));
+        WriteFile(m_where.Template("schedule.ini"), ReadFile(v7test::SourceDir() + "/config/schedule.ini"));
         MakeScheduleFolder();
         ::mkdir(m_where.strProfileDir.c_str(), 0755);
         const SettingsCommandLine read = ReadSettingsCommandLine("-s -pserver");

@@ -24,12 +24,13 @@
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
 namespace {
 
-const std::string kData = std::string(V7_TEST_DATA_DIR) + "/publish/";
+const std::string kData = v7test::TestDataDir() + "/publish/";
 
 void Click(wxWindow* dialog, int id) {
     wxWindow* button = dialog->FindWindow(id);
@@ -76,7 +77,7 @@ protected:
         }
         MakeFolders(m_where.strProgramDir + "/template");
         m_strDefaultImage = m_where.strProgramDir + "/template/banner.jpg";
-        WriteFile(m_strDefaultImage, ReadFile(std::string(V7_SOURCE_DIR) + "/template/banner.jpg"));
+        WriteFile(m_strDefaultImage, ReadFile(v7test::SourceDir() + "/template/banner.jpg"));
         MakeFolders(m_strRoot + "/pictures");
         LayTemplates();
         MakeScheduleFolder();
@@ -136,7 +137,7 @@ protected:
         m_pDialog->Show();
         m_pDialog->ShowPage(kPagePublish);
         RunEvents(300);
-        const std::string dir = std::string(V7_SCREENSHOT_DIR);
+        const std::string dir = v7test::ScreenshotDir();
         wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pDialog.get(), dir + "/" + name));
     }

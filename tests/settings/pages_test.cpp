@@ -34,6 +34,7 @@
 #include "video_size.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -62,7 +63,7 @@ protected:
               const std::string& confRecord = std::string()) {
         LayTemplates();
         for (const char* name : {"general.ini", "conf_record.ini"}) {
-            WriteFile(m_where.Template(name), ReadFile(std::string(V7_SOURCE_DIR "/config/") + name));
+            WriteFile(m_where.Template(name), ReadFile(v7test::SourceDir() + "/config/" + name));
         }
         MakeScheduleFolder();
         ::mkdir(m_where.strProfileDir.c_str(), 0755);
@@ -177,7 +178,7 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     EXPECT_EQ(Box(kIdConfRememberLastView)->GetLabel(), "Remeber last layout");
 
     dialog.Show();
-    const std::string dir = V7_SCREENSHOT_DIR;
+    const std::string dir = v7test::ScreenshotDir();
     wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     for (const auto& [kind, name] : {std::pair{kPageConference, "conference"}, {kPageSlide, "slide"},
                                      {kPageUploader, "uploader"}}) {
@@ -508,7 +509,7 @@ TEST_F(SettingsPages, AHeadlessRunOnANewProfileKeepsTheTemplatesWizardChoice) {
         MakeScheduleFolder();
         // A template without the wizard key: a save that wrote it would show.
         WriteFile(m_where.Template("general.ini"), "[Conference]\nUseUDP=0\n[Lumora]\nKey5=F9\n");
-        WriteFile(m_where.Template("conf_record.ini"), ReadFile(V7_SOURCE_DIR "/config/conf_record.ini"));
+        WriteFile(m_where.Template("conf_record.ini"), ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
         if (run.bProfileExists) {
             ::mkdir(m_where.strProfileDir.c_str(), 0755);
             ::mkdir((m_where.strProfileDir + "/config").c_str(), 0755);
@@ -563,7 +564,7 @@ TEST_F(SettingsPages, WithoutGeneralIniOpenTheConferencePageShowsDefaultsAndStor
     // "-m": the scheduler and the conference; general.ini is only read for the shared keys.
     // The profile is provisioned only for one-touch or slide recording, so it has its files already.
     Open("-m", "[Conference]\nUseUDP=0\nKeepRatio=0\nHardwareEncode=1\n[Paths]\nAutoConfPath=/srv/conf\n",
-         ReadFile(V7_SOURCE_DIR "/config/conf_record.ini"));
+         ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
     ASSERT_FALSE(CGeneralConfig::GetInstance()->IsOpen());
     CSettingsDialog& dialog = Build();
     EXPECT_GE(dialog.GetPagePosition(kPageConference), 0);

@@ -24,6 +24,7 @@
 #include "program_run.h"
 #include "x_screen.h"
 #include "v7_common/settings_exit_status.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -84,9 +85,9 @@ protected:
         // The program finds the installation's templates beside its own file,
         // so a copy of it runs from a folder of the test's own.
         m_strProgram = m_strProgramDir + "/settings";
-        ASSERT_EQ(std::system(("cp '" V7_PROGRAM_DIR "/settings' '" + m_strProgram + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("cp '" + v7test::ProgramDir() + "/settings' '" + m_strProgram + "'").c_str()), 0);
         for (const char* name : {"general.ini", "server.ini", "conf_record.ini", "schedule.ini"}) {
-            const std::string shipped = std::string(V7_PROGRAM_DIR "/config/") + name;
+            const std::string shipped = v7test::ProgramDir() + "/config/" + name;
             ASSERT_TRUE(Exists(shipped)) << "the build lays out the template " << name;
             WriteFile(m_strProgramDir + "/config/" + name, ReadFile(shipped));
         }
@@ -137,7 +138,7 @@ protected:
         g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
     }
     void Screenshot(const std::string& window, const std::string& name) {
-        const std::string dir = V7_SCREENSHOT_DIR;
+        const std::string dir = v7test::ScreenshotDir();
         ::mkdir(dir.c_str(), 0755);
         EXPECT_TRUE(g_pScreen->Picture(window, dir + "/" + name + ".png"));
     }

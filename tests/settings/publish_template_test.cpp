@@ -13,12 +13,13 @@
 #include "banner_image.h"
 #include "publish_template.h"
 #include "settings_test_support.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
 namespace {
 
-const std::string kData = std::string(V7_TEST_DATA_DIR) + "/publish/";
+const std::string kData = v7test::TestDataDir() + "/publish/";
 
 struct NameCase {
     const char* szPath;
@@ -396,7 +397,7 @@ TEST(BannerHeader, ReadsTheStatedSizeAndRefusesWhatThePreviewMustNotDecode) {
 }
 
 TEST(BannerHeader, TheShippedDefaultImageIsAWholeJpeg) {
-    const std::string shipped = ReadFile(std::string(V7_SOURCE_DIR) + "/template/banner.jpg");
+    const std::string shipped = ReadFile(v7test::SourceDir() + "/template/banner.jpg");
     const std::optional<BannerHeader> header = ReadBannerHeader(shipped);
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->format, BannerFormat::kJpeg);

@@ -34,6 +34,7 @@
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -75,7 +76,7 @@ protected:
     void Prepare(const char* line) {
         LayTemplates();
         for (const char* name : {"general.ini", "conf_record.ini", "schedule.ini"}) {
-            WriteFile(m_where.Template(name), ReadFile(std::string(V7_SOURCE_DIR "/config/") + name));
+            WriteFile(m_where.Template(name), ReadFile(v7test::SourceDir() + "/config/" + name));
         }
         MakeScheduleFolder();
         ::mkdir(m_where.strProfileDir.c_str(), 0755);
@@ -640,7 +641,7 @@ TEST_F(RecordingPages, ScheduleSavedUncheckedKeepsNumberlessFieldsAndTheLiveFlag
 TEST_F(RecordingPages, Screenshots) {
     CSettingsDialog& dialog = Start("-a");
     dialog.Show();
-    const std::string dir = V7_SCREENSHOT_DIR;
+    const std::string dir = v7test::ScreenshotDir();
     wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     for (const auto& [kind, name] :
          {std::pair{kPageGeneral, "general"}, {kPageOneTouch, "onetouch"}, {kPageSchedule, "schedule"}}) {

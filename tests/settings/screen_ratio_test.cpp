@@ -14,6 +14,7 @@
 #include "settings_provisioning.h"
 #include "settings_test_support.h"
 #include "wx_gui_environment.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -28,7 +29,7 @@ class ScreenRatio : public SettingsFoldersTest {};
 
 TEST_F(ScreenRatio, GivesTheConferenceWidthOfTheDefaultHeight) {
     LayTemplates();
-    WriteFile(m_where.Template("conf_record.ini"), ReadFile(V7_SOURCE_DIR "/config/conf_record.ini"));
+    WriteFile(m_where.Template("conf_record.ini"), ReadFile(v7test::SourceDir() + "/config/conf_record.ini"));
     GetSettingsMode() = ReadSettingsCommandLine("-c").mode;
     ProvisionProfile(GetSettingsMode(), false, m_where);
     ASSERT_TRUE(OpenSettingsFiles(GetSettingsMode(), m_where));

@@ -37,6 +37,7 @@
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
 #include "x_screen.h"
+#include "test_paths.h"
 
 using namespace settings_test;
 
@@ -807,7 +808,7 @@ TEST_F(ServerPages, Screenshots) {
     Open("-n", ThreeServers(), "[Conference]\nUseUDP=1\n");
     CSettingsDialog& dialog = Build();
     dialog.Show();
-    const std::string dir = V7_SCREENSHOT_DIR;
+    const std::string dir = v7test::ScreenshotDir();
     wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     for (const auto& [kind, name] :
          {std::pair{kPageServer, "server"}, {kPagePassword, "password"}, {kPageProxy, "proxy"}}) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "probe_process.h"
+#include "test_paths.h"
 #include "x_screen.h"
 #include "single_instance/checker_client.h"
 
@@ -61,7 +62,7 @@ protected:
                 "NO_AT_BRIDGE=1"};
     }
     std::unique_ptr<CProcess> StartProbe(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{V7_PROBE_PATH};
+        std::vector<std::string> argv{v7test::TestProgramDir() + "/single_instance_probe"};
         argv.insert(argv.end(), args.begin(), args.end());
         return std::make_unique<CProcess>(argv, Env());
     }
@@ -183,7 +184,7 @@ public:
                                       fs::perms::others_read | fs::perms::others_exec);
         const std::string copy = m_folder + "/single_instance_probe";
         std::error_code error;
-        fs::copy_file(V7_PROBE_PATH, copy, error);
+        fs::copy_file(v7test::TestProgramDir() + "/single_instance_probe", copy, error);
         if (!error) m_path = copy;
     }
     ~SharedProbeCopy() {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include "test_paths.h"
 
 namespace sorbity_test {
 namespace {
@@ -90,8 +91,8 @@ protected:
             << "the page does not fill the screen";
     }
     std::string Artifact(const std::string& name) const {
-        std::filesystem::create_directories(V7_ARTIFACT_DIR);
-        return std::string(V7_ARTIFACT_DIR) + "/" + name;
+        std::filesystem::create_directories(v7test::ArtifactDir("sorbity"));
+        return v7test::ArtifactDir("sorbity") + "/" + name;
     }
 
     v7test::XScreen m_screen;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -89,7 +90,7 @@ bool InstallViewer(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     // The file that local publishing copies, from where the build put it.
-    const std::string viewer = std::string(V7_PROGRAM_DIR) + "/" + v7::common::kPublishedViewerFolder + "/" +
+    const std::string viewer = v7test::ProgramDir() + "/" + v7::common::kPublishedViewerFolder + "/" +
                                v7::common::kPublishedViewerName;
     return std::filesystem::copy_file(viewer, path,
                                       std::filesystem::copy_options::overwrite_existing, ec) &&

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "test_paths.h"
 
 namespace v7test {
 
@@ -64,15 +65,20 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         m_strDisplay = display;
         return true;
     }
-    const std::string config = std::string(V7_SUPPORT_DATA_DIR) + "/openbox-rc.xml";
-    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display}, "/dev/null",
-                    error))
+    const std::string config = v7test::SourceDir() + "/tests/support/data/openbox-rc.xml";
+    // What the window manager says goes to a file of its own, for the error when it fails.
+    m_wmLog = std::make_unique<TempDir>();
+    const std::string log = m_wmLog->Path() + "/openbox.log";
+    if (!m_wm.Start({"openbox", "--sm-disable", "--config-file", config}, {"DISPLAY=" + display}, log, error))
         return false;
     m_strDisplay = display;
     // The window manager is in charge once it has put up its check window.
     if (!WaitFor([this] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
                  30000)) {
-        error = "openbox did not take charge of " + m_strDisplay;
+        const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
+        error = "openbox did not take charge of " + m_strDisplay + "; it said: " + ReadFileText(log) +
+                "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") +
+                " " + ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
         return false;
     }
     return true;

@@ -78,6 +78,7 @@ public:
 private:
     ChildProcess m_xvfb;
     ChildProcess m_wm;
+    std::unique_ptr<TempDir> m_wmLog;
     std::string m_strDisplay;
     XScreenOptions m_options;
 };

@@ -21,6 +21,7 @@
 
 #include "patch_server.h"
 #include "updater_test_support.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -113,8 +114,8 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     const std::string program = install.Program();
     // The installation at level 8.1.1, with a console program that runs.
     fs::create_directories(program + "/config");
-    fs::copy_file(std::string(V7_PROGRAM_DIR) + "/updater", program + "/updater");
-    fs::copy_file(std::string(V7_PROGRAM_DIR) + "/patchrunner", program + "/patchrunner");
+    fs::copy_file(v7test::ProgramDir() + "/updater", program + "/updater");
+    fs::copy_file(v7test::ProgramDir() + "/patchrunner", program + "/patchrunner");
     Write(program + "/config/version.ini", "[conference]\r\nVersion=8\r\nLoad=1\r\nPatch=1\r\n");
     Write(program + "/stale.dll", "old");
     // The console is a shell under the console's name: started again with
@@ -133,7 +134,7 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     Write(tree + "/stale.dll", "the new component");
     fs::create_directories(tree);
     fs::copy_file("/bin/bash", tree + "/zel.exe");
-    const std::string newUpdater = Read(std::string(V7_PROGRAM_DIR) + "/updater") + "new build";
+    const std::string newUpdater = Read(v7test::ProgramDir() + "/updater") + "new build";
     Write(tree + "/updater", newUpdater);
     const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     fs::last_write_time(tree + "/updater", when);

@@ -16,6 +16,7 @@
 
 #include "patch_server.h"
 #include "updater_test_support.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -38,7 +39,7 @@ int RunUpdater(const std::string& home, const std::vector<std::string>& args) {
     std::vector<char*> envp;
     for (auto& entry : envText) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText{std::string(V7_PROGRAM_DIR) + "/updater"};
+    std::vector<std::string> argText{v7test::ProgramDir() + "/updater"};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : argText) argv.push_back(arg.data());

@@ -16,6 +16,7 @@
 #include "v7_common/wx_message_box.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(ServerPromptTest, TheRealPromptReturnsTheTypedTextOnOk) {
     CPromptAnswerer answerer([&](wxTextEntryDialog& dialog) {
         EXPECT_EQ(dialog.GetTitle(), "updater");
         EXPECT_EQ(dialog.GetValue(), "");
-        std::filesystem::create_directories(V7_ARTIFACT_DIR);
-        shot = std::string(V7_ARTIFACT_DIR) + "/server_prompt.png";
+        std::filesystem::create_directories(v7test::ArtifactDir("updater"));
+        shot = v7test::ArtifactDir("updater") + "/server_prompt.png";
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, shot));
         dialog.SetValue("  typed.example  ");
         dialog.EndModal(wxID_OK);

@@ -28,6 +28,7 @@
 #include "updater_startup.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void Click(CUpdaterDialog& dialog, int id) {
 std::string Status(const CUpdaterDialog& dialog) { return dialog.GetStatusText()->GetLabel().utf8_string(); }
 
 std::string Artifact(const std::string& name) {
-    std::filesystem::create_directories(V7_ARTIFACT_DIR);
-    return std::string(V7_ARTIFACT_DIR) + "/" + name;
+    std::filesystem::create_directories(v7test::ArtifactDir("updater"));
+    return v7test::ArtifactDir("updater") + "/" + name;
 }
 
 class UpdaterDialogTest : public v7test::ServerTestSuite<UpdaterDialogTest> {

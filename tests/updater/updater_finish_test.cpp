@@ -21,6 +21,7 @@
 #include "updater_dialog.h"
 #include "updater_startup.h"
 #include "window_snapshot.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ void PostResult(CUpdaterDialog& dialog, int number, const std::string& text, int
 }
 
 std::string Artifact(const std::string& name) {
-    fs::create_directories(V7_ARTIFACT_DIR);
-    return std::string(V7_ARTIFACT_DIR) + "/" + name;
+    fs::create_directories(v7test::ArtifactDir("updater"));
+    return v7test::ArtifactDir("updater") + "/" + name;
 }
 
 // The updater's own file name: the file name of this executable.
@@ -190,8 +191,8 @@ TEST_F(UpdaterFinishTest, RowsCountsMessageAndVersionsFollowTheResults) {
 
 TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownEvenUnattended) {
     const std::string program = m_folders.ProgramDir();
-    fs::copy_file(std::string(V7_COMPONENT_DIR) + "/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
-    fs::copy_file(std::string(V7_COMPONENT_DIR) + "/ok/deskwarden.dll", program + "/deskwarden.dll");
+    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
+    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll", program + "/deskwarden.dll");
     ASSERT_TRUE(SetPatch(*s_server, kThreeFiles));
     SetUpdaterUnattended(true);
     bool posted = false;

@@ -15,6 +15,7 @@
 #include "updater_config.h"
 #include "updater_startup.h"
 #include "updater_test_support.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 using namespace updater_test;
@@ -62,7 +63,7 @@ protected:
         WriteFile(ServerFilePath(m_folders), server);
     }
     void Component(const std::string& kind, const std::string& name) {
-        fs::copy_file(std::string(V7_COMPONENT_DIR) + "/" + kind + "/" + name, m_folders.strProgramDir + "/" + name,
+        fs::copy_file(v7test::TestProgramDir() + "/components/" + kind + "/" + name, m_folders.strProgramDir + "/" + name,
                       fs::copy_options::overwrite_existing);
     }
 
@@ -229,7 +230,7 @@ TEST(ComponentRegistrationTest, OnlyAnAbsolutePathIsLoaded) {
     EXPECT_FALSE(v7::platform::RegisterComponent("webconftwinvale.ocx"));
     EXPECT_FALSE(v7::platform::RegisterComponent("ok/webconftwinvale.ocx"));
     EXPECT_FALSE(v7::platform::RegisterComponent(""));
-    EXPECT_TRUE(v7::platform::RegisterComponent(std::string(V7_COMPONENT_DIR) + "/ok/webconftwinvale.ocx"));
+    EXPECT_TRUE(v7::platform::RegisterComponent(v7test::TestProgramDir() + "/components/ok/webconftwinvale.ocx"));
 }
 
 TEST_F(UpdaterStartupTest, TheProxyPasswordNeverReachesTheTrace) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "wennicaster_test_support.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ class WennicasterProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         // The program folder is the executable's: a link or copy of the built one.
-        const std::string built = std::string(V7_PROGRAM_DIR) + "/wennicaster";
+        const std::string built = v7test::ProgramDir() + "/wennicaster";
         ASSERT_TRUE(fs::exists(built)) << built;
         fs::create_directories(ProgramDir());
         std::error_code linkError;

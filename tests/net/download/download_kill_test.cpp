@@ -24,6 +24,7 @@
 #include "test_nginx.h"
 #include "test_proxies.h"
 #include "test_server.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ protected:
         ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": )" +
                                      std::to_string(static_cast<long long>(kRatePerConnection)) + "}"));
         const std::string target = m_dir.Path() + "/huge.bin";
-        std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", "10"};
+        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", "10"};
         if (!proxy.empty()) {
             argv.push_back("--proxy");
             argv.push_back(proxy);
@@ -203,7 +204,7 @@ protected:
             ASSERT_TRUE(proxy.Start()) << proxy.Error();
         }
         const std::string target = m_dir.Path() + "/big.bin";
-        std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", "10"};
+        std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", "10"};
         if (c.throughProxy) {
             argv.push_back("--proxy");
             argv.push_back(proxy.Address());

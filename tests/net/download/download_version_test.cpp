@@ -21,6 +21,7 @@
 #include "download_test_util.h"
 #include "net/download/http_download.h"
 #include "test_nginx.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
 
 TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
 {
-    const std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER, "--segments", std::to_string(kSegments), "--file",
+    const std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver", "--segments", std::to_string(kSegments), "--file",
                                            m_nginx.Url("/file.bin"), m_strTarget};
     {
         v7test::ChildProcess driver;

@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "server_test_suite.h"
 #include "test_server.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST_F(Downloader, StopJoinsEveryThread)
 // Runs the downloader in a process of its own; the lines it printed.
 std::vector<std::string> RunDriver(const std::vector<std::string>& args, int seconds)
 {
-    std::vector<std::string> argv = {V7_DOWNLOAD_DRIVER};
+    std::vector<std::string> argv = {v7test::TestProgramDir() + "/download_driver"};
     argv.insert(argv.end(), args.begin(), args.end());
     return dltest::RunDriver(argv, seconds);
 }

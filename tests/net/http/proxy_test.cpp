@@ -13,6 +13,7 @@
 #include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ TEST_F(ProxyTest, HttpsThroughTheHttpProxyStillVerifiesTheServer) {
     const struct {
         std::string caFile;
         bool ok;
-    } cases[] = {{tlsServer.CaFile(), true}, {V7_TEST_DATA_DIR "/other_ca.pem", false}};
+    } cases[] = {{tlsServer.CaFile(), true}, {v7test::TestDataDir() + "/other_ca.pem", false}};
     for (const auto& c : cases) {
         HttpCurl::SetCaFile(c.caFile);
         const int before = s_open->RequestCount();

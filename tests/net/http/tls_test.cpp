@@ -7,6 +7,7 @@
 #include "net/http/http_curl.h"
 #include "server_test_suite.h"
 #include "test_server.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(TlsTest, TrustedTestCaVerifiesThePeer) {
 
 TEST_F(TlsTest, UnknownCaFailsTheRequest) {
     Script(R"({"path": "/s", "body": "secure", "content_type": "text/plain"})");
-    HttpCurl::SetCaFile(V7_TEST_DATA_DIR "/other_ca.pem");
+    HttpCurl::SetCaFile(v7test::TestDataDir() + "/other_ca.pem");
     const Outcome o = Get(HttpsUrl("/s"));
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.status, -77);

@@ -1,0 +1,116 @@
+# Build speed: a compiler cache and a fast linker, each used only where it is installed,
+# so that a machine without them builds the same objects the ordinary way.
+
+# ccache, with the paths inside the checkout hashed relative to its root: a fresh clone in
+# another folder (as CI makes) finds what an earlier clone compiled. The cache stays in the
+# user's cache folder, outside every checkout. V7_CCACHE=OFF builds without it.
+option(V7_CCACHE "Compile through ccache when it is installed" ON)
+find_program(V7_CCACHE_PROGRAM ccache)
+if(V7_CCACHE AND V7_CCACHE_PROGRAM)
+  set(_launcher ${CMAKE_BINARY_DIR}/ccache-launcher)
+  file(CONFIGURE OUTPUT ${_launcher} @ONLY CONTENT [[#!/bin/sh
+# Made by cmake/V7BuildSpeed.cmake: the compiler cache, with paths made relative to the checkout.
+CCACHE_BASEDIR='@CMAKE_SOURCE_DIR@'
+# Precompiled headers are made moments before the sources that use them: their definitions and
+# times may differ without changing a compiled object.
+: "${CCACHE_SLOPPINESS:=pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+export CCACHE_BASEDIR CCACHE_SLOPPINESS
+exec '@V7_CCACHE_PROGRAM@' "$@"
+]])
+  file(CHMOD ${_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  # Debug information names the build folder; mapped to one relative to the checkout, it is
+  # the same in every clone, so ccache need not hash the folder it compiles in.
+  add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+endif()
+
+# mold, else lld, else the toolchain's default linker.
+include(CheckLinkerFlag)
+foreach(_linker mold lld)
+  string(TOUPPER ${_linker} _upper)
+  check_linker_flag(CXX -fuse-ld=${_linker} V7_HAVE_LINKER_${_upper})
+  if(V7_HAVE_LINKER_${_upper})
+    add_link_options(-fuse-ld=${_linker})
+    break()
+  endif()
+endforeach()
+
+# Precompiled headers for the test programs. Nearly every test compiles GoogleTest and
+# GoogleMock, and most compile wxWidgets; parsed once per build and reused by every test of
+# its kind, they cost seconds instead of seconds per source. Three kinds: without wxWidgets,
+# with its base library and with its windows, because a header precompiled with wxWidgets'
+# definitions (_FILE_OFFSET_BITS among them) is not valid where they are absent, and the window
+# headers leave references that only the window libraries resolve. Each kind is made by a host
+# program that nothing runs. V7_PCH=OFF parses the headers in every source.
+option(V7_PCH "Precompile the headers shared by the test programs" ON)
+set(V7_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <filesystem> <functional>
+    <map> <memory> <mutex> <set> <string> <thread> <vector>)
+set(V7_PCH_WX_BASE_HEADERS <wx/string.h> <wx/filename.h> <wx/fileconf.h> <wx/log.h> <wx/intl.h>
+    <wx/thread.h> <wx/xml/xml.h>)
+
+# v7_add_test_pch_hosts(): the host programs; called once GoogleTest is found.
+function(v7_add_test_pch_hosts)
+  if(NOT V7_PCH OR V7_FUZZ OR TARGET v7_pch_tests)
+    return()
+  endif()
+  set(_source ${CMAKE_BINARY_DIR}/v7_pch_host.cpp)
+  file(CONFIGURE OUTPUT ${_source} CONTENT "int main() { return 0; }\n")
+  v7_wx_target(NAME v7_wx_base COMPONENTS base xml)
+  v7_wx_target(NAME v7_wx_gui COMPONENTS core base xml)
+  foreach(_kind tests tests_wx_base tests_wx_gui)
+    add_executable(v7_pch_${_kind} EXCLUDE_FROM_ALL ${_source})
+    target_link_libraries(v7_pch_${_kind} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+  endforeach()
+  target_precompile_headers(v7_pch_tests PRIVATE ${V7_PCH_TEST_HEADERS})
+  target_link_libraries(v7_pch_tests_wx_base PRIVATE v7_wx_base)
+  target_precompile_headers(v7_pch_tests_wx_base PRIVATE ${V7_PCH_TEST_HEADERS} ${V7_PCH_WX_BASE_HEADERS})
+  target_link_libraries(v7_pch_tests_wx_gui PRIVATE v7_wx_gui)
+  target_precompile_headers(v7_pch_tests_wx_gui PRIVATE ${V7_PCH_TEST_HEADERS} ${V7_PCH_WX_BASE_HEADERS}
+                            <wx/wx.h>)
+endfunction()
+
+# _v7_wx_kind(out target...): what compiling against these targets brings of wxWidgets through
+# what they pass on to those who link them: gui, base or nothing.
+function(_v7_wx_kind out)
+  set(_queue ${ARGN})
+  set(_seen)
+  set(_kind "")
+  while(_queue)
+    list(POP_FRONT _queue _target)
+    if(_target IN_LIST _seen OR NOT TARGET ${_target})
+      continue()
+    endif()
+    list(APPEND _seen ${_target})
+    get_target_property(_wx ${_target} V7_WX)
+    if(_wx STREQUAL gui)
+      set(${out} gui PARENT_SCOPE)
+      return()
+    elseif(_wx STREQUAL base)
+      set(_kind base)
+    endif()
+    get_target_property(_passed ${_target} INTERFACE_LINK_LIBRARIES)
+    if(_passed)
+      foreach(_item IN LISTS _passed)
+        if(NOT _item MATCHES "^\\$<LINK_ONLY:")
+          list(APPEND _queue ${_item})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} "${_kind}" PARENT_SCOPE)
+endfunction()
+
+# v7_use_test_pch(target libs...): the test program compiles with the precompiled headers of its kind.
+function(v7_use_test_pch target)
+  if(NOT TARGET v7_pch_tests)
+    return()
+  endif()
+  _v7_wx_kind(_kind ${ARGN})
+  if(_kind)
+    target_precompile_headers(${target} REUSE_FROM v7_pch_tests_wx_${_kind})
+  else()
+    target_precompile_headers(${target} REUSE_FROM v7_pch_tests)
+  endif()
+endfunction()
