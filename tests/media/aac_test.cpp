@@ -25,7 +25,6 @@ TEST(AAC, OurStreamIsAdtsAacLcThatFfmpegDecodesToTheTone) {
     }
     EXPECT_EQ(codec->FrameSize(), 1024);
     const std::string path = v7test::TempPath("ours.aac");
-    const std::string decodedPath = path + ".s16";
     ASSERT_TRUE(v7test::WriteBytes(path, stream));
     auto probe = v7test::Probe(path, "stream=codec_name,profile,sample_rate,channels:format=format_name");
     EXPECT_EQ(probe["format.format_name"], "aac");
@@ -33,9 +32,7 @@ TEST(AAC, OurStreamIsAdtsAacLcThatFfmpegDecodesToTheTone) {
     EXPECT_EQ(probe["stream.profile"], "LC");
     EXPECT_EQ(probe["stream.sample_rate"], "16000");
     EXPECT_EQ(probe["stream.channels"], "1");
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "s16le", "-ac",
-                                 "1", decodedPath}));
-    const Samples decoded = v7test::ToSamples(v7test::ReadBytes(decodedPath));
+    const Samples decoded = v7test::FfmpegDecode(path);
     ASSERT_GT(decoded.size(), 24000u);
     const double frequency = v7test::PeakFrequency(decoded, 4000, decoded.size() - 6000, 16000);
     const double level = v7test::LevelDbfs(decoded, 4000, decoded.size() - 6000) - v7test::LevelDbfs(tone, 0, tone.size());
@@ -44,16 +41,28 @@ TEST(AAC, OurStreamIsAdtsAacLcThatFfmpegDecodesToTheTone) {
     EXPECT_NEAR(level, 0, 1.5);
 }
 
+// The encoder looks ahead, so the first frames of a stream give nothing yet: the
+// frames after them in the same call are coded all the same. Half a second in one
+// call is the stream that 20 ms calls make.
+TEST(AAC, EncoderCodesEveryFrameOfACallThoughTheFirstGiveNothingYet) {
+    const Bytes pcm = v7test::ToBytes(v7test::Tone(1000, -10, 0.5, 16000));
+    AudioCodecPtr whole(CreateAudioCodec(kAudioCodecAACEncoder));
+    AudioCodecPtr pieces(CreateAudioCodec(kAudioCodecAACEncoder));
+    const std::vector<Bytes> inOneCall = v7test::EncodePackets(*whole, pcm, int(pcm.size()));
+    ASSERT_EQ(inOneCall.size(), 1u);
+    Bytes stream;
+    for (const Bytes& packet : v7test::EncodePackets(*pieces, pcm, 640)) {
+        stream.insert(stream.end(), packet.begin(), packet.end());
+    }
+    EXPECT_EQ(inOneCall[0], stream);
+    EXPECT_EQ(v7test::AdtsAccessUnits(stream, nullptr).size(), 6u);  // of 7 frames in: one is held back
+    EXPECT_EQ(whole->EncodeHeld(), int(pcm.size()) % 2048);
+}
+
 TEST(AAC, DecodesTheAccessUnitsOfFfmpegsFileAsFfmpegDoes) {
-    const std::string raw = v7test::TempPath("aac-speech.s16");
     const std::string adts = v7test::TempPath("ffmpeg.aac");
-    const std::string theirsPath = v7test::TempPath("ffmpeg-aac.s16");
-    ASSERT_TRUE(v7test::WriteBytes(raw, v7test::ToBytes(v7test::Speech16k())));
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "s16le", "-ar", "16000",
-                                 "-ac", "1", "-i", raw, "-c:a", "aac", "-f", "adts", adts}));
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", adts, "-f", "s16le", "-ac",
-                                 "1", theirsPath}));
-    const Samples theirs = v7test::ToSamples(v7test::ReadBytes(theirsPath));
+    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "aac", "-f", "adts"}, adts));
+    const Samples theirs = v7test::FfmpegDecode(adts);
     Bytes config;
     const std::vector<Bytes> units = v7test::AdtsAccessUnits(v7test::ReadBytes(adts), &config);
     ASSERT_GT(units.size(), 10u);

@@ -60,13 +60,10 @@ TEST(G711, BytesAreFfmpegsSaveWhereItRoundsToTheNearerLevelAndDecodingIsTheSame)
     } signals[] = {{"sweep", v7test::Sweep16k()}, {"speech", v7test::Speech16k()}};
     for (const auto& signal : signals) {
         ASSERT_GT(signal.samples.size(), 16000u) << signal.name;
-        const std::string raw = v7test::TempPath(std::string(signal.name) + ".s16");
-        ASSERT_TRUE(v7test::WriteBytes(raw, v7test::ToBytes(signal.samples)));
         for (const Law& law : kLaws) {
             SCOPED_TRACE(std::string(signal.name) + " " + law.ffmpegFormat);
             const std::string coded = v7test::TempPath(std::string(signal.name) + "." + law.ffmpegFormat);
-            ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "s16le", "-ar",
-                                         "16000", "-ac", "1", "-i", raw, "-f", law.ffmpegFormat, coded}));
+            ASSERT_TRUE(v7test::FfmpegEncode(signal.samples, {"-f", law.ffmpegFormat}, coded));
             const Bytes theirs = v7test::ReadBytes(coded);
             const Bytes ours = Encode(law.id, signal.samples);
             ASSERT_EQ(ours.size(), theirs.size());
@@ -81,11 +78,8 @@ TEST(G711, BytesAreFfmpegsSaveWhereItRoundsToTheNearerLevelAndDecodingIsTheSame)
                         signal.name, ours.size() - differ, ours.size(), differ);
 
             // ffmpeg's decoding of our bytes.
-            const std::string decoded = coded + ".s16";
             ASSERT_TRUE(v7test::WriteBytes(coded, ours));
-            ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", law.ffmpegFormat,
-                                         "-ar", "16000", "-ac", "1", "-i", coded, "-f", "s16le", decoded}));
-            EXPECT_EQ(Decode(law.id, ours), v7test::ToSamples(v7test::ReadBytes(decoded)));
+            EXPECT_EQ(Decode(law.id, ours), v7test::FfmpegDecode(coded, {"-f", law.ffmpegFormat, "-ar", "16000", "-ac", "1"}));
         }
     }
 }

@@ -59,20 +59,14 @@ TEST(ILBC, DecodesFramesAsFfmpegReadsThem) {
         Bytes file(header.begin(), header.end());
         file.insert(file.end(), frames.begin(), frames.end());
         const std::string path = v7test::TempPath("frames" + std::to_string(id) + ".lbc");
-        const std::string decodedPath = path + ".s16";
         ASSERT_TRUE(v7test::WriteBytes(path, file));
-        ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "s16le",
-                                     decodedPath}));
-        const Bytes theirs = v7test::ReadBytes(decodedPath);
+        const v7test::Samples theirs = v7test::FfmpegDecode(path);
 
         AudioCodecPtr codec(CreateAudioCodec(id));
-        std::vector<Bytes> pieces;
-        for (size_t at = 0; at < frames.size(); at += 97) {
-            pieces.emplace_back(frames.begin() + long(at), frames.begin() + long(std::min(frames.size(), at + 97)));
-        }
+        const std::vector<Bytes> pieces = v7test::Pieces(frames, 97);
         const Bytes ours = v7test::DecodePackets(*codec, pieces);
         EXPECT_EQ(ours.size(), size_t(50 * (frameBytes == 38 ? 320 : 480)));
-        EXPECT_EQ(v7test::ToSamples(ours), v7test::ToSamples(theirs));
+        EXPECT_EQ(v7test::ToSamples(ours), theirs);
     }
 }
 

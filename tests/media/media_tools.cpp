@@ -83,6 +83,25 @@ const Samples& Sweep16k() {
     return sweep;
 }
 
+bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions, const std::string& path) {
+    const std::string raw = path + ".in.s16";
+    if (!WriteBytes(raw, ToBytes(pcm))) return false;
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "s16le",
+                                     "-ar",    "16000",   "-ac",       "1",     "-i", raw};
+    argv.insert(argv.end(), outputOptions.begin(), outputOptions.end());
+    argv.push_back(path);
+    return RunTool(argv);
+}
+
+Samples FfmpegDecode(const std::string& path, const std::vector<std::string>& inputOptions) {
+    const std::string out = path + ".out.s16";
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    argv.insert(argv.end(), inputOptions.begin(), inputOptions.end());
+    argv.insert(argv.end(), {"-i", path, "-f", "s16le", "-ac", "1", out});
+    if (!RunTool(argv)) return {};
+    return ToSamples(ReadBytes(out));
+}
+
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& entries,
                                          const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {"ffprobe", "-v", "error"};
@@ -113,6 +132,14 @@ bool GuardedOutput::GuardIntact() const {
         if (m_bytes[i] != kPattern) return false;
     }
     return true;
+}
+
+std::vector<Bytes> Pieces(const Bytes& bytes, size_t size) {
+    std::vector<Bytes> pieces;
+    for (size_t at = 0; at < bytes.size(); at += size) {
+        pieces.emplace_back(bytes.begin() + long(at), bytes.begin() + long(std::min(bytes.size(), at + size)));
+    }
+    return pieces;
 }
 
 std::vector<Bytes> EncodePackets(CAudioCodec& codec, const Bytes& pcm, int chunkBytes) {

@@ -27,6 +27,13 @@ const Samples& Speech16k();
 // A sine sweep from 50 Hz to 7.9 kHz, 3 s at 16000 Hz, up to 0.95 of full scale, by sox.
 const Samples& Sweep16k();
 
+// ffmpeg codes 16000 Hz mono PCM into the file `path` with `outputOptions` (the
+// coder, the format); false when it fails.
+bool FfmpegEncode(const Samples& pcm, const std::vector<std::string>& outputOptions, const std::string& path);
+// ffmpeg's decoding of the file `path` (read with `inputOptions`, for raw
+// formats) into mono PCM at the file's rate; empty when it fails.
+Samples FfmpegDecode(const std::string& path, const std::vector<std::string>& inputOptions = {});
+
 // ffprobe's entries (for example "stream=codec_name,sample_rate") of a file, as
 // "section.key" -> value ("stream.codec_name" -> "mp3").
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& entries,
@@ -47,6 +54,9 @@ private:
     int m_nCapacity;
     Bytes m_bytes;
 };
+
+// `bytes` in pieces of `size` (the last one shorter).
+std::vector<Bytes> Pieces(const Bytes& bytes, size_t size);
 
 // The packets of an encoder fed `pcm` in calls of `chunkBytes`: one per call that
 // gave bytes. Any negative result fails the calling test.

@@ -55,21 +55,11 @@ TEST(MP3, OurStreamIsMpegAudioAt16kHzMonoOfTheInputsDuration) {
 }
 
 TEST(MP3, DecodesFfmpegsFileAsFfmpegDoes) {
-    const std::string raw = v7test::TempPath("mp3-speech.s16");
     const std::string mp3 = v7test::TempPath("ffmpeg.mp3");
-    const std::string theirsPath = v7test::TempPath("ffmpeg-mp3.s16");
-    ASSERT_TRUE(v7test::WriteBytes(raw, v7test::ToBytes(v7test::Speech16k())));
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "s16le", "-ar", "16000",
-                                 "-ac", "1", "-i", raw, "-c:a", "libmp3lame", "-b:a", "32k", "-ar", "16000", mp3}));
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", mp3, "-f", "s16le", "-ac",
-                                 "1", "-ar", "16000", theirsPath}));
-    const Samples theirs = v7test::ToSamples(v7test::ReadBytes(theirsPath));
-    const Bytes file = v7test::ReadBytes(mp3);
+    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "libmp3lame", "-b:a", "32k", "-ar", "16000"}, mp3));
+    const Samples theirs = v7test::FfmpegDecode(mp3);
     // Pieces that do not follow the frames: the decoder keeps what it lacks.
-    std::vector<Bytes> pieces;
-    for (size_t at = 0; at < file.size(); at += 1000) {
-        pieces.emplace_back(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 1000)));
-    }
+    const std::vector<Bytes> pieces = v7test::Pieces(v7test::ReadBytes(mp3), 1000);
     AudioCodecPtr codec(CreateAudioCodec(kAudioCodecMP3));
     const Samples ours = v7test::ToSamples(v7test::DecodePackets(*codec, pieces));
     // ffmpeg leaves out the encoder's delay that the file's header names; we do not.

@@ -81,8 +81,9 @@ public:
     // frame that fails ends the call and drops the audio not yet coded.
     virtual int Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int outCapacity) = 0;
     // Decodes the whole frames of `data` (after the staged bytes) into `pcm`: the
-    // PCM bytes written, 0 when everything was staged, or a negative code. A
-    // malformed packet gives a negative code and is dropped with the staged bytes.
+    // PCM bytes written, 0 when everything was staged or the decoder gives nothing
+    // yet, or a negative code. A malformed packet gives a negative code and is
+    // dropped with the staged bytes.
     virtual int Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, int pcmCapacity) = 0;
 
     int CodecId() const { return m_nCodecId; }
@@ -110,7 +111,8 @@ public:
 
 protected:
     CAudioCodec(int codecId, int codecRate, int bitRate);
-    // A subclass's destructor closes it (Close is not virtual from here).
+    // Each subclass's destructor closes it: from here Close would not reach the
+    // subclass any more.
     virtual ~CAudioCodec();
 
     // Allocates both staging buffers (empty); false when memory is short.

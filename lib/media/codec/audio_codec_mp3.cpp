@@ -53,9 +53,7 @@ private:
     void ReleaseDecoder();
 
     int m_nRateMode = kAverageRate;
-    int m_nAverageKbps = 32;  // 8 to 320
-    int m_nInputRate = 16000;
-    int m_nOutputRate = 16000;
+    int m_nInputRate = 16000;  // the caller's rate, taken by the first Encode; LAME resamples it
     lame_t m_pEncoder = nullptr;
     hip_t m_pDecoder = nullptr;
     long m_nBytesWithoutFrame = 0;
@@ -70,17 +68,18 @@ bool CAudioCodec_MP3::Open() {
     ReleaseEncoder();
     m_pEncoder = lame_init();
     if (!m_pEncoder) return false;
+    const int kbps = std::clamp(m_nBitRate / 1000, 8, 320);
     if (m_nRateMode == kConstantRate) {
         lame_set_VBR(m_pEncoder, vbr_off);
-        lame_set_brate(m_pEncoder, m_nAverageKbps);
+        lame_set_brate(m_pEncoder, kbps);
     } else if (m_nRateMode == kAverageRate) {
         lame_set_VBR(m_pEncoder, vbr_abr);
-        lame_set_VBR_mean_bitrate_kbps(m_pEncoder, std::clamp(m_nAverageKbps, 8, 320));
+        lame_set_VBR_mean_bitrate_kbps(m_pEncoder, kbps);
     } else {
         lame_set_VBR(m_pEncoder, vbr_default);
     }
     lame_set_in_samplerate(m_pEncoder, m_nInputRate);
-    lame_set_out_samplerate(m_pEncoder, m_nOutputRate);
+    lame_set_out_samplerate(m_pEncoder, m_nCodecRate);
     lame_set_num_channels(m_pEncoder, m_nChannels);
     lame_set_mode(m_pEncoder, m_nChannels == 1 ? MONO : STEREO);
     // A stream of packets, not a file: no tag frame in front of the audio that
@@ -190,7 +189,10 @@ int CAudioCodec_MP3::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, in
             if (!m_bDecodedAny && ++waits < kStartWaits) continue;
             break;
         }
-        if (samples < 0) return samples;
+        if (samples < 0) {
+            written = samples;
+            break;
+        }
         m_bDecodedAny = true;
         m_nBytesWithoutFrame = 0;
         const int bytes = samples * m_nChannels * 2;
@@ -208,7 +210,7 @@ int CAudioCodec_MP3::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, in
     if (m_nBytesWithoutFrame > kMaxBytesWithoutFrame) {
         ReleaseDecoder();  // the next Decode starts a fresh one
     }
-    return written;
+    return written;  // or the decoder's own negative result
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ bool FrameResampler::Prepare(int callerRate, int codecRate, int codecSamples) {
         m_change = Change::None;
         m_nCallerSamples = codecSamples;
     }
+    // A doubled frame needs an even number of codec samples.
+    if (codecSamples <= 0 || (m_change == Change::CodecIsTwice && codecSamples % 2 != 0)) return false;
     m_nCodecSamples = codecSamples;
     m_pCodec.reset(new (std::nothrow) int16_t[static_cast<size_t>(codecSamples)]);
     m_pCaller.reset(new (std::nothrow) int16_t[static_cast<size_t>(m_nCallerSamples)]);

@@ -24,7 +24,8 @@ void DownsampleHalf(const int16_t* in, int count, int16_t* out);
 class FrameResampler {
 public:
     // Prepares for frames of `codecSamples` samples at `codecRate`; false when
-    // memory is short.
+    // memory is short or a frame cannot be halved (an odd count at twice the
+    // caller's rate).
     bool Prepare(int callerRate, int codecRate, int codecSamples);
     void Free();
     // The size of one frame as the caller hands it in and takes it out.
