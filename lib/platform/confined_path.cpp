@@ -11,7 +11,8 @@ std::optional<std::string> ConfinedRelativePath(const std::string& text) {
     std::string slashed = text;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     if (slashed.empty() || slashed.front() == '/') return std::nullopt;
-    if (slashed.size() >= 2 && std::isalpha(static_cast<unsigned char>(slashed[0])) && slashed[1] == ':') {
+    if (slashed.size() >= 2 && std::isalpha(static_cast<unsigned char>(slashed[0])) &&
+        slashed[1] == ':') {
         return std::nullopt;
     }
     std::string path;

@@ -1,7 +1,5 @@
 #include "platform/zip_archive.h"
 
-#include "platform/confined_path.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/confined_path.h"
 
 namespace v7::platform {
 
@@ -137,7 +137,9 @@ bool ZipArchive::Commit() {
         Close();
         return Fail(m_strPath + ": an archive without entries is not written");
     }
-    if (m_progress) zip_register_progress_callback_with_state(m_pZip, 0.01, &ZipArchive::OnProgress, nullptr, this);
+    if (m_progress)
+        zip_register_progress_callback_with_state(m_pZip, 0.01, &ZipArchive::OnProgress, nullptr,
+                                                  this);
     if (zip_close(m_pZip) != 0) {
         std::string text = m_strPath + ": " + zip_strerror(m_pZip);
         Close();
@@ -160,7 +162,8 @@ bool ZipArchive::GetEntry(std::uint64_t index, ZipEntryInfo& info) const {
     if (!m_pZip) return false;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_pZip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !stat.name) return false;
+    if (zip_stat_index(m_pZip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !stat.name)
+        return false;
     info.strName = stat.name;
     info.nSize = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     info.bDirectory = !info.strName.empty() && info.strName.back() == '/';
@@ -171,12 +174,14 @@ bool ZipArchive::GetEntry(std::uint64_t index, ZipEntryInfo& info) const {
     return true;
 }
 
-std::optional<std::uint64_t> ZipArchive::FindEntry(const std::string& name, ZipPathMode mode) const {
+std::optional<std::uint64_t> ZipArchive::FindEntry(const std::string& name,
+                                                   ZipPathMode mode) const {
     const std::uint64_t count = GetCount();
     ZipEntryInfo info;
     for (std::uint64_t index = 0; index < count; ++index) {
         if (!GetEntry(index, info) || info.bDirectory) continue;
-        const std::string compared = mode == ZipPathMode::FileNameOnly ? ZipEntryFileName(info.strName) : info.strName;
+        const std::string compared =
+            mode == ZipPathMode::FileNameOnly ? ZipEntryFileName(info.strName) : info.strName;
         if (compared == name) return index;
     }
     return std::nullopt;
@@ -193,11 +198,14 @@ bool ZipArchive::ReadEntry(std::uint64_t index, const Sink& sink) {
     for (;;) {
         const std::uint64_t remaining = info.nSize - total;
         // One byte more than may come, so that an entry that runs on is seen at once.
-        const std::size_t wanted = remaining >= kBufferSize ? kBufferSize : static_cast<std::size_t>(remaining) + 1;
+        const std::size_t wanted =
+            remaining >= kBufferSize ? kBufferSize : static_cast<std::size_t>(remaining) + 1;
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), wanted);
         if (got < 0) {
             // The CRC is only compared at the end: the bytes themselves all arrived.
-            if (zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC && total == info.nSize) return true;
+            if (zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC &&
+                total == info.nSize)
+                return true;
             return Fail(info.strName + ": " + zip_file_strerror(file.get()));
         }
         if (got == 0) {
@@ -209,9 +217,11 @@ bool ZipArchive::ReadEntry(std::uint64_t index, const Sink& sink) {
         }
         if (static_cast<std::uint64_t>(got) > remaining) {
             if (remaining > 0) (void)sink(buffer.data(), static_cast<std::size_t>(remaining));
-            return Fail(info.strName + ": holds more than its declared " + std::to_string(info.nSize) + " bytes");
+            return Fail(info.strName + ": holds more than its declared " +
+                        std::to_string(info.nSize) + " bytes");
         }
-        if (!sink(buffer.data(), static_cast<std::size_t>(got))) return Fail(info.strName + ": the copy stopped");
+        if (!sink(buffer.data(), static_cast<std::size_t>(got)))
+            return Fail(info.strName + ": the copy stopped");
         total += static_cast<std::uint64_t>(got);
     }
 }
@@ -238,7 +248,8 @@ bool ZipArchive::ExtractEntry(std::uint64_t index, const std::string& folder, Zi
     if (error) return Fail(info.strName + ": " + error.message());
     const fs::path parent = fs::canonical(target.parent_path(), error);
     if (error) return Fail(info.strName + ": " + error.message());
-    if (!IsInsideFolder(parent.string(), root.string())) return Fail(info.strName + ": the folder leads outside " + root.string());
+    if (!IsInsideFolder(parent.string(), root.string()))
+        return Fail(info.strName + ": the folder leads outside " + root.string());
     const std::string path = (parent / target.filename()).string();
 
     // An existing file of that name (or a link, never followed) is replaced.
@@ -291,7 +302,8 @@ bool ZipArchive::AddStoredFile(const std::string& entryName, const std::string& 
 bool ZipArchive::AddFolder(const std::string& folder) {
     if (!m_pZip || !m_bWriting) return Fail("no archive is being created");
     std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(folder, error))) return Fail(folder + ": not a folder");
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return Fail(folder + ": not a folder");
     struct Item {
         std::string strName;
         fs::path path;
@@ -306,10 +318,12 @@ bool ZipArchive::AddFolder(const std::string& folder) {
         if (error) return Fail(walk->path().string() + ": " + error.message());
         const bool bFolder = fs::is_directory(status);
         if (!bFolder && !fs::is_regular_file(status)) continue;
-        items.push_back({walk->path().lexically_relative(folder).generic_string(), walk->path(), bFolder});
+        items.push_back(
+            {walk->path().lexically_relative(folder).generic_string(), walk->path(), bFolder});
     }
     if (error) return Fail(folder + ": " + error.message());
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.strName < b.strName; });
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.strName < b.strName; });
     for (const Item& item : items) {
         if (item.bFolder) {
             if (zip_dir_add(m_pZip, (item.strName + "/").c_str(), ZIP_FL_ENC_UTF_8) < 0) {

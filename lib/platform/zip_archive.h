@@ -23,7 +23,7 @@ struct ZipEntryInfo {
     std::string strName;      // as stored, UTF-8; a folder's ends with "/"
     std::uint64_t nSize = 0;  // the uncompressed size the archive declares
     bool bDirectory = false;
-    bool bSymlink = false;    // a Unix symbolic link; its data would be the link's target
+    bool bSymlink = false;  // a Unix symbolic link; its data would be the link's target
 };
 
 // How an entry is looked up or unpacked: by its whole name (with its folders) or by
@@ -79,7 +79,8 @@ public:
     // (made as needed) or under its file name alone, replacing a file of that name.
     // Refuses folder and link entries and names ConfinedRelativePath refuses, and checks
     // the target's folder after making it canonical; a failed entry leaves no file.
-    [[nodiscard]] bool ExtractEntry(std::uint64_t index, const std::string& folder, ZipPathMode mode);
+    [[nodiscard]] bool ExtractEntry(std::uint64_t index, const std::string& folder,
+                                    ZipPathMode mode);
 
     // Adds a file stored without compression; the file is read at Commit.
     [[nodiscard]] bool AddStoredFile(const std::string& entryName, const std::string& path);

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace player;
 using player_test::EventRecorder;
+using player_test::Listing;
 using player_test::RandomBytes;
 using player_test::ReadFile;
 using player_test::RunCommand;
@@ -47,12 +48,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
-}
-
-std::set<std::string> Listing(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // The files of a small recording under root.

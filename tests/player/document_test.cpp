@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace player;
 using player_test::CapturedLog;
+using player_test::Listing;
 using player_test::ReadFile;
 using player_test::RunCommand;
 using player_test::TempFolder;
@@ -123,6 +124,15 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     const player_test::CommandResult lint = RunCommand("xmllint --noout '" + path + "'");
     EXPECT_EQ(lint.nStatus, 0) << lint.strOutput;
 
+    // A character ISO-8859-1 has no code for: the file becomes UTF-8 rather than losing it.
+    SetElementText(m_profile.FindNode("Info/Course/Description"), wxString::FromUTF8("\xE4\xB8\xAD"));
+    ASSERT_TRUE(m_profile.Save());
+    const std::string widened = ReadFile(path);
+    EXPECT_EQ(widened.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << widened;
+    EXPECT_NE(widened.find("<Title>Caf\xC3\xA9</Title>"), std::string::npos) << widened;
+    EXPECT_NE(widened.find("<Description>\xE4\xB8\xAD</Description>"), std::string::npos) << widened;
+    EXPECT_EQ(RunCommand("xmllint --noout '" + path + "'").nStatus, 0);
+
     // A file without a declaration is written as UTF-8.
     const std::string plain = WriteInfo("plain.xml", "<Info><Course><Title>x</Title></Course></Info>");
     ASSERT_TRUE(m_profile.Load(plain));
@@ -130,6 +140,14 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     ASSERT_TRUE(m_profile.Save());
     EXPECT_NE(ReadFile(plain).find("encoding=\"UTF-8\""), std::string::npos);
     EXPECT_NE(ReadFile(plain).find("<Title>\xE4\xB8\xAD</Title>"), std::string::npos);
+
+    // A save that cannot write leaves the file as it was.
+    const std::string before = ReadFile(plain);
+    SetElementText(m_profile.FindNode("Info/Course/Title"), "lost");
+    fs::permissions(plain, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(m_profile.Save());
+    EXPECT_EQ(ReadFile(plain), before);
+    EXPECT_EQ(Listing(m_dir.Path()), (std::set<std::string>{"latin.xml", "plain.xml"}));
 }
 
 TEST_F(InfoProfileTest, WritersPutNewElementsFirstAndValuesIntoTheFirstTextChild) {

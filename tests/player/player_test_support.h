@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::string& command);
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);  // with its folders
 std::string ReadFile(const std::filesystem::path& path);
+// The names in a folder.
+std::set<std::string> Listing(const std::filesystem::path& folder);
 // Bytes that no compressor shrinks.
 std::string RandomBytes(size_t count);
 

@@ -1,5 +1,7 @@
 #include "document/chat_node.h"
 
+#include <utility>
+
 #include "document/node_reading.h"
 
 namespace player {
@@ -15,7 +17,8 @@ bool ChatNode::LoadFrom(wxXmlNode* element) {
         return false;
     }
     wxXmlNode* first = element->GetChildren();
-    return ReadRequiredNumber(first, "ID", "Chat/ID", nID) && ReadRequiredNumber(first, "Time", "Chat/Time", nTime) &&
+    return ReadRequiredNumber(first, "ID", "Chat/ID", nID) &&
+           ReadRequiredNumber(first, "Time", "Chat/Time", nTime) &&
            ReadRequiredText(first, "Sender", "Chat/Sender", strSender) &&
            ReadRequiredText(first, "Receiver", "Chat/Receiver", strReceiver) &&
            ReadRequiredText(first, "Message", "Chat/Message", strMessage);
@@ -27,7 +30,7 @@ bool ChatNodeList::LoadFrom(wxXmlNode* element) {
     for (wxXmlNode* child = FindSiblingElement(element->GetChildren(), "Chat"); child;
          child = FindSiblingElement(child->GetNext(), "Chat")) {
         ChatNode chat;
-        if (chat.LoadFrom(child)) m_chats.push_back(chat);
+        if (chat.LoadFrom(child)) m_chats.push_back(std::move(chat));
     }
     return true;
 }

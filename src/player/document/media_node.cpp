@@ -1,6 +1,7 @@
 #include "document/media_node.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "document/node_reading.h"
 
@@ -44,7 +45,7 @@ bool MediaNodeList::LoadFrom(wxXmlNode* element) {
          child = FindSiblingElement(child->GetNext(), "MediaFile")) {
         MediaNode media;
         if (!media.LoadFrom(child)) return false;
-        m_media.push_back(media);
+        m_media.push_back(std::move(media));
     }
     return !m_media.empty();
 }

@@ -19,9 +19,9 @@ public:
     std::int16_t nHasAudio = 0;
     std::int16_t nVideoWidth = 0;
     std::int16_t nVideoHeight = 0;
-    std::int16_t nKeyFrameRate = 0;  // the key-frame interval in seconds
-    std::int16_t nFrameRate = 0;     // frames per second
-    std::uint16_t nVideoBitRate = 0; // in the unit of the recorder's video bit-rate setting
+    std::int16_t nKeyFrameRate = 0;   // the key-frame interval in seconds
+    std::int16_t nFrameRate = 0;      // frames per second
+    std::uint16_t nVideoBitRate = 0;  // in the unit of the recorder's video bit-rate setting
     std::int16_t nAudioBitRate = 0;
     wxString strFile;   // the media file, relative to the work folder
     wxString strImage;  // the picture shown for a file without video; may be empty

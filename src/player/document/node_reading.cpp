@@ -22,7 +22,8 @@ std::optional<long long> ParseLeadingInteger(const wxString& text) {
     return value;
 }
 
-bool ReadRequiredText(wxXmlNode* first, const wxString& child, const wxString& message, wxString& out) {
+bool ReadRequiredText(wxXmlNode* first, const wxString& child, const wxString& message,
+                      wxString& out) {
     if (GetSiblingElementText(first, child, out)) return true;
     ReportMissingNode(message);
     return false;

@@ -32,7 +32,8 @@ T ReadNumber(const wxString& text) {
 
 // The text of the first element named child among first and its following siblings,
 // into out; when there is none, reports message and returns false (out unchanged).
-bool ReadRequiredText(wxXmlNode* first, const wxString& child, const wxString& message, wxString& out);
+bool ReadRequiredText(wxXmlNode* first, const wxString& child, const wxString& message,
+                      wxString& out);
 
 template <typename T>
 bool ReadRequiredNumber(wxXmlNode* first, const wxString& child, const wxString& message, T& out) {

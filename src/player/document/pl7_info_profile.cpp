@@ -3,14 +3,28 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <optional>
+#include <string>
 
+#include "config/atomic_file.h"
 #include "document/info_xml.h"
 #include "document/remove_dir_traverser.h"
 #include "document/work_dir.h"
 
 namespace player {
+
+namespace {
+
+// The file replaced whole: a failed write leaves the old one.
+bool WriteReplacing(const wxString& path, const wxMemoryOutputStream& text) {
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    return WriteFileAtomically(std::string(path.utf8_str()), bytes, FilePrivacy::kKeepMode);
+}
+
+}  // namespace
 
 PL7InfoProfile* PL7InfoProfile::GetInstance() {
     static PL7InfoProfile instance;
@@ -34,11 +48,21 @@ bool PL7InfoProfile::Load(const wxString& path) {
     return IsLoaded();
 }
 
-wxXmlNode* PL7InfoProfile::FindNode(const wxString& path) const { return FindElementByPath(m_document, path); }
+wxXmlNode* PL7InfoProfile::FindNode(const wxString& path) const {
+    return FindElementByPath(m_document, path);
+}
 
 bool PL7InfoProfile::Save() {
     if (!IsLoaded() || m_strInfoPath.empty()) return false;
-    return m_document.Save(m_strInfoPath, 2);
+    wxMemoryOutputStream text;
+    if (!m_document.Save(text, 2)) {
+        // A character that the declared encoding has no code for: the toolkit stops in
+        // the middle. The file is written as UTF-8 instead, so that nothing is lost.
+        m_document.SetFileEncoding("UTF-8");
+        wxMemoryOutputStream utf8;
+        return m_document.Save(utf8, 2) && WriteReplacing(m_strInfoPath, utf8);
+    }
+    return WriteReplacing(m_strInfoPath, text);
 }
 
 bool PL7InfoProfile::SaveIfLoaded() { return IsLoaded() ? Save() : true; }

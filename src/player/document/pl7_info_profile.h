@@ -31,8 +31,9 @@ public:
     // nothing is loaded or nothing is found.
     wxXmlNode* FindNode(const wxString& path) const;
     // Writes the document back to the path it was loaded from, in the encoding of its
-    // declaration (UTF-8 without one), indented by 2. False when nothing is loaded or
-    // the file cannot be written.
+    // declaration (UTF-8 without one, and UTF-8 from then on when a text holds a
+    // character that encoding cannot), indented by 2, replacing the file whole. False
+    // when nothing is loaded or the file cannot be written; the old file then stays.
     bool Save();
     // Saves when loaded; true without writing when not.
     bool SaveIfLoaded();

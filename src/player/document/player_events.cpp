@@ -2,7 +2,8 @@
 
 namespace player {
 
-void QueueCommandEvent(wxEvtHandler* target, int id, int value, const wxString& text, wxClientData* data) {
+void QueueCommandEvent(wxEvtHandler* target, int id, int value, const wxString& text,
+                       wxClientData* data) {
     if (!target) {
         delete data;
         return;

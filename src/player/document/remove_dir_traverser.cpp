@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/log.h>
 
 namespace player {
@@ -37,7 +36,8 @@ void RemoveFolderTree(const wxString& folder) {
         wxDir dir(folder);
         if (dir.IsOpened()) {
             RemoveDirTraverser traverser(folders);
-            dir.Traverse(traverser, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
+            dir.Traverse(traverser, wxString(),
+                         wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
         }
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->utf8_str());

@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <utility>
+
 #include "document/node_reading.h"
 
 namespace player {
@@ -38,7 +40,7 @@ bool ScenesListNode::LoadFrom(wxXmlNode* element) {
          child = FindSiblingElement(child->GetNext(), "Scene")) {
         SceneNode scene;
         if (!scene.LoadFrom(child)) return false;
-        m_scenes.push_back(scene);
+        m_scenes.push_back(std::move(scene));
     }
     if (m_scenes.empty()) {
         ReportMissingNode("Scenes");

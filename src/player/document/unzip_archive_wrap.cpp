@@ -21,21 +21,27 @@ using v7::platform::ZipPathMode;
 UnzipArchiveWrap::UnzipArchiveWrap(const wxString& archivePath, wxEvtHandler* eventTarget)
     : m_strArchivePath(archivePath), m_pEventTarget(eventTarget) {}
 
+bool UnzipArchiveWrap::IsZipArchive() const {
+    return ZipArchive::IsZipArchive(std::string(m_strArchivePath.utf8_str()));
+}
+
 bool UnzipArchiveWrap::Open() {
     return m_archive.OpenReadOnly(std::string(m_strArchivePath.utf8_str()));
 }
 
 bool UnzipArchiveWrap::ExtractNamedFile(const wxString& name) {
-    if (!ZipArchive::IsZipArchive(std::string(m_strArchivePath.utf8_str())) || !Open()) return false;
-    const std::optional<std::uint64_t> index = m_archive.FindEntry(std::string(name.utf8_str()), ZipPathMode::FileNameOnly);
+    if (!IsZipArchive() || !Open()) return false;
+    const std::optional<std::uint64_t> index =
+        m_archive.FindEntry(std::string(name.utf8_str()), ZipPathMode::FileNameOnly);
     if (!index) return false;
     wxString folder;
     if (!PrepareWorkDir(folder)) return false;
-    return m_archive.ExtractEntry(*index, std::string(folder.utf8_str()), ZipPathMode::FileNameOnly);
+    return m_archive.ExtractEntry(*index, std::string(folder.utf8_str()),
+                                  ZipPathMode::FileNameOnly);
 }
 
 bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
-    if (!ZipArchive::IsZipArchive(std::string(m_strArchivePath.utf8_str()))) {
+    if (!IsZipArchive()) {
         PostError(_("Unrecognized file Format!"));
         return false;
     }
@@ -58,10 +64,12 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
     const std::uint64_t count = m_archive.GetCount();
     ZipEntryInfo entry;
     for (std::uint64_t index = 0; index < count; ++index) {
-        if (!m_archive.GetEntry(index, entry) || entry.bDirectory || (skip && index == *skip)) continue;
+        if (!m_archive.GetEntry(index, entry) || entry.bDirectory || (skip && index == *skip))
+            continue;
         if (!m_archive.ExtractEntry(index, target, ZipPathMode::WholePath)) {
-            PostError(wxString::Format("Can not extract file : %s",
-                                       wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
+            PostError(wxString::Format(
+                "Can not extract file : %s",
+                wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
             return false;
         }
         PostProgress(index, count);
@@ -105,7 +113,9 @@ bool UnzipArchiveWrap::HasEnoughSpace(const wxString& folder) {
 
 void UnzipArchiveWrap::PostProgress(std::uint64_t done, std::uint64_t total) {
     if (!m_pEventTarget) return;
-    const int percent = total == 0 ? 100 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
+    const int percent =
+        total == 0 ? 100
+                   : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     QueueCommandEvent(m_pEventTarget, kExtractProgressEventId, percent, wxString(),
                       new wxStringClientData(wxString(m_strWorkDir.wc_str())));
 }

@@ -54,6 +54,7 @@ public:
     static std::uint64_t DiskFreeSpace(const wxString& folder);
 
 private:
+    bool IsZipArchive() const;
     bool Open();
 
     wxString m_strArchivePath;

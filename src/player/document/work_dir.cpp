@@ -27,7 +27,8 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString GetPlayerFolder() { return wxString::FromUTF8(GetPellinord7ProfileDir()) + "/player"; }
 
 wxString MakeWorkDirName() {
-    return GetPlayerFolder() + "/" + CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength);
+    return GetPlayerFolder() + "/" +
+           CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength);
 }
 
 bool MakePrivateFolder(const wxString& folder) {
@@ -77,7 +78,8 @@ std::optional<wxString> WorkDirToRemove(const wxString& folder) {
 
 std::optional<wxString> ResolveInWorkDir(const wxString& workDir, const wxString& relative) {
     if (workDir.empty()) return std::nullopt;
-    const std::optional<std::string> full = v7::platform::ResolveConfined(Utf8(workDir), Utf8(relative));
+    const std::optional<std::string> full =
+        v7::platform::ResolveConfined(Utf8(workDir), Utf8(relative));
     if (!full) return std::nullopt;
     return wxString::FromUTF8(*full);
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/filename.h>
 
 #include <cerrno>
@@ -54,7 +53,8 @@ bool ZipZyphCallback::Callback(double fraction) {
 bool ZipFolder(const wxString& sourceFolder, const wxString& targetPath, ZipZyphCallback* callback,
                wxString* error) {
     v7::platform::ZipArchive archive;
-    if (callback) archive.SetProgress([callback](double fraction) { callback->Callback(fraction); });
+    if (callback)
+        archive.SetProgress([callback](double fraction) { callback->Callback(fraction); });
     if (!archive.Create(std::string(targetPath.utf8_str())) ||
         !archive.AddFolder(std::string(sourceFolder.utf8_str())) || !archive.Commit()) {
         SetError(error, wxString::FromUTF8(archive.GetLastError()));
@@ -63,8 +63,8 @@ bool ZipFolder(const wxString& sourceFolder, const wxString& targetPath, ZipZyph
     return true;
 }
 
-bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath, ZipZyphCallback* callback,
-                       wxString* error) {
+bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath,
+                       ZipZyphCallback* callback, wxString* error) {
     if (!wxFileName::DirExists(sourceFolder)) {
         SetError(error, sourceFolder + ": the work folder does not exist");
         return false;
@@ -72,7 +72,8 @@ bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath,
     wxString beside;
     for (int attempt = 0; attempt < kNameAttempts && beside.empty(); ++attempt) {
         const wxString name =
-            targetPath + "." + CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength);
+            targetPath + "." +
+            CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength);
         struct stat status;
         if (::lstat(name.utf8_str(), &status) != 0 && errno == ENOENT) beside = name;
     }

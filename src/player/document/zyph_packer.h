@@ -34,7 +34,7 @@ bool ZipFolder(const wxString& sourceFolder, const wxString& targetPath, ZipZyph
 // digits, and renamed over it only once complete and on disk, so the old file stays
 // untouched until then. A failure deletes only the new file. False, writing nothing,
 // when the work folder does not exist.
-bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath, ZipZyphCallback* callback,
-                       wxString* error = nullptr);
+bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath,
+                       ZipZyphCallback* callback, wxString* error = nullptr);
 
 }  // namespace player
