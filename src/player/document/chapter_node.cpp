@@ -1,7 +1,5 @@
 #include "document/chapter_node.h"
 
-#include <utility>
-
 #include "document/node_reading.h"
 
 namespace player {
@@ -38,12 +36,8 @@ bool ChapterNodeList::LoadFrom(wxXmlNode* first) {
     }
     m_chapters.clear();
     m_nCursor = 0;
-    for (wxXmlNode* element = FindSiblingElement(first, "Chapter"); element;
-         element = FindSiblingElement(element->GetNext(), "Chapter")) {
-        ChapterNode chapter;
-        if (!chapter.LoadFrom(element)) return false;
-        m_chapters.push_back(std::move(chapter));
-    }
+    if (!detail::LoadNodes(first, "Chapter", m_chapters, detail::FailedChild::StopsTheList))
+        return false;
     if (m_chapters.empty()) ReportMissingNode("Chapter");
     return !m_chapters.empty();
 }

@@ -1,7 +1,5 @@
 #include "document/chat_node.h"
 
-#include <utility>
-
 #include "document/node_reading.h"
 
 namespace player {
@@ -27,12 +25,8 @@ bool ChatNode::LoadFrom(wxXmlNode* element) {
 bool ChatNodeList::LoadFrom(wxXmlNode* element) {
     if (!element) return false;
     m_pElement = element;
-    for (wxXmlNode* child = FindSiblingElement(element->GetChildren(), "Chat"); child;
-         child = FindSiblingElement(child->GetNext(), "Chat")) {
-        ChatNode chat;
-        if (chat.LoadFrom(child)) m_chats.push_back(std::move(chat));
-    }
-    return true;
+    return detail::LoadNodes(element->GetChildren(), "Chat", m_chats,
+                             detail::FailedChild::IsSkipped);
 }
 
 }  // namespace player

@@ -1,7 +1,6 @@
 #include "document/media_node.h"
 
 #include <stdexcept>
-#include <utility>
 
 #include "document/node_reading.h"
 
@@ -41,13 +40,9 @@ bool MediaNodeList::LoadFrom(wxXmlNode* element) {
         return false;
     }
     m_pElement = element;
-    for (wxXmlNode* child = FindSiblingElement(element->GetChildren(), "MediaFile"); child;
-         child = FindSiblingElement(child->GetNext(), "MediaFile")) {
-        MediaNode media;
-        if (!media.LoadFrom(child)) return false;
-        m_media.push_back(std::move(media));
-    }
-    return !m_media.empty();
+    return detail::LoadNodes(element->GetChildren(), "MediaFile", m_media,
+                             detail::FailedChild::StopsTheList) &&
+           !m_media.empty();
 }
 
 const MediaNode& MediaNodeList::GetMediaNode(int index) const {

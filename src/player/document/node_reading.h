@@ -1,5 +1,5 @@
 // What the node classes share when they read their elements: the report of a missing
-// element, and numbers and texts of child elements.
+// element, the numbers and texts of child elements, and the walk that fills a list.
 #pragma once
 
 #include <wx/string.h>
@@ -7,6 +7,8 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "document/info_xml.h"
 
@@ -47,6 +49,27 @@ bool ReadRequiredNumber(wxXmlNode* first, const wxString& child, const wxString&
 template <typename T>
 void ReadReportedNumber(wxXmlNode* first, const wxString& child, const wxString& message, T& out) {
     if (!ReadRequiredNumber(first, child, message, out)) out = 0;
+}
+
+// What a list does with a child that does not load.
+enum class FailedChild { StopsTheList, IsSkipped };
+
+// Loads a fresh Node from first and from each following sibling that is an element
+// named name, and appends it to nodes. A node that fails ends the walk with false,
+// or is left out; the nodes appended before stay.
+template <typename Node>
+bool LoadNodes(wxXmlNode* first, const wxString& name, std::vector<Node>& nodes,
+               FailedChild failed) {
+    for (wxXmlNode* element = FindSiblingElement(first, name); element;
+         element = FindSiblingElement(element->GetNext(), name)) {
+        Node node;
+        if (node.LoadFrom(element)) {
+            nodes.push_back(std::move(node));
+        } else if (failed == FailedChild::StopsTheList) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace player::detail

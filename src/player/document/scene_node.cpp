@@ -3,8 +3,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <utility>
-
 #include "document/node_reading.h"
 
 namespace player {
@@ -36,11 +34,9 @@ bool ScenesListNode::LoadFrom(wxXmlNode* element) {
         return false;
     }
     m_pElement = element;
-    for (wxXmlNode* child = FindSiblingElement(element->GetChildren(), "Scene"); child;
-         child = FindSiblingElement(child->GetNext(), "Scene")) {
-        SceneNode scene;
-        if (!scene.LoadFrom(child)) return false;
-        m_scenes.push_back(std::move(scene));
+    if (!detail::LoadNodes(element->GetChildren(), "Scene", m_scenes,
+                           detail::FailedChild::StopsTheList)) {
+        return false;
     }
     if (m_scenes.empty()) {
         ReportMissingNode("Scenes");
