@@ -17,9 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Attempts at a name nothing has; 62^15 names make a second one all but certain to do.
-constexpr int kNameAttempts = 8;
-
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 }  // namespace
@@ -47,7 +44,7 @@ bool MakePrivateFolder(const wxString& folder) {
 
 bool CreateNewWorkDir(wxString& folder) {
     if (!MakePrivateFolder(GetPlayerFolder())) return false;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
         const wxString name = MakeWorkDirName();
         if (::mkdir(name.utf8_str(), 0700) == 0) {
             folder = name;

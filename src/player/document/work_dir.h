@@ -11,6 +11,9 @@ namespace player {
 
 // The random part of a work folder's name, and of the file a save writes beside its target.
 inline constexpr size_t kRandomNameLength = 15;
+// How often such a name is drawn again when a file or folder of that name exists; with
+// 62^15 names a second draw is all but certain to do.
+inline constexpr int kFreshNameAttempts = 8;
 
 // <profile>/player, the folder of every work folder (nothing is made here).
 wxString GetPlayerFolder();

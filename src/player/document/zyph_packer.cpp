@@ -20,8 +20,6 @@ namespace {
 
 // Percentages from here on are shown as done: what remains is the archive's directory.
 constexpr int kShownAsDone = 98;
-// Names beside the target that exist already are replaced by others this often.
-constexpr int kNameAttempts = 8;
 
 void SetError(wxString* error, const wxString& text) {
     if (error) *error = text;
@@ -70,7 +68,7 @@ bool SaveZyphContainer(const wxString& sourceFolder, const wxString& targetPath,
         return false;
     }
     wxString beside;
-    for (int attempt = 0; attempt < kNameAttempts && beside.empty(); ++attempt) {
+    for (int attempt = 0; attempt < kFreshNameAttempts && beside.empty(); ++attempt) {
         const wxString name =
             targetPath + "." +
             CRandomStringHelper::GetInstance()->GetRandomString(kRandomNameLength);
