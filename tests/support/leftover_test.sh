@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A run cut off at its time limit, as CI's would be: starts a test run in the background, kills it
+# with SIGKILL once the stand-in server runs, and checks that no process of the run is left 5 s
+# later (the stand-in server, proxies, web server, X servers and test programs included).
+# Usage: leftover_test.sh ctest|scripts-test SOURCE_DIR BUILD_DIR
+set -u
+mode=$1 root=$2 build=$3
+# Only the run carries the tag: not this script, nor the checks below.
+tag="leftover-$mode-$$-$(date +%s%N)"
+unset V7_RUN_TAG
+case $mode in
+  ctest)
+    # The net programs that start the stand-in server, tinyproxy, danted and nginx.
+    V7_RUN_TAG=$tag setsid ctest --test-dir "$build" -L net -R 'net_download_kill|net_proxied_transfer|net_http_proxy' \
+      --parallel 3 >/dev/null 2>&1 &
+    ;;
+  scripts-test)
+    # Its own X server too: no display is handed down.
+    env -u DISPLAY V7_RUN_TAG="$tag" BUILD_DIR="$build" setsid bash "$root/scripts/test" -L net \
+      -R 'net_download_kill|net_proxied_transfer|net_http_proxy' >/dev/null 2>&1 &
+    ;;
+  *)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+run=$!
+
+# Waits until a process of the run whose command line matches $1 runs.
+wait_for() {
+  for _ in $(seq 1 600); do
+    if python3 "$root/scripts/leftovers" "$tag" | grep -q -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+if ! wait_for "v7server"; then
+  echo "the stand-in server never started"
+  kill -KILL "$run" 2>/dev/null
+  python3 "$root/scripts/leftovers" "$tag" --wait 5
+  exit 1
+fi
+# A moment more, for the proxies and web server beside it.
+sleep 2
+echo "running when killed:"
+python3 "$root/scripts/leftovers" "$tag" | sed 's/^left behind:/ /'
+kill -KILL "$run"
+wait "$run" 2>/dev/null
+if python3 "$root/scripts/leftovers" "$tag" --wait 5; then
+  echo "nothing of the run left 5 s after the kill"
+  exit 0
+fi
+echo "processes of the killed run still running 5 s after the kill (above)"
+exit 1
