@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +100,10 @@ private:
 int main(int argc, char** argv) {
     // The program and what it started end when ctest (or whoever started it) ends.
     v7test::EndWithParent();
+    // Whatever the program starts inherits its name, so that a process left behind names its origin
+    // (scripts/leftovers).
+    const char* slash = std::strrchr(argv[0], '/');
+    ::setenv("V7_TEST_PROGRAM", slash ? slash + 1 : argv[0], 1);
     // The watchdog's thread runs in every program: a death test's child starts afresh
     // (the program again, for that case alone) instead of forking a threaded process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
