@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A run cut off at its time limit, as CI's would be: starts a test run in the background, kills it
-# with SIGKILL once the stand-in server runs, and checks that no process of the run is left 5 s
-# later (the stand-in server, proxies, web server, X servers and test programs included).
+# with SIGKILL once the stand-ins it starts run (the stand-in server, tinyproxy, danted, nginx, an
+# X server with its window manager), and checks that no process of the run is left 5 s later.
 # Usage: leftover_test.sh ctest|scripts-test SOURCE_DIR BUILD_DIR
 set -u
 mode=$1 root=$2 build=$3
@@ -10,14 +10,13 @@ tag="leftover-$mode-$$-$(date +%s%N)"
 unset V7_RUN_TAG
 case $mode in
   ctest)
-    # The net programs that start the stand-in server, tinyproxy, danted and nginx.
-    V7_RUN_TAG=$tag setsid ctest --test-dir "$build" -L net -R 'net_download_kill|net_proxied_transfer|net_http_proxy' \
-      --parallel 3 >/dev/null 2>&1 &
+    # The killed ctest runs the held stand-ins of its own test directory (tests/support/CMakeLists.txt).
+    V7_RUN_TAG=$tag setsid ctest --test-dir "$build/leftover-run" >/dev/null 2>&1 &
     ;;
   scripts-test)
-    # Its own X server too: no display is handed down.
-    env -u DISPLAY V7_RUN_TAG="$tag" BUILD_DIR="$build" setsid bash "$root/scripts/test" -L net \
-      -R 'net_download_kill|net_proxied_transfer|net_http_proxy' >/dev/null 2>&1 &
+    # With its own X server too (no display is handed down), and only the held stand-ins.
+    env -u DISPLAY V7_RUN_TAG="$tag" V7_HOLD_STAND_INS=1 BUILD_DIR="$build" setsid bash "$root/scripts/test" \
+      -R '^stand_in_tests$' >/dev/null 2>&1 &
     ;;
   *)
     echo "unknown mode $mode" >&2
@@ -34,14 +33,12 @@ wait_for() {
   done
   return 1
 }
-if ! wait_for "v7server"; then
-  echo "the stand-in server never started"
+if ! wait_for "openbox"; then
+  echo "the stand-ins never all started"
   kill -KILL "$run" 2>/dev/null
   python3 "$root/scripts/leftovers" "$tag" --wait 5
   exit 1
 fi
-# A moment more, for the proxies and web server beside it.
-sleep 2
 echo "running when killed:"
 python3 "$root/scripts/leftovers" "$tag" | sed 's/^left behind:/ /'
 kill -KILL "$run"
