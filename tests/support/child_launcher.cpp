@@ -182,7 +182,10 @@ int EndChild(pid_t pid, int graceMs) {
 }
 
 void ChildReaped(pid_t pid) {
-    if (pid > 0) Forget(pid);
+    if (pid <= 0) return;
+    // Called at once after the reap, while the group's number cannot have been given to another.
+    ::kill(-pid, SIGKILL);
+    Forget(pid);
 }
 
 void EndWithParent() {

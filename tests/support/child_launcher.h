@@ -52,7 +52,8 @@ pid_t LaunchChild(const ChildSpec& spec, std::string& error);
 // it. Its wait status, or -1 when it was not running.
 int EndChild(pid_t pid, int graceMs = 2000);
 
-// The owner reaped the child itself (waitpid): the test program no longer ends its group.
+// The owner reaped the child itself (waitpid): call at once after the reap. What the child left
+// running in its group ends now, and the test program no longer ends the group.
 void ChildReaped(pid_t pid);
 
 // For the main of a test program: see the top of this file.
