@@ -163,11 +163,16 @@ TEST_F(RecordConfigTest, ATmpIniReadsWhatItHoldsAndTheDefaultsForTheRest) {
         std::string bytes;
         int indexInterval, videoBitRate, videoHeight;
         bool hasIndex;
+        std::u16string saveDestFolder;
     } cases[] = {
-        {"empty", "", 5, 192, 480, true},
-        {"cut inside VideoBitRate", distinct.substr(0, distinct.find("VideoBitRate=15") + 14), 9, 1, 480, false},
-        {"binary", "\x7f" "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192, 480, true},
-        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5, 192, 480, true},
+        {"empty", "", 5, 192, 480, true, u""},
+        {"cut inside VideoBitRate", distinct.substr(0, distinct.find("VideoBitRate=15") + 14), 9, 1, 480, false, u""},
+        {"binary", "\x7f" "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192, 480, true, u""},
+        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5, 192, 480, true,
+         u""},
+        // The recorder's texts end at a zero: so does one read from the file.
+        {"NUL in a text", std::string("[Option]\r\nSaveDestFolder=/rec\0/x\r\nVideoHeight=720\r\n", 51), 5, 192, 720,
+         true, u"/rec"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +182,7 @@ TEST_F(RecordConfigTest, ATmpIniReadsWhatItHoldsAndTheDefaultsForTheRest) {
         EXPECT_EQ(cfg.GetOption().VideoBitRate, c.videoBitRate);
         EXPECT_EQ(cfg.GetOption().VideoHeight, c.videoHeight);
         EXPECT_EQ(cfg.GetOption().HasIndex, c.hasIndex);
-        EXPECT_EQ(cfg.GetOption().SaveDestFolder, u"");
+        EXPECT_EQ(cfg.GetOption().SaveDestFolder, c.saveDestFolder);
     }
 
     // A missing file: false, and what was read before stays.

@@ -161,6 +161,22 @@ bool CConfigBase::ReadString(const wxString& key, wxString* out, const wxString&
     return m_bOpen && out != nullptr && m_pFile->Read(key, out, def);
 }
 
+namespace {
+
+wxString KeyPath(const char* group, const char* name) {
+    return wxString::FromUTF8(group) + wxT("/") + wxString::FromUTF8(name);
+}
+
+}  // namespace
+
+bool CConfigBase::Read(const BoolKey& key, bool* out) const {
+    return ReadBool(KeyPath(key.szGroup, key.szName), out, key.bDefault);
+}
+
+bool CConfigBase::Read(const IntKey& key, int* out) const {
+    return ReadInt(KeyPath(key.szGroup, key.szName), out, key.nDefault);
+}
+
 bool CConfigBase::WriteBool(const wxString& key, bool value) { return m_bOpen && m_pFile->Write(key, value ? 1L : 0L); }
 bool CConfigBase::WriteLong(const wxString& key, long value) { return m_bOpen && m_pFile->Write(key, value); }
 bool CConfigBase::WriteDouble(const wxString& key, double value) { return m_bOpen && m_pFile->Write(key, value); }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "config/ini_keys.h"
+
 class wxFileConfig;
 
 namespace meetingdesk {
@@ -63,6 +65,9 @@ public:
     bool ReadDouble(const wxString& key, double* out, double def) const;
     bool ReadString(const wxString& key, wxString* out) const;
     bool ReadString(const wxString& key, wxString* out, const wxString& def) const;
+    // The same for a key of the configuration store's tables, with its default.
+    bool Read(const BoolKey& key, bool* out) const;
+    bool Read(const IntKey& key, int* out) const;
     // Change the loaded copy only.
     bool WriteBool(const wxString& key, bool value);
     bool WriteLong(const wxString& key, long value);

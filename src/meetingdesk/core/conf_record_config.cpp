@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "config/conf_record_config.h"
 #include "config/ini_image.h"
 #include "core/conf_config.h"
 #include "platform/text_encoding.h"
@@ -67,8 +68,9 @@ void ReadTraceKeys(const CIniImage& image, RecordTraceOption& option) {
         } else if (const auto* number = std::get_if<int32_t RecordTraceOption::*>(&key.field)) {
             option.**number = image.ReadNumber(kTraceGroup, key.name).value_or(fallback.**number);
         } else if (const auto* text = std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
+            // The recorder takes zero-terminated texts: a NUL byte ends one.
             const std::optional<std::string> value = image.ReadValue(kTraceGroup, key.name);
-            option.**text = value ? v7::platform::Utf8ToUtf16(*value) : fallback.**text;
+            option.**text = value ? v7::platform::Utf8ToUtf16(value->substr(0, value->find('\0'))) : fallback.**text;
         }
     }
 }
@@ -177,31 +179,30 @@ void RecordTraceOption::ImportFlat(const RecordTraceParams& params) {
 
 bool RecordCfg::Read() {
     if (!IsOpen()) return false;
+    namespace k = conf_record_ini;
     RecordOption& o = m_option;
-    auto number = [this](const wchar_t* key, int32_t* out, int def) { ReadInt(key, out, def); };
-    auto flag = [this](const wchar_t* key, bool* out, bool def) { ReadBool(key, out, def); };
-    flag(L"/Audio/EnableRecordAudio", &o.HasAudio, true);
-    flag(L"/Audio/EncodeAudio", &o.EncodeAudio, true);
-    number(L"/Audio/CodecType", &o.AudioCodecID, 0);
-    number(L"/Audio/SamplesPerSec", &o.AudioSampleRate, 16000);
-    number(L"/Audio/AudioChannels", &o.AudioChannels, 1);
+    Read(k::kEnableRecordAudio, &o.HasAudio);
+    Read(k::kEncodeAudio, &o.EncodeAudio);
+    Read(k::kAudioCodecType, &o.AudioCodecID);
+    Read(k::kSamplesPerSec, &o.AudioSampleRate);
+    Read(k::kAudioChannels, &o.AudioChannels);
     // The recorder's audio rate is fixed, whatever the file's BitRate says.
     o.AudioBitRate = 16000;
-    flag(L"/Video/EnableRecordVideo", &o.HasVideo, true);
-    flag(L"/Video/EncodeVideo", &o.EncodeVideo, true);
-    number(L"/Video/CodecType", &o.VideoCodecID, 0);
-    number(L"/Video/VideoWidth", &o.VideoWidth, 640);
-    number(L"/Video/VideoHeight", &o.VideoHeight, 480);
-    number(L"/Video/FrameRate", &o.VideoFrameRate, 3);
-    number(L"/Video/KeyFrameRate", &o.VideoKeyRate, 10);
-    number(L"/Video/BitRate", &o.VideoBitRate, 256);
+    Read(k::kEnableRecordVideo, &o.HasVideo);
+    Read(k::kEncodeVideo, &o.EncodeVideo);
+    Read(k::kVideoCodecType, &o.VideoCodecID);
+    Read(k::kVideoWidthClientDefault, &o.VideoWidth);
+    Read(k::kVideoHeight, &o.VideoHeight);
+    Read(k::kFrameRate, &o.VideoFrameRate);
+    Read(k::kKeyFrameRate, &o.VideoKeyRate);
+    Read(k::kVideoBitRate, &o.VideoBitRate);
     o.AudioSampleFmt = 2;
     o.VideoFmt = 7;
     o.GenerateMP4 = true;
     o.RecordType = 1;
     o.MP4Folder = v7::platform::Utf8ToUtf16(GetAutoConfPath().utf8_string());
-    flag(L"/Misc/EnableIndex", &o.HasIndex, true);
-    number(L"/Misc/IndexInterval", &o.IndexInterval, 1);
+    Read(k::kEnableIndexClientDefault, &o.HasIndex);
+    Read(k::kIndexIntervalClientDefault, &o.IndexInterval);
     m_bValid = true;
     return true;
 }

@@ -67,6 +67,7 @@ struct RecordTraceOption : RecordOption {
 // settings' AutoConfPath.
 class RecordCfg : public CConfigBase {
 public:
+    using CConfigBase::Read;
     // False when no file is open; the options then keep their values.
     bool Read() override;
     bool Flush() override { return false; }

@@ -19,6 +19,7 @@ namespace meetingdesk {
 
 class CSessionConfig : public CConfigBase {
 public:
+    using CConfigBase::Read;
     // Reads both groups; false when no file is open, and for a file with
     // neither a Room nor a Properties group, which is no parameters file.
     // HDMode is 0 after either failure; nothing else changes then.
