@@ -173,8 +173,7 @@ protected:
 
 TEST_F(GeneralConfigTest, ANewProfileGetsTheTemplateByteForByteOrAGeneratedFile) {
     // The template: whatever it holds, the profile gets exactly its bytes.
-    const std::string templateBytes =
-        "; shipped settings\r\n[Conference]\r\nRenderType=2\r\n\r\n[Lumora]\r\nKey5=F9\n";
+    const std::string templateBytes = "; shipped settings\r\n[Conference]\r\nRenderType=2\r\n\r\n[Lumora]\r\nKey5=F9\n";
     Write("program/config/general.ini", templateBytes);
     {
         CGeneralConfig general;
@@ -260,7 +259,8 @@ TEST_F(GeneralConfigTest, SaveKeepsWhatItDoesNotWriteAndPacksItsValues) {
     EXPECT_NE(saved.find("TagNameForeClr=197121\r\n"), std::string::npos);  // 1 + 2*256 + 3*65536
     EXPECT_NE(saved.find("TagNameBackClr=33023\r\n"), std::string::npos);   // 255 + 128*256
     EXPECT_NE(saved.find("TagNameBackAlpha=90\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("AGCFactor=1.50\r\nAGCDefault=0.25\r\nAudioDelay=40\r\nAEC_Ratio=0.50\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("AGCFactor=1.50\r\nAGCDefault=0.25\r\nAudioDelay=40\r\nAEC_Ratio=0.50\r\n"),
+              std::string::npos);
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_strDir), {}), 2) << "nothing beside the file";
 
@@ -328,14 +328,15 @@ TEST_F(GeneralConfigTest, PythonsIniReaderAgreesOnWhatEitherSideWrote) {
     const std::vector<std::string> ours = {Path("generated.ini"), Path("general.ini"), Path("tmp.ini")};
     const std::vector<std::string> encodings = {"utf-8", "utf-8-sig"};
     std::vector<std::string> theirs;
-    for (const std::string& encoding : encodings) theirs.push_back(encoding + ":" + Path("python-" + encoding + ".ini"));
+    for (const std::string& encoding : encodings)
+        theirs.push_back(encoding + ":" + Path("python-" + encoding + ".ini"));
     const std::vector<std::vector<std::string>> python = RunPython(ours, theirs);
     ASSERT_EQ(python.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(python[i], LineValues(ReadBytes(ours[i]))) << ours[i];
     const std::vector<std::string>& saved = python[1];
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Conference/TagName=\xce\xa9mega = one"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Conference/AGCFactor=1.00"), saved.end());
-    EXPECT_NE(std::find(python[2].begin(), python[2].end(), "Option/SaveDestFolder=/tmp/r\xc3\xa4" "c"), python[2].end());
+    EXPECT_NE(std::find(python[2].begin(), python[2].end(), "Option/SaveDestFolder=/tmp/r\u00e4c"), python[2].end());
 
     for (const std::string& encoding : encodings) {
         SCOPED_TRACE(encoding);
@@ -360,16 +361,15 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
         std::string conference;  // the /Conference lines; null check: none
         std::function<void(CGeneralConfig&)> check;
     } cases[] = {
-        {"last view",
-         "",
+        {"last view", "",
          [](CGeneralConfig& g) {
-             for (const auto& [stored, used] : std::vector<std::pair<int, int>>{{10, 4}, {12, 4}, {-3, 4}, {0, 4}, {5, 5}}) {
+             for (const auto& [stored, used] :
+                  std::vector<std::pair<int, int>>{{10, 4}, {12, 4}, {-3, 4}, {0, 4}, {5, 5}}) {
                  g.SetLastView(stored);
                  EXPECT_EQ(g.GetLastView(), used) << stored;
              }
          }},
-        {"AGC factor",
-         "",
+        {"AGC factor", "",
          [](CGeneralConfig& g) {
              for (const auto& [value, stored] : std::vector<std::pair<double, bool>>{
                       {0.01, false}, {50, false}, {0, false}, {0.02, true}, {49.9, true}}) {
@@ -378,35 +378,29 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
                  EXPECT_DOUBLE_EQ(g.GetAGCFactor(), stored ? value : 3.0) << value;
              }
          }},
-        {"custom quality missing",
-         "HDMode=0\r\n",
+        {"custom quality missing", "HDMode=0\r\n",
          [](CGeneralConfig& g) {
              EXPECT_EQ(g.GetVideoAutoSize(), 1);
              EXPECT_EQ(ConfigHolder::Instance()->GetVideoQuality(), 2);
          }},
-        {"custom quality -1",
-         "CustomVideoQuality=-1\r\nvideo_auto_size=0\r\n",
+        {"custom quality -1", "CustomVideoQuality=-1\r\nvideo_auto_size=0\r\n",
          [](CGeneralConfig& g) {
              EXPECT_EQ(g.GetVideoAutoSize(), 1);
              EXPECT_EQ(ConfigHolder::Instance()->GetVideoQuality(), 2);
          }},
-        {"custom quality 3",
-         "CustomVideoQuality=3\r\nvideo_auto_size=1\r\n",
+        {"custom quality 3", "CustomVideoQuality=3\r\nvideo_auto_size=1\r\n",
          [](CGeneralConfig& g) {
              EXPECT_EQ(g.GetVideoAutoSize(), 0);
              EXPECT_EQ(ConfigHolder::Instance()->GetVideoQuality(), 3);
          }},
-        {"custom quality 4",
-         "CustomVideoQuality=4\r\n",
+        {"custom quality 4", "CustomVideoQuality=4\r\n",
          [](CGeneralConfig& g) {
              EXPECT_EQ(g.GetVideoAutoSize(), 1);
              EXPECT_EQ(ConfigHolder::Instance()->GetVideoQuality(), 2);
          }},
-        {"conference folder with a trailing slash",
-         "[Paths]\r\nAutoConfPath=/data/conf/\r\n",
+        {"conference folder with a trailing slash", "[Paths]\r\nAutoConfPath=/data/conf/\r\n",
          [](CGeneralConfig& g) { EXPECT_EQ(g.GetAutoConfPath(), "/data/conf"); }},
-        {"chat face of 40 characters",
-         "ChatFontFace=" + face40 + "\r\nChatFontWeight=700\r\nChatFontColor=65280\r\n",
+        {"chat face of 40 characters", "ChatFontFace=" + face40 + "\r\nChatFontWeight=700\r\nChatFontColor=65280\r\n",
          [&face40](CGeneralConfig& g) {
              EXPECT_EQ(g.GetChatFontFace(), face40);
              ASSERT_TRUE(g.GetChatFont().font.IsOk());
@@ -415,15 +409,13 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
              EXPECT_EQ(g.GetChatFont().font.GetNumericWeight(), 700);
              EXPECT_EQ(g.GetChatFont().colour, wxColour(0, 255, 0));
          }},
-        {"echo ratio",
-         "",
+        {"echo ratio", "",
          [](CGeneralConfig& g) {
              EXPECT_DOUBLE_EQ(CGeneralConfig().GetAECRatio(), 0.0);
              EXPECT_DOUBLE_EQ(g.GetAECRatio(), 1.0);
              EXPECT_DOUBLE_EQ(g.GetAGCFactor(), 1.0);
          }},
-        {"prompts while requests are accepted automatically",
-         "FMRP2=0\r\n",
+        {"prompts while requests are accepted automatically", "FMRP2=0\r\n",
          [](CGeneralConfig& g) {
              for (int i = 0; i < 6; ++i) EXPECT_EQ(g.GetFMRPFlag(i), i != 2) << i;
              EXPECT_FALSE(g.GetFMRPFlag(6));

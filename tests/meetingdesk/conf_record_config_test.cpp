@@ -167,9 +167,8 @@ TEST_F(RecordConfigTest, ATmpIniReadsWhatItHoldsAndTheDefaultsForTheRest) {
     } cases[] = {
         {"empty", "", 5, 192, 480, true, u""},
         {"cut inside VideoBitRate", distinct.substr(0, distinct.find("VideoBitRate=15") + 14), 9, 1, 480, false, u""},
-        {"binary", "\x7f" "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192, 480, true, u""},
-        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5, 192, 480, true,
-         u""},
+        {"binary", std::string(1, '\x7f') + "ELF\x02\x01" + std::string(58, '\0') + "\x03>", 5, 192, 480, true, u""},
+        {"not numbers", "[Option]\r\nIndexInterval=five\r\nVideoBitRate=\r\nHasIndex=yes\r\n", 5, 192, 480, true, u""},
         // The recorder's texts end at a zero: so does one read from the file.
         {"NUL in a text", std::string("[Option]\r\nSaveDestFolder=/rec\0/x\r\nVideoHeight=720\r\n", 51), 5, 192, 720,
          true, u"/rec"},

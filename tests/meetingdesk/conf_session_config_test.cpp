@@ -120,8 +120,10 @@ TEST_F(SessionConfigTest, DerivedParameters) {
              EXPECT_EQ(s.GetVideoQuality(), 2);
              EXPECT_EQ(s.GetVideoMaxBps(), 768);
          }},
-        {"VideoQuality=3\nQualityPower=4\nHDMode=1\n", [](const CSessionConfig& s) { EXPECT_EQ(s.GetVideoMaxBps(), 2048); }},
-        {"VideoQuality=3\nQualityPower=4\nHDMode=0\n", [](const CSessionConfig& s) { EXPECT_EQ(s.GetVideoMaxBps(), 1024); }},
+        {"VideoQuality=3\nQualityPower=4\nHDMode=1\n",
+         [](const CSessionConfig& s) { EXPECT_EQ(s.GetVideoMaxBps(), 2048); }},
+        {"VideoQuality=3\nQualityPower=4\nHDMode=0\n",
+         [](const CSessionConfig& s) { EXPECT_EQ(s.GetVideoMaxBps(), 1024); }},
         {"VideoQuality=7\nQualityPower=9\n",
          [](const CSessionConfig& s) {
              EXPECT_EQ(s.GetVideoQuality(), 0);
@@ -158,7 +160,8 @@ TEST_F(SessionConfigTest, DerivedParameters) {
              EXPECT_FALSE(s.GetShow3rdTable());
              EXPECT_EQ(s.GetURL(), "");
          }},
-        {"Show3rdTable=1\nURL=https://third.example/\n", [](const CSessionConfig& s) { EXPECT_TRUE(s.GetShow3rdTable()); }},
+        {"Show3rdTable=1\nURL=https://third.example/\n",
+         [](const CSessionConfig& s) { EXPECT_TRUE(s.GetShow3rdTable()); }},
         // SSL belongs to the room.
         {"SSL=1\n", [](const CSessionConfig& s) { EXPECT_FALSE(s.GetSSL()); }},
     };

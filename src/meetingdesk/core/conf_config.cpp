@@ -15,9 +15,9 @@ namespace meetingdesk {
 namespace {
 
 struct HolderSlot {
-    std::mutex mutex;                         // serialises creation and release
+    std::mutex mutex;  // serialises creation and release
     std::atomic<ConfigHolder*> pHolder{nullptr};
-    wxString strDefaultSessionPath;           // guarded by mutex
+    wxString strDefaultSessionPath;  // guarded by mutex
 };
 
 HolderSlot& Slot() {
@@ -87,7 +87,9 @@ wxString GetDefaultConfRecordIniPath() {
 
 wxString GetAutoConfPath() { return ConfigHolder::Instance()->GetGeneral().GetAutoConfPath(); }
 
-wxString GetDefaultBannerPath() { return JoinConfPath(JoinConfPath(ProgramFolder(), wxT("template")), wxT("banner.jpg")); }
+wxString GetDefaultBannerPath() {
+    return JoinConfPath(JoinConfPath(ProgramFolder(), wxT("template")), wxT("banner.jpg"));
+}
 
 wxString GetConfTempDir() { return JoinConfPath(ProfileFolder(), wxT("conf_temp")); }
 

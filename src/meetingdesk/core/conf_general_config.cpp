@@ -297,9 +297,10 @@ void CGeneralConfig::BuildChatFont() {
     const int weight = m_nChatFontWeight <= 0 ? wxFONTWEIGHT_NORMAL : std::min(m_nChatFontWeight, 1000);
     m_chatFont.face = m_strChatFontFace.Left(kMaxChatFontFace);
     m_chatFont.encoding = wxFONTENCODING_DEFAULT;
-    m_chatFont.font = wxFont(
-        wxFontInfo(static_cast<double>(pixels) * 72.0 / 96.0).FaceName(m_chatFont.face).Weight(weight).Encoding(
-            m_chatFont.encoding));
+    m_chatFont.font = wxFont(wxFontInfo(static_cast<double>(pixels) * 72.0 / 96.0)
+                                 .FaceName(m_chatFont.face)
+                                 .Weight(weight)
+                                 .Encoding(m_chatFont.encoding));
     m_chatFont.colour = UnpackColour(m_nChatFontColor);
 }
 

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+#include "config/general_keys.h"
+
 class CIniImage;
 
 namespace meetingdesk {
@@ -63,8 +65,8 @@ class CGeneralConfig {
 public:
     // The font's face is cut to this many characters (the held face text is not).
     static constexpr size_t kMaxChatFontFace = 31;
-    static constexpr int kViewHitFreqCount = 14;
-    static constexpr int kFmrpCount = 6;
+    static constexpr int kViewHitFreqCount = general_ini::kViewHitFreqCount;
+    static constexpr int kFmrpCount = general_ini::kFmrpCount;
 
     // The constructor's values; the default paths follow the profile and the
     // program folder.

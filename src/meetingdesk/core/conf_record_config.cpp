@@ -64,13 +64,14 @@ void ReadTraceKeys(const CIniImage& image, RecordTraceOption& option) {
     for (const TraceKey& key : kTraceKeys) {
         if (const auto* flag = std::get_if<bool RecordTraceOption::*>(&key.field)) {
             const std::optional<int> value = image.ReadNumber(kTraceGroup, key.name);
-            option.**flag = value ? *value != 0 : fallback.**flag;
+            option.*(*flag) = value ? *value != 0 : fallback.*(*flag);
         } else if (const auto* number = std::get_if<int32_t RecordTraceOption::*>(&key.field)) {
-            option.**number = image.ReadNumber(kTraceGroup, key.name).value_or(fallback.**number);
+            option.*(*number) = image.ReadNumber(kTraceGroup, key.name).value_or(fallback.*(*number));
         } else if (const auto* text = std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
             // The recorder takes zero-terminated texts: a NUL byte ends one.
             const std::optional<std::string> value = image.ReadValue(kTraceGroup, key.name);
-            option.**text = value ? v7::platform::Utf8ToUtf16(value->substr(0, value->find('\0'))) : fallback.**text;
+            option.*(*text) =
+                value ? v7::platform::Utf8ToUtf16(value->substr(0, value->find('\0'))) : fallback.*(*text);
         }
     }
 }
@@ -80,11 +81,11 @@ bool WriteTraceKeys(CIniImage& image, const RecordTraceOption& option) {
     for (const TraceKey& key : kTraceKeys) {
         bool written = false;
         if (const auto* flag = std::get_if<bool RecordTraceOption::*>(&key.field)) {
-            written = image.WriteBool(kTraceGroup, key.name, option.**flag);
+            written = image.WriteBool(kTraceGroup, key.name, option.*(*flag));
         } else if (const auto* number = std::get_if<int32_t RecordTraceOption::*>(&key.field)) {
-            written = image.WriteInt(kTraceGroup, key.name, option.**number);
+            written = image.WriteInt(kTraceGroup, key.name, option.*(*number));
         } else if (const auto* text = std::get_if<std::u16string RecordTraceOption::*>(&key.field)) {
-            const std::optional<std::string> utf8 = v7::platform::Utf16ToUtf8(option.**text);
+            const std::optional<std::string> utf8 = v7::platform::Utf16ToUtf8(option.*(*text));
             written = utf8 && image.WriteText(kTraceGroup, key.name, *utf8);
         }
         if (!written) return false;

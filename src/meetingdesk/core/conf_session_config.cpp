@@ -147,8 +147,8 @@ bool CSessionConfig::IsZELSession() const {
 // ---- CVersionConfig -----------------------------------------------------------
 
 CVersionConfig::CVersionConfig()
-    : m_strDefaultPath(
-          JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")), wxT("version.ini"))),
+    : m_strDefaultPath(JoinConfPath(JoinConfPath(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("config")),
+                                    wxT("version.ini"))),
       m_strFilePath(m_strDefaultPath) {}
 
 CVersionConfig::~CVersionConfig() = default;
