@@ -4,19 +4,17 @@
 // collector of a folder's contents.
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <wx/dir.h>
-
-#include <algorithm>
-#include <regex>
 
 #include "conf_test_support.h"
 #include "core/conf_config.h"
@@ -262,7 +260,8 @@ TEST_F(ConfPathsTest, TemporaryFolderNamesCarryTheTimeAndFiveRandomCharacters) {
         EXPECT_TRUE(std::regex_match(name.substr(stem.size()), suffix)) << name;
     }
     // Two recordings started in one second get folders of their own.
-    EXPECT_NE(meetingdesk::MakeConfTempFolderName(wxT("/p"), time), meetingdesk::MakeConfTempFolderName(wxT("/p"), time));
+    const wxString first = meetingdesk::MakeConfTempFolderName(wxT("/p"), time);
+    EXPECT_NE(first, meetingdesk::MakeConfTempFolderName(wxT("/p"), time));
     // The profile's folder and the local time.
     const std::string now = meetingdesk::MakeConfTempFolderName().utf8_string();
     const std::string folder = GetPellinord7ProfileDir() + "/conf_temp/";
@@ -275,8 +274,10 @@ TEST_F(ConfPathsTest, RandomStringsAndTheRepeatableGenerator) {
     for (size_t length : {size_t{0}, size_t{5}, size_t{62}}) {
         const wxString text = helper.GetRandomString(length);
         EXPECT_EQ(text.length(), length);
-        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c.IsAscii() && std::isalnum(static_cast<int>(c.GetValue())); }))
-            << text;
+        const auto letterOrDigit = [](wxUniChar c) {
+            return c.IsAscii() && std::isalnum(static_cast<int>(c.GetValue())) != 0;
+        };
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), letterOrDigit)) << text;
     }
     EXPECT_EQ(helper.GetRandomString(63), "");
     const struct {

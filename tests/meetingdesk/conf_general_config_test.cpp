@@ -409,11 +409,18 @@ TEST_F(GeneralConfigTest, ReadingRulesAndOperations) {
              EXPECT_EQ(g.GetChatFont().font.GetNumericWeight(), 700);
              EXPECT_EQ(g.GetChatFont().colour, wxColour(0, 255, 0));
          }},
-        {"echo ratio", "",
+        {"tuning texts", "AGCFactor=nan\r\nAGCDefault=0.5 dB\r\nAudioDelay=12\r\n",
          [](CGeneralConfig& g) {
+             // A missing echo ratio reads as 1.0, the constructor's is 0.0.
              EXPECT_DOUBLE_EQ(CGeneralConfig().GetAECRatio(), 0.0);
              EXPECT_DOUBLE_EQ(g.GetAECRatio(), 1.0);
              EXPECT_DOUBLE_EQ(g.GetAGCFactor(), 1.0);
+             EXPECT_DOUBLE_EQ(g.GetAGCDefault(), 0.5);
+             float factor = 0, fallback = 0, ratio = 0;
+             int delay = 0;
+             g.GetAudioTuning(&factor, &fallback, &delay, &ratio);
+             EXPECT_EQ(delay, 12);
+             EXPECT_FLOAT_EQ(fallback, 0.5f);
          }},
         {"prompts while requests are accepted automatically", "FMRP2=0\r\n",
          [](CGeneralConfig& g) {

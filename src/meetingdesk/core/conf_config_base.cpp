@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -44,7 +45,7 @@ bool ParseDouble(const wxString& value, double* out) {
     if (*begin == '+') ++begin;
     double number = 0;
     const auto [stop, error] = std::from_chars(begin, end, number);
-    if (error != std::errc() || stop != end) return false;
+    if (error != std::errc() || stop != end || !std::isfinite(number)) return false;
     *out = number;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -54,7 +55,7 @@ bool SaveImage(const CIniImage& image, const wxString& path) {
 
 // The audio tuning values are decimal texts with "." whatever the process's
 // locale. Reading takes the number the text starts with, as the other readers
-// of the file do; a text without one is the default.
+// of the file do; a text without one, or with infinity or NaN, is the default.
 double ParseTuning(const std::string& text, double fallback) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return fallback;
@@ -63,11 +64,11 @@ double ParseTuning(const std::string& text, double fallback) {
     if (*begin == '+') ++begin;
     double value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() ? value : fallback;
+    return error == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
 std::string FormatTuning(double value) {
-    char text[64];
+    char text[512];  // room for the largest double in fixed notation
     const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     return error == std::errc() ? std::string(text, end) : std::string("0.00");
 }
