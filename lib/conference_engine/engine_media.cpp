@@ -358,14 +358,14 @@ int32_t SimulatedEngine::SetNameTag(int32_t userId, int32_t channel, const char*
 // ---- Recorder ---------------------------------------------------------------
 
 int32_t SimulatedEngine::StartRecording(const RecorderStartParams* params) {
-  if (params == nullptr || params->outputPath == nullptr || Failing("StartRecording"))
+  if (params == nullptr || params->SaveDestFolder == nullptr || Failing("StartRecording"))
     return Note("recorder", 0, "StartRecording", {}, -1);
-  std::u16string output(params->outputPath, std::char_traits<char16_t>::length(params->outputPath));
+  std::u16string output(params->SaveDestFolder, std::char_traits<char16_t>::length(params->SaveDestFolder));
   std::lock_guard<std::mutex> lock(m_room);
   if (m_state.recorderState != 0) return Note("recorder", 0, "StartRecording", {}, -1, {}, {output});
   m_state.recorderState = 1;
   return Note("recorder", 0, "StartRecording",
-              {params->recordAudio, params->recordVideo, params->videoWidth, params->videoHeight}, 0, {}, {output});
+              {params->HasAudio, params->HasVideo, params->VideoWidth, params->VideoHeight}, 0, {}, {output});
 }
 
 int32_t SimulatedEngine::PauseRecording(int32_t pause) {

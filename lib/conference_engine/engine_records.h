@@ -399,31 +399,59 @@ struct tag_MulticastConnInfo {
 
 // ---- Recorder -------------------------------------------------------------
 
-struct RecorderStartParams {
-  uint8_t recordAudio;
-  uint8_t encodeAudio;
-  int32_t audioCodecType;
-  int32_t audioValue2;
-  int32_t samplesPerSec;
-  int32_t audioValue16000;
-  int32_t audioChannels;
-  uint8_t recordVideo;
-  uint8_t encodeVideo;
-  int32_t videoCodecType;
-  int32_t videoValue7;
-  int32_t frameRate;
-  int32_t keyFrameRate;
-  int32_t bitRate;
-  int32_t videoWidth;
-  int32_t videoHeight;
-  uint8_t enableIndex;
-  int32_t indexInterval;
-  int32_t fixed1a;
-  int32_t fixed1b;
-  const char16_t* tempFolder;
-  const char16_t* outputPath;
-  const char16_t* bannerPath;
+// The recording options handed to the recorder when a recording starts (and
+// kept in the recording folder's tmp.ini for a later repair). The fields up to
+// GenerateMP4 keep the offsets of the 32-bit record; the three texts follow as
+// native pointers from offset 72, so the record is 96 bytes on this platform.
+// Each points to a zero-terminated UTF-16 text; an empty text is a pointer to
+// an empty text, never null.
+struct RecordTraceParams {
+  uint8_t HasAudio;  // 0 or 1, as every flag here
+  uint8_t EncodeAudio;
+  uint8_t reserved2[2];
+  int32_t AudioCodecID;
+  int32_t AudioSampleFmt;
+  int32_t AudioSampleRate;
+  int32_t AudioBitRate;
+  int32_t AudioChannels;
+  uint8_t HasVideo;
+  uint8_t EncodeVideo;
+  uint8_t reserved26[2];
+  int32_t VideoCodecID;
+  int32_t VideoFmt;
+  int32_t VideoFrameRate;
+  int32_t VideoKeyRate;
+  int32_t VideoBitRate;
+  int32_t VideoWidth;
+  int32_t VideoHeight;
+  uint8_t HasIndex;
+  uint8_t reserved57[3];
+  int32_t IndexInterval;
+  int32_t RecordType;
+  uint8_t GenerateMP4;
+  uint8_t reserved69[3];
+  const char16_t* MP4Folder;
+  const char16_t* SaveDestFolder;
+  const char16_t* BannerImagePathName;
 };
+static_assert(offsetof(RecordTraceParams, EncodeAudio) == 1);
+static_assert(offsetof(RecordTraceParams, AudioCodecID) == 4);
+static_assert(offsetof(RecordTraceParams, AudioChannels) == 20);
+static_assert(offsetof(RecordTraceParams, HasVideo) == 24);
+static_assert(offsetof(RecordTraceParams, EncodeVideo) == 25);
+static_assert(offsetof(RecordTraceParams, VideoCodecID) == 28);
+static_assert(offsetof(RecordTraceParams, VideoHeight) == 52);
+static_assert(offsetof(RecordTraceParams, HasIndex) == 56);
+static_assert(offsetof(RecordTraceParams, IndexInterval) == 60);
+static_assert(offsetof(RecordTraceParams, RecordType) == 64);
+static_assert(offsetof(RecordTraceParams, GenerateMP4) == 68);
+static_assert(offsetof(RecordTraceParams, MP4Folder) == 72);
+static_assert(offsetof(RecordTraceParams, SaveDestFolder) == 80);
+static_assert(offsetof(RecordTraceParams, BannerImagePathName) == 88);
+static_assert(sizeof(RecordTraceParams) == 96);
+
+// The recorder's start takes the recording options as they are.
+using RecorderStartParams = RecordTraceParams;
 
 // What the recorder needs to finish a left-over recording folder.
 struct RecorderRepairParams {

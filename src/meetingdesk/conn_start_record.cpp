@@ -1,13 +1,9 @@
 #include "conn_start_record.h"
 
-#include <wx/fileconf.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "account/secret/text_scrambler.h"
 #include "core/conf_config.h"
@@ -37,20 +33,7 @@ std::u16string ToU16(const wxString& text) {
     return out;
 }
 
-std::unique_ptr<wxFileConfig> LoadGeneral(const wxString& path) {
-    wxLogNull quiet;
-    if (path.empty() || !wxFileName::FileExists(path)) return nullptr;
-    wxFileInputStream in(path);
-    if (!in.IsOk()) return nullptr;
-    return std::make_unique<wxFileConfig>(in);
-}
-
 }  // namespace
-
-int NormalizeLastView(int lastView) {
-    if (lastView <= 0 || lastView == 10 || lastView == 12) return 4;
-    return lastView;
-}
 
 uint32_t StartCaptureSize(int videoQuality) {
     static const uint32_t kSizes[] = {
@@ -131,7 +114,7 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
     if (session.GetRotationSource() != 0) out.rotationSource = session.GetRotationSource();
     out.videoRotationMode = session.GetVideoRotationMode();
     out.videoQuality = session.GetVideoQuality();
-    out.videoMaxBps = number("/Properties/video_max_bps", 2048, 0, 65535);
+    out.videoMaxBps = session.GetVideoMaxBps();
 
     if (out.sessionId.empty()) return fail(_("The conference parameters name no conference (SessionID)."));
     if (out.clientId.empty()) return fail(_("The conference parameters name no participant (ClientID)."));
@@ -139,33 +122,22 @@ bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error) {
     if (out.confMode < 0 || out.confMode > 4 || out.confMode == 2)
         return fail(wxString::Format(_("The conference parameter %s is out of range."), "ConfMode"));
 
-    // General settings: a missing file or key keeps the defaults.
-    if (std::unique_ptr<wxFileConfig> general = LoadGeneral(holder->GetGeneral().GetFilePath())) {
-        long value = 0;
-        general->Read(wxT("/Conference/UseUDP"), &out.useUdp, true);
-        general->Read(wxT("/Conference/UseTCP"), &out.useTcp, true);
-        general->Read(wxT("/Conference/UseHTTP"), &out.useHttp, true);
-        general->Read(wxT("/Conference/SaveLastConType"), &out.saveLastConType, true);
-        general->Read(wxT("/Conference/LastConType"), &value, -1L);
-        out.lastConType = static_cast<int>(std::clamp(value, -1L, 1000L));
-        general->Read(wxT("/Conference/LastView"), &value, 4L);
-        out.lastView = NormalizeLastView(static_cast<int>(std::clamp(value, -1L, 1000L)));
-        wxString tag;
-        general->Read(wxT("/Conference/TagName"), &tag, wxString());
-        out.tagName = ToU16(tag);
-        wxString proxy;
-        general->Read(wxT("/Proxy/ProxyServer"), &proxy, wxString());
-        out.proxyServer = ToU16(proxy.Trim(true).Trim(false));
-        general->Read(wxT("/Proxy/ProxyPort"), &value, 0L);
-        out.proxyPort = static_cast<int>(std::clamp(value, 0L, 65535L));
-        wxString user;
-        general->Read(wxT("/Proxy/ProxyUserName"), &user, wxString());
-        out.proxyUserName = ToU16(user);
-        wxString scrambled;
-        general->Read(wxT("/Proxy/ProxyPassword"), &scrambled, wxString());
-        if (!scrambled.empty())
-            out.proxyPassword = ToU16(wxString::FromUTF8(UnscramblePassword(scrambled.utf8_string())));
-    }
+    // General settings as start-up (or the last reload) read them.
+    const meetingdesk::CGeneralConfig& general = holder->GetGeneral();
+    out.useUdp = general.GetUseUDP();
+    out.useTcp = general.GetUseTCP();
+    out.useHttp = general.GetUseHTTP();
+    out.saveLastConType = general.GetSaveLastConType();
+    out.lastConType = std::clamp(general.GetLastConType(), -1, 1000);
+    out.lastView = general.GetLastView();
+    out.tagName = ToU16(general.GetNameTag());
+    wxString proxy = general.GetProxyServer();
+    out.proxyServer = ToU16(proxy.Trim(true).Trim(false));
+    out.proxyPort = std::clamp(general.GetProxyPort(), 0, 65535);
+    out.proxyUserName = ToU16(general.GetProxyUserName());
+    const wxString& scrambled = general.GetProxyPassword();
+    if (!scrambled.empty())
+        out.proxyPassword = ToU16(wxString::FromUTF8(UnscramblePassword(scrambled.utf8_string())));
 
     ConfStateHolder* state = ConfStateHolder::Instance();
     out.loginValue = static_cast<uint32_t>(state->m_nLoginValue);

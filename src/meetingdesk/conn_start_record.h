@@ -59,16 +59,13 @@ struct ConnectionSettings {
     int layoutNumber = 0;
 };
 
-// The general settings' last view, with 4 for a value at or below 0 and for
-// 10 and 12, which are no views of their own.
-int NormalizeLastView(int lastView);
-
 // The capture size of a quality tier, width in the high half: 0 640x480,
 // 1 800x600, 2 960x720, 3 1280x720, 4 1920x1080, any other 640x480.
 uint32_t StartCaptureSize(int videoQuality);
 
-// Gathers the settings from the configuration holder, the profile's
-// general.ini and the conference state (GUI thread). False with a message for
+// Gathers the settings from the configuration holder (the conference
+// parameters and the general settings as last read) and the conference state
+// (GUI thread). False with a message for
 // the user when the conference parameters lack what a connection needs or
 // hold a value out of range; nothing is changed then.
 bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error);

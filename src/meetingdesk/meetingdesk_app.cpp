@@ -88,10 +88,8 @@ bool MeetingdeskApp::OnInit() {
     meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
     const std::string user =
         meetingdesk_startup::MakeLogUserText(session.GetClientDisplayName(), v7::platform::GetLocalAddress());
-    std::string host;
-    int port = 0;
-    meetingdesk_startup::SplitLogServer(session.GetLogServer(), &host, &port);
-    HxLogInit(host.c_str(), port, user.c_str());
+    // Reading the parameters handed their log server to the log.
+    HxLogInit(HxLogGetServerHost().c_str(), HxLogGetServerPort(), user.c_str());
     // 11. and 12.: their messages have told the user already.
     (void)LoadVersionCfg(wxString());
     (void)LoadRecordCfg(wxString());

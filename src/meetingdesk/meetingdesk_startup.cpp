@@ -79,7 +79,7 @@ bool LoadRecordCfg(const wxString& pathGiven) {
     wxLogNull quiet;
     if (!wxFileName::FileExists(path)) {
         wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
-        if (!wxCopyFile(meetingdesk::GetConfRecordTemplatePath(), path, true)) {
+        if (!wxCopyFile(meetingdesk::GetDefaultConfRecordIniPath(), path, true)) {
             ShowError("Failed to load Conference record configuration file");
             return false;
         }
@@ -102,22 +102,6 @@ std::string MakeLogUserText(const wxString& displayName, const std::string& addr
         name.resize(cut);
     }
     return name + "[" + address + "]";
-}
-
-void SplitLogServer(const wxString& server, std::string* host, int* port) {
-    const std::string text = server.utf8_string();
-    const size_t colon = text.rfind(':');
-    *port = 0;
-    if (colon == std::string::npos) {
-        *host = text;
-        return;
-    }
-    *host = text.substr(0, colon);
-    const std::string digits = text.substr(colon + 1);
-    if (!digits.empty() && digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const int value = std::stoi(digits);
-        if (value <= 65535) *port = value;
-    }
 }
 
 std::string CrashArchiveBaseName(const std::tm& now) {

@@ -32,8 +32,6 @@ bool LoadRecordCfg(const wxString& path);
 
 // The display name cut to 100 bytes (on a character boundary), then "[address]".
 std::string MakeLogUserText(const wxString& displayName, const std::string& address);
-// "host:port" of the log server; port 0 when there is none.
-void SplitLogServer(const wxString& server, std::string* host, int* port);
 
 // "%4d-%02d-%02d-%02d-%2d" of the local time.
 std::string CrashArchiveBaseName(const std::tm& now);

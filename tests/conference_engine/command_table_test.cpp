@@ -153,7 +153,7 @@ const std::vector<CommandCase>& Cases() {
       {"speaker mute", [](auto&, auto&, auto& m, auto&) { return m.SetSpeakerMute(1); }, {{54, {-1, 1}}}},
       {"recording saved", [](auto&, auto&, auto&, auto& rec) {
          RecorderStartParams params{};
-         params.outputPath = u"/tmp/out.mp4";
+         params.SaveDestFolder = u"/tmp/out.mp4";
          if (rec.StartRecording(&params) < 0) return -1;
          return rec.StopRecording();
        }, {{76, {0}}, {76, {2}}}},
@@ -351,7 +351,7 @@ TEST_F(EngineTest, RecorderPausesResumesAndStopsOnlyWhileRecording) {
   EXPECT_LT(m_recorder->PauseRecording(1), 0);
   EXPECT_LT(m_recorder->StopRecording(), 0);
   RecorderStartParams params{};
-  params.outputPath = u"/tmp/a.mp4";
+  params.SaveDestFolder = u"/tmp/a.mp4";
   EXPECT_EQ(m_recorder->StartRecording(&params), 0);
   EXPECT_LT(m_recorder->StartRecording(&params), 0);
   EXPECT_EQ(m_recorder->PauseRecording(1), 0);

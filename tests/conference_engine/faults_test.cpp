@@ -95,7 +95,7 @@ TEST_F(EngineTest, AnyOperationCanBeMadeToFail) {
   EXPECT_FALSE(m_media->GetVideoDevices(nullptr, &count));
   EXPECT_LT(m_media->SetMicVolume(10), 0);
   RecorderStartParams params{};
-  params.outputPath = u"/tmp/x.mp4";
+  params.SaveDestFolder = u"/tmp/x.mp4";
   EXPECT_LT(m_recorder->StartRecording(&params), 0);
   IScreenShareObject* share = reinterpret_cast<IScreenShareObject*>(0x1);
   EXPECT_LT(m_controller->GetScreenShareObject(&share, 0), 0);

@@ -1,16 +1,22 @@
-// The conference client's configuration: general.ini's conference keys, the
-// conference-parameters file and the holder that owns both.
+// The conference client's configuration: the read-only ini base, general.ini's
+// conference keys, the conference-parameters file, the holder that owns them,
+// the configuration and temporary paths, the random suffixes and the
+// collector of a folder's contents.
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "conf_test_support.h"
 #include "core/conf_config.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -68,7 +74,8 @@ TEST_F(ConfConfigTest, GeneralSettingsAreReadWithTheirDefaultsForMissingKeys) {
 TEST_F(ConfConfigTest, AGeneralFileThatCannotBeReadChangesNothing) {
     CGeneralConfig general;
     general.SetRenderType(4);
-    general.SetFilePath(wxString::FromUTF8((m_folder / "missing.ini").string()));
+    // Neither read nor made: its folder would lie under a file.
+    general.SetFilePath(Write("file.txt", "x") + "/missing.ini");
     EXPECT_FALSE(general.ReadConfig());
     EXPECT_EQ(general.GetRenderType(), 4);
     // Without a path: the profile's config/general.ini.
@@ -133,7 +140,7 @@ TEST_F(ConfConfigTest, VideoPolicyKeysAndTheirFallbacks) {
     } cases[] = {
         {"MaxSpeed=512\nvideo_max_bps=768\nvideo_rotation_mode=0\nConfMode=3\n", 512, 0, 3},
         {"MaxSpeed=0\nvideo_max_bps=768\n", 768, 1, 1},  // 0: the session's maximum
-        {"HDMode=0\n", 2048, 1, 1},
+        {"HDMode=0\n", 512, 1, 1},  // neither: the rotation mode's rate
     };
     for (const auto& c : cases) {
         CSessionConfig session;
@@ -200,11 +207,108 @@ TEST_F(ConfConfigTest, TheHolderIsOneUntilReleasedAndThenFresh) {
     ConfigHolder* holder = ConfigHolder::Instance();
     EXPECT_EQ(ConfigHolder::Instance(), holder);
     holder->GetGeneral().SetRenderType(1);
+    holder->GetSession().SetVideoQuality(3);
+    ASSERT_TRUE(holder->GetSession().Open(Write("session.ini", "[Room]\nTitle=x\n")));
     EXPECT_TRUE(ConfigHolder::GetDefaultSessionPath().EndsWith("/.morvanex/config/session.ini"))
         << ConfigHolder::GetDefaultSessionPath();
     ConfigHolder::Release();
     ConfigHolder::Release();
-    EXPECT_EQ(ConfigHolder::Instance()->GetGeneral().GetRenderType(), 6);
+    holder = ConfigHolder::Instance();
+    EXPECT_EQ(holder->GetGeneral().GetRenderType(), 6);
+    EXPECT_EQ(holder->GetSession().GetVideoQuality(), 0);
+    EXPECT_FALSE(holder->GetSession().IsOpen());
+    EXPECT_EQ(holder->GetVersion().GetConfVersion(), "7.0");
+    EXPECT_FALSE(holder->GetRecord().IsValid());
+}
+
+using ConfPathsTest = conf_test::ConfTest;
+
+TEST_F(ConfPathsTest, ConfigurationAndTemplatePaths) {
+    const std::string profile = GetPellinord7ProfileDir();
+    const std::string program = Path("program");
+    const struct {
+        wxString path;
+        std::string expected;
+    } cases[] = {
+        {meetingdesk::GetConfRecordIniPath(), profile + "/config/conf_record.ini"},
+        {meetingdesk::GetDefaultConfRecordIniPath(), program + "/config/conf_record.ini"},
+        {meetingdesk::GetDefaultBannerPath(), program + "/template/banner.jpg"},
+        {meetingdesk::GetConfTempDir(), profile + "/conf_temp"},
+        {meetingdesk::GetAutoConfPath(), profile + "/autosave"},
+        {ConfigHolder::Instance()->GetGeneral().GetDefaultPath(), profile + "/config/general.ini"},
+        {ConfigHolder::Instance()->GetGeneral().GetTemplatePath(), program + "/config/general.ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.path.utf8_string(), c.expected);
+    ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(wxT("/data/conf"));
+    EXPECT_EQ(meetingdesk::GetAutoConfPath(), "/data/conf");
+}
+
+TEST_F(ConfPathsTest, TemporaryFolderNamesCarryTheTimeAndFiveRandomCharacters) {
+    std::tm time{};
+    time.tm_year = 2015 - 1900;
+    time.tm_mon = 1;
+    time.tm_mday = 14;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    time.tm_sec = 7;
+    const std::regex suffix("[a-zA-Z0-9]{5}");
+    for (const char* profile : {"/home/u/Pellinord", "/home/u/Pellinord/"}) {
+        const std::string name = meetingdesk::MakeConfTempFolderName(wxString::FromUTF8(profile), time).utf8_string();
+        const std::string stem = "/home/u/Pellinord/conf_temp/2015_02_14_09_05_07_";
+        ASSERT_EQ(name.size(), stem.size() + 5) << name;
+        EXPECT_EQ(name.substr(0, stem.size()), stem);
+        EXPECT_TRUE(std::regex_match(name.substr(stem.size()), suffix)) << name;
+    }
+    // Two recordings started in one second get folders of their own.
+    const wxString first = meetingdesk::MakeConfTempFolderName(wxT("/p"), time);
+    EXPECT_NE(first, meetingdesk::MakeConfTempFolderName(wxT("/p"), time));
+    // The profile's folder and the local time.
+    const std::string now = meetingdesk::MakeConfTempFolderName().utf8_string();
+    const std::string folder = GetPellinord7ProfileDir() + "/conf_temp/";
+    ASSERT_EQ(now.substr(0, folder.size()), folder);
+    EXPECT_TRUE(std::regex_match(now.substr(folder.size()), std::regex("\\d{4}(_\\d{2}){5}_[a-zA-Z0-9]{5}"))) << now;
+}
+
+TEST_F(ConfPathsTest, RandomStringsAndTheRepeatableGenerator) {
+    const meetingdesk::CRandomStringHelper helper;
+    for (size_t length : {size_t{0}, size_t{5}, size_t{62}}) {
+        const wxString text = helper.GetRandomString(length);
+        EXPECT_EQ(text.length(), length);
+        const auto letterOrDigit = [](wxUniChar c) {
+            return c.IsAscii() && std::isalnum(static_cast<int>(c.GetValue())) != 0;
+        };
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), letterOrDigit)) << text;
+    }
+    EXPECT_EQ(helper.GetRandomString(63), "");
+    const struct {
+        int32_t in, out;
+    } steps[] = {{0, 520932930}, {1, 16807}, {2147483646, 2147466840}, {16807, 282475249}};
+    for (const auto& s : steps) EXPECT_EQ(meetingdesk::CRandomStringHelper::NextRandom(s.in), s.out) << s.in;
+}
+
+TEST_F(ConfPathsTest, TheRemovalListHoldsEveryFileAndFolderOnceAndStaysInside) {
+    Write("tree/a.txt", "a");
+    Write("tree/sub/b.txt", "b");
+    Write("tree/sub/deeper/.hidden", "c");
+    std::filesystem::create_directory(Path("tree/empty"));
+    Write("outside/keep.txt", "k");
+    std::filesystem::create_directory_symlink(Path("outside"), Path("tree/link"));
+
+    wxArrayString folders;
+    wxArrayString files;
+    meetingdesk::RemoveDirTraverser traverser(folders, files);
+    wxDir tree(conf_test::Wx(Path("tree")));
+    ASSERT_TRUE(tree.IsOpened());
+    tree.Traverse(traverser, wxString(), wxDIR_DEFAULT | wxDIR_NO_FOLLOW);
+    auto sorted = [this](const wxArrayString& list) {
+        std::vector<std::string> names;
+        for (const wxString& name : list) names.push_back(name.utf8_string().substr(m_strDir.size() + 1));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(sorted(folders), (std::vector<std::string>{"tree/empty", "tree/sub", "tree/sub/deeper"}));
+    EXPECT_EQ(sorted(files), (std::vector<std::string>{"tree/a.txt", "tree/link", "tree/sub/b.txt",
+                                                        "tree/sub/deeper/.hidden"}));
 }
 
 // The process-wide objects are made once however many threads ask first.

@@ -159,11 +159,11 @@ TEST(ConferenceStartRecord, TextsTooLongForTheirAreaAreCutAndTerminated) {
 }
 
 TEST(ConferenceStartRecord, LastViewAndQualityMapping) {
-    EXPECT_EQ(NormalizeLastView(0), 4);
-    EXPECT_EQ(NormalizeLastView(-3), 4);
-    EXPECT_EQ(NormalizeLastView(10), 4);
-    EXPECT_EQ(NormalizeLastView(12), 4);
-    EXPECT_EQ(NormalizeLastView(7), 7);
+    meetingdesk::CGeneralConfig general;
+    for (const auto& [stored, used] : std::vector<std::pair<int, int>>{{0, 4}, {-3, 4}, {10, 4}, {12, 4}, {7, 7}}) {
+        general.SetLastView(stored);
+        EXPECT_EQ(general.GetLastView(), used) << stored;
+    }
     EXPECT_EQ(StartCaptureSize(0), (640u << 16) | 480u);
     EXPECT_EQ(StartCaptureSize(4), (1920u << 16) | 1080u);
     EXPECT_EQ(StartCaptureSize(-1), (640u << 16) | 480u);
@@ -191,6 +191,7 @@ protected:
         ASSERT_TRUE(holder->GetSession().Open(wxString::FromUTF8(sessionPath)));
         ASSERT_TRUE(holder->GetSession().Read());
         holder->GetGeneral().SetFilePath(wxString::FromUTF8(generalPath));
+        ASSERT_TRUE(holder->GetGeneral().ReadConfig());
     }
     std::string m_strDir;
 };

@@ -188,10 +188,10 @@ TEST_F(Startup, TheLogUserTextKeepsTheFirstHundredCharactersThenTheAddress) {
 
     std::string host;
     int port = -1;
-    startup::SplitLogServer(wxT("10.0.0.5:7100"), &host, &port);
+    EXPECT_TRUE(meetingdesk::CSessionConfig::SplitLogServer(wxT("10.0.0.5:7100"), &host, &port));
     EXPECT_EQ(host, "10.0.0.5");
     EXPECT_EQ(port, 7100);
-    startup::SplitLogServer(wxT("logs:99999"), &host, &port);
+    EXPECT_TRUE(meetingdesk::CSessionConfig::SplitLogServer(wxT("logs:99999"), &host, &port));
     EXPECT_EQ(port, 0);
 }
 

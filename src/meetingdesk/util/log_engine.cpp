@@ -33,8 +33,10 @@ private:
     HxLogEngine& m_engine;
 };
 
-std::mutex g_tagMutex;  // guards g_strSessionTag
+std::mutex g_tagMutex;  // guards g_strSessionTag, g_strServerHost and g_nServerPort
 std::string g_strSessionTag;
+std::string g_strServerHost;
+int g_nServerPort = 0;
 
 // Every "*.txt" file under the folder, hidden ones included, as full paths.
 // Symbolic links to folders are not followed, so nothing outside the folder is
@@ -197,6 +199,22 @@ void HxLogSetSessionTag(const std::string& tag) {
 std::string HxLogGetSessionTag() {
     std::lock_guard<std::mutex> lock(g_tagMutex);
     return g_strSessionTag;
+}
+
+void HxLogSetServer(const std::string& host, int port) {
+    std::lock_guard<std::mutex> lock(g_tagMutex);
+    g_strServerHost = host;
+    g_nServerPort = port;
+}
+
+std::string HxLogGetServerHost() {
+    std::lock_guard<std::mutex> lock(g_tagMutex);
+    return g_strServerHost;
+}
+
+int HxLogGetServerPort() {
+    std::lock_guard<std::mutex> lock(g_tagMutex);
+    return g_nServerPort;
 }
 
 std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time, long threadId,

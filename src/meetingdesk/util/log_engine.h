@@ -71,6 +71,13 @@ private:
 void HxLogSetSessionTag(const std::string& tag);
 [[nodiscard]] std::string HxLogGetSessionTag();
 
+// The log server that the conference parameters name (host and port); empty
+// and 0 until they are read. Start-up logs it in the first line. Safe from any
+// thread.
+void HxLogSetServer(const std::string& host, int port);
+[[nodiscard]] std::string HxLogGetServerHost();
+[[nodiscard]] int HxLogGetServerPort();
+
 // One line as the file holds it: "file(line)[h:m:s][tid]:", then the tag and
 // ";" when there is a tag, then the text.
 [[nodiscard]] std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::tm& time,
