@@ -330,17 +330,21 @@ TEST_F(NameTagColourTest, OkShowsTheLabelsAndOnlyCancellingSendsMinusNinetyNine)
             dialog->Close();
         EXPECT_TRUE(Gone(dialog));
         const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+        wxColour fore;
+        wxColour back;
+        int alpha = -1;
+        general.GetNameTag(&fore, &back, &alpha);
         if (answer == "ok") {
             EXPECT_TRUE(m_commands.empty());
             EXPECT_EQ(m_presentation.m_calls,
                       (std::vector<std::vector<int>>{{1, 0x332211, 0x665544, c.transparent ? 0 : 255}}));
-            EXPECT_EQ(general.GetNameTagTextColour(), wxColour(0x11, 0x22, 0x33));
-            EXPECT_EQ(general.GetNameTagBackColour(), wxColour(0x44, 0x55, 0x66));
-            EXPECT_EQ(general.GetNameTagTransparent(), c.transparent);
+            EXPECT_EQ(fore, wxColour(0x11, 0x22, 0x33));
+            EXPECT_EQ(back, wxColour(0x44, 0x55, 0x66));
+            EXPECT_EQ(alpha, c.transparent ? 0 : 255);
         } else {
             EXPECT_EQ(m_commands, (std::vector<std::pair<int, int>>{{kNameTagMenuCommand, kNameTagCancelled}}));
             EXPECT_TRUE(m_presentation.m_calls.empty());
-            EXPECT_EQ(general.GetNameTagTextColour(), wxColour(255, 0, 0)) << "left as it was";
+            EXPECT_EQ(fore, wxColour(255, 0, 0)) << "left as it was";
         }
     }
     EXPECT_EQ(kNameTagMenuCommand, 10131);

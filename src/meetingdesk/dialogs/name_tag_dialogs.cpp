@@ -314,7 +314,7 @@ void wxFMNameTagClrSel::OnButton(wxCommandEvent& event) {
                 const wxColour text = m_pFore->GetColour();
                 const wxColour back = m_pBack->GetColour();
                 const bool transparent = m_pTransparent->GetValue();
-                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetNameTagColours(text, back, transparent);
+                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetNameTagColours(text, back, transparent ? 0 : 255);
                 m_pPresentation->ShowNameTag(1, PackRgb(text), PackRgb(back), transparent ? 0 : 255);
             }
             Dismiss();
