@@ -369,23 +369,36 @@ TEST_F(TestSoundSession, LeavingTestModeEndsTheSound) {
     EXPECT_FALSE(Win(session).IsTestSoundActive());
 }
 
-class NarrowTestSoundSession : public TestSoundSession {
-protected:
-    NarrowTestSoundSession() { setup.rate = 8000; }
-};
-
-// The session's frames are 320 bytes at 8000 Hz and the device's 640: the test
-// frame fills the first half and the rest is silence, never bytes read past it.
-TEST_F(NarrowTestSoundSession, ASmallerTestFrameFillsPartOfTheDeviceFrame) {
-    const Samples frame(160, 1234);
-    const std::string path = v7test::TempPath("narrow.raw");
-    ASSERT_TRUE(v7test::WriteBytes(path, v7test::ToBytes(frame)));
-    ASSERT_TRUE(session->PlayTestSound(path.c_str()));
-    int result = 0;
-    Samples expected(320, 0);
-    std::fill(expected.begin(), expected.begin() + 160, int16_t(1234));
-    EXPECT_EQ(Tick(&result), expected);
-    EXPECT_EQ(result, kDeviceFrameBytes);
+// The session's frames are 320 bytes at 8000 Hz, and the device's are 2,048 in
+// legacy mode: the test frame fills the start of the device frame and the rest is
+// silence, never bytes read past the test frame.
+TEST(AudioSession, ATestFrameSmallerThanTheDevicesFillsItsStart) {
+    const struct {
+        const char* what;
+        int rate;
+        bool legacy;
+        size_t sessionSamples;
+        size_t deviceSamples;
+    } rows[] = {
+        {"8000 Hz", 8000, false, 160, 320},
+        {"legacy mode", 16000, true, 320, 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeDeviceMaker maker;
+        SessionPtr session = MakeSession({17, row.rate, 20, 40});
+        session->SetLegacyDeviceMode(row.legacy);
+        StartSession(session);
+        session->SetTestMode(true);
+        const std::string path = v7test::TempPath("small-frame.raw");
+        ASSERT_TRUE(v7test::WriteBytes(path, v7test::ToBytes(Samples(row.sessionSamples, 1234))));
+        ASSERT_TRUE(session->PlayTestSound(path.c_str()));
+        int result = 0;
+        Samples expected(row.deviceSamples, 0);
+        std::fill(expected.begin(), expected.begin() + long(row.sessionSamples), int16_t(1234));
+        EXPECT_EQ(v7test::ToSamples(maker.Last()->Tick(&result)), expected);
+        EXPECT_EQ(result, int(row.deviceSamples * 2));
+    }
 }
 
 TEST_F(TestSoundSession, LoopbackPlaysTheCapturedFramesInOrder) {

@@ -66,12 +66,14 @@ int MakeMessage(uint32_t sequence, uint8_t* message) {
     return 8 + payload;
 }
 
+uint32_t Word(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
 bool Intact(const uint8_t* message, int length, uint32_t* sequence) {
     if (length < 8) return false;
-    uint32_t stored = 0;
-    std::memcpy(sequence, message, 4);
-    std::memcpy(&stored, message + 4, 4);
-    return Checksum(*sequence, message + 8, length - 8) == stored;
+    *sequence = Word(message);
+    return Checksum(*sequence, message + 8, length - 8) == Word(message + 4);
 }
 
 TEST(MsgQueueThreads, AMillionMessagesPassIntactAndInOrder) {

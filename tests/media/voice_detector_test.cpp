@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -99,7 +100,7 @@ TEST(SpeexProcessor, DenoisesWholeFramesInPlace) {
     // The tail shorter than a frame is left alone.
     const size_t tail = processed.size() / 320 * 320;
     processor.Process(int(processed.size() - tail) * 2, processed.data() + tail);
-    EXPECT_EQ(Samples(processed.begin() + long(tail), processed.end()), Samples(noise.begin() + long(tail), noise.end()));
+    EXPECT_TRUE(std::equal(processed.begin() + long(tail), processed.end(), noise.begin() + long(tail)));
     const double before = v7test::LevelDbfs(noise, 16000, 16000);
     const double after = v7test::LevelDbfs(processed, 16000, 16000);
     std::printf("  noise %.1f dBFS, after the suppressor %.1f dBFS\n", before, after);

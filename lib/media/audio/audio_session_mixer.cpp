@@ -38,6 +38,9 @@ int CVelAudioSessionMixer::FrameBytes() const {
 std::unique_ptr<CVelAudioSessionMixer::Stream> CVelAudioSessionMixer::MakeStream(int codecId) {
     auto stream = std::make_unique<Stream>();
     stream->codecId = codecId;
+    // Room for a playback frame and a decoded AAC frame beside it, so that the
+    // playback tick does not grow it for the usual sizes.
+    stream->store.reserve(kStoreReserveBytes);
     stream->decoder.reset(CreateAudioCodec(codecId));
     if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false)) return nullptr;
     return stream;

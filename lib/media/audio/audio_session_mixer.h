@@ -43,6 +43,7 @@ public:
     static constexpr int kAacHighBytes = 0x4FFF;    // above: silent AAC frames are trimmed
     static constexpr int kAacLowBytes = 4096;       // at or below: no longer
     static constexpr int kVoiceThresholdDb = 12;
+    static constexpr size_t kStoreReserveBytes = 4096;
 
     // Resets the process-wide voice detector to the mixer's threshold (12 dB).
     CVelAudioSessionMixer();

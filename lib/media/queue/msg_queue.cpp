@@ -37,10 +37,19 @@ void CMsgQueue::CopyOut(int position, uint8_t* data, int length) const {
     if (first < length) std::memcpy(data + first, m_pBuffer.get(), size_t(length - first));
 }
 
+// The length field, byte by byte: it may wrap anywhere.
 int CMsgQueue::LengthAt(int position) const {
-    uint8_t field[kLengthBytes];
-    CopyOut(position, field, kLengthBytes);
-    return int(uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 | uint32_t(field[3]) << 24);
+    uint32_t length = 0;
+    for (int i = 0; i < kLengthBytes; ++i) {
+        length |= uint32_t(m_pBuffer[size_t((position + i) % m_nCapacity)]) << (8 * i);
+    }
+    return int(length);
+}
+
+void CMsgQueue::WriteLengthAt(int position, int length) {
+    for (int i = 0; i < kLengthBytes; ++i) {
+        m_pBuffer[size_t((position + i) % m_nCapacity)] = uint8_t(uint32_t(length) >> (8 * i));
+    }
 }
 
 void CMsgQueue::DropOldest() {
@@ -58,9 +67,7 @@ int CMsgQueue::Push(const uint8_t* data, int length) {
     const int64_t needed = m_bDropOldest ? cost : m_nUsed + cost;
     if (needed > m_nCapacity) return kPushRefused;
     while (m_nUsed + cost > m_nCapacity) DropOldest();
-    const uint8_t field[kLengthBytes] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-                                         uint8_t(length >> 24)};
-    CopyIn(m_nWritePos, field, kLengthBytes);
+    WriteLengthAt(m_nWritePos, length);
     CopyIn((m_nWritePos + kLengthBytes) % m_nCapacity, data, length);
     m_nWritePos = int((m_nWritePos + cost) % m_nCapacity);
     m_nUsed += int(cost);

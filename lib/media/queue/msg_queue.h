@@ -65,6 +65,7 @@ private:
     void CopyIn(int position, const uint8_t* data, int length);
     void CopyOut(int position, uint8_t* data, int length) const;
     int LengthAt(int position) const;
+    void WriteLengthAt(int position, int length);
     void DropOldest();
 
     mutable std::mutex m_lock;  // guards every field below
