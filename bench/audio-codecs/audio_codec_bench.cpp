@@ -19,16 +19,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench_cpu.h"
+#include "bench_tools.h"
 #include "media/codec/audio_codec.h"
 
 namespace {
 
 using v7bench::Median;
+using v7bench::ReadFile;
 using v7bench::RunForCpu;
 using v7bench::ThreadCpuSeconds;
 
@@ -36,11 +36,6 @@ constexpr int kRate = 16000;
 constexpr double kSeconds = 60;
 constexpr int kCallBytes = 1280;  // 40 ms, as the session hands its encoder
 constexpr double kGoal = 50;      // times real time on one core
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // 60 s of speech as 16-bit PCM, written to `raw` as well; empty when a tool fails.
 std::vector<uint8_t> MakeSpeech(const std::string& folder, const std::string& raw) {

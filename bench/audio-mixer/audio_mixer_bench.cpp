@@ -21,17 +21,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "bench_cpu.h"
+#include "bench_tools.h"
 #include "media/audio/audio_session_mixer.h"
 #include "media/codec/audio_codec.h"
 
 namespace {
 
 using v7bench::Median;
+using v7bench::ReadFile;
 using v7bench::RunForCpu;
 using v7bench::ThreadCpuSeconds;
 
@@ -106,11 +106,6 @@ std::vector<double> MixLargeTable() {
         if (n != kFrameBytes) return {};
     }
     return frames;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // The largest difference between two 16-bit mixes and how many samples differ.

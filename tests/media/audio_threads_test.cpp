@@ -150,31 +150,30 @@ TEST(AudioSessionThreads, TheTickRunsBesideTheCallersOperations) {
     EXPECT_FALSE(levels.Levels().empty());
 }
 
-class Counter : public IVelAudioMixerEvent {
+// The playback volumes the poll reports, waited for.
+class VolumeWatch : public IVelAudioMixerEvent {
 public:
     void OnMixerChange(int, int, int, int playbackVolume) override {
         std::lock_guard<std::mutex> lock(m_lock);
-        last = playbackVolume;
-        ++count;
+        m_nLast = playbackVolume;
         m_changed.notify_all();
     }
     bool WaitForVolume(int volume) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return last == volume; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_nLast == volume; });
     }
-    int count = 0;
-    int last = -2;
 
 private:
-    std::mutex m_lock;
+    std::mutex m_lock;  // guards m_nLast
     std::condition_variable m_changed;
+    int m_nLast = -2;
 };
 
 // The poll runs on its own 200 ms timer; the session goes while it runs.
 TEST(AudioSessionThreads, TheVolumePollFindsAChangeOnItsTimer) {
     FakeDeviceMaker maker;
     v7test::FakeVolumeControlMaker controls;
-    Counter changes;
+    VolumeWatch changes;
     SessionPtr session = MakeSession();
     session->SetMixerEvent(&changes);
     ASSERT_TRUE(session->OpenVolumeControl("Microphone", "Speakers", 0));

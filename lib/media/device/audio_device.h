@@ -10,8 +10,9 @@
 // hand) and none otherwise, so a session's Init fails without one.
 //
 // What a device owes the session:
-// - every call into the session (FillPlaybackFrame, by PlaybackFrameFromSession)
-//   runs with the device lock held, and only while a session is attached;
+// - every call into the session (FillPlaybackFrame through PlaybackFrameFromSession,
+//   and the capture chain's entry beside it) runs with the device lock held, and
+//   only while a session is attached;
 // - AttachSession(device, nullptr) returns only after a running call has ended,
 //   and no call starts after it;
 // - Stop and the destructor stop the ticks and join their threads; nothing ticks

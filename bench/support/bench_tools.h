@@ -1,14 +1,17 @@
 #pragma once
-// CPU times for the benchmarks that compare our code with a tool run in the same
-// round: this thread's CPU time, a program's CPU time from its start to its exit,
-// and the median of the rounds.
+// What the benchmarks that compare our code with a tool run in the same round
+// share: this thread's CPU time, a program's CPU time from its start to its exit,
+// the median of the rounds, and a whole file read in.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,11 @@ inline double RunForCpu(const std::vector<std::string>& argv) {
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace v7bench
