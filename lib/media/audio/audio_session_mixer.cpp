@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "media/audio/audio_session.h"
 
@@ -36,14 +37,18 @@ int CVelAudioSessionMixer::FrameBytes() const {
 }
 
 std::unique_ptr<CVelAudioSessionMixer::Stream> CVelAudioSessionMixer::MakeStream(int codecId) {
-    auto stream = std::make_unique<Stream>();
-    stream->codecId = codecId;
-    // Room for a playback frame and a decoded AAC frame beside it, so that the
-    // playback tick does not grow it for the usual sizes.
-    stream->store.reserve(kStoreReserveBytes);
-    stream->decoder.reset(CreateAudioCodec(codecId));
-    if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false)) return nullptr;
-    return stream;
+    try {
+        auto stream = std::make_unique<Stream>();
+        stream->codecId = codecId;
+        // Room for a playback frame and a decoded AAC frame beside it, so that the
+        // playback tick does not grow it for the usual sizes.
+        stream->store.reserve(kStoreReserveBytes);
+        stream->decoder.reset(CreateAudioCodec(codecId));
+        if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false)) return nullptr;
+        return stream;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool CVelAudioSessionMixer::AddStream(int codecId, uint16_t streamId, const uint8_t* config, int configLength) {

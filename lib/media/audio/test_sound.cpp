@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "media/audio/vel_audio_session.h"
 #include "platform/debug_trace.h"
@@ -48,7 +49,12 @@ bool CVelAudioSession::LoadTestSound(const char* path, std::vector<std::vector<u
     }
     file.seekg(0);
     const size_t frameBytes = size_t(m_nBytesPerFrame);
-    frames->assign(size_t(size) / frameBytes, std::vector<uint8_t>(frameBytes));
+    try {
+        frames->assign(size_t(size) / frameBytes, std::vector<uint8_t>(frameBytes));
+    } catch (const std::bad_alloc&) {
+        v7::platform::DebugTrace(std::string("audio session: no memory for the test sound ") + path);
+        return false;
+    }
     for (std::vector<uint8_t>& frame : *frames) {
         if (!file.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frameBytes))) {
             v7::platform::DebugTrace(std::string("audio session: cannot read the test sound ") + path);
@@ -99,7 +105,12 @@ bool CVelAudioSession::IsTestSoundActive() {
 void CVelAudioSession::KeepLoopbackFrame(const uint8_t* frame, int bytes) {
     if (!frame || bytes <= 0) return;
     std::lock_guard<std::mutex> lock(m_lockA);
-    if (m_bTestSoundActive && !m_bTestSoundFromFile) m_loopbackFrames.emplace_back(frame, frame + bytes);
+    if (!m_bTestSoundActive || m_bTestSoundFromFile) return;
+    try {
+        m_loopbackFrames.emplace_back(frame, frame + bytes);
+    } catch (const std::bad_alloc&) {
+        // The frame is not kept: the loopback plays silence in its place.
+    }
 }
 
 int CVelAudioSession::FillTestFrame(uint8_t* frame, int bytes, int* level) {

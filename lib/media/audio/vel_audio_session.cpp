@@ -4,6 +4,7 @@
 #include "media/audio/vel_audio_session.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -58,15 +59,17 @@ bool CVelAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag,
     m_nSamplesPerFrame = rate / 1000 * frameMs;
     m_nBytesPerFrame = int(frameBytes);
     m_nBytesPerChunk = int(chunkBytes);
-    m_chunkBuffer.assign(size_t(m_nBytesPerChunk), 0);
-
     m_bVoiceDetection = true;
     m_nVoiceThreshold = kVoiceThresholdDb;
     m_vad.ResetVoiceDetector(m_nVoiceThreshold);
     m_bNewerSystem = true;
     m_mixer.SetFrameBytes(m_nBytesPerFrame);
-
-    m_pSpeexProcessor = std::make_unique<CVelAudioSessionSpeexProcessor>();
+    try {
+        m_chunkBuffer.assign(size_t(m_nBytesPerChunk), 0);
+        m_pSpeexProcessor = std::make_unique<CVelAudioSessionSpeexProcessor>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (!m_pSpeexProcessor->Init(m_nSamplesPerFrame, rate)) return false;
     AudioCodecPtr encoder(CreateAudioCodec(codecId));
     const bool made = encoder != nullptr;
