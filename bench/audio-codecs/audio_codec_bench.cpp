@@ -13,61 +13,29 @@
 //
 // Usage: audio_codec_bench [rounds]   (default 5, at most 50)
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "media/codec/audio_codec.h"
 
 namespace {
+
+using v7bench::Median;
+using v7bench::ReadFile;
+using v7bench::RunForCpu;
+using v7bench::ThreadCpuSeconds;
 
 constexpr int kRate = 16000;
 constexpr double kSeconds = 60;
 constexpr int kCallBytes = 1280;  // 40 ms, as the session hands its encoder
 constexpr double kGoal = 50;      // times real time on one core
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-// Runs a program to its exit: its CPU time (user and system), or a negative time
-// when it did not end with 0.
-double RunForCpu(const std::vector<std::string>& argv) {
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // 60 s of speech as 16-bit PCM, written to `raw` as well; empty when a tool fails.
 std::vector<uint8_t> MakeSpeech(const std::string& folder, const std::string& raw) {
@@ -106,11 +74,6 @@ double EncodeOurs(int codecId, const std::vector<uint8_t>& pcm, size_t* codedByt
         *codedBytes += size_t(n);
     }
     return ThreadCpuSeconds() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Contender {

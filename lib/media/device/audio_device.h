@@ -1,0 +1,93 @@
+#pragma once
+// The audio device layer: moves 16-bit mono PCM between the sound devices and one
+// audio session, one frame (20 ms) at a time, on a tick per direction.
+//
+// IVelWinAudio is the interface a session drives (its slots in order below) and
+// the part every device shares: the attached session and the device lock around
+// each call into it. CreateWinAudioDevice makes the device of a session. This
+// build has no system sound back end behind it yet: it makes whatever a maker
+// installed with SetWinAudioDeviceMaker gives (tests install fakes that tick by
+// hand) and none otherwise, so a session's Init fails without one.
+//
+// What a device owes the session:
+// - every call into the session (FillPlaybackFrame through PlaybackFrameFromSession,
+//   and the capture chain's entry beside it) runs with the device lock held, and
+//   only while a session is attached;
+// - AttachSession(device, nullptr) returns only after a running call has ended,
+//   and no call starts after it;
+// - Stop and the destructor stop the ticks and join their threads; nothing ticks
+//   once the destructor has returned.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class CVelAudioSession;
+
+// A sound device as the session's callers see it: a caller-allocated array of
+// these 1,025-byte records crosses the interface, and the texts are kept in the
+// device tester's settings.
+struct AudioDeviceInfo {
+    char id[512] = {};           // device id text, NUL-terminated
+    char description[512] = {};  // what the user is shown, NUL-terminated
+    uint8_t isDefault = 0;       // 1 for the system's default device of its direction
+};
+static_assert(sizeof(AudioDeviceInfo) == 1025, "the device record is 1,025 bytes");
+
+class IVelWinAudio {
+public:
+    IVelWinAudio() = default;
+    IVelWinAudio(const IVelWinAudio&) = delete;
+    IVelWinAudio& operator=(const IVelWinAudio&) = delete;
+
+    // Slot 0: stops a running device and joins its tick threads.
+    virtual ~IVelWinAudio() = default;
+    // Slots 1, 2: `*count` in is the number of records given (0: up to 100, when
+    // only counting with null records); out, the devices found.
+    virtual bool GetCaptureDevices(short* count, AudioDeviceInfo* records) = 0;
+    virtual bool GetPlaybackDevices(short* count, AudioDeviceInfo* records) = 0;
+    // Slot 3: the ids are AudioDeviceInfo id texts, null for no device that way.
+    virtual bool Open(const char* captureId, const char* playbackId, int rate, int frameMs, bool useCapture,
+                      bool usePlayback) = 0;
+    virtual bool Close() = 0;                                            // slot 4
+    virtual bool Start() = 0;                                            // slot 5
+    virtual bool Stop() = 0;                                             // slot 6
+    virtual bool Reopen(const char* captureId, const char* playbackId) = 0;  // slot 7
+    virtual bool OnCaptureTick() = 0;                                    // slot 8
+    virtual bool OnPlaybackTick() = 0;                                   // slot 9
+    virtual bool StopCapture() = 0;                                      // slot 10
+    virtual bool StopPlayback() = 0;                                     // slot 11
+    virtual bool SetEchoCancel(bool on) = 0;                             // slot 12
+    virtual bool SetAutoGain(bool on) = 0;                               // slot 13
+    virtual bool IsEchoCancel() = 0;                                     // slot 14
+    virtual bool IsAutoGain() = 0;                                       // slot 15
+
+    // The session's legacy device mode, copied in before each Open.
+    void SetLegacyMode(bool on) { m_bLegacyMode = on; }
+    bool IsLegacyMode() const { return m_bLegacyMode; }
+
+protected:
+    // One playback frame from the attached session (FillPlaybackFrame) under the
+    // device lock: its result, or 0 with the frame zeroed when none is attached.
+    int PlaybackFrameFromSession(uint8_t* frame, int bytes);
+
+private:
+    friend void AttachSession(IVelWinAudio* device, CVelAudioSession* session);
+
+    std::mutex m_deviceLock;                 // guards m_pSession and every call into it
+    CVelAudioSession* m_pSession = nullptr;  // not owned
+    std::atomic<bool> m_bLegacyMode{false};
+};
+
+// Stores the session that receives the device's frames (null: none), under the
+// device lock: a call into the old session that is running ends first.
+void AttachSession(IVelWinAudio* device, CVelAudioSession* session);
+
+// The device layer of a new session, or null (no maker installed, or it gave none).
+IVelWinAudio* CreateWinAudioDevice();
+
+// What CreateWinAudioDevice makes; an empty function restores the default (none).
+// The maker's devices belong to the session that asked.
+using WinAudioDeviceMaker = std::function<IVelWinAudio*()>;
+void SetWinAudioDeviceMaker(WinAudioDeviceMaker maker);

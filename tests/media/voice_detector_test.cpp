@@ -1,0 +1,110 @@
+// The voice detector's main paths, the mean magnitude, and the speex noise
+// suppressor on noise.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "audio_signal.h"
+#include "media/audio/speex_processor.h"
+#include "media/audio/voice_detector.h"
+
+namespace {
+
+using v7test::Samples;
+
+TEST(AverageMagnitude, IsTheMeanAbsoluteSample) {
+    const Samples samples = {3, -5, 10, -32768, 32767};
+    const struct {
+        const int16_t* data;
+        int count;
+        int mean;
+    } rows[] = {
+        {samples.data(), 3, 6},                   // 18 / 3
+        {samples.data(), 2, 4},                   // 8 / 2
+        {samples.data() + 3, 2, 32767},           // 65,535 / 2, no overflow
+        {samples.data(), 0, 0},
+        {samples.data(), -4, 0},
+        {nullptr, 3, 0},
+    };
+    for (const auto& row : rows) EXPECT_EQ(AverageMagnitude(row.data, row.count), row.mean) << row.count;
+}
+
+class VoiceDetector : public ::testing::Test {
+protected:
+    void SetUp() override { vad.ResetVoiceDetector(12); }
+    void TearDown() override { vad.ResetVoiceDetector(12); }
+    CVADObject vad;
+};
+
+TEST_F(VoiceDetector, AToneIsVoiceAndSilenceAfterItEndsAfterTheHangover) {
+    const Samples tone = v7test::Tone(1000, -10, 0.4, 16000);
+    float level = 0;
+    for (size_t at = 0; at < tone.size(); at += 320) {
+        EXPECT_TRUE(vad.DetectVoice(320, tone.data() + at, &level)) << at;
+    }
+    EXPECT_GT(level, -40);
+    const Samples zeros(320, 0);
+    int voiceFrames = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        if (vad.DetectVoice(320, zeros.data(), &level)) {
+            EXPECT_EQ(voiceFrames, frame) << "voice only until the first silent frame";
+            ++voiceFrames;
+        }
+    }
+    // At least the 8,000 samples of the hangover (25 frames), after the energy has fallen.
+    EXPECT_GE(voiceFrames, 25);
+    EXPECT_LT(voiceFrames, 80);
+    EXPECT_EQ(CVADObject::State().state, 0);
+    EXPECT_EQ(CVADObject::State().hangover, 0);
+}
+
+TEST_F(VoiceDetector, ResetsClampTheThresholdAndDisablingMakesEverythingVoice) {
+    const struct {
+        int asked;
+        float kept;
+    } rows[] = {{5, 10}, {12, 12}, {30, 20}};
+    for (const auto& row : rows) {
+        vad.ResetVoiceDetector(row.asked);
+        EXPECT_EQ(CVADObject::State().thresholdDb, row.kept) << row.asked;
+        EXPECT_EQ(CVADObject::State().floorDb, -74.0f);
+        EXPECT_EQ(CVADObject::State().state, 2);
+    }
+    const Samples zeros(320, 0);
+    float level = 123;
+    EXPECT_FALSE(vad.DetectVoice(0, zeros.data(), &level));
+    EXPECT_FALSE(vad.DetectVoice(320, nullptr, &level));
+    vad.SetEnabled(false);
+    EXPECT_TRUE(vad.DetectVoice(320, zeros.data(), &level));
+    EXPECT_EQ(level, 123);  // left as it was
+    vad.ResetVoiceDetector(12);
+    EXPECT_TRUE(CVADObject::State().enabled);
+}
+
+// White noise at -40 dBFS alone, 2 s of 20 ms frames: once the suppressor has
+// learnt it, what is left is well below it.
+TEST(SpeexProcessor, DenoisesWholeFramesInPlace) {
+    CVelAudioSessionSpeexProcessor processor;
+    EXPECT_FALSE(processor.Init(0, 16000));
+    EXPECT_FALSE(processor.Init(320, 0));
+    ASSERT_TRUE(processor.Init(320, 16000));
+    EXPECT_EQ(processor.BytesPerFrame(), 640);
+    std::mt19937 random(5);
+    std::normal_distribution<double> gauss(0, 32767 * 0.01 / 1.414);
+    Samples noise(16000 * 2 + 100);
+    for (int16_t& s : noise) s = int16_t(gauss(random));
+    Samples processed = noise;
+    for (size_t at = 0; at + 320 <= processed.size(); at += 320) processor.Process(640, processed.data() + at);
+    // The tail shorter than a frame is left alone.
+    const size_t tail = processed.size() / 320 * 320;
+    processor.Process(int(processed.size() - tail) * 2, processed.data() + tail);
+    EXPECT_TRUE(std::equal(processed.begin() + long(tail), processed.end(), noise.begin() + long(tail)));
+    const double before = v7test::LevelDbfs(noise, 16000, 16000);
+    const double after = v7test::LevelDbfs(processed, 16000, 16000);
+    std::printf("  noise %.1f dBFS, after the suppressor %.1f dBFS\n", before, after);
+    EXPECT_LT(after, before - 6);
+}
+
+}  // namespace
