@@ -68,6 +68,20 @@ function(v7_add_test)
   endforeach()
 endfunction()
 
+# v7_add_test_support(NAME name SOURCES... LIBS...): sources that several test programs share,
+# compiled once; a program lists NAME among its LIBS and gets the objects, the folder's include
+# directory and what LIBS pass on.
+function(v7_add_test_support)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${S_NAME} OBJECT EXCLUDE_FROM_ALL ${S_SOURCES})
+  target_include_directories(${S_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${S_NAME} PUBLIC ${S_LIBS} v7_test_paths GTest::gmock GTest::gtest Threads::Threads)
+  file(RELATIVE_PATH _data_subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${S_NAME} PRIVATE V7_TEST_DATA_SUBDIR="${_data_subdir}")
+  # No precompiled headers: those are made for executables (-fPIE), and each source here
+  # compiles once anyway.
+endfunction()
+
 # v7_add_test_programs_target(): v7_test_programs builds every test program that ctest runs in
 # this build and what they need, and nothing else; scripts/test builds the ThreadSanitizer
 # build through it. Called after the last test folder.

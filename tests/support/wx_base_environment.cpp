@@ -1,5 +1,6 @@
-// The toolkit's base library, which the settings file reader needs, started once.
+// The toolkit's base library, initialised once for the suites that need no display.
 #include <gtest/gtest.h>
+
 #include <wx/init.h>
 
 namespace {
@@ -10,7 +11,6 @@ public:
     void TearDown() override { wxUninitialize(); }
 };
 
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
 
 }  // namespace
