@@ -164,6 +164,10 @@ public:
         m_nameTagBack = back;
         m_bNameTagTransparent = transparent;
     }
+    // The text the own video's banner shows instead of the own name (empty:
+    // the name); kept in memory.
+    const wxString& GetBannerText() const { return m_strBannerText; }
+    void SetBannerText(const wxString& text) { m_strBannerText = text; }
     // How often ReadConfig read the file successfully (start-up reads it again
     // after the wizard stored its choices).
     int GetReadCount() const { return m_nReadCount; }
@@ -204,6 +208,7 @@ private:
     wxColour m_nameTagText{255, 0, 0};
     wxColour m_nameTagBack{255, 255, 255};
     bool m_bNameTagTransparent = false;
+    wxString m_strBannerText;
 };
 
 // The conference parameters, read once from the launcher's file; never
