@@ -3,8 +3,8 @@
 // to the frame model, the video panel model on a test panel and the session
 // log. The meters, the remote audio of another channel, the session
 // switches, the graphics card's results, the rotation layouts (out of range,
-// for a presenter, with "Follow layout" unchecked) and the big-conference
-// view.
+// for a presenter, with "Follow layout" unchecked), the big-conference
+// view and the banner's text and switch.
 
 #include <gtest/gtest.h>
 
@@ -333,6 +333,61 @@ TEST_F(VideoVisitorsTest, TheBigConferenceViewBySpeakerWindowAndBoss) {
         ASSERT_NE(asMain, asSecond);
         EXPECT_EQ(sentFor(kMain, kSecond, c.local), c.second ? asSecond : asMain);
     }
+}
+
+// ---- banner ---------------------------------------------------------------------------------------
+
+// The banner text of a user tags that user's video; the local user's own
+// name as text stores no banner text of its own.
+TEST_F(VideoVisitorsTest, ABannerTextTagsTheVideoAndTheOwnNameStoresNone) {
+    UseSession("ClientDisplayName=Ada\n");
+    SimulatedEngine& engine = Enter(true, 1, {5});
+    Show(kOwnId, 1);
+    Show(5, 2);
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    general.SetBannerText(wxT("old"));
+    auto banner = [&](uint16_t userId, std::string text) {
+        engine.Raise(SimulatedEngine::kSessionLane, [userId, text](INotificationReceiver& r) {
+            r.OnSetBanner(userId, text.data(), static_cast<int32_t>(text.size()));
+        });
+        Settle(engine);
+    };
+    banner(kOwnId, "Ada");
+    EXPECT_TRUE(general.GetBannerText().empty());
+    EXPECT_EQ(Window(kOwnId)->GetNameTag(), wxT("Ada"));
+    banner(kOwnId, "ada");  // compared with case
+    EXPECT_EQ(general.GetBannerText(), wxT("ada"));
+    banner(5, "Guest desk");
+    EXPECT_EQ(general.GetBannerText(), wxT("ada"));
+    EXPECT_EQ(Window(5)->GetNameTag(), wxT("Guest desk"));
+}
+
+// The banner switch: its button, then every shown video's tag in the
+// banner's colours, or the engine's plain tag once it is off.
+TEST_F(VideoVisitorsTest, TheBannerSwitchTagsEveryShownVideo) {
+    SimulatedEngine& engine = Enter(true, 1, {5});
+    Show(kOwnId, 1);
+    Show(5, 2);
+    auto banner = [&](uint8_t on, int32_t opaque) {
+        const tag_BannerInfo info{{10, 20, 30}, {40, 50, 60}, on, 0, opaque};
+        engine.Raise(SimulatedEngine::kSessionLane, [info](INotificationReceiver& r) { r.OnEnableBanner(&info); });
+        Settle(engine);
+    };
+    Clear(engine);
+    banner(1, 1);
+    EXPECT_EQ(m_view.Buttons(), Calls{"Check 31 2"});
+    // "4 Video" has room for the large tag.
+    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag"),
+              (Values{{kOwnId, 0, 1, 10, 20, 30, 40, 50, 60, 255}, {5, 0, 1, 10, 20, 30, 40, 50, 60, 255}}));
+    EXPECT_EQ(engine.Snapshot().nameTags.at(5), "User 5");
+    Clear(engine);
+    banner(1, 0);
+    EXPECT_EQ(engine.Journal().ValuesOf("SetNameTag")[0].back(), 0);
+    Clear(engine);
+    banner(0, 1);
+    EXPECT_EQ(m_view.Buttons(), Calls{"Check 31 3"});
+    EXPECT_EQ(engine.Journal().Count("SetNameTag"), 0u);
+    EXPECT_EQ(engine.Journal().ValuesOf("ClearNameTag"), (Values{{kOwnId, 0}, {5, 0}}));
 }
 
 }  // namespace
