@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/video_wnd.h"
+#include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/video_panel_model.h"
 
 namespace video_test {
@@ -20,24 +21,7 @@ public:
     explicit CellVideoView(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
 
     // The cells of a layout id; 0 for one without video cells.
-    static int CellsOf(int layoutId) {
-        switch (layoutId) {
-            case 10300: return 5;
-            case 10301: return 1;
-            case 10302: return 4;
-            case 10304: return 2;
-            case 10305: return 1;
-            case 10306: return 2;
-            case 10307: return 4;
-            case 10308: return 9;
-            case 10309: return 16;
-            case 10310: return 25;
-            case 10311: return 6;
-            case 10312: return 6;
-            case 10313: return 3;
-            default: return 0;
-        }
-    }
+    static int CellsOf(int layoutId) { return ConfCommandDistributor::GetLayoutCellCount(layoutId); }
 
     void SetLayout(int layoutId) { m_nLayout = layoutId; }
     int GetLayout() const { return m_nLayout; }

@@ -591,21 +591,22 @@ bool VideoPanelModel::OpenVideoChannel(VideoWnd* window) { return m_pMode && m_p
 
 bool VideoPanelModel::CloseWindow(VideoWnd* window, bool notify) { return m_pMode && m_pMode->Close(window, notify); }
 
+void VideoPanelModel::PrepareToShow(VideoWnd& window) {
+    std::shared_ptr<IUser> local = GetSelf();
+    std::shared_ptr<IUser> user = GetUser(window.GetUserId());
+    RefreshButtons(*local, window, *user);
+    ShowVideRender(window.GetChannel(), window.GetUserId(), &window);
+}
+
 bool VideoPanelModel::AttachWindow(VideoWnd* window) {
     if (window == nullptr || m_pPresentation == nullptr) return false;
-    std::shared_ptr<IUser> local = GetSelf();
-    std::shared_ptr<IUser> user = GetUser(window->GetUserId());
-    RefreshButtons(*local, *window, *user);
-    ShowVideRender(window->GetChannel(), window->GetUserId(), window);
+    PrepareToShow(*window);
     return m_pPresentation->ShowWindow(window);
 }
 
 VideoWnd* VideoPanelModel::PlaceWindow(VideoWnd* window) {
     if (window == nullptr || m_pPresentation == nullptr) return nullptr;
-    std::shared_ptr<IUser> local = GetSelf();
-    std::shared_ptr<IUser> user = GetUser(window->GetUserId());
-    RefreshButtons(*local, *window, *user);
-    ShowVideRender(window->GetChannel(), window->GetUserId(), window);
+    PrepareToShow(*window);
     return m_pPresentation->PlaceWindow(window);
 }
 

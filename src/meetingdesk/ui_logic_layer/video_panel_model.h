@@ -201,6 +201,9 @@ public:
 
 private:
     void RefreshButtons(IUser& local, VideoWnd& window, IUser& user);
+    // Before a window is shown: its buttons for the local user's role and
+    // its rendering bound.
+    void PrepareToShow(VideoWnd& window);
     // Out of the panel, closed, out of the lists and released.
     void RemoveWindow(VideoWnd* window, bool hide);
     void ApplyOneToFiveVideo(int firstUser, int count);
