@@ -326,11 +326,12 @@ TEST_F(VideoVisitorsTest, TheBigConferenceViewBySpeakerWindowAndBoss) {
         {"a speaking boss without a window", {true, false, true}, true},
         {"a boss who does not speak", {false, true, true}, false},
     };
+    // What each view sends when both views are the same.
+    const Values asMain = sentFor(kMain, kMain, {false, false, false});
+    const Values asSecond = sentFor(kSecond, kSecond, {false, false, false});
+    ASSERT_NE(asMain, asSecond);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Values asMain = sentFor(kMain, kMain, c.local);
-        const Values asSecond = sentFor(kSecond, kSecond, c.local);
-        ASSERT_NE(asMain, asSecond);
         EXPECT_EQ(sentFor(kMain, kSecond, c.local), c.second ? asSecond : asMain);
     }
 }

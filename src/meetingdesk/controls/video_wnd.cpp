@@ -53,7 +53,7 @@ VideoWnd::VideoWnd(wxWindow* parent, wxWindowID id)
         m_tools[slot++] = Tool{spec.id, button, false, true, true};
     }
     m_tools[slot] = Tool{ID_TOOL_LOCKED, nullptr, false, true, false};
-    // The second camera's button is not offered in the row.
+    // The remote-video button stays hidden in the row.
     ShowTool(false, ID_TOOL_VIDEO);
     main->Add(title, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
     m_pRenderer = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
