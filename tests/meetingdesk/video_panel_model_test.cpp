@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,44 @@ TEST_F(PanelModelTest, TheLockToggleFollowsTheWindowsLock) {
     TAbsCmdArgs<std::tuple<int, int>> pair(VideoPanelModel::kToggleLockCmd, 5, 1);
     m_pVideo->DoCooperation(&pair);
     EXPECT_EQ(engine.Journal().Count("LockUserVideo"), 0u);
+}
+
+// The commands the panel's windows send through the presentation, one
+// engine call each.
+TEST_F(PanelModelTest, TheWindowsCommandsReachTheEngine) {
+    SimulatedEngine& engine = EnterWith({5});
+    const struct {
+        const char* operation;
+        std::function<bool()> send;
+        Values values;
+    } cases[] = {
+        {"SetRemoteVideo", [&] { return m_videoPresentation.SetRemoteVideo(5, false); }, {{5, 0, 0}}},
+        {"SetRemoteAudio", [&] { return m_videoPresentation.SetRemoteAudio(5, true); }, {{5, 1}}},
+        {"SetSpeaking", [&] { return m_videoPresentation.TakeFloor(5); }, {{5, 0}}},
+        {"LockUserVideo", [&] { return m_videoPresentation.LockVideo(5, true); }, {{5, 1}}},
+        {"CloseSecondVideoFor", [&] { return m_videoPresentation.CloseSecondVideo(5); }, {{5, 0}}},
+        {"HideUserVideo", [&] { return m_videoPresentation.HideVideo(5, 0, true); }, {{5, 0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        Clear(engine);
+        EXPECT_TRUE(c.send());
+        EXPECT_EQ(engine.Journal().ValuesOf(c.operation), c.values);
+    }
+    // The remote video also sets the user's rendering.
+    Clear(engine);
+    m_videoPresentation.SetRemoteVideo(5, true);
+    EXPECT_EQ(engine.Journal().Count("ShowRender") + engine.Journal().Count("HideRender"), 1u);
+    // A refused command is reported.
+    engine.Faults().FailOperation("LockUserVideo");
+    EXPECT_FALSE(m_videoPresentation.LockVideo(5, false));
+
+    m_videoPresentation.PreallocateWindows(3);
+    EXPECT_EQ(m_pVideo->GetPool().GetCount(), 3u);
+    Show(5, 1);
+    m_videoPresentation.ClearAllWindows();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Waiting(), Ints{5});
 }
 
 TEST_F(PanelModelTest, TheLocalVideoBeforeTheCameraRunsIsNotBound) {

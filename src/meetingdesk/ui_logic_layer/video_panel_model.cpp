@@ -771,3 +771,34 @@ void VideoPanelPresentation::SortWindows() {
 void VideoPanelPresentation::SetViewHint(int value) {
     if (IVideoView* view = GetView()) view->SetViewHint(value);
 }
+
+void VideoPanelPresentation::ClearAllWindows() {
+    if (VideoPanelModel* model = GetModel()) model->ClearAllWindows();
+}
+
+bool VideoPanelPresentation::SetRemoteVideo(int userId, bool on) { return ConfCommandHelper().CommandSlot48(userId, on); }
+
+bool VideoPanelPresentation::SetRemoteAudio(int userId, bool on) {
+    return ConfCommandHelper().CommandSlot47(userId, on ? 1 : 0);
+}
+
+bool VideoPanelPresentation::TakeFloor(int userId) { return ConfCommandHelper().CommandSlot4Checked(userId); }
+
+bool VideoPanelPresentation::SendCustomMessage(int receiver, int action, int selector) {
+    return ConfCommandHelper().SendCustomMessage(receiver, action, selector);
+}
+
+bool VideoPanelPresentation::LockVideo(int userId, bool locked) {
+    return ConfCommandHelper().CommandSlot66(userId, locked);
+}
+
+bool VideoPanelPresentation::CloseSecondVideo(int userId) { return ConfCommandHelper().CommandSlot80(userId, 0); }
+
+bool VideoPanelPresentation::HideVideo(int userId, int channel, bool hide) {
+    IConferenceMedia* media = Mediator()->GetMedia();
+    return media != nullptr && media->HideUserVideo(userId, channel, hide ? 1 : 0, 0) >= 0;
+}
+
+void VideoPanelPresentation::PreallocateWindows(int count) {
+    if (VideoPanelModel* model = GetModel()) model->PreallocateWindows(count);
+}

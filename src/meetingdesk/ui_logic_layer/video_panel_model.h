@@ -243,6 +243,22 @@ public:
     virtual void SortWindows();
     virtual void SetViewHint(int value);
 
+    // ---- the commands of the panel's windows, each one call; true when the
+    // engine took it ------------------------------------------------------------
+    void ClearAllWindows();
+    // The user's first camera on or off for this client, then its rendering.
+    bool SetRemoteVideo(int userId, bool on);
+    bool SetRemoteAudio(int userId, bool on);
+    // The window closes with the user's floor.
+    bool TakeFloor(int userId);
+    bool SendCustomMessage(int receiver, int action, int selector);
+    bool LockVideo(int userId, bool locked);
+    bool CloseSecondVideo(int userId);
+    // The engine stops or resumes drawing the user's channel; false without
+    // the media interface.
+    bool HideVideo(int userId, int channel, bool hide);
+    void PreallocateWindows(int count);
+
 protected:
     void DetachView(int flag) override;
 
