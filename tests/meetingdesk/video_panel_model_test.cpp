@@ -2,7 +2,8 @@
 // rotation's activations and name tags, the black list's new choice, the
 // meters, titles and buttons of the windows, the engine's rotation lists with
 // and without pending layouts (the boss's fill-up, cells out of range), the
-// lock toggle and the local video before the camera runs.
+// lock toggle, the windows' commands and the local video before the camera
+// runs.
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
