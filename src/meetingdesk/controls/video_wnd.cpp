@@ -14,11 +14,11 @@
 namespace {
 
 // The title row's buttons in their order, with their pictures' strips.
-struct ToolSpec {
+struct TitleTool {
     int id;
     const char* picture;
 };
-constexpr ToolSpec kTitleTools[] = {
+constexpr TitleTool kTitleTools[] = {
     {VideoWnd::ID_TOOL_AUDIO, "button/vw_btn01.png"},
     {VideoWnd::ID_TOOL_VIDEO, "button/vw_btn02.png"},
     {VideoWnd::ID_TOOL_LOCK, "button/pin.png"},
@@ -43,14 +43,14 @@ VideoWnd::VideoWnd(wxWindow* parent, wxWindowID id)
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     title->Add(m_pTitle, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 0);
     size_t slot = 0;
-    for (const ToolSpec& spec : kTitleTools) {
-        const wxString file = GetConferenceImageFolder() + spec.picture;
+    for (const TitleTool& entry : kTitleTools) {
+        const wxString file = GetConferenceImageFolder() + entry.picture;
         wxBitmap strip;
         if (wxFileName::FileExists(file)) strip.LoadFile(file, wxBITMAP_TYPE_PNG);
         const wxSize size = strip.IsOk() ? wxSize(strip.GetWidth() / 4, strip.GetHeight()) : wxSize(16, 16);
-        auto* button = new wxBitmapToggleButtonEx(this, spec.id, strip, wxDefaultPosition, size, 0);
+        auto* button = new wxBitmapToggleButtonEx(this, entry.id, strip, wxDefaultPosition, size, 0);
         title->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        m_tools[slot++] = Tool{spec.id, button, false, true, true};
+        m_tools[slot++] = Tool{entry.id, button, false, true, true};
     }
     m_tools[slot] = Tool{ID_TOOL_LOCKED, nullptr, false, true, false};
     // The remote-video button stays hidden in the row.
