@@ -4,7 +4,8 @@
 // log. The meters, the remote audio of another channel, the session
 // switches, the graphics card's results, the rotation layouts (out of range,
 // for a presenter, with "Follow layout" unchecked), the big-conference
-// view and the banner's text and switch.
+// view, the participant visitors' steps into the panel and the banner's
+// text and switch.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "core/message_args.h"
 #include "ui_logic_layer/conf_command_distributor.h"
+#include "ui_logic_layer/ui_frame_helper.h"
 #include "video_panel_test_env.h"
 
 namespace {
@@ -334,6 +336,50 @@ TEST_F(VideoVisitorsTest, TheBigConferenceViewBySpeakerWindowAndBoss) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sentFor(kMain, kSecond, c.local), c.second ? asSecond : asMain);
     }
+}
+
+// ---- the earlier visitors' steps into the panel -------------------------------------------------
+
+// The speaker, the boss and the watched participant reach the video panel
+// through the participant visitors.
+TEST_F(VideoVisitorsTest, TheParticipantVisitorsReachThePanel) {
+    SimulatedEngine& engine = Enter(false, 3, {5, 6});
+    engine.Faults().FailOperation("GetCaptureSizes");
+    Session().SetMaxSpeed(4096);
+    EXPECT_TRUE(engine.MakeBoss(kOwnId, true));
+    engine.SetSpeaking(5, 1);
+    Reload(engine);
+    Show(5, 1);
+    Show(6, 2);
+
+    // The active speaker's window and its title are marked.
+    Deliver(engine, [](INotificationReceiver& r) { r.OnActiveSpeaker(6); });
+    EXPECT_TRUE(Window(6)->IsActiveSpeaker());
+    EXPECT_TRUE(Window(6)->IsTitleMarked());
+    EXPECT_FALSE(Window(5)->IsActiveSpeaker());
+
+    // The own boss flag goes: the videos of those who neither lead nor
+    // speak close.
+    Clear(engine);
+    EXPECT_TRUE(engine.MakeBoss(kOwnId, false));
+    Settle(engine);
+    EXPECT_EQ(engine.Journal().ValuesOf("CloseVideoPanel"), (Values{{6, 0}}));
+    EXPECT_EQ(Shown(), Ints{5});
+
+    // Watched by the boss in "2 Video" while not speaking: the own camera
+    // takes that layout's size at 128 kbps and 15 frames a second.
+    Clear(engine);
+    Deliver(engine, [](INotificationReceiver& r) { r.OnMonitoredParticipant(kOwnId, true, 7); });
+    ASSERT_EQ(engine.Journal().Count("SetChannelVideoParams"), 1u);
+    const std::vector<int64_t> sent = engine.Journal().ValuesOf("SetChannelVideoParams")[0];
+    EXPECT_EQ(sent[1], UIFrameHelper::PackedSizeSwap(PolicySize(7)));
+    EXPECT_EQ(sent[2], 128);
+    EXPECT_EQ(sent[3], 15);
+    // Another participant watched, or the watch cleared: nothing.
+    Clear(engine);
+    Deliver(engine, [](INotificationReceiver& r) { r.OnMonitoredParticipant(5, true, 7); });
+    Deliver(engine, [](INotificationReceiver& r) { r.OnMonitoredParticipant(kOwnId, false, 7); });
+    EXPECT_EQ(engine.Journal().Count("SetChannelVideoParams"), 0u);
 }
 
 // ---- banner ---------------------------------------------------------------------------------------
