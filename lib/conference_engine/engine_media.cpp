@@ -95,7 +95,18 @@ int32_t SimulatedEngine::SetUserVideoState(int32_t userId, int32_t a, int32_t b,
 }
 
 bool SimulatedEngine::BindRender(int32_t userId, int32_t channel, void* window) {
-  const bool ok = window != nullptr && V7_MEDIA(11, "BindRender", userId, channel) >= 0;
+  // A null window detaches the rendering; the journal's third value says
+  // whether a window is bound (1) or detached (0). Detaching what is not
+  // bound fails.
+  if (window == nullptr) {
+    bool detached = false;
+    {
+      std::lock_guard<std::mutex> lock(m_room);
+      detached = m_state.renderBindings.erase({userId, channel}) > 0;
+    }
+    return Note("media", 11, "BindRender", {userId, channel, 0}, detached ? 0 : -1) >= 0;
+  }
+  const bool ok = V7_MEDIA(11, "BindRender", userId, channel, 1) >= 0;
   if (ok) {
     std::lock_guard<std::mutex> lock(m_room);
     m_state.renderBindings[{userId, channel}] = window;

@@ -13,6 +13,7 @@
 #include "fly_message_box.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
+#include "ui_logic_layer/conf_mode_state.h"
 #include "ui_logic_layer/frame_events.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -32,15 +33,6 @@ wxString FromArea(const char16_t* area, size_t count) {
     return wxString(text);
 }
 
-int ModeMenuId(int mode) {
-    switch (mode) {
-        case 0: return CMainFrame::ID_MODE_HOST_CONTROL;
-        case 1: return CMainFrame::ID_MODE_INTERACTIVE;
-        case 3: return CMainFrame::ID_MODE_BOSS_SECRETARY;
-        case 4: return CMainFrame::ID_MODE_VIDEO_CONFERENCE;
-        default: return 0;
-    }
-}
 }  // namespace
 
 IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
@@ -507,8 +499,13 @@ void CMainFrame::OnSessionLogPage(wxCommandEvent& event) {
 }
 
 void CMainFrame::UpdateHostControlMenu(int mode) {
-    const int id = ModeMenuId(mode);
-    if (id != 0 && m_pModeMenu && m_pModeMenu->FindItem(id)) m_pModeMenu->Check(id, true);
+    // The mode's rules: its item checked (and the items open to the host
+    // only), and the layouts the mode offers; Boss/Secretary keeps the
+    // layout menu to its own refresh.
+    ConfModeStateContext context;
+    context.SetMode(mode);
+    context.UpdateMenu(m_pModeMenu, &m_layoutPopup, 0);
+    if (mode != 3) context.UpdateMenu(m_pLayoutMenu, &m_layoutPopup, 1);
 }
 
 void CMainFrame::EnableItem(int id, bool enable) {

@@ -108,7 +108,9 @@ public:
         Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + (flag ? "1" : "0"));
     }
     void OnConferenceRestart() override { Note("Restart"); }
-    bool IsFollowLayout() override { return false; }
+    // The "Follow layout" item's check (unchecked unless a test says otherwise).
+    bool m_bFollowLayout = false;
+    bool IsFollowLayout() override { return m_bFollowLayout; }
     void SendParticipantSummary() override { Note("Summary"); }
     void StartConnection(int value) override { m_starts.push_back(value); }
 };

@@ -1,14 +1,17 @@
 // The video window lists: null and repeated windows, the longest-shown
 // window with the speaker mark, floating windows, copying the first windows
-// and the rotation factory's seam.
+// and the rotation the factory hands out.
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <memory>
 #include <vector>
 
 #include "controls/video_wnd.h"
 #include "popup_test_env.h"
+#include "ui_logic_layer/video_panel_model.h"
+#include "ui_logic_layer/video_rotation.h"
 #include "ui_logic_layer/video_wnd_list.h"
 
 namespace {
@@ -115,18 +118,16 @@ TEST_F(VideoWndListTest, CopyAssignAndRemoveLists) {
     EXPECT_TRUE(m_pParent->GetChildren().IsEmpty());
 }
 
-TEST_F(VideoWndListTest, TheFactoryUsesTheInstalledRotation) {
+TEST_F(VideoWndListTest, TheFactoryHandsOutTheGlobalRotationForEveryKind) {
     VideoWndList waiting, shown, opened;
-    RotationFactory factory(&waiting, &shown, &opened, nullptr);
-    EXPECT_EQ(factory.CreateGlobalRotation(1), nullptr);
-    std::vector<VideoWndList*> seen;
-    RotationFactory::SetMaker([&seen](VideoWndList* a, VideoWndList* b, VideoWndList* c, IViewModel*) {
-        seen = {a, b, c};
-        return nullptr;
-    });
-    factory.CreateGlobalRotation(2);
-    EXPECT_EQ(seen, (std::vector<VideoWndList*>{&waiting, &shown, &opened}));
-    RotationFactory::SetMaker(nullptr);
+    VideoPanelModel model;
+    RotationFactory factory(&waiting, &shown, &opened, &model);
+    for (int kind : {1, 2}) {
+        std::unique_ptr<IClientVideoRotation> rotation(factory.CreateGlobalRotation(kind));
+        ASSERT_NE(dynamic_cast<GlobalRotation*>(rotation.get()), nullptr) << kind;
+        // A model without a panel has no cells.
+        EXPECT_EQ(rotation->FreeCells(), -1) << kind;
+    }
 }
 
 }  // namespace

@@ -261,6 +261,10 @@ public:
     const wxString& GetNameTag(wxColour* fore = nullptr, wxColour* back = nullptr, int* alpha = nullptr) const;
     void SetTagName(const wxString& name) { m_strTagName = name; }
     void SetNameTagColours(const wxColour& fore, const wxColour& back, int alpha);
+    // The text the own video's banner shows instead of the own name (empty:
+    // the name); kept in memory.
+    const wxString& GetBannerText() const { return m_strBannerText; }
+    void SetBannerText(const wxString& text) { m_strBannerText = text; }
 
     // /Conference: audio tuning, held in double precision.
     double GetAGCFactor() const { return m_dAGCFactor; }
@@ -295,6 +299,7 @@ private:
     wxString m_strDefaultAutoRecvPath;
     wxString m_strDefaultAutoConfPath;
     int m_nReadCount = 0;
+    wxString m_strBannerText;
 
     int m_nIndexInterval = 5;
     wxString m_strVideo1ColorSpace;

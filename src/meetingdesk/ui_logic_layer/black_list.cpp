@@ -2,6 +2,7 @@
 
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/participant_list_model.h"
+#include "ui_logic_layer/video_panel_model.h"
 #include "ui_logic_layer/view_model.h"
 #include "util/log_engine.h"
 
@@ -34,8 +35,9 @@ void BlackList::NotifyListChanged(bool startTimer) {
 }
 
 void BlackList::Notify() {
-    if (ConfUIModelMediator::Instance()->GetModel(kVideoPanelModelId) == nullptr) return;
+    auto* model = dynamic_cast<VideoPanelModel*>(ConfUIModelMediator::Instance()->GetModel(kVideoPanelModelId));
+    if (model == nullptr) return;
     HxLogWrite(1, kSource, __LINE__, "%s", "Call OpenMultVideoChannesNtf By Client");
-    // The video panel model's choice of its videos (with no ids of its own)
-    // comes with that model.
+    // No entries: the model fills its free cells itself, the list consulted.
+    model->RotationVideoNtf(nullptr, 0);
 }

@@ -13,10 +13,12 @@
 #include "ui_logic_layer/audio_initializer.h"
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_command_helper.h"
+#include "ui_logic_layer/conf_mode_state.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/video_device_loader.h"
+#include "ui_logic_layer/video_panel_model.h"
 #include "iframe_view.h"
 #include "util/client_utils.h"
 #include "util/log_engine.h"
@@ -415,8 +417,16 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
         state->SetVideoDeviceStarted(false);
     }
 
+    // The devices' states go to the engine; with the video panel there, the
+    // mode's rule also tells it which media the own user may send.
     IConferenceCommand* command = Command();
-    if (command) command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
+    ConfModeStateContext modeState;
+    modeState.SetMode(state->GetConfMode());
+    auto* videoPanel = dynamic_cast<VideoPanelModel*>(Mediator()->GetModel(kVideoPanelModelId));
+    if (command && videoPanel && modeState.GetState() != nullptr)
+        modeState.ApplyMediaPolicy(true, videoPanel);
+    else if (command)
+        command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
     if (m_pPresentation && video) {
         m_pPresentation->ShowLocalWnds(true);
         UpdateSelfVideoInfo();

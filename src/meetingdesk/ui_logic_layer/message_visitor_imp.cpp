@@ -1,12 +1,15 @@
 #include "ui_logic_layer/message_visitor_imp.h"
 
 #include <wx/event.h>
+#include <wx/intl.h>
 
 #include <cstring>
 
 #include "core/conf_config.h"
+#include "session_info_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/black_list.h"
+#include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_command_helper.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -16,6 +19,7 @@
 #include "ui_logic_layer/participant_list_model.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 #include "ui_logic_layer/user_collection.h"
+#include "ui_logic_layer/video_panel_model.h"
 #include "ui_logic_layer/view_model.h"
 #include "util/log_engine.h"
 
@@ -52,6 +56,10 @@ ParticipantListModel* FindListModel(ConfUIModelMediator* mediator) {
                                : nullptr;
 }
 
+VideoPanelModel* FindVideoModel(ConfUIModelMediator* mediator) {
+    return mediator != nullptr ? dynamic_cast<VideoPanelModel*>(mediator->GetModel(kVideoPanelModelId)) : nullptr;
+}
+
 // The video panel and misc panel models as far as their common base goes;
 // their own operations are called where those models exist.
 AbsViewModel* FindPanelModel(ConfUIModelMediator* mediator, int id) {
@@ -69,9 +77,10 @@ int OwnUserId(ConfUIModelMediator* mediator) {
 }
 
 // The attention state comes on or goes off for the local user. A participant
-// who neither hosts nor presents loses his microphone while it is on; the
-// host's and the presenter's attention button (5) follows it.
-void ApplyAttention(ConfUIModelMediator* mediator, FrameModel& frame, bool on) {
+// who neither hosts nor presents loses his microphone while it is on, and his
+// own meter drops; the host's and the presenter's attention button (5)
+// follows it. True for the participant's case.
+bool ApplyAttention(ConfUIModelMediator* mediator, FrameModel& frame, bool on) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     const std::shared_ptr<IUser> self = frame.GetSelf();
     const bool host = self->IsHost();
@@ -80,8 +89,8 @@ void ApplyAttention(ConfUIModelMediator* mediator, FrameModel& frame, bool on) {
         if (IConferenceMedia* media = mediator->GetMedia()) media->EnableLocalAudio(on ? 0 : 1);
         state->m_nAttentionState = on ? 2 : 0;
         frame.UpdateButtonState(5, on ? 2 : 0);
-        // The own meter's drop to 0 comes with the video panel model.
-        return;
+        if (VideoPanelModel* video = FindVideoModel(mediator)) video->AudioMeterNtf(video->GetSelfId(), 0, 0);
+        return true;
     }
     if (on) {
         state->m_nAttentionState = 2;
@@ -99,6 +108,7 @@ void ApplyAttention(ConfUIModelMediator* mediator, FrameModel& frame, bool on) {
         frame.UpdateButtonState(5, 0);
         frame.UpdateButtonState(5, 3);
     }
+    return false;
 }
 
 }  // namespace
@@ -167,8 +177,12 @@ void EnterConferneceMessageVisitor::OnAction(IMessageArgs* record) {
     if (entry == nullptr) return;
     FrameModel* frame = FindFrameModel(GetMediator());
     if (frame == nullptr) return;
-    // The video panel's preparation and the misc panel's share of the entry
-    // come with those models.
+    // The panel starts empty, with the object of the configured mode; the
+    // misc panel's share of the entry comes with its model.
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) {
+        video->PrepareForEntryNtf();
+        video->CreateHostControlNtf();
+    }
     if (!frame->EnterConferenceNtf(entry)) return;
     ConfStateHolder::Instance()->SetEnteredConference(true);
 }
@@ -279,14 +293,15 @@ void ParticipantCheckOutMsgVisitor::OnAction(IMessageArgs* record) {
 }
 
 // ---- Participants and roles -------------------------------------------------------
-// The video panel's and the misc panel's own steps come with those models;
-// their common base's steps run already.
+// The misc panel's own steps come with its model; its common base's steps
+// run already.
 
 void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
     const auto* enter = dynamic_cast<const AbsMessageArgs*>(record);
     if (enter == nullptr) return;
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantEnterNtf(enter->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantEnterNtf(enter->GetValue());
     if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantEnterNtf(enter->GetValue());
 }
 
@@ -295,6 +310,7 @@ void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
     if (exit == nullptr) return;
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantExitNtf(exit->GetValue());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantExitNtf(exit->GetValue());
     if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantExitNtf(exit->GetValue());
 }
 
@@ -316,8 +332,10 @@ void ParticipantsStateChangedMsgVisitor::OnAction(IMessageArgs* record) {
     const int target = controller->GetAttentionState() ? 2 : 0;
     if (target != state->m_nAttentionState) {
         const std::shared_ptr<IUser> self = frame->GetSelf();
-        if (!(self->IsHost() && self->IsPresenter()) || state->m_nAttentionState == 1)
+        if (!(self->IsHost() && self->IsPresenter()) || state->m_nAttentionState == 1) {
             ApplyAttention(mediator, *frame, target == 2);
+            if (VideoPanelModel* panel = FindVideoModel(mediator)) panel->ClearAudioMeters();
+        }
     }
     video->OnUsersStateChanged(0);
     list->OnUsersStateChanged(0);
@@ -332,8 +350,9 @@ void AttentionMsgVisitor::OnAction(IMessageArgs* record) {
     FrameModel* frame = FindFrameModel(mediator);
     ParticipantListModel* list = FindListModel(mediator);
     if (mediator->GetCommand() == nullptr || frame == nullptr || list == nullptr) return;
-    ApplyAttention(mediator, *frame, std::get<0>(attention->Get()));
+    const bool participant = ApplyAttention(mediator, *frame, std::get<0>(attention->Get()));
     list->OnUsersStateChanged(0);
+    if (VideoPanelModel* video = FindVideoModel(mediator); video != nullptr && !participant) video->ClearAudioMeters();
 }
 
 void ModeratorChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -360,6 +379,8 @@ void SpeakerChangedMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
     const auto* change = dynamic_cast<const ParticipantRoleChangedMsgArg*>(record);
     if (change == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->SpeakerChangedNtf(change->GetValue(), change->GetFlag());
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->SpeakerChangedNtf(change->GetValue(), change->GetFlag());
 }
 
@@ -384,8 +405,11 @@ void InviteToPresenterMsgVisitor::OnAction(IMessageArgs* /*record*/) {
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->InviteToPresenterNtf();
 }
 
-// The video panel follows the active speaker once it has its model.
-void ActiveSpeakerMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+void ActiveSpeakerMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* speaker = dynamic_cast<const AbsMessageArgs*>(record);
+    if (speaker == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ActiveSpeakerNtf(speaker->GetValue());
+}
 
 void ConfModeChangedMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* change = dynamic_cast<const AbsMessageArgs*>(record);
@@ -408,29 +432,49 @@ void ConfModeChangedMsgVisitor::OnAction(IMessageArgs* record) {
     }
 }
 
-// The video panel's reactions come with its model; the roles change now.
-void MonitoredParticpantMsgVisitor::OnAction(IMessageArgs* /*record*/) { InvalidateUsers(); }
-void LockUserMsgVisitor::OnAction(IMessageArgs* /*record*/) { InvalidateUsers(); }
-
-void BossChangedMsgVisitor::OnAction(IMessageArgs* record) {
+void MonitoredParticpantMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
-    const auto* change = dynamic_cast<const BossChangedMsg*>(record);
-    if (change == nullptr) return;
-    FrameModel* frame = FindFrameModel(GetMediator());
-    if (frame == nullptr) return;
-    const int id = change->GetValue();
-    const bool isBoss = change->GetFlag();
-    frame->EnableButton32ForUser(id, isBoss);
-    const int own = frame->GetSelfId();
+    const auto* monitored = dynamic_cast<const MonitoredParticipantChanged*>(record);
+    if (monitored == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->MonitoredParticipantNtf(monitored->GetValue(), monitored->GetFlag(), monitored->GetSecondValue());
+}
+
+void LockUserMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* lock = dynamic_cast<const TAbsMesssageArg<IntBoolArgs>*>(record);
+    if (lock == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->OnRenderStateChanged(std::get<0>(lock->Get()), std::get<1>(lock->Get()));
+}
+
+namespace {
+
+// The boss role reaches a user: the frame's button follows it, and the
+// black list and the flags go from the old boss's client to the new boss's.
+void PassBlackListOn(FrameModel& frame, int id, bool isBoss) {
+    frame.EnableButton32ForUser(id, isBoss);
+    const int own = frame.GetSelfId();
     BlackList* list = BlackList::Instance();
     if (id == own && isBoss) list->SetBossFlag(true);
-    // The list and the flags go from the old boss's client to the new boss's.
     if (list->IsBossFlagSet() && id != own && isBoss && id > 0 && id <= 0xFFFF) {
         SendBlackList(static_cast<uint16_t>(id));
         SendUserFlags(static_cast<uint16_t>(id));
         list->SetBossFlag(false);
         list->Clear();
     }
+}
+
+}  // namespace
+
+void BossChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* change = dynamic_cast<const BossChangedMsg*>(record);
+    if (change == nullptr) return;
+    const int id = change->GetValue();
+    const bool isBoss = change->GetFlag();
+    if (FrameModel* frame = FindFrameModel(GetMediator())) PassBlackListOn(*frame, id, isBoss);
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->BossChangedNtf(id, isBoss);
 }
 
 void HandUpStatusChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -470,30 +514,376 @@ void CustomMsgArgsVisitor::OnAction(IMessageArgs* record) {
                         static_cast<uint16_t>(bytes.size()), custom->GetEventSink());
 }
 
+// ---- Audio and video ---------------------------------------------------------------
+
+// The engine reports the channels it opens by itself and the frames it draws;
+// the panel learns of both otherwise.
+void OpenVideoChannelMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+void DrawingVideoMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+
+void CloseVideoChannelMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* closed = dynamic_cast<const VideoChannelOperationMsgArg*>(record);
+    if (closed == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->CloseVideoChannelNtf(closed->GetValue(), closed->GetChannel(), true);
+}
+
+void AudioMeterMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* meter = dynamic_cast<const AudioMeterMsgArg*>(record);
+    if (meter == nullptr) return;
+    // User 0 is the own microphone, which the frame shows as well.
+    if (meter->GetValue() == 0)
+        if (FrameModel* frame = FindFrameModel(GetMediator())) frame->AudioMeterNtf(meter->GetLevel());
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->AudioMeterNtf(meter->GetValue(), 0, meter->GetLevel());
+}
+
+void VideoBpsMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* bps = dynamic_cast<const VideoBpsMsgArg*>(record);
+    if (bps == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->VideoBpsNtf(bps->GetValue(), bps->GetSecondValue(), bps->GetRateText());
+}
+
+void RemoteVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* remote = dynamic_cast<const RemoteVideoMsg*>(record);
+    if (remote == nullptr) return;
+    VideoPanelModel* video = FindVideoModel(GetMediator());
+    if (video == nullptr) return;
+    video->RemoteVideoNtf(remote->GetValue(), remote->GetSecondValue(), remote->GetFlag());
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->RelayNtf(30, remote->GetValue(), remote->GetFlag());
+}
+
+void RemoteAudioMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* remote = dynamic_cast<const RemoteAudioMsg*>(record);
+    if (remote == nullptr) return;
+    VideoPanelModel* video = FindVideoModel(GetMediator());
+    if (video == nullptr) return;
+    // Only the first microphone has a button on the video window.
+    if (remote->GetSecondValue() == 0) video->RemoteAudioNtf(remote->GetValue(), remote->GetFlag());
+    if (FrameModel* frame = FindFrameModel(GetMediator())) {
+        frame->OnRemoteAudioState(remote->GetValue(), remote->GetFlag());
+        frame->RelayNtf(56, remote->GetValue(), remote->GetFlag());
+    }
+}
+
+void LocalVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* local = dynamic_cast<const LocalVideoMsg*>(record);
+    if (local == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->LocalVideoNtf(local->GetValue(), local->GetSecondValue(), local->GetFlag());
+}
+
+void LocalAudioMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* local = dynamic_cast<const LocalAudioMsg*>(record);
+    if (local == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->LocalAudioNtf(local->GetValue());
+}
+
+namespace {
+
+// The frame's device kinds: 0 speaker volume, 1 speaker mute, 2 microphone
+// volume, 3 microphone mute.
+void PassAudioDevice(ConfUIModelMediator* mediator, IMessageArgs* record, int kind) {
+    const auto* device = dynamic_cast<const AbsMessageArgs*>(record);
+    if (device == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(mediator)) frame->AudioDeviceNtf(kind, device->GetValue());
+}
+
+// The frame's buttons of the own media and of the session's switches.
+enum MediaButton : int { kOwnVideoButton = 2, kOwnAudioButton = 3, kSessionVideoButton = 10, kSessionAudioButton = 11 };
+enum ButtonState : int { kChecked = 2, kUnchecked = 3, kDisabled = 4, kEnabled = 5 };
+
+}  // namespace
+
+void MicVolumeChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 2); }
+void SpeakerVolumeChangedVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 0); }
+void MicMuteChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 3); }
+void SpeakerMuteChangedMsgVisitor::OnAction(IMessageArgs* record) { PassAudioDevice(GetMediator(), record, 1); }
+
+void EnableSessionVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    ConfUIModelMediator* mediator = GetMediator();
+    if (mediator->GetCommand() == nullptr) return;
+    const auto* session = dynamic_cast<const TAbsMesssageArg<BoolArgs>*>(record);
+    if (session == nullptr) return;
+    const bool allowed = std::get<0>(session->Get());
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    if (FrameModel* frame = FindFrameModel(mediator)) {
+        // In Video Conference everybody sends; elsewhere the floor decides.
+        bool active = true;
+        if (state->GetConfMode() != 4) {
+            VideoPanelModel* video = FindVideoModel(mediator);
+            const std::shared_ptr<IUser> self = video != nullptr ? video->GetSelf() : frame->GetSelf();
+            active = self->IsSpeaking();
+        }
+        frame->UpdateButtonState(kOwnVideoButton,
+                                 allowed && active && state->IsVideoDeviceStarted() ? kEnabled : kDisabled);
+        if (allowed) {
+            if (state->IsVideoSendOn()) frame->UpdateButtonState(kOwnVideoButton, kUnchecked);
+            // The own video is no longer held dark for the others.
+            if (IConferenceMedia* media = mediator->GetMedia()) media->SetUserVideoState(frame->GetSelfId(), 0, 0, 0);
+        }
+        frame->UpdateButtonState(kSessionVideoButton, allowed ? kUnchecked : kChecked);
+    }
+    state->m_bSessionVideoEnabled = allowed;
+    if (ParticipantListModel* list = FindListModel(mediator)) list->OnUsersStateChanged(0);
+}
+
+void EnableSessionAudioMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* session = dynamic_cast<const TAbsMesssageArg<BoolArgs>*>(record);
+    if (session == nullptr) return;
+    ConfUIModelMediator* mediator = GetMediator();
+    const bool allowed = std::get<0>(session->Get());
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    if (FrameModel* frame = FindFrameModel(mediator)) {
+        const bool speaking = frame->GetSelf()->IsSpeaking();
+        frame->UpdateButtonState(kOwnAudioButton,
+                                 allowed && speaking && state->IsAudioDeviceStarted() ? kEnabled : kDisabled);
+        frame->UpdateButtonState(kSessionAudioButton, allowed ? kUnchecked : kChecked);
+    }
+    state->m_bSessionAudioEnabled = allowed;
+    if (ParticipantListModel* list = FindListModel(mediator)) list->OnUsersStateChanged(0);
+}
+
+void ActivateVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* activate = dynamic_cast<const TAbsMesssageArg<IntIntArgs>*>(record);
+    if (activate == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator()))
+        video->ActivateVideoNtf(std::get<0>(activate->Get()), std::get<1>(activate->Get()));
+}
+
+namespace {
+
+// The session window's line for a result of the graphics card's coding; empty
+// for a combination that has none. The user's video needs the frame model for
+// the name.
+wxString HardwareAccelerationText(int target, int operation, bool ok, int userId, FrameModel* frame) {
+    constexpr int kUserVideo = 0, kDocumentShare = 1, kSecondVideo = 2;
+    constexpr int kEncoding = 0, kDecoding = 1;
+    if (target == kSecondVideo && operation == kDecoding)
+        return ok ? _("Activates GPU decoding for second video")
+                  : _("Failed to activate GPU decoding for second video, use CPU to decode");
+    if (target == kDocumentShare && operation == kEncoding)
+        return ok ? _("Activates GPU encoding for document share")
+                  : _("Failed to activate GPU encoding for document share, use CPU to encode");
+    if (target == kDocumentShare && operation == kDecoding)
+        return ok ? _("Activates GPU decoding for document share")
+                  : _("Failed to activate GPU decoding for document share, use CPU to decode");
+    if (target == kUserVideo && operation == kDecoding && frame != nullptr) {
+        wxString name;
+        if (const std::shared_ptr<IUser> user = frame->GetUser(userId); user && user->IsValid())
+            user->GetDisplayName(name);
+        return ok ? wxString::Format(_("Activates GPU decoding for %s 's video"), name)
+                  : wxString::Format(_("Failed to activate GPU decoding for %s 's video, use CPU to decode"), name);
+    }
+    return wxString();
+}
+
+}  // namespace
+
+void HardwareGraphicsAcceMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* result = dynamic_cast<const TAbsMesssageArg<HardwareAcceArgs>*>(record);
+    if (result == nullptr) return;
+    const HardwareAcceArgs& args = result->Get();
+    const wxString text = HardwareAccelerationText(std::get<0>(args), std::get<1>(args), std::get<2>(args),
+                                                   std::get<3>(args), FindFrameModel(GetMediator()));
+    if (!text.empty()) SessionInfoAddLine(text, 0);
+}
+
+void SessionRoomVideoSiezeChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* size = dynamic_cast<const TAbsMesssageArg<IntIntArgs>*>(record);
+    if (size == nullptr) return;
+    FrameModel* frame = FindFrameModel(GetMediator());
+    if (frame == nullptr) return;
+    frame->ApplyCaptureSize(std::get<0>(size->Get()), std::get<1>(size->Get()));
+    frame->RebuildCaptureSizeMenu();
+}
+
+void LocalVideoSizeChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    if (dynamic_cast<const TAbsMesssageArg<LocalVideoSizeArgs>*>(record) == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->UpdateSelfVideoInfo();
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->RetitleSelfWindow();
+}
+
+void ResetVideoParentMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* reset = dynamic_cast<const TAbsMesssageArg<IntIntArgs>*>(record);
+    if (reset == nullptr) return;
+    VideoPanelModel* video = FindVideoModel(GetMediator());
+    if (video != nullptr && std::get<0>(reset->Get()) == video->GetSelfId()) video->RefreshSelfWindow();
+}
+
+// ---- Layout and rotation --------------------------------------------------------------
+
+namespace {
+
+// In a ZEL Boss/Secretary conference the participant who unchecked "Follow
+// layout" keeps his own layout.
+bool KeepsOwnLayout(ConfUIModelMediator* mediator) {
+    if (ConfStateHolder::Instance()->GetConfMode() != 3 || !Session().IsZELSession()) return false;
+    FrameModel* frame = FindFrameModel(mediator);
+    return frame != nullptr && !frame->IsFollowLayout();
+}
+
+// The own camera's parameters for a frame layout command at the configured
+// quality; size in capture packing.
+struct CameraParams {
+    int32_t size = 0;
+    int kbps = 0;
+    int fps = 0;
+};
+
+CameraParams PolicyParams(ConfCommandDistributor& distributor, int command) {
+    const int tier = Session().GetVideoQuality();
+    CameraParams params;
+    params.size = UIFrameHelper::PackedSizeSwap(distributor.GetVideoMode(command, tier));
+    params.kbps = distributor.GetVideoBps(command, tier);
+    params.fps = distributor.GetFrameRateForSize(&params.size, params.kbps);
+    return params;
+}
+
+}  // namespace
+
+void LayoutChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    if (KeepsOwnLayout(GetMediator())) return;
+    const auto* layout = dynamic_cast<const AbsMessageArgs*>(record);
+    if (layout == nullptr) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->LayoutChangedNtf(layout->GetValue());
+}
+
+void PresenterTabItemChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* tab = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (tab == nullptr) return;
+    // The data panel's tab follows with the misc panel's model.
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ApplyShareOwnerMode(std::get<0>(tab->Get()));
+}
+
+void RotationLayoutMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* rotation = dynamic_cast<const TAbsMesssageArg<RotationLayoutArgs>*>(record);
+    if (rotation == nullptr) return;
+    const RotationLayoutArgs& args = rotation->Get();
+    int layout = std::get<0>(args);
+    if (layout < 1 || layout > 14) {
+        wxOnAssert(kSource, __LINE__, "RotationLayoutMsgVisitor::OnAction", "0", static_cast<const char*>(nullptr));
+        // The server's "no layout" means the two-video layout.
+        if (layout != 0) return;
+        layout = 2;
+    }
+    ConfUIModelMediator* mediator = GetMediator();
+    if (KeepsOwnLayout(mediator)) return;
+
+    // The server's parameters hold unless its size is not the one this
+    // client's policy gives the layout.
+    ConfCommandDistributor distributor;
+    const int command = mediator->MapLayout(layout);
+    const int32_t serverSize = std::get<1>(args);
+    CameraParams params{UIFrameHelper::PackedSizeSwap(serverSize), std::get<3>(args), std::get<4>(args)};
+    if (distributor.GetVideoMode(command, Session().GetVideoQuality()) != serverSize)
+        params = PolicyParams(distributor, command);
+
+    VideoPanelModel* video = FindVideoModel(mediator);
+    if (video == nullptr) return;
+    const std::shared_ptr<IUser> self = video->GetSelf();
+    if (mediator->GetMedia() != nullptr) {
+        bool send = true;
+        if (ConfStateHolder::Instance()->GetConfMode() == 3) {
+            distributor.PushVideoSize(&params.size);
+            // The boss's camera follows the slide layouts while he speaks.
+            send = self->IsBoss() && self->IsSpeaking() && ConfCommandDistributor::IsSlideLayout(command);
+        } else if (self->IsPresenter()) {
+            // The presenter chose the layout and keeps his own.
+            return;
+        }
+        if (send) distributor.SetChannelVideoParams(std::get<2>(args), params.size, params.kbps, params.fps);
+    }
+    if (FrameModel* frame = FindFrameModel(mediator)) {
+        frame->RelayNtf(66, layout, false);
+        // The own application share's encoding follows with the share's model.
+        video->RotationLayoutNtf(layout);
+    }
+}
+
+void RotationVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* rotation = dynamic_cast<const TAbsMesssageArg<RotationVideoArgs>*>(record);
+    if (rotation == nullptr) return;
+    // The record owns its entries.
+    const RotationVideoArgs& args = rotation->Get();
+    const int count = std::get<1>(args);
+    if (count == 0) return;
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->RotationVideoNtf(std::get<2>(args), count);
+}
+
+void BigConfViewChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* views = dynamic_cast<const TAbsMesssageArg<IntIntArgs>*>(record);
+    if (views == nullptr) return;
+    const int main = std::get<0>(views->Get());
+    const int second = std::get<1>(views->Get());
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetBigConfViewMain(main);
+    state->SetBigConfViewSecond(second);
+    ConfUIModelMediator* mediator = GetMediator();
+    VideoPanelModel* video = FindVideoModel(mediator);
+    if (video == nullptr) return;
+    // A speaker who is seen (or is the boss) sends for the second view.
+    const std::shared_ptr<IUser> self = video->GetSelf();
+    const bool seen = video->HasWindowFor(video->GetSelfId(), 0) || self->IsBoss();
+    const int view = self->IsSpeaking() && seen ? second : main;
+    ConfCommandDistributor distributor;
+    const CameraParams params = PolicyParams(distributor, mediator->MapLayout(view));
+    distributor.SetChannelVideoParams(0, params.size, params.kbps, params.fps);
+}
+
+// ---- Banner -------------------------------------------------------------------------------
+
+void SetBannerMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* banner = dynamic_cast<const TAbsMesssageArg<U16TextArgs>*>(record);
+    if (banner == nullptr) return;
+    const int userId = std::get<0>(banner->Get());
+    const wxString text = std::get<1>(banner->Get());
+    ConfUIModelMediator* mediator = GetMediator();
+    VideoPanelModel* video = FindVideoModel(mediator);
+    if (video == nullptr) return;
+    if (userId == video->GetSelfId()) {
+        // The own name as banner is no banner of its own.
+        meetingdesk::ConfigHolder::Instance()->GetGeneral().SetBannerText(
+            text == Session().GetClientDisplayName() ? wxString() : text);
+        if (FrameModel* frame = FindFrameModel(mediator)) frame->UpdateSelfVideoInfo();
+    }
+    video->SetBannerNtf(userId, text);
+    if (ParticipantListModel* list = FindListModel(mediator)) list->OnUsersStateChanged(0);
+}
+
+void EnableBannerMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* banner = dynamic_cast<const TAbsMesssageArg<BannerInfoArgs>*>(record);
+    if (banner == nullptr) return;
+    const tag_BannerInfo copy = std::get<0>(banner->Get());
+    if (FrameModel* frame = FindFrameModel(GetMediator())) frame->CheckButton31(copy.on != 0);
+    if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->EnableBannerNtf(copy);
+}
+
 // The other families' reactions come with them; until then a record is taken
 // and nothing changes.
 #define V7_EMPTY_ACTION(Class) \
     void Class::OnAction(IMessageArgs* /*record*/) {}
 #define V7_OTHER_FAMILIES(X) \
-    X(AudioMeterMsgVisitor) X(VideoBpsMsgVisitor) X(DrawingVideoMsgVisitor) X(OpenVideoChannelMsgVisitor) \
-    X(CloseVideoChannelMsgVisitor) X(RemoteVideoMsgVisitor) X(RemoteAudioMsgVisitor) X(LayoutChangedMsgVisitor) \
     X(PollingMsgVisitor) X(FileTransMsgVistor) X(AppShareStatusMsgVisitor) X(ReloadTocMsgVisitor) \
     X(AppShareGoToTocMsgVisitor) X(AppShareVideoDataMsgVisitor) X(AppShareDeleteTocMsgVisitor) \
-    X(LocalVideoMsgVisitor) X(LocalAudioMsgVisitor) X(MicVolumeChangedMsgVisitor) X(SpeakerVolumeChangedVisitor) \
-    X(SpeakerMuteChangedMsgVisitor) X(MicMuteChangedMsgVisitor) X(EnableStartSecondEyeMsgVisitor) \
-    X(RenderSecondEyeVideoMsgVisitor) X(OpenSecondEyeViewSideMsgVisitor) X(SecondEyePlayingProgressMsgVisitor) \
-    X(StopSecondEyeViewSideMsgVisitor) X(SecondEyeSpeakerVolumeMsgVisitor) X(SecondEyeAudioMeterMsgVisitor) \
-    X(RequestUserToStartScreenSharingMsgVisitor) X(FullAppShareViewMsgVisitor) \
-    X(RestoreShareEncodingSizeMsgVisitor) X(SetBannerMsgVisitor) X(EnableBannerMsgVisitor) \
-    X(EnableRecordingMsgVisitor) X(CloseSpecifiedShareMsgVisitor) X(ShowAppShareViewerMsgVisitor) \
-    X(EnableStartingAppShareMsgVisitor) X(OpenAppShareViewerMsgVisitor) X(CloseAppShareviewerMsgVisitor) \
-    X(BigConfViewChangedMsgVisitor) X(ResetVideoParentMsgVisitor) X(ScreenHolderChangedMsgVisitor) \
-    X(LocalVideoSizeChangedMsgVisitor) X(RecorderSavingStatusMsgVisitor) \
-    X(SessionRoomVideoSiezeChangedMsgVisitor) X(HardwareGraphicsAcceMsgVisitor) X(AppShareOpenStatusMsgVisitor) \
-    X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor) X(StartScreenSharingMsgVisitor) \
-    X(AttachScreenShareViewMsgVisitor) X(StopScreenSharingMsgVisitor) X(DrawScreenShareVideoMsgVisitor) \
-    X(ActivateVideoMsgVisitor) X(RotationLayoutMsgVisitor) X(RotationVideoMsgVisitor) \
-    X(EnableSessionAudioMsgVisitor) X(EnableSessionVideoMsgVisitor) X(PresenterTabItemChangedMsgVisitor)
+    X(EnableStartSecondEyeMsgVisitor) X(RenderSecondEyeVideoMsgVisitor) X(OpenSecondEyeViewSideMsgVisitor) \
+    X(SecondEyePlayingProgressMsgVisitor) X(StopSecondEyeViewSideMsgVisitor) X(SecondEyeSpeakerVolumeMsgVisitor) \
+    X(SecondEyeAudioMeterMsgVisitor) X(RequestUserToStartScreenSharingMsgVisitor) X(FullAppShareViewMsgVisitor) \
+    X(RestoreShareEncodingSizeMsgVisitor) X(EnableRecordingMsgVisitor) X(CloseSpecifiedShareMsgVisitor) \
+    X(ShowAppShareViewerMsgVisitor) X(EnableStartingAppShareMsgVisitor) X(OpenAppShareViewerMsgVisitor) \
+    X(CloseAppShareviewerMsgVisitor) X(ScreenHolderChangedMsgVisitor) X(RecorderSavingStatusMsgVisitor) \
+    X(AppShareOpenStatusMsgVisitor) X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor) \
+    X(StartScreenSharingMsgVisitor) X(AttachScreenShareViewMsgVisitor) X(StopScreenSharingMsgVisitor) \
+    X(DrawScreenShareVideoMsgVisitor)
 V7_OTHER_FAMILIES(V7_EMPTY_ACTION)
 #undef V7_OTHER_FAMILIES
 #undef V7_EMPTY_ACTION

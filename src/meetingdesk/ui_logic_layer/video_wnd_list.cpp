@@ -1,9 +1,9 @@
 #include "ui_logic_layer/video_wnd_list.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "controls/video_wnd.h"
+#include "ui_logic_layer/video_rotation.h"
 
 void VideoWndList::DestroyAll() {
     for (VideoWnd* window : m_windows)
@@ -89,18 +89,6 @@ int VideoWndList::CountAttached() const {
                                           [](VideoWnd* window) { return window != nullptr && !window->IsFloating(); }));
 }
 
-namespace {
-
-RotationFactory::Maker& TheMaker() {
-    static RotationFactory::Maker maker;
-    return maker;
-}
-
-}  // namespace
-
-void RotationFactory::SetMaker(Maker maker) { TheMaker() = std::move(maker); }
-
 IClientVideoRotation* RotationFactory::CreateGlobalRotation(int /*kind*/) {
-    const Maker& maker = TheMaker();
-    return maker ? maker(m_pWaiting, m_pShown, m_pOpened, m_pModel) : nullptr;
+    return new GlobalRotation(m_pWaiting, m_pShown, m_pOpened, m_pModel);
 }

@@ -4,11 +4,11 @@
 // rotation object over those lists. The windows are not owned: only
 // DestroyAll destroys them. GUI thread only.
 
-#include <functional>
+#include <cstddef>
 #include <list>
 
 class VideoWnd;
-class IViewModel;
+class VideoPanelModel;
 class IClientVideoRotation;
 
 class VideoWndList {
@@ -18,7 +18,7 @@ public:
     VideoWndList() = default;
     virtual ~VideoWndList() = default;
 
-    size_t GetCount() const { return m_windows.size(); }
+    std::size_t GetCount() const { return m_windows.size(); }
     void Clear() { m_windows.clear(); }
     // The toolkit's deferred destruction of every window, then Clear.
     void DestroyAll();
@@ -48,24 +48,19 @@ private:
     std::list<VideoWnd*> m_windows;
 };
 
-// Makes the rotation object over the video panel model's lists; the
-// rotation itself comes with the video panel.
+// Makes the rotation object over the video panel model's lists.
 class RotationFactory {
 public:
-    using Maker = std::function<IClientVideoRotation*(VideoWndList* waiting, VideoWndList* shown,
-                                                      VideoWndList* opened, IViewModel* model)>;
-
-    RotationFactory(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened, IViewModel* model)
+    RotationFactory(VideoWndList* waiting, VideoWndList* shown, VideoWndList* opened, VideoPanelModel* model)
         : m_pWaiting(waiting), m_pShown(shown), m_pOpened(opened), m_pModel(model) {}
 
-    // Every kind gets the one rotation there is; owned by the caller, null
-    // while no maker is installed.
+    // Every kind gets the one rotation there is, a GlobalRotation; owned by
+    // the caller.
     IClientVideoRotation* CreateGlobalRotation(int kind);
-    static void SetMaker(Maker maker);
 
 private:
     VideoWndList* m_pWaiting;
     VideoWndList* m_pShown;
     VideoWndList* m_pOpened;
-    IViewModel* m_pModel;
+    VideoPanelModel* m_pModel;
 };
