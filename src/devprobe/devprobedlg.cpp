@@ -40,7 +40,7 @@ int PageOfButton(int id) {
 // A picture button that draws only its picture and shows its text as tooltip.
 wxBitmapButton* PictureButton(wxWindow* parent, int id, const wxBitmap& picture, const wxString& tooltip,
                               const wxBitmap& disabled = wxNullBitmap) {
-    auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBORDER_NONE);
     if (disabled.IsOk()) button->SetBitmapDisabled(disabled);
     button->SetToolTip(tooltip);
     return button;

@@ -84,16 +84,19 @@ void wxProgress::DoDraw(wxDC& dc, const wxRect& rect) {
     const int w = rect.GetWidth();
     const int h = rect.GetHeight();
 
+    // The field and its one-pixel edges are filled rectangles: a line of a
+    // cairo context would be smoothed across two rows.
+    const auto fillRect = [&dc](int x, int y, int width, int height, const wxColour& colour) {
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawRectangle(x, y, width, height);
+    };
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(kFieldColour));
-    dc.DrawRectangle(0, 0, w, h);
-    // Dark top and left, light bottom and right: a sunken field.
-    dc.SetPen(wxPen(kShadowColour, 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(0, 0, w, 0);
-    dc.DrawLine(0, 0, 0, h);
-    dc.SetPen(wxPen(*wxWHITE, 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(0, h - 1, w, h - 1);
-    dc.DrawLine(w - 1, 0, w - 1, h);
+    fillRect(0, 0, w, h, kFieldColour);
+    // Dark top and left, then light bottom and right: a sunken field.
+    fillRect(0, 0, w, 1, kShadowColour);
+    fillRect(0, 0, 1, h, kShadowColour);
+    fillRect(0, h - 1, w, 1, *wxWHITE);
+    fillRect(w - 1, 0, 1, h, *wxWHITE);
 
     if (IsSmooth()) return;
 
@@ -107,10 +110,8 @@ void wxProgress::DoDraw(wxDC& dc, const wxRect& rect) {
     const long long scaled = static_cast<long long>(m_nValue) * count / range;
     const int lit = static_cast<int>(std::clamp<long long>(scaled, 0, count));
 
-    dc.SetPen(*wxTRANSPARENT_PEN);
     const auto fill = [&](int from, int to, const wxColour& colour) {
-        dc.SetBrush(wxBrush(colour));
-        for (int i = from; i < to; ++i) dc.DrawRectangle(2 + i * step, 2, segment, h - 4);
+        for (int i = from; i < to; ++i) fillRect(2 + i * step, 2, segment, h - 4, colour);
     };
     if (m_bZones && !m_zones.empty()) {
         int start = 0;
