@@ -80,6 +80,17 @@ wxBoxSizer* SignAndChoiceRow(wxWindow* page, int signId, const wxBitmap& sign, i
     return row;
 }
 
+// An audio page's layout: the sign and the device choice on top, then a column
+// that takes the rest of the page, which the caller fills.
+wxBoxSizer* AudioPageColumn(wxPanel* page, int signId, const wxBitmap& sign, int choiceId) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(outer);
+    outer->Add(SignAndChoiceRow(page, signId, sign, choiceId), 0, wxEXPAND | wxALL, 5);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    outer->Add(column, 1, wxEXPAND | wxALL, 5);
+    return column;
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(devprobedlg, wxDialog)
@@ -234,13 +245,7 @@ wxPanel* devprobedlg::CreateVideoCapturePage() {
 
 wxPanel* devprobedlg::CreateAudioCapturePage() {
     wxPanel* page = ::PagePanel(this, ID_CAPTURE_PAGE, *wxWHITE);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(outer);
-    outer->Add(SignAndChoiceRow(page, ID_CAPTURE_SIGN, m_pictures.small[kSmallCaptureSign], ID_MICROPHONES), 0,
-               wxEXPAND | wxALL, 5);
-
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    outer->Add(column, 1, wxEXPAND | wxALL, 5);
+    wxBoxSizer* column = AudioPageColumn(page, ID_CAPTURE_SIGN, m_pictures.small[kSmallCaptureSign], ID_MICROPHONES);
     column->Add(Line(page), 0, wxEXPAND | wxALL, 5);
 
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
@@ -257,53 +262,41 @@ wxPanel* devprobedlg::CreateAudioCapturePage() {
     sentence->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     texts->Add(sentence, 0, wxEXPAND | wxALL, 5);
 
-    auto* volumeRow = new wxBoxSizer(wxHORIZONTAL);
-    column->Add(volumeRow, 0, wxEXPAND, 0);
-    volumeRow->Add(new wxSlider(page, ID_CAPTURE_VOLUME, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
-                                wxSL_HORIZONTAL),
-                   1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
-    volumeRow->Add(PictureButton(page, ID_ADVANCED_CAPTURE, m_pictures.small[kSmallSettings],
-                                 _("Advanced Audio Capture Settings"), m_pictures.small[kSmallSettingsDisabled]),
-                   0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-
-    column->Add(Meter(page, ID_CAPTURE_METER), 0, wxEXPAND | wxALL, 5);
-    column->Add(5, 5, 0, 0, 0);
-    column->Add(Line(page), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    column->Add(Hint(page, _("Please adjust the microphone volume control to get proper audio input level")), 0,
-                wxEXPAND | wxALL, 5);
+    AddVolumeControls(page, column, ID_CAPTURE_VOLUME, ID_ADVANCED_CAPTURE, _("Advanced Audio Capture Settings"),
+                      ID_CAPTURE_METER,
+                      _("Please adjust the microphone volume control to get proper audio input level"));
     return page;
 }
 
 wxPanel* devprobedlg::CreateAudioPlaybackPage() {
     wxPanel* page = ::PagePanel(this, ID_PLAYBACK_PAGE, *wxWHITE);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(outer);
-    outer->Add(SignAndChoiceRow(page, ID_PLAYBACK_SIGN, m_pictures.small[kSmallPlaybackSign], ID_SPEAKERS), 0,
-               wxEXPAND | wxALL, 5);
-
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    outer->Add(column, 1, wxEXPAND | wxALL, 5);
+    wxBoxSizer* column = AudioPageColumn(page, ID_PLAYBACK_SIGN, m_pictures.small[kSmallPlaybackSign], ID_SPEAKERS);
     column->Add(Line(page), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     column->Add(5, 5, 0, 0, 0);
     column->Add(PictureButton(page, ID_PLAY_TEST_SOUND, m_pictures.small[kSmallStart], _("Play Test Sound"),
                               m_pictures.small[kSmallStartDisabled]),
                 0, wxALL, 5);
 
+    AddVolumeControls(page, column, ID_PLAYBACK_VOLUME, ID_ADVANCED_PLAYBACK, _("Advanced Audio Playback Settings"),
+                      ID_PLAYBACK_METER, _("Please adjust speakers volume control to get proper audio playback"));
+    return page;
+}
+
+// The lower part of both audio pages: the volume slider with the button of the
+// system's volume panel, the level meter, a line and the adjustment hint.
+void devprobedlg::AddVolumeControls(wxPanel* page, wxBoxSizer* column, int sliderId, int advancedId,
+                                    const wxString& advancedTooltip, int meterId, const wxString& hint) {
     auto* volumeRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(volumeRow, 0, wxEXPAND, 0);
-    volumeRow->Add(new wxSlider(page, ID_PLAYBACK_VOLUME, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
-                                wxSL_HORIZONTAL),
-                   1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
-    volumeRow->Add(PictureButton(page, ID_ADVANCED_PLAYBACK, m_pictures.small[kSmallSettings],
-                                 _("Advanced Audio Playback Settings"), m_pictures.small[kSmallSettingsDisabled]),
+    volumeRow->Add(new wxSlider(page, sliderId, 0, 0, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL), 1,
+                   wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+    volumeRow->Add(PictureButton(page, advancedId, m_pictures.small[kSmallSettings], advancedTooltip,
+                                 m_pictures.small[kSmallSettingsDisabled]),
                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-
-    column->Add(Meter(page, ID_PLAYBACK_METER), 0, wxEXPAND | wxALL, 5);
+    column->Add(Meter(page, meterId), 0, wxEXPAND | wxALL, 5);
     column->Add(5, 5, 0, 0, 0);
     column->Add(Line(page), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    column->Add(Hint(page, _("Please adjust speakers volume control to get proper audio playback")), 0,
-                wxEXPAND | wxALL, 5);
-    return page;
+    column->Add(Hint(page, hint), 0, wxEXPAND | wxALL, 5);
 }
 
 wxPanel* devprobedlg::CreatePreviewPage() {

@@ -71,6 +71,8 @@ private:
     wxPanel* CreateAudioCapturePage();
     wxPanel* CreateAudioPlaybackPage();
     wxPanel* CreatePreviewPage();
+    void AddVolumeControls(wxPanel* page, wxBoxSizer* column, int sliderId, int advancedId,
+                           const wxString& advancedTooltip, int meterId, const wxString& hint);
     wxPanel* PagePanel(int page) const { return m_pages[static_cast<size_t>(page)]; }
     // Ends the wizard with `code` after the devices were stopped and the settings saved.
     void Finish(int code, bool showAVWizard);

@@ -86,14 +86,6 @@ void RemoveProfileConfig() {
     std::system(("rm -rf '" + GetPellinord7ProfileDir() + "/config'").c_str());
 }
 
-void Click(wxWindow* dialog, int id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
     return v7test::WaitFor(
         [&] {

@@ -15,6 +15,7 @@
 
 #include "device_logic.h"
 #include "devprobedlg.h"
+#include "wx_test_app.h"
 
 namespace devprobe_test {
 
@@ -85,8 +86,7 @@ void WriteGeneralIni(const std::string& text);
 // Removes the profile's config folder with everything in it.
 void RemoveProfileConfig();
 
-// A button press as the button itself reports it.
-void Click(wxWindow* dialog, int id);
+using v7test::Click;
 // Lets pending events run until `ready` holds, at most `timeoutMs`.
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = 5000);
 // Lets the window be drawn: pending paints and size allocations.

@@ -2,46 +2,17 @@
 // a toolkit assertion or a crash into finite numbers, and what a save of them
 // writes reads back the same, saved again or not.
 
-#include <unistd.h>
-#include <wx/debug.h>
 #include <wx/init.h>
-#include <wx/string.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "device_settings.h"
-#include "fuzz_support.h"
+#include "fuzz_wx_support.h"
 
 namespace {
-
-void AbortOnAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-    std::fprintf(stderr, "toolkit assertion at %s:%d: %s %s\n", file.utf8_string().c_str(), line,
-                 cond.utf8_string().c_str(), msg.utf8_string().c_str());
-    std::abort();
-}
-
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/v7-fuzz-devprobe-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) v7fuzz::Fail("no temporary folder");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const TempFolder folder;
-    return folder.path;
-}
 
 bool Same(const DeviceSettings& a, const DeviceSettings& b) {
     return a.bShowAVWizard == b.bShowAVWizard && a.bVideoDisabled == b.bVideoDisabled &&
@@ -59,16 +30,12 @@ bool Same(const DeviceSettings& a, const DeviceSettings& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool initialised = [] {
         wxInitialize();
-        wxSetAssertHandler(&AbortOnAssertion);
+        wxSetAssertHandler(&v7fuzz::AbortOnAssertion);
         return true;
     }();
     (void)initialised;
 
-    const std::string input = Folder() + "/general.ini";
-    std::FILE* file = std::fopen(input.c_str(), "wb");
-    if (file == nullptr) v7fuzz::Fail("input file not written");
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string input = v7fuzz::WriteInputFile("general.ini", data, size);
 
     DeviceSettings first;
     if (LoadDeviceSettings(input, first) != DeviceSettingsRead::kRead) return 0;
@@ -76,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   std::isfinite(first.dAECRatio));
 
     // Written once, the values take their two-decimal form; from then on they stay.
-    const std::string once = Folder() + "/once.ini";
-    const std::string twice = Folder() + "/twice.ini";
+    const std::string once = v7fuzz::TempFolder() + "/once.ini";
+    const std::string twice = v7fuzz::TempFolder() + "/twice.ini";
     std::remove(once.c_str());
     std::remove(twice.c_str());
     V7_FUZZ_CHECK(SaveDeviceSettings(once, first, true));
