@@ -2,6 +2,7 @@
 // window tree holds them, the pages, dragging with the real pointer, the
 // three endings and the settings they save.
 #include <gdk/gdkx.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -486,6 +487,13 @@ TEST(WizardEndings, EachEndingStopsTheDevicesThenSavesAndGivesItsCode) {
         EXPECT_EQ(script->Count("StopDevices"), 1);
         ASSERT_TRUE(script->settingsFileAtStop.has_value());
         EXPECT_FALSE(*script->settingsFileAtStop);  // saved only after the devices stopped
+
+        // The folders and the file are made for the owner alone.
+        struct stat info {};
+        ASSERT_EQ(::stat(GeneralIniPath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat((GetPellinord7ProfileDir() + "/config").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
 
         // The box was left as it opened (checked): the wizard is not shown again.
         const std::string saved = ReadGeneralIni();
