@@ -39,7 +39,8 @@ std::optional<int> ParseLeadingInt(std::string_view text) {
 
 std::string FormatTwoDecimals(double value) {
     char text[512];  // room for the largest double in fixed notation
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     return error == std::errc() ? std::string(text, end) : std::string("0.00");
 }
 

@@ -16,7 +16,8 @@ namespace {
 namespace g = general_ini;
 
 // The wizard is not shown again unless the file asks for it.
-constexpr BoolKey kShowAVWizard{g::kConference, g::kShowAVWizard.szName, g::kShowAVWizardDeviceTesterDefault};
+constexpr BoolKey kShowAVWizard{g::kConference, g::kShowAVWizard.szName,
+                                g::kShowAVWizardDeviceTesterDefault};
 
 // Settings folders are the owner's alone.
 constexpr int kPrivateFolderMode = 0700;
@@ -39,7 +40,8 @@ const TextField kDeviceTexts[] = {
 // The key's text (its default text when it is missing) as a number; the value
 // stays as it was when the text holds none.
 void ReadDecimal(const CIniImage& image, const TextKey& key, double& value) {
-    if (const std::optional<double> read = number_text::ParseLeadingDecimal(image.Read(key))) value = *read;
+    if (const std::optional<double> read = number_text::ParseLeadingDecimal(image.Read(key)))
+        value = *read;
 }
 
 void ReadInteger(const CIniImage& image, const IntKey& key, int& value) {
@@ -61,7 +63,8 @@ bool MakeFolderOf(const std::string& path, std::string* error) {
 
 }  // namespace
 
-DeviceSettingsRead LoadDeviceSettings(const std::string& path, DeviceSettings& settings, std::string* error) {
+DeviceSettingsRead LoadDeviceSettings(const std::string& path, DeviceSettings& settings,
+                                      std::string* error) {
     settings.dAGCFactor = 1.0;
     settings.bShowAVWizard = false;
     settings.bVideoDisabled = false;
@@ -82,25 +85,34 @@ DeviceSettingsRead LoadDeviceSettings(const std::string& path, DeviceSettings& s
     return DeviceSettingsRead::kRead;
 }
 
-bool SaveDeviceSettings(const std::string& path, const DeviceSettings& settings, bool withShowAVWizard,
-                        std::string* error) {
+bool SaveDeviceSettings(const std::string& path, const DeviceSettings& settings,
+                        bool withShowAVWizard, std::string* error) {
     if (!MakeFolderOf(path, error)) return false;
     struct stat info {};
     // A file that is there but cannot be read is not replaced by one that
     // holds only these keys.
-    const std::unique_ptr<CIniImage> image =
-        ::lstat(path.c_str(), &info) != 0 ? CIniImage::FromBytes("") : CIniImage::FromFile(path, error);
+    const std::unique_ptr<CIniImage> image = ::lstat(path.c_str(), &info) != 0
+                                                 ? CIniImage::FromBytes("")
+                                                 : CIniImage::FromFile(path, error);
     if (!image) return false;
 
-    const char* group = g::kConference;
-    bool ok = image->WriteText(group, g::kAGCFactor.szName, number_text::FormatTwoDecimals(settings.dAGCFactor));
-    ok = image->WriteText(group, g::kAGCDefault.szName, number_text::FormatTwoDecimals(settings.dAGCDefault)) && ok;
-    ok = image->WriteInt(group, g::kAudioDelay.szName, settings.nAudioDelay) && ok;
-    ok = image->WriteText(group, g::kAECRatio.szName, number_text::FormatTwoDecimals(settings.dAECRatio)) && ok;
-    if (withShowAVWizard) ok = image->WriteBool(group, kShowAVWizard.szName, settings.bShowAVWizard) && ok;
-    ok = image->WriteBool(group, g::kVideoDisabled.szName, settings.bVideoDisabled) && ok;
+    // In this order: a key the file lacks is appended to the group.
+    bool ok = true;
+    const auto decimal = [&](const TextKey& key, double value) {
+        const std::string text = number_text::FormatTwoDecimals(value);
+        ok = image->WriteText(g::kConference, key.szName, text) && ok;
+    };
+    const auto flag = [&](const BoolKey& key, bool value) {
+        ok = image->WriteBool(g::kConference, key.szName, value) && ok;
+    };
+    decimal(g::kAGCFactor, settings.dAGCFactor);
+    decimal(g::kAGCDefault, settings.dAGCDefault);
+    ok = image->WriteInt(g::kConference, g::kAudioDelay.szName, settings.nAudioDelay) && ok;
+    decimal(g::kAECRatio, settings.dAECRatio);
+    if (withShowAVWizard) flag(kShowAVWizard, settings.bShowAVWizard);
+    flag(g::kVideoDisabled, settings.bVideoDisabled);
     for (const TextField& field : kDeviceTexts) {
-        ok = image->WriteText(group, field.key.szName, settings.*field.member) && ok;
+        ok = image->WriteText(g::kConference, field.key.szName, settings.*field.member) && ok;
     }
     if (!ok) {
         if (error != nullptr) *error = "The settings of " + path + " cannot be changed.";

@@ -5,16 +5,16 @@
 
 enum DevprobeId {
     ID_DEVPROBEDLG = 10000,
-    ID_PREVIEW_PAGE = 10001,       // panel of page 0
-    ID_ENTER = 10002,              // "Enter Conference Room"
+    ID_PREVIEW_PAGE = 10001,  // panel of page 0
+    ID_ENTER = 10002,         // "Enter Conference Room"
     ID_EXIT = 10003,
     ID_VIDEO_PAGE_BUTTON = 10004,  // page buttons 1 to 3; page 0's is ID_PREVIEW_PAGE_BUTTON
     ID_CAPTURE_PAGE_BUTTON = 10005,
     ID_PLAYBACK_PAGE_BUTTON = 10006,
-    ID_VIDEO_PAGE = 10007,         // panel of page 1
-    ID_CAPTURE_PAGE = 10008,       // panel of page 2
-    ID_PLAYBACK_PAGE = 10009,      // panel of page 3
-    ID_PREVIEW_AREA = 10010,       // 320x240, on the preview page
+    ID_VIDEO_PAGE = 10007,     // panel of page 1
+    ID_CAPTURE_PAGE = 10008,   // panel of page 2
+    ID_PLAYBACK_PAGE = 10009,  // panel of page 3
+    ID_PREVIEW_AREA = 10010,   // 320x240, on the preview page
     ID_PREVIEW_METER = 10011,
     ID_PREVIEW_VIDEO_ENABLE = 10012,  // "Enable Video" of the preview page
     ID_DONT_SHOW_AGAIN = 10013,

@@ -16,7 +16,8 @@ template <size_t N>
 void CutStrip(const wxImage& strip, std::array<wxBitmap, N>& pictures) {
     const int side = strip.GetHeight();
     for (size_t i = 0; i < N; ++i) {
-        pictures[i] = wxBitmap(strip.GetSubImage(wxRect(static_cast<int>(i) * side, 0, side, side)));
+        pictures[i] =
+            wxBitmap(strip.GetSubImage(wxRect(static_cast<int>(i) * side, 0, side, side)));
     }
 }
 
@@ -33,7 +34,8 @@ DevprobePictures LoadDevprobePictures(const std::string& programDir) {
     if (wxFileName::FileExists(skinned)) {
         wxLogNull quiet;  // a broken file keeps the built-in face without a message
         wxImage image;
-        if (image.LoadFile(skinned, wxBITMAP_TYPE_PNG) && image.IsOk()) pictures.enter = wxBitmap(image);
+        if (image.LoadFile(skinned, wxBITMAP_TYPE_PNG) && image.IsOk())
+            pictures.enter = wxBitmap(image);
     }
     return pictures;
 }

@@ -25,7 +25,8 @@ enum SmallPicture {
 };
 
 struct DevprobePictures {
-    std::array<wxBitmap, 4> pages;  // by page: preview, video capture, audio capture, audio playback
+    std::array<wxBitmap, 4>
+        pages;  // by page: preview, video capture, audio capture, audio playback
     std::array<wxBitmap, kSmallPictureCount> small;
     wxBitmap exit;
     wxBitmap enter;

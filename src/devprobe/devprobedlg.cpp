@@ -10,8 +10,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include <algorithm>
-
 #include "config/config_paths.h"
 #include "config/general_keys.h"
 #include "platform/debug_trace.h"
@@ -29,18 +27,23 @@ constexpr int kHintWrapWidth = 250;
 // The page that each page button shows.
 int PageOfButton(int id) {
     switch (id) {
-        case ID_VIDEO_PAGE_BUTTON: return kVideoCapturePage;
-        case ID_CAPTURE_PAGE_BUTTON: return kAudioCapturePage;
-        case ID_PLAYBACK_PAGE_BUTTON: return kAudioPlaybackPage;
+        case ID_VIDEO_PAGE_BUTTON:
+            return kVideoCapturePage;
+        case ID_CAPTURE_PAGE_BUTTON:
+            return kAudioCapturePage;
+        case ID_PLAYBACK_PAGE_BUTTON:
+            return kAudioPlaybackPage;
         case ID_PREVIEW_PAGE_BUTTON:
-        default: return kPreviewPage;
+        default:
+            return kPreviewPage;
     }
 }
 
 // A picture button that draws only its picture and shows its text as tooltip.
-wxBitmapButton* PictureButton(wxWindow* parent, int id, const wxBitmap& picture, const wxString& tooltip,
-                              const wxBitmap& disabled = wxNullBitmap) {
-    auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBORDER_NONE);
+wxBitmapButton* PictureButton(wxWindow* parent, int id, const wxBitmap& picture,
+                              const wxString& tooltip, const wxBitmap& disabled = wxNullBitmap) {
+    auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize,
+                                      wxBU_AUTODRAW | wxBORDER_NONE);
     if (disabled.IsOk()) button->SetBitmapDisabled(disabled);
     button->SetToolTip(tooltip);
     return button;
@@ -93,6 +96,7 @@ wxBoxSizer* AudioPageColumn(wxPanel* page, int signId, const wxBitmap& sign, int
 
 }  // namespace
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(devprobedlg, wxDialog)
     EVT_INIT_DIALOG(devprobedlg::OnInitDialog)
     EVT_CLOSE(devprobedlg::OnCloseWindow)
@@ -121,11 +125,15 @@ wxBEGIN_EVENT_TABLE(devprobedlg, wxDialog)
     EVT_CHECKBOX(ID_PREVIEW_VIDEO_ENABLE, devprobedlg::OnEnableVideo)
     EVT_BUTTON(ID_ENTER, devprobedlg::OnEnterClick)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-devprobedlg::devprobedlg() { Init(); }
+    devprobedlg::devprobedlg() {
+    Init();
+}
 
-devprobedlg::devprobedlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                         const wxSize& size, long style, std::unique_ptr<CDeviceLogic> logic) {
+devprobedlg::devprobedlg(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style,
+                         std::unique_ptr<CDeviceLogic> logic) {
     Init();
     if (logic) m_pLogic = std::move(logic);
     Create(parent, id, caption, pos, size, style);
@@ -141,8 +149,8 @@ void devprobedlg::Init() {
     m_micTestTimer.SetOwner(this, ID_MIC_TEST_TIMER);
 }
 
-bool devprobedlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                         const wxSize& size, long style) {
+bool devprobedlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
@@ -174,7 +182,8 @@ void devprobedlg::CreateControls() {
     top->Add(new wxStaticText(this, wxID_STATIC, _("Meetingdesk A/V Test")), 0,
              wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
     top->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    top->Add(PictureButton(this, ID_EXIT, m_pictures.exit, _("Exit")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    top->Add(PictureButton(this, ID_EXIT, m_pictures.exit, _("Exit")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* pageButtons = new wxBoxSizer(wxHORIZONTAL);
     m_pMainSizer->Add(pageButtons, 0, wxEXPAND, 0);
@@ -189,9 +198,10 @@ void devprobedlg::CreateControls() {
         {ID_PLAYBACK_PAGE_BUTTON, kAudioPlaybackPage, _("Adjust Audio Playback")},
     };
     for (const auto& button : buttons) {
-        pageButtons->Add(PictureButton(this, button.id, m_pictures.pages[static_cast<size_t>(button.page)],
-                                       button.tooltip),
-                         1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        pageButtons->Add(
+            PictureButton(this, button.id, m_pictures.pages[static_cast<size_t>(button.page)],
+                          button.tooltip),
+            1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
 
     m_pages[kVideoCapturePage] = CreateVideoCapturePage();
@@ -210,7 +220,8 @@ void devprobedlg::CreateControls() {
     enter->SetDefault();
     bottom->Add(enter, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    m_pDontShowAgain = new wxCheckBox(this, ID_DONT_SHOW_AGAIN, _("Don't show this dialog next time"));
+    m_pDontShowAgain =
+        new wxCheckBox(this, ID_DONT_SHOW_AGAIN, _("Don't show this dialog next time"));
     m_pDontShowAgain->SetValue(true);
     m_pMainSizer->Add(m_pDontShowAgain, 0, wxALL, 5);
 
@@ -223,8 +234,9 @@ wxPanel* devprobedlg::CreateVideoCapturePage() {
     wxPanel* page = ::PagePanel(this, ID_VIDEO_PAGE, *wxWHITE);
     auto* column = new wxBoxSizer(wxVERTICAL);
     page->SetSizer(column);
-    column->Add(SignAndChoiceRow(page, ID_VIDEO_SIGN, m_pictures.small[kSmallVideoSign], ID_CAMERAS), 0,
-                wxEXPAND | wxALL, 5);
+    column->Add(
+        SignAndChoiceRow(page, ID_VIDEO_SIGN, m_pictures.small[kSmallVideoSign], ID_CAMERAS), 0,
+        wxEXPAND | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     column->Add(row, 1, wxEXPAND, 0);
@@ -232,10 +244,12 @@ wxPanel* devprobedlg::CreateVideoCapturePage() {
     row->Add(m_pVideoPreviewArea, 1, wxEXPAND | wxALL, 5);
     m_pVideoButtonColumn = new wxBoxSizer(wxVERTICAL);
     row->Add(m_pVideoButtonColumn, 0, wxEXPAND, 0);
-    m_pSelectInput = PictureButton(page, ID_SELECT_INPUT, m_pictures.small[kSmallSettings], _("Select Input"));
+    m_pSelectInput =
+        PictureButton(page, ID_SELECT_INPUT, m_pictures.small[kSmallSettings], _("Select Input"));
     m_pVideoButtonColumn->Add(m_pSelectInput, 0, wxALL, 5);
     m_pVideoButtonColumn->Add(
-        PictureButton(page, ID_VIDEO_SETTING, m_pictures.small[kSmallSettings], _("Video Setting")), 0, wxALL, 5);
+        PictureButton(page, ID_VIDEO_SETTING, m_pictures.small[kSmallSettings], _("Video Setting")),
+        0, wxALL, 5);
 
     auto* enable = new wxCheckBox(page, ID_VIDEO_ENABLE, _("Enable Video"));
     enable->SetValue(true);
@@ -245,53 +259,61 @@ wxPanel* devprobedlg::CreateVideoCapturePage() {
 
 wxPanel* devprobedlg::CreateAudioCapturePage() {
     wxPanel* page = ::PagePanel(this, ID_CAPTURE_PAGE, *wxWHITE);
-    wxBoxSizer* column = AudioPageColumn(page, ID_CAPTURE_SIGN, m_pictures.small[kSmallCaptureSign], ID_MICROPHONES);
+    wxBoxSizer* column =
+        AudioPageColumn(page, ID_CAPTURE_SIGN, m_pictures.small[kSmallCaptureSign], ID_MICROPHONES);
     column->Add(Line(page), 0, wxEXPAND | wxALL, 5);
 
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(testRow, 0, wxEXPAND, 0);
-    testRow->Add(PictureButton(page, ID_TEST_MICROPHONE, m_pictures.small[kSmallStart], _("Test Microphone"),
-                               m_pictures.small[kSmallStartDisabled]),
+    testRow->Add(PictureButton(page, ID_TEST_MICROPHONE, m_pictures.small[kSmallStart],
+                               _("Test Microphone"), m_pictures.small[kSmallStartDisabled]),
                  0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* texts = new wxBoxSizer(wxVERTICAL);
     testRow->Add(texts, 1, wxALIGN_CENTER_VERTICAL, 0);
-    texts->Add(new wxStaticText(page, wxID_STATIC, _("Please click test button and read following:")), 0,
-               wxEXPAND | wxALL, 5);
+    texts->Add(
+        new wxStaticText(page, wxID_STATIC, _("Please click test button and read following:")), 0,
+        wxEXPAND | wxALL, 5);
     auto* sentence = new wxStaticText(page, wxID_STATIC, _("I am testing microphone"));
     sentence->SetForegroundColour(kTestSentenceColour);
-    sentence->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    sentence->SetFont(
+        wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     texts->Add(sentence, 0, wxEXPAND | wxALL, 5);
 
-    AddVolumeControls(page, column, ID_CAPTURE_VOLUME, ID_ADVANCED_CAPTURE, _("Advanced Audio Capture Settings"),
-                      ID_CAPTURE_METER,
-                      _("Please adjust the microphone volume control to get proper audio input level"));
+    AddVolumeControls(
+        page, column, ID_CAPTURE_VOLUME, ID_ADVANCED_CAPTURE, _("Advanced Audio Capture Settings"),
+        ID_CAPTURE_METER,
+        _("Please adjust the microphone volume control to get proper audio input level"));
     return page;
 }
 
 wxPanel* devprobedlg::CreateAudioPlaybackPage() {
     wxPanel* page = ::PagePanel(this, ID_PLAYBACK_PAGE, *wxWHITE);
-    wxBoxSizer* column = AudioPageColumn(page, ID_PLAYBACK_SIGN, m_pictures.small[kSmallPlaybackSign], ID_SPEAKERS);
+    wxBoxSizer* column =
+        AudioPageColumn(page, ID_PLAYBACK_SIGN, m_pictures.small[kSmallPlaybackSign], ID_SPEAKERS);
     column->Add(Line(page), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     column->Add(5, 5, 0, 0, 0);
-    column->Add(PictureButton(page, ID_PLAY_TEST_SOUND, m_pictures.small[kSmallStart], _("Play Test Sound"),
-                              m_pictures.small[kSmallStartDisabled]),
+    column->Add(PictureButton(page, ID_PLAY_TEST_SOUND, m_pictures.small[kSmallStart],
+                              _("Play Test Sound"), m_pictures.small[kSmallStartDisabled]),
                 0, wxALL, 5);
 
-    AddVolumeControls(page, column, ID_PLAYBACK_VOLUME, ID_ADVANCED_PLAYBACK, _("Advanced Audio Playback Settings"),
-                      ID_PLAYBACK_METER, _("Please adjust speakers volume control to get proper audio playback"));
+    AddVolumeControls(page, column, ID_PLAYBACK_VOLUME, ID_ADVANCED_PLAYBACK,
+                      _("Advanced Audio Playback Settings"), ID_PLAYBACK_METER,
+                      _("Please adjust speakers volume control to get proper audio playback"));
     return page;
 }
 
 // The lower part of both audio pages: the volume slider with the button of the
 // system's volume panel, the level meter, a line and the adjustment hint.
 void devprobedlg::AddVolumeControls(wxPanel* page, wxBoxSizer* column, int sliderId, int advancedId,
-                                    const wxString& advancedTooltip, int meterId, const wxString& hint) {
+                                    const wxString& advancedTooltip, int meterId,
+                                    const wxString& hint) {
     auto* volumeRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(volumeRow, 0, wxEXPAND, 0);
-    volumeRow->Add(new wxSlider(page, sliderId, 0, 0, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL), 1,
-                   wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
-    volumeRow->Add(PictureButton(page, advancedId, m_pictures.small[kSmallSettings], advancedTooltip,
-                                 m_pictures.small[kSmallSettingsDisabled]),
+    volumeRow->Add(
+        new wxSlider(page, sliderId, 0, 0, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL),
+        1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+    volumeRow->Add(PictureButton(page, advancedId, m_pictures.small[kSmallSettings],
+                                 advancedTooltip, m_pictures.small[kSmallSettingsDisabled]),
                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     column->Add(Meter(page, meterId), 0, wxEXPAND | wxALL, 5);
     column->Add(5, 5, 0, 0, 0);
@@ -366,7 +388,8 @@ bool devprobedlg::LoadSettings() {
 
 void devprobedlg::SaveSettings(bool showAVWizard) {
     m_settings.bShowAVWizard = !m_pDontShowAgain->GetValue();
-    if (m_pLogic->CameraCount() >= 1) m_settings.bVideoDisabled = !m_pPreviewVideoEnable->GetValue();
+    if (m_pLogic->CameraCount() >= 1)
+        m_settings.bVideoDisabled = !m_pPreviewVideoEnable->GetValue();
     if (const std::optional<SelectedDevice> camera = m_pLogic->SelectedCamera()) {
         m_settings.strVideoCaptureDeviceName = camera->strName;
         m_settings.strVideoCaptureDeviceIDString = camera->strId;
@@ -380,7 +403,8 @@ void devprobedlg::SaveSettings(bool showAVWizard) {
         m_settings.strAudioPlaybackDeviceIDString = speaker->strId;
     }
     std::string error;
-    if (!SaveDeviceSettings(ProfileConfigPath(general_ini::kFileName), m_settings, showAVWizard, &error)) {
+    if (!SaveDeviceSettings(ProfileConfigPath(general_ini::kFileName), m_settings, showAVWizard,
+                            &error)) {
         v7::platform::DebugTrace("devprobe: the device settings were not saved: " + error);
     }
 }
@@ -444,10 +468,12 @@ void devprobedlg::OnCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void devprobedlg::OnMicTestTimeout(wxTimerEvent& event) { m_pLogic->OnMicTestTimeout(event); }
 
-#define V7_FORWARD_TO_LOGIC(Handler)                        \
-    void devprobedlg::Handler(wxCommandEvent& event) {      \
-        m_pLogic->Handler(event);                           \
-        event.Skip();                                       \
+// Each device control hands its event to the device logic and lets it go on
+// to the toolkit's default processing.
+#define V7_FORWARD_TO_LOGIC(Handler)                   \
+    void devprobedlg::Handler(wxCommandEvent& event) { \
+        m_pLogic->Handler(event);                      \
+        event.Skip();                                  \
     }
 V7_FORWARD_TO_LOGIC(OnVideoDeviceSelected)
 V7_FORWARD_TO_LOGIC(OnSelectInput)

@@ -36,13 +36,16 @@ public:
 
     devprobedlg();
     // `logic` null: the base CDeviceLogic, which finds no devices.
-    devprobedlg(wxWindow* parent, wxWindowID id = ID_DEVPROBEDLG, const wxString& caption = _("Meetingdesk A/V Test"),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = kStyle,
-                std::unique_ptr<CDeviceLogic> logic = nullptr);
+    devprobedlg(wxWindow* parent, wxWindowID id = ID_DEVPROBEDLG,
+                const wxString& caption = _("Meetingdesk A/V Test"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = kStyle, std::unique_ptr<CDeviceLogic> logic = nullptr);
     ~devprobedlg() override;
 
-    bool Create(wxWindow* parent, wxWindowID id = ID_DEVPROBEDLG, const wxString& caption = _("Meetingdesk A/V Test"),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = kStyle);
+    bool Create(wxWindow* parent, wxWindowID id = ID_DEVPROBEDLG,
+                const wxString& caption = _("Meetingdesk A/V Test"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = kStyle);
     void CreateControls();
 
     // Shows one page alone; the current page's own button changes nothing.
@@ -109,9 +112,9 @@ private:
     std::array<wxPanel*, kPageCount> m_pages{};
     wxBoxSizer* m_pVideoButtonColumn = nullptr;
     wxBitmapButton* m_pSelectInput = nullptr;
-    wxPanel* m_pPreviewArea = nullptr;       // 10010
-    wxPanel* m_pVideoPreviewArea = nullptr;  // 10015
-    wxCheckBox* m_pDontShowAgain = nullptr;  // 10013
+    wxPanel* m_pPreviewArea = nullptr;            // 10010
+    wxPanel* m_pVideoPreviewArea = nullptr;       // 10015
+    wxCheckBox* m_pDontShowAgain = nullptr;       // 10013
     wxCheckBox* m_pPreviewVideoEnable = nullptr;  // 10012
     wxWindow* m_pPreviewWindow = nullptr;
 

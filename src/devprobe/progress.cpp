@@ -14,16 +14,18 @@ const wxColour kDefaultLitColour(0, 192, 0);
 
 wxProgress::wxProgress() { SetDefaultZones(); }
 
-wxProgress::wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
-                       long style, const wxValidator& validator, const wxString& name) {
+wxProgress::wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
+                       const wxSize& size, long style, const wxValidator& validator,
+                       const wxString& name) {
     SetDefaultZones();
     const bool created = Create(parent, id, range, pos, size, style, validator, name);
     wxASSERT_MSG(created, "Create(parent, id, range, pos, size, style, validator, name)");
     (void)created;
 }
 
-bool wxProgress::Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
-                        long style, const wxValidator& validator, const wxString& name) {
+bool wxProgress::Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
+                        const wxSize& size, long style, const wxValidator& validator,
+                        const wxString& name) {
     m_nRange = range;
     m_nValue = 0;
     if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, validator, name)) {

@@ -27,11 +27,13 @@ public:
     wxProgress();
     wxProgress(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = wxGA_HORIZONTAL,
-               const wxValidator& validator = wxDefaultValidator, const wxString& name = wxGaugeNameStr);
+               const wxValidator& validator = wxDefaultValidator,
+               const wxString& name = wxGaugeNameStr);
 
     bool Create(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxGA_HORIZONTAL,
-                const wxValidator& validator = wxDefaultValidator, const wxString& name = wxGaugeNameStr);
+                const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = wxGaugeNameStr);
 
     virtual void SetRange(int range);
     virtual int GetRange() const { return m_nRange; }
