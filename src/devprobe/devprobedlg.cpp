@@ -410,6 +410,10 @@ void devprobedlg::SaveSettings(bool showAVWizard) {
 }
 
 void devprobedlg::Finish(int code, bool showAVWizard) {
+    // A second ending queued behind the first (a double click, a close
+    // request) changes neither the settings nor the result.
+    if (m_bEnded) return;
+    m_bEnded = true;
     m_pLogic->StopDevices();
     SaveSettings(showAVWizard);
     if (IsModal()) {

@@ -484,6 +484,9 @@ TEST(WizardEndings, EachEndingStopsTheDevicesThenSavesAndGivesItsCode) {
             if (way == Way::kCloseRequest) SendCloseRequest(dialog);
         });
         EXPECT_EQ(dialog->ShowModal(), ending.code);
+        // A second ending behind the first changes nothing.
+        Click(dialog, ending.way == Way::kEnter ? ID_EXIT : ID_ENTER);
+        EXPECT_EQ(dialog->GetReturnCode(), ending.code);
         EXPECT_EQ(script->Count("StopDevices"), 1);
         ASSERT_TRUE(script->settingsFileAtStop.has_value());
         EXPECT_FALSE(*script->settingsFileAtStop);  // saved only after the devices stopped

@@ -69,7 +69,6 @@ Wizard::Wizard(std::shared_ptr<DeviceScript> script, bool show) : m_script(std::
 Wizard::~Wizard() {
     m_pDialog->Destroy();
     wxTheApp->ProcessIdle();
-    v7test::RunEvents(20);
 }
 
 std::string GeneralIniPath() { return ProfileConfigPath("general.ini"); }
