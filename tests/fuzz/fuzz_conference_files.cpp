@@ -8,51 +8,18 @@
 #include <wx/string.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/conf_config.h"
-#include "fuzz_support.h"
+#include "fuzz_wx_support.h"
 #include "util/log_engine.h"
 
 namespace {
 
-void AbortOnAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-    std::fprintf(stderr, "toolkit assertion at %s:%d: %s %s\n", file.utf8_string().c_str(), line,
-                 cond.utf8_string().c_str(), msg.utf8_string().c_str());
-    std::abort();
-}
-
-// A folder of this process's own for the input's file and the rewritten one,
-// removed at the end.
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/v7-fuzz-conf-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) v7fuzz::Fail("no temporary folder");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
-const std::string& Folder() {
-    static const TempFolder folder;
-    return folder.path;
-}
-
 wxString WriteInput(const uint8_t* data, size_t size) {
-    const std::string path = Folder() + "/input.ini";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) v7fuzz::Fail("input file not written");
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    return wxString::FromUTF8(path);
+    return wxString::FromUTF8(v7fuzz::WriteInputFile("input.ini", data, size));
 }
 
 bool SameOptions(const meetingdesk::RecordTraceOption& a, const meetingdesk::RecordTraceOption& b) {
@@ -67,7 +34,7 @@ bool SameOptions(const meetingdesk::RecordTraceOption& a, const meetingdesk::Rec
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool installed = (wxSetAssertHandler(&AbortOnAssertion), true);
+    static const bool installed = (wxSetAssertHandler(&v7fuzz::AbortOnAssertion), true);
     (void)installed;
     const wxString path = WriteInput(data, size);
 
@@ -84,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     meetingdesk::RecordTraceCfg first;
     V7_FUZZ_CHECK(first.Load(path));
-    const std::string again = Folder() + "/again.ini";
+    const std::string again = v7fuzz::TempFolder() + "/again.ini";
     ::unlink(again.c_str());
     V7_FUZZ_CHECK(meetingdesk::RecordTraceCfg().Save(wxString::FromUTF8(again), first.GetOption()));
     meetingdesk::RecordTraceCfg second;

@@ -5,21 +5,10 @@
 #include <wx/string.h>
 
 #include "config/ini_image.h"
-#include "fuzz_support.h"
-
-namespace {
-
-void AbortOnAssertion(const wxString& file, int line, const wxString&, const wxString& cond,
-                      const wxString& msg) {
-    std::fprintf(stderr, "toolkit assertion at %s:%d: %s %s\n", file.utf8_string().c_str(), line,
-                 cond.utf8_string().c_str(), msg.utf8_string().c_str());
-    std::abort();
-}
-
-}  // namespace
+#include "fuzz_wx_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool installed = (wxSetAssertHandler(&AbortOnAssertion), true);
+    static const bool installed = (wxSetAssertHandler(&v7fuzz::AbortOnAssertion), true);
     (void)installed;
     auto image = CIniImage::FromBytes(v7fuzz::Text(data, size));
     if (!image) return 0;

@@ -67,13 +67,7 @@ private:
     PageScript& m_script;
 };
 
-void Click(wxWindow* dialog, int id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
+using v7test::Click;
 
 class DialogFrame : public SettingsFoldersTest {
 protected:

@@ -32,13 +32,7 @@ namespace {
 
 const std::string kData = v7test::TestDataDir() + "/publish/";
 
-void Click(wxWindow* dialog, int id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
+using v7test::Click;
 
 ino_t InodeOf(const std::string& path) {
     struct stat info {};

@@ -5,6 +5,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +65,14 @@ void RunEvents(int milliseconds) {
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     } while (std::chrono::steady_clock::now() < until);
+}
+
+void Click(wxWindow* dialog, int id) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace v7test

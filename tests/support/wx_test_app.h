@@ -8,6 +8,8 @@
 
 #include <string>
 
+class wxWindow;
+
 namespace v7test {
 
 struct WxTestAppOptions {
@@ -35,5 +37,9 @@ private:
 
 // Lets the event loop run (painting, timers, pending events) for a while.
 void RunEvents(int milliseconds);
+
+// A press of the button `id` below `dialog`, as the button itself reports it:
+// its command event goes through the button's handlers up to the dialog.
+void Click(wxWindow* dialog, int id);
 
 }  // namespace v7test

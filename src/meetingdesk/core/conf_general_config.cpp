@@ -5,8 +5,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "config/atomic_file.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
+#include "config/number_text.h"
 #include "core/conf_config.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
@@ -57,21 +56,10 @@ bool SaveImage(const CIniImage& image, const wxString& path) {
 // locale. Reading takes the number the text starts with, as the other readers
 // of the file do; a text without one, or with infinity or NaN, is the default.
 double ParseTuning(const std::string& text, double fallback) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return fallback;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + text.size();
-    if (*begin == '+') ++begin;
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && std::isfinite(value) ? value : fallback;
+    return number_text::ParseLeadingDecimal(text).value_or(fallback);
 }
 
-std::string FormatTuning(double value) {
-    char text[512];  // room for the largest double in fixed notation
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    return error == std::errc() ? std::string(text, end) : std::string("0.00");
-}
+std::string FormatTuning(double value) { return number_text::FormatTwoDecimals(value); }
 
 double ReadTuning(const CIniImage& image, const TextKey& key) {
     return ParseTuning(image.Read(key), ParseTuning(key.szDefault, 0.0));
