@@ -117,6 +117,9 @@ public:
     // Pretends that the programs were closed before the install (tests).
     void SetClosed(const CloseProgramsResult& closed) { m_closed = closed; }
     int GetSucceededCount() const { return m_nSucceeded; }
+    // What the run came to (UpdaterExitStatus): ok until something fails or
+    // the user cancels.
+    int GetExitStatus() const { return m_nExitStatus; }
     int GetFailedCount() const { return m_nFailed; }
 
     // Registers the component at `path` again when it exists; a failure is
@@ -153,6 +156,7 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void Cancel();
     void OnPatchListEvent(CGetPatchEvent& event);
     void OnDownloadEvent(CDownloadEvent& event);
     void OnUpdateEvent(wxCommandEvent& event);
@@ -165,6 +169,8 @@ private:
     void QueueClick(int id);
     wxString CheckingText() const;
     void EndWith(int code);
+    // Marks the run failed and logs why.
+    void Fail(const wxString& text);
 
     const UpdaterDialogSettings m_settings;
     wxListCtrl* m_pFileList = nullptr;
@@ -183,6 +189,7 @@ private:
     v7::platform::IServiceControl* m_pServices = nullptr;
     bool m_bOwnFile = false;
     int m_nOwnFileRow = -1;
+    int m_nExitStatus = 0;  // UpdaterExitStatus
 
     // Outlives the threads below, which are joined first.
     CUpdaterState m_state;
