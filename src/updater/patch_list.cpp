@@ -1,5 +1,6 @@
 #include "patch_list.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -82,12 +83,19 @@ ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl, const P
     const std::lock_guard<std::mutex> asking(g_askMutex);
     const ServerProtocol known = GetServerProtocolState();
     if (known.nType != -1) return known;
+    // The question may take half of what is left of the check: a server that
+    // never answers it still leaves the list its time.
+    PatchRequestOptions asked = options;
+    if (options.deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        asked.deadline = now + (*options.deadline - now) / 2;
+    }
     ProtocolQuestion question;
     question.strServer = server;
     question.bSslChosen = ssl;
     question.proxy = ConfiguredProxy();
-    question.nTimeoutSeconds = RequestSeconds(options);
-    question.fnAbort = AbortCheck(options);
+    question.nTimeoutSeconds = RequestSeconds(asked);
+    question.fnAbort = AbortCheck(asked);
     question.strConfigDir = options.strConfigDir;
     const ProtocolAnswer answer = AskProtocolType(question);
     ServerProtocol protocol;

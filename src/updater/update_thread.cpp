@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,7 +125,11 @@ bool IsOwnExecutable(const std::string& programDir, const PatchFile& file, const
     if (::realpath(FolderOf(target).c_str(), folder) == nullptr) return false;
     char own[PATH_MAX];
     const std::string ownPath = ::realpath(ownExecutable.c_str(), own) != nullptr ? std::string(own) : ownExecutable;
-    return std::string(folder) + "/" + file.strName == ownPath;
+    // The folder exactly; the name in any case, as the manifests have always
+    // named it ("Updater.exe" for "updater.exe").
+    const size_t slash = ownPath.rfind('/');
+    return slash != std::string::npos && ownPath.compare(0, slash, folder) == 0 && std::strlen(folder) == slash &&
+           ::strcasecmp(ownPath.c_str() + slash + 1, file.strName.c_str()) == 0;
 }
 
 void SettleInterruptedInstalls(const std::vector<PatchFile>& all, const std::string& programDir) {

@@ -42,7 +42,8 @@ struct UpdateThreadSettings {
                                        std::string& reason);
 
 // Whether `file` installed into `programDir` would replace `ownExecutable`
-// (both as the file system names them, links in the folders resolved).
+// (both as the file system names them, links in the folders resolved; the
+// file name in any case, as the manifests name it).
 [[nodiscard]] bool IsOwnExecutable(const std::string& programDir, const PatchFile& file,
                                    const std::string& ownExecutable);
 

@@ -35,6 +35,16 @@ const wxColour kGreen(0, 192, 0);
 
 class LoginDialogTest : public v7test::ServerTestSuite<LoginDialogTest> {
 protected:
+    // In its TLS mode (one port speaks http and https): the SSL box puts the
+    // login on https.
+    static void SetUpTestSuite() {
+        StartServer({std::string(), true, {}});
+        HttpCurl::SetCaFile(s_server->CaFile());
+    }
+    static void TearDownTestSuite() {
+        HttpCurl::SetCaFile(std::string());
+        v7test::ServerTestSuite<LoginDialogTest>::TearDownTestSuite();
+    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         m_strHost = "127.0.0.1:" + std::to_string(s_server->Port());
@@ -283,6 +293,8 @@ TEST_F(LoginDialogTest, SuccessfulLoginAddsTheServerAndEndsWithOk) {
     EXPECT_EQ(m_session.GetServerList()[1].strIP, m_strHost);
     EXPECT_EQ(m_session.GetServerList()[1].strType, "Tumblevorn");
     EXPECT_TRUE(m_session.GetServerList()[1].bSSL);  // travels though never shown
+    // The SSL choice put the question and the login on https.
+    EXPECT_EQ(s_server->Log(kEnvelopePath).find("\"tls\": false"), std::string::npos);
     EXPECT_EQ(m_session.GetDefaultIndex(), 1);
     EXPECT_EQ(m_pDialog->GetServerBox()->GetSelection(), 1);
 }

@@ -586,8 +586,8 @@ TEST_F(LoginSessionOverTlsTest, TheSslChoiceSendsNothingOverPlainHttp) {
 
 // A self-signed certificate that no configured authority vouches for is refused.
 TEST_F(LoginSessionOverTlsTest, AnUnknownCertificateIsRefused) {
-    HttpCurl::SetCaFile(std::string());  // the system's authorities only
     Answer(R"({"https": 1, "http": 1})");
+    HttpCurl::SetCaFile(std::string());  // the system's authorities only
     auto session = Session(true);
     EXPECT_FALSE(session->DoLogin());
     HttpCurl::SetCaFile(s_server->CaFile());

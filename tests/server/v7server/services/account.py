@@ -167,7 +167,7 @@ def _handle_envelope(request, setup):
         if malformed[operation] == "echo":
             scheme = "https" if request.is_tls() else "http"
             address = "%s://%s%s" % (scheme, request.headers.get("Host", ""), request.path)
-            _send_xml(request, "<html><body><p>Cannot serve %s</p><p>(%s)</p></body></html>"
+            _send_xml(request, "<!DOCTYPE html>\n<html><body><p>Cannot serve %s<br>(%s)</body></html>\n"
                       % (_escape(address), _escape(request.path)))
             return
         _send_xml(request, _malformed(malformed[operation], "VelMsg"))
