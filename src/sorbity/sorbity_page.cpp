@@ -61,6 +61,9 @@ WebOrigin OriginOf(const wxString& url) {
     const size_t start = colon + 3;
     size_t end = url.find_first_of("/?#\\", start);
     if (end == wxString::npos) end = url.size();
+    // Parsers read a backslash here differently (a path to one, part of the user
+    // name to another): such an address has no origin that can be trusted.
+    if (end < url.size() && url[end] == '\\') return WebOrigin{};
     wxString authority = url.substr(start, end - start);
     const size_t at = authority.rfind('@');
     if (at != wxString::npos) authority = authority.substr(at + 1);

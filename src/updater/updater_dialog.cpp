@@ -36,16 +36,11 @@ const wxColour kFailedText(222, 0, 0);
 const wxColour kDownloadedText(0, 0, 222);
 const wxColour kSucceededText(0, 144, 0);
 
-// The updater's own executable.
-std::string OwnExecutable() {
+// The running executable.
+std::string RunningExecutable() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
     return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
-}
-
-std::string OwnFileName() {
-    const std::string full = OwnExecutable();
-    return full.substr(full.rfind('/') + 1);
 }
 
 void Trace(const wxString& text) { v7::platform::DebugTrace("updater: " + text.utf8_string()); }
@@ -429,6 +424,15 @@ void CUpdaterDialog::RegisterAgain(const wxString& path) {
             m_fnMessage(text, "updater", wxOK | wxICON_ERROR);
         }
     }
+}
+
+std::string CUpdaterDialog::OwnExecutable() const {
+    return m_settings.strOwnExecutable.empty() ? RunningExecutable() : m_settings.strOwnExecutable;
+}
+
+std::string CUpdaterDialog::OwnFileName() const {
+    const std::string full = OwnExecutable();
+    return full.substr(full.rfind('/') + 1);
 }
 
 void CUpdaterDialog::FinishUpdate() {

@@ -61,6 +61,9 @@ struct UpdaterDialogSettings {
     v7::platform::SystemctlSettings services;
     int nServiceLimitMillis = kServiceLimitMillis;
     int nEndProcessMillis = kEndProcessMillis;
+    // The updater's own file, which patchrunner replaces after it ends; the
+    // running executable when empty.
+    std::string strOwnExecutable;
 };
 
 class CUpdaterDialog : public wxDialog {
@@ -128,6 +131,9 @@ public:
     // Starts the service and the console again when they were closed, and
     // hands the updater's own checked file to patchrunner.
     void FinishUpdate();
+    // The updater's own file (the settings', else the running executable) and its name.
+    [[nodiscard]] std::string OwnExecutable() const;
+    [[nodiscard]] std::string OwnFileName() const;
 
     void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
     void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }

@@ -240,6 +240,52 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     EXPECT_EQ(*status, 0);
 }
 
+// A profile made on a fresh HOME by the settings program, used by meetingdesk
+// (its logs, its crash archive, its record settings) and by the updater: no
+// file or folder of it is open to others (`find PROFILE -perm /077` lists
+// nothing), and general.ini of mode 0600 stays 0600.
+TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
+    ASSERT_EQ(std::system(("rm -rf '" + m_strProfile + "'").c_str()), 0);
+    auto settings = std::make_unique<ProgramRun>(v7test::ProgramDir() + "/settings", std::vector<std::string>{"-h"},
+                                                 m_environment);
+    ASSERT_TRUE(settings->Wait(60000).has_value()) << "settings -h did not end";
+    const std::string general = m_strProfile + "/config/general.ini";
+    std::ifstream in(general);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string edited = text.str();
+    const size_t wizard = edited.find("ShowAVWizard=1");
+    ASSERT_NE(wizard, std::string::npos) << edited;
+    edited.replace(wizard, std::string("ShowAVWizard=1").size(), "ShowAVWizard=0");
+    std::ofstream(general, std::ios::trunc) << edited;  // the file keeps its mode
+
+    const std::string parameters = Parameters("session.ini");
+    auto run = Start({parameters});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
+    ::kill(run->Pid(), SIGSEGV);
+    ASSERT_TRUE(run->Wait(30000).has_value());
+    EXPECT_EQ(Files(m_strProfile + "/Dump").size(), 1u);
+
+    auto updater =
+        std::make_unique<ProgramRun>(v7test::ProgramDir() + "/updater", std::vector<std::string>{"-a"}, m_environment);
+    ASSERT_TRUE(updater->Wait(60000).has_value()) << "updater -a did not end";
+
+    FILE* found = ::popen(("find '" + m_strProfile + "' -perm /077 2>&1").c_str(), "r");
+    ASSERT_NE(found, nullptr);
+    std::string open;
+    char line[4096];
+    while (std::fgets(line, sizeof line, found) != nullptr) open += line;
+    ::pclose(found);
+    EXPECT_EQ(open, "");
+    struct stat info {};
+    ASSERT_EQ(::stat(general.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(Files(m_strProfile + "/Log").empty());
+    EXPECT_EQ(::access((m_strProfile + "/patch").c_str(), F_OK), 0) << "the updater made its patch folder";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

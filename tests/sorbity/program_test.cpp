@@ -250,15 +250,21 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     m_folder.Write("published/leaving.htm",
                    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"Leaving page\";\n"
-                   "setTimeout(function () { window.open(\"https://popup.invalid/p\"); }, 200);\n"
-                   "setTimeout(function () { location.href = \"http://other.invalid:8080/elsewhere\"; }, 600);\n"
-                   "setTimeout(function () { location.href = \"ftp://files.invalid/x\"; }, 1000);\n"
-                   "</script>\n</head><body style=\"background: " +
-                       std::string(kPageColour) + "\"><h1>Leaving page</h1></body></html>\n");
+                   "setTimeout(function () { location.href = \"http://other.invalid:8080/elsewhere\"; }, 300);\n"
+                   "setTimeout(function () { location.href = \"ftp://files.invalid/x\"; }, 700);\n"
+                   "</script>\n</head><body style=\"margin: 0; background: " +
+                       std::string(kPageColour) +
+                       "\"><a href=\"https://popup.invalid/p\" target=\"_blank\" "
+                       "style=\"display: block; width: 100vw; height: 100vh\"></a></body></html>\n");
     const std::string window = Show(program, {"leaving.htm"}, "leaving.htm", "Leaving page");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForTraceLine(m_strTrace, "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
         << v7test::ReadFileText(m_strTrace);
+    // A new window needs a click (the engine blocks one a script asks for alone).
+    WindowGeometry middle;
+    ASSERT_TRUE(m_screen.Geometry(window, middle));
+    m_screen.Run("xdotool mousemove --sync " + std::to_string(middle.x + middle.width / 2) + " " +
+                 std::to_string(middle.y + middle.height / 2) + " click 1");
     EXPECT_TRUE(WaitFor(
         [&] {
             const std::string text = v7test::ReadFileText(opened);

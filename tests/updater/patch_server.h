@@ -90,7 +90,7 @@ public:
         }
     }
     PatchListSettings Settings(int timeoutSeconds = 10) const {
-        return PatchListSettings{ProgramDir(), ServerFile(), ConfigDir(), timeoutSeconds};
+        return PatchListSettings{ProgramDir(), ServerFile(), ConfigDir(), timeoutSeconds, {}};
     }
 
 private:

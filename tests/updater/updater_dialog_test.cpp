@@ -34,8 +34,14 @@ namespace {
 
 using updater_test::CUpdaterFolders;
 using updater_test::HostOf;
-using updater_test::SetPatch;
 using updater_test::SetProtocolAnswer;
+
+// The lists of these tests name programs and components and come over plain
+// http: the server signs them with the test key, which the program folder of
+// each test holds (see patch_list_test.cpp for lists that are not signed).
+bool SetPatch(v7test::TestServer& server, const std::string& json) {
+    return updater_test::SetPatch(server, updater_test::Signed(json));
+}
 
 const auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"updater_dialog_tests"}));
@@ -59,6 +65,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         SetUpdaterUnattended(false);
         m_folders.Configure(HostOf(*s_server));
+        updater_test::InstallUpdateKey(m_folders.ProgramDir());
     }
     void TearDown() override { SetUpdaterUnattended(false); }
 
@@ -284,6 +291,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         SetUpdaterUnattended(false);
         m_folders.Configure(HostOf(*s_server));
+        updater_test::InstallUpdateKey(m_folders.ProgramDir());
         m_folders.Install("conference", "8", "1", "1");
     }
     CUpdaterFolders m_folders;

@@ -256,7 +256,7 @@ TEST_F(WennicasterProgram, AClientThatRefusesToShowTheItemIsNoSuccess) {
 // code; the invitation does.
 TEST_F(WennicasterProgram, TheAccessCodeOnAPipeNeverShowsInTheProcessList) {
     const std::string code = "Jx4-9921-access";
-    Template("0409.txt", "Code: [%ACCESS_CODE%]\r\n");
+    Template("0409.txt", "Invitation\r\nCode: [%ACCESS_CODE%]\r\n");
     // Found on the third try: two waits of 200 ms to look at it.
     UseScript("running_after=3\n");
     Arguments args;
@@ -292,7 +292,7 @@ TEST_F(WennicasterProgram, TheAccessCodeOnAPipeNeverShowsInTheProcessList) {
 // The old form, the code as argument 7, still works; every user of the
 // machine can read it in the process list meanwhile (README).
 TEST_F(WennicasterProgram, TheAccessCodeAsAnArgumentStillWorks) {
-    Template("0409.txt", "Code: [%ACCESS_CODE%]\r\n");
+    Template("0409.txt", "Invitation\r\nCode: [%ACCESS_CODE%]\r\n");
     Arguments args;
     args.accessCode = "4711";
     EXPECT_EQ(Run(args.List()).nExitCode, 2);
