@@ -15,6 +15,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "account_server.h"
+#include "caught_stderr.h"
 #include "child_process.h"
 #include "config/ini_image.h"
 #include "server_test_suite.h"
@@ -319,6 +320,26 @@ TEST_F(LoginSessionTest, BadLoginRepliesFailWithDiagnostics) {
     UseEntry(*session, "jo", "secret");
     EXPECT_FALSE(session->DoLogin());
     EXPECT_EQ(session->GetResultText(), "Login failed. Please retry.");
+}
+
+// A reply that repeats the request (an error page with the address, query and
+// all): the session's diagnostic and the trace hold the password in no form.
+TEST_F(LoginSessionTest, NoPasswordReachesTheDiagnosticOrTheTrace) {
+    const std::string password = "Zq7-login-secret";
+    ASSERT_TRUE(SetUpAccounts(*s_server, R"({"malformed": {"login": "echo"}})"));
+    auto session = NewSession();
+    UseEntry(*session, "jo", password);
+    v7test::CaughtStandardError trace(m_configDir.Path() + "/stderr.txt");
+    EXPECT_FALSE(session->DoLogin());
+    const std::string logged = trace.Text() + "\n" + session->GetLastDiagnostic();
+    const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_NE(targets.back().find("&password=" + ScramblePassword(password) + "&"), std::string::npos)
+        << "the server got it: " << targets.back();
+    EXPECT_NE(logged.find("functionid=login&amp;"), std::string::npos) << "the page reached the diagnostic: " << logged;
+    for (const std::string& form : {password, ScramblePassword(password)}) {
+        EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
+    }
 }
 
 TEST_F(LoginSessionTest, SilentLoginWithAutoLoginOpensNoDialog) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "child_process.h"
 #include "server_test_suite.h"
 #include "account/secret/text_scrambler.h"
@@ -332,34 +333,6 @@ TEST_F(SettingsRequestTest, TheSslChoiceSendsNothingOverPlainHttp) {
     }
 }
 
-// What standard error (where the trace goes) receives while it lives.
-class CaughtStandardError {
-public:
-    explicit CaughtStandardError(const std::string& path) : m_strPath(path) {
-        std::fflush(stderr);
-        m_nSaved = ::dup(2);
-        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(file, 2);
-        ::close(file);
-    }
-    ~CaughtStandardError() { Release(); }
-    std::string Text() {
-        Release();
-        return v7test::ReadFileText(m_strPath);
-    }
-
-private:
-    void Release() {
-        if (m_nSaved < 0) return;
-        std::fflush(stderr);
-        ::dup2(m_nSaved, 2);
-        ::close(m_nSaved);
-        m_nSaved = -1;
-    }
-    std::string m_strPath;
-    int m_nSaved = -1;
-};
-
 // A login and a password change whose replies are error pages repeating the
 // address, query and all: the server gets the passwords, no log line and no
 // diagnostic holds them in any form.
@@ -374,7 +347,7 @@ TEST_F(SettingsRequestTest, NoPasswordReachesALogLineInAnyForm) {
                                             HttpCurl::UrlEncode(ScramblePassword(newPassword))};
     Accounts(R"({"protocol_type": 1, "malformed": {"login": "echo", "change_user_password": "echo"}})");
     CRecordingLog log;
-    CaughtStandardError trace(m_config.Path() + "/stderr.txt");
+    v7test::CaughtStandardError trace(m_config.Path() + "/stderr.txt");
     wxString reply;
     const wxString scrambled = wxString::FromUTF8(ScramblePassword(password));
     ASSERT_TRUE(m_request.Login(Host(), "c", "u", scrambled, reply, "x"));

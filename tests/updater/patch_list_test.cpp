@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "patch_list.h"
 #include "updater_state.h"
 #include "patch_server.h"
@@ -456,7 +457,7 @@ TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun)
         ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup",
                                             std::string(R"({"protocol_over": {"https": )") + overHttps +
                                                 R"(, "http": 0}})"));
-        updater_test::CCaughtStandardError trace(m_folders.ProfileDir() + "/stderr.txt");
+        v7test::CaughtStandardError trace(m_folders.ProfileDir() + "/stderr.txt");
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{false, 0}}));
         EXPECT_EQ(s_server->Count(kPatchListPath), 0) << "no patch list fetched";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "dialog_stepper.h"
 #include "patch_server.h"
 #include "platform/program_launcher.h"
@@ -208,7 +209,7 @@ TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterUnattendedIsLoggedAndFail
     SetUpdaterUnattended(true);
     bool posted = false;
     int status = -1;
-    updater_test::CCaughtStandardError caught(m_folders.ProfileDir() + "/stderr.txt");
+    v7test::CaughtStandardError caught(m_folders.ProfileDir() + "/stderr.txt");
     const int code = Run(
         [&](CUpdaterDialog& d) {
             if (posted) return true;

@@ -52,29 +52,4 @@ std::optional<std::string> CrudiniGet(const std::string& path, const std::string
     return out;
 }
 
-CCaughtStandardError::CCaughtStandardError(const std::string& path) : m_strPath(path) {
-    std::fflush(stderr);
-    m_nSaved = ::dup(STDERR_FILENO);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file >= 0) {
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-    }
-}
-
-CCaughtStandardError::~CCaughtStandardError() { Release(); }
-
-std::string CCaughtStandardError::Text() {
-    Release();
-    return ReadFile(m_strPath);
-}
-
-void CCaughtStandardError::Release() {
-    if (m_nSaved < 0) return;
-    std::fflush(stderr);
-    ::dup2(m_nSaved, STDERR_FILENO);
-    ::close(m_nSaved);
-    m_nSaved = -1;
-}
-
 }  // namespace updater_test

@@ -30,22 +30,6 @@ std::string ReadFile(const std::string& path);
 // `crudini --get path group key` (the group without its slash); nullopt when it fails.
 std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key);
 
-// Standard error (where the trace goes) caught in a file while the object
-// lives; Text() ends the catch and gives what came.
-class CCaughtStandardError {
-public:
-    explicit CCaughtStandardError(const std::string& path);
-    ~CCaughtStandardError();
-    CCaughtStandardError(const CCaughtStandardError&) = delete;
-    CCaughtStandardError& operator=(const CCaughtStandardError&) = delete;
-    std::string Text();
-
-private:
-    void Release();
-    std::string m_strPath;
-    int m_nSaved = -1;
-};
-
 // Records every box and answers prompts from a list (an empty list answers Cancel).
 class CAnsweringMessageBox : public IMessageBox {
 public:
