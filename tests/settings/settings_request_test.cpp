@@ -4,11 +4,6 @@
 // the proxy, and the reading of replies.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include <algorithm>
 #include <memory>
 #include <string>
