@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -284,6 +285,60 @@ TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(Files(m_strProfile + "/Log").empty());
     EXPECT_EQ(::access((m_strProfile + "/patch").c_str(), F_OK), 0) << "the updater made its patch folder";
+}
+
+// Without XDG_RUNTIME_DIR the instance lock lies in the user's cache folder.
+// What is planted there first (a link to another folder, a folder of another
+// user open to all) is not used, and the program still starts; a fallback of
+// its own is made for the user alone.
+TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed) {
+    std::vector<std::string> environment;
+    for (const std::string& entry : m_environment) {
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) environment.push_back(entry);
+    }
+    const std::string cache = m_strRoot + "/cache";
+    environment.push_back("XDG_CACHE_HOME=" + cache);
+    const std::string fallback = cache + "/pellinord7-runtime";
+    const std::string elsewhere = m_strRoot + "/elsewhere";
+    struct Planted {
+        const char* szWhat;
+        std::string strCommand;  // what plants it
+        std::string strWatched;  // the folder that must stay empty
+    };
+    std::vector<Planted> planted = {
+        {"a link", "mkdir -p '" + elsewhere + "' && ln -s '" + elsewhere + "' '" + fallback + "'", elsewhere}};
+    if (::geteuid() == 0) {
+        planted.push_back({"another user's folder", "mkdir -m 0777 '" + fallback + "' && chown 65534 '" + fallback + "'",
+                           fallback});
+    }
+    // Started, looked at while its frame shows, and ended (its frame gone).
+    const auto StartsAndEnds = [&](const std::function<void()>& look = [] {}) {
+        bool started = false;
+        {
+            ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {Parameters("session.ini")}, environment);
+            started = WaitForWindow(kFrameTitle, 30000) && run.Running();
+            if (started) look();
+        }
+        EXPECT_TRUE(v7test::WaitFor([&] { return Search(kFrameTitle).empty(); }, 10000));
+        return started;
+    };
+    for (const Planted& plant : planted) {
+        SCOPED_TRACE(plant.szWhat);
+        ASSERT_EQ(std::system(("rm -rf '" + cache + "' '" + elsewhere + "' && mkdir -m 0700 '" + cache + "' && " +
+                               plant.strCommand).c_str()),
+                  0);
+        EXPECT_TRUE(StartsAndEnds()) << "the program did not start";
+        EXPECT_EQ(Files(plant.strWatched), std::vector<std::string>{});
+    }
+
+    ASSERT_EQ(std::system(("rm -rf '" + cache + "'").c_str()), 0);
+    std::vector<std::string> held;
+    EXPECT_TRUE(StartsAndEnds([&] { held = Files(fallback); }));
+    EXPECT_EQ(held, std::vector<std::string>{"MEETINGDESK.lock"});
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 }  // namespace
