@@ -6,6 +6,8 @@
 // chose: it is the program folder's when that holds one, else the first of a
 // fixed list of system folders that does (HelperProgramPath).
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace v7::platform {
-
-#include <sys/types.h>
 
 // The system folders a helper is looked for in, in this order, after the
 // program folder.

@@ -139,7 +139,6 @@ std::string InvitationCacheFolder() {
     return {};
 }
 
-
 std::unique_ptr<IInvitationAutomation> MakeDesktopInvitationAutomation() {
     return std::make_unique<CDesktopAutomation>();
 }

@@ -238,7 +238,6 @@ TEST_F(ViewerProgram, AnotherWindowRisesAboveTheViewerAfterFullScreen) {
     EXPECT_EQ(m_screen.State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos) << m_screen.State(window);
 }
 
-}  // namespace
 // A page that leaves for another host (by script, and by a new window) stays
 // where it is; the other addresses go to the desktop's browser, a stand-in
 // xdg-open in the program folder (the viewer never looks in PATH).
@@ -284,4 +283,5 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
     EXPECT_EQ(m_screen.Stacking().size(), 1u) << "a second window was opened";
 }
 
+}  // namespace
 }  // namespace sorbity_test

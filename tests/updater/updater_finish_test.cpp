@@ -243,6 +243,8 @@ TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownWhenSomeoneWatches
     Run(
         [&](CUpdaterDialog& d) {
             if (posted) {
+                // The queued result may wait behind more than one tick on a busy machine.
+                if (m_messages.empty()) return false;
                 d.EndModal(CUpdaterDialog::kFinishCode);
                 return true;
             }
