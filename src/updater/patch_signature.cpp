@@ -1,14 +1,14 @@
 #include "patch_signature.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <cerrno>
-#include <vector>
+#include <optional>
+
+#include "platform/small_file.h"
 
 namespace {
 
@@ -107,24 +107,13 @@ UpdateKeyState LoadUpdateKey(const std::string& programDir) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return state;
     state.bPresent = true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<size_t>(info.st_size) > kMaxKeyFileBytes) {
-        if (fd >= 0) ::close(fd);
+    const std::optional<std::string> bytes = v7::platform::ReadSmallFile(path, {kMaxKeyFileBytes, false, false});
+    if (!bytes) {
         state.strError = path + " is not a readable key file";
         return state;
     }
-    std::vector<char> bytes(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
     std::string error;
-    state.pKey = CUpdateKey::FromPem(std::string_view(bytes.data(), done), error);
+    state.pKey = CUpdateKey::FromPem(*bytes, error);
     if (!state.pKey) state.strError = path + ": " + error;
     return state;
 }

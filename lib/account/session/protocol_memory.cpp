@@ -1,8 +1,6 @@
 #include "account/session/protocol_memory.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +8,7 @@
 
 #include "account/session/server_request.h"
 #include "config/atomic_file.h"
+#include "platform/small_file.h"
 
 namespace {
 
@@ -32,29 +31,6 @@ bool ParseType(std::string_view text, int& type) {
     if (value > kMaxProtocolType) return false;
     type = value;
     return true;
-}
-
-// The whole file when it is a regular file of the user's within the limit.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        static_cast<size_t>(info.st_size) <= kMaxProtocolMemoryBytes) {
-        std::string bytes(static_cast<size_t>(info.st_size), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        bytes.resize(done);
-        text = std::move(bytes);
-    }
-    ::close(fd);
-    return text;
 }
 
 }  // namespace
@@ -94,7 +70,10 @@ std::string FormatProtocolMemory(const ProtocolMemory& memory) {
 CProtocolMemoryFile::CProtocolMemoryFile(std::string configDir) : m_strDir(std::move(configDir)) {}
 
 ProtocolMemory CProtocolMemoryFile::Read() const {
-    const std::optional<std::string> text = ReadSmallFile(GetPath());
+    // The user's own file only, where the path says: one planted by a link,
+    // or by another user, holds no memory of ours.
+    const std::optional<std::string> text =
+        v7::platform::ReadSmallFile(GetPath(), {kMaxProtocolMemoryBytes, true, true});
     return text ? ParseProtocolMemory(*text) : ProtocolMemory();
 }
 
