@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -336,6 +337,15 @@ protected:
                        {"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})");
     }
     int Check() { return RunUpdater({"-a", "-qms" + updater_test::HostOf(m_server)}, 120000); }
+    // notes.txt of the new level installed, no backup ("*_") in the program
+    // folder and no download left in the profile.
+    void ExpectNothingLeftOfTheInstall() {
+        for (const auto& entry : fs::recursive_directory_iterator(Program())) {
+            EXPECT_NE(entry.path().string().back(), '_') << entry.path();
+        }
+        EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
+        EXPECT_TRUE(fs::is_empty(Profile() + "/patch"));
+    }
 
     v7test::TestServer m_server;
 };
@@ -402,12 +412,34 @@ TEST_F(UpdaterLists, TheRunAfterAKilledInstallLeavesNoBackupAndNoDownload) {
     Write(Profile() + "/patch/notes.txt", Read(Tree() + "/notes.txt"));
     ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
     EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
-    for (const auto& entry : fs::recursive_directory_iterator(Program())) {
-        EXPECT_NE(entry.path().string().back(), '_') << entry.path();
-    }
-    EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
-    EXPECT_TRUE(fs::is_empty(Profile() + "/patch"));
+    ExpectNothingLeftOfTheInstall();
     EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), 0);
+}
+
+// The same with a real SIGKILL: strace kills the updater at the very call that
+// would remove the backup, after both renames.
+TEST_F(UpdaterLists, AnUpdaterKilledBeforeItRemovedItsBackupLeavesNothingAfterTheNextRun) {
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0 || std::system((strace + " -qq -o /dev/null /bin/true").c_str()) != 0) {
+        GTEST_SKIP() << "strace cannot trace here (scripts/setup installs it; a container may forbid ptrace)";
+    }
+    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
+    const std::string backup = Program() + "/notes.txt_";
+    const pid_t killed = m_install.Spawn({strace, "-f", "-qq", "-o", "/dev/null", "-P", backup, "-e",
+                                          "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:signal=SIGKILL",
+                                          Program() + "/updater", "-a", "-qms" + updater_test::HostOf(m_server)});
+    ASSERT_GT(killed, 0);
+    EXPECT_EQ(m_install.Wait(killed, 120000), -2) << "not ended by the signal: " << Read(Trace());
+    // What the kill left: the new file in place, the old one as its backup, the download.
+    ASSERT_EQ(Read(backup), "old notes");
+    EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
+    EXPECT_EQ(Read(Profile() + "/patch/notes.txt"), Read(Tree() + "/notes.txt"));
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "1");
+
+    const int fetched = m_server.Count("/morvanex-idm/patch/notes.txt.bin");
+    EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
+    ExpectNothingLeftOfTheInstall();
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), fetched) << "the file was fetched again";
 }
 
 // The server in its TLS mode (one port speaks http and https), its
