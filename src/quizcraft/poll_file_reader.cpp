@@ -108,8 +108,8 @@ bool ParsePollFile(std::string_view bytes, PollQuestions& questions) {
 
 bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     // Without this check the XML stream would report a missing file in its own,
-    // less helpful words.
-    // The caller tells the user; the reason goes to the developer's trace.
+    // less helpful words. The caller tells the user; the reason goes to the
+    // developer's trace.
     if (!wxFileName::FileExists(path)) {
         v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The conference client's diagnostic log: one file a day in the profile's Log
-// folder, both the user's alone (0700, 0600). The write calls only format a line and queue it, from any thread; the
-// engine appends the queued lines to the file once a second on the GUI thread,
-// and once more at exit.
+// folder, both the user's alone (0700, 0600). The write calls only format a
+// line and queue it, from any thread; the engine appends the queued lines to
+// the file once a second on the GUI thread, and once more at exit.
 //
 // Formats are narrow UTF-8 printf formats checked by the compiler. Text from
 // outside (paths, names, server replies) is always an argument of "%s", never
