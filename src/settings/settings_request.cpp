@@ -123,7 +123,8 @@ int CSettingsRequest::GetProtocolType(const wxString& server, bool ssl) {
     const ProtocolAnswer answer = AskProtocolType(question);
     if (answer.outcome == ProtocolOutcome::kRefused) {
         m_refused.insert(host);
-        wxLogger(wxLOG_Error, __FILE__, __LINE__, __func__, kRequestSource).Log("%s", Loggable(wxString::FromUTF8(answer.strDiagnostic)));
+        wxLogger(wxLOG_Error, __FILE__, __LINE__, __func__, kRequestSource)
+            .Log("%s", Loggable(wxString::FromUTF8(answer.strDiagnostic)));
         return 0;
     }
     m_refused.erase(host);

@@ -76,9 +76,8 @@ void CSorbityDlg::SendAway(const wxString& url) {
         return;
     }
     const bool opened = v7::platform::StartProgramDetached({"xdg-open", url.utf8_string()});
-    v7::platform::DebugTrace(("Sorbity: " + wxString(opened ? "sent to the browser: " : "cannot start the browser for ") +
-                              url)
-                                 .utf8_string());
+    const char* said = opened ? "sent to the browser: " : "cannot start the browser for ";
+    v7::platform::DebugTrace("Sorbity: " + std::string(said) + url.utf8_string());
 }
 
 void CSorbityDlg::OnNavigating(wxWebViewEvent& event) {
