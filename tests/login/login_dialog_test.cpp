@@ -19,6 +19,7 @@
 #include "config/ini_image.h"
 #include "dialog_test_support.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
 
 namespace {
 
@@ -33,18 +34,9 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new login_test::Wx
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 192, 0);
 
-class LoginDialogTest : public v7test::ServerTestSuite<LoginDialogTest> {
+// The server in its TLS mode: the SSL box puts the login on https.
+class LoginDialogTest : public v7test::TlsServerTestSuite<LoginDialogTest> {
 protected:
-    // In its TLS mode (one port speaks http and https): the SSL box puts the
-    // login on https.
-    static void SetUpTestSuite() {
-        StartServer({std::string(), true, {}});
-        HttpCurl::SetCaFile(s_server->CaFile());
-    }
-    static void TearDownTestSuite() {
-        HttpCurl::SetCaFile(std::string());
-        v7test::ServerTestSuite<LoginDialogTest>::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         m_strHost = "127.0.0.1:" + std::to_string(s_server->Port());

@@ -19,6 +19,7 @@
 #include "child_process.h"
 #include "config/ini_image.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
 #include "wx_test_environment.h"
 
 namespace {
@@ -519,16 +520,8 @@ TEST_F(LoginSessionTest, HugeCountsAndRepeatedKeysInTheServerList) {
 
 // The session against the server in its TLS mode (one port speaks http and
 // https, and its log tells which a request came over).
-class LoginSessionOverTlsTest : public v7test::ServerTestSuite<LoginSessionOverTlsTest> {
+class LoginSessionOverTlsTest : public v7test::TlsServerTestSuite<LoginSessionOverTlsTest> {
 protected:
-    static void SetUpTestSuite() {
-        StartServer({std::string(), true, {}});
-        HttpCurl::SetCaFile(s_server->CaFile());
-    }
-    static void TearDownTestSuite() {
-        HttpCurl::SetCaFile(std::string());
-        v7test::ServerTestSuite<LoginSessionOverTlsTest>::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         SetLoginUi(nullptr);

@@ -12,6 +12,7 @@
 #include "caught_stderr.h"
 #include "child_process.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
 #include "account/secret/text_scrambler.h"
 #include "account/session/log_redaction.h"
 #include "account/session/server_request.h"
@@ -30,16 +31,8 @@ std::string LoginLine(const std::string& query) {
     return "GET " + kPath + "?functionid=login&usertype=author&" + query + "&nocourse=1 HTTP/1.1";
 }
 
-class SettingsRequestTest : public v7test::ServerTestSuite<SettingsRequestTest> {
+class SettingsRequestTest : public v7test::TlsServerTestSuite<SettingsRequestTest> {
 protected:
-    static void SetUpTestSuite() {
-        StartServer({std::string(), true, {}});
-        HttpCurl::SetCaFile(s_server->CaFile());
-    }
-    static void TearDownTestSuite() {
-        HttpCurl::SetCaFile(std::string());
-        v7test::ServerTestSuite<SettingsRequestTest>::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         m_request.m_nProxyUseType = 0;
