@@ -27,7 +27,11 @@ inline std::string MakePellinord7ProfileDir() {
     }
     dir += "/Pellinord";
     wxLogNull quiet;  // the failure is reported below, once, without a log window
-    if (!wxFileName::DirExists(dir) && !wxFileName::Mkdir(dir, 0777, wxPATH_MKDIR_FULL)) {
+    // The profile holds settings, passwords and logs: a new one is the user's
+    // alone (its parents are made as usual).
+    const wxString parent = wxFileName(dir).GetPath();
+    if (!wxFileName::DirExists(dir) &&
+        ((!parent.empty() && !wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL)) || !wxFileName::Mkdir(dir, 0700))) {
         std::fprintf(stderr, "GetPellinord7ProfileDir: cannot create the profile folder %s\n",
                      static_cast<const char*>(dir.utf8_str()));
     }

@@ -78,7 +78,8 @@ public:
 
 private:
     friend class CSingletonHolder<CConfRecordConfig>;
-    CConfRecordConfig() = default;
+    // A profile's settings file: the owner's alone, as general.ini and server.ini.
+    CConfRecordConfig() : CConfigBase(FilePrivacy::kOwnerOnly) {}
 
     int m_nRecordingMode = 0;
     bool m_bEnableRecordAudio = false;

@@ -7,14 +7,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "v7_common/program_dir.h"
 
 extern char** environ;
 
 namespace v7::platform {
 
 namespace {
+
+std::atomic<int> g_nStartedUmask{-1};  // -1: the caller's own
+constexpr int kSecretDescriptor = 3;
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindHelper(const std::string& programDir, const std::string& name) {
+    if (!programDir.empty() && IsExecutableFile(programDir + "/" + name)) return programDir + "/" + name;
+    for (const char* folder : kHelperProgramFolders) {
+        const std::string path = std::string(folder) + "/" + name;
+        if (IsExecutableFile(path)) return path;
+    }
+    return std::string();
+}
+
+// argv with its program as an absolute path; empty when it cannot be found.
+std::vector<std::string> Resolved(const std::vector<std::string>& argv) {
+    if (argv.empty()) return {};
+    std::vector<std::string> resolved = argv;
+    resolved[0] = HelperProgramPath(argv[0]);
+    if (resolved[0].empty()) return {};
+    return resolved;
+}
 
 std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
@@ -66,7 +102,7 @@ public:
         if (!m_bOk || argv.empty()) return -1;
         std::vector<char*> pointers = ArgumentPointers(argv);
         pid_t pid = -1;
-        if (::posix_spawnp(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(), environ) !=
+        if (::posix_spawn(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(), environ) !=
             0) {
             return -1;
         }
@@ -83,9 +119,28 @@ int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 
 }  // namespace
 
-std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argv,
+std::string HelperProgramPath(const std::string& name) {
+    if (name.empty()) return std::string();
+    if (name.find('/') != std::string::npos) return name;
+    static std::mutex s_mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> s_found;  // guarded by s_mutex
+    const std::string programDir = v7::common::GetProgramDir();
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    const auto key = std::make_pair(programDir, name);
+    const auto known = s_found.find(key);
+    if (known != s_found.end()) return known->second;
+    const std::string path = FindHelper(programDir, name);
+    s_found.emplace(key, path);
+    return path;
+}
+
+void SetStartedProgramUmask(mode_t mask) { g_nStartedUmask = static_cast<int>(mask & 0777); }
+
+std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argvGiven,
                                                  std::chrono::milliseconds timeout,
                                                  std::size_t maxOutput) {
+    const std::vector<std::string> argv = Resolved(argvGiven);
+    if (argv.empty()) return std::nullopt;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
     pid_t pid = -1;
@@ -135,8 +190,12 @@ std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>&
     return result;
 }
 
-bool StartProgramDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
+namespace {
+
+// The detached start; `secretFd` (-1: none) becomes descriptor 3 of the
+// program and `envp` its environment.
+bool StartDetached(const std::vector<std::string>& argv, int secretFd, char* const* envp) {
+    const int startedUmask = g_nStartedUmask;
     // Two forks, so that the program is nobody's child here and leaves no
     // zombie behind however long the caller runs. The grandchild writes its
     // errno into the pipe when exec fails; a pipe that closes empty means the
@@ -158,9 +217,19 @@ bool StartProgramDetached(const std::vector<std::string>& argv) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (startedUmask >= 0) ::umask(static_cast<mode_t>(startedUmask));
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &byDefault, nullptr);
+        int reportFd = report[1];
+        if (secretFd >= 0) {
+            if (reportFd == kSecretDescriptor) reportFd = ::fcntl(reportFd, F_DUPFD_CLOEXEC, 4);
+            if (secretFd == kSecretDescriptor) {
+                ::fcntl(secretFd, F_SETFD, 0);
+            } else {
+                ::dup2(secretFd, kSecretDescriptor);  // the copy is inherited
+            }
+        }
         const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, STDIN_FILENO);
@@ -168,9 +237,9 @@ bool StartProgramDetached(const std::vector<std::string>& argv) {
             ::dup2(null, STDERR_FILENO);
             if (null > STDERR_FILENO) ::close(null);
         }
-        ::execvp(pointers[0], pointers.data());
+        ::execve(pointers[0], pointers.data(), envp);
         const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        [[maybe_unused]] const ssize_t written = ::write(reportFd, &error, sizeof error);
         ::_exit(127);
     }
     ::close(report[1]);
@@ -183,6 +252,85 @@ bool StartProgramDetached(const std::vector<std::string>& argv) {
     }
     ::close(report[0]);
     return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool StartProgramDetached(const std::vector<std::string>& argvGiven) {
+    const std::vector<std::string> argv = Resolved(argvGiven);
+    if (argv.empty()) return false;
+    return StartDetached(argv, -1, environ);
+}
+
+bool StartProgramDetached(const std::vector<std::string>& argvGiven, const ProgramSecret& secret) {
+    if (secret.strVariable.empty() || secret.strVariable.find('=') != std::string::npos ||
+        secret.strValue.size() > kMaxProgramSecret) {
+        return false;
+    }
+    const std::vector<std::string> argv = Resolved(argvGiven);
+    if (argv.empty()) return false;
+    int secretPipe[2];
+    if (::pipe2(secretPipe, O_CLOEXEC) != 0) return false;
+    // The whole secret fits the pipe's buffer: written and closed before the
+    // start, the program reads it to its end whenever it likes.
+    size_t done = 0;
+    while (done < secret.strValue.size()) {
+        const ssize_t n =
+            ::write(secretPipe[1], secret.strValue.data() + done, secret.strValue.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(secretPipe[1]);
+    if (done != secret.strValue.size()) {
+        ::close(secretPipe[0]);
+        return false;
+    }
+    // Our environment without the variable, and the variable naming the descriptor.
+    const std::string prefix = secret.strVariable + "=";
+    const std::string entry = prefix + std::to_string(kSecretDescriptor);
+    std::vector<char*> envp;
+    for (char** at = environ; at != nullptr && *at != nullptr; ++at) {
+        if (std::strncmp(*at, prefix.c_str(), prefix.size()) != 0) envp.push_back(*at);
+    }
+    envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    const bool started = StartDetached(argv, secretPipe[0], envp.data());
+    ::close(secretPipe[0]);
+    return started;
+}
+
+std::optional<std::string> TakeInheritedSecret(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) return std::nullopt;
+    const std::string number = value;
+    ::unsetenv(variable);
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int fd = std::stoi(number);
+    if (fd <= STDERR_FILENO || ::fcntl(fd, F_GETFD) < 0) return std::nullopt;
+    std::string secret;
+    char buffer[1024];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        secret.append(buffer, static_cast<size_t>(n));
+        if (secret.size() > kMaxProgramSecret) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return secret;
 }
 
 }  // namespace v7::platform

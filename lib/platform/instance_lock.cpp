@@ -25,12 +25,6 @@ bool IsPlainName(const std::string& name) {
     return name != "." && name != "..";
 }
 
-bool IsPrivateFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
-}
-
 std::string CanonicalExe(pid_t pid) {
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
     char buffer[PATH_MAX];
@@ -50,15 +44,6 @@ bool IsAlive(pid_t pid) {
 }
 
 }  // namespace
-
-std::string UserRuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        if (IsPrivateFolder(runtime)) return runtime;
-    }
-    const std::string fallback = "/tmp/v7-" + std::to_string(::getuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    return IsPrivateFolder(fallback) ? fallback : std::string();
-}
 
 CInstanceLock::CInstanceLock(const std::string& name) {
     if (!IsPlainName(name)) return;

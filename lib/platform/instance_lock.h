@@ -1,11 +1,13 @@
 #pragma once
 // One running copy of a program per user: a lock file in the user's runtime
-// folder, readable by the user only, that holds the pid of the copy that took
+// folder (runtime_folder.h), readable by the user only, that holds the pid of the copy that took
 // it. The lock goes with the process, so a copy that crashed leaves nothing
 // that keeps the next one out.
 
 #include <string>
 #include <sys/types.h>
+
+#include "platform/runtime_folder.h"
 
 namespace v7::platform {
 
@@ -30,11 +32,6 @@ private:
     bool m_bAnotherRunning = false;
     pid_t m_holderPid = 0;
 };
-
-// The user's runtime folder: $XDG_RUNTIME_DIR when it is a folder of this user
-// that nobody else may enter, else /tmp/v7-<uid> (made 0700); empty when
-// neither can be had.
-std::string UserRuntimeFolder();
 
 // Ends `pid` when it is another process of this user running the same
 // executable as this one (the canonical paths of /proc/<pid>/exe are equal):

@@ -139,26 +139,6 @@ std::string InvitationCacheFolder() {
     return {};
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-    if (folder.empty() || folder.front() != '/') return false;
-    // Parents first, each made 0700 when we make it; existing parents stay as they are.
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        const std::string parent = folder.substr(0, slash);
-        if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    // The last step must be our own folder, not a link someone put there.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
-                    info.st_uid == ::geteuid() &&
-                    ((info.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
-    ::close(fd);
-    return ok;
-}
-
 std::unique_ptr<IInvitationAutomation> MakeDesktopInvitationAutomation() {
     return std::make_unique<CDesktopAutomation>();
 }

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "platform/invitation_automation.h"
+#include "platform/runtime_folder.h"  // MakePrivateFolder
 
 namespace v7::platform {
 
 // The folder that shown items are written to: $XDG_CACHE_HOME (or
 // $HOME/.cache) + "/wennicaster"; empty when neither is an absolute path.
 std::string InvitationCacheFolder();
-
-// Makes the folder with mode 0700 (and missing parents with 0700); an existing
-// one must be a real folder of this user and is set to 0700. False otherwise.
-[[nodiscard]] bool MakePrivateFolder(const std::string& folder);
 
 std::unique_ptr<IInvitationAutomation> MakeDesktopInvitationAutomation();
 

@@ -1,4 +1,5 @@
 #include "platform/named_pulse_event.h"
+#include "platform/runtime_folder.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -47,13 +48,6 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-// A folder the user owns and no one else may enter.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
-}
-
 long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
     static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "futex word");
     return ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
@@ -61,13 +55,7 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* 
 
 }  // namespace
 
-std::string CNamedPulseEvent::RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) return runtime;
-    const std::string fallback = "/tmp/pellinord7-" + std::to_string(::geteuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    return IsPrivateFolder(fallback) ? fallback : std::string();
-}
+std::string CNamedPulseEvent::RuntimeFolder() { return UserRuntimeFolder(); }
 
 std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::Open(const std::string& name) {
     std::string plain = name;

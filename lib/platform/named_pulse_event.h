@@ -47,9 +47,8 @@ public:
     // Takes the event's lock and keeps it: the tests end a process that holds it.
     bool HoldLockUntilExit();
 
-    // Where the user's events live: $XDG_RUNTIME_DIR when the user alone owns
-    // and enters it, else /tmp/pellinord7-<uid> (made 0700). Empty when
-    // neither can be used.
+    // Where the user's events live: the user's private runtime folder
+    // (runtime_folder.h). Empty when there is none.
     static std::string RuntimeFolder();
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 // Where the single-instance files of this user live: a folder only the user
 // can enter, so that another user's process can neither see an instance's lock
-// nor reach its socket. "$XDG_RUNTIME_DIR/pellinord7" when the session has a
-// runtime folder, else "/tmp/pellinord7-<uid>".
+// nor reach its socket: "pellinord7" in the user's private runtime folder
+// (v7::platform::UserRuntimeFolder).
 
 #include <string>
 

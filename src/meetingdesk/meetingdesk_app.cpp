@@ -19,6 +19,7 @@
 #include "platform/timer_period.h"
 #include "util/log_engine.h"
 #include "util/program_folder.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
@@ -128,8 +129,7 @@ void MeetingdeskApp::ReleaseResources() {
 }
 
 void MeetingdeskApp::OnFatalException() {
-    HxLogWrite(1, kSource, __LINE__, "Exit1: 程序崩溃");
-    HxLogFlush();
+    HxLogWriteCrash(kSource, __LINE__, "Exit1: 程序崩溃");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -159,9 +159,9 @@ bool MeetingdeskApp::LoadVersionCfg(const wxString& path) { return meetingdesk_s
 bool MeetingdeskApp::LoadRecordCfg(const wxString& path) { return meetingdesk_startup::LoadRecordCfg(path); }
 
 int main(int argc, char** argv) {
-    // Assertion reports are off in the program: the code goes on with its
-    // fallback values.
-    wxSetAssertHandler(nullptr);
+    // A failed assertion is a line in the trace, never a box: the code goes on
+    // with its fallback values.
+    v7::InstallAssertionLogger();
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);
 }

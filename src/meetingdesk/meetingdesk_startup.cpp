@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
+#include "config/atomic_file.h"
 #include "config/message_box.h"
 #include "core/conf_config.h"
 #include "platform/child_program.h"
@@ -79,7 +82,12 @@ bool LoadRecordCfg(const wxString& pathGiven) {
     wxLogNull quiet;
     if (!wxFileName::FileExists(path)) {
         wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
-        if (!wxCopyFile(meetingdesk::GetDefaultConfRecordIniPath(), path, true)) {
+        // The profile's copy is the user's alone from its first moment (a
+        // copy would take the template's mode).
+        std::ifstream from(meetingdesk::GetDefaultConfRecordIniPath().utf8_string(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+        if (!from.is_open() || from.bad() ||
+            !WriteFileAtomically(path.utf8_string(), bytes, FilePrivacy::kOwnerOnly)) {
             ShowError("Failed to load Conference record configuration file");
             return false;
         }

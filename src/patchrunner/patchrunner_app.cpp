@@ -9,6 +9,7 @@
 #include "patchrunner_run.h"
 #include "platform/process_list.h"
 #include "platform/program_launcher.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
@@ -21,6 +22,7 @@ int g_nStatus = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
+    v7::InstallReleaseAssertionLogger();
     (void)wxEntry(argc, argv);
     return g_nStatus;
 }
@@ -44,6 +46,7 @@ bool PatchrunnerApp::OnInit() {
     context.pProcesses = &processes;
     context.pLauncher = &launcher;
     context.fnSleep = [](int millis) { wxMilliSleep(static_cast<unsigned long>(millis)); };
+    context.nWaitLimitMillis = LoadPatchrunnerWaitLimit(context.strProgramDir);
     m_nStatus = RunPatchrunner(options, context);
     g_nStatus = m_nStatus;
     SetMessageBox(nullptr);

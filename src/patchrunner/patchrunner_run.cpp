@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "config/ini_image.h"
 #include "config/message_box.h"
 #include "platform/debug_trace.h"
 #include "platform/digest_copy.h"
@@ -194,24 +195,44 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
     return true;
 }
 
+int LoadPatchrunnerWaitLimit(const std::string& programDir) {
+    const std::string path = programDir + "/config/updater.ini";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kDefaultWaitLimitMillis;
+    const auto image = CIniImage::FromFile(path);
+    if (!image) return kDefaultWaitLimitMillis;
+    const auto limit = image->ReadNumber("/Patchrunner", "WaitForUpdaterMs");
+    return limit && *limit >= 100 && *limit <= 3600000 ? *limit : kDefaultWaitLimitMillis;
+}
+
 int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context) {
     IMessageBox& messages = GetMessageBox();
     if (!IsBareFileName(options.strName)) {
         messages.ShowMessageWithIcon(kWrongUseText, kPatchrunnerCaption, MessageIcon::kExclamation);
-        return 2;
+        return kPatchrunnerWrongUse;
     }
     const std::string target = context.strProgramDir + "/" + options.strName;
     const std::string source = context.strPatchDir + "/" + options.strName;
 
     // Only the program folder's own file counts: a program of the same name
-    // elsewhere does not hold the file.
-    while (FindRunning(*context.pProcesses, target) != 0) context.fnSleep(kWaitMillis);
+    // elsewhere does not hold the file. An updater that does not end is not
+    // waited for forever, and its file is not replaced under it.
+    int waited = 0;
+    while (FindRunning(*context.pProcesses, target) != 0) {
+        if (waited >= context.nWaitLimitMillis) {
+            v7::platform::DebugTrace("patchrunner: " + target + " still runs after " +
+                                     std::to_string(waited / 1000) + " s; nothing was changed");
+            return kPatchrunnerUpdaterRuns;
+        }
+        context.fnSleep(context.nWaitMillis);
+        waited += context.nWaitMillis;
+    }
 
-    int status = 0;
+    int status = kPatchrunnerOk;
     if (Exists(source)) {
         if (!options.size) {
             v7::platform::DebugTrace("patchrunner: no size for " + options.strName + ", nothing copied");
-            status = 1;
+            status = kPatchrunnerFailed;
         } else {
             const std::optional<int64_t> creation = ParseHandOffTime(options.strCreation);
             std::optional<int64_t> modification;
@@ -229,7 +250,7 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
                 (void)::unlink(source.c_str());
             } else {
                 v7::platform::DebugTrace("patchrunner: " + options.strName + " not replaced: " + reason);
-                status = 1;
+                status = kPatchrunnerFailed;
             }
         }
     }
@@ -244,7 +265,7 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
         messages.ShowMessage(kRestartText, kPatchrunnerCaption);
         if (!context.pLauncher->Start({target, "-needreg"})) {
             messages.ShowError(kRestartFailedText, kPatchrunnerCaption);
-            status = 1;
+            status = kPatchrunnerFailed;
         }
     }
     return status;

@@ -44,6 +44,16 @@ inline constexpr char kPatchrunnerCaption[] = "patchrunner";
 inline constexpr char kRecorderName[] = "lumora.exe";
 inline constexpr int kWaitMillis = 2000;
 inline constexpr int kEndRecorderMillis = 5000;
+// How long the updater may take to end; past it nothing is changed.
+inline constexpr int kDefaultWaitLimitMillis = 60000;
+
+// The exit statuses of a pass.
+enum PatchrunnerStatus : int {
+    kPatchrunnerOk = 0,
+    kPatchrunnerFailed = 1,        // the new file was not put in place, or the restart failed
+    kPatchrunnerWrongUse = 2,      // no bare file name to replace
+    kPatchrunnerUpdaterRuns = 3,   // the updater did not end within the limit: nothing changed
+};
 
 struct PatchrunnerContext {
     std::string strProgramDir;
@@ -51,7 +61,14 @@ struct PatchrunnerContext {
     v7::platform::IProcessTable* pProcesses = nullptr;
     v7::platform::IProgramLauncher* pLauncher = nullptr;
     std::function<void(int millis)> fnSleep;
+    // How long to wait for the updater to end (the sleeps' total), and how long each look waits.
+    int nWaitLimitMillis = kDefaultWaitLimitMillis;
+    int nWaitMillis = kWaitMillis;
 };
+
+// "[Patchrunner] WaitForUpdaterMs" of the program folder's config/updater.ini
+// (100 to 3600000), else kDefaultWaitLimitMillis.
+[[nodiscard]] int LoadPatchrunnerWaitLimit(const std::string& programDir);
 
 // Copies `source` over `target` only when it is a regular file of `size`
 // bytes (and `sha256` when given), read through the one descriptor it copies
@@ -63,6 +80,8 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
                     const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
                     std::string& reason);
 
-// The pass after the single-instance check; the program's exit status (0 when
-// every step that had something to do succeeded).
+// The pass after the single-instance check; the program's exit status
+// (PatchrunnerStatus). The new file is copied only with the size the updater
+// checked ("-sz"), and with its SHA-256 when given ("-sha256", which this
+// suite's updater always gives; an older one hands on the size alone).
 int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context);

@@ -8,6 +8,9 @@
 #include <wx/xml/xml.h>
 
 #include <memory>
+#include <string>
+
+#include "platform/debug_trace.h"
 
 namespace {
 
@@ -85,7 +88,12 @@ bool ParsePollFile(std::string_view bytes, PollQuestions& questions) {
     // DTD, and refuses documents whose entities expand out of all proportion.
     wxMemoryInputStream input(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!document.Load(input) || !document.IsOk()) return false;
+    {
+        // The parser reports its errors through the toolkit's log, which
+        // would show a box of its own beside the program's.
+        wxLogNull quiet;
+        if (!document.Load(input) || !document.IsOk()) return false;
+    }
     const wxXmlNode* root = document.GetRoot();
     if (!root) return false;
 
@@ -100,16 +108,19 @@ bool ParsePollFile(std::string_view bytes, PollQuestions& questions) {
 
 bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     // Without this check the XML stream would report a missing file in its own,
-    // less helpful words.
+    // less helpful words. The caller tells the user; the reason goes to the
+    // developer's trace.
     if (!wxFileName::FileExists(path)) {
-        wxLogError("can't open file '%s'", path);
+        v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
         return false;
     }
+    wxLogNull quiet;  // a file that cannot be opened is reported by the caller alone
     wxFFile file(path, "rb");
     const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
     if (length < 0) return false;
     if (static_cast<unsigned long long>(length) > kMaxPollFileSize) {
-        wxLogError("the poll file '%s' is larger than %zu MiB", path, kMaxPollFileSize >> 20);
+        v7::platform::DebugTrace("quizcraft: the poll file '" + path.utf8_string() + "' is larger than " +
+                                 std::to_string(kMaxPollFileSize >> 20) + " MiB");
         return false;
     }
     std::string bytes(static_cast<size_t>(length), '\0');

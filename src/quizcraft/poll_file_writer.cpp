@@ -1,5 +1,6 @@
 #include "poll_file.h"
 
+#include "platform/debug_trace.h"
 #include "platform/text_encoding.h"
 
 #include <wx/log.h>
@@ -142,7 +143,8 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     std::string temp = resolved + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        wxLogError("can't open file '%s'", path);
+        // The caller tells the user; a second box of the toolkit's would repeat it.
+        v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
         return false;
     }
     // Keep the permissions of the file being replaced; a new file gets the usual
@@ -161,7 +163,7 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     if (ok) ok = ::rename(temp.c_str(), target) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        wxLogError("can't write file '%s': %s", path, std::strerror(errno));
+        v7::platform::DebugTrace("quizcraft: can't write file '" + path.utf8_string() + "': " + std::strerror(errno));
     }
     return ok;
 }

@@ -159,12 +159,19 @@ void CPasswordPage::OnButtonChangePasswordCommitClick(wxCommandEvent&) {
         return;
     }
 
+    // The server list's "SSL" of that server puts the change on https.
+    ServerEntry chosen;
+    chosen.strIP = Utf8(server);
+    int listed = -1;
+    const CServerConfig& servers = *CServerConfig::GetInstance();
+    const bool ssl =
+        servers.FindServer(chosen, listed) && servers.GetServerList()[static_cast<size_t>(listed)].bSSL;
     const wxString scrambledOld = wxString::FromUTF8(ScramblePassword(Utf8(oldPassword)));
     const std::string scrambledNew = ScramblePassword(Utf8(newPassword));
     wxString reply;
     const bool sent = RunBusyRequest(&m_dialog, wxGetTranslation("Please wait..."), [&] {
         return m_dialog.GetSettingsRequest().ChangeUserPassword(server, company, user, scrambledOld,
-                                                               wxString::FromUTF8(scrambledNew), reply);
+                                                               wxString::FromUTF8(scrambledNew), reply, ssl);
     });
     if (!sent) {
         Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."), kCaption);

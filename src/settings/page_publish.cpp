@@ -172,9 +172,10 @@ void CPublishSettingsPage::Load() {
     m_pImagePath->SetValue(Wide(path));
 }
 
-bool CPublishSettingsPage::CopyBanner(const std::string& imagePath, const std::string& destination) const {
+bool CPublishSettingsPage::CopyBanner(const std::string& imagePath, const std::string& destination,
+                                      FilePrivacy privacy) const {
     if (NormalizeFolderPath(imagePath) == NormalizeFolderPath(destination)) return IsFile(destination);
-    return IsFile(imagePath) && CopyFileReplacing(imagePath, destination);
+    return IsFile(imagePath) && CopyFileReplacing(imagePath, destination, privacy);
 }
 
 void CPublishSettingsPage::ReportCopyFailure(const std::string& imagePath) {
@@ -200,7 +201,8 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
 
     if (!scheduler || context.bHeadless) {
         const std::string destination = GetPellinord7ProfileDir() + "/template/images/" + fileName;
-        if (CopyBanner(imagePath, destination)) {
+        // The profile's files are the user's alone.
+        if (CopyBanner(imagePath, destination, FilePrivacy::kOwnerOnly)) {
             const std::string stored = NormalizeFolderPath(destination);
             if (!scheduler) m_pImagePath->SetValue(Wide(stored));
             shared.SetBannerImagePath(stored);
@@ -215,7 +217,7 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
         const std::string folder = NormalizeFolderPath("./schedule/images");
         (void)MakeFolders(folder);
         const std::string destination = folder + "/" + fileName;
-        if (CopyBanner(imagePath, destination)) {
+        if (CopyBanner(imagePath, destination, FilePrivacy::kKeepMode)) {
             const std::string stored = NormalizeFolderPath(destination);
             m_pImagePath->SetValue(Wide(stored));
             shared.SetScheduleBannerImagePath(stored);

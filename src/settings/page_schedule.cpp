@@ -288,9 +288,9 @@ void CSchedulePage::OnButtonScheduleRoomTestClick(wxCommandEvent&) {
     if (lumoraId.empty()) return missing(lumoraField, "Lumora ID");
 
     wxString reply;
-    // The request picks its scheme itself; the SSL box plays no part in it.
+    // With SSL the request goes over https; without, the server's answer decides.
     const bool sent = RunBusyRequest(&m_dialog, _("Please wait..."), [&] {
-        return m_dialog.GetSettingsRequest().CheckScheduleLumoraId(server, company, lumoraId, reply);
+        return m_dialog.GetSettingsRequest().CheckScheduleLumoraId(server, company, lumoraId, reply, ssl);
     });
     if (!sent) {
         GetMessageBox().ShowMessage(Utf8(_("Can't connect to server: ") + server + _(".")), Utf8(_("Schedule")));

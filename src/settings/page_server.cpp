@@ -402,7 +402,8 @@ void CServerPage::OnButtonServerTestClick(wxCommandEvent&) {
     const std::string password = ScramblePassword(Utf8(plainPassword));
     wxString reply;
     const bool sent = RunBusyRequest(&m_dialog, wxGetTranslation("Connecting to server , please wait..."), [&] {
-        return m_dialog.GetSettingsRequest().Login(server, company, user, Wide(password), reply, type);
+        return m_dialog.GetSettingsRequest().Login(server, company, user, Wide(password), reply, type,
+                                                   m_pSsl->GetValue());
     });
     if (!sent) {
         Tell(wxGetTranslation("Can't connect to server: ") + server + wxGetTranslation("."), kLoginCaption);

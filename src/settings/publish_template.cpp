@@ -218,9 +218,9 @@ std::optional<std::string> UpdatePublishDescription(std::string_view bytes, cons
     return saved;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
+bool CopyFileReplacing(const std::string& from, const std::string& to, FilePrivacy privacy) {
     const std::optional<std::string> bytes = ReadFileCapped(from, kMaxBannerImageBytes);
-    return bytes && WriteFileAtomically(to, *bytes, FilePrivacy::kKeepMode);
+    return bytes && WriteFileAtomically(to, *bytes, privacy);
 }
 
 bool MakeFolders(const std::string& path) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/atomic_file.h"
+
 // Caps on what is read from the disk.
 inline constexpr std::size_t kMaxFragmentSourceBytes = 1u << 20;
 inline constexpr std::size_t kMaxDescriptionBytes = 1u << 20;
@@ -74,7 +76,8 @@ std::optional<std::string> ReadFileCapped(const std::string& path, std::size_t c
 // Copies `from` over `to` through a temporary file beside `to`; false (and
 // `to` untouched) when `from` is no regular file, is larger than
 // kMaxBannerImageBytes, or a read or write fails.
-[[nodiscard]] bool CopyFileReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] bool CopyFileReplacing(const std::string& from, const std::string& to,
+                                     FilePrivacy privacy = FilePrivacy::kKeepMode);
 // Makes the folder and its missing parents (0755); true when it exists.
 bool MakeFolders(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include "platform/debug_trace.h"
 #include "settings_dialog.h"
 #include "settings_startup.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
 
@@ -23,12 +24,20 @@ CWxMessageBox g_messageBox;
 bool SettingsApp::OnInit() {
     // Deliberately not wxApp::OnInit: the switches are found inside the joined
     // command line, and the toolkit's own parser would refuse them.
+    v7::InstallReleaseAssertionLogger();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i].utf8_str());
     const SettingsCommandLine commandLine = ReadSettingsCommandLine(JoinArguments(arguments));
     m_bHeadless = commandLine.bHeadless;
     m_bNoScheduler = commandLine.bNoScheduler;
-    SetMessageBox(&g_messageBox);
+    // A headless run has nobody to answer a box: its messages go to the trace
+    // (the configuration library's presenter without one) and the toolkit's
+    // log to standard error.
+    if (m_bHeadless) {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    } else {
+        SetMessageBox(&g_messageBox);
+    }
 
     if (!m_bHeadless) {
         bool localeReady;

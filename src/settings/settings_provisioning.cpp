@@ -21,21 +21,23 @@
 
 namespace {
 
-constexpr mode_t kFolderMode = 0755;
-// The files that hold scrambled passwords are the owner's alone, as the
-// configuration classes save them.
+// The schedule folder of the program folder is the scheduling service's too;
+// the profile's folders and files are the user's alone: they hold settings,
+// scrambled passwords and session details.
+constexpr mode_t kScheduleFolderMode = 0755;
+constexpr mode_t kProfileFolderMode = 0700;
 constexpr unsigned kPrivateFile = 0600;
 constexpr unsigned kScheduleFile = 0640;
-constexpr unsigned kPlainFile = 0644;
 
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void MakeFolder(const std::string& path) {
+void MakeFolder(const std::string& path, mode_t mode) {
     // An existing folder, or one that cannot be made, is left to the opening.
-    (void)::mkdir(path.c_str(), kFolderMode);
+    // A new one gets its mode whatever the caller's umask.
+    if (::mkdir(path.c_str(), mode) == 0) (void)::chmod(path.c_str(), mode);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -122,7 +124,7 @@ bool ProvisionProfile(SettingsMode& mode, bool headless, const SettingsLocations
     bool freshGeneral = false;
     if (!mode.bConferenceOnly && Exists(where.ScheduleDir())) {
         for (const char* folder : {"autosave", "config", "images"}) {
-            MakeFolder(where.ScheduleDir() + "/" + folder);
+            MakeFolder(where.ScheduleDir() + "/" + folder, kScheduleFolderMode);
         }
         CopyFileIfMissing(where.Template("schedule.ini"), where.ScheduleIni(), kScheduleFile);
     }
@@ -131,7 +133,7 @@ bool ProvisionProfile(SettingsMode& mode, bool headless, const SettingsLocations
     const std::string& profile = where.strProfileDir;
     for (const std::string& folder : {profile, profile + "/autosave", profile + "/config", profile + "/publish",
                                       profile + "/template", profile + "/template/images"}) {
-        MakeFolder(folder);
+        MakeFolder(folder, kProfileFolderMode);
     }
     freshGeneral = CopyFileIfMissing(where.Template("general.ini"), where.GeneralIni(), kPrivateFile);
     CopyFileIfMissing(where.Template("server.ini"), where.ServerIni(), kPrivateFile);
@@ -140,7 +142,7 @@ bool ProvisionProfile(SettingsMode& mode, bool headless, const SettingsLocations
     if (headless && !Exists(where.Template("conf_record.ini"))) {
         mode.bConference = false;
     } else {
-        CopyFileIfMissing(where.Template("conf_record.ini"), where.ConfRecordIni(), kPlainFile);
+        CopyFileIfMissing(where.Template("conf_record.ini"), where.ConfRecordIni(), kPrivateFile);
     }
     return freshGeneral;
 }

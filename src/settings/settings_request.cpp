@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "account/session/log_redaction.h"
+#include "account/session/protocol_question.h"
 #include "account/session/server_request.h"
 #include "net/http/http_curl.h"
 #include "net/http/proxy_settings.h"
+#include "v7_common/profile_dir.h"
 
 namespace {
 
@@ -20,9 +23,12 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString Encoded(const wxString& text) { return wxString::FromUTF8(HttpCurl::UrlEncode(Utf8(text))); }
 
 // The reply as a log line carries it: passed as an argument, never as the
-// format, and cut so that a huge reply cannot flood the log.
+// format, cut so that a huge reply cannot flood the log, and without the
+// query of any address or a password value (an error page may echo the
+// request, password and all).
 wxString Loggable(const wxString& text) {
-    return text.length() > kLoggedReplyLength ? text.Left(kLoggedReplyLength) : text;
+    const wxString cut = text.length() > kLoggedReplyLength ? text.Left(kLoggedReplyLength) : text;
+    return wxString::FromUTF8(WithoutSecrets(Utf8(cut)));
 }
 
 // A parsed reply whose root is VelMsg, or null after logging why not.
@@ -59,30 +65,33 @@ wxString BuildSettingsRequestAddress(const wxString& scheme, const wxString& ser
 
 bool CSettingsRequest::SendRequest(const wxString& server, const wxString& functionId,
                                    const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                   wxString& reply, bool allowHttps) {
+                                   wxString& reply, bool allowHttps, bool ssl) {
     // The server text goes into the address unescaped: anything but a host
     // with an optional port could change what is requested, or where.
     const wxString host = wxString(server).Trim(true).Trim(false);
     if (!IsServerAddressValid(Utf8(host))) return false;
 
-    int type = 0;
+    bool https = ssl;
     if (!functionId.IsSameAs(kProtocolTypeFunction, false)) {
         const auto known = m_protocolTypes.find(server);
+        int type = 0;
         if (known != m_protocolTypes.end()) {
             type = known->second;
         } else {
-            type = GetProtocolType(server);
+            type = GetProtocolType(server, ssl);
             m_protocolTypes[server] = type;
         }
+        // A server whose answer would lower the scheme gets nothing at all.
+        if (m_refused.count(host) != 0) return false;
+        https = https || type == 3 || (type == 1 && allowHttps);
     }
-    const char* scheme = (type == 3 || (type == 1 && allowHttps)) ? "https://" : "http://";
     // The address carries passwords: it is never logged.
-    const std::string address = Utf8(BuildSettingsRequestAddress(scheme, host, functionId, keys, values));
+    const std::string address =
+        Utf8(BuildSettingsRequestAddress(https ? "https://" : "http://", host, functionId, keys, values));
 
     HttpCurl client;
     client.SetTimeout(kRequestTimeout);
-    client.SetProxy(MakeProxySettings(Utf8(m_strProxyServer), Utf8(m_strProxyUserName), Utf8(m_strProxyPassword),
-                                      m_nProxyPort, 0, m_nProxyUseType));
+    client.SetProxy(Proxy());
     std::string body;
     int status = 0;
     std::string error;
@@ -91,35 +100,63 @@ bool CSettingsRequest::SendRequest(const wxString& server, const wxString& funct
     return true;
 }
 
-int CSettingsRequest::GetProtocolType(const wxString& server) {
-    wxString reply;
-    if (!SendRequest(server, kProtocolTypeFunction, {}, {}, reply, false)) return 0;
-    const std::unique_ptr<wxXmlDocument> document = LoadVelMsg(reply, kRequestSource, __func__);
-    if (!document) return 0;
-    // The first RetCode counts here, whatever follows it.
-    const wxXmlNode* code = server_reply::FindChild(document->GetRoot(), "RetCode");
-    int type = 0;
-    if (!code || !server_reply::ParseDecimal(server_reply::TextOf(code), type)) return 0;
-    return type;
+ProxySettings CSettingsRequest::Proxy() const {
+    return MakeProxySettings(Utf8(m_strProxyServer), Utf8(m_strProxyUserName), Utf8(m_strProxyPassword),
+                             m_nProxyPort, 0, m_nProxyUseType);
+}
+
+std::string CSettingsRequest::GetConfigDir() const {
+    return m_strConfigDir.empty() ? GetPellinord7ProfileDir() + "/config" : m_strConfigDir;
+}
+
+int CSettingsRequest::GetProtocolType(const wxString& server, bool ssl) {
+    const wxString host = wxString(server).Trim(true).Trim(false);
+    ProtocolQuestion question;
+    question.strServer = Utf8(host);
+    question.bSslChosen = ssl;
+    question.proxy = Proxy();
+    question.nTimeoutSeconds = kRequestTimeout;
+    question.strConfigDir = GetConfigDir();
+    question.fnAddress = [&host](const char* scheme) {
+        return Utf8(BuildSettingsRequestAddress(scheme, host, kProtocolTypeFunction, {}, {}));
+    };
+    const ProtocolAnswer answer = AskProtocolType(question);
+    if (answer.outcome == ProtocolOutcome::kRefused) {
+        m_refused.insert(host);
+        wxLogger(wxLOG_Error, __FILE__, __LINE__, __func__, kRequestSource)
+            .Log("%s", Loggable(wxString::FromUTF8(answer.strDiagnostic)));
+        return 0;
+    }
+    m_refused.erase(host);
+    if (answer.outcome == ProtocolOutcome::kNoAnswer) {
+        // A reply that came but could not be read is worth a line in the log.
+        if (answer.strDiagnostic.rfind("Failed to load xml", 0) == 0 ||
+            answer.strDiagnostic.rfind("XML root node", 0) == 0) {
+            wxLogger(wxLOG_Error, __FILE__, __LINE__, __func__, kRequestSource)
+                .Log("%s", Loggable(wxString::FromUTF8(answer.strDiagnostic)));
+        }
+        return 0;
+    }
+    return answer.nType;
 }
 
 bool CSettingsRequest::Login(const wxString& server, const wxString& company, const wxString& userName,
-                             const wxString& password, wxString& reply, const wxString& loginType) {
+                             const wxString& password, wxString& reply, const wxString& loginType, bool ssl) {
     return SendRequest(server, "login", {"usertype", "username", "password", "groupid", "logintype", "nocourse"},
-                       {"author", userName, password, company, loginType.Lower(), "1"}, reply, true);
+                       {"author", userName, password, company, loginType.Lower(), "1"}, reply, true, ssl);
 }
 
 bool CSettingsRequest::ChangeUserPassword(const wxString& server, const wxString& company, const wxString& userName,
                                           const wxString& oldPassword, const wxString& newPassword,
-                                          wxString& reply) {
+                                          wxString& reply, bool ssl) {
     return SendRequest(server, "change_user_password", {"username", "groupid", "oldpwd", "newpwd"},
-                       {userName, company, oldPassword, newPassword}, reply, true);
+                       {userName, company, oldPassword, newPassword}, reply, true, ssl);
 }
 
 bool CSettingsRequest::CheckScheduleLumoraId(const wxString& server, const wxString& company,
-                                             const wxString& lumoraId, wxString& reply) {
+                                             const wxString& lumoraId, wxString& reply, bool ssl) {
     return SendRequest(server, "check_schedule_lumora_id", {"lumoraid", "groupid"}, {lumoraId, company}, reply,
-                       false);
+                       false, ssl);
 }
 
 SettingsReplyResult ReadSettingsReply(const wxString& reply, const char* handler) {

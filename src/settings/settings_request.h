@@ -10,7 +10,11 @@
 #include <wx/string.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
+
+#include "net/http/proxy_settings.h"
 
 class CSettingsRequest {
 public:
@@ -24,21 +28,26 @@ public:
     // One request: true when the transfer succeeded, with the answer in
     // `reply`; false, `reply` unchanged, when it failed. A server text that is
     // not, less surrounding blanks, a host with an optional port sends nothing
-    // and fails. Keys go into the address as they are, values encoded.
+    // and fails. Keys go into the address as they are, values encoded. `ssl`
+    // (the server's "Use SSL") puts the request, and the protocol question
+    // before it, on https whatever the answer; a server whose answer would
+    // lower the scheme from https to http gets nothing (protocol_question.h).
     [[nodiscard]] bool SendRequest(const wxString& server, const wxString& functionId,
                                    const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                   wxString& reply, bool allowHttps);
+                                   wxString& reply, bool allowHttps, bool ssl = false);
     // The server's answer to get_protocol_type: 3 https always, 1 https where
-    // the request allows it; 0 when unknown.
-    int GetProtocolType(const wxString& server);
+    // the request allows it; 0 when unknown or refused.
+    int GetProtocolType(const wxString& server, bool ssl = false);
 
     // The passwords come scrambled (ScramblePassword); they are sent as given.
     [[nodiscard]] bool Login(const wxString& server, const wxString& company, const wxString& userName,
-                             const wxString& password, wxString& reply, const wxString& loginType);
+                             const wxString& password, wxString& reply, const wxString& loginType,
+                             bool ssl = false);
     [[nodiscard]] bool ChangeUserPassword(const wxString& server, const wxString& company, const wxString& userName,
-                                          const wxString& oldPassword, const wxString& newPassword, wxString& reply);
+                                          const wxString& oldPassword, const wxString& newPassword, wxString& reply,
+                                          bool ssl = false);
     [[nodiscard]] bool CheckScheduleLumoraId(const wxString& server, const wxString& company,
-                                             const wxString& lumoraId, wxString& reply);
+                                             const wxString& lumoraId, wxString& reply, bool ssl = false);
 
     // The answers asked so far, keyed by the server text as the caller gave it.
     const std::map<wxString, int>& GetProtocolTypes() const { return m_protocolTypes; }
@@ -50,8 +59,16 @@ public:
     int m_nProxyPort = 0;
     int m_nProxyUseType = 1;  // 0 none, 1 the system's, 2 the values above
 
+    // The folder of the protocol memory; the profile's config folder unless set.
+    void SetConfigDir(const std::string& dir) { m_strConfigDir = dir; }
+    std::string GetConfigDir() const;
+
 private:
+    ProxySettings Proxy() const;
+
     std::map<wxString, int> m_protocolTypes;
+    std::set<wxString> m_refused;  // servers whose answer fell from https to http
+    std::string m_strConfigDir;
 };
 
 // The request address without the scheme's choice: scheme, the server text as

@@ -2,6 +2,7 @@
 
 #include "sorbity_dlg.h"
 #include "sorbity_page.h"
+#include "v7_common/assert_logger.h"
 
 #include <wx/filename.h>
 #include <wx/strconv.h>
@@ -49,6 +50,7 @@ int RunSorbity(int argc, char** argv) {
                      static_cast<const char*>(page.utf8_str()));
         return 1;
     }
+    v7::InstallReleaseAssertionLogger();
     wxApp::SetInstance(new CSorbityApp(page));
     return wxEntry(argc, argv);
 }

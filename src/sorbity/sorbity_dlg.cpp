@@ -2,7 +2,9 @@
 
 #include "sorbity_icon.xpm"
 
+#include "platform/child_program.h"
 #include "platform/debug_trace.h"
+#include "sorbity_page.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -24,7 +26,8 @@ constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDE
 CSorbityDlg::CSorbityDlg(const wxString& page)
     : wxDialog(nullptr, wxID_ANY, "Sorbity", wxDefaultPosition, wxDefaultSize, kStyle),
       m_icon(sorbity_icon_xpm),
-      m_strPage(page) {
+      m_strPage(page),
+      m_strStartUrl(PageUrl(page)) {
     SetFont(wxFontInfo(9));
     SetClientSize(ConvertDialogToPixels(wxSize(kWidthDialogUnits, kHeightDialogUnits)));
     m_pBrowser = wxWebView::New(this, kBrowserId, wxWebViewDefaultURLStr, wxDefaultPosition,
@@ -37,6 +40,8 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     Bind(wxEVT_KEY_UP, &CSorbityDlg::OnKeyUp, this);
     if (m_pBrowser) {
         m_pBrowser->Bind(wxEVT_KEY_UP, &CSorbityDlg::OnKeyUp, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_NAVIGATING, &CSorbityDlg::OnNavigating, this);
+        m_pBrowser->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CSorbityDlg::OnNewWindow, this);
         m_pBrowser->Bind(wxEVT_WEBVIEW_LOADED, &CSorbityDlg::OnLoaded, this);
         m_pBrowser->Bind(wxEVT_WEBVIEW_ERROR, &CSorbityDlg::OnLoadError, this);
         m_pBrowser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CSorbityDlg::OnTitleChanged, this);
@@ -57,7 +62,41 @@ void CSorbityDlg::Start() {
     Show();
     if (!m_pBrowser) return;
     m_pBrowser->SetFocus();
-    m_pBrowser->LoadURL(PageUrl(m_strPage));
+    m_pBrowser->LoadURL(m_strStartUrl);
+}
+
+bool CSorbityDlg::MayShow(const wxString& url) const {
+    // The empty page the web view begins with holds nothing from anywhere.
+    return url == wxWebViewDefaultURLStr || sorbity::IsSameOrigin(url, m_strStartUrl);
+}
+
+void CSorbityDlg::SendAway(const wxString& url) {
+    if (!sorbity::IsWebAddress(url)) {
+        v7::platform::DebugTrace(("Sorbity: refused to go to " + url).utf8_string());
+        return;
+    }
+    const bool opened = v7::platform::StartProgramDetached({"xdg-open", url.utf8_string()});
+    const char* said = opened ? "sent to the browser: " : "cannot start the browser for ";
+    v7::platform::DebugTrace("Sorbity: " + std::string(said) + url.utf8_string());
+}
+
+void CSorbityDlg::OnNavigating(wxWebViewEvent& event) {
+    if (MayShow(event.GetURL())) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    SendAway(event.GetURL());
+}
+
+void CSorbityDlg::OnNewWindow(wxWebViewEvent& event) {
+    // The viewer has one window: a page of its own opens in it, anything else
+    // in the browser.
+    if (MayShow(event.GetURL())) {
+        if (m_pBrowser) m_pBrowser->LoadURL(event.GetURL());
+        return;
+    }
+    SendAway(event.GetURL());
 }
 
 // For a developer watching the viewer: which page arrived, and what it calls itself.

@@ -2,6 +2,11 @@
 // The viewer's one window: a resizable dialog whose only control is a web view
 // filling its client area. F11 switches to full screen and back, Escape leaves
 // full screen and never closes the window.
+//
+// The web view stays within the address it was started with (same scheme,
+// host and port: for a page file, other files); any other navigation is
+// vetoed, and an http or https address goes to the desktop's browser instead
+// (xdg-open, by absolute path). New windows are never opened in the viewer.
 
 #include <wx/dialog.h>
 #include <wx/event.h>
@@ -40,6 +45,12 @@ private:
         wxRect rect;
     };
 
+    void OnNavigating(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    // Within the start address: the web view may go there.
+    [[nodiscard]] bool MayShow(const wxString& url) const;
+    // An address the viewer does not show: to the browser when it is a web address.
+    void SendAway(const wxString& url);
     void OnLoaded(wxWebViewEvent& event);
     void OnLoadError(wxWebViewEvent& event);
     void OnTitleChanged(wxWebViewEvent& event);
@@ -59,6 +70,7 @@ private:
     wxWebView* m_pBrowser = nullptr;  // child window, owned by the dialog
     wxIcon m_icon;
     wxString m_strPage = "about:blank";
+    wxString m_strStartUrl;  // the page's address: where navigation may go
     bool m_bFullScreen = false;
     Placement m_savedPlacement;
     int m_nPendingMessages = 0;  // posted and not handled yet

@@ -46,4 +46,61 @@ wxString FindPageToShow(const std::vector<wxString>& args, const wxString& progr
     return IsShowablePage(path) ? path : wxString();
 }
 
+WebOrigin OriginOf(const wxString& url) {
+    WebOrigin origin;
+    const size_t colon = url.find(':');
+    if (colon == wxString::npos || colon == 0) return origin;
+    const wxString scheme = url.substr(0, colon).Lower();
+    for (const wxUniChar c : scheme) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
+            return origin;
+        }
+    }
+    origin.strScheme = scheme;
+    if (url.compare(colon + 1, 2, "//") != 0) return origin;  // no authority: "about:", "data:"
+    const size_t start = colon + 3;
+    size_t end = url.find_first_of("/?#\\", start);
+    if (end == wxString::npos) end = url.size();
+    // Parsers read a backslash here differently (a path to one, part of the user
+    // name to another): such an address has no origin that can be trusted.
+    if (end < url.size() && url[end] == '\\') return WebOrigin{};
+    wxString authority = url.substr(start, end - start);
+    const size_t at = authority.rfind('@');
+    if (at != wxString::npos) authority = authority.substr(at + 1);
+    wxString host = authority;
+    wxString port;
+    if (authority.StartsWith("[")) {
+        const size_t close = authority.find(']');
+        host = authority.substr(0, close == wxString::npos ? authority.size() : close + 1);
+        if (close != wxString::npos && close + 1 < authority.size() && authority[close + 1] == ':') {
+            port = authority.substr(close + 2);
+        }
+    } else {
+        const size_t portColon = authority.rfind(':');
+        if (portColon != wxString::npos) {
+            host = authority.substr(0, portColon);
+            port = authority.substr(portColon + 1);
+        }
+    }
+    if (port.empty()) {
+        if (scheme == "http") port = "80";
+        if (scheme == "https") port = "443";
+    }
+    origin.strHost = host.Lower();
+    origin.strPort = port;
+    return origin;
+}
+
+bool IsSameOrigin(const wxString& url, const wxString& other) {
+    const WebOrigin a = OriginOf(url);
+    const WebOrigin b = OriginOf(other);
+    return !a.strScheme.empty() && a.strScheme == b.strScheme && a.strHost == b.strHost &&
+           a.strPort == b.strPort;
+}
+
+bool IsWebAddress(const wxString& url) {
+    const WebOrigin origin = OriginOf(url);
+    return (origin.strScheme == "http" || origin.strScheme == "https") && !origin.strHost.empty();
+}
+
 }  // namespace sorbity

@@ -26,6 +26,20 @@ namespace sorbity {
 // The path of the running executable (links resolved), or empty.
 [[nodiscard]] wxString ExecutablePath();
 
+// Where an address leads, as the web's same-origin rule sees it: the scheme and
+// host in lower case and the port, the scheme's own when none is written
+// ("80" for http, "443" for https). Empty parts for what the address lacks.
+struct WebOrigin {
+    wxString strScheme;
+    wxString strHost;
+    wxString strPort;
+};
+[[nodiscard]] WebOrigin OriginOf(const wxString& url);
+// The same scheme, host and port.
+[[nodiscard]] bool IsSameOrigin(const wxString& url, const wxString& other);
+// An http or https address with a host: what the desktop's browser may open.
+[[nodiscard]] bool IsWebAddress(const wxString& url);
+
 // The three steps together: the page to show, or an empty text when there is none.
 [[nodiscard]] wxString FindPageToShow(const std::vector<wxString>& args, const wxString& programPath);
 

@@ -30,7 +30,7 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
     std::string path = base;
     for (const std::string& folder : folders) {
         path += "/" + folder;
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     }
@@ -178,7 +178,7 @@ void CDownloadThread::Entry() {
         const std::lock_guard<std::mutex> lock(m_rowMutex);
         m_rows.assign(m_files.size(), Row());
     }
-    if (::mkdir(m_settings.strPatchDir.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (::mkdir(m_settings.strPatchDir.c_str(), 0700) != 0 && errno != EEXIST) {
         v7::platform::DebugTrace("updater: cannot create the patch folder " + m_settings.strPatchDir);
     }
 

@@ -41,5 +41,7 @@ UpdaterHostSettings LoadUpdaterHostSettings(const std::string& path) {
     settings.services.bUserManager = image->ReadNumber("/ScheduleService", "UserManager").value_or(0) == 1;
     settings.nServiceLimitMillis = ReadMillis(*image, "/ScheduleService", "LimitMs", settings.nServiceLimitMillis);
     settings.nEndProcessMillis = ReadMillis(*image, "/Programs", "EndTimeoutMs", settings.nEndProcessMillis);
+    const auto seconds = image->ReadNumber("/Server", "RequestTimeoutSeconds");
+    if (seconds && *seconds >= 1 && *seconds <= 3600) settings.nRequestTimeoutSeconds = *seconds;
     return settings;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The machine's own settings for the closing step, in the program folder's
+// The machine's own settings for the check and the closing step, in the program folder's
 // "config/updater.ini" (every key optional):
 //   [ScheduleService]
 //   Unit=schedule-recording.service   systemd unit of "Schedule Recording Service"
@@ -7,6 +7,10 @@
 //   LimitMs=120000                    how long a stop or start may take
 //   [Programs]
 //   EndTimeoutMs=10000                SIGTERM, then SIGKILL after this
+//   [Server]
+//   RequestTimeoutSeconds=60          the limit of the whole check of the server
+//   [Patchrunner]
+//   WaitForUpdaterMs=60000            how long patchrunner waits for the updater to end
 // A missing file or key keeps the default; a value out of range or a unit
 // name that is not one keeps the default too.
 
@@ -18,7 +22,11 @@ struct UpdaterHostSettings {
     v7::platform::SystemctlSettings services;
     int nServiceLimitMillis = 120000;
     int nEndProcessMillis = 10000;
+    int nRequestTimeoutSeconds = 60;
 };
+
+// The file below the program folder.
+inline constexpr char kUpdaterHostSettingsPath[] = "config/updater.ini";
 
 // A unit name systemctl takes as one unit: ends in ".service", letters,
 // digits and ":-_.\@" only, not starting with "-".

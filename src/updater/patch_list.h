@@ -1,9 +1,15 @@
 #pragma once
 // Fetching patch.xml from the current server and turning it into the dialog's
 // lists: CGetPatchThread does it once, beside the dialog, and reports by
-// events that the dialog handles on its own thread.
+// events that the dialog handles on its own thread. A list is taken only when
+// no one on the way can have changed what it installs: a program folder with
+// the update key takes only a validly signed list, and an unsigned list that
+// came over plain http installs no program and no component.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +22,26 @@
 // and when its root is not "filelist".
 inline constexpr int kPatchEventNotXml = 1;
 inline constexpr int kPatchEventWrongRoot = 2;
+// The final failure event when the program folder holds the update key and
+// the list's signature is missing or wrong (or the key cannot be read).
+inline constexpr int kPatchEventBadSignature = 3;
+// The final failure event when an unsigned list that came over plain http
+// would install a program or a component.
+inline constexpr int kPatchEventUnsignedCode = 4;
 // The number of the success event sent when the manifest has arrived.
 inline constexpr int kPatchEventBuilding = 99;
+
+// What the process knows of the server's protocol.
+struct ServerProtocol {
+    int nType = -1;             // -1 until asked, then the answer (0 when there was none)
+    bool bRefused = false;      // the answer would lower the scheme to http: nothing is fetched
+    bool bAlwaysHttps = false;  // the SSL choice: every request goes over https
+};
 
 // The server's protocol number for this process: -1 until asked, then the
 // answer (0 when there was none). 3 means https.
 int GetServerProtocol();
-// Asks the server once per process (later calls give the kept answer).
-// `configDir` holds the general.ini whose proxy the question uses.
-int EnsureServerProtocol(const std::string& server, const std::string& configDir, int timeoutSeconds);
+ServerProtocol GetServerProtocolState();
 // Back to "not asked"; for tests.
 void ResetServerProtocol();
 
@@ -32,16 +49,34 @@ void ResetServerProtocol();
 struct PatchRequestOptions {
     int nTimeoutSeconds = 60;          // whole request, connection included
     std::function<bool()> fnAbort;     // true ends a running request at once
-    std::string strConfigDir;          // the profile's config folder
+    std::string strConfigDir;          // the profile's config folder (the protocol memory)
+    // When set, every request of the check ends by then: a server that never
+    // answers holds the check no longer than one time limit, whatever the
+    // number of requests.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
-// One request of patch.xml: scheme (https when the protocol number is 3) +
-// server + kPatchListPath, through UpdaterConfig's proxy. True with the reply;
-// `code` is the transfer's status either way. `ssl` has no effect: the scheme
-// follows the protocol number. A server that is not a host with an optional
-// port is not asked at all.
+// Asks the server once per process (later calls give the kept answer), over
+// https with `ssl` or when the server answered over https before (see
+// account/session/protocol_question.h), through UpdaterConfig's proxy.
+ServerProtocol EnsureServerProtocol(const std::string& server, bool ssl, const PatchRequestOptions& options);
+
+// What a successful fetch came over.
+struct PatchFetch {
+    std::string strUrl;   // the list's address
+    bool bHttps = false;
+};
+
+// One request of patch.xml: scheme (https with `ssl`, the SSL choice, or when
+// the protocol number is 3) + server + kPatchListPath, through UpdaterConfig's
+// proxy. True with the reply; `code` is the transfer's status either way. A
+// server that is not a host with an optional port is not asked at all, nor one
+// whose protocol answer was refused.
 [[nodiscard]] bool FetchPatchList(const std::string& server, bool ssl, int& code, std::string& text,
-                                  const PatchRequestOptions& options);
+                                  const PatchRequestOptions& options, PatchFetch* fetch = nullptr);
+// One GET of `url` with the options' limits and UpdaterConfig's proxy.
+[[nodiscard]] bool FetchUpdateText(const std::string& url, std::size_t limit, int& code, std::string& text,
+                                   const PatchRequestOptions& options);
 
 // What the patch-list thread fills for its owner before the final event.
 struct PatchListData {
@@ -68,7 +103,8 @@ struct PatchListSettings {
     std::string strProgramDir;  // where the installed files are
     std::string strServerFile;  // the profile's server.ini
     std::string strConfigDir;   // the profile's config folder
-    int nTimeoutSeconds = 60;   // of every request
+    int nTimeoutSeconds = 60;   // of every request, and of the whole check
+    std::string strPatchDir;    // the profile's patch folder; empty: nothing is cleared
 };
 
 class CGetPatchThread : public CUpdaterThread {

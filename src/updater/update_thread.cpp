@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/debug_trace.h"
@@ -48,11 +51,29 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
     ::closedir(entries);
 }
 
+// A run that ended between its two renames left the old file only as the
+// backup: it goes back. Beside an installed file (old or new, always whole)
+// the backup is a leftover and goes.
+void SettleBackup(const std::string& target) {
+    const std::string backup = target + "_";
+    if (!Exists(backup)) return;
+    if (!Exists(target)) {
+        (void)::rename(backup.c_str(), target.c_str());
+    } else {
+        (void)::unlink(backup.c_str());
+    }
+}
+
 bool MakeFolders(const std::string& base, const std::vector<std::string>& folders) {
     std::string path = base;
     for (const std::string& folder : folders) {
         path += "/" + folder;
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::mkdir(path.c_str(), 0755) == 0) {
+            // The installation's folders are everyone's to read, whatever the process's mask.
+            (void)::chmod(path.c_str(), 0755);
+        } else if (errno != EEXIST) {
+            return false;
+        }
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     }
@@ -62,7 +83,7 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
 // Copies `from` into `to` (only reads it when `to` is -1), hashing what it
 // copies, and checks the copy against the manifest: what is installed is what
 // was checked, even when the source changes meanwhile.
-bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
+bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason, std::string* sha256 = nullptr) {
     v7::platform::DigestCopy copy;
     // More than the manifest announces is wrong already; nothing more is written.
     if (!v7::platform::CopyWithDigest(from, to, file.nSize, copy)) {
@@ -81,6 +102,7 @@ bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
         reason = std::string("flush: ") + std::strerror(errno);
         return false;
     }
+    if (sha256 != nullptr) *sha256 = copy.strSha256;
     return true;
 }
 
@@ -96,7 +118,46 @@ mode_t ModeFor(const std::string& target, const PatchFile& file) {
 
 }  // namespace
 
-bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason) {
+bool IsOwnExecutable(const std::string& programDir, const PatchFile& file, const std::string& ownExecutable) {
+    const std::string target = PatchTargetPath(programDir, file);
+    if (target.empty() || ownExecutable.empty()) return false;
+    char folder[PATH_MAX];
+    if (::realpath(FolderOf(target).c_str(), folder) == nullptr) return false;
+    char own[PATH_MAX];
+    const std::string ownPath = ::realpath(ownExecutable.c_str(), own) != nullptr ? std::string(own) : ownExecutable;
+    // The folder exactly; the name in any case, as the manifests have always
+    // named it ("Updater.exe" for "updater.exe").
+    const size_t slash = ownPath.rfind('/');
+    return slash != std::string::npos && ownPath.compare(0, slash, folder) == 0 && std::strlen(folder) == slash &&
+           ::strcasecmp(ownPath.c_str() + slash + 1, file.strName.c_str()) == 0;
+}
+
+void SettleInterruptedInstalls(const std::vector<PatchFile>& all, const std::string& programDir) {
+    for (const PatchFile& file : all) {
+        const std::string target = PatchTargetPath(programDir, file);
+        if (target.empty()) continue;
+        SettleBackup(target);
+        RemoveLeftoverCopies(FolderOf(target), file.strName);
+    }
+}
+
+void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vector<PatchFile>& selected,
+                             const std::string& patchDir) {
+    std::set<std::string> needed;
+    for (const PatchFile& file : selected) needed.insert(PatchRelativePath(file));
+    for (const PatchFile& file : all) {
+        const std::string relative = PatchRelativePath(file);
+        if (relative.empty() || needed.count(relative) != 0) continue;
+        const std::string download = PatchTargetPath(patchDir, file);
+        if (download.empty() || ::unlink(download.c_str()) != 0) continue;
+        // Folders the download left empty go too, up to the patch folder.
+        std::string folder = FolderOf(download);
+        while (folder.size() > patchDir.size() && ::rmdir(folder.c_str()) == 0) folder = FolderOf(folder);
+    }
+}
+
+bool DigestOfPatchSource(const std::string& patchDir, const PatchFile& file, std::string& sha256,
+                         std::string& reason) {
     const std::string source = PatchTargetPath(patchDir, file);
     if (source.empty()) {
         reason = file.IsRefused() ? file.strRefusal : "not a name of a file";
@@ -110,9 +171,16 @@ bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::s
     struct stat info {};
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) reason = "the download is not a file";
-    ok = ok && CopyChecked(from, -1, file, reason);
+    std::string digest;
+    ok = ok && CopyChecked(from, -1, file, reason, &digest);
     ::close(from);
+    if (ok) sha256 = digest;
     return ok;
+}
+
+bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason) {
+    std::string digest;
+    return DigestOfPatchSource(patchDir, file, digest, reason);
 }
 
 bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
@@ -128,15 +196,7 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
         return false;
     }
     const std::string backup = target + "_";
-    // A run that ended between its two renames left the old file only as the
-    // backup: it goes back first. Beside an installed file it is a leftover.
-    if (Exists(backup)) {
-        if (!Exists(target)) {
-            (void)::rename(backup.c_str(), target.c_str());
-        } else {
-            (void)::unlink(backup.c_str());
-        }
-    }
+    SettleBackup(target);
 
     const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (from < 0) {
@@ -216,8 +276,7 @@ void CUpdateThread::Entry() {
     for (size_t i = 0; i < m_files.size(); ++i) {
         const int row = static_cast<int>(i);
         const PatchFile& file = m_files[i];
-        if (!m_settings.strOwnFileName.empty() &&
-            ::strcasecmp(file.strName.c_str(), m_settings.strOwnFileName.c_str()) == 0) {
+        if (IsOwnExecutable(m_settings.strProgramDir, file, m_settings.strOwnExecutable)) {
             // Left in the patch folder for patchrunner, which gets it only
             // once it is checked like every other file.
             std::string reason;

@@ -21,7 +21,10 @@ inline constexpr int kUpdateEventEnd = -1;       // every file has been handled
 struct UpdateThreadSettings {
     std::string strProgramDir;
     std::string strPatchDir;
-    std::string strOwnFileName;  // the updater's own file, left for patchrunner
+    // The updater's own executable, left for patchrunner: the one file of the
+    // list whose target is this path (a file of the same name in another
+    // folder is an ordinary file).
+    std::string strOwnExecutable;
 };
 
 // One file: the checked source in `patchDir` replaces the target in
@@ -33,6 +36,25 @@ struct UpdateThreadSettings {
 // Reads the downloaded file in `patchDir` and checks its size and digest
 // against the manifest, as the installation does; false with the reason.
 [[nodiscard]] bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason);
+
+// The same, giving the SHA-256 (lower-case hex) of what was checked.
+[[nodiscard]] bool DigestOfPatchSource(const std::string& patchDir, const PatchFile& file, std::string& sha256,
+                                       std::string& reason);
+
+// Whether `file` installed into `programDir` would replace `ownExecutable`
+// (both as the file system names them, links in the folders resolved; the
+// file name in any case, as the manifests name it).
+[[nodiscard]] bool IsOwnExecutable(const std::string& programDir, const PatchFile& file,
+                                   const std::string& ownExecutable);
+
+// What an interrupted installation left behind, put right before the files
+// are chosen: a backup whose target is missing becomes the target again, one
+// beside an installed file goes, and so do the temporary copies.
+void SettleInterruptedInstalls(const std::vector<PatchFile>& all, const std::string& programDir);
+// Removes from `patchDir` the downloads of the files of `all` that `selected`
+// does not name (they are up to date already), with the folders they leave empty.
+void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vector<PatchFile>& selected,
+                             const std::string& patchDir);
 
 class CUpdateThread : public CUpdaterThread {
 public:

@@ -105,7 +105,8 @@ bool UpdaterConfig::LoadServers(const std::string& path, bool fromSchedule) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_strServerName = ReadText(*image, group.c_str(), "Name");
     m_strServerAddress = ReadText(*image, group.c_str(), "IP");
-    m_bStoredSsl = false;
+    // The stored SSL choice puts every request to the server on https.
+    m_bStoredSsl = image->ReadNumber(group, "SSL").value_or(0) != 0;
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
     // unscrambled and held in memory only.
     bool LoadProxy(const std::string& path, bool fromSchedule = false);
     // The default server of server.ini (/Servers "Default" naming an existing
-    // /Server<n>), or /Server of schedule.ini. True when a server was read.
+    // /Server<n>), or /Server of schedule.ini, with its "SSL". True when a
+    // server was read.
     bool LoadServers(const std::string& path, bool fromSchedule = false);
     // Version, Load and Patch of product `index` from version.ini; nothing
     // happens when the path is empty or names no file.

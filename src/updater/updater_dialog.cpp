@@ -36,17 +36,14 @@ const wxColour kFailedText(222, 0, 0);
 const wxColour kDownloadedText(0, 0, 222);
 const wxColour kSucceededText(0, 144, 0);
 
-// The updater's own executable.
-std::string OwnExecutable() {
+// The running executable.
+std::string RunningExecutable() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
     return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
 }
 
-std::string OwnFileName() {
-    const std::string full = OwnExecutable();
-    return full.substr(full.rfind('/') + 1);
-}
+void Trace(const wxString& text) { v7::platform::DebugTrace("updater: " + text.utf8_string()); }
 
 wxString Translated(const char* text) { return wxGetTranslation(text); }
 
@@ -126,6 +123,7 @@ void CUpdaterDialog::StartGetPatch() {
     settings.strServerFile = m_settings.strProfileDir + "/config/server.ini";
     settings.strConfigDir = m_settings.strProfileDir + "/config";
     settings.nTimeoutSeconds = m_settings.nRequestTimeoutSeconds;
+    settings.strPatchDir = m_settings.strProfileDir + "/patch";
     auto thread = std::make_unique<CGetPatchThread>(m_state, std::move(settings));
     if (!thread->Start()) {
         wxLogError("%s", Translated("Cannot create thread!"));
@@ -213,9 +211,19 @@ void CUpdaterDialog::OnButton(wxCommandEvent& event) {
     }
 }
 
-void CUpdaterDialog::OnCancel(wxCommandEvent& /*event*/) { EndWith(kCancelCode); }
+void CUpdaterDialog::OnCancel(wxCommandEvent& /*event*/) { Cancel(); }
 
-void CUpdaterDialog::OnClose(wxCloseEvent& /*event*/) { EndWith(kCancelCode); }
+void CUpdaterDialog::OnClose(wxCloseEvent& /*event*/) { Cancel(); }
+
+void CUpdaterDialog::Cancel() {
+    if (m_nExitStatus == kUpdaterOk) m_nExitStatus = kUpdaterCancelled;
+    EndWith(kCancelCode);
+}
+
+void CUpdaterDialog::Fail(const wxString& text) {
+    m_nExitStatus = kUpdaterFailed;
+    Trace(text);
+}
 
 void CUpdaterDialog::OnTimer(wxTimerEvent& /*event*/) {
     m_nDotCount = m_nDotCount % kMaxDots + 1;
@@ -230,9 +238,31 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
     }
     m_timer.Stop();
     if (!event.IsSuccess()) {
-        m_pStatusText->SetLabel(Translated("Cannot connect to server") + " " +
-                                wxString::FromUTF8(UpdaterConfig::Instance().GetCurrentServer()) + ".");
+        const wxString server = wxString::FromUTF8(UpdaterConfig::Instance().GetCurrentServer());
+        wxString text;
+        switch (event.GetNumber()) {
+        case kPatchEventBadSignature:
+            text = wxString::Format(Translated("The update list of %s is not signed with this installation's key. "
+                                               "Nothing was installed."),
+                                    server);
+            break;
+        case kPatchEventUnsignedCode:
+            text = wxString::Format(Translated("The update list of %s came over http without a signature; "
+                                               "programs and components are not installed from it."),
+                                    server);
+            break;
+        default:
+            text = Translated("Cannot connect to server") + " " + server + ".";
+            break;
+        }
+        m_pStatusText->SetLabel(text);
         m_pActionButton->Disable();
+        Fail(text);
+        // Nobody watches an unattended run: it ends, with its failure status.
+        if (IsUpdaterUnattended()) {
+            Hide();
+            EndWith(kCancelCode);
+        }
         return;
     }
     if (!GetSelectedFiles().empty()) {
@@ -263,7 +293,8 @@ std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
     DownloadThreadSettings settings;
     settings.strPatchDir = m_settings.strProfileDir + "/patch";
     settings.strServer = config.GetRequestServer();
-    settings.bHttps = GetServerProtocol() == 3;
+    const ServerProtocol protocol = GetServerProtocolState();
+    settings.bHttps = config.UseSsl() || protocol.bAlwaysHttps || protocol.nType == 3;
     settings.proxy = MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
                                        config.GetProxyPort(), 0, config.GetProxyUseType());
     return std::make_unique<CDownloadThread>(m_state, GetSelectedFiles(), std::move(settings),
@@ -273,7 +304,7 @@ std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
 }
 
 std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeInstallThread() {
-    UpdateThreadSettings settings{m_settings.strProgramDir, m_settings.strProfileDir + "/patch", OwnFileName()};
+    UpdateThreadSettings settings{m_settings.strProgramDir, m_settings.strProfileDir + "/patch", OwnExecutable()};
     return std::make_unique<CUpdateThread>(GetSelectedFiles(), std::move(settings),
                                            [this](int number, const std::string& text, int result) {
                                                auto* event = new wxCommandEvent(wxEVT_MENU, kUpdateEventId);
@@ -358,6 +389,9 @@ void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
             // version.ini keeps the old level, so the next check fetches them again.
             m_fnMessage(Translated("Some files failed to update, please run 'Check for updates' again."),
                         Translated("Message"), wxOK | wxICON_INFORMATION);
+            m_nExitStatus = kUpdaterFailed;
+        } else {
+            Fail(wxString::Format("%d files failed to update", m_nFailed));
         }
         FinishUpdate();
         if (IsUpdaterUnattended()) {
@@ -381,8 +415,24 @@ void CUpdaterDialog::RegisterAgain(const wxString& path) {
     const std::string file = path.utf8_string();
     if (!wxFileExists(path)) return;
     if (!v7::platform::RegisterComponent(file)) {
-        m_fnMessage(wxString::Format(Translated("Failed to register '%s'"), path), "updater", wxOK | wxICON_ERROR);
+        const wxString text = wxString::Format(Translated("Failed to register '%s'"), path);
+        // An unattended run shows no box: it logs, and ends with its failure status.
+        if (IsUpdaterUnattended()) {
+            Fail(text);
+        } else {
+            m_nExitStatus = kUpdaterFailed;
+            m_fnMessage(text, "updater", wxOK | wxICON_ERROR);
+        }
     }
+}
+
+std::string CUpdaterDialog::OwnExecutable() const {
+    return m_settings.strOwnExecutable.empty() ? RunningExecutable() : m_settings.strOwnExecutable;
+}
+
+std::string CUpdaterDialog::OwnFileName() const {
+    const std::string full = OwnExecutable();
+    return full.substr(full.rfind('/') + 1);
 }
 
 void CUpdaterDialog::FinishUpdate() {
@@ -400,8 +450,19 @@ void CUpdaterDialog::FinishUpdate() {
     }
     const std::vector<PatchFile>& files = GetSelectedFiles();
     if (m_bOwnFile && m_nOwnFileRow >= 0 && static_cast<size_t>(m_nOwnFileRow) < files.size()) {
-        (void)m_pLauncher->Start(
-            PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), files[static_cast<size_t>(m_nOwnFileRow)]));
+        PatchFile own = files[static_cast<size_t>(m_nOwnFileRow)];
+        // patchrunner always gets the digest of the file checked here, so that
+        // it copies that file and no other.
+        if (own.strSha256.empty()) {
+            std::string reason;
+            if (!DigestOfPatchSource(m_settings.strProfileDir + "/patch", own, own.strSha256, reason)) {
+                Fail("the updater's new file is not handed on: " + reason);
+                return;
+            }
+        }
+        if (!m_pLauncher->Start(PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), own))) {
+            Fail("patchrunner cannot be started");
+        }
     }
 }
 

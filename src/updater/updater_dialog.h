@@ -61,6 +61,9 @@ struct UpdaterDialogSettings {
     v7::platform::SystemctlSettings services;
     int nServiceLimitMillis = kServiceLimitMillis;
     int nEndProcessMillis = kEndProcessMillis;
+    // The updater's own file, which patchrunner replaces after it ends; the
+    // running executable when empty.
+    std::string strOwnExecutable;
 };
 
 class CUpdaterDialog : public wxDialog {
@@ -117,6 +120,9 @@ public:
     // Pretends that the programs were closed before the install (tests).
     void SetClosed(const CloseProgramsResult& closed) { m_closed = closed; }
     int GetSucceededCount() const { return m_nSucceeded; }
+    // What the run came to (UpdaterExitStatus): ok until something fails or
+    // the user cancels.
+    int GetExitStatus() const { return m_nExitStatus; }
     int GetFailedCount() const { return m_nFailed; }
 
     // Registers the component at `path` again when it exists; a failure is
@@ -125,6 +131,9 @@ public:
     // Starts the service and the console again when they were closed, and
     // hands the updater's own checked file to patchrunner.
     void FinishUpdate();
+    // The updater's own file (the settings', else the running executable) and its name.
+    [[nodiscard]] std::string OwnExecutable() const;
+    [[nodiscard]] std::string OwnFileName() const;
 
     void SetDownloadThreadFactory(ThreadFactory factory) { m_fnMakeDownloadThread = std::move(factory); }
     void SetInstallThreadFactory(ThreadFactory factory) { m_fnMakeInstallThread = std::move(factory); }
@@ -153,6 +162,7 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void Cancel();
     void OnPatchListEvent(CGetPatchEvent& event);
     void OnDownloadEvent(CDownloadEvent& event);
     void OnUpdateEvent(wxCommandEvent& event);
@@ -165,6 +175,8 @@ private:
     void QueueClick(int id);
     wxString CheckingText() const;
     void EndWith(int code);
+    // Marks the run failed and logs why.
+    void Fail(const wxString& text);
 
     const UpdaterDialogSettings m_settings;
     wxListCtrl* m_pFileList = nullptr;
@@ -183,6 +195,7 @@ private:
     v7::platform::IServiceControl* m_pServices = nullptr;
     bool m_bOwnFile = false;
     int m_nOwnFileRow = -1;
+    int m_nExitStatus = 0;  // UpdaterExitStatus
 
     // Outlives the threads below, which are joined first.
     CUpdaterState m_state;

@@ -54,15 +54,17 @@ void CUpdaterServices::RegisterImageHandlers() {
     if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr) wxImage::AddHandler(new wxGIFHandler);
 }
 
-void CUpdaterServices::ShowUpdaterDialog() {
+int CUpdaterServices::ShowUpdaterDialog() {
     UpdaterDialogSettings settings;
     settings.strProgramDir = m_strProgramDir;
     settings.strProfileDir = m_strProfileDir;
-    const UpdaterHostSettings host = LoadUpdaterHostSettings(m_strProgramDir + "/config/updater.ini");
+    const UpdaterHostSettings host = LoadUpdaterHostSettings(m_strProgramDir + "/" + kUpdaterHostSettingsPath);
+    settings.nRequestTimeoutSeconds = host.nRequestTimeoutSeconds;
     settings.services = host.services;
     settings.nServiceLimitMillis = host.nServiceLimitMillis;
     settings.nEndProcessMillis = host.nEndProcessMillis;
     CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
                           CUpdaterDialog::kStyle, settings);
     (void)dialog.ShowModal();
+    return dialog.GetExitStatus();
 }

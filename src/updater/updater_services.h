@@ -24,7 +24,7 @@ public:
     void InitHttp() override;
     void CleanupHttp() override;
     void RegisterImageHandlers() override;
-    void ShowUpdaterDialog() override;
+    int ShowUpdaterDialog() override;
 
 private:
     wxApp& m_app;

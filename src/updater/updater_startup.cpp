@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "config/message_box.h"
+#include "platform/debug_trace.h"
 #include "server_address.h"
 #include "updater_config.h"
 #include "updater_options.h"
@@ -29,18 +30,23 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool MakeFolders(const std::string& path) {
+// The profile's folders are the user's alone: the parents that are missing
+// are made as usual, the profile folder and those below it for the owner.
+bool MakeFolders(const std::string& path, size_t privateFrom) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at == path.size() || path[at] == '/') {
             const std::string part = path.substr(0, at);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            const mode_t mode = at >= privateFrom ? 0700 : 0755;
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
         }
     }
     return true;
 }
 
+void Trace(const std::string& text) { v7::platform::DebugTrace("updater: " + text); }
 
-void RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& services) {
+// True when every component that is there was registered.
+bool RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& services, bool unattended) {
     bool failed = false;
     for (const char* name : kComponents) {
         const std::string path = folders.strProgramDir + "/" + name;
@@ -50,10 +56,33 @@ void RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& service
             failed = true;
             const wxString text = wxString::Format(wxGetTranslation("Failed to register '%s'"),
                                                    wxString::FromUTF8(path));
-            GetMessageBox().ShowError(text.utf8_string(), "updater");
+            if (unattended) {
+                Trace(text.utf8_string());
+            } else {
+                GetMessageBox().ShowError(text.utf8_string(), "updater");
+            }
         }
     }
-    if (!failed) GetMessageBox().ShowMessage("Register components successfully", "Updater");
+    if (!failed && !unattended) GetMessageBox().ShowMessage("Register components successfully", "Updater");
+    return !failed;
+}
+
+int ExitStatusOf(UpdaterEnd end, int dialogStatus) {
+    switch (end) {
+    case UpdaterEnd::kAnotherInstance:
+    case UpdaterEnd::kRegistered:
+        return kUpdaterOk;
+    case UpdaterEnd::kRegistrationFailed:
+        return kUpdaterFailed;
+    case UpdaterEnd::kNotConfigured:
+    case UpdaterEnd::kNoServer:
+        return kUpdaterNotConfigured;
+    case UpdaterEnd::kCancelled:
+        return kUpdaterCancelled;
+    case UpdaterEnd::kDialogClosed:
+        break;
+    }
+    return dialogStatus;
 }
 
 // Asks until the user gives a server or cancels; true with a server set.
@@ -85,8 +114,10 @@ std::string ScheduleFilePath(const UpdaterFolders& folders) {
 std::string VersionsFilePath(const UpdaterFolders& folders) { return folders.strProgramDir + "/config/version.ini"; }
 std::string PatchFolderPath(const UpdaterFolders& folders) { return folders.strProfileDir + "/patch"; }
 
-UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const UpdaterFolders& folders,
-                             IUpdaterServices& services) {
+namespace {
+
+UpdaterEnd RunStartupSteps(const std::vector<std::string>& args, const UpdaterFolders& folders,
+                           IUpdaterServices& services, int& dialogStatus) {
     UpdaterConfig& config = UpdaterConfig::Instance();
 
     // 1. Options.
@@ -104,13 +135,14 @@ UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const Updater
 
     // 4. Registration of the components, and nothing else.
     if (options.bRegister) {
-        RegisterComponents(folders, services);
-        return UpdaterEnd::kRegistered;
+        return RegisterComponents(folders, services, options.bUnattended) ? UpdaterEnd::kRegistered
+                                                                          : UpdaterEnd::kRegistrationFailed;
     }
 
     // 5. The profile and its patch folder.
-    (void)MakeFolders(folders.strProfileDir);
-    (void)MakeFolders(PatchFolderPath(folders));
+    const size_t profileStart = folders.strProfileDir.rfind('/') + 1;
+    (void)MakeFolders(folders.strProfileDir, profileStart);
+    (void)MakeFolders(PatchFolderPath(folders), profileStart);
 
     // 6. Configuration: the profile's, else the scheduler's, else the given server alone.
     if (FileExists(GeneralFilePath(folders)) && FileExists(ServerFilePath(folders))) {
@@ -120,9 +152,12 @@ UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const Updater
         config.LoadProxy(ScheduleFilePath(folders), true);
         config.LoadServers(ScheduleFilePath(folders), true);
     } else if (config.GetGivenServer().empty()) {
-        if (!options.bUnattended) {
-            GetMessageBox().ShowMessage(
-                "Product may not be configured, or may be installed incorrectly, or other fatal error.", "Message");
+        constexpr char kText[] =
+            "Product may not be configured, or may be installed incorrectly, or other fatal error.";
+        if (options.bUnattended) {
+            Trace(kText);
+        } else {
+            GetMessageBox().ShowMessage(kText, "Message");
         }
         return UpdaterEnd::kNotConfigured;
     }
@@ -134,16 +169,30 @@ UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const Updater
     services.InitHttp();
     services.RegisterImageHandlers();
 
-    // 9. A server to ask, from the user when none is known.
+    // 9. A server to ask, from the user when none is known; an unattended
+    // run has nobody to ask and ends.
     UpdaterEnd end = UpdaterEnd::kDialogClosed;
-    if (config.GetCurrentServer().empty() && !PromptForServer()) {
+    if (config.GetCurrentServer().empty() && options.bUnattended) {
+        Trace("no server is configured (server.ini names no default server) and none was given");
+        end = UpdaterEnd::kNoServer;
+    } else if (config.GetCurrentServer().empty() && !PromptForServer()) {
         end = UpdaterEnd::kCancelled;
     } else {
         // 10. The dialog.
-        services.ShowUpdaterDialog();
+        dialogStatus = services.ShowUpdaterDialog();
     }
 
     // 11.
     services.CleanupHttp();
+    return end;
+}
+
+}  // namespace
+
+UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const UpdaterFolders& folders,
+                             IUpdaterServices& services, int* exitStatus) {
+    int dialogStatus = kUpdaterOk;
+    const UpdaterEnd end = RunStartupSteps(args, folders, services, dialogStatus);
+    if (exitStatus != nullptr) *exitStatus = ExitStatusOf(end, dialogStatus);
     return end;
 }

@@ -21,8 +21,9 @@ public:
     virtual void InitHttp() = 0;
     virtual void CleanupHttp() = 0;
     virtual void RegisterImageHandlers() = 0;
-    // Shows the updater dialog modally and returns when it has closed.
-    virtual void ShowUpdaterDialog() = 0;
+    // Shows the updater dialog modally and returns, when it has closed, its
+    // exit status (UpdaterExitStatus).
+    virtual int ShowUpdaterDialog() = 0;
 };
 
 struct UpdaterFolders {
@@ -32,16 +33,29 @@ struct UpdaterFolders {
 
 // Where start-up ended.
 enum class UpdaterEnd {
-    kAnotherInstance,  // another updater runs
-    kRegistered,       // "-needreg" did its work
-    kNotConfigured,    // no configuration and no server given
-    kCancelled,        // the server prompt was cancelled
-    kDialogClosed,     // the updater dialog ran and closed
+    kAnotherInstance,     // another updater runs
+    kRegistered,          // "-needreg" did its work
+    kRegistrationFailed,  // "-needreg" could not register a component
+    kNotConfigured,       // no configuration and no server given
+    kNoServer,            // unattended, and no server configured or given: nobody to ask
+    kCancelled,           // the server prompt was cancelled
+    kDialogClosed,        // the updater dialog ran and closed
 };
 
-// Messages and the prompt go through GetMessageBox().
+// The process's exit status, so that whoever started an unattended run can
+// tell its outcome.
+enum UpdaterExitStatus : int {
+    kUpdaterOk = 0,             // up to date or brought up to date, registered, or another updater runs
+    kUpdaterFailed = 1,         // the server could not be reached or its list was refused, or a
+                                // file or a registration failed
+    kUpdaterNotConfigured = 2,  // no configuration, no server to ask
+    kUpdaterCancelled = 3,      // the user cancelled
+};
+
+// Messages and the prompt go through GetMessageBox(); an unattended run
+// shows none of them, it logs them. `exitStatus` gets the process's status.
 UpdaterEnd RunUpdaterStartup(const std::vector<std::string>& args, const UpdaterFolders& folders,
-                             IUpdaterServices& services);
+                             IUpdaterServices& services, int* exitStatus = nullptr);
 
 // The unattended flag ("-a"), set during start-up and read by the dialog.
 bool IsUpdaterUnattended();

@@ -10,6 +10,11 @@
 //   3 session author   4 user id   5 session title   6 session description
 //   7 access code   8 session link   9 management-server host
 //  10 location ("Test Outlook", exactly, only probes)   11 company
+//
+// The access code is a secret: a caller passes argument 7 empty and the code
+// on an inherited pipe, its descriptor named by V7_ACCESS_CODE_FD (see
+// StartProgramDetached with a ProgramSecret). The code as argument 7 still
+// works, but every user of the machine reads it in the process list.
 
 #include <string>
 #include <vector>
@@ -26,6 +31,8 @@ public:
     };
     static constexpr size_t kArgumentCount = 12;  // with the program name
     static constexpr const char* kProbeLocation = "Test Outlook";
+    static constexpr size_t kAccessCodeArgument = 7;
+    static constexpr const char* kAccessCodeVariable = "V7_ACCESS_CODE_FD";
 
     // The whole run over the arguments as given to main; the services are
     // made only when the argument count is right.

@@ -7,14 +7,26 @@
 #include <vector>
 
 #include "config/config_paths.h"
+#include "platform/child_program.h"
 #include "platform/invitation_automation.h"
 #include "platform/machine_values.h"
 #include "platform/user_language.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
 #include "wennicaster_app.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments(argv, argv + argc);
+    // The access code off the command line: a caller hands it on an inherited
+    // pipe named by the variable, and the seventh argument is then empty. The
+    // argument form still works, but every user of the machine reads it.
+    if (std::optional<std::string> code =
+            v7::platform::TakeInheritedSecret(CWennicasterApp::kAccessCodeVariable)) {
+        if (arguments.size() == CWennicasterApp::kArgumentCount) {
+            arguments[CWennicasterApp::kAccessCodeArgument] = *code;
+        }
+    }
+    v7::InstallReleaseAssertionLogger();
     // The toolkit's base library finds the documents folder and reads the
     // settings file; it starts only once the arguments are found right.
     std::optional<wxInitializer> toolkit;

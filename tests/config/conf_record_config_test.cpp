@@ -73,7 +73,8 @@ TEST_F(ConfRecordConfigTest, AudioAndVideoKeysOfTheSameNameStaySeparate) {
               "[Video]\r\nCodecType=5\r\nBitRate=1024\r\nVideoWidth=800\r\nFrameRate=15\r\n"
               "[Misc]\r\nEnableIndex=0\r\nIndexInterval=4\r\n"
               "[Recording]\r\nRecordingMode=1\r\n");
-    EXPECT_EQ(FileMode(c.GetPath()), 0644u);
+    // A profile's settings file: the user's alone after every save.
+    EXPECT_EQ(FileMode(c.GetPath()), 0600u);
 }
 
 TEST_F(ConfRecordConfigTest, OneObjectForTheProcess) {

@@ -19,6 +19,7 @@
 #include "config/ini_image.h"
 #include "dialog_test_support.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new login_test::Wx
 const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 192, 0);
 
-class LoginDialogTest : public v7test::ServerTestSuite<LoginDialogTest> {
+// The server in its TLS mode: the SSL box puts the login on https.
+class LoginDialogTest : public v7test::TlsServerTestSuite<LoginDialogTest> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
@@ -283,6 +285,8 @@ TEST_F(LoginDialogTest, SuccessfulLoginAddsTheServerAndEndsWithOk) {
     EXPECT_EQ(m_session.GetServerList()[1].strIP, m_strHost);
     EXPECT_EQ(m_session.GetServerList()[1].strType, "Tumblevorn");
     EXPECT_TRUE(m_session.GetServerList()[1].bSSL);  // travels though never shown
+    // The SSL choice put the question and the login on https.
+    EXPECT_EQ(s_server->Log(kEnvelopePath).find("\"tls\": false"), std::string::npos);
     EXPECT_EQ(m_session.GetDefaultIndex(), 1);
     EXPECT_EQ(m_pDialog->GetServerBox()->GetSelection(), 1);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -13,9 +15,11 @@
 
 #include "account/secret/text_scrambler.h"
 #include "account_server.h"
+#include "caught_stderr.h"
 #include "child_process.h"
 #include "config/ini_image.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
 #include "wx_test_environment.h"
 
 namespace {
@@ -319,6 +323,26 @@ TEST_F(LoginSessionTest, BadLoginRepliesFailWithDiagnostics) {
     EXPECT_EQ(session->GetResultText(), "Login failed. Please retry.");
 }
 
+// A reply that repeats the request (an error page with the address, query and
+// all): the session's diagnostic and the trace hold the password in no form.
+TEST_F(LoginSessionTest, NoPasswordReachesTheDiagnosticOrTheTrace) {
+    const std::string password = "Zq7-login-secret";
+    ASSERT_TRUE(SetUpAccounts(*s_server, R"({"malformed": {"login": "echo"}})"));
+    auto session = NewSession();
+    UseEntry(*session, "jo", password);
+    v7test::CaughtStandardError trace(m_configDir.Path() + "/stderr.txt");
+    EXPECT_FALSE(session->DoLogin());
+    const std::string logged = trace.Text() + "\n" + session->GetLastDiagnostic();
+    const std::vector<std::string> targets = Targets(*s_server, kEnvelopePath);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_NE(targets.back().find("&password=" + ScramblePassword(password) + "&"), std::string::npos)
+        << "the server got it: " << targets.back();
+    EXPECT_NE(logged.find("functionid=login&amp;"), std::string::npos) << "the page reached the diagnostic: " << logged;
+    for (const std::string& form : {password, ScramblePassword(password)}) {
+        EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
+    }
+}
+
 TEST_F(LoginSessionTest, SilentLoginWithAutoLoginOpensNoDialog) {
     SetUpUser(R"([{"UserID": "u-5"}])");
     WriteOneServer(true);
@@ -492,6 +516,96 @@ TEST_F(LoginSessionTest, HugeCountsAndRepeatedKeysInTheServerList) {
     EXPECT_EQ(reloaded->GetServerList()[1].strIP, "two");
     EXPECT_EQ(reloaded->GetServerList()[2].strIP, "far");
     EXPECT_EQ(reloaded->GetDefaultIndex(), 0);
+}
+
+// The session against the server in its TLS mode (one port speaks http and
+// https, and its log tells which a request came over).
+class LoginSessionOverTlsTest : public v7test::TlsServerTestSuite<LoginSessionOverTlsTest> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Reset());
+        SetLoginUi(nullptr);
+        m_strHost = "127.0.0.1:" + std::to_string(s_server->Port());
+        m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
+    }
+    void TearDown() override { SetLoginUi(nullptr); }
+    void Answer(const std::string& protocolOver) {
+        ASSERT_TRUE(SetUpAccounts(*s_server, R"({"protocol_over": )" + protocolOver +
+                                                 R"(, "users": [{"username": "jo", "password": ")" +
+                                                 ScramblePassword("secret") +
+                                                 R"(", "groupid": "acme", "logintype": "tumblevorn"}]})"));
+    }
+    // A new run's session on the same profile, logging in as jo.
+    std::unique_ptr<CLoginSession> Session(bool ssl = false) {
+        auto session = std::make_unique<CLoginSession>(nullptr);
+        session->SetConfigDir(m_configDir.Path());
+        ServerEntry& entry = session->GetCurrentEntry();
+        entry.strIP = m_strHost;
+        entry.strUser = "jo";
+        entry.strPassword = "secret";
+        entry.strCompany = "acme";
+        entry.strType = "Tumblevorn";
+        entry.bSSL = ssl;
+        return session;
+    }
+    std::vector<std::string> Tls() {
+        std::vector<std::string> values;
+        const std::string log = s_server->Log(kEnvelopePath);
+        const std::string key = "\"tls\": ";
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+            values.push_back(log.substr(at + key.size(), log.find_first_of(",}", at) - at - key.size()));
+        }
+        return values;
+    }
+
+    v7test::TempDir m_configDir;
+    std::string m_strHost;
+};
+
+// Answered 1 over https on one run; on the next an attacker answers 0 over
+// http and keeps https from answering: no login is sent, and the session says why.
+TEST_F(LoginSessionOverTlsTest, AnAnswerThatWouldLowerTheSchemeIsRefused) {
+    Answer(R"({"https": 1, "http": 1})");
+    ASSERT_TRUE(Session()->DoLogin());
+    ASSERT_EQ(Targets(*s_server, kEnvelopePath).size(), 3u) << "asked over http, over https, logged in";
+    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true"}));
+
+    for (const char* overHttps : {"\"drop\"", "0", "2"}) {
+        SCOPED_TRACE(overHttps);
+        ASSERT_TRUE(s_server->Reset());
+        Answer(std::string(R"({"https": )") + overHttps + R"(, "http": 0})");
+        auto next = Session();
+        EXPECT_FALSE(next->DoLogin());
+        EXPECT_EQ(next->GetResultText(), "Can't connect to server.");
+        EXPECT_NE(next->GetLastDiagnostic().find("fell from https to http"), std::string::npos)
+            << next->GetLastDiagnostic();
+        for (const std::string& target : Targets(*s_server, kEnvelopePath)) {
+            EXPECT_EQ(target.find("functionid=login"), std::string::npos) << target;
+        }
+        for (const std::string& tls : Tls()) EXPECT_EQ(tls, "true");
+    }
+    // The file that remembers it is the user's alone.
+    struct stat info {};
+    ASSERT_EQ(::stat((m_configDir.Path() + "/protocol_types.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The entry's SSL choice: https for the question and the login, whatever the answer.
+TEST_F(LoginSessionOverTlsTest, TheSslChoiceSendsNothingOverPlainHttp) {
+    Answer(R"({"https": 0, "http": 0})");
+    ASSERT_TRUE(Session(true)->DoLogin());
+    EXPECT_EQ(Targets(*s_server, kEnvelopePath).size(), 2u);
+    EXPECT_EQ(Tls(), (std::vector<std::string>{"true", "true"}));
+}
+
+// A self-signed certificate that no configured authority vouches for is refused.
+TEST_F(LoginSessionOverTlsTest, AnUnknownCertificateIsRefused) {
+    Answer(R"({"https": 1, "http": 1})");
+    HttpCurl::SetCaFile(std::string());  // the system's authorities only
+    auto session = Session(true);
+    EXPECT_FALSE(session->DoLogin());
+    HttpCurl::SetCaFile(s_server->CaFile());
+    EXPECT_EQ(s_server->Count(kEnvelopePath), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -208,16 +209,67 @@ INSTANTIATE_TEST_SUITE_P(
         RetentionCase{"ExactlyFifteenAreAllKept", Days(1, 15), Plus(Days(1, 15), {"2015-02-09.txt"})},
         RetentionCase{"OtherFilesAreNotCounted", Plus(Days(1, 15), {"notes.log"}),
                       Plus(Days(1, 15), {"notes.log", "2015-02-09.txt"})},
-        // Sorted by the whole path: "zz/" sorts above the day files and stays,
-        // "0old/" and the hidden ".x.txt" sort below them and go.
-        RetentionCase{"SubfolderAndHiddenFilesCountByTheirPaths",
-                      Plus(Days(1, 14), {"zz/a.txt", "0old/b.txt", ".x.txt"}),
-                      Plus(Days(1, 14), {"zz/a.txt", "2015-02-09.txt"})}),
+        // Only the day files of the folder itself count, and only they go:
+        // files in subfolders, hidden ones and other names stay.
+        RetentionCase{"OnlyTheFoldersOwnDayFilesCount",
+                      Plus(Days(1, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt", "0old/2014-01-01.txt"}),
+                      Plus(Days(2, 16), {"zz/a.txt", "0old/b.txt", ".x.txt", "notes.txt", "0old/2014-01-01.txt",
+                                         "2015-02-09.txt"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LogRetention, CreatesAMissingFolder) {
+TEST_F(LogRetention, CreatesAMissingFolderAndFilesForTheUserAlone) {
+    {
+        HxLogEngine engine(m_log, Day(2015, 2, 9));
+        EXPECT_TRUE(fs::is_directory(m_log));
+        engine.Append("line");
+    }
+    EXPECT_EQ(fs::status(m_log).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(m_log + "/2015-02-09.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // An existing file keeps its mode: a flush never widens it.
+    fs::permissions(m_log + "/2015-02-09.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        HxLogEngine engine(m_log, Day(2015, 2, 9));
+        engine.Append("more");
+    }
+    EXPECT_EQ(fs::status(m_log + "/2015-02-09.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Day files behind symbolic links are neither counted nor followed: the file
+// a link points to, elsewhere, stays whatever the count.
+TEST_F(LogRetention, LinksAreNeitherCountedNorFollowed) {
+    for (const std::string& file : Days(1, 15)) Touch(file);
+    const std::string outside = m_root + "/outside.txt";
+    std::ofstream(outside) << "not a log";
+    fs::create_symlink(outside, m_log + "/2013-12-31.txt");
+    fs::create_directory_symlink(m_root, m_log + "/loop");
+    {
+        HxLogEngine engine(m_log, Day(2015, 2, 9));
+        engine.Flush();
+    }
+    EXPECT_TRUE(fs::exists(m_log + "/2014-01-01.txt")) << "a link was counted as a day file";
+    EXPECT_TRUE(fs::is_symlink(m_log + "/2013-12-31.txt"));
+    EXPECT_EQ(ReadFile(outside), "not a log");
+}
+
+// The crash path: with the queue's lock held (by the thread that crashed),
+// the last line still reaches the file, at once.
+TEST_F(LogRetention, ACrashLineIsWrittenWhileTheQueueIsLocked) {
     HxLogEngine engine(m_log, Day(2015, 2, 9));
-    EXPECT_TRUE(fs::is_directory(m_log));
+    engine.Flush();
+    engine.Append("queued");
+    std::mutex& queue = engine.GetQueueMutex();
+    {
+        const std::lock_guard<std::mutex> held(queue);
+        engine.WriteCrashLine("crash");
+    }
+    EXPECT_EQ(SplitCrLf(ReadFile(engine.GetFilePath())).back(), "crash");
+    EXPECT_EQ(engine.GetQueuedCount(), 1u) << "the queue was touched without its lock";
+    // With the lock free the queued lines come first.
+    engine.WriteCrashLine("crash again");
+    const std::vector<std::string> lines = SplitCrLf(ReadFile(engine.GetFilePath()));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"queued", "crash again"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -238,6 +239,106 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     const std::optional<int> status = run->Wait(30000);
     ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
     EXPECT_EQ(*status, 0);
+}
+
+// A profile made on a fresh HOME by the settings program, used by meetingdesk
+// (its logs, its crash archive, its record settings) and by the updater: no
+// file or folder of it is open to others (`find PROFILE -perm /077` lists
+// nothing), and general.ini of mode 0600 stays 0600.
+TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
+    ASSERT_EQ(std::system(("rm -rf '" + m_strProfile + "'").c_str()), 0);
+    auto settings = std::make_unique<ProgramRun>(v7test::ProgramDir() + "/settings", std::vector<std::string>{"-h"},
+                                                 m_environment);
+    ASSERT_TRUE(settings->Wait(60000).has_value()) << "settings -h did not end";
+    const std::string general = m_strProfile + "/config/general.ini";
+    std::ifstream in(general);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string edited = text.str();
+    const size_t wizard = edited.find("ShowAVWizard=1");
+    ASSERT_NE(wizard, std::string::npos) << edited;
+    edited.replace(wizard, std::string("ShowAVWizard=1").size(), "ShowAVWizard=0");
+    std::ofstream(general, std::ios::trunc) << edited;  // the file keeps its mode
+
+    const std::string parameters = Parameters("session.ini");
+    auto run = Start({parameters});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
+    EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
+    ::kill(run->Pid(), SIGSEGV);
+    ASSERT_TRUE(run->Wait(30000).has_value());
+    EXPECT_EQ(Files(m_strProfile + "/Dump").size(), 1u);
+
+    auto updater =
+        std::make_unique<ProgramRun>(v7test::ProgramDir() + "/updater", std::vector<std::string>{"-a"}, m_environment);
+    ASSERT_TRUE(updater->Wait(60000).has_value()) << "updater -a did not end";
+
+    FILE* found = ::popen(("find '" + m_strProfile + "' -perm /077 2>&1").c_str(), "r");
+    ASSERT_NE(found, nullptr);
+    std::string open;
+    char line[4096];
+    while (std::fgets(line, sizeof line, found) != nullptr) open += line;
+    ::pclose(found);
+    EXPECT_EQ(open, "");
+    struct stat info {};
+    ASSERT_EQ(::stat(general.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(Files(m_strProfile + "/Log").empty());
+    EXPECT_EQ(::access((m_strProfile + "/patch").c_str(), F_OK), 0) << "the updater made its patch folder";
+}
+
+// Without XDG_RUNTIME_DIR the instance lock lies in the user's cache folder.
+// What is planted there first (a link to another folder, a folder of another
+// user open to all) is not used, and the program still starts; a fallback of
+// its own is made for the user alone.
+TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed) {
+    std::vector<std::string> environment;
+    for (const std::string& entry : m_environment) {
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) environment.push_back(entry);
+    }
+    const std::string cache = m_strRoot + "/cache";
+    environment.push_back("XDG_CACHE_HOME=" + cache);
+    const std::string fallback = cache + "/pellinord7-runtime";
+    const std::string elsewhere = m_strRoot + "/elsewhere";
+    struct Planted {
+        const char* szWhat;
+        std::string strCommand;  // what plants it
+        std::string strWatched;  // the folder that must stay empty
+    };
+    std::vector<Planted> planted = {
+        {"a link", "mkdir -p '" + elsewhere + "' && ln -s '" + elsewhere + "' '" + fallback + "'", elsewhere}};
+    if (::geteuid() == 0) {
+        planted.push_back({"another user's folder", "mkdir -m 0777 '" + fallback + "' && chown 65534 '" + fallback + "'",
+                           fallback});
+    }
+    // Started, looked at while its frame shows, and ended (its frame gone).
+    const auto StartsAndEnds = [&](const std::function<void()>& look = [] {}) {
+        bool started = false;
+        {
+            ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {Parameters("session.ini")}, environment);
+            started = WaitForWindow(kFrameTitle, 30000) && run.Running();
+            if (started) look();
+        }
+        EXPECT_TRUE(v7test::WaitFor([&] { return Search(kFrameTitle).empty(); }, 10000));
+        return started;
+    };
+    for (const Planted& plant : planted) {
+        SCOPED_TRACE(plant.szWhat);
+        ASSERT_EQ(std::system(("rm -rf '" + cache + "' '" + elsewhere + "' && mkdir -m 0700 '" + cache + "' && " +
+                               plant.strCommand).c_str()),
+                  0);
+        EXPECT_TRUE(StartsAndEnds()) << "the program did not start";
+        EXPECT_EQ(Files(plant.strWatched), std::vector<std::string>{});
+    }
+
+    ASSERT_EQ(std::system(("rm -rf '" + cache + "'").c_str()), 0);
+    std::vector<std::string> held;
+    EXPECT_TRUE(StartsAndEnds([&] { held = Files(fallback); }));
+    EXPECT_EQ(held, std::vector<std::string>{"MEETINGDESK.lock"});
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ class PatchrunnerRunTest : public ::testing::Test {
 protected:
     std::string Target() const { return m_program.Path() + "/updater"; }
     std::string Source() const { return m_patch.Path() + "/updater"; }
-    int Run(const std::vector<std::string>& args, int rounds = 0, bool launches = true) {
+    int Run(const std::vector<std::string>& args, int rounds = 0, bool launches = true,
+            int waitLimitMillis = kDefaultWaitLimitMillis) {
         CProcesses processes(m_program.Path(), "updater", rounds);
         v7::platform::CRecordingLauncher launcher(launches);
         PatchrunnerContext context;
@@ -147,6 +148,7 @@ protected:
         context.pProcesses = &processes;
         context.pLauncher = &launcher;
         context.fnSleep = [this](int millis) { m_sleeps.push_back(millis); };
+        context.nWaitLimitMillis = waitLimitMillis;
         const int status = RunPatchrunner(ParsePatchrunnerOptions(args), context);
         m_ended = processes.ended;
         m_started = launcher.Started();
@@ -184,6 +186,47 @@ TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
     EXPECT_EQ(m_ended, (std::vector<pid_t>{11}));
     EXPECT_EQ(m_messages.shown, (std::vector<Shown>{{kRestartText, "patchrunner", MessageIcon::kInformation}}));
     EXPECT_EQ(m_started, (std::vector<std::vector<std::string>>{{Target(), "-needreg"}}));
+}
+
+// An updater that does not end is waited for at most the limit (the sleeps
+// counted, not the clock): then nothing is changed, no box is shown, and the
+// status says why.
+TEST_F(PatchrunnerRunTest, AnUpdaterThatDoesNotEndIsWaitedForAtMostTheLimit) {
+    Write(Target(), "old");
+    Write(Source(), kNew);
+    EXPECT_EQ(Run({"-nupdater", kSize, "-sha256" + kNewSha}, 1000), kPatchrunnerUpdaterRuns);
+    EXPECT_EQ(m_sleeps, std::vector<int>(kDefaultWaitLimitMillis / kWaitMillis, kWaitMillis));
+    EXPECT_EQ(Read(Target()), "old");
+    EXPECT_EQ(Read(Source()), kNew);
+    EXPECT_TRUE(m_ended.empty()) << "the recorder is left alone";
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+
+    // A limit of its own; ending within it is fine.
+    m_sleeps.clear();
+    EXPECT_EQ(Run({"-nupdater", kSize}, 1000, true, 5000), kPatchrunnerUpdaterRuns);
+    EXPECT_EQ(m_sleeps, (std::vector<int>{2000, 2000, 2000}));
+    m_sleeps.clear();
+    EXPECT_EQ(Run({"-nupdater", kSize, "-donotrestart"}, 2, true, 5000), kPatchrunnerOk);
+    EXPECT_EQ(Read(Target()), kNew);
+}
+
+TEST_F(PatchrunnerRunTest, TheWaitLimitIsReadFromTheProgramFolder) {
+    EXPECT_EQ(LoadPatchrunnerWaitLimit(m_program.Path()), kDefaultWaitLimitMillis);
+    const struct {
+        const char* text;
+        int limit;
+    } cases[] = {
+        {"[Patchrunner]\nWaitForUpdaterMs=1500\n", 1500},
+        {"[Patchrunner]\nWaitForUpdaterMs=99\n", kDefaultWaitLimitMillis},
+        {"[Patchrunner]\nWaitForUpdaterMs=3600001\n", kDefaultWaitLimitMillis},
+        {"[Patchrunner]\nWaitForUpdaterMs=soon\n", kDefaultWaitLimitMillis},
+        {"[Other]\nWaitForUpdaterMs=1500\n", kDefaultWaitLimitMillis},
+    };
+    for (const auto& c : cases) {
+        Write(m_program.Path() + "/config/updater.ini", c.text);
+        EXPECT_EQ(LoadPatchrunnerWaitLimit(m_program.Path()), c.limit) << c.text;
+    }
 }
 
 TEST_F(PatchrunnerRunTest, TimesFollowTheirFallbacks) {

@@ -105,14 +105,21 @@ protected:
         m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
-    // Waits for the box titled "patchrunner" showing, takes its picture and presses OK.
+    // The shown box titled "patchrunner" (the toolkit's hidden leader window
+    // has the title too, and is never activated): its id, or empty.
+    std::string Box() const {
+        const std::string found = m_screen.Run("xdotool search --onlyvisible --name '^patchrunner$'");
+        return found.substr(0, found.find('\n'));
+    }
+    // Waits for the box showing, takes its picture and presses OK.
     bool Answer(const std::string& picture) {
         std::string window;
-        if (!WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs)) return false;
+        if (!WaitFor([&] { return !(window = Box()).empty(); }, kWindowMs)) return false;
+        // Time to draw the box for its picture, which is for a person to look at.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(m_screen.Screenshot(Artifact(picture)));
         m_screen.Key(window, "Return");
-        return WaitFor([&] { return m_screen.FindWindow("patchrunner") != window; }, kWindowMs);
+        return WaitFor([&] { return Box() != window; }, kWindowMs);
     }
 
     v7test::XScreen m_screen;
@@ -124,7 +131,7 @@ TEST_F(PatchrunnerProgram, AWrongCallWarnsOnceAndASecondInstanceEndsSilently) {
     const pid_t first = Start({"-n../etc"});
     ASSERT_GT(first, 0);
     std::string window;
-    ASSERT_TRUE(WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs));
+    ASSERT_TRUE(WaitFor([&] { return !(window = Box()).empty(); }, kWindowMs));
     // While the first one shows its box, a second one ends at once, without a box.
     const std::string visible = "xdotool search --onlyvisible --name '^patchrunner$' | wc -l";
     ASSERT_TRUE(WaitFor([&] { return m_screen.Run(visible) == "1\n"; }, kWindowMs));
@@ -188,6 +195,30 @@ TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
     for (const auto& entry : fs::directory_iterator(ProgramDir())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"patchrunner", "updater"}));
+}
+
+// The program folder's updater runs on: patchrunner waits the configured
+// limit, then ends with its status, changes nothing and shows nothing.
+TEST_F(PatchrunnerProgram, AnUpdaterThatDoesNotEndStopsItWithinItsLimit) {
+    Write(ProgramDir() + "/config/updater.ini", "[Patchrunner]\nWaitForUpdaterMs=1500\n");
+    fs::copy_file("/bin/sleep", ProgramDir() + "/updater");
+    const std::string installed = Read(ProgramDir() + "/updater");
+    Write(PatchDir() + "/updater", "the new build");
+    pid_t running = -1;  // ended by TearDown
+    {
+        std::vector<char*> argv = {const_cast<char*>("updater"), const_cast<char*>("60"), nullptr};
+        const std::string path = ProgramDir() + "/updater";
+        ASSERT_EQ(::posix_spawn(&running, path.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        m_started.push_back(running);
+    }
+    ASSERT_TRUE(WaitFor([&] { return fs::read_symlink("/proc/" + std::to_string(running) + "/exe") ==
+                                     fs::path(ProgramDir() + "/updater"); }, kWindowMs));
+    const pid_t runner = Start({"-nupdater", "-sz13", "-donotkilllumora"});
+    // Its own limit, the polls of 2 s it counts, and a start under the sanitizers.
+    EXPECT_EQ(Wait(runner, 1500 + 2000 + 10000), 3);
+    EXPECT_EQ(Read(ProgramDir() + "/updater"), installed);
+    EXPECT_EQ(Read(PatchDir() + "/updater"), "the new build");
+    EXPECT_TRUE(Box().empty()) << "a box was shown";
 }
 
 }  // namespace

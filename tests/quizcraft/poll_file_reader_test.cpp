@@ -6,6 +6,8 @@
 #include <wx/log.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,37 @@ std::string Nested(int depth) {
     for (int i = 1; i < depth; ++i) text += "<a>";
     for (int i = 1; i < depth; ++i) text += "</a>";
     return text + "</MorvanexVote>";
+}
+
+// Every record the toolkit's log gets while it lives: what would become the
+// toolkit's own error box beside the program's.
+class CCountingLog : public wxLog {
+public:
+    CCountingLog() { m_pPrevious = wxLog::SetActiveTarget(this); }
+    ~CCountingLog() override { wxLog::SetActiveTarget(m_pPrevious); }
+    std::vector<wxString> m_records;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override { m_records.push_back(text); }
+
+private:
+    wxLog* m_pPrevious = nullptr;
+};
+
+// A file that cannot be read is the caller's to tell (its own box): the
+// toolkit's log gets nothing, so no second box of the toolkit's follows.
+TEST(PollFileReaderLog, AFailedLoadLeavesTheToolkitsLogEmpty) {
+    TempFolder folder;
+    WriteBytes(folder / "huge.pol", std::string(kMaxPollFileSize + 1, ' '));
+    for (const std::string& path : {DataFile("not-xml.pol").string(), DataFile("entity-bomb.pol").string(),
+                                    (folder / "missing.pol").string(), (folder / "huge.pol").string(),
+                                    folder.Path().string()}) {
+        SCOPED_TRACE(path);
+        CCountingLog log;
+        PollQuestions poll;
+        EXPECT_FALSE(LoadPollFile(path, poll));
+        EXPECT_TRUE(log.m_records.empty()) << log.m_records.front();
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "net/http/http_curl.h"
 #include "page_server.h"
 #include "x_screen.h"
 #include "settings_dialog.h"
@@ -36,15 +37,20 @@ namespace {
 
 class LumoraIdTest : public SettingsFoldersTest {
 protected:
+    // The server speaks http and https on its port: with the SSL choice every
+    // request goes over https.
     static void SetUpTestSuite() {
-        s_server = new v7test::TestServer();
+        s_server = new v7test::TestServer(v7test::TestServerOptions{std::string(), true, {}});
         if (!s_server->Start()) {
             ADD_FAILURE() << s_server->Error();
             delete s_server;
             s_server = nullptr;
+            return;
         }
+        HttpCurl::SetCaFile(s_server->CaFile());
     }
     static void TearDownTestSuite() {
+        HttpCurl::SetCaFile(std::string());
         delete s_server;
         s_server = nullptr;
     }

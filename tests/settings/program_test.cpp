@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,78 @@ TEST_F(Program, AFileThatCannotBeOpenedIsToldAndEndsWith255) {
     Keys(box, "Return");
     EXPECT_EQ(run->Wait(20000), v7::settings::kExitStatusNoDialog);
     EXPECT_FALSE(Exists(m_strProfile + "/config/general.ini"));
+}
+
+// What of the folder others may enter or read: `find FOLDER -perm /077`.
+std::vector<std::string> OpenToOthers(const std::string& folder) {
+    std::vector<std::string> open;
+    FILE* found = ::popen(("find '" + folder + "' -perm /077 2>&1").c_str(), "r");
+    if (found == nullptr) return {"find could not be started"};
+    std::array<char, 4096> line{};
+    while (std::fgets(line.data(), static_cast<int>(line.size()), found) != nullptr) open.emplace_back(line.data());
+    ::pclose(found);
+    return open;
+}
+
+// "scripts/run settings -h" from a fresh clone: the build laid out every file
+// the program opens at start (the scheduler's schedule/config/schedule.ini
+// among them), and the built program, on a HOME that holds nothing, makes the
+// profile and ends by itself, showing nothing, its work done within 10 s. (Its
+// processor time is what is measured: a loaded machine stretches the wall
+// clock, while a box or a server waited for would keep it from ending at all.)
+// The profile it made is the user's alone.
+TEST_F(Program, TheBuiltProgramEndsAHeadlessRunOnAFreshHomeWithinTenSeconds) {
+    ASSERT_TRUE(Exists(v7test::ProgramDir() + "/schedule/config/schedule.ini"))
+        << "the build lays out the scheduler's settings file";
+    const std::string freshHome = m_strRoot + "/fresh-home";
+    ::mkdir(freshHome.c_str(), 0700);
+    std::vector<std::string> environment;
+    for (const std::string& entry : m_environment) {
+        if (entry.rfind("HOME=", 0) != 0) environment.push_back(entry);
+    }
+    environment.push_back("HOME=" + freshHome);
+    rusage before {};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    ProgramRun run(v7test::ProgramDir() + "/settings", {"-h"}, environment);
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(60000), v7::settings::kExitStatusNoDialog) << "it did not end by itself";
+    rusage after {};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    const double used = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                        seconds(before.ru_stime);
+    EXPECT_LT(used, 10.0) << "seconds of processor time";
+    EXPECT_TRUE(g_pScreen->Stacking().empty()) << "a window was left";
+    // No user-dirs.dirs: the documents folder is HOME itself. (The published
+    // pages' template in ~/.config/morvanex is for others to see, and no part
+    // of the profile.)
+    const std::string profile = freshHome + "/Pellinord";
+    EXPECT_TRUE(Exists(profile + "/config/general.ini"));
+    EXPECT_TRUE(Exists(profile + "/template/images/toptemp.jpg"));
+    EXPECT_EQ(OpenToOthers(profile), std::vector<std::string>{});
+}
+
+// A headless run that cannot open a file tells nobody with a box: it ends.
+// (This program folder has no scheduler folder, so schedule.ini cannot be
+// opened: the message of the fresh clone's build.)
+TEST_F(Program, AHeadlessRunThatCannotOpenAFileShowsNoBox) {
+    auto run = Start({"-h"});
+    EXPECT_EQ(run->Wait(20000), v7::settings::kExitStatusNoDialog) << "a box waits for a person";
+    EXPECT_TRUE(g_pScreen->Stacking().empty());
+}
+
+// A rewrite never widens a file's mode: general.ini of mode 0600 stays so, and
+// the new profile's files and folders are the user's alone.
+TEST_F(Program, AHeadlessRunKeepsThePrivateFilesPrivate) {
+    ::mkdir((m_strProfile).c_str(), 0700);
+    ::mkdir((m_strProfile + "/config").c_str(), 0700);
+    WriteFile(m_strProfile + "/config/general.ini", ReadFile(m_strProgramDir + "/config/general.ini"));
+    ::chmod((m_strProfile + "/config/general.ini").c_str(), 0600);
+    ::mkdir((m_strProgramDir + "/schedule").c_str(), 0755);
+    auto run = Start({"-h"});
+    EXPECT_EQ(run->Wait(60000), v7::settings::kExitStatusNoDialog);
+    EXPECT_EQ(ModeOf(m_strProfile + "/config/general.ini"), 0600u);
+    EXPECT_EQ(OpenToOthers(m_strProfile), std::vector<std::string>{});
 }
 
 }  // namespace

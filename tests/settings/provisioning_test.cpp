@@ -45,7 +45,8 @@ TEST_F(Provisioning, GivesANewOneTouchProfileItsFoldersAndTheTemplates) {
     EXPECT_TRUE(Provision(""));
     for (const char* folder : {"", "autosave", "config", "publish", "template", "template/images"}) {
         EXPECT_TRUE(IsFolder(Profile(folder))) << folder;
-        EXPECT_EQ(settings_test::ModeOf(Profile(folder)), 0755u) << folder;
+        // The profile holds settings and passwords: its folders are the user's alone.
+        EXPECT_EQ(settings_test::ModeOf(Profile(folder)), 0700u) << folder;
     }
     EXPECT_EQ(ListFolder(Profile("config")), (std::vector<std::string>{"conf_record.ini", "general.ini", "server.ini"}));
     EXPECT_EQ(ReadFile(m_where.GeneralIni()), kGeneralTemplate);
@@ -54,6 +55,7 @@ TEST_F(Provisioning, GivesANewOneTouchProfileItsFoldersAndTheTemplates) {
     // The files that hold scrambled passwords are the owner's alone.
     EXPECT_EQ(settings_test::ModeOf(m_where.GeneralIni()), 0600u);
     EXPECT_EQ(settings_test::ModeOf(m_where.ServerIni()), 0600u);
+    EXPECT_EQ(settings_test::ModeOf(m_where.ConfRecordIni()), 0600u);
     // No scheduler folder in the program folder: nothing is made there.
     EXPECT_FALSE(Exists(m_where.ScheduleDir()));
 }

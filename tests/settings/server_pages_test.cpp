@@ -263,11 +263,15 @@ TEST_F(ServerPages, ANewAddressEmptiesTheFieldsAndASuccessfulTestAddsIt) {
     EXPECT_EQ(PasswordServer()->GetSelection(), 3);
     EXPECT_EQ(CServerConfig::GetInstance()->GetDefault(), 4);
     EXPECT_EQ(CServerConfig::GetInstance()->GetServerList()[3].strCompany, "A&B Ltd");
+    // A new server answers 1 over http and is asked again over https, where
+    // the answer counts; the login follows over https.
+    const std::string question = "GET " + kPath + "?functionid=get%5Fprotocol%5Ftype HTTP/1.1";
     EXPECT_EQ(RequestLines(*s_server),
-              (std::vector<std::string>{"GET " + kPath + "?functionid=get%5Fprotocol%5Ftype HTTP/1.1",
+              (std::vector<std::string>{question, question,
                                         "GET " + kPath + "?functionid=login&usertype=author&username=ann&password=" +
                                             HttpCurl::UrlEncode(ScramblePassword("pw")) +
                                             "&groupid=A%26B+Ltd&logintype=tumblevorn&nocourse=1 HTTP/1.1"}));
+    EXPECT_EQ(LoggedValues(*s_server, "tls"), (std::vector<std::string>{"false", "true", "true"}));
     // Nothing is written before the dialog saves.
     EXPECT_EQ(Servers("Servers", "Count"), "3");
 

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "caught_stderr.h"
+#include "child_process.h"
 #include "server_test_suite.h"
+#include "tls_server_test_suite.h"
+#include "account/secret/text_scrambler.h"
+#include "account/session/log_redaction.h"
+#include "account/session/server_request.h"
 #include "settings_request.h"
 #include "settings_server.h"
 #include "test_proxies.h"
@@ -24,19 +31,12 @@ std::string LoginLine(const std::string& query) {
     return "GET " + kPath + "?functionid=login&usertype=author&" + query + "&nocourse=1 HTTP/1.1";
 }
 
-class SettingsRequestTest : public v7test::ServerTestSuite<SettingsRequestTest> {
+class SettingsRequestTest : public v7test::TlsServerTestSuite<SettingsRequestTest> {
 protected:
-    static void SetUpTestSuite() {
-        StartServer({std::string(), true, {}});
-        HttpCurl::SetCaFile(s_server->CaFile());
-    }
-    static void TearDownTestSuite() {
-        HttpCurl::SetCaFile(std::string());
-        v7test::ServerTestSuite<SettingsRequestTest>::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         m_request.m_nProxyUseType = 0;
+        m_request.SetConfigDir(m_config.Path());
     }
 
     static std::string Host() { return "127.0.0.1:" + std::to_string(s_server->Port()); }
@@ -47,9 +47,20 @@ protected:
     }
     std::vector<std::string> Tls() { return LoggedValues(*s_server, "tls"); }
 
+    // The profile's config folder, where the protocol memory lies: one for
+    // the test, another for each fresh dialog object made with Fresh().
+    v7test::TempDir m_config;
     CSettingsRequest m_request;
+    std::vector<std::unique_ptr<v7test::TempDir>> m_freshFolders;
+    void Fresh(CSettingsRequest& request) {
+        m_freshFolders.push_back(std::make_unique<v7test::TempDir>());
+        request.m_nProxyUseType = 0;
+        request.SetConfigDir(m_freshFolders.back()->Path());
+    }
 };
 
+// A new server is asked over http; its answer 1 is asked again over https,
+// where it counts and is kept.
 TEST_F(SettingsRequestTest, AnswerOneAsksOnceOverHttpThenLogsInOverHttps) {
     Accounts(R"({"protocol_types": {")" + Host() + R"(": 1}, "retcodes": {"login": "1"}})");
     ASSERT_TRUE(Login(Host()));
@@ -59,12 +70,12 @@ TEST_F(SettingsRequestTest, AnswerOneAsksOnceOverHttpThenLogsInOverHttps) {
 
     const std::string login = LoginLine("username=u&password=p&groupid=c&logintype=tumblevorn");
     EXPECT_EQ(RequestLines(*s_server),
-              (std::vector<std::string>{kAskProtocol, login, login,
+              (std::vector<std::string>{kAskProtocol, kAskProtocol, login, login,
                                         "GET " + kPath +
                                             "?functionid=check%5Fschedule%5Flumora%5Fid&lumoraid=room+7&groupid=c "
                                             "HTTP/1.1"}));
     // The Lumora-ID check never goes over https on answer 1.
-    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true", "false"}));
+    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true", "true", "false"}));
 }
 
 // Each answer with a fresh dialog's object: 3 makes every request https; the
@@ -79,13 +90,14 @@ TEST_F(SettingsRequestTest, OtherAnswersDecideTheSchemeOnce) {
         ASSERT_TRUE(s_server->Reset());
         Accounts(std::string(R"({"protocol_type": )") + c.answer + R"(, "retcodes": {"login": "1"}})");
         CSettingsRequest request;
-        request.m_nProxyUseType = 0;
+        Fresh(request);
         wxString reply;
         EXPECT_TRUE(request.Login(Host(), "c", "u", "p", reply, "x"));
         EXPECT_TRUE(request.CheckScheduleLumoraId(Host(), "c", "7", reply));
         EXPECT_TRUE(request.Login(Host(), "c", "u", "p", reply, "x"));
-        // A dropped connection may be tried again inside the one question
-        // (the transfer library's own fallback, over https too).
+        // Answer 3 is asked again over https, where it counts. A dropped
+        // connection may be tried again inside the one question (the transfer
+        // library's own fallback, over https too).
         std::vector<std::string> lines = RequestLines(*s_server);
         std::vector<std::string> tls = Tls();
         while (lines.size() > 4 && lines[1] == kAskProtocol) {
@@ -106,10 +118,12 @@ TEST_F(SettingsRequestTest, ServerTextsAreKeptApartAsGivenAndTrimmedForTheAddres
     ASSERT_TRUE(Login(Host()));
     ASSERT_TRUE(Login(Host() + " "));
     ASSERT_TRUE(Login(" " + Host() + " "));
+    // The first text's answer, confirmed over https, is the host's: the other
+    // texts of that host are asked over https alone.
     const std::vector<std::string> lines = RequestLines(*s_server);
-    ASSERT_EQ(lines.size(), 6u);
-    for (size_t i : {0u, 2u, 4u}) EXPECT_EQ(lines[i], kAskProtocol);
-    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "false", "true", "false", "true"}));
+    ASSERT_EQ(lines.size(), 7u);
+    for (size_t i : {0u, 1u, 3u, 5u}) EXPECT_EQ(lines[i], kAskProtocol);
+    EXPECT_EQ(Tls(), (std::vector<std::string>{"false", "true", "true", "true", "true", "true", "true"}));
     EXPECT_EQ(m_request.GetProtocolTypes().size(), 3u);
 }
 
@@ -171,7 +185,7 @@ TEST_F(SettingsRequestTest, TheFirstRetCodeIsTheProtocolTypeAndBadAnswersAreLogg
                                      v7test::TestServer::Quote(c.body) + "}"));
         CRecordingLog log;
         CSettingsRequest request;
-        request.m_nProxyUseType = 0;
+        Fresh(request);
         EXPECT_EQ(request.GetProtocolType(Host()), 0);
         if (c.logged) {
             ASSERT_EQ(log.m_records.size(), 1u);
@@ -250,6 +264,109 @@ TEST(SettingsReplyTest, AddressesPutKeysAsTheyAreAndEncodeTheRest) {
     // Fewer values than keys: nothing after the "=".
     EXPECT_EQ(BuildSettingsRequestAddress("https://", "h", "f", {"a", "b"}, {"x y"}),
               "https://h/morvanex-idm/v7/ci/default.asp?functionid=f&a=x+y&b=");
+}
+
+// A server that once answered 1 over https and now only over http with 0 (an
+// attacker between us and it): the question goes over https alone, its
+// failure is refused and logged, and nothing else is sent.
+TEST_F(SettingsRequestTest, AServerThatAnsweredOverHttpsIsNeverLoweredToHttp) {
+    Accounts(R"({"protocol_over": {"https": 1, "http": 1}, "retcodes": {"login": "1"}})");
+    ASSERT_TRUE(Login(Host()));
+    ASSERT_EQ(Tls().back(), "true");
+
+    struct Case {
+        const char* label;
+        const char* overHttps;
+    };
+    for (const Case& c : {Case{"no answer over https", "\"drop\""}, Case{"0 over https", "0"},
+                          Case{"2 over https", "2"}}) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(s_server->Reset());
+        Accounts(std::string(R"({"protocol_over": {"https": )") + c.overHttps +
+                 R"(, "http": 0}, "retcodes": {"login": "1", "change_user_password": "1"}})");
+        CRecordingLog log;
+        // The next run: a new dialog object on the same profile.
+        CSettingsRequest next;
+        next.m_nProxyUseType = 0;
+        next.SetConfigDir(m_config.Path());
+        wxString reply = "kept";
+        EXPECT_FALSE(next.Login(Host(), "c", "u", "p", reply, "x"));
+        EXPECT_FALSE(next.ChangeUserPassword(Host(), "c", "u", "OLD", "NEW", reply));
+        EXPECT_EQ(reply, "kept");
+        for (const std::string& line : RequestLines(*s_server)) EXPECT_EQ(line, kAskProtocol);
+        for (const std::string& tls : Tls()) EXPECT_EQ(tls, "true") << "nothing over plain http";
+        ASSERT_FALSE(log.m_records.empty());
+        EXPECT_NE(log.m_records[0].strText.find("fell from https to http"), wxString::npos)
+            << log.m_records[0].strText;
+    }
+}
+
+// "Use SSL": every request to the server is https, the question included,
+// whatever it answers; no plain-http request reaches it.
+TEST_F(SettingsRequestTest, TheSslChoiceSendsNothingOverPlainHttp) {
+    for (const char* answer : {"0", "2", "\"drop\""}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(s_server->Reset());
+        Accounts(std::string(R"({"protocol_type": )") + answer +
+                 R"(, "retcodes": {"login": "1", "change_user_password": "1", "check_schedule_lumora_id": "1"}})");
+        CSettingsRequest request;
+        Fresh(request);
+        wxString reply;
+        EXPECT_TRUE(request.Login(Host(), "c", "u", "p", reply, "x", true));
+        EXPECT_TRUE(request.ChangeUserPassword(Host(), "c", "u", "OLD", "NEW", reply, true));
+        EXPECT_TRUE(request.CheckScheduleLumoraId(Host(), "c", "7", reply, true));
+        const std::vector<std::string> tls = Tls();
+        EXPECT_GE(tls.size(), 4u);
+        for (const std::string& value : tls) EXPECT_EQ(value, "true");
+    }
+}
+
+// A login and a password change whose replies are error pages repeating the
+// address, query and all: the server gets the passwords, no log line and no
+// diagnostic holds them in any form.
+TEST_F(SettingsRequestTest, NoPasswordReachesALogLineInAnyForm) {
+    const std::string password = "Zq7-login-secret";
+    const std::string newPassword = "Xw9-new-secret";
+    const std::vector<std::string> forms = {password,
+                                            newPassword,
+                                            ScramblePassword(password),
+                                            ScramblePassword(newPassword),
+                                            HttpCurl::UrlEncode(ScramblePassword(password)),
+                                            HttpCurl::UrlEncode(ScramblePassword(newPassword))};
+    Accounts(R"({"protocol_type": 1, "malformed": {"login": "echo", "change_user_password": "echo"}})");
+    CRecordingLog log;
+    v7test::CaughtStandardError trace(m_config.Path() + "/stderr.txt");
+    wxString reply;
+    const wxString scrambled = wxString::FromUTF8(ScramblePassword(password));
+    ASSERT_TRUE(m_request.Login(Host(), "c", "u", scrambled, reply, "x"));
+    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonServerTestClick"), SettingsReplyResult::kUnreadable);
+    ASSERT_TRUE(m_request.ChangeUserPassword(Host(), "c", "u", scrambled,
+                                             wxString::FromUTF8(ScramblePassword(newPassword)), reply));
+    EXPECT_EQ(ReadSettingsReply(reply, "OnButtonChangePasswordCommitClick"), SettingsReplyResult::kUnreadable);
+    // The same replies through the login session's diagnostics.
+    std::string diagnostic;
+    EXPECT_EQ(LoadReplyDocument(reply.utf8_string(), diagnostic), nullptr);
+
+    std::string logged = trace.Text() + "\n" + diagnostic;
+    for (const auto& record : log.m_records) logged += "\n" + record.strText.utf8_string();
+    // The server did get them, and the pages did reach the log.
+    const std::string sent = s_server->Log(kPath);
+    EXPECT_NE(sent.find(HttpCurl::UrlEncode(ScramblePassword(password))), std::string::npos);
+    EXPECT_NE(sent.find(HttpCurl::UrlEncode(ScramblePassword(newPassword))), std::string::npos);
+    ASSERT_EQ(log.m_records.size(), 2u) << logged;
+    EXPECT_NE(logged.find("Cannot serve https://" + Host() + kPath + "?..."), std::string::npos) << logged;
+    for (const std::string& form : forms) EXPECT_EQ(logged.find(form), std::string::npos) << form << " in\n" << logged;
+}
+
+TEST(LogRedactionTest, QueriesAndPasswordValuesGo) {
+    EXPECT_EQ(WithoutSecrets("GET http://h:1/a.asp?functionid=login&password=x1 failed"),
+              "GET http://h:1/a.asp?... failed");
+    EXPECT_EQ(WithoutSecrets("<p>(/a.asp?functionid=login&amp;password=x1&amp;groupid=c)</p>"),
+              "<p>(/a.asp?functionid=login&amp;password=***&amp;groupid=c)</p>");
+    EXPECT_EQ(WithoutSecrets("oldpwd=a%2Db&NewPwd=c ProxyPassword=d"), "oldpwd=***&NewPwd=*** ProxyPassword=***");
+    EXPECT_EQ(WithoutSecrets("no secret: a=b, https://h/p#f"), "no secret: a=b, https://h/p#f");
+    EXPECT_EQ(WithoutSecrets("password="), "password=");
+    EXPECT_EQ(WithoutSecrets(""), "");
 }
 
 }  // namespace

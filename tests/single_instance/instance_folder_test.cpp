@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "single_instance/instance_folder.h"
@@ -21,11 +22,18 @@ protected:
         char pattern[] = "/tmp/v7_instance_folder_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_root = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old, m_hadOld = true;
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+            if (const char* old = std::getenv(name)) m_saved[name] = old;
+        }
+        // The user's cache folder, where the fallback lies, is the test's own.
+        ::setenv("XDG_CACHE_HOME", (m_root + "/cache").c_str(), 1);
     }
     void TearDown() override {
-        if (m_hadOld) ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+            const auto saved = m_saved.find(name);
+            if (saved != m_saved.end()) ::setenv(name, saved->second.c_str(), 1);
+            else ::unsetenv(name);
+        }
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
@@ -35,8 +43,7 @@ protected:
     }
 
     std::string m_root;
-    std::string m_old;
-    bool m_hadOld = false;
+    std::map<std::string, std::string> m_saved;
 };
 
 TEST_F(InstanceFolderTest, PrivateRuntimeFolderHoldsAFolderOnlyTheUserEnters) {
@@ -51,8 +58,11 @@ TEST_F(InstanceFolderTest, PrivateRuntimeFolderHoldsAFolderOnlyTheUserEnters) {
     EXPECT_EQ(Mode(m_root + "/pellinord7"), 0700u);
 }
 
-TEST_F(InstanceFolderTest, WithoutAPrivateRuntimeFolderTheUsersTemporaryFolderIsUsed) {
-    const std::string fallback = "/tmp/pellinord7-" + std::to_string(::getuid());
+// Without a private runtime folder the files lie in the user's cache folder,
+// in a folder of the user alone: never at a name in /tmp that another user
+// could take first.
+TEST_F(InstanceFolderTest, WithoutAPrivateRuntimeFolderTheUsersCacheFolderIsUsed) {
+    const std::string fallback = m_root + "/cache/pellinord7-runtime/pellinord7";
     for (const char* runtime : {"", "relative/dir", "open"}) {
         SCOPED_TRACE(runtime);
         if (std::string(runtime) == "open") {
@@ -65,7 +75,30 @@ TEST_F(InstanceFolderTest, WithoutAPrivateRuntimeFolderTheUsersTemporaryFolderIs
         }
         EXPECT_EQ(si::InstanceFolder(), fallback);
         EXPECT_EQ(Mode(fallback), 0700u);
+        EXPECT_EQ(Mode(m_root + "/cache/pellinord7-runtime"), 0700u);
     }
+    // Without XDG_CACHE_HOME: HOME's .cache.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", (m_root + "/home").c_str(), 1);
+    EXPECT_EQ(si::InstanceFolder(), m_root + "/home/.cache/pellinord7-runtime/pellinord7");
+}
+
+// What another user, or a link, planted at the old predictable names of /tmp
+// is never used; nor a link or a folder open to others in the cache folder.
+TEST_F(InstanceFolderTest, WhatIsPlantedAtTheOldPathsIsNotUsed) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string old = "/tmp/pellinord7-" + std::to_string(::getuid());
+    const bool plantedHere = !fs::exists(fs::symlink_status(old));
+    if (plantedHere) fs::create_directory_symlink(m_root, old);
+    EXPECT_EQ(si::InstanceFolder(), m_root + "/cache/pellinord7-runtime/pellinord7");
+    if (plantedHere) fs::remove(old);
+
+    // The fallback itself a link: refused.
+    fs::remove_all(m_root + "/cache/pellinord7-runtime");
+    fs::create_directory(m_root + "/elsewhere");
+    fs::create_directory_symlink(m_root + "/elsewhere", m_root + "/cache/pellinord7-runtime");
+    EXPECT_EQ(si::InstanceFolder(), "");
 }
 
 TEST_F(InstanceFolderTest, ALinkInPlaceOfTheFolderIsNeverUsed) {

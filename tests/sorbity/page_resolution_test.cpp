@@ -76,4 +76,32 @@ TEST(PageResolution, TheOwnNameIsTheProgramFileWithoutFolderAndExtension) {
     EXPECT_EQ(sorbity::PageNameFromArguments({"-a"}, "/pub/week 1.exe"), "week 1.htm");
 }
 
+// The viewer stays within the start address: same scheme, host and port.
+TEST(PageResolution, OriginsCompareSchemeHostAndPort) {
+    const wxString page = "file:///home/u/pub/talk.htm";
+    EXPECT_TRUE(sorbity::IsSameOrigin("file:///home/u/pub/other.htm#x", page));
+    EXPECT_FALSE(sorbity::IsSameOrigin("http://example.org/", page));
+    EXPECT_FALSE(sorbity::IsSameOrigin("about:blank", page));
+    EXPECT_FALSE(sorbity::IsSameOrigin("", page));
+    EXPECT_FALSE(sorbity::IsSameOrigin("javascript:alert(1)", page));
+
+    const wxString site = "https://Conf.Example/pub/talk.htm";
+    EXPECT_TRUE(sorbity::IsSameOrigin("https://conf.example:443/other?q=1", site));
+    EXPECT_TRUE(sorbity::IsSameOrigin("HTTPS://user:pw@conf.example/x", site));
+    EXPECT_FALSE(sorbity::IsSameOrigin("http://conf.example/pub/talk.htm", site)) << "another scheme";
+    EXPECT_FALSE(sorbity::IsSameOrigin("https://conf.example:8443/", site)) << "another port";
+    EXPECT_FALSE(sorbity::IsSameOrigin("https://conf.example.evil/", site));
+    EXPECT_FALSE(sorbity::IsSameOrigin("https://evil@other.example/", site));
+    EXPECT_FALSE(sorbity::IsSameOrigin("https://conf.example\\@evil/", site));
+    EXPECT_TRUE(sorbity::IsSameOrigin("http://[::1]:80/a", "http://[::1]/b"));
+    EXPECT_FALSE(sorbity::IsSameOrigin("http://[::1]:81/a", "http://[::1]/b"));
+
+    EXPECT_TRUE(sorbity::IsWebAddress("http://other.example:8080/x"));
+    EXPECT_TRUE(sorbity::IsWebAddress("HTTPS://other.example"));
+    EXPECT_FALSE(sorbity::IsWebAddress("ftp://other.example/"));
+    EXPECT_FALSE(sorbity::IsWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(sorbity::IsWebAddress("http:///nohost"));
+    EXPECT_FALSE(sorbity::IsWebAddress("javascript:location='http://x'"));
+}
+
 }  // namespace

@@ -238,5 +238,50 @@ TEST_F(ViewerProgram, AnotherWindowRisesAboveTheViewerAfterFullScreen) {
     EXPECT_EQ(m_screen.State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos) << m_screen.State(window);
 }
 
+// A page that leaves for another host (by script, and by a new window) stays
+// where it is; the other addresses go to the desktop's browser, a stand-in
+// xdg-open in the program folder (the viewer never looks in PATH).
+TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
+    const std::string program = Install("Sorbity");
+    const std::string opened = m_folder.Path() + "/opened.txt";
+    const std::string opener = Folder() + "/xdg-open";
+    m_folder.Write("published/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + opened + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    m_folder.Write("published/leaving.htm",
+                   "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<script>document.title = \"Leaving page\";\n"
+                   "setTimeout(function () { location.href = \"http://other.invalid:8080/elsewhere\"; }, 300);\n"
+                   "setTimeout(function () { location.href = \"ftp://files.invalid/x\"; }, 700);\n"
+                   "</script>\n</head><body style=\"margin: 0; background: " +
+                       std::string(kPageColour) +
+                       "\"><a href=\"https://popup.invalid/p\" target=\"_blank\" "
+                       "style=\"display: block; width: 100vw; height: 100vh\"></a></body></html>\n");
+    const std::string window = Show(program, {"leaving.htm"}, "leaving.htm", "Leaving page");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForTraceLine(m_strTrace, "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
+        << v7test::ReadFileText(m_strTrace);
+    // A new window needs a click (the engine blocks one a script asks for alone).
+    WindowGeometry middle;
+    ASSERT_TRUE(m_screen.Geometry(window, middle));
+    m_screen.Run("xdotool mousemove --sync " + std::to_string(middle.x + middle.width / 2) + " " +
+                 std::to_string(middle.y + middle.height / 2) + " click 1");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string text = v7test::ReadFileText(opened);
+            return text.find("http://other.invalid:8080/elsewhere\n") != std::string::npos &&
+                   text.find("https://popup.invalid/p\n") != std::string::npos;
+        },
+        kChangeMs))
+        << v7test::ReadFileText(opened);
+    EXPECT_EQ(v7test::ReadFileText(opened).find("ftp:"), std::string::npos) << "only web addresses go to the browser";
+    WindowGeometry geometry;
+    ASSERT_TRUE(m_screen.Geometry(window, geometry));
+    EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2))
+        << "the page was left";
+    EXPECT_TRUE(m_screen.Screenshot(Artifact("navigation-refused.png")));
+    const std::string said = v7test::ReadFileText(m_strTrace);
+    EXPECT_EQ(said.find("loaded http"), std::string::npos) << said;
+    EXPECT_EQ(m_screen.Stacking().size(), 1u) << "a second window was opened";
+}
+
 }  // namespace
 }  // namespace sorbity_test

@@ -10,15 +10,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "patch_server.h"
+#include "updater_startup.h"
+#include "x_screen.h"
 #include "updater_test_support.h"
 #include "child_launcher.h"
 #include "test_paths.h"
@@ -83,13 +90,26 @@ public:
         spec.environment.push_back("HOME=" + Home());
         spec.environment.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
         spec.environment.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
+        for (const std::string& entry : m_extraEnv) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            spec.environment.erase(std::remove_if(spec.environment.begin(), spec.environment.end(),
+                                                  [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+                                   spec.environment.end());
+            spec.environment.push_back(entry);
+        }
         spec.wholeEnvironment = true;
         spec.stdinPath.clear();
+        spec.stderrPath = m_strStderr;
         std::string error;
         const pid_t pid = v7test::LaunchChild(spec, error);
         if (pid > 0) m_children.push_back(pid);
         return pid;
     }
+    // Environment entries ("NAME=value") the programs get besides, in place
+    // of the test's own of that name.
+    void SetEnv(const std::string& entry) { m_extraEnv.push_back(entry); }
+    // Where the programs' standard error (their trace) goes; inherited when empty.
+    void SetStderr(const std::string& path) { m_strStderr = path; }
     // The exit status; -1 when it did not end within `ms`.
     int Wait(pid_t pid, int ms) {
         int status = 0;
@@ -102,6 +122,8 @@ public:
 private:
     std::string m_strRoot;
     std::vector<pid_t> m_children;
+    std::vector<std::string> m_extraEnv;
+    std::string m_strStderr;
 };
 
 TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
@@ -112,6 +134,8 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     fs::copy_file(v7test::ProgramDir() + "/updater", program + "/updater");
     fs::copy_file(v7test::ProgramDir() + "/patchrunner", program + "/patchrunner");
     Write(program + "/config/version.ini", "[conference]\r\nVersion=8\r\nLoad=1\r\nPatch=1\r\n");
+    // The list names programs and comes over plain http: it is signed.
+    updater_test::InstallUpdateKey(program);
     Write(program + "/stale.dll", "old");
     // The console is a shell under the console's name: started again with
     // "-skip" it reads the profile's start-up file, which says so.
@@ -137,11 +161,11 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     v7test::TestServer server;
     ASSERT_TRUE(server.Start()) << server.Error();
     ASSERT_TRUE(updater_test::SetProtocolAnswer(server, "1"));
-    ASSERT_TRUE(updater_test::SetPatch(server, R"({"tree": )" + v7test::TestServer::Quote(tree) +
-                                                   R"(, "version": "8", "load": "1", "patch": "2", "files": [
+    ASSERT_TRUE(updater_test::SetPatch(server, updater_test::Signed(R"({"tree": )" + v7test::TestServer::Quote(tree) +
+                                                                     R"(, "version": "8", "load": "1", "patch": "2", "files": [
         {"file": "stale.dll", "attrs": {"conf": "1"}, "sha256": true},
         {"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true},
-        {"file": "updater", "attrs": {"conf": "1", "exe": ""}, "sha256": true}]})"));
+        {"file": "updater", "attrs": {"conf": "1", "exe": ""}, "sha256": true}]})")));
 
     const std::vector<std::string> run = {program + "/updater", "-a", "-qms" + updater_test::HostOf(server)};
     const pid_t updater = install.Spawn(run);
@@ -168,9 +192,292 @@ TEST(UpdaterEndToEnd, AnUnattendedUpdateReplacesEveryFileAndTheUpdaterItself) {
     EXPECT_GE(server.Count("/morvanex-idm/patch/stale.dll.bin"), 1);
     const pid_t again = install.Spawn(run);
     EXPECT_GE(install.Wait(again, 120000), 0);
-    // The protocol question and the manifest, nothing more.
-    EXPECT_EQ(server.Count() - fetched, 2);
+    // The protocol question, the manifest and its signature, nothing more.
+    EXPECT_EQ(server.Count() - fetched, 3);
     EXPECT_EQ(server.Count("/morvanex-idm/patch/patch.xml"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Unattended runs that cannot go on, the signed lists, the protocol guard and
+// an interrupted installation, each with the built updater from a program
+// folder of its own, on a screen of the test's own.
+
+// Every file below `folder` with its bytes and mode, for "unchanged, byte for byte".
+std::map<std::string, std::pair<std::string, unsigned>> Snapshot(const std::string& folder) {
+    std::map<std::string, std::pair<std::string, unsigned>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        struct stat info {};
+        ::stat(entry.path().c_str(), &info);
+        files[fs::relative(entry.path(), folder).string()] = {Read(entry.path()), info.st_mode & 07777u};
+    }
+    return files;
+}
+
+// What of the folder others may enter or read: `find FOLDER -perm /077`.
+std::vector<std::string> OpenToOthers(const std::string& folder) {
+    std::vector<std::string> open;
+    if (!fs::exists(folder)) return open;
+    auto check = [&](const fs::path& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & 077) != 0) {
+            open.push_back(path.string());
+        }
+    };
+    check(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) check(entry.path());
+    return open;
+}
+
+class UpdaterRuns : public ::testing::Test {
+protected:
+    static constexpr int kTimeoutSeconds = 3;  // the check's limit, set in the program folder
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_screen.Start(error)) << error;
+        m_install.SetEnv("DISPLAY=" + m_screen.Display());
+        m_install.SetStderr(Trace());
+        fs::create_directories(Program() + "/config");
+        fs::copy_file(v7test::ProgramDir() + "/updater", Program() + "/updater");
+        fs::copy_file(v7test::ProgramDir() + "/patchrunner", Program() + "/patchrunner");
+        Write(Program() + "/config/version.ini", "[conference]\r\nVersion=8\r\nLoad=1\r\nPatch=1\r\n");
+        Write(Program() + "/config/updater.ini",
+              "[Server]\nRequestTimeoutSeconds=" + std::to_string(kTimeoutSeconds) + "\n");
+    }
+    std::string Program() const { return m_install.Program(); }
+    std::string Profile() const { return m_install.Home() + "/Documents/Pellinord"; }
+    std::string Trace() const { return m_install.Root() + "/trace.txt"; }
+
+    // Runs the updater and waits at most `limitMs` for its end; its exit
+    // status (-1 when it had to be stopped), with no window left on the screen.
+    int RunUpdater(const std::vector<std::string>& args, int limitMs) {
+        std::vector<std::string> argv = {Program() + "/updater"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const pid_t pid = m_install.Spawn(argv);
+        const int status = m_install.Wait(pid, limitMs);
+        EXPECT_TRUE(m_screen.Stacking().empty()) << "a window is left open";
+        return status;
+    }
+
+    v7test::XScreen m_screen;
+    CInstall m_install;
+};
+
+// Each way an unattended run cannot go on ends it within its limit (the
+// check's time limit plus 10 s at most) with its own status and no window.
+TEST_F(UpdaterRuns, AnUnattendedRunThatCannotGoOnEndsWithinItsLimit) {
+    const int limitMs = (kTimeoutSeconds + 10) * 1000;
+
+    // A server that refuses the connection.
+    const int closed = v7test::PickFreePort();
+    EXPECT_EQ(RunUpdater({"-a", "-qms127.0.0.1:" + std::to_string(closed)}, limitMs), kUpdaterFailed);
+
+    // One that takes the connection and never answers.
+    v7test::TestServer silent;
+    ASSERT_TRUE(silent.Start()) << silent.Error();
+    for (const char* path : {"/morvanex-idm/v7/ci/default.asp", "/morvanex-idm/patch/patch.xml"}) {
+        ASSERT_TRUE(silent.Script(std::string(R"({"path": ")") + path + R"(", "body": "x", "fault": {"stall": 120}})"));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + updater_test::HostOf(silent)}, limitMs), kUpdaterFailed);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(kTimeoutSeconds - 1))
+        << "it did wait for the server";
+    EXPECT_GE(silent.Count("/morvanex-idm/v7/ci/default.asp"), 1);
+
+    // server.ini without its default entry: nobody to ask for a server.
+    Write(Profile() + "/config/general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
+    Write(Profile() + "/config/server.ini", "[Servers]\r\nCount=1\r\nDefault=2\r\n[Server1]\r\nIP=one.example\r\n");
+    EXPECT_EQ(RunUpdater({"-a"}, limitMs), kUpdaterNotConfigured);
+
+    // A component that fails to register.
+    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx",
+                  Program() + "/webconftwinvale.ocx");
+    EXPECT_EQ(RunUpdater({"-a", "-needreg"}, limitMs), kUpdaterFailed);
+    const std::string trace = Read(Trace());
+    EXPECT_NE(trace.find("Failed to register"), std::string::npos) << trace;
+}
+
+class UpdaterLists : public UpdaterRuns {
+protected:
+    void SetUp() override {
+        UpdaterRuns::SetUp();
+        ASSERT_TRUE(m_server.Start()) << m_server.Error();
+        ASSERT_TRUE(updater_test::SetProtocolAnswer(m_server, "0"));
+        // Installed: a component and a program of level 8.1.1.
+        fs::copy_file(v7test::TestProgramDir() + "/components/ok/webconftwinvale.ocx",
+                      Program() + "/webconftwinvale.ocx");
+        Write(Program() + "/zel.exe", "#!/bin/sh\necho old console\n");
+        ::chmod((Program() + "/zel.exe").c_str(), 0755);
+        Write(Program() + "/notes.txt", "old notes");
+        // Level 8.1.2 serves a new build of each.
+        Write(Tree() + "/webconftwinvale.ocx", Read(Program() + "/webconftwinvale.ocx") + "new build");
+        Write(Tree() + "/zel.exe", "#!/bin/sh\necho the new console\n");
+        Write(Tree() + "/notes.txt", "new notes, a few bytes longer");
+    }
+    std::string Tree() const { return m_install.Root() + "/tree"; }
+    // The list of 8.1.2 with these files (of the tree), as a patch setup.
+    std::string List(const std::string& files) const {
+        return R"({"tree": )" + v7test::TestServer::Quote(Tree()) + R"(, "version": "8", "load": "1", "patch": "2", "files": [)" +
+               files + "]}";
+    }
+    std::string CodeList() const {
+        return List(R"({"file": "webconftwinvale.ocx", "attrs": {"conf": "1", "component": "1"}, "sha256": true},
+                       {"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})");
+    }
+    int Check() { return RunUpdater({"-a", "-qms" + updater_test::HostOf(m_server)}, 120000); }
+    // notes.txt of the new level installed, no backup ("*_") in the program
+    // folder and no download left in the profile.
+    void ExpectNothingLeftOfTheInstall() {
+        for (const auto& entry : fs::recursive_directory_iterator(Program())) {
+            EXPECT_NE(entry.path().string().back(), '_') << entry.path();
+        }
+        EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
+        EXPECT_TRUE(fs::is_empty(Profile() + "/patch"));
+    }
+
+    v7test::TestServer m_server;
+};
+
+// Over plain http an unsigned list that would install a component and a
+// program is refused: the program folder stays as it was, byte for byte.
+// Signed with the test key (the key in the program folder), it installs.
+TEST_F(UpdaterLists, AnUnsignedListOverHttpIsRefusedAndTheSignedOneInstalls) {
+    ASSERT_TRUE(updater_test::SetPatch(m_server, CodeList()));
+    const auto before = Snapshot(Program());
+    EXPECT_EQ(Check(), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+    const std::string trace = Read(Trace());
+    EXPECT_NE(trace.find("came over http without a signature"), std::string::npos) << trace;
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/webconftwinvale.ocx.bin"), 0) << "nothing was even fetched";
+
+    updater_test::InstallUpdateKey(Program());
+    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(CodeList())));
+    EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
+    EXPECT_EQ(Read(Program() + "/zel.exe"), Read(Tree() + "/zel.exe"));
+    EXPECT_EQ(Read(Program() + "/webconftwinvale.ocx"), Read(Tree() + "/webconftwinvale.ocx"));
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "2");
+    // The profile the updater made is the user's alone.
+    EXPECT_EQ(OpenToOthers(Profile()), std::vector<std::string>{});
+}
+
+// With the key in the program folder nothing is installed from a list whose
+// signature is missing or wrong, nor a file whose digest differs or that is a
+// byte short; the program folder stays as it was.
+TEST_F(UpdaterLists, AWrongOrMissingSignatureOrAChangedFileInstallsNothing) {
+    updater_test::InstallUpdateKey(Program());
+    const std::string key = v7test::TestServer::Quote(updater_test::UpdateSigningKeyPath());
+    const std::string notes = R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true)";
+    struct Case {
+        const char* label;
+        std::string setup;
+    };
+    const Case cases[] = {
+        {"missing signature", CodeList()},
+        {"wrong signature", R"({"sign": )" + key + R"(, "signature": "wrong", )" + CodeList().substr(1)},
+        {"digest differs", updater_test::Signed(List(notes + R"(, "fault": {"body": "swap"}})"))},
+        {"one byte shorter", updater_test::Signed(List(notes + R"(, "fault": {"body": "short"}})"))},
+    };
+    const auto before = Snapshot(Program());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(updater_test::SetPatch(m_server, c.setup));
+        EXPECT_EQ(Check(), kUpdaterFailed);
+        EXPECT_EQ(Snapshot(Program()), before);
+    }
+    // The same notes, unchanged on the way: installed.
+    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(List(notes + "}"))));
+    EXPECT_EQ(Check(), kUpdaterOk);
+    EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
+}
+
+// A run killed between a file's rename and its backup's removal left the new
+// file, its backup and the download. The next run finds the file up to date,
+// installs nothing and clears both.
+TEST_F(UpdaterLists, TheRunAfterAKilledInstallLeavesNoBackupAndNoDownload) {
+    fs::copy_file(Tree() + "/notes.txt", Program() + "/notes.txt", fs::copy_options::overwrite_existing);
+    fs::last_write_time(Program() + "/notes.txt", fs::last_write_time(Tree() + "/notes.txt"));
+    Write(Program() + "/notes.txt_", "old notes");
+    Write(Profile() + "/patch/notes.txt", Read(Tree() + "/notes.txt"));
+    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
+    EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
+    ExpectNothingLeftOfTheInstall();
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), 0);
+}
+
+// The same with a real SIGKILL: strace kills the updater at the very call that
+// would remove the backup, after both renames.
+TEST_F(UpdaterLists, AnUpdaterKilledBeforeItRemovedItsBackupLeavesNothingAfterTheNextRun) {
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0 || std::system((strace + " -qq -o /dev/null /bin/true").c_str()) != 0) {
+        GTEST_SKIP() << "strace cannot trace here (scripts/setup installs it; a container may forbid ptrace)";
+    }
+    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true})")));
+    const std::string backup = Program() + "/notes.txt_";
+    const pid_t killed = m_install.Spawn({strace, "-f", "-qq", "-o", "/dev/null", "-P", backup, "-e",
+                                          "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:signal=SIGKILL",
+                                          Program() + "/updater", "-a", "-qms" + updater_test::HostOf(m_server)});
+    ASSERT_GT(killed, 0);
+    EXPECT_EQ(m_install.Wait(killed, 120000), -2) << "not ended by the signal: " << Read(Trace());
+    // What the kill left: the new file in place, the old one as its backup, the download.
+    ASSERT_EQ(Read(backup), "old notes");
+    EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
+    EXPECT_EQ(Read(Profile() + "/patch/notes.txt"), Read(Tree() + "/notes.txt"));
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "1");
+
+    const int fetched = m_server.Count("/morvanex-idm/patch/notes.txt.bin");
+    EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
+    ExpectNothingLeftOfTheInstall();
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), fetched) << "the file was fetched again";
+}
+
+// The server in its TLS mode (one port speaks http and https), its
+// authority given to the programs the way the transfer library reads it.
+class UpdaterOverTls : public UpdaterRuns {
+protected:
+    void SetUp() override {
+        UpdaterRuns::SetUp();
+        m_server = std::make_unique<v7test::TestServer>(v7test::TestServerOptions{std::string(), true, {}});
+        ASSERT_TRUE(m_server->Start()) << m_server->Error();
+        m_install.SetEnv("CURL_CA_BUNDLE=" + m_server->CaFile());
+        HttpCurl::SetCaFile(m_server->CaFile());
+        ASSERT_TRUE(updater_test::SetPatch(*m_server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
+    }
+    void TearDown() override { HttpCurl::SetCaFile(std::string()); }
+    bool Answer(const std::string& json) { return updater_test::PostSetup(*m_server, "/__account/setup", json); }
+    std::string Host() const { return updater_test::HostOf(*m_server); }
+
+    std::unique_ptr<v7test::TestServer> m_server;
+};
+
+// Answered 1 over https on one run; on the next, only http answers, with 0:
+// the updater fetches no patch list, says why, and ends with its failure.
+TEST_F(UpdaterOverTls, AServerThatAnsweredOverHttpsIsNotLoweredToHttp) {
+    ASSERT_TRUE(Answer(R"({"protocol_over": {"https": 1, "http": 1}})"));
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + Host()}, 60000), kUpdaterOk) << Read(Trace());
+    ASSERT_EQ(m_server->Count(kPatchListPath), 1);
+    struct stat info {};
+    ASSERT_EQ(::stat((Profile() + "/config/protocol_types.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(m_server->Reset());
+    ASSERT_TRUE(Answer(R"({"protocol_over": {"https": "drop", "http": 0}})"));
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + Host()}, (kTimeoutSeconds + 10) * 1000), kUpdaterFailed);
+    EXPECT_EQ(m_server->Count(kPatchListPath), 0) << "a patch list was fetched";
+    EXPECT_EQ(m_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"), std::string::npos);
+    const std::string trace = Read(Trace());
+    EXPECT_NE(trace.find("fell from https to http"), std::string::npos) << trace;
+}
+
+// "-ssl1": every request is https, the protocol question included, whatever
+// the server answers; its log shows no plain-http request.
+TEST_F(UpdaterOverTls, TheSslChoiceSendsNoPlainHttpRequest) {
+    ASSERT_TRUE(Answer(R"({"protocol_type": 0})"));
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + Host(), "-ssl1"}, 60000), kUpdaterOk) << Read(Trace());
+    const std::string log = m_server->Log();
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos);
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << log;
+    EXPECT_EQ(m_server->Count(kPatchListPath), 1);
 }
 
 }  // namespace

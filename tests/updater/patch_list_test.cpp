@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "patch_list.h"
 #include "updater_state.h"
 #include "patch_server.h"
@@ -19,7 +21,9 @@ namespace {
 using updater_test::CUpdaterFolders;
 using updater_test::HostOf;
 using updater_test::SetPatch;
+using updater_test::InstallUpdateKey;
 using updater_test::SetProtocolAnswer;
+using updater_test::Signed;
 
 using Events = std::vector<std::pair<bool, int>>;
 
@@ -66,12 +70,17 @@ protected:
         Root().Write("outside.txt", "not of the patch");
         StartServer(ServedRoot());
     }
+    // The program folder holds the update key: the lists of these tests are
+    // signed with the test key, which lets a list over plain http install
+    // programs and components.
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         m_folders.Install("conference", "8", "1", "1");
+        InstallUpdateKey(m_folders.ProgramDir());
     }
-    std::string GoodPatch() const {
+    std::string GoodPatch() const { return Signed(UnsignedGoodPatch()); }
+    std::string UnsignedGoodPatch() const {
         return R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
                R"(, "version": "8", "load": "1", "patch": "2", "files": [
                  {"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}},
@@ -116,7 +125,7 @@ TEST_F(PatchListTest, UpToDateAndEmptyManifestsChooseNothing) {
         R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"2\"/>"})",
     };
     for (const std::string& setup : setups) {
-        ASSERT_TRUE(SetPatch(*s_server, setup));
+        ASSERT_TRUE(SetPatch(*s_server, Signed(setup)));
         CRecordingOwner owner;
         EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}})) << setup;
         EXPECT_TRUE(owner.Data().selection.files.empty()) << setup;
@@ -132,12 +141,12 @@ TEST_F(PatchListTest, FailuresEndWithOneEvent) {
     };
     const std::string path = kPatchListPath;
     const Case cases[] = {
-        {"not XML", R"({"kind": "not_xml"})", "", {{true, 99}, {false, 1}}},
-        {"another root", R"({"kind": "wrong_root"})", "", {{true, 99}, {false, 2}}},
-        {"entity bomb", R"({"kind": "entity_bomb"})", "", {{true, 99}, {false, 1}}},
-        {"no manifest", R"({"kind": "not_xml"})", R"({"path": ")" + path + R"(", "status": 404, "body": "gone"})",
-         {{false, 404}}},
-        {"cut short", R"({"kind": "not_xml"})",
+        {"not XML", Signed(R"({"kind": "not_xml"})"), "", {{true, 99}, {false, 1}}},
+        {"another root", Signed(R"({"kind": "wrong_root"})"), "", {{true, 99}, {false, 2}}},
+        {"entity bomb", Signed(R"({"kind": "entity_bomb"})"), "", {{true, 99}, {false, 1}}},
+        {"no manifest", Signed(R"({"kind": "not_xml"})"),
+         R"({"path": ")" + path + R"(", "status": 404, "body": "gone"})", {{false, 404}}},
+        {"cut short", Signed(R"({"kind": "not_xml"})"),
          R"({"path": ")" + path + R"(", "body": ")" + std::string(4000, 'x') + R"(", "fault": {"close_after": 100}})",
          {{false, 0}}},
     };
@@ -201,7 +210,7 @@ TEST_F(PatchListTest, AGivenServerThatAnswersAtOnceIsNotStored) {
 
 TEST_F(PatchListTest, ProtocolAnswersChooseTheScheme) {
     // Answers other than 3 mean plain http; the question is asked once.
-    for (const char* answer : {"1", "0", "7", "none"}) {
+    for (const char* answer : {"1", "0", "2", "7", "none"}) {
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(SetProtocolAnswer(*s_server, answer));
         ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
@@ -228,7 +237,8 @@ TEST_F(PatchListTest, HostileEntriesAreListedAsRefused) {
         files += std::string(R"({"attrs": {"name": ")") + entry[0] + R"(", "path": ")" + entry[1] +
                  R"(", "size": "1", "conf": "1"}})";
     }
-    ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}"));
+    ASSERT_TRUE(
+        SetPatch(*s_server, Signed(R"({"version": "8", "load": "1", "patch": "2", "files": [)" + files + "]}")));
     CRecordingOwner owner;
     EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
     const PatchListData& data = owner.Data();
@@ -317,6 +327,70 @@ TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
     }
 }
 
+// Without the key: an unsigned list over plain http may install data files,
+// never a program or a component; the thread says so and chooses nothing.
+TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsNoProgramOrComponent) {
+    std::filesystem::remove(m_folders.ProgramDir() + "/config/update_key.pem");
+    m_folders.Configure(HostOf(*s_server));
+    const std::string tree = v7test::TestServer::Quote(Root().Path() + "/tree");
+    struct Case {
+        const char* label;
+        std::string files;
+        Events events;
+    };
+    const Case cases[] = {
+        {"an executable", R"({"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}})", {{true, 99}, {false, 4}}},
+        {"a component", R"({"file": "plugins/x/a b.dll", "attrs": {"conf": "1", "component": "1"}})",
+         {{true, 99}, {false, 4}}},
+        {"a name without extension", R"({"file": "readme.txt", "attrs": {"conf": "1", "name": "patchrunner"}})",
+         {{true, 99}, {false, 4}}},
+        {"data only", R"({"file": "readme.txt", "attrs": {"conf": "1"}})", {{true, 99}, {true, 200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + tree + R"(, "version": "8", "load": "1", "patch": "2", )" +
+                                            R"("files": [)" + c.files + "]}"));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events);
+        EXPECT_EQ(owner.Data().selection.files.empty(), !c.events.back().first);
+    }
+    EXPECT_EQ(s_server->Count(std::string(kPatchListPath) + ".sig"), 0) << "no key, no signature asked for";
+}
+
+// With the key: only a list whose signature is the key's is taken, whatever
+// it holds; anything else ends the check before the list is read.
+TEST_F(PatchListTest, WithTheKeyOnlyAValidlySignedListCounts) {
+    m_folders.Configure(HostOf(*s_server));
+    struct Case {
+        const char* label;
+        std::string setup;
+        Events events;
+    };
+    const std::string unsignedPatch = UnsignedGoodPatch();
+    const std::string tail = unsignedPatch.substr(1);
+    const std::string key = v7test::TestServer::Quote(updater_test::UpdateSigningKeyPath());
+    const Case cases[] = {
+        {"signed", GoodPatch(), {{true, 99}, {true, 200}}},
+        {"no signature", unsignedPatch, {{false, 3}}},
+        {"missing", R"({"sign": )" + key + R"(, "signature": "missing", )" + tail, {{false, 3}}},
+        {"of other bytes", R"({"sign": )" + key + R"(, "signature": "wrong", )" + tail, {{false, 3}}},
+        {"not a signature", R"({"signature": "not base64 at all", )" + tail, {{false, 3}}},
+        {"cut", R"({"signature": "AAAA", )" + tail, {{false, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(SetPatch(*s_server, c.setup));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events);
+        EXPECT_EQ(owner.Data().selection.files.empty(), c.events.size() == 1);
+    }
+    // A key file that is no key takes no list either.
+    updater_test::WriteFile(m_folders.ProgramDir() + "/config/update_key.pem", "-----BEGIN PUBLIC KEY-----\nAA\n");
+    ASSERT_TRUE(SetPatch(*s_server, GoodPatch()));
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{false, 3}}));
+}
+
 TEST(UpdaterState, RetriesAreQueuedOnceEachFromAnyThread) {
     CUpdaterState state(nullptr);
     std::thread other([&] {
@@ -364,6 +438,48 @@ TEST_F(PatchListHttpsTest, AnswerThreeFetchesOverHttpsAndStoresSsl) {
     EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << log;
     EXPECT_EQ(updater_test::CrudiniGet(m_folders.ServerFile(), "Server1", "SSL"), "1");
     ASSERT_EQ(owner.Data().selection.files.size(), 1u);
+}
+
+// One run sees the server answer 1 over https; on the next an attacker answers
+// 0 over http and keeps https from answering: nothing is fetched, and the
+// trace says why.
+TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun) {
+    ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup", R"({"protocol_over": {"https": 1, "http": 1}})"));
+    m_folders.Configure(HostOf(*s_server));
+    {
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    }
+    for (const char* overHttps : {"\"drop\"", "0"}) {
+        SCOPED_TRACE(overHttps);
+        ResetServerProtocol();  // the next run of the program
+        ASSERT_TRUE(s_server->Reset());
+        ASSERT_TRUE(updater_test::PostSetup(*s_server, "/__account/setup",
+                                            std::string(R"({"protocol_over": {"https": )") + overHttps +
+                                                R"(, "http": 0}})"));
+        v7test::CaughtStandardError trace(m_folders.ProfileDir() + "/stderr.txt");
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{false, 0}}));
+        EXPECT_EQ(s_server->Count(kPatchListPath), 0) << "no patch list fetched";
+        EXPECT_EQ(s_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"), std::string::npos);
+        EXPECT_TRUE(GetServerProtocolState().bRefused);
+        const std::string text = trace.Text();
+        EXPECT_NE(text.find("fell from https to http"), std::string::npos) << text;
+    }
+}
+
+// The SSL choice (-ssl1, server.ini's SSL): every request is https, the
+// question included, whatever the answer; the server sees no plain request.
+TEST_F(PatchListHttpsTest, TheSslChoiceSendsNoPlainHttpRequest) {
+    ASSERT_TRUE(SetProtocolAnswer(*s_server, "0"));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), true, false);
+    CRecordingOwner owner;
+    EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), (Events{{true, 99}, {true, 200}}));
+    for (const char* path : {"/morvanex-idm/v7/ci/default.asp", kPatchListPath}) {
+        const std::string log = s_server->Log(path);
+        EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << path;
+        EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << path << ": " << log;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "net/http/http_curl.h"
 #include "patch_file.h"
 #include "patch_list.h"
+#include "test_paths.h"
 #include "test_server.h"
 #include "updater_config.h"
 #include "updater_test_support.h"
@@ -35,6 +36,18 @@ inline bool SetProtocolAnswer(v7test::TestServer& server, const std::string& ans
 // See v7server/services/patch.py for the keys.
 inline bool SetPatch(v7test::TestServer& server, const std::string& json) {
     return PostSetup(server, "/__patch/setup", json);
+}
+
+// The test key pair of the signed lists (tests/updater/data): the program
+// folder gets the public key as an installation would, and the server signs
+// with the private one (never a key inside the programs).
+inline std::string UpdateSigningKeyPath() { return v7test::TestDataDir() + "/update_signing_key.pem"; }
+inline void InstallUpdateKey(const std::string& programDir) {
+    WriteFile(programDir + "/config/update_key.pem", ReadFile(v7test::TestDataDir() + "/update_key.pem"));
+}
+// A patch setup (a JSON object) whose manifest the server signs with the test key.
+inline std::string Signed(const std::string& setup) {
+    return "{\"sign\": " + v7test::TestServer::Quote(UpdateSigningKeyPath()) + ", " + setup.substr(setup.find('{') + 1);
 }
 
 // "127.0.0.1:<port>", the server as a user would type it.
@@ -77,7 +90,7 @@ public:
         }
     }
     PatchListSettings Settings(int timeoutSeconds = 10) const {
-        return PatchListSettings{ProgramDir(), ServerFile(), ConfigDir(), timeoutSeconds};
+        return PatchListSettings{ProgramDir(), ServerFile(), ConfigDir(), timeoutSeconds, {}};
     }
 
 private:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "patch_server.h"
+#include "updater_startup.h"
 #include "updater_test_support.h"
 #include "test_paths.h"
 
@@ -58,14 +59,16 @@ int RunUpdater(const std::string& home, const std::vector<std::string>& args) {
     return -1;
 }
 
-TEST(UpdaterProgramTest, StartUpEndsByItselfWithOneStatusOnEveryRoad) {
+TEST(UpdaterProgramTest, StartUpEndsByItselfWithTheStatusOfItsRoad) {
     updater_test::CTempDir home;
     fs::create_directories(home.Path() + "/runtime");
     ::chmod((home.Path() + "/runtime").c_str(), 0700);
 
-    // Unattended without any configuration: a silent end, no profile needed.
+    // Unattended without any configuration: a silent end, no profile needed,
+    // with the status that says so.
     const int silent = RunUpdater(home.Path(), {"-a"});
     ASSERT_GE(silent, 0) << "the updater did not end by itself";
+    EXPECT_EQ(silent, kUpdaterNotConfigured);
 
     // With a server given it reads on, makes the profile's patch folder and
     // shows the update dialog, which finds nothing to update and, unattended,
@@ -75,7 +78,7 @@ TEST(UpdaterProgramTest, StartUpEndsByItselfWithOneStatusOnEveryRoad) {
     ASSERT_TRUE(updater_test::SetProtocolAnswer(server, "1"));
     ASSERT_TRUE(updater_test::SetPatch(server, R"({"manifest": "<filelist version=\"8\" load=\"1\" patch=\"1\"/>"})"));
     const int given = RunUpdater(home.Path(), {"-a", "-qms" + updater_test::HostOf(server)});
-    EXPECT_EQ(given, silent);
+    EXPECT_EQ(given, kUpdaterOk);
     EXPECT_EQ(server.Count(kPatchListPath), 1);
     bool patchFolder = false;
     for (const auto& entry : fs::recursive_directory_iterator(home.Path())) {

@@ -60,7 +60,7 @@ protected:
     }
     std::vector<Event> Run(const std::vector<PatchFile>& files) {
         std::vector<Event> events;
-        CUpdateThread thread(files, {m_program.Path(), m_patch.Path(), "updater.exe"},
+        CUpdateThread thread(files, {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
                              [&events](int number, const std::string& text, int result) {
                                  events.emplace_back(number, text, result);
                              });
@@ -183,6 +183,43 @@ TEST_F(UpdateThreadTest, ARunningProgramIsReplacedUnderIt) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// A run killed between a file's rename and its backup's removal leaves the
+// new file, the old one as its backup and the download. The next check, which
+// finds the file up to date and chooses nothing, clears both.
+TEST_F(UpdateThreadTest, TheRunAfterAnInterruptedInstallClearsBackupsAndDownloads) {
+    const PatchFile done = Downloaded("lib/part000.dll", "new part");
+    WriteFile(Program("lib/part000.dll"), "new part");
+    WriteFile(Program("lib/part000.dll_"), "old part");
+    WriteFile(Program("lib/.part000.dll.Ab12Cd"), "half a copy");
+    const PatchFile missing = File("gone.dll", {}, "new");
+    WriteFile(Program("gone.dll_"), "old, put back");
+    const std::vector<PatchFile> all = {done, missing};
+    SettleInterruptedInstalls(all, m_program.Path());
+    RemoveUnneededDownloads(all, {}, m_patch.Path());
+    EXPECT_EQ(ReadFile(Program("lib/part000.dll")), "new part");
+    EXPECT_FALSE(Exists(Program("lib/part000.dll_")));
+    EXPECT_FALSE(Exists(Program("lib/.part000.dll.Ab12Cd")));
+    EXPECT_EQ(ReadFile(Program("gone.dll")), "old, put back") << "a backup without its file is the file";
+    EXPECT_FALSE(Exists(Program("gone.dll_")));
+    EXPECT_FALSE(Exists(Patch("lib/part000.dll")));
+    EXPECT_FALSE(Exists(Patch("lib"))) << "the folder the download left empty goes too";
+    EXPECT_TRUE(Exists(m_patch.Path()));
+
+    // A download still chosen stays for the install.
+    const PatchFile chosen = Downloaded("next.dll", "next");
+    RemoveUnneededDownloads({chosen}, {chosen}, m_patch.Path());
+    EXPECT_TRUE(Exists(Patch("next.dll")));
+}
+
+// The own file is matched by its path in the program folder: a file of the
+// same name elsewhere is installed like any other.
+TEST_F(UpdateThreadTest, AFileNamedLikeTheUpdaterInAnotherFolderIsAnOrdinaryFile) {
+    const PatchFile elsewhere = Downloaded("tools/updater.exe", "a tool");
+    EXPECT_EQ(Run({elsewhere}),
+              (std::vector<Event>{{0, Program("tools/updater.exe"), 1}, {kUpdateEventEnd, "", 0}}));
+    EXPECT_EQ(ReadFile(Program("tools/updater.exe")), "a tool");
+}
+
 TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
     // A run killed between its two renames leaves the old file as the backup.
     WriteFile(Program("svc.exe_"), "old service");
@@ -205,11 +242,13 @@ TEST_F(UpdateThreadTest, ABackupWhoseTargetIsMissingIsPutBackFirst) {
 
 namespace {
 
-constexpr int kKillFiles = 48;
+// Enough files, each flushed twice on its way in, that a kill at a random
+// moment of a run often meets one half-way; small, so that a round is quick.
+constexpr int kKillFiles = 24;
 const char kHelperVariable[] = "V7_INSTALL_HELPER";
 
-std::string OldBytes(int i) { return std::string(200 * 1024 + i, static_cast<char>('a' + i % 26)); }
-std::string NewBytes(int i) { return std::string(300 * 1024 + i, static_cast<char>('A' + i % 26)); }
+std::string OldBytes(int i) { return std::string(48 * 1024 + i, static_cast<char>('a' + i % 26)); }
+std::string NewBytes(int i) { return std::string(64 * 1024 + i, static_cast<char>('A' + i % 26)); }
 
 std::vector<PatchFile> KillFiles() {
     std::vector<PatchFile> files;
@@ -227,7 +266,7 @@ TEST(UpdateThreadKillHelper, Install) {
     const std::string text = folders;
     const std::string program = text.substr(0, text.find('|'));
     const std::string patch = text.substr(text.find('|') + 1);
-    CUpdateThread thread(KillFiles(), {program, patch, "updater.exe"}, nullptr);
+    CUpdateThread thread(KillFiles(), {program, patch, program + "/updater.exe"}, nullptr);
     ASSERT_TRUE(thread.Start());
     thread.Join();
 }
@@ -289,16 +328,24 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
             anyNew = anyNew || bytes == NewBytes(i);
         }
         mixed += anyOld && anyNew;
-        // The next run puts everything right.
+        // The next run puts everything right, as the updater's next check
+        // does: what the killed run left is settled first, the list chooses
+        // the files that are not new yet (here: by their bytes) and the
+        // downloads of the others go.
+        SettleInterruptedInstalls(KillFiles(), m_program.Path());
         std::vector<PatchFile> rest;
-        for (const PatchFile& file : KillFiles()) {
-            if (Exists(Patch("sub/" + file.strName))) rest.push_back(file);
+        for (int i = 0; i < kKillFiles; ++i) {
+            if (ReadFile(Program("sub/f" + std::to_string(i) + ".dll")) != NewBytes(i)) {
+                rest.push_back(KillFiles()[static_cast<size_t>(i)]);
+            }
         }
+        RemoveUnneededDownloads(KillFiles(), rest, m_patch.Path());
         Run(rest);
         for (int i = 0; i < kKillFiles; ++i) {
             const std::string name = "sub/f" + std::to_string(i) + ".dll";
             EXPECT_EQ(ReadFile(Program(name)), NewBytes(i)) << name;
             EXPECT_FALSE(Exists(Program(name + "_"))) << name;
+            EXPECT_FALSE(Exists(Patch(name))) << "the download of " << name << " is left";
         }
         // Nor are the killed run's temporary copies left behind.
         EXPECT_EQ(std::distance(fs::directory_iterator(Program("sub")), fs::directory_iterator()), kKillFiles);
@@ -329,7 +376,7 @@ TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
         if (c.size != 0) own.nSize = c.size;
         if (c.sha256 != nullptr) own.strSha256 = c.sha256;
         std::vector<Event> events;
-        CUpdateThread thread({own}, {m_program.Path(), m_patch.Path(), "updater.exe"},
+        CUpdateThread thread({own}, {m_program.Path(), m_patch.Path(), m_program.Path() + "/updater.exe"},
                              [&events](int number, const std::string& text, int result) {
                                  events.emplace_back(number, text, result);
                              });

@@ -34,8 +34,14 @@ namespace {
 
 using updater_test::CUpdaterFolders;
 using updater_test::HostOf;
-using updater_test::SetPatch;
 using updater_test::SetProtocolAnswer;
+
+// The lists of these tests name programs and components and come over plain
+// http: the server signs them with the test key, which the program folder of
+// each test holds (see patch_list_test.cpp for lists that are not signed).
+bool SetPatch(v7test::TestServer& server, const std::string& json) {
+    return updater_test::SetPatch(server, updater_test::Signed(json));
+}
 
 const auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"updater_dialog_tests"}));
@@ -59,6 +65,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         SetUpdaterUnattended(false);
         m_folders.Configure(HostOf(*s_server));
+        updater_test::InstallUpdateKey(m_folders.ProgramDir());
     }
     void TearDown() override { SetUpdaterUnattended(false); }
 
@@ -162,20 +169,65 @@ TEST_F(UpdaterDialogTest, TheCheckingAndBuildingTextsCarryDots) {
 
 TEST_F(UpdaterDialogTest, AFailedCheckLeavesOnlyCancel) {
     ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})"));
-    for (const bool unattended : {false, true}) {
-        SetUpdaterUnattended(unattended);
-        int afterFailure = 0;
-        const int code = Run([&](CUpdaterDialog& dialog) {
-            if (Status(dialog) != "Cannot connect to server " + Server() + ".") return false;
-            EXPECT_FALSE(dialog.GetActionButton()->IsEnabled());
-            EXPECT_TRUE(dialog.GetCancelButton()->IsEnabled());
-            // Unattended too, the dialog stays until someone closes it.
-            if (++afterFailure < 20) return false;
-            EXPECT_TRUE(dialog.IsModal());
-            dialog.Close();  // as the close box does
-            return true;
-        });
-        EXPECT_EQ(code, CUpdaterDialog::kCancelCode) << unattended;
+    int afterFailure = 0;
+    const int code = Run([&](CUpdaterDialog& dialog) {
+        if (Status(dialog) != "Cannot connect to server " + Server() + ".") return false;
+        EXPECT_FALSE(dialog.GetActionButton()->IsEnabled());
+        EXPECT_TRUE(dialog.GetCancelButton()->IsEnabled());
+        // Someone watches: the dialog stays until they close it.
+        if (++afterFailure < 20) return false;
+        EXPECT_TRUE(dialog.IsModal());
+        dialog.Close();  // as the close box does
+        return true;
+    });
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+}
+
+// A list the updater refuses ends the check on a last line that says why; an
+// unattended run, which nobody watches, ends by itself with its failure status.
+TEST_F(UpdaterDialogTest, ARefusedListSaysWhyOnItsLastLine) {
+    // Over plain http, so that an unsigned list may not install programs or components.
+    ASSERT_TRUE(SetProtocolAnswer(*s_server, "0"));
+    m_folders.Install("conference", "8", "1", "1");
+    struct Case {
+        const char* szLabel;
+        bool bKey;  // the program folder holds the update key
+        std::string strStatus;
+    };
+    const Case cases[] = {
+        {"unsigned over http", false,
+         "The update list of " + Server() +
+             " came over http without a signature; programs and components are not installed from it."},
+        {"no signature with the key", true,
+         "The update list of " + Server() + " is not signed with this installation's key. Nothing was installed."},
+        {"not a list", false, "Cannot connect to server " + Server() + "."},
+    };
+    for (const Case& c : cases) {
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(std::string(c.szLabel) + (unattended ? ", unattended" : ""));
+            std::filesystem::remove(m_folders.ProgramDir() + "/config/update_key.pem");
+            if (c.bKey) updater_test::InstallUpdateKey(m_folders.ProgramDir());
+            ASSERT_TRUE(std::string(c.szLabel) == "not a list"
+                            ? s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "status": 404})")
+                            : updater_test::SetPatch(*s_server, kFourFiles));
+            SetUpdaterUnattended(unattended);
+            CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
+                                  CUpdaterDialog::kStyle, Settings());
+            // Unattended, nobody closes it: the stepper's own end after a
+            // minute would give -1.
+            CStepper stepper(dialog, [&](CUpdaterDialog& d) {
+                if (unattended || Status(d) != c.strStatus) return false;
+                EXPECT_FALSE(d.GetActionButton()->IsEnabled());
+                d.Close();
+                return true;
+            });
+            EXPECT_EQ(dialog.ShowModal(), CUpdaterDialog::kCancelCode);
+            EXPECT_EQ(Status(dialog), c.strStatus);
+            EXPECT_EQ(dialog.GetExitStatus(), kUpdaterFailed);
+            EXPECT_EQ(dialog.GetFileList()->GetItemCount(), 0);
+            ASSERT_TRUE(s_server->Reset());
+            ASSERT_TRUE(SetProtocolAnswer(*s_server, "0"));
+        }
     }
 }
 
@@ -284,6 +336,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         SetUpdaterUnattended(false);
         m_folders.Configure(HostOf(*s_server));
+        updater_test::InstallUpdateKey(m_folders.ProgramDir());
         m_folders.Install("conference", "8", "1", "1");
     }
     CUpdaterFolders m_folders;

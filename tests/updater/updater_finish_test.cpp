@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "dialog_stepper.h"
 #include "patch_server.h"
 #include "platform/program_launcher.h"
@@ -28,8 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using updater_test::CUpdaterFolders;
 using updater_test::HostOf;
-using updater_test::SetPatch;
 using updater_test::SetProtocolAnswer;
+
+// The lists of these tests name programs and components and come over plain
+// http: the server signs them with the test key, which the program folder of
+// each test holds (see patch_list_test.cpp for lists that are not signed).
+bool SetPatch(v7test::TestServer& server, const std::string& json) {
+    return updater_test::SetPatch(server, updater_test::Signed(json));
+}
 
 struct Message {
     std::string text;
@@ -68,6 +75,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "1"));
         SetUpdaterUnattended(false);
         m_folders.Configure(HostOf(*s_server));
+        updater_test::InstallUpdateKey(m_folders.ProgramDir());
         m_folders.Install("conference", "8", "1", "1");
     }
     void TearDown() override { SetUpdaterUnattended(false); }
@@ -82,6 +90,8 @@ protected:
         settings.strProfileDir = m_folders.ProfileDir();
         settings.nRequestTimeoutSeconds = 10;
         settings.nServiceLimitMillis = 2000;
+        // The program folder's own file: the test program under its name.
+        settings.strOwnExecutable = m_folders.ProgramDir() + "/" + OwnName();
         CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
                               CUpdaterDialog::kStyle, settings);
         dialog.SetMessageSink([this](const wxString& text, const wxString& caption, long style) {
@@ -189,29 +199,63 @@ TEST_F(UpdaterFinishTest, RowsCountsMessageAndVersionsFollowTheResults) {
     }
 }
 
-TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownEvenUnattended) {
+// Unattended, a component that fails to register shows no box (nobody would
+// answer it): the failure goes to the log and the run ends with its failure status.
+TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterUnattendedIsLoggedAndFailsTheRun) {
     const std::string program = m_folders.ProgramDir();
     fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
     fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll", program + "/deskwarden.dll");
     ASSERT_TRUE(SetPatch(*s_server, kThreeFiles));
     SetUpdaterUnattended(true);
     bool posted = false;
-    const int code = Run([&](CUpdaterDialog& d) {
-        if (posted) return true;
-        posted = true;
-        const int plugin = static_cast<int>(RowOf(*d.GetFileList(), "webconftwinvale.ocx"));
-        PostResult(d, kUpdateEventRegister, program + "/webconftwinvale.ocx", 0);
-        PostResult(d, kUpdateEventRegister, program + "/deskwarden.dll", 0);
-        PostResult(d, kUpdateEventRegister, program + "/missing.dll", 0);
-        PostResult(d, plugin, program + "/webconftwinvale.ocx", 1);
-        PostResult(d, kUpdateEventEnd, "", 0);
-        return true;
-    });
+    int status = -1;
+    v7test::CaughtStandardError caught(m_folders.ProfileDir() + "/stderr.txt");
+    const int code = Run(
+        [&](CUpdaterDialog& d) {
+            if (posted) return true;
+            posted = true;
+            const int plugin = static_cast<int>(RowOf(*d.GetFileList(), "webconftwinvale.ocx"));
+            PostResult(d, kUpdateEventRegister, program + "/webconftwinvale.ocx", 0);
+            PostResult(d, kUpdateEventRegister, program + "/deskwarden.dll", 0);
+            PostResult(d, kUpdateEventRegister, program + "/missing.dll", 0);
+            PostResult(d, plugin, program + "/webconftwinvale.ocx", 1);
+            PostResult(d, kUpdateEventEnd, "", 0);
+            return true;
+        },
+        {}, [&](CUpdaterDialog& d) { status = d.GetExitStatus(); });
+    const std::string logged = caught.Text();
     EXPECT_EQ(code, CUpdaterDialog::kFinishCode);
-    EXPECT_EQ(m_messages, (std::vector<Message>{{"Failed to register '" + program + "/webconftwinvale.ocx'",
-                                                 "updater", wxOK | wxICON_ERROR}}));
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front().text;
+    EXPECT_NE(logged.find("Failed to register '" + program + "/webconftwinvale.ocx'"), std::string::npos) << logged;
+    EXPECT_EQ(status, kUpdaterFailed);
     // The row kept its "Successful": no failure, so version.ini advanced.
     EXPECT_EQ(SavedPatch(), "2");
+}
+
+// Attended, the same failure is the user's box.
+TEST_F(UpdaterFinishTest, AComponentThatFailsToRegisterIsShownWhenSomeoneWatches) {
+    const std::string program = m_folders.ProgramDir();
+    fs::copy_file(v7test::TestProgramDir() + "/components/negative/webconftwinvale.ocx", program + "/webconftwinvale.ocx");
+    ASSERT_TRUE(SetPatch(*s_server, kThreeFiles));
+    SetUpdaterUnattended(false);
+    bool posted = false;
+    int status = -1;
+    Run(
+        [&](CUpdaterDialog& d) {
+            if (posted) {
+                // The queued result may wait behind more than one tick on a busy machine.
+                if (m_messages.empty()) return false;
+                d.EndModal(CUpdaterDialog::kFinishCode);
+                return true;
+            }
+            posted = true;
+            PostResult(d, kUpdateEventRegister, program + "/webconftwinvale.ocx", 0);
+            return false;
+        },
+        {}, [&](CUpdaterDialog& d) { status = d.GetExitStatus(); });
+    EXPECT_EQ(m_messages, (std::vector<Message>{{"Failed to register '" + program + "/webconftwinvale.ocx'",
+                                                 "updater", wxOK | wxICON_ERROR}}));
+    EXPECT_EQ(status, kUpdaterFailed);
 }
 
 TEST_F(UpdaterFinishTest, OnlyWhatWasClosedIsStartedAgain) {
@@ -254,6 +298,7 @@ TEST_F(UpdaterFinishTest, OnlyWhatWasClosedIsStartedAgain) {
 
 TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
     const std::string content = "the new updater";
+    const std::string kContentSha256 = "87a19497d49b441f69e7141baab5167651b6919bfbf3e2eec86628fe972be12c";
     updater_test::WriteFile(m_folders.ProfileDir() + "/patch/" + OwnName(), content);
     ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [
         {"attrs": {"name": ")" + OwnName() + R"(", "path": ".", "size": ")" + std::to_string(content.size()) +
@@ -285,7 +330,10 @@ TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
               (std::vector<std::vector<std::string>>{{m_folders.ProgramDir() + "/patchrunner", "-n" + OwnName(),
                                                        "-ct2014-04-23_11:02:29", "-mt2014-04-24_08:00:00",
                                                        "-at2014-04-24_08:00:00", "-sz" + std::to_string(content.size()),
-                                                       "-donotrestart", "-donotkilllumora"}}));
+                                                       // The manifest gives no digest: that of the file checked
+                                                       // here, so that patchrunner copies it and no other.
+                                                       "-sha256" + kContentSha256, "-donotrestart",
+                                                       "-donotkilllumora"}}));
     // Left for patchrunner.
     EXPECT_TRUE(fs::exists(m_folders.ProfileDir() + "/patch/" + OwnName()));
 }

@@ -36,14 +36,16 @@ public:
     void InitHttp() override { Step("http init"); }
     void CleanupHttp() override { Step("http cleanup"); }
     void RegisterImageHandlers() override { Step("images"); }
-    void ShowUpdaterDialog() override {
+    int ShowUpdaterDialog() override {
         Step("dialog");
         m_strServerAtDialog = UpdaterConfig::Instance().GetCurrentServer();
+        return m_nDialogStatus;
     }
 
     void Step(const std::string& step) { m_steps.push_back(step); }
 
     bool m_bAnother = false;
+    int m_nDialogStatus = kUpdaterOk;
     std::vector<std::string> m_steps;
     std::string m_strServerAtDialog;
 };
@@ -57,7 +59,9 @@ protected:
     }
     void TearDown() override { UpdaterConfig::Instance().Reset(); }
 
-    UpdaterEnd Run(const std::vector<std::string>& args) { return RunUpdaterStartup(args, m_folders, m_services); }
+    UpdaterEnd Run(const std::vector<std::string>& args) {
+        return RunUpdaterStartup(args, m_folders, m_services, &m_nExitStatus);
+    }
     void WriteGeneralAndServer(const std::string& server) {
         WriteFile(GeneralFilePath(m_folders), "[Proxy]\r\nProxyServer=gp\r\nProxyUseType=2\r\n");
         WriteFile(ServerFilePath(m_folders), server);
@@ -71,6 +75,7 @@ protected:
     UpdaterFolders m_folders;
     CFakeServices m_services;
     CAnsweringMessageBox m_box;
+    int m_nExitStatus = -1;
 };
 
 const char kServerIni[] = "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=conf.example\r\nName=Conf\r\n";
@@ -197,15 +202,16 @@ TEST_F(UpdaterStartupTest, NeedregReportsEachFailureAndSuccessOnlyWithoutOne) {
         const char* label;
         std::string ocxKind, dllKind;  // "", "ok", "negative", "none" or "text"
         std::vector<CAnsweringMessageBox::Shown> shown;
+        bool bFails = false;
     };
     const std::vector<Case> cases = {
         {"both missing", "", "", {success}},
         {"both register", "ok", "ok", {success}},
         {"one missing", "", "ok", {success}},
-        {"negative status", "negative", "ok", {failed(ocxPath)}},
-        {"no export", "ok", "none", {failed(dllPath)}},
-        {"not a library", "text", "", {failed(ocxPath)}},
-        {"both fail", "none", "negative", {failed(ocxPath), failed(dllPath)}},
+        {"negative status", "negative", "ok", {failed(ocxPath)}, true},
+        {"no export", "ok", "none", {failed(dllPath)}, true},
+        {"not a library", "text", "", {failed(ocxPath)}, true},
+        {"both fail", "none", "negative", {failed(ocxPath), failed(dllPath)}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -217,12 +223,57 @@ TEST_F(UpdaterStartupTest, NeedregReportsEachFailureAndSuccessOnlyWithoutOne) {
         }
         m_box.m_shown.clear();
         m_services.m_steps.clear();
-        EXPECT_EQ(Run({"-needreg"}), UpdaterEnd::kRegistered);
+        EXPECT_EQ(Run({"-needreg"}), c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
+        EXPECT_EQ(m_nExitStatus, c.bFails ? kUpdaterFailed : kUpdaterOk);
         EXPECT_EQ(m_box.m_shown, c.shown);
+        // Unattended, the same outcome without a box: nobody would close it.
+        m_box.m_shown.clear();
+        EXPECT_EQ(Run({"-a", "-needreg"}), c.bFails ? UpdaterEnd::kRegistrationFailed : UpdaterEnd::kRegistered);
+        EXPECT_EQ(m_nExitStatus, c.bFails ? kUpdaterFailed : kUpdaterOk);
+        EXPECT_TRUE(m_box.m_shown.empty());
         // The program folder is all it needs: no profile, no transfers.
         EXPECT_EQ(std::count(m_services.m_steps.begin(), m_services.m_steps.end(), "http init"), 0);
     }
     EXPECT_FALSE(fs::exists(m_folders.strProfileDir));
+}
+
+// An unattended run never waits on a box or the prompt: each way it cannot go
+// on ends with its own status, and the dialog's status is the run's.
+TEST_F(UpdaterStartupTest, AnUnattendedRunEndsWithItsStatusAndShowsNothing) {
+    // No default entry in server.ini: the prompt would wait for a person.
+    WriteGeneralAndServer("[Servers]\r\nCount=1\r\nDefault=2\r\n[Server1]\r\nIP=one\r\n");
+    EXPECT_EQ(Run({"-a"}), UpdaterEnd::kNoServer);
+    EXPECT_EQ(m_nExitStatus, kUpdaterNotConfigured);
+    EXPECT_TRUE(m_box.m_shown.empty());
+    EXPECT_EQ(std::count(m_services.m_steps.begin(), m_services.m_steps.end(), "dialog"), 0);
+    EXPECT_EQ(m_services.m_steps.back(), "http cleanup");
+
+    // Nothing configured at all.
+    fs::remove_all(m_folders.strProfileDir);
+    EXPECT_EQ(Run({"-a"}), UpdaterEnd::kNotConfigured);
+    EXPECT_EQ(m_nExitStatus, kUpdaterNotConfigured);
+    EXPECT_TRUE(m_box.m_shown.empty());
+
+    // A server: the dialog runs, and its status (a failed check) is the run's.
+    WriteGeneralAndServer(kServerIni);
+    for (const int status : {kUpdaterOk, kUpdaterFailed, kUpdaterCancelled}) {
+        m_services.m_nDialogStatus = status;
+        EXPECT_EQ(Run({"-a"}), UpdaterEnd::kDialogClosed);
+        EXPECT_EQ(m_nExitStatus, status);
+    }
+    EXPECT_TRUE(m_box.m_shown.empty());
+}
+
+TEST_F(UpdaterStartupTest, TheProfileFoldersAreTheUsersAlone) {
+    WriteFile(ScheduleFilePath(m_folders), "[Server]\r\nIP=sched.example\r\n");
+    const mode_t previous = ::umask(022);
+    EXPECT_EQ(Run({"-a"}), UpdaterEnd::kDialogClosed);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_folders.strProfileDir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(PatchFolderPath(m_folders).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(ComponentRegistrationTest, OnlyAnAbsolutePathIsLoaded) {

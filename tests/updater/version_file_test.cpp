@@ -140,11 +140,13 @@ TEST_F(VersionFileTest, SaveProductKeepsEverythingElse) {
 TEST_F(VersionFileTest, SaveVersionsWritesOnlyInstalledProductsInItsOrder) {
     WriteFile(Path(), kVersions);
     LoadAll();
-    const ProductVersion announced{"8", "200", "9"};
+    // Version 7 at load 200: lumora, scheduler and viewer are of version 7,
+    // the conference client (6) is not, and live is not installed.
+    const ProductVersion announced{"7", "200", "9"};
     EXPECT_EQ(SaveVersions(Path(), UpdaterConfig::Instance().GetProducts(), announced),
-              (std::vector<int>{0, 2, 4, 1}));
-    for (const char* group : {"lumora", "scheduler", "conference", "viewer"}) {
-        EXPECT_EQ(CrudiniGet(Path(), group, "Version"), "8") << group;
+              (std::vector<int>{0, 4, 1}));
+    for (const char* group : {"lumora", "scheduler", "viewer"}) {
+        EXPECT_EQ(CrudiniGet(Path(), group, "Version"), "7") << group;
         EXPECT_EQ(CrudiniGet(Path(), group, "Load"), "200") << group;
         EXPECT_EQ(CrudiniGet(Path(), group, "Patch"), "9") << group;
     }
@@ -152,6 +154,36 @@ TEST_F(VersionFileTest, SaveVersionsWritesOnlyInstalledProductsInItsOrder) {
     EXPECT_EQ(CrudiniGet(Path(), "live", "Version"), std::nullopt);
     EXPECT_EQ(CrudiniGet(Path(), "live", "Load"), "5");
     EXPECT_EQ(CrudiniGet(Path(), "conference", "provider"), "zel");
+}
+
+// version.ini records only a level whose files were installed: an update of
+// another version installs nothing, and a lower level is not written over a
+// higher one.
+TEST_F(VersionFileTest, SaveVersionsKeepsALevelThatWasNotInstalled) {
+    struct Case {
+        ProductVersion announced;
+        bool written;
+    };
+    const Case cases[] = {
+        {{"8", "1", "0"}, false},    // 7 installed, 8 announced, nothing fetched
+        {{"6", "999", "9"}, false},  // an older version
+        {{"7", "119", "9"}, false},  // a lower load
+        {{"7", "120", "2"}, false},  // a lower patch
+        {{"7", "120", "3"}, true},   // the same level
+        {{"7", "121", "0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced.strVersion + "." + c.announced.strLoad + "." + c.announced.strPatch);
+        WriteFile(Path(), "[lumora]\r\nVersion=7\r\nLoad=120\r\nPatch=3\r\n");
+        UpdaterConfig::Instance().Reset();
+        LoadAll();
+        EXPECT_EQ(SaveVersions(Path(), UpdaterConfig::Instance().GetProducts(), c.announced),
+                  c.written ? std::vector<int>{0} : std::vector<int>{});
+        const ProductVersion& kept = c.written ? c.announced : ProductVersion{"7", "120", "3"};
+        EXPECT_EQ(CrudiniGet(Path(), "lumora", "Version"), kept.strVersion);
+        EXPECT_EQ(CrudiniGet(Path(), "lumora", "Load"), kept.strLoad);
+        EXPECT_EQ(CrudiniGet(Path(), "lumora", "Patch"), kept.strPatch);
+    }
 }
 
 TEST_F(VersionFileTest, AFailedWriteLeavesTheOldFileWhole) {

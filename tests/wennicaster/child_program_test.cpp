@@ -5,10 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/invitation_automation_desktop.h"
+#include "v7_common/program_dir.h"
 #include "wennicaster_test_support.h"
 
 namespace {
@@ -72,6 +78,77 @@ TEST(PrivateFolder, IsMadeOwnerOnlyAndRefusesALink) {
     const std::string file = wtest::WriteFile(folder / "file", "x");
     EXPECT_FALSE(v7::platform::MakePrivateFolder(file));
     EXPECT_FALSE(v7::platform::MakePrivateFolder("relative/folder"));
+}
+
+// A bare name is never looked up in the caller's PATH: a program of that
+// name planted first in PATH is not the one started.
+TEST(ChildProgram, ABareNameIsNotLookedUpInPath) {
+    wtest::TempFolder folder;
+    const std::string planted = wtest::WriteFile(folder / "printf", "#!/bin/sh\necho planted\n");
+    ::chmod(planted.c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder.Path() + ":" + path).c_str(), 1);
+    const auto run = RunProgramForOutput({"printf", "%s", "system"}, 20s, 4096);
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->strOut, "system");
+    EXPECT_EQ(v7::platform::HelperProgramPath("printf").rfind("/usr/", 0) == 0 ||
+                  v7::platform::HelperProgramPath("printf").rfind("/bin/", 0) == 0,
+              true)
+        << v7::platform::HelperProgramPath("printf");
+    EXPECT_EQ(v7::platform::HelperProgramPath("/opt/x/tool"), "/opt/x/tool");
+    EXPECT_EQ(v7::platform::HelperProgramPath("no-such-program-of-the-suite"), "");
+}
+
+// The program folder's helper comes before the system's.
+TEST(ChildProgram, TheProgramFoldersHelperComesFirst) {
+    const std::string name = "v7-helper-probe-" + std::to_string(::getpid());
+    const std::string helper = v7::common::GetProgramDir() + "/" + name;
+    wtest::WriteFile(helper, "#!/bin/sh\necho from the program folder\n");
+    ::chmod(helper.c_str(), 0755);
+    const auto run = RunProgramForOutput({name}, 20s, 4096);
+    ::unlink(helper.c_str());
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->strOut, "from the program folder\n");
+    EXPECT_EQ(v7::platform::HelperProgramPath(name), helper);
+}
+
+// A secret handed on a pipe: the started program reads it from descriptor 3
+// as its variable says; its command line and environment never hold it.
+TEST(ChildProgram, ASecretTravelsOnAnInheritedPipe) {
+    wtest::TempFolder folder;
+    const std::string record = folder / "record.txt";
+    const std::string script = wtest::WriteFile(
+        folder / "reader.sh",
+        "#!/bin/sh\n{ echo \"var=$SECRET_FD\"; cat <&3; echo; echo \"args=$*\"; "
+        "tr '\\0' '\\n' < /proc/$$/environ | grep -c 'Kq8-top-secret'; } > \"$1.part\"\n"
+        "mv \"$1.part\" \"$1\"\n");
+    ::chmod(script.c_str(), 0755);
+    ASSERT_TRUE(v7::platform::StartProgramDetached({script, record}, {"SECRET_FD", "Kq8-top-secret"}));
+    for (int i = 0; i < 400 && !wtest::Exists(record); ++i) std::this_thread::sleep_for(25ms);
+    EXPECT_EQ(wtest::ReadFile(record), "var=3\nKq8-top-secret\nargs=" + record + "\n0\n");
+    // Too long, or no variable to name it: not started.
+    EXPECT_FALSE(v7::platform::StartProgramDetached(
+        {script, record}, {"SECRET_FD", std::string(v7::platform::kMaxProgramSecret + 1, 'x')}));
+    EXPECT_FALSE(v7::platform::StartProgramDetached({script, record}, {"", "x"}));
+    EXPECT_FALSE(v7::platform::StartProgramDetached({script, record}, {"A=B", "x"}));
+}
+
+TEST(ChildProgram, AnInheritedSecretIsTakenOnceAndItsVariableGoes) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "4711", 4), 4);
+    ::close(fds[1]);
+    ::setenv("V7_TEST_SECRET_FD", std::to_string(fds[0]).c_str(), 1);
+    EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"), std::optional<std::string>("4711"));
+    EXPECT_EQ(std::getenv("V7_TEST_SECRET_FD"), nullptr);
+    EXPECT_EQ(::fcntl(fds[0], F_GETFD), -1) << "the descriptor is closed";
+    EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"), std::nullopt);
+    for (const char* bad : {"", "x", "1", "2", "-3", "999999", "3 "}) {
+        ::setenv("V7_TEST_SECRET_FD", bad, 1);
+        EXPECT_EQ(v7::platform::TakeInheritedSecret("V7_TEST_SECRET_FD"), std::nullopt) << bad;
+        EXPECT_EQ(std::getenv("V7_TEST_SECRET_FD"), nullptr);
+    }
 }
 
 }  // namespace

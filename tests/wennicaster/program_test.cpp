@@ -1,6 +1,7 @@
 // The built program itself, run as the conference client runs it: from a
 // program folder of its own, with the fake calendar client or with the
-// desktop's (a stand-in xdg-open first in PATH), and judged by its exit code
+// desktop's (a stand-in xdg-open in the program folder, where the program
+// looks before the system folders, never in PATH), and judged by its exit code
 // and by what the client got.
 #include <gtest/gtest.h>
 
@@ -249,14 +250,64 @@ TEST_F(WennicasterProgram, AClientThatRefusesToShowTheItemIsNoSuccess) {
     EXPECT_EQ(Run(Arguments{}.List()).nExitCode, 4);
 }
 
+// The caller's way of handing the access code: argument 7 empty and the code
+// on a pipe named by V7_ACCESS_CODE_FD. While the program runs, the process
+// list (its command line, world-readable in /proc) and its environment hold no
+// code; the invitation does.
+TEST_F(WennicasterProgram, TheAccessCodeOnAPipeNeverShowsInTheProcessList) {
+    const std::string code = "Jx4-9921-access";
+    Template("0409.txt", "Invitation\r\nCode: [%ACCESS_CODE%]\r\n");
+    // Found on the third try: two waits of 200 ms to look at it.
+    UseScript("running_after=3\n");
+    Arguments args;
+    args.accessCode.clear();
+    std::vector<std::string> argv{Program()};
+    for (const std::string& argument : args.List()) argv.push_back(argument);
+    std::map<std::string, std::string> env = m_env;
+    env["V7_ACCESS_CODE_FD"] = "3";
+    std::string commandLine;
+    std::string listed;
+    std::string environment;
+    bool seenRunning = false;
+    const auto run = wtest::RunProgramWithPipe(argv, env, code, [&](pid_t pid) {
+        // The first try is recorded once the code has been read.
+        for (int i = 0; i < 400 && !seenRunning; ++i) {
+            for (const auto& call : Calls()) seenRunning = seenRunning || call.strCall == "GetRunningObject";
+            if (!seenRunning) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        commandLine = wtest::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        environment = wtest::ReadFile("/proc/" + std::to_string(pid) + "/environ");
+        listed = wtest::Shell("ps -ww -o args= -p " + std::to_string(pid));
+    });
+    EXPECT_EQ(run.nExitCode, 2);
+    ASSERT_TRUE(seenRunning);
+    EXPECT_NE(commandLine.find("Weekly review"), std::string::npos) << "the command line was read";
+    EXPECT_EQ(commandLine.find(code), std::string::npos);
+    EXPECT_EQ(environment.find(code), std::string::npos);
+    EXPECT_NE(listed.find("Weekly review"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find(code), std::string::npos) << listed;
+    EXPECT_EQ(Of("Body"), std::vector<std::string>{"Code: " + code + "\r\n"});
+}
+
+// The old form, the code as argument 7, still works; every user of the
+// machine can read it in the process list meanwhile (README).
+TEST_F(WennicasterProgram, TheAccessCodeAsAnArgumentStillWorks) {
+    Template("0409.txt", "Invitation\r\nCode: [%ACCESS_CODE%]\r\n");
+    Arguments args;
+    args.accessCode = "4711";
+    EXPECT_EQ(Run(args.List()).nExitCode, 2);
+    EXPECT_EQ(Of("Body"), std::vector<std::string>{"Code: 4711\r\n"});
+}
+
 // The desktop's client: xdg-mime finds the handler of text/calendar in the
-// test's own data folder, and a stand-in xdg-open records what it is given.
+// test's own data folder, and a stand-in xdg-open in the program folder
+// records what it is given.
 class WennicasterDesktop : public WennicasterProgram {
 protected:
     void SetUp() override {
         WennicasterProgram::SetUp();
         m_env.erase("V7_INVITATION_FAKE");
-        const std::string stub = m_folder / "bin/xdg-open";
+        const std::string stub = ProgramDir() + "/xdg-open";
         wtest::WriteFile(
             stub,
             "#!/bin/sh\n"
@@ -264,6 +315,9 @@ protected:
             "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_RECORD.part\"\n"
             "mv \"$OPENER_RECORD.part\" \"$OPENER_RECORD\"\n");
         fs::permissions(stub, fs::perms::owner_all);
+        // One planted first in PATH is never started.
+        const std::string planted = wtest::WriteFile(m_folder / "bin/xdg-open", "#!/bin/sh\ntouch \"$OPENER_RECORD.planted\"\n");
+        fs::permissions(planted, fs::perms::owner_all);
         m_env["PATH"] = (m_folder / "bin") + ":/usr/bin:/bin";
         m_env["OPENER_RECORD"] = OpenerRecord();
         m_env["XDG_DATA_HOME"] = m_folder / "data";
@@ -361,6 +415,7 @@ TEST_F(WennicasterDesktop, TheItemOpensAsAPrivateCalendarFileWithTheComposedText
     EXPECT_EQ(FromHex(values[2]), args.location);
     EXPECT_EQ(FromHex(values[3]), args.description + "\nCode: " + args.accessCode + "\n");
     EXPECT_EQ(values[4], "1800 0 0") << "half an hour from a full or half hour";
+    EXPECT_FALSE(wtest::Exists(OpenerRecord() + ".planted")) << "the xdg-open of PATH was started";
 }
 
 TEST_F(WennicasterDesktop, WithoutACalendarHandlerThereIsNoInvitation) {

@@ -1,5 +1,7 @@
 #include "wennicaster_test_support.h"
 
+#include <fcntl.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -117,6 +119,12 @@ std::vector<std::string> ArgumentsOf(const std::vector<FakeCall>& calls, const s
 
 ProgramRun RunProgram(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env, int timeoutSeconds) {
+    return RunProgramWithPipe(argv, env, std::string(), nullptr, timeoutSeconds);
+}
+
+ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                              const std::string& secret, const std::function<void(pid_t)>& whileRunning,
+                              int timeoutSeconds) {
     std::map<std::string, std::string> all = env;
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name); value != nullptr && all.count(name) == 0)
@@ -135,8 +143,20 @@ ProgramRun RunProgram(const std::vector<std::string>& argv,
     ProgramRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argp.data(), envp.data()) != 0)
-        return run;
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (whileRunning) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+        (void)!::write(pipeFds[1], secret.data(), secret.size());
+        ::close(pipeFds[1]);
+        ::posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 3);
+    }
+    const int spawned = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+    if (spawned != 0) return run;
+    if (whileRunning) whileRunning(pid);
     const auto deadline = start + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     for (;;) {

@@ -2,6 +2,9 @@
 // Helpers of the Wennicaster tests: temporary folders, whole files, the fake
 // calendar client's record and running a program with an environment of our own.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,5 +59,11 @@ struct ProgramRun {
 // environment that the sanitizers read are passed on as well.
 ProgramRun RunProgram(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env, int timeoutSeconds = 60);
+// The same with `secret` written into a pipe whose read end the program gets
+// as descriptor 3; `whileRunning` is called with its process id once it is
+// started, before it is waited for.
+ProgramRun RunProgramWithPipe(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                              const std::string& secret, const std::function<void(pid_t)>& whileRunning,
+                              int timeoutSeconds = 60);
 
 }  // namespace wtest

@@ -1,3 +1,4 @@
+#include "account/session/log_redaction.h"
 #include "account/session/login_session.h"
 
 #include <wx/translation.h>
@@ -5,7 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
+#include "account/session/protocol_memory.h"
+#include "account/session/protocol_question.h"
 #include "account/session/server_request.h"
 #include "account/secret/text_scrambler.h"
 #include "net/http/http_curl.h"
@@ -54,8 +58,10 @@ ProxySettings CLoginSession::GetProxySettings() const {
 }
 
 void CLoginSession::Diagnose(const std::string& text) {
-    m_strLastDiagnostic = text;
-    v7::platform::DebugTrace("login session: " + text.substr(0, 512));
+    // Neither the kept text nor the trace holds an address's query (the
+    // password travels there) or a password value a reply echoed.
+    m_strLastDiagnostic = WithoutSecrets(text);
+    v7::platform::DebugTrace("login session: " + m_strLastDiagnostic.substr(0, 512));
 }
 
 bool CLoginSession::Login() {
@@ -87,32 +93,36 @@ int CLoginSession::GetProtocolType(const std::string& server) {
     if (!m_bSettingsLoaded) {
         LoadSettings();
     }
-    m_nProtocolType = 0;
-    if (!IsServerAddressValid(server)) {
-        Diagnose("not a host with an optional port: [" + server + "]");
-        return m_nProtocolType;
-    }
-    HttpCurl curl;
-    curl.SetProxy(GetProxySettings());
-    curl.SetTimeout(m_nRequestTimeout);
-    std::string response;
-    std::string error;
-    int status = 0;
-    const std::string url = BuildServerRequestUrl("http://", server, "get_protocol_type", {});
-    if (!curl.Request(url, response, status, error)) {
-        Diagnose("get_protocol_type failed: " + error);
-        return m_nProtocolType;
-    }
-    CServerReply reply;
-    if (!reply.Parse(response)) {
-        Diagnose(reply.GetDiagnostic());
-        return m_nProtocolType;
-    }
-    int type = 0;
-    if (server_reply::ParseDecimal(reply.GetRetCode(), type)) {
-        m_nProtocolType = type;
+    ProtocolQuestion question;
+    question.strServer = server;
+    question.bSslChosen = IsSslChosen(server);
+    question.proxy = GetProxySettings();
+    question.nTimeoutSeconds = m_nRequestTimeout;
+    question.strConfigDir = GetConfigDir();
+    const ProtocolAnswer answer = AskProtocolType(question);
+    m_strProtocolServer = server;
+    m_protocolOutcome = answer.outcome;
+    m_nProtocolType = answer.outcome == ProtocolOutcome::kAnswered ? answer.nType : 0;
+    if (answer.outcome != ProtocolOutcome::kAnswered) {
+        Diagnose(answer.strDiagnostic);
     }
     return m_nProtocolType;
+}
+
+bool CLoginSession::IsSslChosen(const std::string& server) const {
+    if (m_currentEntry.strIP == server) {
+        return m_currentEntry.bSSL;
+    }
+    return std::any_of(m_serverList.begin(), m_serverList.end(),
+                       [&](const ServerEntry& entry) { return entry.strIP == server && entry.bSSL; });
+}
+
+bool CLoginSession::IsHttpsRequired(const std::string& server) const {
+    if (IsSslChosen(server)) {
+        return true;
+    }
+    const std::optional<int> remembered = CProtocolMemoryFile(GetConfigDir()).Recall(server);
+    return remembered && IsHttpsProtocolType(*remembered);
 }
 
 bool CLoginSession::DoLogin() {
@@ -141,6 +151,7 @@ bool CLoginSession::DoLogin() {
     std::string response;
     std::string error;
     bool sent = false;
+    bool refused = false;
     {
         std::unique_ptr<ILoginBusyScope> busy;
         ILoginUi* ui = GetLoginUi();
@@ -149,7 +160,15 @@ bool CLoginSession::DoLogin() {
         }
         // Both requests run in one go; nothing else touches the session meanwhile.
         const auto request = [&] {
-            const std::string scheme = SchemeForProtocolType(GetProtocolType(server));
+            const int type = GetProtocolType(server);
+            // The answer is asked once per session; for another server than
+            // the one asked, what is known of that server still holds.
+            if (m_strProtocolServer == server && m_protocolOutcome == ProtocolOutcome::kRefused) {
+                refused = true;
+                return;
+            }
+            const bool https = IsHttpsRequired(server) || IsHttpsProtocolType(type);
+            const std::string scheme = https ? "https://" : "http://";
             const std::string url = BuildServerRequestUrl(scheme, server, "login",
                                                           {{"usertype", "author", false},
                                                            {"username", user, true},
@@ -168,6 +187,9 @@ bool CLoginSession::DoLogin() {
     }
 
     m_strResultText = Translate("Can't connect to server.");
+    if (refused) {
+        return false;
+    }
     if (!sent) {
         Diagnose("login failed: " + error);
         return false;

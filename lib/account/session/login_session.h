@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "account/session/protocol_question.h"
 #include "config/server_config.h"  // ServerEntry, LoginTypeEntry
 #include "net/http/proxy_settings.h"
 
@@ -83,7 +84,9 @@ public:
     [[nodiscard]] bool Login();
     // One login request for the current entry; sets the result text.
     [[nodiscard]] bool DoLogin();
-    // The server's protocol type, asked once per session (0: no usable answer).
+    // The server's protocol type, asked once per session (0: no usable answer,
+    // or an answer refused because it would lower the scheme to http; a login
+    // then sends nothing). See protocol_question.h.
     int GetProtocolType(const std::string& server);
     bool IsLoginType3() const { return m_nProtocolType == 3; }
     // Reads server.ini and the /Proxy keys of general.ini; false without server.ini.
@@ -148,6 +151,10 @@ public:
 
 private:
     void ReadRecord(const wxXmlNode* record);
+    // The SSL choice of the entry for `server` (the current one first).
+    bool IsSslChosen(const std::string& server) const;
+    // The SSL choice, or an answer over https remembered from before.
+    bool IsHttpsRequired(const std::string& server) const;
     void Diagnose(const std::string& text);
 
     wxWindow* m_pParent = nullptr;  // not owned
@@ -159,6 +166,8 @@ private:
     bool m_bCancelled = false;
     std::string m_strResultText;
     int m_nProtocolType = -1;
+    std::string m_strProtocolServer;  // the server the kept answer is of
+    ProtocolOutcome m_protocolOutcome = ProtocolOutcome::kNoAnswer;
     std::string m_strSSLType = "0";
     bool m_bNTAuth = false;
     std::string m_strUserID;

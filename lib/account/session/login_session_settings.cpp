@@ -70,7 +70,8 @@ bool CLoginSession::LoadSettings() {
         const std::string letters = ReadText(*servers, group, "Password");
         entry.strPassword = letters.empty() ? std::string() : UnscramblePassword(letters);
         entry.bAutoLogin = ReadFlag(*servers, group, "AutoLogin");
-        entry.bSSL = false;
+        // The SSL choice puts every request to the server on https.
+        entry.bSSL = ReadFlag(*servers, group, "SSL");
         if (!entry.bAutoLogin) {
             entry.strPassword.clear();
         }

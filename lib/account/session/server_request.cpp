@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "account/session/log_redaction.h"
 #include "net/http/http_curl.h"
 
 namespace {
@@ -71,11 +72,12 @@ bool IsPortValid(const std::string& port) {
 
 std::string FailedToLoad(const std::string& text) {
     std::string diagnostic = "Failed to load xml, response xml is:\r";
+    // A reply may be an error page that echoes the request, password and all.
     if (text.size() > kMaxDiagnosticBytes) {
-        diagnostic.append(text, 0, kMaxDiagnosticBytes);
+        diagnostic += WithoutSecrets(std::string_view(text).substr(0, kMaxDiagnosticBytes));
         diagnostic += "...";
     } else {
-        diagnostic += text;
+        diagnostic += WithoutSecrets(text);
     }
     return diagnostic;
 }

@@ -1,7 +1,10 @@
 #include "log_engine.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -11,10 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 #include <vector>
 
 #include "v7_common/profile_dir.h"
@@ -38,29 +41,58 @@ std::string g_strSessionTag;
 std::string g_strServerHost;
 int g_nServerPort = 0;
 
-// Every "*.txt" file under the folder, hidden ones included, as full paths.
-// Symbolic links to folders are not followed, so nothing outside the folder is
-// listed (and deleted).
+// A day file's name: "YYYY-MM-DD.txt", as the engine names them.
+bool IsDayFileName(const std::string& name) {
+    static const char kShape[] = "dddd-dd-dd.txt";
+    if (name.size() != sizeof(kShape) - 1) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : name[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+// The engine's own day files in the folder, as full paths: regular files of
+// that name directly in it. Nothing in subfolders or behind symbolic links is
+// counted, nor ever deleted.
 std::vector<std::string> ListLogFiles(const std::string& folder) {
     std::vector<std::string> files;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(folder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        const std::filesystem::path& path = it->path();
-        std::error_code typeError;
-        if (path.extension() == ".txt" && !it->is_directory(typeError)) files.push_back(path.string());
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return files;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (IsDayFileName(name) && ::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            files.push_back(folder + "/" + name);
+        }
     }
+    ::closedir(entries);
     return files;
 }
 
 void TrimFolder(const std::string& folder) {
     std::vector<std::string> files = ListLogFiles(folder);
     if (files.size() <= HxLogEngine::kKeptFiles) return;
+    // The names are dates: the newest sort last.
     std::sort(files.begin(), files.end(), std::greater<std::string>());
-    for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n) {
-        std::error_code ignored;
-        std::filesystem::remove(files[n], ignored);
+    for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n) (void)::unlink(files[n].c_str());
+}
+
+// Appends `bytes` to the day's file, made for the user alone when it is new
+// (an existing one keeps its mode). Only open, write and close: the crash
+// path calls it too.
+void AppendToFile(const char* path, const char* bytes, size_t size) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes += n;
+        size -= static_cast<size_t>(n);
     }
+    ::close(fd);
 }
 
 // The format is checked at the callers, whose own format attribute names it.
@@ -115,7 +147,8 @@ HxLogEngine::HxLogEngine(const std::string& folder, const std::tm& now) {
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         TrimFolder(folder);
     } else {
-        ::mkdir(folder.c_str(), 0777);
+        // The log tells what the user did: the folder is the user's alone.
+        ::mkdir(folder.c_str(), 0700);
     }
     char name[64];
     std::snprintf(name, sizeof name, "%4d-%02d-%02d.txt", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
@@ -153,10 +186,26 @@ void HxLogEngine::Flush(int count) {
         }
     }
     if (joined.empty()) return;
-    std::FILE* file = std::fopen(m_strFilePath.c_str(), "ab");
-    if (!file) return;
-    std::fwrite(joined.data(), 1, joined.size(), file);
-    std::fclose(file);
+    AppendToFile(m_strFilePath.c_str(), joined.data(), joined.size());
+}
+
+void HxLogEngine::WriteCrashLine(const std::string& line) {
+    // The crashing thread may be the one that holds the queue's lock: it is
+    // tried a few times, never waited for.
+    std::unique_lock<std::mutex> lock(m_queueMutex, std::defer_lock);
+    for (int attempt = 0; attempt < kCrashLockAttempts && !lock.try_lock(); ++attempt) {
+        const struct timespec pause = {0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (lock.owns_lock()) {
+        m_lines.push_back(line);
+        lock.unlock();
+        Flush(-1);
+        return;
+    }
+    // The queued lines stay where they are; the last one goes straight to the file.
+    const std::string text = line + "\r\n";
+    AppendToFile(m_strFilePath.c_str(), text.data(), text.size());
 }
 
 void HxLogEngine::StartTimer() {
@@ -263,6 +312,13 @@ void HxLogWriteA(int level, const char* sourceFile, int sourceLine, const char* 
 }
 
 void HxLogFlush() { HxLogEngine::Instance().Flush(-1); }
+
+void HxLogWriteCrash(const char* sourceFile, int sourceLine, const char* text) {
+    // No session tag: its lock may be held by the crashing thread as well.
+    const std::string line =
+        HxLogFormatLine(sourceFile, sourceLine, LocalNow(), CurrentThreadId(), std::string(), text ? text : "");
+    HxLogEngine::Instance().WriteCrashLine(line);
+}
 
 bool HxLogInit(const char* serverAddress, int port, const char* userName) {
     HxLogWrite(1, __FILE__, __LINE__, "Log Init:[ServerIP=%s, iPort=%d, sUserName=%s]",

@@ -1,8 +1,8 @@
 #pragma once
 // The conference client's diagnostic log: one file a day in the profile's Log
-// folder. The write calls only format a line and queue it, from any thread; the
-// engine appends the queued lines to the file once a second on the GUI thread,
-// and once more at exit.
+// folder, both the user's alone (0700, 0600). The write calls only format a
+// line and queue it, from any thread; the engine appends the queued lines to
+// the file once a second on the GUI thread, and once more at exit.
 //
 // Formats are narrow UTF-8 printf formats checked by the compiler. Text from
 // outside (paths, names, server replies) is always an argument of "%s", never
@@ -27,8 +27,11 @@ class wxTimer;
 
 class HxLogEngine {
 public:
-    // Files the folder keeps, counted over it and all its subfolders.
+    // Day files ("YYYY-MM-DD.txt", regular files directly in the folder) the
+    // folder keeps; nothing else in it is counted or removed.
     static constexpr size_t kKeptFiles = 15;
+    // How often the crash path tries the queue's lock (a millisecond apart).
+    static constexpr int kCrashLockAttempts = 50;
     // The line that opens every start's share of the day's file.
     static const char* const kSeparator;
 
@@ -52,8 +55,16 @@ public:
     // of a flush whose file cannot be opened are dropped.
     void Flush(int count = -1);
 
+    // The crash path: `line` after the queued lines when the queue's lock can
+    // be had at once, else straight to the file without it (the crashing
+    // thread may hold it). Never waits for the lock.
+    void WriteCrashLine(const std::string& line);
+
     [[nodiscard]] const std::string& GetFilePath() const { return m_strFilePath; }
     [[nodiscard]] size_t GetQueuedCount() const;
+    // The queue's lock, which Append and Flush hold for a moment; the tests
+    // hold it to play a thread that crashed inside them.
+    std::mutex& GetQueueMutex() { return m_queueMutex; }
 
     // The one-second flush timer on the GUI thread's event loop.
     void StartTimer();
@@ -95,7 +106,10 @@ constexpr size_t kHxLogWriteALimit = 2047;
 // A finished text, written as it stands.
 void HxLogWriteText(int level, const char* sourceFile, int sourceLine, const wxString& text);
 void HxLogWriteLine(int level, const char* sourceFile, int sourceLine, const std::string& text);
-// Writes every queued line now (before exit and after a crash line).
+// Writes every queued line now (before exit).
 void HxLogFlush();
+// The last line of a crash, with the queued lines when their lock is free
+// (HxLogEngine::WriteCrashLine).
+void HxLogWriteCrash(const char* sourceFile, int sourceLine, const char* text);
 // The first line of a start: the log server and the user.
 bool HxLogInit(const char* serverAddress, int port, const char* userName);

@@ -10,6 +10,9 @@ key optional; a new setup replaces the whole previous one):
                  server text a client puts in its address), before
                  protocol_type: a number or text is the RetCode, null a reply
                  without RetCode, "drop" no answer at all (the connection closes)
+  protocol_over  {"https": answer, "http": answer}: the answer by the scheme
+                 the question came over, before the two above (a scheme not
+                 named falls through to them)
   lumora_ids     [{"groupid", "lumoraid"}]: the scheduler IDs the server
                  knows; check_schedule_lumora_id answers RetCode 1 for a
                  listed pair, else RetCode 0
@@ -30,7 +33,9 @@ key optional; a new setup replaces the whole previous one):
   malformed      {"get_protocol_type" | "login" | "school_group": kind}, with
                  kind one of: html, bad_utf8, wrong_root, lower_root,
                  empty_retcode, word_retcode, retcode0, huge, entity_bomb,
-                 external_entity, deep, bad_total, no_retcode
+                 external_entity, deep, bad_total, no_retcode, or echo (an
+                 error page that repeats the address asked for, query and all,
+                 as some proxies and servers do)
 GET /__account/setup gives the current setup back.
 
 A login that matches no user gets RetCode 0 and Desc "Login failed";
@@ -159,12 +164,23 @@ def _handle_envelope(request, setup):
     operation = _param(request, "functionid")
     malformed = setup.get("malformed", {})
     if operation in malformed:
+        if malformed[operation] == "echo":
+            scheme = "https" if request.is_tls() else "http"
+            address = "%s://%s%s" % (scheme, request.headers.get("Host", ""), request.path)
+            _send_xml(request, "<!DOCTYPE html>\n<html><body><p>Cannot serve %s<br>(%s)</body></html>\n"
+                      % (_escape(address), _escape(request.path)))
+            return
         _send_xml(request, _malformed(malformed[operation], "VelMsg"))
         return
     if operation == "get_protocol_type":
         per_host = setup.get("protocol_types", {})
+        per_scheme = setup.get("protocol_over", {})
+        scheme = "https" if request.is_tls() else "http"
         host = request.headers.get("Host", "")
-        answer = per_host[host] if host in per_host else setup.get("protocol_type", 0)
+        if scheme in per_scheme:
+            answer = per_scheme[scheme]
+        else:
+            answer = per_host[host] if host in per_host else setup.get("protocol_type", 0)
         if answer == "drop":
             request.send_reply(200, b"", fault={"drop": True})
         elif answer is None:

@@ -20,6 +20,12 @@ optional; a new setup replaces the whole previous one):
   manifest  a manifest text sent as it stands instead of one made from files
   kind      a manifest that a client must refuse: "not_xml", "wrong_root",
             "entity_bomb"
+  sign      path of an Ed25519 private key (PEM): the manifest's detached
+            signature is served at its path with ".sig" appended, as the
+            base64 text of the signature of the manifest's bytes (made with the
+            openssl command)
+  signature what is served there instead: "wrong" (a signature of other
+            bytes), "missing" (404), or a text sent as it stands
 GET /__patch/setup gives the current setup back.
 
 GET /morvanex-idm/patch/patch.xml   the manifest (404 before any setup)
@@ -27,10 +33,13 @@ GET /morvanex-idm/patch/<p>.bin     the tree's file <p> (URL-decoded; nothing
                                     outside the tree is ever served)
 """
 
+import base64
 import datetime
 import hashlib
 import json
 import os
+import subprocess
+import tempfile
 import threading
 import urllib.parse
 import xml.sax.saxutils as saxutils
@@ -38,6 +47,7 @@ import xml.sax.saxutils as saxutils
 from . import account
 
 MANIFEST_PATH = "/morvanex-idm/patch/patch.xml"
+SIGNATURE_PATH = MANIFEST_PATH + ".sig"
 FILE_PREFIX = "/morvanex-idm/patch/"
 SETUP_PATH = "/__patch/setup"
 
@@ -85,6 +95,27 @@ def _manifest(setup):
             % (level, entries)).encode("utf-8")
 
 
+def _sign(key, data):
+    """The base64 text of the Ed25519 signature of `data` with the key file."""
+    with tempfile.NamedTemporaryFile() as message:
+        message.write(data)
+        message.flush()
+        raw = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", message.name],
+                             check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return base64.b64encode(raw) + b"\n"
+
+
+def _signature(setup):
+    """The reply for the signature's path: (status, body)."""
+    kind = setup.get("signature")
+    if kind == "missing" or (kind is None and "sign" not in setup):
+        return 404, b"no signature"
+    if kind is not None and kind != "wrong":
+        return 200, kind.encode("utf-8")
+    manifest = _manifest(setup)
+    return 200, _sign(setup["sign"], manifest + b"x" if kind == "wrong" else manifest)
+
+
 def _handle_setup(request):
     global _setup
     if request.command == "POST":
@@ -115,6 +146,10 @@ def handle(request):
         return False
     if path == MANIFEST_PATH:
         request.send_reply(200, _manifest(setup), content_type="text/xml")
+        return True
+    if path == SIGNATURE_PATH:
+        status, body = _signature(setup)
+        request.send_reply(status, body, content_type="text/plain")
         return True
     tree = setup.get("tree")
     if not tree or not path.endswith(".bin"):
