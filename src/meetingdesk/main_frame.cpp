@@ -12,6 +12,7 @@
 #include "core/message_args.h"
 #include "fly_message_box.h"
 #include "session_info_wnd.h"
+#include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/frame_events.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -438,19 +439,22 @@ void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
     if (kind < 0 || kind > 2) return;
-    if (kind == 2) {
-        long autoAccept = 0;
-        meetingdesk::ConfigHolder::Instance()->GetSession().ReadLong(wxT("/Properties/AutoAccept"), &autoAccept, 0L);
-        if (autoAccept != 0) {
-            auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
-            accept->SetInt(userId);
-            if (ConfStateHolder::Instance()->GetConfMode() == 3) accept->SetExtraLong(2463);
-            wxQueueEvent(this, accept);
-            return;
-        }
+    if (kind == 2 && IsAutoAcceptOn()) {
+        NoteAutoAccepted(AutoAnswered::kControlRequest, userId);
+        auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
+        accept->SetInt(userId);
+        if (ConfStateHolder::Instance()->GetConfMode() == 3) accept->SetExtraLong(2463);
+        wxQueueEvent(this, accept);
+        return;
     }
-    // The question windows come with the popups; until then the invitation is noted.
-    SessionInfoAddLine(text, 1);
+    // The question windows come with the popups; until then the invitation is
+    // noted. The invitations to present and to speak come without a text.
+    if (!text.empty())
+        SessionInfoAddLine(text, 1);
+    else if (kind == 0)
+        SessionInfoAddLine(_("You are invited to present"), 1);
+    else if (kind == 1)
+        SessionInfoAddLine(_("You are invited to speak"), 1);
 }
 
 void CMainFrame::NotifyPipe(int kind, int value, bool flag) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/richtext/richtextctrl.h>
 #include <wx/textctrl.h>
 
 #include "core/conf_config.h"
@@ -21,6 +22,7 @@
 #include "session_info_wnd.h"
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_command_distributor.h"
+#include "ui_logic_layer/user_collection.h"
 #include <wx/filename.h>
 #include <fstream>
 
@@ -147,16 +149,19 @@ TEST_F(MainFrameTest, ALayoutRefreshIsPostedOnceWhileItWaitsAndAgainAfterward) {
 
 namespace {
 
-// The frame with its hand-over to the models recorded instead of dispatched.
+// The frame with its hand-over to the models recorded instead of dispatched,
+// unless a test lets them through.
 class RecordingFrame : public CMainFrame {
 public:
     std::vector<int> m_dispatched;
     int m_nExits = 0;
+    bool m_bDispatch = false;
 
 protected:
     void FinishExit() override { ++m_nExits; }
     void DispatchToModels(const std::shared_ptr<IMessageArgs>& record) override {
         m_dispatched.push_back(record->GetId());
+        if (m_bDispatch) CMainFrame::DispatchToModels(record);
     }
 };
 
@@ -455,6 +460,55 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
     m_pFrame->ShowInvitation(7, "ignored", 23);
     popup_test::RunEvents(100);
     EXPECT_EQ(accepted, (std::vector<std::pair<int, long>>{{21, 0}, {22, 2463}}));
+}
+
+// A host's request to control the screen arrives as a command from his
+// client; it is the frame's question, which AutoAccept answers at once, in
+// mode 3 with the secretary's mark, naming the host in the session log.
+TEST_F(FrameConferenceTest, AHostsScreenRequestIsTheFramesQuestionWhichAutoAcceptAnswers) {
+    LoadSession(std::string(kSession) + "AutoAccept=1\n");
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
+    conference_engine::SimulatedEngine& engine = *conference_engine::SimulationOf(controller);
+    engine.SetOwnIdForStart(9);
+    ASSERT_TRUE(engine.Join(21, "Guest 21", kRoleHost));
+    ConferenceStartParams params{};
+    conference_engine::CopyToArea(params.sessionId, u"room-5");
+    conference_engine::CopyToArea(params.clientName, u"1001||Ada");
+    ASSERT_EQ(controller->StartConference(&params), 0);
+    ASSERT_TRUE(engine.WaitIdle());
+    popup_test::RunEvents(100);  // the start's records, not dispatched
+    UserCollection::Instance()->SetController(controller);
+    UserCollection::Instance()->Invalidate();
+    m_pFrame->m_bDispatch = true;
+
+    std::vector<std::pair<int, long>> accepted;
+    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
+                   CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
+    for (const int mode : {1, 3}) {
+        accepted.clear();
+        ConfStateHolder::Instance()->SetConfMode(mode);
+        ASSERT_TRUE(engine.Custom(21, 2, {}));
+        ASSERT_TRUE(engine.WaitIdle());
+        ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !accepted.empty(); }, 3000)) << mode;
+        EXPECT_EQ(accepted, (std::vector<std::pair<int, long>>{{21, mode == 3 ? 2463 : 0}}));
+    }
+    const wxString log = m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue();
+    EXPECT_NE(log.Find("Request of Guest 21 to control this computer accepted automatically (AutoAccept)"), wxNOT_FOUND);
+
+    // From a participant who is not the host, nothing is asked.
+    ASSERT_TRUE(engine.Join(22, "Guest 22"));
+    accepted.clear();
+    const auto commands = [this] { return std::count(m_pFrame->m_dispatched.begin(), m_pFrame->m_dispatched.end(), 96); };
+    const auto before = commands();
+    ASSERT_TRUE(engine.Custom(22, 2, {}));
+    ASSERT_TRUE(engine.WaitIdle());
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return commands() > before; }, 3000));
+    EXPECT_TRUE(accepted.empty());
+    EXPECT_NE(popup_test::LogText().find("Drop Custom Command:[nCommandType=2, nSender=22, reason=sender is not the host]"),
+              std::string::npos);
+    m_pFrame->m_bDispatch = false;
+    UserCollectionHolder::Release();
 }
 
 TEST_F(FrameConferenceTest, AModeChangeEndsOnlyTheLocalUsersApplicationShare) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/message_args.h"
@@ -76,9 +77,14 @@ public:
         ++m_videoInfoCount;
     }
     void ShowNotice(const wxString& t) override { Note("Notice " + Utf8(t)); }
-    void ShowInvitation(int kind, const wxString&, int) override { Note("Invitation " + std::to_string(kind)); }
+    // The invitations' texts and users, in order.
+    std::vector<std::pair<std::string, int>> m_invitations;
+    void ShowInvitation(int kind, const wxString& text, int userId) override {
+        Note("Invitation " + std::to_string(kind));
+        m_invitations.emplace_back(Utf8(text), userId);
+    }
     void RefreshLayout() override { Note("RefreshLayout"); }
-    void ExitBigConferenceView() override {}
+    void ExitBigConferenceView() override { Note("ExitBigView"); }
     void RefreshModeMenu() override { Note("ModeMenu"); }
     void SetViewCommand(int commandId) override { Note("ViewCommand " + std::to_string(commandId)); }
     void OpenShareView(const wxString&) override {}

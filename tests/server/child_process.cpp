@@ -4,11 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +17,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace v7test {
 
 ChildProcess::~ChildProcess() {
@@ -30,56 +25,20 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& stderrPath, std::string& error) {
-    if (argv.empty()) {
-        error = "no program given";
-        return false;
-    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!stderrPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-    }
-    // Own process group, so that Stop reaches helpers the child starts.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (const auto& extra : env) {
-        const std::string name = extra.substr(0, extra.find('=') + 1);
-        for (auto& existing : envStore) {
-            if (existing.compare(0, name.size(), name) == 0) existing.clear();
-        }
-        envStore.push_back(extra);
-    }
-    std::vector<char*> envp;
-    for (auto& e : envStore) {
-        if (!e.empty()) envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& a : args) argp.push_back(a.data());
-    argp.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    ChildSpec spec;
+    spec.argv = argv;
+    spec.environment = env;
+    spec.stdoutFd = fds[1];
+    spec.stderrPath = stderrPath;
+    const pid_t pid = LaunchChild(spec, error);
     close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(fds[0]);
-        error = "cannot start " + argv[0] + ": " + std::strerror(rc);
         return false;
     }
     m_pid = pid;
@@ -110,37 +69,13 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs) {
 
 void ChildProcess::Stop() {
     if (m_pid > 0) {
-        kill(-m_pid, SIGTERM);
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 40 && !ended; ++i) {
-            ended = waitpid(m_pid, &status, WNOHANG) == m_pid;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            kill(-m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-        }
+        EndChild(m_pid);
         m_pid = -1;
     }
     if (m_nStdout >= 0) {
         close(m_nStdout);
         m_nStdout = -1;
     }
-}
-
-std::string FindProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        const std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
 }
 
 int PickFreePort() {

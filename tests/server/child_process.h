@@ -1,11 +1,14 @@
 #pragma once
 // A helper program that a test starts and stops: its standard output can be
-// read line by line, it is ended when the object goes.
+// read line by line, it is ended when the object goes (and with the test program, however that
+// ends: it is started through tests/support/child_launcher).
 
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "child_launcher.h"
 
 namespace v7test {
 
@@ -33,9 +36,6 @@ private:
     int m_nStdout = -1;
     std::string m_strPending;
 };
-
-// The full path of a program found in PATH (or in /usr/sbin, /sbin), or empty.
-std::string FindProgram(const std::string& name);
 
 // A port on 127.0.0.1 that was free a moment ago, for programs that cannot be
 // told to choose their own.

@@ -1,7 +1,8 @@
 #include "program_run.h"
 
+#include "child_launcher.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -12,21 +13,21 @@ namespace v7test {
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment)
 {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = 0;
+    ChildSpec spec;
+    spec.argv.push_back(program);
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.environment = environment;
+    spec.wholeEnvironment = true;
+    // Its standard files are the test program's.
+    spec.stdinPath.clear();
+    std::string error;
+    const pid_t pid = LaunchChild(spec, error);
+    m_pid = pid > 0 ? pid : 0;
 }
 
 ProgramRun::~ProgramRun()
 {
-    if (m_pid > 0 && !m_status) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
+    if (m_pid > 0 && !m_status) EndChild(m_pid, 0);
 }
 
 std::optional<int> ProgramRun::Wait(int milliseconds)
@@ -36,6 +37,7 @@ std::optional<int> ProgramRun::Wait(int milliseconds)
     while (!m_status) {
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            ChildReaped(m_pid);
             m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
             break;
         }

@@ -2,16 +2,19 @@
 // program when one case runs past its limit, and the reason of each skipped case kept in the
 // results. ctest runs a whole program at once, so its own time limit is the program's; the
 // watchdog keeps each case's limit (V7_TEST_CASE_TIMEOUT seconds, from v7_add_test's TIMEOUT)
-// and names the case that hung.
+// and names the case that hung. The program ends with its parent (child_launcher.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "child_launcher.h"
 
 namespace {
 
@@ -95,6 +98,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program and what it started end when ctest (or whoever started it) ends.
+    v7test::EndWithParent();
+    // Whatever the program starts inherits its name, so that a process left behind names its origin
+    // (scripts/leftovers).
+    const char* slash = std::strrchr(argv[0], '/');
+    ::setenv("V7_TEST_PROGRAM", slash ? slash + 1 : argv[0], 1);
     // The watchdog's thread runs in every program: a death test's child starts afresh
     // (the program again, for that case alone) instead of forking a threaded process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "patch_server.h"
 #include "updater_test_support.h"
+#include "child_launcher.h"
 #include "test_paths.h"
 
 extern char** environ;
@@ -61,10 +61,8 @@ public:
         Write(Home() + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
     }
     ~CInstall() {
-        for (pid_t pid : m_children) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        // Each child with what it started (the console's shell has a child of its own).
+        for (pid_t pid : m_children) v7test::EndChild(pid, 0);
         std::error_code ignored;
         fs::remove_all(m_strRoot, ignored);
     }
@@ -75,31 +73,28 @@ public:
     std::string PatchDir() const { return Home() + "/Documents/Pellinord/patch"; }
 
     pid_t Spawn(const std::vector<std::string>& args) {
-        std::vector<std::string> envText;
+        v7test::ChildSpec spec;
+        spec.argv = args;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
             if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-            envText.push_back(entry);
+            spec.environment.push_back(entry);
         }
-        envText.push_back("HOME=" + Home());
-        envText.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
-        envText.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
-        std::vector<char*> envp;
-        for (auto& entry : envText) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argText = args;
-        std::vector<char*> argv;
-        for (auto& arg : argText) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-        m_children.push_back(pid);
+        spec.environment.push_back("HOME=" + Home());
+        spec.environment.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
+        spec.environment.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
+        spec.wholeEnvironment = true;
+        spec.stdinPath.clear();
+        std::string error;
+        const pid_t pid = v7test::LaunchChild(spec, error);
+        if (pid > 0) m_children.push_back(pid);
         return pid;
     }
     // The exit status; -1 when it did not end within `ms`.
     int Wait(pid_t pid, int ms) {
         int status = 0;
         if (!WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, ms)) return -1;
+        v7test::ChildReaped(pid);
         m_children.erase(std::remove(m_children.begin(), m_children.end(), pid), m_children.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }

@@ -36,3 +36,10 @@ convert -delay 10 -loop 0 "${dots[@]}" icon/wait.gif
 convert -size 32x32 xc:none -fill '#2f5fb3' -draw 'circle 16,16 16,2' \
   -fill white -draw 'rectangle 14,13 18,25 circle 16,8 16,6' \
   -depth 8 -define png:color-type=6 icon/tip_info_small.png
+
+# The palette of the name-label colour dialog: a board with four colours.
+convert -size 32x32 xc:none -fill '#e8d4a8' -stroke '#8a6d3b' -strokewidth 1 -draw 'ellipse 16,16 14,12 0,360' \
+  -stroke none -fill '#d03030' -draw 'circle 9,12 9,9' -fill '#30a030' -draw 'circle 16,9 16,6' \
+  -fill '#3050d0' -draw 'circle 23,12 23,9' -fill '#f0c020' -draw 'circle 22,20 22,17' \
+  -fill none -stroke '#8a6d3b' -draw 'circle 12,21 12,18' \
+  -depth 8 -define png:color-type=6 icon/palette.png

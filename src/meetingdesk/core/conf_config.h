@@ -4,6 +4,7 @@
 // over in a file, both owned by one process-wide holder. The names match the
 // configuration store's classes, so they live in a namespace of their own.
 
+#include <wx/colour.h>
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
@@ -153,6 +154,16 @@ public:
     // The tip window beside an opened application share.
     bool GetTipWnd() const { return m_bTipWnd; }
     void SetTipWnd(bool on) { m_bTipWnd = on; }
+    // The colours of the participants' name labels and whether their
+    // background is see-through; kept in memory.
+    const wxColour& GetNameTagTextColour() const { return m_nameTagText; }
+    const wxColour& GetNameTagBackColour() const { return m_nameTagBack; }
+    bool GetNameTagTransparent() const { return m_bNameTagTransparent; }
+    void SetNameTagColours(const wxColour& text, const wxColour& back, bool transparent) {
+        m_nameTagText = text;
+        m_nameTagBack = back;
+        m_bNameTagTransparent = transparent;
+    }
     // How often ReadConfig read the file successfully (start-up reads it again
     // after the wizard stored its choices).
     int GetReadCount() const { return m_nReadCount; }
@@ -190,6 +201,9 @@ private:
     double m_dAECRatio = 0.0;
     wxString m_strVideoCaptureName;
     wxString m_strVideoCaptureId;
+    wxColour m_nameTagText{255, 0, 0};
+    wxColour m_nameTagBack{255, 255, 255};
+    bool m_bNameTagTransparent = false;
 };
 
 // The conference parameters, read once from the launcher's file; never

@@ -7,6 +7,7 @@
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/message_visitor_imp.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/view_model.h"
@@ -62,6 +63,8 @@ void ConfUIModelMediator::Release() {
 
 ConfUIModelMediator::ConfUIModelMediator() {
     if (m_pVisitors == nullptr) m_pVisitors = BuildMessageVisitorChain(this);
+    // Camera commands of the command helper travel as custom messages.
+    InstallCustomCommandSender();
     for (const auto& pair : kLayoutTable) m_layouts[pair[0]] = pair[1];
     for (const auto& pair : kLayoutTable) m_layouts[pair[1]] = pair[0];
 }

@@ -13,6 +13,7 @@ import urllib.parse
 
 from . import tls
 from .services import SERVICES
+from .parent_watch import end_with_parent
 
 
 class State:
@@ -204,6 +205,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main(argv):
+    end_with_parent()
     parser = argparse.ArgumentParser(prog="v7server")
     parser.add_argument("--root", help="folder whose files are served")
     parser.add_argument("--port", type=int, default=0, help="port, 0 for one the system chooses")

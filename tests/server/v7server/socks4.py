@@ -12,6 +12,7 @@ import socketserver
 import struct
 import sys
 import threading
+from .parent_watch import end_with_parent
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -91,6 +92,7 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 def main(argv):
+    end_with_parent()
     parser = argparse.ArgumentParser(prog="v7server.socks4")
     parser.add_argument("--log", required=True)
     parser.add_argument("--map", action="append", default=[], metavar="NAME=ADDRESS")

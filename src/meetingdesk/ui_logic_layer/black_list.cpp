@@ -1,0 +1,41 @@
+#include "ui_logic_layer/black_list.h"
+
+#include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/participant_list_model.h"
+#include "ui_logic_layer/view_model.h"
+#include "util/log_engine.h"
+
+namespace {
+constexpr char kSource[] = "./ui_logic_layer/black_list";
+}  // namespace
+
+BlackList* BlackList::Instance() {
+    // GUI thread only, as everything else of the list.
+    static BlackList list;
+    return &list;
+}
+
+void BlackList::SetIds(const uint16_t* ids, int count) {
+    m_ids.clear();
+    if (ids != nullptr)
+        for (int i = 0; i < count; ++i) m_ids.insert(ids[i]);
+    NotifyListChanged(true);
+}
+
+int BlackList::GetIds(std::vector<uint16_t>& out) const {
+    out.insert(out.end(), m_ids.begin(), m_ids.end());
+    return static_cast<int>(out.size());
+}
+
+void BlackList::NotifyListChanged(bool startTimer) {
+    IViewModel* model = ConfUIModelMediator::Instance()->GetModel(kParticipantListModelId);
+    if (auto* list = dynamic_cast<ParticipantListModel*>(model)) list->RefreshBossView();
+    if (startTimer) Start(kRefreshDelayMs, wxTIMER_ONE_SHOT);
+}
+
+void BlackList::Notify() {
+    if (ConfUIModelMediator::Instance()->GetModel(kVideoPanelModelId) == nullptr) return;
+    HxLogWrite(1, kSource, __LINE__, "%s", "Call OpenMultVideoChannesNtf By Client");
+    // The video panel model's choice of its videos (with no ids of its own)
+    // comes with that model.
+}

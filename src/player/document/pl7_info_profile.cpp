@@ -1,0 +1,91 @@
+#include "document/pl7_info_profile.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <optional>
+#include <string>
+
+#include "config/atomic_file.h"
+#include "document/info_xml.h"
+#include "document/remove_dir_traverser.h"
+#include "document/work_dir.h"
+
+namespace player {
+
+namespace {
+
+// The file replaced whole: a failed write leaves the old one.
+bool WriteReplacing(const wxString& path, const wxMemoryOutputStream& text) {
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    return WriteFileAtomically(std::string(path.utf8_str()), bytes, FilePrivacy::kKeepMode);
+}
+
+}  // namespace
+
+PL7InfoProfile* PL7InfoProfile::GetInstance() {
+    static PL7InfoProfile instance;
+    return &instance;
+}
+
+PL7InfoProfile::~PL7InfoProfile() { Unload(); }
+
+bool PL7InfoProfile::Load(const wxString& path) {
+    if (!wxFileName::FileExists(path)) {
+        wxLogError(_("The file '%s' does not exist."), path);
+        return false;
+    }
+    Unload();
+    m_strInfoPath = path;
+    // No flags: text nodes of white space alone are dropped.
+    if (!m_document.Load(path, "UTF-8", wxXMLDOC_NONE)) {
+        Unload();
+        return false;
+    }
+    return IsLoaded();
+}
+
+wxXmlNode* PL7InfoProfile::FindNode(const wxString& path) const {
+    return FindElementByPath(m_document, path);
+}
+
+bool PL7InfoProfile::Save() {
+    if (!IsLoaded() || m_strInfoPath.empty()) return false;
+    wxMemoryOutputStream text;
+    if (!m_document.Save(text, 2)) {
+        // A character that the declared encoding has no code for: the toolkit stops in
+        // the middle. The file is written as UTF-8 instead, so that nothing is lost.
+        m_document.SetFileEncoding("UTF-8");
+        wxMemoryOutputStream utf8;
+        return m_document.Save(utf8, 2) && WriteReplacing(m_strInfoPath, utf8);
+    }
+    return WriteReplacing(m_strInfoPath, text);
+}
+
+bool PL7InfoProfile::SaveIfLoaded() { return IsLoaded() ? Save() : true; }
+
+void PL7InfoProfile::Unload() {
+    if (IsLoaded()) delete m_document.DetachRoot();
+}
+
+wxString PL7InfoProfile::GetWorkDir() {
+    if (m_strWorkDir.empty()) m_strWorkDir = MakeWorkDirName();
+    return m_strWorkDir;
+}
+
+void PL7InfoProfile::RemoveWorkDir() {
+    if (m_strWorkDir.empty()) return;
+    const std::optional<wxString> folder = WorkDirToRemove(m_strWorkDir);
+    if (folder) RemoveFolderTree(*folder);
+}
+
+void PL7InfoProfile::Close() {
+    RemoveWorkDir();
+    m_strWorkDir.clear();
+    m_strFilePath.clear();
+}
+
+}  // namespace player

@@ -1,0 +1,66 @@
+// The open recording's description, info.xml, held in memory as an XML document,
+// with the path of the .zyph file it belongs to and the work folder that file was
+// unpacked into. The process-wide instance describes the open document; merges make
+// private instances of their own.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+namespace player {
+
+class PL7InfoProfile {
+public:
+    // The process-wide instance, made on first use (from any thread); every other
+    // operation belongs to the GUI thread.
+    static PL7InfoProfile* GetInstance();
+
+    PL7InfoProfile() = default;
+    // Unloads; the work folder on disk is left as it is.
+    ~PL7InfoProfile();
+    PL7InfoProfile(const PL7InfoProfile&) = delete;
+    PL7InfoProfile& operator=(const PL7InfoProfile&) = delete;
+
+    // Parses the file as the new document. A missing file is reported ("The file '%s'
+    // does not exist.") and changes nothing; otherwise the old document is unloaded
+    // first and the path becomes the one Save writes to, also when the parse fails
+    // (the parser reports why, and nothing is loaded).
+    bool Load(const wxString& path);
+    bool IsLoaded() const { return m_document.GetRoot() != nullptr; }
+    // The element at a slash path (FindElementByPath), owned by the document; null when
+    // nothing is loaded or nothing is found.
+    wxXmlNode* FindNode(const wxString& path) const;
+    // Writes the document back to the path it was loaded from, in the encoding of its
+    // declaration (UTF-8 without one, and UTF-8 from then on when a text holds a
+    // character that encoding cannot), indented by 2, replacing the file whole. False
+    // when nothing is loaded or the file cannot be written; the old file then stays.
+    bool Save();
+    // Saves when loaded; true without writing when not.
+    bool SaveIfLoaded();
+    // Detaches and deletes the root element when loaded.
+    void Unload();
+
+    // The work folder; the first call without one makes the name (<profile>/player/
+    // and 15 random letters and digits), which later calls return. The folder itself
+    // is not made here.
+    wxString GetWorkDir();
+    void SetWorkDir(const wxString& folder) { m_strWorkDir = folder; }
+    // Deletes the work folder with everything in it, never following a link (a work
+    // folder that is a link loses only the link), and only when it lies below
+    // <profile>/player/. Nothing without a work folder; the text stays.
+    void RemoveWorkDir();
+    // Removes the work folder, then forgets it and the document path; the document
+    // stays loaded until the next load.
+    void Close();
+
+    const wxString& GetFilePath() const { return m_strFilePath; }
+    void SetFilePath(const wxString& path) { m_strFilePath = path; }
+
+private:
+    wxString m_strInfoPath;
+    wxXmlDocument m_document;
+    wxString m_strWorkDir;
+    wxString m_strFilePath;
+};
+
+}  // namespace player

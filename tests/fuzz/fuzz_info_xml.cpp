@@ -1,0 +1,56 @@
+// info.xml from a container: any bytes load or are refused with a message; a loaded
+// description reads its chapters and saves, and what it saved loads again with as
+// many chapters.
+
+#include <unistd.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "document/chapter_node.h"
+#include "document/pl7_info_profile.h"
+#include "fuzz_support.h"
+
+namespace {
+
+const std::string& InfoPath() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/v7-fuzz-info-XXXXXX";
+        if (!::mkdtemp(pattern)) v7fuzz::Fail("no temporary folder");
+        static const std::string folder = pattern;
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        return folder + "/info.xml";
+    }();
+    return path;
+}
+
+size_t ChapterCount(const player::PL7InfoProfile& profile) {
+    player::ChapterNodeList chapters;
+    chapters.LoadFrom(profile.FindNode("Info/Recording/Chapter"));
+    return chapters.GetCount();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static wxLogNull quiet;  // the parser's and the nodes' reports of broken input
+    const std::string& path = InfoPath();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    V7_FUZZ_CHECK(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+
+    player::PL7InfoProfile profile;
+    if (!profile.Load(wxString::FromUTF8(path))) {
+        V7_FUZZ_CHECK(!profile.IsLoaded());
+        V7_FUZZ_CHECK(profile.SaveIfLoaded());
+        return 0;
+    }
+    const size_t chapters = ChapterCount(profile);
+    V7_FUZZ_CHECK(profile.Save());
+    player::PL7InfoProfile again;
+    V7_FUZZ_CHECK(again.Load(wxString::FromUTF8(path)));
+    V7_FUZZ_CHECK(ChapterCount(again) == chapters);
+    return 0;
+}

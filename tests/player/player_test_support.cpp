@@ -1,0 +1,125 @@
+#include "player_test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <wx/app.h>
+#include <wx/clntdata.h>
+#include <wx/init.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace player_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_home;
+
+class PlayerTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/v7-player-home-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        g_home = pattern;
+        ::setenv("HOME", g_home.c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(wxInitialize());
+    }
+    void TearDown() override {
+        wxUninitialize();
+        std::error_code ignored;
+        fs::remove_all(g_home, ignored);
+    }
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PlayerTestEnvironment);
+
+}  // namespace
+
+const std::string& Home() { return g_home; }
+
+CapturedLog::CapturedLog() : m_pPrevious(wxLog::SetActiveTarget(this)) {}
+
+CapturedLog::~CapturedLog() { wxLog::SetActiveTarget(m_pPrevious); }
+
+void CapturedLog::DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) {
+    m_messages.push_back(std::string(text.utf8_str()));
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/v7-player-test-XXXXXX";
+    if (::mkdtemp(pattern)) m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+}
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.strOutput.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    if (WIFEXITED(status)) result.nStatus = WEXITSTATUS(status);
+    return result;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string RandomBytes(size_t count) {
+    std::mt19937 generator(static_cast<unsigned>(count));
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
+}
+
+EventRecorder::EventRecorder() {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        Record record{event.GetId(), event.GetInt(), event.GetString(), wxString()};
+        if (auto* data = dynamic_cast<wxStringClientData*>(event.GetClientObject())) record.strData = data->GetData();
+        delete event.GetClientObject();
+        m_records.push_back(record);
+    });
+}
+
+void EventRecorder::Deliver() {
+    // The base library's application object: no GUI application runs here.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    while (app->HasPendingEvents()) app->ProcessPendingEvents();
+}
+
+std::vector<int> EventRecorder::Values(int id) const {
+    std::vector<int> values;
+    for (const Record& record : m_records) {
+        if (record.nId == id) values.push_back(record.nValue);
+    }
+    return values;
+}
+
+}  // namespace player_test
