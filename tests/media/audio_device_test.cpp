@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "audio_session_fixture.h"
 #include "device_test_support.h"
 #include "media/device/audio_backend_file.h"
 #include "media/device/direct_sound.h"
@@ -433,6 +434,112 @@ TEST(EchoCancelling, CaptureOnlySessionRunsModeFiveAndCancelsNothing) {
     const double loss = 10 * std::log10(Energy(speech, kRate, out.size()) / std::max(Energy(out, kRate, out.size()), 1.0));
     std::printf("webrtc mode 5: level change of speech %.1f dB\n", -loss);
     EXPECT_LT(std::abs(loss), 3.0);
+}
+
+// A back end whose playback streams fail their writes after `goodWrites`.
+class FailingWrites final : public IAudioBackend {
+public:
+    FailingWrites(std::shared_ptr<IAudioBackend> inner, int goodWrites) : m_inner(std::move(inner)), m_nGood(goodWrites) {}
+    bool Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) override {
+        return m_inner->Enumerate(direction, endpoints);
+    }
+    std::unique_ptr<IAudioStream> Open(AudioDirection direction, const std::string& id,
+                                       const AudioStreamFormat& format) override {
+        auto stream = m_inner->Open(direction, id, format);
+        if (!stream || direction == AudioDirection::kCapture) return stream;
+        return std::make_unique<Stream>(std::move(stream), m_nGood);
+    }
+    const char* Name() const override { return "failing"; }
+
+private:
+    struct Stream final : IAudioStream {
+        Stream(std::unique_ptr<IAudioStream> inner, int good) : inner(std::move(inner)), good(good) {}
+        bool BytesReady(int* bytes) override { return inner->BytesReady(bytes); }
+        bool Read(uint8_t* data, int bytes) override { return inner->Read(data, bytes); }
+        void Skip(int bytes) override { inner->Skip(bytes); }
+        bool Write(const uint8_t* data, int bytes) override { return good-- > 0 && inner->Write(data, bytes); }
+        void Discard() override { inner->Discard(); }
+        std::unique_ptr<IAudioStream> inner;
+        int good;
+    };
+    std::shared_ptr<IAudioBackend> m_inner;
+    int m_nGood;
+};
+
+TEST(FileDevice, FailedWriteStopsTheDeviceAndItsTimersEndOnTheirOwn) {
+    FileRig rig(ToBytes(Noise(size_t(kRate) * 3, -20, 6)), "failing");
+    auto backend = std::make_shared<FailingWrites>(rig.backend, 5);
+    FrameRecorder recorder(Tone(1000, -10, 3, kRate));
+    CVelDirectSound device(backend);
+    Enumerate(device);
+    AttachFrameSink(&device, &recorder);
+    ASSERT_TRUE(device.Open("file-in", "file-out", kRate, 20, true, true));
+    ASSERT_TRUE(device.Start());
+    rig.clock.AdvanceMs(200);
+    ASSERT_TRUE(WaitUntil([&] { return !device.IsRunning(); }));
+    // Both ticks see the device stopped and end their timers; the threads are
+    // joined here, on the owner's thread, and nothing ticks any more.
+    EXPECT_TRUE(device.Stop());
+    const size_t captured = recorder.CapturedFrames();
+    const size_t played = recorder.PlayedFrames();
+    rig.clock.AdvanceMs(200);
+    EXPECT_FALSE(device.OnPlaybackTick());
+    EXPECT_EQ(recorder.CapturedFrames(), captured);
+    EXPECT_EQ(recorder.PlayedFrames(), played);
+    // The device opens and runs again afterwards.
+    ASSERT_TRUE(device.Open("file-in", nullptr, kRate, 20, true, false));
+    ASSERT_TRUE(device.Start());
+    rig.clock.AdvanceMs(100);
+    EXPECT_TRUE(WaitUntil([&] { return recorder.CapturedFrames() >= captured + 5; }));
+    device.Stop();
+}
+
+TEST(FileDevice, CaptureIdWithoutAnEnumeratedCaptureOpensPlaybackOnly) {
+    FileRig rig(ToBytes(Noise(size_t(kRate), -20, 7)), "playbackonly");
+    CVelDirectSound device(rig.backend);
+    short count = 0;
+    ASSERT_TRUE(device.GetPlaybackDevices(&count, nullptr));  // capture never enumerated
+    ASSERT_TRUE(device.Open("file-in", "file-out", kRate, 20, true, true));
+    EXPECT_FALSE(device.IsCaptureOpen());
+    EXPECT_TRUE(device.IsPlaybackOpen());
+    EXPECT_FALSE(device.HasCaptureEffects());
+    EXPECT_FALSE(device.Open(nullptr, nullptr, kRate, 20, true, true));
+}
+
+// The session's own Init makes the device over the installed back end, and its
+// test sound reaches the playback file through the device's ticks.
+TEST(FileDevice, SessionPlaysItsTestSoundIntoThePlaybackFile) {
+    FileRig rig(ToBytes(Noise(size_t(kRate) * 3, -40, 8)), "session");
+    SetAudioBackend(rig.backend);
+    bool initialised = false;
+    SessionPtr session = MakeSession({}, &initialised);
+    ASSERT_TRUE(initialised);
+    EXPECT_EQ(LastWinAudioDeviceKind(), 1);
+    std::vector<AudioDeviceInfo> capture(4);
+    std::vector<AudioDeviceInfo> playback(4);
+    short count = 4;
+    ASSERT_TRUE(session->GetCaptureDevices(&count, capture.data()));
+    ASSERT_EQ(count, 1);
+    count = 4;
+    ASSERT_TRUE(session->GetPlaybackDevices(&count, playback.data()));
+    ASSERT_EQ(count, 1);
+    const Samples sound = Tone(600, -10, 1, kRate);
+    const std::string soundPath = TempPath("session-sound.raw");
+    WriteBytes(soundPath, ToBytes(sound));
+    session->SetTestMode(true);
+    ASSERT_TRUE(session->PlayTestSound(soundPath.c_str()));
+    ASSERT_TRUE(session->Start(&capture[0], &playback[0], true, true));
+    for (int step = 1; step <= 15; ++step) {
+        rig.clock.AdvanceMs(100);
+        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(rig.playbackPath).size() >= size_t(step * 5 * kFrameBytes); }));
+    }
+    EXPECT_TRUE(session->Stop());
+    session.reset();
+    SetAudioBackend(nullptr);
+    const Bytes written = ReadBytes(rig.playbackPath);
+    const Bytes expected = ToBytes(sound);
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + long(expected.size())), expected);
 }
 
 TEST(WavHeader, ReadsPcmFormatAndRejectsBrokenFiles) {
