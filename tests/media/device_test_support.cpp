@@ -22,7 +22,8 @@ void FrameRecorder::OnCaptureFrame(uint8_t* frame, int bytes) {
 
 int FrameRecorder::OnPlaybackFrame(uint8_t* frame, int bytes) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_played.empty()) m_firstPlayed = std::chrono::steady_clock::now();
+    m_playedAt.push_back(std::chrono::steady_clock::now());
+    m_frameSamples = size_t(bytes / 2);
     auto* samples = reinterpret_cast<int16_t*>(frame);
     for (int i = 0; i < bytes / 2; ++i) {
         samples[i] = m_nPlayCursor < m_toPlay.size() ? m_toPlay[m_nPlayCursor] : 0;
@@ -61,9 +62,14 @@ Bytes FrameRecorder::Played() const {
     return m_played;
 }
 
-std::chrono::steady_clock::time_point FrameRecorder::FirstPlayed() const {
+std::chrono::steady_clock::time_point FrameRecorder::PlayedAt(size_t index) const {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_firstPlayed;
+    size_t start = 0;  // the first sample of each frame played
+    for (size_t frame = 0; frame < m_playedAt.size(); ++frame) {
+        start += frame == 0 ? 0 : m_frameSamples;
+        if (index < start + m_frameSamples) return m_playedAt[frame];
+    }
+    return {};
 }
 
 std::chrono::steady_clock::time_point FrameRecorder::FirstCapturedAbove(double dbfs) const {

@@ -42,18 +42,20 @@ public:
     std::vector<Bytes> Captured() const;
     Samples CapturedSamples() const;
     Bytes Played() const;
-    // Steady-clock times of the first captured frame above `dbfs`, and of the first played frame.
-    std::chrono::steady_clock::time_point FirstPlayed() const;
+    // Steady-clock times of the first captured frame above `dbfs`, and of the
+    // played frame that holds sample `index` of `toPlay` (none yet: the epoch).
+    std::chrono::steady_clock::time_point PlayedAt(size_t index) const;
     std::chrono::steady_clock::time_point FirstCapturedAbove(double dbfs) const;
 
 private:
     mutable std::mutex m_lock;
     Samples m_toPlay;
     size_t m_nPlayCursor = 0;
+    size_t m_frameSamples = 1;  // of the frames played
     std::vector<Bytes> m_captured;
     std::vector<std::chrono::steady_clock::time_point> m_capturedAt;
     Bytes m_played;
-    std::chrono::steady_clock::time_point m_firstPlayed{};
+    std::vector<std::chrono::steady_clock::time_point> m_playedAt;  // one per frame played
 };
 
 // A PulseAudio server of this test program's own: a private runtime folder, a

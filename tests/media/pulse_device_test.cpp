@@ -88,7 +88,12 @@ TEST_F(PulseDevice, EnumeratesSinksAndSourcesWithTheDefaultFlagged) {
 }
 
 TEST_F(PulseDevice, ToneIntoTheNullSinkComesBackFromItsMonitor) {
-    FrameRecorder player(Tone(1000, -10, 30, kRate));
+    // A second of silence first: the null sink starts in long blocks and settles
+    // on the streams' latency meanwhile.
+    Samples toPlay(kRate, 0);
+    const Samples tone = Tone(1000, -10, 30, kRate);
+    toPlay.insert(toPlay.end(), tone.begin(), tone.end());
+    FrameRecorder player(toPlay);
     FrameRecorder listener;
     CVelDirectSound playback(m_backend);
     CVelDirectSound capture(m_backend);
@@ -109,7 +114,7 @@ TEST_F(PulseDevice, ToneIntoTheNullSinkComesBackFromItsMonitor) {
     playback.Stop();
     capture.Stop();
     const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(listener.FirstCapturedAbove(-30) -
-                                                                              player.FirstPlayed());
+                                                                              player.PlayedAt(kRate));
     std::printf("round trip through the null sink: %lld ms\n", static_cast<long long>(latency.count()));
     const Samples captured = listener.CapturedSamples();
     const size_t from = (arrived + 25) * 320;
