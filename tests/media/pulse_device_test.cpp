@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "audio_session_fixture.h"
 #include "device_test_support.h"
 #include "media/audio/audio_session.h"
 #include "media/device/audio_backend_alsa.h"
@@ -137,29 +141,10 @@ TEST_F(PulseDevice, EchoCancellingDeviceOpensOnTheServersEndpoints) {
     EXPECT_FALSE(device.Open("no.such.source", "no.such.sink", kRate, 20, true, true));
 }
 
-class MixerChanges final : public IVelAudioMixerEvent {
-public:
-    struct Change {
-        int captureMute, playbackMute, captureVolume, playbackVolume;
-    };
-    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_changes.push_back({captureMute, playbackMute, captureVolume, playbackVolume});
-    }
-    std::vector<Change> Changes() const {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_changes;
-    }
-    size_t Count(const std::function<bool(const Change&)>& match) const {
-        size_t n = 0;
-        for (const Change& c : Changes()) n += match(c) ? 1 : 0;
-        return n;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<Change> m_changes;
-};
+size_t CountOf(const MixerChanges& changes, const std::function<bool(const MixerChanges::Change&)>& match) {
+    const auto all = changes.Changes();
+    return size_t(std::count_if(all.begin(), all.end(), match));
+}
 
 int PactlPercent(const PulseTestServer& server, const std::string& what, const std::string& name) {
     std::string out;
@@ -191,14 +176,14 @@ TEST_F(PulseDevice, VolumesAreSetClampedAndChangesElsewhereArePolled) {
 
     ASSERT_TRUE(s_server->Pactl({"set-sink-volume", "v7null", "40%"}));
     auto playback40 = [](const MixerChanges::Change& c) { return c.captureVolume == -1 && c.playbackVolume == 40; };
-    ASSERT_TRUE(WaitUntil([&] { return changes.Count(playback40) >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(changes, playback40) >= 1; }));
     // A change to the capture mute is not polled; a later capture volume change
     // shows that polls went on meanwhile.
     ASSERT_TRUE(s_server->Pactl({"set-source-mute", "v7null.monitor", "1"}));
     ASSERT_TRUE(s_server->Pactl({"set-source-volume", "v7null.monitor", "55%"}));
     auto capture55 = [](const MixerChanges::Change& c) { return c.captureVolume == 55 && c.playbackVolume == -1; };
-    ASSERT_TRUE(WaitUntil([&] { return changes.Count(capture55) >= 1; }));
-    EXPECT_EQ(changes.Count(playback40), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(changes, capture55) >= 1; }));
+    EXPECT_EQ(CountOf(changes, playback40), 1u);
     for (const MixerChanges::Change& c : changes.Changes()) {
         EXPECT_EQ(c.captureMute, 0);
         EXPECT_EQ(c.playbackMute, 0);

@@ -173,21 +173,17 @@ bool CVelSoundDevice::Stop() {
     return true;
 }
 
-bool CVelSoundDevice::StopCapture() {
-    if (!m_bRunning || !m_bCaptureOpen) return true;
-    m_bCaptureOpen = false;
-    if (!m_bPlaybackOpen) m_bRunning = false;
-    m_captureTimer.Stop();
+bool CVelSoundDevice::StopDirection(std::atomic<bool>& open, const std::atomic<bool>& other, CTickTimer& timer) {
+    if (!m_bRunning || !open) return true;
+    open = false;
+    if (!other) m_bRunning = false;
+    timer.Stop();
     return true;
 }
 
-bool CVelSoundDevice::StopPlayback() {
-    if (!m_bRunning || !m_bPlaybackOpen) return true;
-    m_bPlaybackOpen = false;
-    if (!m_bCaptureOpen) m_bRunning = false;
-    m_playbackTimer.Stop();
-    return true;
-}
+bool CVelSoundDevice::StopCapture() { return StopDirection(m_bCaptureOpen, m_bPlaybackOpen, m_captureTimer); }
+
+bool CVelSoundDevice::StopPlayback() { return StopDirection(m_bPlaybackOpen, m_bCaptureOpen, m_playbackTimer); }
 
 bool CVelSoundDevice::Close() {
     Stop();

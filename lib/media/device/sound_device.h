@@ -109,6 +109,8 @@ protected:
 private:
     bool Enumerate(AudioDirection direction, short* count, AudioDeviceInfo* records);
     bool StartTimer(CTickTimer& timer, bool capture);
+    // One direction stops; the device stops with it when the other is not open.
+    bool StopDirection(std::atomic<bool>& open, const std::atomic<bool>& other, CTickTimer& timer);
     void JoinTimers();
 
     std::shared_ptr<IAudioBackend> m_pBackend;

@@ -6,21 +6,16 @@
 #include <cmath>
 #include <vector>
 
+#include "media/device/audio_backend_pulse.h"
 #include "media/device/media_object_sound.h"
 #include "media/device/pulse_connection.h"
 #include "platform/debug_trace.h"
 
 namespace {
 
-struct Candidate {
-    std::string name;
-    std::string description;
-};
-
-struct ListReply {
+// One device's volume and mute, as the server reports it.
+struct InfoReply {
     pa_threaded_mainloop* loop;
-    std::vector<Candidate> devices;
-    std::string defaultName;
     int channels = 1;
     int volume = -1;
     int mute = -1;
@@ -28,23 +23,13 @@ struct ListReply {
 };
 
 template <typename Info>
-void AddDevice(pa_context*, const Info* info, int eol, void* data) {
-    auto* reply = static_cast<ListReply*>(data);
+void TakeInfo(pa_context*, const Info* info, int eol, void* data) {
+    auto* reply = static_cast<InfoReply*>(data);
     if (eol == 0 && info) {
-        reply->devices.push_back({info->name ? info->name : "", info->description ? info->description : ""});
         reply->found = true;
         reply->channels = info->volume.channels;
         reply->volume = VolumeFromPulse(pa_cvolume_avg(&info->volume));
         reply->mute = info->mute ? 1 : 0;
-    }
-    pa_threaded_mainloop_signal(reply->loop, 0);
-}
-
-void ServerInfo(pa_context*, const pa_server_info* info, void* data) {
-    auto* reply = static_cast<ListReply*>(data);
-    if (info) {
-        const char* name = reply->defaultName == "source" ? info->default_source_name : info->default_sink_name;
-        reply->defaultName = name ? name : "";
     }
     pa_threaded_mainloop_signal(reply->loop, 0);
 }
@@ -69,22 +54,20 @@ CVistaOrLaterVolumeControl::~CVistaOrLaterVolumeControl() = default;
 
 bool CVistaOrLaterVolumeControl::Find(int line, const std::string& wanted) {
     if (!m_pConnection) return false;
-    CPulseConnection& c = *m_pConnection;
-    CPulseConnection::Lock lock(c);
     const bool capture = line == kCaptureLine;
-    ListReply reply{c.Loop(), {}, capture ? "source" : "sink"};
-    if (!c.Finish(pa_context_get_server_info(c.Context(), ServerInfo, &reply))) return false;
-    pa_operation* op = capture ? pa_context_get_source_info_list(c.Context(), AddDevice<pa_source_info>, &reply)
-                               : pa_context_get_sink_info_list(c.Context(), AddDevice<pa_sink_info>, &reply);
-    if (!c.Finish(op)) return false;
+    std::vector<AudioEndpoint> devices;
+    CPulseAudioBackend backend(m_pConnection);
+    if (!backend.Enumerate(capture ? AudioDirection::kCapture : AudioDirection::kPlayback, &devices)) return false;
     std::string chosen;
-    for (const Candidate& device : reply.devices) {
+    for (const AudioEndpoint& device : devices) {
         if (DeviceNameMatches(device.description, wanted)) {
-            chosen = device.name;
+            chosen = device.id;
             break;
         }
     }
-    if (chosen.empty()) chosen = reply.defaultName;  // no name, or none matched: the default
+    for (const AudioEndpoint& device : devices) {
+        if (chosen.empty() && device.isDefault) chosen = device.id;  // no name, or none matched: the default
+    }
     (capture ? m_source : m_sink) = chosen;
     return !chosen.empty();
 }
@@ -106,11 +89,11 @@ CVistaOrLaterVolumeControl::DeviceState CVistaOrLaterVolumeControl::Read(int lin
     if (!m_pConnection || name.empty() || (line != kPlaybackLine && line != kCaptureLine)) return state;
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
-    ListReply reply{c.Loop(), {}, {}};
+    InfoReply reply{c.Loop()};
     pa_operation* op =
         line == kCaptureLine
-            ? pa_context_get_source_info_by_name(c.Context(), name.c_str(), AddDevice<pa_source_info>, &reply)
-            : pa_context_get_sink_info_by_name(c.Context(), name.c_str(), AddDevice<pa_sink_info>, &reply);
+            ? pa_context_get_source_info_by_name(c.Context(), name.c_str(), TakeInfo<pa_source_info>, &reply)
+            : pa_context_get_sink_info_by_name(c.Context(), name.c_str(), TakeInfo<pa_sink_info>, &reply);
     if (!c.Finish(op) || !reply.found) return state;
     state.found = true;
     state.channels = std::max(reply.channels, 1);
