@@ -2,7 +2,12 @@
 // echo-cancelling device's processing (webrtc, mode 0, the played frames as its
 // reverse stream) and of the plain device's (speex's canceller and
 // preprocessor), as a share of one core over that minute, beside ffmpeg's
-// afftdn over the same captured minute. The budget is 10 % of one core.
+// afftdn over the same captured minute; then the whole echo-cancelling device
+// running full duplex on the file device in real time for `--seconds` (60 by
+// default), its ticks and file streams included, as the process's CPU time.
+// The budget is 10 % of one core.
+//
+//     audio_device_bench [--seconds N]
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +15,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
 #include "bench_tools.h"
+#include "media/device/audio_backend_file.h"
+#include "media/device/media_object_sound.h"
 #include "media/device/speex_capture_effects.h"
 #include "media/device/webrtc_voice_processor.h"
 
@@ -42,6 +55,62 @@ void MakeSignals(std::vector<int16_t>* far, std::vector<int16_t>* near) {
     }
 }
 
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return v7bench::Seconds(usage.ru_utime) + v7bench::Seconds(usage.ru_stime);
+}
+
+// Plays `far` and captures `near` through the device in real time for `seconds`.
+class FarEnd final : public IAudioFrameSink {
+public:
+    explicit FarEnd(const std::vector<int16_t>& far) : m_far(far) {}
+    void OnCaptureFrame(uint8_t*, int) override { ++captured; }
+    int OnPlaybackFrame(uint8_t* frame, int bytes) override {
+        auto* samples = reinterpret_cast<int16_t*>(frame);
+        for (int i = 0; i < bytes / 2; ++i) samples[i] = m_far[m_nCursor++ % m_far.size()];
+        return bytes;
+    }
+    long captured = 0;
+
+private:
+    const std::vector<int16_t>& m_far;
+    size_t m_nCursor = 0;
+};
+
+double DeviceShare(const std::vector<int16_t>& far, const std::vector<int16_t>& near, int seconds, long* frames) {
+    const std::string in = "/tmp/audio_device_bench_in.raw";
+    const std::string out = "/tmp/audio_device_bench_out.raw";
+    if (FILE* file = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(near.data(), sizeof(int16_t), near.size(), file);
+        std::fclose(file);
+    }
+    auto backend = std::make_shared<CFileAudioBackend>(std::vector<FileAudioEndpoint>{{"in", "In", in, true}},
+                                                       std::vector<FileAudioEndpoint>{{"out", "Out", out, true}});
+    FarEnd sink(far);
+    double share = -1;
+    {
+        CVelDirectMediaObjectSound device(backend);
+        short count = 0;
+        device.GetCaptureDevices(&count, nullptr);
+        count = 0;
+        device.GetPlaybackDevices(&count, nullptr);
+        device.SetEchoCancel(true);
+        AttachFrameSink(&device, &sink);
+        if (device.Open("in", "out", kRate, 20, true, true) && device.Start()) {
+            const double start = ProcessCpuSeconds();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            share = (ProcessCpuSeconds() - start) / seconds * 100;
+            device.Stop();
+        }
+        AttachFrameSink(&device, nullptr);
+    }
+    *frames = sink.captured;
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return share;
+}
+
 template <typename Run>
 double CpuShare(Run run) {
     const double start = v7bench::ThreadCpuSeconds();
@@ -51,7 +120,11 @@ double CpuShare(Run run) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int seconds = kSeconds;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::clamp(std::atoi(argv[i + 1]), 1, 3600);
+    }
     std::vector<int16_t> far;
     std::vector<int16_t> near;
     MakeSignals(&far, &near);
@@ -92,5 +165,9 @@ int main() {
     } else {
         std::printf("  ffmpeg -af afftdn did not run\n");
     }
-    return webrtc <= 10 && speex <= 10 ? 0 : 1;
+    long frames = 0;
+    const double device = DeviceShare(far, near, seconds, &frames);
+    std::printf("  the echo-cancelling device, %d s of full duplex on the file device, whole process: %.2f %% (%ld frames)\n",
+                seconds, device, frames);
+    return webrtc <= 10 && speex <= 10 && device >= 0 && device <= 10 ? 0 : 1;
 }
