@@ -347,6 +347,9 @@ TEST(EndpointMatch, FindsByDescriptionIdOrDefault) {
     CVelDirectMediaObjectSound device(backend);
     Enumerate(device);
     EXPECT_FALSE(device.Open("no-such-capture", "no-such-playback", kRate, 20, true, true));
+    EXPECT_FALSE(device.Open("in", "no-such-playback", kRate, 20, true, true));
+    EXPECT_TRUE(device.Open("no-such-capture", "out", kRate, 20, true, true));  // the default capture
+    EXPECT_TRUE(device.IsCaptureOpen());
     EXPECT_TRUE(device.Open("in", "out", kRate, 20, true, true));
 }
 

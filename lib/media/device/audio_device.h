@@ -105,8 +105,8 @@ void AttachFrameSink(IVelWinAudio* device, IAudioFrameSink* sink);
 
 // The device layer of a new session, or null.
 IVelWinAudio* CreateWinAudioDevice();
-// The kind CreateWinAudioDevice made last: 1 the echo-cancelling device, 0 the
-// plain one, -1 none yet (or a maker's).
+// The kind of the last device CreateWinAudioDevice chose itself (not through a
+// maker): 1 the echo-cancelling device, 0 the plain one, -1 none yet.
 int LastWinAudioDeviceKind();
 
 // What CreateWinAudioDevice makes; an empty function restores the default.

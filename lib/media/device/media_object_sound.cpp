@@ -106,9 +106,10 @@ bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbac
                                         useDefault);
         if (renderIndex < 0) return false;
     }
-    if (withCapture && captureIndex < 0) return false;  // nothing to capture from
-
-    const std::string captureEndpoint = withCapture ? captureEndpoints[size_t(captureIndex)].id : std::string();
+    // A capture endpoint that is not found is the default one, as long as the
+    // playback side was found.
+    std::string captureEndpoint;
+    if (withCapture && captureIndex >= 0) captureEndpoint = captureEndpoints[size_t(captureIndex)].id;
     const std::string playbackEndpoint =
         renderIndex >= 0 ? playbackEndpoints[size_t(renderIndex)].id : std::string();
     if (!OpenStreams(captureId, playbackId, rate, frameMs, useCapture, usePlayback, captureEndpoint,

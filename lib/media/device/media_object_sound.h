@@ -7,9 +7,11 @@
 // through a CByteRingBuffer and is cut into session frames; playback is the plain
 // device's.
 //
-// Endpoints are found with FindEndpointIndex; Open fails when the one it needs
-// is not there, and when the processor's frame (two of its 10 ms blocks) is not
-// the device's (legacy mode, 1,024 samples at 22,050 Hz).
+// Endpoints are found with FindEndpointIndex. Open fails when neither the
+// capture nor the playback endpoint is found (a capture endpoint not found is
+// the default one), when playback is wanted on an endpoint that is not there,
+// and when the processor's frame (two of its 10 ms blocks) is not the device's
+// (legacy mode, 1,024 samples at 22,050 Hz).
 
 #include <memory>
 #include <string>
