@@ -306,6 +306,22 @@ TEST(DeviceChoice, BothDirectionsGiveTheEchoCancellingDevice) {
     SetAudioBackend(nullptr);
 }
 
+TEST(DeviceChoice, FileDeviceFromTheEnvironment) {
+    setenv("V7_AUDIO_FILE_CAPTURE", "/tmp/in.wav", 1);
+    unsetenv("V7_AUDIO_FILE_PLAYBACK");
+    std::shared_ptr<IAudioBackend> backend = MakeFileAudioBackendFromEnvironment();
+    unsetenv("V7_AUDIO_FILE_CAPTURE");
+    ASSERT_TRUE(backend);
+    EXPECT_STREQ(backend->Name(), "file");
+    std::vector<AudioEndpoint> endpoints;
+    ASSERT_TRUE(backend->Enumerate(AudioDirection::kCapture, &endpoints));
+    ASSERT_EQ(endpoints.size(), 1u);
+    EXPECT_TRUE(endpoints[0].isDefault);
+    EXPECT_NE(endpoints[0].description.find("/tmp/in.wav"), std::string::npos);
+    ASSERT_TRUE(backend->Enumerate(AudioDirection::kPlayback, &endpoints));
+    EXPECT_TRUE(endpoints.empty());
+}
+
 AudioDeviceInfo Record(const std::string& id, const std::string& description) {
     AudioDeviceInfo record;
     CopyDeviceText(record.id, id);
