@@ -33,6 +33,30 @@ SessionPtr MakeSession(const SessionSetup& setup = {}, bool* initialised = nullp
 
 inline CVelWinAudioSession& Win(const SessionPtr& session) { return static_cast<CVelWinAudioSession&>(*session); }
 
+// Every OnMixerChange the volume poll raised, in order.
+class MixerChanges : public IVelAudioMixerEvent {
+public:
+    struct Change {
+        int captureMute, playbackMute, captureVolume, playbackVolume;
+        bool operator==(const Change& o) const {
+            return captureMute == o.captureMute && playbackMute == o.playbackMute &&
+                   captureVolume == o.captureVolume && playbackVolume == o.playbackVolume;
+        }
+    };
+    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_changes.push_back({captureMute, playbackMute, captureVolume, playbackVolume});
+    }
+    std::vector<Change> Changes() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_changes;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Change> m_changes;
+};
+
 class LevelEvents : public IVelAudioSessionVolumeEvent {
 public:
     struct Level {

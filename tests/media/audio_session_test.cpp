@@ -20,6 +20,7 @@ namespace {
 using v7test::Bytes;
 using v7test::FakeDeviceMaker;
 using v7test::MakeSession;
+using v7test::MixerChanges;
 using v7test::Samples;
 using v7test::SessionPtr;
 using v7test::Win;
@@ -545,29 +546,6 @@ TEST(AudioSession, VolumeSlotsNeedAnOpenControlAndClampTheirValues) {
     session->SetPlaybackVolume(10);
     EXPECT_EQ(lines.Get(IVelAudioVolumeControl::kWaveLine).volumeSets, waveSets);
 }
-
-class MixerChanges : public IVelAudioMixerEvent {
-public:
-    struct Change {
-        int captureMute, playbackMute, captureVolume, playbackVolume;
-        bool operator==(const Change& o) const {
-            return captureMute == o.captureMute && playbackMute == o.playbackMute &&
-                   captureVolume == o.captureVolume && playbackVolume == o.playbackVolume;
-        }
-    };
-    void OnMixerChange(int captureMute, int playbackMute, int captureVolume, int playbackVolume) override {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_changes.push_back({captureMute, playbackMute, captureVolume, playbackVolume});
-    }
-    std::vector<Change> Changes() const {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_changes;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<Change> m_changes;
-};
 
 TEST(AudioSession, TheVolumePollReportsChangesMadeElsewhereOnce) {
     FakeDeviceMaker maker;

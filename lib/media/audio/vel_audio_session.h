@@ -41,6 +41,11 @@ class CVelAudioSession;
 // Called by the device layer with its device lock held.
 int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes);
 
+// One captured frame of `bytes` 16-bit samples from the device, through the
+// capture chain (which may change the samples in place). Called by the device
+// layer with its device lock held.
+void ProcessCaptureFrame(int bytes, CVelAudioSession* session, uint8_t* samples);
+
 class CVelAudioSession : public IVelAudioSession {
 public:
     static constexpr int kEncodeQueueBytes = 0x80000;

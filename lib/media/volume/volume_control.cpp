@@ -1,10 +1,17 @@
 #include "media/volume/volume_control.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <mutex>
+#include <new>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "media/volume/pulse_volume_control.h"
 #include "platform/debug_trace.h"
+#include "platform/program_launcher.h"
 
 namespace {
 
@@ -18,6 +25,10 @@ AudioVolumeControlMaker& Maker() {
     return maker;
 }
 
+// pavucontrol's tabs: 3 playback streams' devices, 4 input devices.
+constexpr const char* kCaptureTab = "--tab=4";
+constexpr const char* kPlaybackTab = "--tab=3";
+
 }  // namespace
 
 IVelAudioVolumeControl* CreateAudioVolumeControl(bool newerSystem, const char* captureName) {
@@ -26,7 +37,9 @@ IVelAudioVolumeControl* CreateAudioVolumeControl(bool newerSystem, const char* c
         std::lock_guard<std::mutex> lock(MakerLock());
         maker = Maker();
     }
-    return maker ? maker(newerSystem, captureName) : nullptr;
+    if (maker) return maker(newerSystem, captureName);
+    // Only the endpoint-volume kind exists here, whatever the system's age.
+    return new (std::nothrow) CVistaOrLaterVolumeControl(captureName);
 }
 
 void SetAudioVolumeControlMaker(AudioVolumeControlMaker maker) {
@@ -34,7 +47,32 @@ void SetAudioVolumeControlMaker(AudioVolumeControlMaker maker) {
     Maker() = std::move(maker);
 }
 
-void OpenSystemVolumePanel(const AudioDeviceInfo* /*record*/, bool capture) {
-    v7::platform::DebugTrace(std::string("audio session: no sound settings panel on this system (") +
-                             (capture ? "capture" : "playback") + ")");
+std::string FindProgramInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty() || folder[0] != '/') continue;  // only absolute folders
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture, v7::platform::IProgramLauncher& launcher,
+                           const std::string& program) {
+    (void)record;  // the panel shows every device of the direction
+    if (program.empty()) {
+        v7::platform::DebugTrace(std::string("audio session: no sound settings panel (pavucontrol) for ") +
+                                 (capture ? "capture" : "playback"));
+        return;
+    }
+    if (!launcher.Start({program, capture ? kCaptureTab : kPlaybackTab})) {
+        v7::platform::DebugTrace("audio session: " + program + " did not start");
+    }
+}
+
+void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture) {
+    v7::platform::CProgramLauncher launcher;
+    OpenSystemVolumePanel(record, capture, launcher, FindProgramInPath("pavucontrol"));
 }

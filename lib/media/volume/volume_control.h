@@ -6,12 +6,16 @@
 // the wave-output line that follows the playback values where the system has
 // one. The session makes its control with CreateAudioVolumeControl when its
 // caller opens the volume controls, and polls it every 200 ms for changes made
-// elsewhere. This build has no system volume back end behind it yet: it makes
-// whatever a maker installed with SetAudioVolumeControlMaker gives (tests install
-// fakes) and none otherwise, so OpenVolumeControl fails without one; likewise
-// OpenSystemVolumePanel only traces that no panel exists.
+// elsewhere. It makes a CVistaOrLaterVolumeControl over PulseAudio
+// (pulse_volume_control.h) unless a test installed a maker of its own with
+// SetAudioVolumeControlMaker. The sound panel is pavucontrol.
 
 #include <functional>
+#include <string>
+
+namespace v7::platform {
+class IProgramLauncher;
+}
 
 struct AudioDeviceInfo;
 
@@ -54,5 +58,12 @@ using AudioVolumeControlMaker = std::function<IVelAudioVolumeControl*(bool newer
 void SetAudioVolumeControlMaker(AudioVolumeControlMaker maker);
 
 // Shows the system's sound settings for the direction of `record` (capture or
-// playback), not waiting for them.
+// playback), not waiting for them: pavucontrol on its recording or playback tab,
+// found in PATH; without it a trace line says so.
 void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture);
+// The same through `launcher`, with the panel program at `program` (an absolute
+// path; empty: none there).
+void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture, v7::platform::IProgramLauncher& launcher,
+                           const std::string& program);
+// The absolute path of a program found in PATH, or empty.
+std::string FindProgramInPath(const std::string& name);

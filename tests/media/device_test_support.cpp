@@ -1,0 +1,122 @@
+#include "device_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "child_launcher.h"
+#include "media/device/pulse_connection.h"
+#include "media_tools.h"
+
+namespace v7test {
+
+void FrameRecorder::OnCaptureFrame(uint8_t* frame, int bytes) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_captured.emplace_back(frame, frame + bytes);
+    m_capturedAt.push_back(std::chrono::steady_clock::now());
+}
+
+int FrameRecorder::OnPlaybackFrame(uint8_t* frame, int bytes) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_playedAt.push_back(std::chrono::steady_clock::now());
+    m_frameSamples = size_t(bytes / 2);
+    auto* samples = reinterpret_cast<int16_t*>(frame);
+    for (int i = 0; i < bytes / 2; ++i) {
+        samples[i] = m_nPlayCursor < m_toPlay.size() ? m_toPlay[m_nPlayCursor] : 0;
+        ++m_nPlayCursor;
+    }
+    m_played.insert(m_played.end(), frame, frame + bytes);
+    return bytes;
+}
+
+size_t FrameRecorder::CapturedFrames() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_captured.size();
+}
+
+size_t FrameRecorder::PlayedFrames() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nPlayCursor;
+}
+
+std::vector<Bytes> FrameRecorder::Captured() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_captured;
+}
+
+Samples FrameRecorder::CapturedSamples() const {
+    Samples all;
+    for (const Bytes& frame : Captured()) {
+        const Samples part = ToSamples(frame);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+Bytes FrameRecorder::Played() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_played;
+}
+
+std::chrono::steady_clock::time_point FrameRecorder::PlayedAt(size_t index) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t start = 0;  // the first sample of each frame played
+    for (size_t frame = 0; frame < m_playedAt.size(); ++frame) {
+        start += frame == 0 ? 0 : m_frameSamples;
+        if (index < start + m_frameSamples) return m_playedAt[frame];
+    }
+    return {};
+}
+
+std::chrono::steady_clock::time_point FrameRecorder::FirstCapturedAbove(double dbfs) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (size_t i = 0; i < m_captured.size(); ++i) {
+        const Samples part = ToSamples(m_captured[i]);
+        if (!part.empty() && LevelDbfs(part, 0, part.size()) > dbfs) return m_capturedAt[i];
+    }
+    return {};
+}
+
+PulseTestServer::PulseTestServer() {
+    m_dir = TempPath("pulse");
+    mkdir(m_dir.c_str(), 0700);
+    chmod(m_dir.c_str(), 0700);
+    m_socket = m_dir + "/native";
+    const std::string script = m_dir + "/default.pa";
+    {
+        std::ofstream pa(script);
+        // The socket lies in a folder only this user can open, so it takes anyone who reaches it.
+        pa << "load-module module-native-protocol-unix socket=" << m_socket << " auth-anonymous=1\n"
+           << "load-module module-null-sink sink_name=v7null sink_properties=device.description=V7-Null-Sink\n"
+           << "set-default-sink v7null\n"
+           << "set-default-source v7null.monitor\n";
+    }
+    ChildSpec spec;
+    spec.argv = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                 "--use-pid-file=no", "--log-target=stderr", "--log-level=error"};
+    spec.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config"};
+    spec.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
+    spec.stderrPath = m_dir + "/server.log";
+    m_pid = LaunchChild(spec, m_error);
+    if (m_pid <= 0) return;
+    setenv("PULSE_SERVER", ("unix:" + m_socket).c_str(), 1);
+    m_bReady = WaitUntil([] { return CPulseConnection::Connect() != nullptr; }, 15000);
+    if (!m_bReady) m_error = "the PulseAudio server did not answer";
+}
+
+PulseTestServer::~PulseTestServer() {
+    unsetenv("PULSE_SERVER");
+    if (m_pid > 0) EndChild(m_pid);
+}
+
+bool PulseTestServer::Pactl(const std::vector<std::string>& args, std::string* out) const {
+    std::vector<std::string> argv = {"pactl", "--server=unix:" + m_socket};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv, out);
+}
+
+}  // namespace v7test
