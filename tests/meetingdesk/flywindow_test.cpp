@@ -151,8 +151,8 @@ TEST_F(FlyWindow, SetTopMostKeepsPositionAndSize) {
     RunEvents(50);
     EXPECT_TRUE(m_window->SetTopMost(false));
     EXPECT_EQ(m_window->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
-    RunEvents(100);
-    EXPECT_EQ(m_window->GetScreenRect(), before);
+    // The window's place as the X server reports it back.
+    EXPECT_TRUE(RunEventsUntil([&] { return m_window->GetScreenRect() == before; }, v7test::kWindowStateMs));
 }
 
 // ---------------------------------------------------------------------------

@@ -138,7 +138,7 @@ TEST_F(LumoraIdTest, AMissingFieldIsAskedForAndNothingIsSent) {
         ASSERT_FALSE(m_prompts.m_shown.empty());
         EXPECT_EQ(m_prompts.m_shown.back().strText, c.szMessage);
         EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-        EXPECT_EQ(FocusId(), c.nFocus);
+        EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
     }
     EXPECT_EQ(Sent(), 0);
 }
@@ -150,7 +150,7 @@ TEST_F(LumoraIdTest, AnUnknownIdIsToldAndChangesNothing) {
     ASSERT_FALSE(m_prompts.m_shown.empty());
     EXPECT_EQ(m_prompts.m_shown.back().strText, "Lumora Id room-8 does not exist.");
     EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-    EXPECT_EQ(FocusId(), kIdServerLumoraId);
+    EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdServerLumoraId))) << "the focus is on " << FocusId();
     EXPECT_GE(Sent(), 1);
     EXPECT_EQ(ReadFile(m_where.ScheduleIni()), before);
 }

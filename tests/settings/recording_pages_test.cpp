@@ -255,7 +255,7 @@ TEST_F(RecordingPages, GeneralIndexIntervalMustBeAWholeNumberOfAtLeastOne) {
             EXPECT_EQ(LastBox(), "Video index interval is invalid");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageGeneral));
-            EXPECT_EQ(FocusId(), kIdGeneralIndexInterval);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdGeneralIndexInterval))) << "the focus is on " << FocusId();
             EXPECT_EQ(General("Options", "IndexInterval"), "5");
         }
         m_pDialog.reset();
@@ -297,7 +297,7 @@ TEST_F(RecordingPages, GeneralChecksTheWatermarkFileBeforeItsWidthAndOpacity) {
         } else {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), c.szMessage);
-            EXPECT_EQ(FocusId(), c.nFocus);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -482,7 +482,7 @@ TEST_F(RecordingPages, OneTouchDiskSpaceMustBeAboveZero) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), "Show warning when disk space less than must be large than 0");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
-            EXPECT_EQ(FocusId(), kIdOneTouchDiskSpace);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdOneTouchDiskSpace))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -610,7 +610,7 @@ TEST_F(RecordingPages, ScheduleChecksTheIntervalsAndTheDiskLimit) {
             EXPECT_EQ(LastBox(), c.szMessage);
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageSchedule));
-            EXPECT_EQ(FocusId(), c.nFocus);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -646,7 +646,6 @@ TEST_F(RecordingPages, Screenshots) {
     for (const auto& [kind, name] :
          {std::pair{kPageGeneral, "general"}, {kPageOneTouch, "onetouch"}, {kPageSchedule, "schedule"}}) {
         dialog.ShowPage(kind);
-        RunEvents(300);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
     }
 }

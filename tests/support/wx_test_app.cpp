@@ -1,9 +1,11 @@
 #include "wx_test_app.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -64,6 +66,23 @@ void RunEvents(int milliseconds) {
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     } while (std::chrono::steady_clock::now() < until);
+}
+
+bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+bool WindowManagerShowsFullScreen(const wxTopLevelWindow& window) {
+    auto* widget = static_cast<GtkWidget*>(window.GetHandle());
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
 }  // namespace v7test
