@@ -129,6 +129,12 @@ void ChildProcess::Stop() {
     }
 }
 
+bool ChildProcess::Ended(int& status) {
+    if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+    m_pid = -1;
+    return true;
+}
+
 std::string FindProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";

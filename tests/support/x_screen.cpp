@@ -44,9 +44,13 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         }
     }
     // Xvfb picks a free display number itself and tells it on the pipe.
+    // Without -noreset the server resets whenever its last client leaves, and
+    // drops the connections being set up then: the window manager, slow to
+    // start in a parallel run, lost its connection to a reset that the tools
+    // polling for it set off, and ended ("Failed to open the display").
     std::vector<std::string> server{"Xvfb", "-displayfd", "1", "-screen", "0",
                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
-                                    "-nolisten", "tcp"};
+                                    "-nolisten", "tcp", "-noreset"};
     if (options.openToEveryone) server.push_back("-ac");
     // Many screens start at once in a parallel run; a server that lost the
     // race for a display number and gave up is started again.
@@ -73,15 +77,27 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         return false;
     m_strDisplay = display;
     // The window manager is in charge once it has put up its check window.
-    if (!WaitFor([this] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
-                 30000)) {
-        const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
-        error = "openbox did not take charge of " + m_strDisplay + "; it said: " + ReadFileText(log) +
-                "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") +
-                " " + ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
+    int status = 0;
+    bool ended = false;
+    const bool inCharge = WaitFor(
+        [&] {
+            ended = m_wm.Ended(status);
+            return ended || Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+        },
+        30000);
+    if (inCharge && !ended) return true;
+    // openbox writes its messages to standard output.
+    std::string said = ReadFileText(log);
+    for (std::string line; m_wm.ReadLine(line, 200);) said += line + "\n";
+    if (ended) {
+        error = "openbox ended on " + m_strDisplay + " with status " + std::to_string(status) + "; it said: " + said;
         return false;
     }
-    return true;
+    const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
+    error = "openbox did not take charge of " + m_strDisplay + "; it said: " + said +
+            "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") + " " +
+            ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
+    return false;
 }
 
 XScreenOptions ScreenWithoutWindowManager(int width, int height) {
