@@ -92,10 +92,6 @@ protected:
         button->GetEventHandler()->ProcessEvent(event);
     }
     int Sent() const { return s_server->Count(kEnvelopePath); }
-    int FocusId() const {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus ? focus->GetId() : -1;
-    }
     std::string Schedule(const char* group, const char* key) const {
         return Crudini(m_where.ScheduleIni(), group, key);
     }

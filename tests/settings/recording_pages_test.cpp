@@ -140,10 +140,6 @@ protected:
     }
     // The last box shown, or an empty text.
     std::string LastBox() const { return m_prompts.m_shown.empty() ? std::string() : m_prompts.m_shown.back().strText; }
-    int FocusId() const {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus ? focus->GetId() : -1;
-    }
     std::string General(const char* group, const char* key) const { return Crudini(m_where.GeneralIni(), group, key); }
     std::string Schedule(const char* group, const char* key) const {
         return Crudini(m_where.ScheduleIni(), group, key);

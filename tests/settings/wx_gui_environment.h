@@ -45,4 +45,11 @@ inline bool FocusComesTo(const wxWindow* window) {
            });
 }
 
+// The id of the window with the keyboard focus, or -1: for the message of a
+// FocusComesTo that failed.
+inline int FocusId() {
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus ? focus->GetId() : -1;
+}
+
 }  // namespace settings_test

@@ -141,7 +141,11 @@ TEST_F(ViewerDialog, LoadsThePageWhateverItsNameHolds) {
                              20000))
             << m_dialog->GetBrowser()->GetCurrentTitle();
         EXPECT_TRUE(m_errors.empty()) << m_errors.front();
-        EXPECT_EQ(m_dialog->GetBrowser()->GetSize(), m_dialog->GetClientSize());
+        // The window manager places and sizes the new window a moment later;
+        // the page fills what it is given.
+        EXPECT_TRUE(RunUntil([&] { return m_dialog->GetBrowser()->GetSize() == m_dialog->GetClientSize(); }))
+            << m_dialog->GetBrowser()->GetSize().x << " x " << m_dialog->GetBrowser()->GetSize().y << " in "
+            << m_dialog->GetClientSize().x << " x " << m_dialog->GetClientSize().y;
         m_dialog->Destroy();
         m_dialog = nullptr;
         Settle();
@@ -179,6 +183,7 @@ TEST_F(ViewerDialog, EscapeOnlyLeavesFullScreenAndNeverCloses) {
     Release(WXK_F11);
     Settle();
     EXPECT_FALSE(m_dialog->IsInFullScreen()) << "F11 twice is full screen and back";
+    EXPECT_TRUE(SettlesInFullScreen(false)) << "the window manager kept the viewer full screen";
 }
 
 TEST_F(ViewerDialog, ClosingDestroysTheWindow) {

@@ -42,6 +42,9 @@ void WxTestAppEnvironment::SetUp() {
     static char* argv[] = {name.data(), nullptr};
     int argc = 1;
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+    // Without the toolkit's state animations a window is drawn in its final
+    // state as soon as it is laid out: a picture taken then shows it whole.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     ASSERT_TRUE(wxTheApp->CallOnInit());
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
