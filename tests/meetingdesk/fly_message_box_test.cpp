@@ -57,7 +57,9 @@ TEST_P(MessageBoxButtons, InOrderOnTheRightWithTheFocusOnTheFirst) {
     }
     wxButton* last = box->GetButton(c.buttons.back());
     EXPECT_GE(last->GetRect().GetRight(), box->GetClientSize().x - 10) << "the buttons do not sit on the right";
-    EXPECT_EQ(FocusedChild(box), box->GetButton(c.buttons.front()));
+    // The toolkit hands the focus to the first button once the box is realised.
+    wxWindow* first = box->GetButton(c.buttons.front());
+    EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(box) == first; }, v7test::kWindowStateMs));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(box, ScreenshotPath(std::string("message_box_") + c.name)));
 }
 
@@ -205,7 +207,9 @@ TEST_F(MessageBox, ThePresenterQuestionOffersYesNoAndTheCheckBox) {
     EXPECT_TRUE(question->IsShown());
     EXPECT_FALSE(parent->IsEnabled());
     EXPECT_NE(dynamic_cast<wxCheckBox*>(question->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN)), nullptr);
-    EXPECT_EQ(FocusedChild(question), question->FindWindow(ID_FLY_YES));
+    wxWindow* yes = question->FindWindow(ID_FLY_YES);
+    ASSERT_NE(yes, nullptr);
+    EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(question) == yes; }, v7test::kWindowStateMs));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(question, ScreenshotPath("presenter_question")));
     wxCommandEvent click(wxEVT_BUTTON, ID_FLY_YES);
     question->FindWindow(ID_FLY_YES)->GetEventHandler()->ProcessEvent(click);
