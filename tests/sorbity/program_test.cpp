@@ -92,7 +92,13 @@ protected:
     void ExpectMaximisedWithCaption(const std::string& window, WindowGeometry& geometry) {
         ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << m_screen->State(window);
         ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false)) << m_screen->State(window);
-        EXPECT_TRUE(WaitFor([&] { return m_screen->Geometry(window, geometry) && geometry.y > 0; }, kChangeMs));
+        // The window manager moves and sizes the window after it has set the state.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return m_screen->Geometry(window, geometry) && geometry.y > 0 &&
+                       geometry.width == m_screen->Width() && geometry.height < m_screen->Height();
+            },
+            kChangeMs));
         EXPECT_EQ(geometry.width, m_screen->Width());
         EXPECT_LT(geometry.height, m_screen->Height());
         EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height - 4))
