@@ -13,15 +13,20 @@ namespace v7::platform {
 class CNamedPulseEvent;
 }
 
-// How long one wait lasts: it bounds how late the watcher sees its stop flag.
+// How long one wait lasts: it bounds how late the watcher sees its stop flag,
+// and so how long closing a dialog may take.
 inline constexpr int kSettingsWatchStepMs = 1000;
+
+// The wait step of the watchers made from now on: kSettingsWatchStepMs unless
+// set (below 1 keeps it). The window tests shorten it, so that each dialog
+// they close does not wait out the step.
+void SetSettingsWatchStep(int milliseconds);
 
 class CEventThread : public wxThread {
 public:
     // Neither the dialog, the event nor the stop flag is owned; the dialog
     // ends and joins the thread before it lets them go.
-    CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop)
-        : wxThread(wxTHREAD_JOINABLE), m_pDialog(dialog), m_pEvent(event), m_pStop(stop) {}
+    CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop);
 
     // How many waits the watcher has begun; a stop lets the current one end
     // and begins no other.
@@ -34,5 +39,6 @@ private:
     wxEvtHandler* m_pDialog;
     v7::platform::CNamedPulseEvent* m_pEvent;
     const std::atomic<bool>* m_pStop;
+    const int m_nStepMs;
     std::atomic<int> m_nWaits{0};
 };

@@ -14,7 +14,6 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -36,16 +35,7 @@ public:
 
 using v7test::RunEvents;
 
-// Runs the event loop until `done` holds or the time is up.
-inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
-}
+using v7test::RunUntil;
 
 // A click on a button of `dialog`, handled as a real one is.
 inline void Click(wxWindow* dialog, int id) {
@@ -108,7 +98,6 @@ public:
 // (for a person to look at); the path, or empty when it could not be taken.
 inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     const std::string dir = v7test::ScreenshotDir();
-    RunEvents(400);
     const std::string path = dir + "/" + name + ".png";
     if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
     return v7test::SaveWindowSnapshot(window, path) ? path : std::string();

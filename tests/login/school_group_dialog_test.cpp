@@ -93,7 +93,7 @@ TEST_F(SchoolGroupDialogTest, FirstPageIsQueriedAQuarterSecondAfterStart) {
     m_pDialog->SetServerUrl(s_server->Url("/lms/svc"));  // without the trailing slash
     m_pDialog->Show();
     EXPECT_TRUE(Queries().empty());
-    ASSERT_TRUE(login_test::RunEventsUntil([&] { return GroupsList()->GetCount() == 20; }));
+    ASSERT_TRUE(login_test::RunUntil([&] { return GroupsList()->GetCount() == 20; }));
     ASSERT_EQ(Queries().size(), 1u);
     EXPECT_EQ(Queries()[0], "/lms/svc/get_school_group.php?startpos=0&recordcount=20");
     EXPECT_EQ(m_pDialog->GetServerUrl(), s_server->Url("/lms/svc/"));
@@ -175,7 +175,7 @@ TEST_F(SchoolGroupDialogTest, StepsBackWhenTheTotalShrinks) {
     SetGroups(30);  // page 3 would start at group 41
     GoToPage("3");
     EXPECT_EQ(m_pDialog->GetCurrentPage(), 2);
-    ASSERT_TRUE(login_test::RunEventsUntil(
+    ASSERT_TRUE(login_test::RunUntil(
         [&] { return PageBox()->GetValue() == "2" && GroupsList()->GetCount() == 10; }));
     EXPECT_EQ(Queries().back(), "/lms/svc/get_school_group.php?startpos=20&recordcount=20");
     EXPECT_EQ(m_pDialog->GetPageCount(), 2);

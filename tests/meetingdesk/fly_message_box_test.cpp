@@ -6,7 +6,6 @@
 #include <wx/artprov.h>
 #include <wx/checkbox.h>
 
-#include <chrono>
 #include <vector>
 
 #include "fly_message_box.h"
@@ -58,7 +57,9 @@ TEST_P(MessageBoxButtons, InOrderOnTheRightWithTheFocusOnTheFirst) {
     }
     wxButton* last = box->GetButton(c.buttons.back());
     EXPECT_GE(last->GetRect().GetRight(), box->GetClientSize().x - 10) << "the buttons do not sit on the right";
-    EXPECT_EQ(FocusedChild(box), box->GetButton(c.buttons.front()));
+    // The toolkit hands the focus to the first button once the box is realised.
+    wxWindow* first = box->GetButton(c.buttons.front());
+    EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(box) == first; }, v7test::kWindowStateMs));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(box, ScreenshotPath(std::string("message_box_") + c.name)));
 }
 
@@ -157,21 +158,30 @@ TEST_F(MessageBox, ModalClosedByTheCloseBoxReturnsZero) {
 }
 
 TEST_F(MessageBox, ModalAnswersItselfAfterTheCountdownShowingEachSecond) {
+    // The countdown ticks once a second; the test stops its timer and gives
+    // the ticks itself, each after the title it left was seen, so the ten
+    // seconds take as long as the loop needs to show them.
     std::vector<wxString> titles;
+    int interval = 0;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         wxFakeDialog* box = wxFakeDialog::GetCurrent();
-        if (box && (titles.empty() || titles.back() != box->GetLabel())) titles.push_back(box->GetLabel());
+        HxAutoCloseTimer* countdown = box ? box->GetAutoCloseTimer() : nullptr;
+        if (!countdown || countdown->IsFinished()) return;
+        if (titles.empty()) {
+            interval = countdown->GetInterval();
+            countdown->Stop();
+        }
+        titles.push_back(box->GetLabel());
+        countdown->Notify();
     });
     watch.Start(20);
-    const auto start = std::chrono::steady_clock::now();
     const int result =
         ShowFlyMessageBoxModal(true, 10, ID_FLY_YES, nullptr, "Another instance runs. End it?", "Question",
                                wxYES | wxNO);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     watch.Stop();
     EXPECT_EQ(result, ID_FLY_YES);
-    EXPECT_GE(elapsed, std::chrono::seconds(9));
+    EXPECT_EQ(interval, 1000);
     std::vector<wxString> expected;
     for (int n = 10; n >= 1; --n) expected.push_back(wxString::Format(wxString::FromUTF8("Question(%d秒后自动终止)"), n));
     EXPECT_EQ(titles, expected);
@@ -197,7 +207,9 @@ TEST_F(MessageBox, ThePresenterQuestionOffersYesNoAndTheCheckBox) {
     EXPECT_TRUE(question->IsShown());
     EXPECT_FALSE(parent->IsEnabled());
     EXPECT_NE(dynamic_cast<wxCheckBox*>(question->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN)), nullptr);
-    EXPECT_EQ(FocusedChild(question), question->FindWindow(ID_FLY_YES));
+    wxWindow* yes = question->FindWindow(ID_FLY_YES);
+    ASSERT_NE(yes, nullptr);
+    EXPECT_TRUE(RunEventsUntil([&] { return FocusedChild(question) == yes; }, v7test::kWindowStateMs));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(question, ScreenshotPath("presenter_question")));
     wxCommandEvent click(wxEVT_BUTTON, ID_FLY_YES);
     question->FindWindow(ID_FLY_YES)->GetEventHandler()->ProcessEvent(click);

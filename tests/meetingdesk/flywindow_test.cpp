@@ -125,10 +125,15 @@ TEST_F(FlyWindow, HideAfterOnAHiddenWindowStartsNothing) {
 
 TEST_F(FlyWindow, ASecondHideAfterRestartsTheDelay) {
     m_window->Show(true);
-    m_window->HideAfter(2000);
-    RunEvents(100);
+    m_window->HideAfter(100);
+    // A timer of twice the first delay, started after it: once it has fired,
+    // the first delay is over however slowly the loop ran.
+    wxTimer pastTheFirst;
+    bool past = false;
+    pastTheFirst.Bind(wxEVT_TIMER, [&past](wxTimerEvent&) { past = true; });
+    pastTheFirst.StartOnce(200);
     m_window->HideAfter(60000);
-    RunEvents(2500);  // past the first delay, far from the second
+    ASSERT_TRUE(RunEventsUntil([&] { return past; }, v7test::kWindowStateMs));
     EXPECT_TRUE(m_window->IsShown());
     EXPECT_TRUE(m_window->IsHideTimerRunning());
 }
@@ -151,8 +156,8 @@ TEST_F(FlyWindow, SetTopMostKeepsPositionAndSize) {
     RunEvents(50);
     EXPECT_TRUE(m_window->SetTopMost(false));
     EXPECT_EQ(m_window->GetWindowStyleFlag() & wxSTAY_ON_TOP, 0);
-    RunEvents(100);
-    EXPECT_EQ(m_window->GetScreenRect(), before);
+    // The window's place as the X server reports it back.
+    EXPECT_TRUE(RunEventsUntil([&] { return m_window->GetScreenRect() == before; }, v7test::kWindowStateMs));
 }
 
 // ---------------------------------------------------------------------------

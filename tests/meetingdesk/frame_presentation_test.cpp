@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/intl.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,6 +29,10 @@ using frame_test::RecordingFrameView;
 
 class FramePresentationTest : public popup_test::PopupTest {};
 
+// The delayed starts count seconds of this length here: their order and
+// number are what the cases look at, not a real second each.
+constexpr int kSecondMs = 100;
+
 TEST_F(FramePresentationTest, NoDelayStartsNothing) {
     RecordingFrameView view;
     FramePresentation presentation;
@@ -44,12 +49,15 @@ TEST_F(FramePresentationTest, DelayedStartFiresOnceAfterItsSeconds) {
     RecordingFrameView view;
     FramePresentation presentation;
     presentation.Init(&view);
+    presentation.SetDelaySecond(kSecondMs);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(presentation.StartOprDelayed(3, 9));
     EXPECT_EQ(presentation.GetPendingStartCount(), 1u);
-    popup_test::RunEvents(1500);
-    EXPECT_TRUE(view.m_starts.empty()) << "fired before its three seconds";
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !view.m_starts.empty(); }, 10000));
-    popup_test::RunEvents(3500);
+    // A timer never fires early, however busy the machine.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3 * kSecondMs))
+        << "fired before its three seconds";
+    popup_test::RunEvents(kSecondMs * 7 / 2);
     EXPECT_EQ(view.m_starts, std::vector<int>{9});
     EXPECT_EQ(presentation.GetPendingStartCount(), 0u);
 }
@@ -61,6 +69,7 @@ TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
     {
         FramePresentation detached;
         detached.Init(&view);
+        detached.SetDelaySecond(kSecondMs);
         detached.StartOprDelayed(1, 1);
         detached.StartOprDelayed(1, 2);
         detached.Detach(0);
@@ -69,10 +78,11 @@ TEST_F(FramePresentationTest, PendingStartsStopWithDetachAndDestruction) {
     {
         auto destroyed = std::make_unique<FramePresentation>();
         destroyed->Init(&view);
+        destroyed->SetDelaySecond(kSecondMs);
         destroyed->StartOprDelayed(1, 3);
         destroyed.reset();
     }
-    popup_test::RunEvents(2500);
+    popup_test::RunEvents(kSecondMs * 5 / 2);
     EXPECT_TRUE(view.m_starts.empty());
 }
 

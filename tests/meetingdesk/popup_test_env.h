@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "wx_test_app.h"
+
 namespace popup_test {
 
 // Conditions and messages of the assertions raised since the last Take().

@@ -183,7 +183,6 @@ TEST_F(SessionLog, ScreenshotWithLinesOfEveryType) {
     for (int type : {0, 1, 2, 3, 4}) SessionInfoAddLine(wxString::Format("A line of type %d", type), type);
     m_pWindow->AddAttendance("Ann", "Enter");
     m_pWindow->Show(true);
-    RunEvents(100);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pWindow, ScreenshotPath("session_log")));
 }
 

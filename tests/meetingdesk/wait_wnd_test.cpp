@@ -74,8 +74,8 @@ TEST_F(WaitWindow, OnlyOneWaitWindowIsMade) {
 
 TEST_F(WaitWindow, Screenshot) {
     WaitWndBegin("Connecting to the conference...", false, 0);
-    RunEvents(200);
-    EXPECT_EQ(m_wait->GetClientSize(), wxSize(300, 100));
+    EXPECT_TRUE(RunEventsUntil([&] { return m_wait->GetClientSize() == wxSize(300, 100); }, v7test::kWindowStateMs))
+        << m_wait->GetClientSize().x << " x " << m_wait->GetClientSize().y;
     wxWindow* text = nullptr;
     for (wxWindow* child : m_wait->GetChildren().front()->GetChildren()) {
         if (dynamic_cast<wxStaticText*>(child)) text = child;
@@ -107,11 +107,12 @@ protected:
 
 TEST_F(AttachWindow, AttachLendsTheWindowFullScreenOnceAndNullGivesItBack) {
     EXPECT_TRUE(m_attach->Attach(m_panel));
-    RunEvents(100);
     EXPECT_EQ(m_panel->GetParent(), m_attach);
     EXPECT_TRUE(m_panel->IsShown());
     EXPECT_TRUE(m_attach->IsFullScreen());
-    EXPECT_EQ(m_panel->GetSize(), m_attach->GetClientSize());
+    // The full-screen size comes back from the X server a moment later.
+    EXPECT_TRUE(RunEventsUntil([&] { return m_panel->GetSize() == m_attach->GetClientSize(); },
+                               v7test::kWindowStateMs));
 
     EXPECT_FALSE(m_attach->Attach(m_panel));
     EXPECT_EQ(m_attach->GetAttached(), m_panel);

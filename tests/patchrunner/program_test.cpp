@@ -105,18 +105,12 @@ protected:
         m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
-    // The shown box titled "patchrunner" (the toolkit's hidden leader window
-    // has the title too, and is never activated): its id, or empty.
-    std::string Box() const {
-        const std::string found = m_screen.Run("xdotool search --onlyvisible --name '^patchrunner$'");
-        return found.substr(0, found.find('\n'));
-    }
-    // Waits for the box showing, takes its picture and presses OK.
+    // Waits for the box titled "patchrunner" showing and given the keyboard,
+    // takes its picture and presses OK.
     bool Answer(const std::string& picture) {
         std::string window;
-        if (!WaitFor([&] { return !(window = Box()).empty(); }, kWindowMs)) return false;
-        // Time to draw the box for its picture, which is for a person to look at.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs)) return false;
+        EXPECT_TRUE(WaitFor([&] { return m_screen.IsActive(window); }, kWindowMs)) << "the box never took the keyboard";
         EXPECT_TRUE(m_screen.Screenshot(Artifact(picture)));
         m_screen.Key(window, "Return");
         return WaitFor([&] { return Box() != window; }, kWindowMs);

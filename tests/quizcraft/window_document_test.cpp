@@ -318,18 +318,13 @@ TEST_F(Document, SavesScreenshotsWithTheSamplePoll) {
     Start({wxString(v7test::SourceDir() + "/samples/sample.pol")});
     ASSERT_EQ(ListRows(m_frame), 3);
     m_frame->Raise();
-    // Long enough for the toolkit's state animations to end.
-    auto settleAndPaint = [] {
-        for (int i = 0; i < 20; ++i) {
-            Settle();
-            wxMilliSleep(25);
-        }
-    };
-    settleAndPaint();
+    // The toolkit draws without state animations here, and the picture waits
+    // until the window is laid out.
+    Settle();
     const wxString first = SaveScreenshot(m_frame, "main-window-sample");
     ClickRow(m_frame, 1);
     Type(m_frame, ID_QUESTION_TEXT, "");
-    settleAndPaint();
+    Settle();
     const wxString second = SaveScreenshot(m_frame, "main-window-hint");
     EXPECT_TRUE(wxFileName::FileExists(first));
     EXPECT_TRUE(wxFileName::FileExists(second));

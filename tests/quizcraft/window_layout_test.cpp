@@ -10,6 +10,7 @@
 #include <wx/toolbar.h>
 #include <wx/translation.h>
 #include "test_paths.h"
+#include "wx_test_app.h"
 
 namespace {
 
@@ -111,9 +112,10 @@ TEST_F(WindowLayout, OpensWithTitleMenusToolsAndControls) {
     EXPECT_EQ(ControlText(m_frame, ID_SINGLE_ANSWER), "Single Answer");
     EXPECT_EQ(ControlText(m_frame, ID_IDENTIFY_RESPONDENT), "Identify Respondent");
 
+    // Back from maximised, as the window manager (when there is one) answers.
     m_frame->Maximize(false);
-    Settle();
-    EXPECT_EQ(m_frame->GetSize(), wxSize(800, 700));
+    EXPECT_TRUE(v7test::RunUntil([&] { return m_frame->GetSize() == wxSize(800, 700); }))
+        << m_frame->GetSize().x << " x " << m_frame->GetSize().y;
 }
 
 TEST_F(WindowLayout, StartsWithEverythingButOpenNewExitAndAboutDisabled) {

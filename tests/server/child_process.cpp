@@ -78,6 +78,14 @@ void ChildProcess::Stop() {
     }
 }
 
+bool ChildProcess::Ended(int& status) {
+    if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+    // Reaped here: the launcher lets go of the child's group with it.
+    v7test::ChildReaped(m_pid);
+    m_pid = -1;
+    return true;
+}
+
 int PickFreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;

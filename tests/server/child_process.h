@@ -28,6 +28,9 @@ public:
     [[nodiscard]] bool ReadLine(std::string& line, int timeoutMs);
     // Ends the child: SIGTERM, then SIGKILL after a short wait.
     void Stop();
+    // True once the child has ended by itself, with its wait status; the
+    // child is reaped then, and Stop no longer signals its process group.
+    [[nodiscard]] bool Ended(int& status);
     bool Running() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 

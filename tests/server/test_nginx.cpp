@@ -36,37 +36,48 @@ void ForEachLine(const std::string& text, Fn fn) {
 }  // namespace
 
 bool NginxServer::Start(const std::string& root, const std::string& limitRate) {
+    m_strRoot = root;
     return StartOnFreePort("nginx", "nginx-light", "error.log", [&](const std::string& program, int port) {
         const std::string dir = m_dir.Path();
-        std::ostringstream conf;
-        // As root its worker would otherwise run as nobody, who cannot read
-        // the tests' private folders.
-        if (::geteuid() == 0) conf << "user root;\n";
-        conf << "daemon off;\n"
-             << "master_process off;\n"
-             << "worker_processes 1;\n"
-             << "pid " << dir << "/nginx.pid;\n"
-             << "error_log " << dir << "/error.log;\n"
-             << "events { worker_connections 512; }\n"
-             << "http {\n"
-             << "  log_format v7 '$uri $status $body_bytes_sent $msec $request_time';\n"
-             << "  access_log " << dir << "/access.log v7;\n"
-             << "  client_body_temp_path " << dir << "/body;\n"
-             << "  proxy_temp_path " << dir << "/proxy;\n"
-             << "  fastcgi_temp_path " << dir << "/fastcgi;\n"
-             << "  uwsgi_temp_path " << dir << "/uwsgi;\n"
-             << "  scgi_temp_path " << dir << "/scgi;\n"
-             << "  sendfile on;\n"
-             << "  open_file_cache off;\n"
-             << "  server {\n"
-             << "    listen 127.0.0.1:" << port << ";\n"
-             << "    root " << root << ";\n";
-        if (!limitRate.empty()) conf << "    limit_rate " << limitRate << ";\n";
-        conf << "  }\n"
-             << "}\n";
-        m_strConf = m_dir.Write("nginx.conf", conf.str());
-        return std::vector<std::string>{program, "-p", dir, "-c", m_strConf, "-e", dir + "/error.log"};
+        return std::vector<std::string>{program, "-p", dir, "-c", WriteConf(port, limitRate), "-e", dir + "/error.log"};
     });
+}
+
+std::string NginxServer::WriteConf(int port, const std::string& limitRate) {
+    const std::string dir = m_dir.Path();
+    std::ostringstream conf;
+    // As root its worker would otherwise run as nobody, who cannot read
+    // the tests' private folders.
+    if (::geteuid() == 0) conf << "user root;\n";
+    conf << "daemon off;\n"
+         << "master_process off;\n"
+         << "worker_processes 1;\n"
+         << "pid " << dir << "/nginx.pid;\n"
+         << "error_log " << dir << "/error.log;\n"
+         << "events { worker_connections 512; }\n"
+         << "http {\n"
+         << "  log_format v7 '$uri $status $body_bytes_sent $msec $request_time';\n"
+         << "  access_log " << dir << "/access.log v7;\n"
+         << "  client_body_temp_path " << dir << "/body;\n"
+         << "  proxy_temp_path " << dir << "/proxy;\n"
+         << "  fastcgi_temp_path " << dir << "/fastcgi;\n"
+         << "  uwsgi_temp_path " << dir << "/uwsgi;\n"
+         << "  scgi_temp_path " << dir << "/scgi;\n"
+         << "  sendfile on;\n"
+         << "  open_file_cache off;\n"
+         << "  server {\n"
+         << "    listen 127.0.0.1:" << port << ";\n"
+         << "    root " << m_strRoot << ";\n";
+    if (!limitRate.empty()) conf << "    limit_rate " << limitRate << ";\n";
+    conf << "  }\n"
+         << "}\n";
+    m_strConf = m_dir.Write("nginx.conf", conf.str());
+    return m_strConf;
+}
+
+bool NginxServer::Restart(const std::string& limitRate) {
+    WriteConf(m_nPort, limitRate);
+    return Restart();
 }
 
 bool NginxServer::Restart() {

@@ -17,6 +17,8 @@ public:
     // Ends the server, dropping every connection, and starts it again on the
     // same port.
     [[nodiscard]] bool Restart();
+    // The same, with `limitRate` in place of the rate it had (empty: none).
+    [[nodiscard]] bool Restart(const std::string& limitRate);
     std::string Url(const std::string& path) const { return "http://" + Address() + path; }
     // Body bytes sent for requests of `path` (query left out), from the access
     // log. Connections still open are counted once nginx has closed them.
@@ -29,6 +31,10 @@ public:
     std::string LogText() const;
 
 private:
+    // Writes the configuration for the port and rate; its path.
+    std::string WriteConf(int port, const std::string& limitRate);
+
+    std::string m_strRoot;
     std::string m_strConf;
 };
 

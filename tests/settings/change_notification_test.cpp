@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,16 +35,6 @@ namespace {
 
 // Far above the one-second wait step: only a lost notification runs out.
 constexpr int kNoticeLimitMs = 20000;
-
-// Runs the events until `done` holds or the limit passes; whether it held.
-bool RunEventsUntil(const std::function<bool()>& done, int limitMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        RunEvents(20);
-    }
-    return true;
-}
 
 class ChangeNotification : public SettingsFoldersTest {
 protected:
@@ -157,14 +146,14 @@ TEST_F(ChangeNotification, AHeadlessRunInAnotherProcessRefreshesTheOpenDialog) {
     EXPECT_FALSE(AutoStartBox()->GetValue()) << "the entry alone tells the dialog nothing";
 
     EXPECT_EQ(RunHeadless(), 255);
-    EXPECT_TRUE(RunEventsUntil([this] { return AutoStartBox()->GetValue(); }, kNoticeLimitMs));
+    EXPECT_TRUE(RunUntil([this] { return AutoStartBox()->GetValue(); }, kNoticeLimitMs));
 }
 
 TEST_F(ChangeNotification, ApplyRefreshesTheDialogsOwnBox) {
     Start("-t");
     WriteAutoStartEntry();
     ClickApply();
-    EXPECT_TRUE(RunEventsUntil([this] { return AutoStartBox()->GetValue(); }, kNoticeLimitMs));
+    EXPECT_TRUE(RunUntil([this] { return AutoStartBox()->GetValue(); }, kNoticeLimitMs));
     EXPECT_GE(m_nNotices, 1);
 }
 
@@ -173,7 +162,7 @@ TEST_F(ChangeNotification, WithTheSchedulerTheNoticeChangesNothing) {
     EXPECT_FALSE(AutoStartBox()->GetValue());
     WriteAutoStartEntry();
     ClickApply();
-    EXPECT_TRUE(RunEventsUntil([this] { return m_nNotices >= 1; }, kNoticeLimitMs));
+    EXPECT_TRUE(RunUntil([this] { return m_nNotices >= 1; }, kNoticeLimitMs));
     EXPECT_FALSE(AutoStartBox()->GetValue());
 }
 

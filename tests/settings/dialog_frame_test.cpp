@@ -168,7 +168,6 @@ TEST_F(DialogFrame, ListsThePagesOfEachModeInOrderAndHidesTheOthers) {
             }
         }
         dialog.Show();
-        RunEvents(300);
         const std::string dir = v7test::ScreenshotDir();
         wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-mode-" + row.szName + ".png"));

@@ -98,10 +98,6 @@ protected:
         button->GetEventHandler()->ProcessEvent(event);
     }
     int Sent() const { return s_server->Count(kEnvelopePath); }
-    int FocusId() const {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus ? focus->GetId() : -1;
-    }
     std::string Schedule(const char* group, const char* key) const {
         return Crudini(m_where.ScheduleIni(), group, key);
     }
@@ -144,7 +140,7 @@ TEST_F(LumoraIdTest, AMissingFieldIsAskedForAndNothingIsSent) {
         ASSERT_FALSE(m_prompts.m_shown.empty());
         EXPECT_EQ(m_prompts.m_shown.back().strText, c.szMessage);
         EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-        EXPECT_EQ(FocusId(), c.nFocus);
+        EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
     }
     EXPECT_EQ(Sent(), 0);
 }
@@ -156,7 +152,7 @@ TEST_F(LumoraIdTest, AnUnknownIdIsToldAndChangesNothing) {
     ASSERT_FALSE(m_prompts.m_shown.empty());
     EXPECT_EQ(m_prompts.m_shown.back().strText, "Lumora Id room-8 does not exist.");
     EXPECT_EQ(m_prompts.m_shown.back().strCaption, "Scheduled recording");
-    EXPECT_EQ(FocusId(), kIdServerLumoraId);
+    EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdServerLumoraId))) << "the focus is on " << FocusId();
     EXPECT_GE(Sent(), 1);
     EXPECT_EQ(ReadFile(m_where.ScheduleIni()), before);
 }

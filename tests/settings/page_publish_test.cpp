@@ -130,7 +130,6 @@ protected:
     void Snapshot(const std::string& name) {
         m_pDialog->Show();
         m_pDialog->ShowPage(kPagePublish);
-        RunEvents(300);
         const std::string dir = v7test::ScreenshotDir();
         wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pDialog.get(), dir + "/" + name));

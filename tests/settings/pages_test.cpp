@@ -183,7 +183,6 @@ TEST_F(SettingsPages, ShowTheShippedDefaultsWithTheirControls) {
     for (const auto& [kind, name] : {std::pair{kPageConference, "conference"}, {kPageSlide, "slide"},
                                      {kPageUploader, "uploader"}}) {
         dialog.ShowPage(kind);
-        RunEvents(300);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
     }
 }
@@ -323,8 +322,7 @@ TEST_P(PageCheck, TellsTheFirstBadFieldOnItsOwnPage) {
     EXPECT_EQ(m_prompts.m_shown[0].icon, MessageIcon::kExclamation);
     // The page is in front before the box shows.
     EXPECT_EQ(m_prompts.m_pages[0], dialog.GetPagePosition(kind));
-    RunEvents(50);
-    EXPECT_EQ(wxWindow::FindFocus(), Field(id));
+    EXPECT_TRUE(FocusComesTo(Field(id)));
     long from = 0, to = 0;
     Field(id)->GetSelection(&from, &to);
     if (c.bSelects) {

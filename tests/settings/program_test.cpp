@@ -11,14 +11,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "settings_test_support.h"
@@ -38,6 +36,8 @@ namespace {
 // same time would not stay with them.
 v7test::XScreen* g_pScreen = nullptr;
 std::string g_strScreenError;
+// How long a window of the program may take to show and take the keyboard.
+constexpr int kWindowMs = 30000;
 
 // The close box of a window: what a window manager sends when it is clicked.
 bool SendCloseBox(unsigned long window) {
@@ -118,22 +118,21 @@ protected:
         return run;
     }
     // A shown window of that exact title (any shown window of the program for
-    // an empty title), waited for while the program runs.
+    // an empty title), waited for while the program runs, once the window
+    // manager has given it the keyboard.
     std::string WaitForWindow(ProgramRun& run, const std::string& title) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const std::string search = title.empty() ? "--pid " + std::to_string(run.Pid())
                                                  : "--name '^" + title + "$'";
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string found = g_pScreen->Run("xdotool search --onlyvisible " + search);
-            if (!found.empty()) {
-                // Let it finish drawing and take the keyboard.
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                return found.substr(0, found.find('\n'));
-            }
-            if (run.Wait(0)) return std::string();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return std::string();
+        std::string window;
+        const bool shown = v7test::WaitFor(
+            [&] {
+                const std::string found = g_pScreen->Run("xdotool search --onlyvisible " + search);
+                window = found.substr(0, found.find('\n'));
+                return !window.empty() || run.Wait(0);
+            },
+            kWindowMs);
+        if (!shown || window.empty()) return std::string();
+        return v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs) ? window : std::string();
     }
     void Keys(const std::string& window, const std::string& keys) {
         g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
@@ -217,13 +216,7 @@ TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
     EXPECT_FALSE(first->Wait(0));
     // The first is shown again and active.
-    bool raised = false;
-    for (int i = 0; i < 100 && !raised; ++i) {
-        const std::string active = g_pScreen->Run("xdotool getactivewindow");
-        raised = active.substr(0, active.find('\n')) == window;
-        if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(raised);
+    EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     EXPECT_FALSE(g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty());
     Keys(window, "Escape");
     EXPECT_EQ(first->Wait(20000), v7::settings::kExitStatusCancel);

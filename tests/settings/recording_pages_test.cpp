@@ -140,10 +140,6 @@ protected:
     }
     // The last box shown, or an empty text.
     std::string LastBox() const { return m_prompts.m_shown.empty() ? std::string() : m_prompts.m_shown.back().strText; }
-    int FocusId() const {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus ? focus->GetId() : -1;
-    }
     std::string General(const char* group, const char* key) const { return Crudini(m_where.GeneralIni(), group, key); }
     std::string Schedule(const char* group, const char* key) const {
         return Crudini(m_where.ScheduleIni(), group, key);
@@ -255,7 +251,7 @@ TEST_F(RecordingPages, GeneralIndexIntervalMustBeAWholeNumberOfAtLeastOne) {
             EXPECT_EQ(LastBox(), "Video index interval is invalid");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageGeneral));
-            EXPECT_EQ(FocusId(), kIdGeneralIndexInterval);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdGeneralIndexInterval))) << "the focus is on " << FocusId();
             EXPECT_EQ(General("Options", "IndexInterval"), "5");
         }
         m_pDialog.reset();
@@ -297,7 +293,7 @@ TEST_F(RecordingPages, GeneralChecksTheWatermarkFileBeforeItsWidthAndOpacity) {
         } else {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), c.szMessage);
-            EXPECT_EQ(FocusId(), c.nFocus);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -482,7 +478,7 @@ TEST_F(RecordingPages, OneTouchDiskSpaceMustBeAboveZero) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(LastBox(), "Show warning when disk space less than must be large than 0");
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
-            EXPECT_EQ(FocusId(), kIdOneTouchDiskSpace);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(kIdOneTouchDiskSpace))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -610,7 +606,7 @@ TEST_F(RecordingPages, ScheduleChecksTheIntervalsAndTheDiskLimit) {
             EXPECT_EQ(LastBox(), c.szMessage);
             EXPECT_EQ(m_prompts.m_shown.back().icon, MessageIcon::kExclamation);
             EXPECT_EQ(m_prompts.m_pages.back(), dialog.GetPagePosition(kPageSchedule));
-            EXPECT_EQ(FocusId(), c.nFocus);
+            EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(c.nFocus))) << "the focus is on " << FocusId();
         }
         m_pDialog.reset();
     }
@@ -646,7 +642,6 @@ TEST_F(RecordingPages, Screenshots) {
     for (const auto& [kind, name] :
          {std::pair{kPageGeneral, "general"}, {kPageOneTouch, "onetouch"}, {kPageSchedule, "schedule"}}) {
         dialog.ShowPage(kind);
-        RunEvents(300);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
     }
 }

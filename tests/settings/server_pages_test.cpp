@@ -346,11 +346,8 @@ TEST_F(ServerPages, TheTestAsksForTheRequiredFieldsInOrder) {
         ASSERT_EQ(m_prompts.m_shown.size(), 1u);
         EXPECT_EQ(m_prompts.m_shown[0].strText, std::string("Please enter ") + step.word + ".");
         EXPECT_EQ(m_prompts.m_shown[0].strCaption, "Login");
-        RunEvents(50);
-        wxWindow* focus = wxWindow::FindFocus();
         // The combo box's focus sits in its entry, a child of it.
-        EXPECT_TRUE(focus == m_pDialog->FindWindow(step.focus) ||
-                    (focus && focus->GetParent() == m_pDialog->FindWindow(step.focus)));
+        EXPECT_TRUE(FocusComesTo(m_pDialog->FindWindow(step.focus)));
     }
     EXPECT_EQ(s_server->Count(kPath), 0);
 }
@@ -366,8 +363,7 @@ TEST_F(ServerPages, LearningManagementLoginsRelabelHideAndSwitchThePasswordPageO
     EXPECT_FALSE(m_pDialog->FindWindow(kIdServerCompany)->GetPrevSibling()->IsShown());
     EXPECT_EQ(LabelBefore(kIdServerUser), "Username");
     EXPECT_EQ(Value(kIdServerUser), "");
-    RunEvents(50);
-    EXPECT_EQ(wxWindow::FindFocus(), Field(kIdServerUser));
+    EXPECT_TRUE(FocusComesTo(Field(kIdServerUser)));
     for (int id : {kIdPasswordCommit, kIdPasswordServer, kIdPasswordCompany, kIdPasswordUser, kIdPasswordOld,
                    kIdPasswordNew, kIdPasswordRepeat}) {
         EXPECT_FALSE(Enabled(id)) << id;
@@ -589,15 +585,13 @@ TEST_F(ServerPages, PasswordChecksRunInOrderAndNothingIsSentOnAMismatch) {
         ASSERT_EQ(m_prompts.m_shown.size(), 1u);
         EXPECT_EQ(m_prompts.m_shown[0].strText, std::string("Please enter ") + step.word + ".");
         EXPECT_EQ(m_prompts.m_shown[0].strCaption, "Change Password");
-        RunEvents(50);
-        EXPECT_EQ(wxWindow::FindFocus(), Field(step.focus));
+        EXPECT_TRUE(FocusComesTo(Field(step.focus)));
     }
     Fill(kIdPasswordRepeat, "secret");
     m_prompts.m_shown.clear();
     ClickButton(kIdPasswordCommit);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Passwords are not identical."});
-    RunEvents(50);
-    EXPECT_EQ(wxWindow::FindFocus(), Field(kIdPasswordNew));
+    EXPECT_TRUE(FocusComesTo(Field(kIdPasswordNew)));
     EXPECT_EQ(s_server->Count(kPath), 0);
 }
 
@@ -817,7 +811,6 @@ TEST_F(ServerPages, Screenshots) {
     for (const auto& [kind, name] :
          {std::pair{kPageServer, "server"}, {kPagePassword, "password"}, {kPageProxy, "proxy"}}) {
         dialog.ShowPage(kind);
-        RunEvents(300);
         EXPECT_TRUE(v7test::SaveWindowSnapshot(&dialog, dir + "/settings-page-" + name + ".png")) << name;
     }
 }

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "config/conf_record_config.h"
 #include "config/general_config.h"
@@ -77,7 +80,55 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// What crudini read from one content of a file: (section, key in lower case) to value.
+struct CrudiniView {
+    std::string strContent;
+    std::map<std::pair<std::string, std::string>, std::string> values;
+    bool bDefaults = false;  // the file has a DEFAULT section
+};
+
+// crudini's "lines" form of the whole file: "[ section ] key = value", or
+// "[ section ] key" for an empty value.
+CrudiniView ReadWithCrudini(const std::string& file, const std::string& content) {
+    CrudiniView view;
+    view.strContent = content;
+    std::istringstream lines(Shell("timeout 20 crudini --get --format=lines '" + file + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t close = line.find(" ] ");
+        if (line.rfind("[ ", 0) != 0 || close == std::string::npos) continue;
+        const std::string section = line.substr(2, close - 2);
+        const std::string rest = line.substr(close + 3);
+        const size_t equals = rest.find(" = ");
+        const std::string key = equals == std::string::npos ? rest : rest.substr(0, equals);
+        view.values[{section, Lower(key)}] = equals == std::string::npos ? std::string() : rest.substr(equals + 3);
+        view.bDefaults = view.bDefaults || section == "DEFAULT";
+    }
+    return view;
+}
+
+}  // namespace
+
 std::string Crudini(const std::string& file, const std::string& group, const std::string& key) {
+    static std::map<std::string, CrudiniView> views;
+    const std::string content = ReadFile(file);
+    auto known = views.find(file);
+    if (known == views.end() || known->second.strContent != content) {
+        known = views.insert_or_assign(file, ReadWithCrudini(file, content)).first;
+    }
+    const CrudiniView& view = known->second;
+    const auto found = view.values.find({group, Lower(key)});
+    if (found != view.values.end()) return found->second;
+    if (!view.bDefaults) return "<missing>";
+    // A DEFAULT section lends its keys to the sections that exist: crudini itself
+    // says which.
     const std::string out = Shell("timeout 20 crudini --get '" + file + "' '" + group + "' '" + key +
                                   "' 2>/dev/null || echo '<missing>'");
     return out.substr(0, out.find('\n'));

@@ -27,6 +27,8 @@ std::vector<std::string> ListFolder(const std::string& path);
 // What a shell command prints on its standard output.
 std::string Shell(const std::string& command);
 // A value as crudini reads it from the file; "<missing>" when the key is not there.
+// crudini reads the whole file once for each content it has had, and answers as
+// its --get does: sections by their exact name, keys in any case.
 std::string Crudini(const std::string& file, const std::string& group, const std::string& key);
 // A toolkit text as UTF-8.
 std::string Text(const wxString& text);

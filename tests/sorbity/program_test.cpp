@@ -20,9 +20,25 @@ constexpr int kChangeMs = 20000;  // the window manager's answer to a key
 
 class ViewerProgram : public ::testing::Test {
 protected:
+    // One screen for the suite: each case ends the windows it opened, and the
+    // next waits until the window manager has let them go.
+    static void SetUpTestSuite() {
+        s_screen = new v7test::XScreen();
+        if (!s_screen->Start(s_strScreenError)) {
+            delete s_screen;
+            s_screen = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_screen;
+        s_screen = nullptr;
+    }
+
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(m_screen.Start(error)) << error;
+        ASSERT_NE(s_screen, nullptr) << s_strScreenError;
+        m_screen = s_screen;
+        ASSERT_TRUE(WaitFor([this] { return m_screen->Stacking().empty(); }, kChangeMs))
+            << "windows of an earlier case are still shown";
         ASSERT_FALSE(m_folder.Path().empty());
         m_strTrace = m_folder.Path() + "/trace.txt";
     }
@@ -42,52 +58,61 @@ protected:
     // itself `documentTitle`; the window's id.
     std::string Show(const std::string& program, const std::vector<std::string>& args, const std::string& windowTitle,
                      const std::string& documentTitle, const std::string& cwd = {}) {
+        // A window of a viewer ended just before may still be listed, under the same title.
+        EXPECT_TRUE(WaitFor([this] { return m_screen->Stacking().empty(); }, kChangeMs))
+            << "the window of the viewer before is still shown";
         std::error_code ec;
         std::filesystem::remove(m_strTrace, ec);
         std::string error;
-        EXPECT_TRUE(m_viewer.Start(m_screen.Display(), program, args, cwd, m_strTrace, error)) << error;
+        EXPECT_TRUE(m_viewer.Start(m_screen->Display(), program, args, cwd, m_strTrace, error)) << error;
         EXPECT_TRUE(WaitForTraceLine(m_strTrace, "Sorbity: loaded file://", kStartMs) &&
                     WaitForTraceLine(m_strTrace, "Sorbity: page titled \"" + documentTitle + "\"", kChangeMs))
             << "the page \"" << documentTitle << "\" was not loaded; the viewer said:\n"
             << v7test::ReadFileText(m_strTrace);
         std::string window;
-        EXPECT_TRUE(WaitFor([&] { return !(window = m_screen.FindWindow(windowTitle)).empty(); }, kStartMs))
+        EXPECT_TRUE(WaitFor([&] { return !(window = m_screen->FindWindow(windowTitle)).empty(); }, kStartMs))
             << "no window titled \"" << windowTitle << "\"";
         return window;
     }
 
     bool WaitForState(const std::string& window, const std::string& atom, bool present) {
-        return WaitFor([&] { return (m_screen.State(window).find(atom) != std::string::npos) == present; },
+        return WaitFor([&] { return (m_screen->State(window).find(atom) != std::string::npos) == present; },
                        kChangeMs);
     }
     bool WaitForGeometry(const std::string& window, const WindowGeometry& wanted) {
         WindowGeometry now;
         return WaitFor(
             [&] {
-                return m_screen.Geometry(window, now) && now.x == wanted.x && now.y == wanted.y &&
+                return m_screen->Geometry(window, now) && now.x == wanted.x && now.y == wanted.y &&
                        now.width == wanted.width && now.height == wanted.height;
             },
             kChangeMs);
     }
     // Maximised with its caption and border: the whole width, below the caption.
     void ExpectMaximisedWithCaption(const std::string& window, WindowGeometry& geometry) {
-        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << m_screen.State(window);
-        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false)) << m_screen.State(window);
-        EXPECT_TRUE(WaitFor([&] { return m_screen.Geometry(window, geometry) && geometry.y > 0; }, kChangeMs));
-        EXPECT_EQ(geometry.width, m_screen.Width());
-        EXPECT_LT(geometry.height, m_screen.Height());
+        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << m_screen->State(window);
+        ASSERT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", false)) << m_screen->State(window);
+        // The window manager moves and sizes the window after it has set the state.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return m_screen->Geometry(window, geometry) && geometry.y > 0 &&
+                       geometry.width == m_screen->Width() && geometry.height < m_screen->Height();
+            },
+            kChangeMs));
+        EXPECT_EQ(geometry.width, m_screen->Width());
+        EXPECT_LT(geometry.height, m_screen->Height());
         EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height - 4))
             << "the page does not fill the window";
-        EXPECT_NE(m_screen.ColourAt(m_screen.Width() / 2, geometry.y / 2), kPageColour) << "no caption";
+        EXPECT_NE(m_screen->ColourAt(m_screen->Width() / 2, geometry.y / 2), kPageColour) << "no caption";
     }
     bool ShowsPageAt(int x, int y) {
-        return WaitFor([&] { return m_screen.ColourAt(x, y) == kPageColour; }, kChangeMs);
+        return WaitFor([&] { return m_screen->ColourAt(x, y) == kPageColour; }, kChangeMs);
     }
     void ExpectFullScreen(const std::string& window) {
-        EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true)) << m_screen.State(window);
-        EXPECT_TRUE(WaitForGeometry(window, {0, 0, m_screen.Width(), m_screen.Height()}))
+        EXPECT_TRUE(WaitForState(window, "_NET_WM_STATE_FULLSCREEN", true)) << m_screen->State(window);
+        EXPECT_TRUE(WaitForGeometry(window, {0, 0, m_screen->Width(), m_screen->Height()}))
             << "the window does not cover the screen without a caption";
-        EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(m_screen.Width() - 3, m_screen.Height() - 3))
+        EXPECT_TRUE(ShowsPageAt(2, 2) && ShowsPageAt(m_screen->Width() - 3, m_screen->Height() - 3))
             << "the page does not fill the screen";
     }
     std::string Artifact(const std::string& name) const {
@@ -95,7 +120,9 @@ protected:
         return v7test::ArtifactDir("sorbity") + "/" + name;
     }
 
-    v7test::XScreen m_screen;
+    static inline v7test::XScreen* s_screen = nullptr;
+    static inline std::string s_strScreenError;
+    v7test::XScreen* m_screen = nullptr;
     v7test::TempDir m_folder;
     ViewerProcess m_viewer;
     std::string m_strTrace;
@@ -110,8 +137,8 @@ TEST_F(ViewerProgram, CopyNamedAfterThePageShowsItMaximised) {
         WindowGeometry geometry;
         ExpectMaximisedWithCaption(window, geometry);
         // On the taskbar, with the program's own 32 x 32 icon.
-        EXPECT_EQ(m_screen.State(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
-        EXPECT_NE(m_screen.Run("xprop -id " + window + " _NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        EXPECT_EQ(m_screen->State(window).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+        EXPECT_NE(m_screen->Run("xprop -id " + window + " _NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
             << "no icon";
         m_viewer.Kill();
     }
@@ -152,7 +179,7 @@ TEST_F(ViewerProgram, EndsAtOnceWithoutWindowWhenThereIsNoPage) {
     for (const auto& args : cases) {
         // Without a display as well: the page is decided before the toolkit
         // starts, so all that the program does first is load its libraries.
-        for (const std::string& display : {m_screen.Display(), std::string()}) {
+        for (const std::string& display : {m_screen->Display(), std::string()}) {
             SCOPED_TRACE((args.empty() ? "no argument" : args.front()) + " on display \"" + display + "\"");
             std::error_code ec;
             std::filesystem::remove(m_strTrace, ec);
@@ -168,7 +195,7 @@ TEST_F(ViewerProgram, EndsAtOnceWithoutWindowWhenThereIsNoPage) {
             const std::string said = v7test::ReadFileText(m_strTrace);
             EXPECT_NE(said.find("no page to show"), std::string::npos) << said;
             EXPECT_EQ(said.find("GTK"), std::string::npos) << said;
-            EXPECT_TRUE(m_screen.Stacking().empty()) << "a window was shown";
+            EXPECT_TRUE(m_screen->Stacking().empty()) << "a window was shown";
         }
     }
 }
@@ -179,36 +206,36 @@ TEST_F(ViewerProgram, F11AndEscapeSwitchFullScreenAndBack) {
     ASSERT_FALSE(window.empty());
     WindowGeometry normal;
     ExpectMaximisedWithCaption(window, normal);
-    EXPECT_TRUE(m_screen.Screenshot(Artifact("before-f11.png")));
+    EXPECT_TRUE(m_screen->Screenshot(Artifact("before-f11.png")));
 
     // Escape outside full screen changes nothing: had it closed the window or
     // switched, the F11 after it would not end in full screen.
-    m_screen.Key(window, "Escape");
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "Escape");
+    m_screen->Key(window, "F11");
     ExpectFullScreen(window);
     EXPECT_TRUE(m_viewer.Running());
-    EXPECT_TRUE(m_screen.Screenshot(Artifact("after-f11.png")));
+    EXPECT_TRUE(m_screen->Screenshot(Artifact("after-f11.png")));
 
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "F11");
     WindowGeometry back;
     ExpectMaximisedWithCaption(window, back);
     EXPECT_TRUE(WaitForGeometry(window, normal)) << "not the placement saved on entering";
 
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "F11");
     ExpectFullScreen(window);
-    m_screen.Key(window, "Escape");
+    m_screen->Key(window, "Escape");
     ExpectMaximisedWithCaption(window, back);
     EXPECT_TRUE(WaitForGeometry(window, normal));
 
     // A further Escape does nothing: the next F11 enters full screen again.
-    m_screen.Key(window, "Escape");
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "Escape");
+    m_screen->Key(window, "F11");
     ExpectFullScreen(window);
-    m_screen.Key(window, "Escape");
+    m_screen->Key(window, "Escape");
     ExpectMaximisedWithCaption(window, back);
 
     // Closing the window ends the program.
-    m_screen.Key(window, "alt+F4");
+    m_screen->Key(window, "alt+F4");
     int status = 0;
     ASSERT_TRUE(m_viewer.WaitForExit(kChangeMs, status)) << "the program goes on without its window";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
@@ -219,23 +246,23 @@ TEST_F(ViewerProgram, AnotherWindowRisesAboveTheViewerAfterFullScreen) {
     WritePage(Folder() + "/lecture.htm", "Lecture page");
     const std::string window = Show(Install("lecture"), {}, "lecture.htm", "Lecture page");
     ASSERT_FALSE(window.empty());
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "F11");
     ExpectFullScreen(window);
-    m_screen.Key(window, "F11");
+    m_screen->Key(window, "F11");
     WindowGeometry normal;
     ExpectMaximisedWithCaption(window, normal);
 
     v7test::ChildProcess other;
     std::string error;
     ASSERT_TRUE(other.Start({"xmessage", "-title", "Another window", "another window"},
-                            {"DISPLAY=" + m_screen.Display()}, "/dev/null", error))
+                            {"DISPLAY=" + m_screen->Display()}, "/dev/null", error))
         << error;
     std::string otherWindow;
-    ASSERT_TRUE(WaitFor([&] { return !(otherWindow = m_screen.FindWindow("Another window")).empty(); }, kStartMs));
-    m_screen.Run("xdotool windowactivate --sync " + otherWindow + " windowraise " + otherWindow);
-    EXPECT_TRUE(WaitFor([&] { return m_screen.IsAbove(otherWindow, window); }, kChangeMs))
+    ASSERT_TRUE(WaitFor([&] { return !(otherWindow = m_screen->FindWindow("Another window")).empty(); }, kStartMs));
+    m_screen->Run("xdotool windowactivate --sync " + otherWindow + " windowraise " + otherWindow);
+    EXPECT_TRUE(WaitFor([&] { return m_screen->IsAbove(otherWindow, window); }, kChangeMs))
         << "the viewer stays above the other window";
-    EXPECT_EQ(m_screen.State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos) << m_screen.State(window);
+    EXPECT_EQ(m_screen->State(window).find("_NET_WM_STATE_ABOVE"), std::string::npos) << m_screen->State(window);
 }
 
 // A page that leaves for another host (by script, and by a new window) stays

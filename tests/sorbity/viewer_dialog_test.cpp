@@ -13,7 +13,6 @@
 #include <wx/webview.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -49,17 +48,7 @@ void Settle() {
     }
 }
 
-// Runs the toolkit until `ready` holds or `timeoutMs` has passed.
-template <typename Ready>
-bool RunUntil(Ready ready, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        Settle();
-        wxMilliSleep(10);
-    }
-    return true;
-}
+using v7test::RunUntil;
 
 class ViewerDialog : public ::testing::Test {
 protected:
@@ -98,6 +87,16 @@ protected:
         event.m_keyCode = key;
         event.SetEventObject(m_dialog->GetBrowser());
         m_dialog->GetBrowser()->ProcessWindowEvent(event);
+    }
+    // Waits until the dialog, the toolkit and the window manager all agree on
+    // full screen being `on`. The toolkit's flag turns at the switch and each
+    // answer of the window manager sets it again when it arrives, so a switch
+    // made before the answer to the previous one is in could be undone by it.
+    bool SettlesInFullScreen(bool on) {
+        return RunUntil([&] {
+            return m_dialog->IsInFullScreen() == on && m_dialog->IsFullScreen() == on &&
+                   v7test::WindowManagerShowsFullScreen(*m_dialog) == on;
+        });
     }
 
     v7test::TempDir m_folder;
@@ -142,7 +141,11 @@ TEST_F(ViewerDialog, LoadsThePageWhateverItsNameHolds) {
                              20000))
             << m_dialog->GetBrowser()->GetCurrentTitle();
         EXPECT_TRUE(m_errors.empty()) << m_errors.front();
-        EXPECT_EQ(m_dialog->GetBrowser()->GetSize(), m_dialog->GetClientSize());
+        // The window manager places and sizes the new window a moment later;
+        // the page fills what it is given.
+        EXPECT_TRUE(RunUntil([&] { return m_dialog->GetBrowser()->GetSize() == m_dialog->GetClientSize(); }))
+            << m_dialog->GetBrowser()->GetSize().x << " x " << m_dialog->GetBrowser()->GetSize().y << " in "
+            << m_dialog->GetClientSize().x << " x " << m_dialog->GetClientSize().y;
         m_dialog->Destroy();
         m_dialog = nullptr;
         Settle();
@@ -164,7 +167,7 @@ TEST_F(ViewerDialog, EscapeOnlyLeavesFullScreenAndNeverCloses) {
     Release(WXK_F11);
     Settle();
     EXPECT_TRUE(m_dialog->IsInFullScreen());
-    EXPECT_TRUE(m_dialog->IsFullScreen());
+    ASSERT_TRUE(SettlesInFullScreen(true)) << "the window manager did not show the viewer full screen";
 
     // Two Escapes before the first is handled leave full screen once.
     Press(WXK_ESCAPE);
@@ -173,13 +176,14 @@ TEST_F(ViewerDialog, EscapeOnlyLeavesFullScreenAndNeverCloses) {
     Release(WXK_ESCAPE);
     Settle();
     EXPECT_FALSE(m_dialog->IsInFullScreen());
-    EXPECT_FALSE(m_dialog->IsFullScreen());
+    EXPECT_TRUE(SettlesInFullScreen(false)) << "the window manager kept the viewer full screen";
     EXPECT_TRUE(m_dialog->IsShown());
 
     Release(WXK_F11);
     Release(WXK_F11);
     Settle();
     EXPECT_FALSE(m_dialog->IsInFullScreen()) << "F11 twice is full screen and back";
+    EXPECT_TRUE(SettlesInFullScreen(false)) << "the window manager kept the viewer full screen";
 }
 
 TEST_F(ViewerDialog, ClosingDestroysTheWindow) {

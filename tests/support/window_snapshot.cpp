@@ -4,19 +4,27 @@
 #include <gtk/gtk.h>
 #include <wx/window.h>
 
+#include "wx_test_app.h"
+
 namespace v7test {
 
 bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath) {
     if (window == nullptr) return false;
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (widget == nullptr) return false;
+    // A window shown a moment ago is realised and given its size by the
+    // toolkit's next passes.
+    if (!RunUntil([widget] {
+            return gtk_widget_get_realized(widget) && gtk_widget_get_allocated_width(widget) > 1 &&
+                   gtk_widget_get_allocated_height(widget) > 1;
+        })) {
+        return false;
+    }
     window->Update();
     // Let pending size allocations and paints run, so the picture shows the laid-out window.
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-
-    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
-    if (widget == nullptr || !gtk_widget_get_realized(widget)) return false;
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
-    if (width <= 1 || height <= 1) return false;
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);

@@ -9,9 +9,10 @@ class wxWindow;
 
 namespace v7test {
 
-// Draws the window and its children as the toolkit paints them and writes a PNG.
-// Returns false (and writes nothing) when the window is not realised yet or the
-// file cannot be written.
+// Draws the window and its children as the toolkit paints them and writes a PNG,
+// once the toolkit has realised the shown window and laid it out (within
+// kWindowStateMs). Returns false (and writes nothing) when it has not by then or
+// the file cannot be written.
 bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath);
 
 }  // namespace v7test

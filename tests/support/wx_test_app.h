@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 class wxWindow;
+class wxTopLevelWindow;
 
 namespace v7test {
 
@@ -41,5 +43,23 @@ void RunEvents(int milliseconds);
 // A press of the button `id` below `dialog`, as the button itself reports it:
 // its command event goes through the button's handlers up to the dialog.
 void Click(wxWindow* dialog, int id);
+
+// How long a window test waits for a state that the toolkit or the window
+// manager reports a moment after the call that asked for it (the keyboard
+// focus, full screen, a size, a window gone): far more than an idle machine
+// needs, so that it holds on one loaded to twice its cores.
+constexpr int kWindowStateMs = 20000;
+
+// Runs the event loop until `ready` holds or `timeoutMs` has passed; whether
+// it held. A test that asserts such a state waits for it with this: one pass
+// of the loop is not enough when the answer comes from the X server or the
+// window manager.
+bool RunUntil(const std::function<bool()>& ready, int timeoutMs = kWindowStateMs);
+
+// Whether the window manager's last word on the window, as the toolkit has
+// received it so far, is full screen. The toolkit's own IsFullScreen() turns
+// at the call and is set again by each answer that arrives later, so a test
+// that switches back and forth waits for this to agree before the next switch.
+[[nodiscard]] bool WindowManagerShowsFullScreen(const wxTopLevelWindow& window);
 
 }  // namespace v7test

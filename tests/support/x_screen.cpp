@@ -16,6 +16,13 @@ int NumberAfter(const std::string& text, const std::string& label) {
     return std::atoi(text.c_str() + at + label.size());
 }
 
+// Whether two ids, in hex ("0x400003", as xwininfo and xprop write them) or
+// in decimal (as xdotool does), name one window.
+bool SameWindow(const std::string& one, const std::string& other) {
+    const unsigned long id = std::strtoul(one.c_str(), nullptr, 0);
+    return id != 0 && id == std::strtoul(other.c_str(), nullptr, 0);
+}
+
 }  // namespace
 
 std::string ShellQuote(const std::string& text) {
@@ -44,9 +51,13 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         }
     }
     // Xvfb picks a free display number itself and tells it on the pipe.
+    // Without -noreset the server resets whenever its last client leaves, and
+    // drops the connections being set up then: the window manager, slow to
+    // start in a parallel run, lost its connection to a reset that the tools
+    // polling for it set off, and ended ("Failed to open the display").
     std::vector<std::string> server{"Xvfb", "-displayfd", "1", "-screen", "0",
                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
-                                    "-nolisten", "tcp"};
+                                    "-nolisten", "tcp", "-noreset"};
     if (options.openToEveryone) server.push_back("-ac");
     // Many screens start at once in a parallel run; a server that lost the
     // race for a display number and gave up is started again.
@@ -73,15 +84,27 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
         return false;
     m_strDisplay = display;
     // The window manager is in charge once it has put up its check window.
-    if (!WaitFor([this] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
-                 30000)) {
-        const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
-        error = "openbox did not take charge of " + m_strDisplay + "; it said: " + ReadFileText(log) +
-                "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") +
-                " " + ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
+    int status = 0;
+    bool ended = false;
+    const bool inCharge = WaitFor(
+        [&] {
+            ended = m_wm.Ended(status);
+            return ended || Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+        },
+        30000);
+    if (inCharge && !ended) return true;
+    // openbox writes its messages to standard output.
+    std::string said = ReadFileText(log);
+    for (std::string line; m_wm.ReadLine(line, 200);) said += line + "\n";
+    if (ended) {
+        error = "openbox ended on " + m_strDisplay + " with status " + std::to_string(status) + "; it said: " + said;
         return false;
     }
-    return true;
+    const std::string proc = "/proc/" + std::to_string(m_wm.Pid());
+    error = "openbox did not take charge of " + m_strDisplay + "; it said: " + said +
+            "; its state: " + ReadFileText(proc + "/stat") + " waiting in " + ReadFileText(proc + "/wchan") + " " +
+            ReadFileText(proc + "/stack") + "; the screen's windows: " + Run("xwininfo -root -children");
+    return false;
 }
 
 XScreenOptions ScreenWithoutWindowManager(int width, int height) {
@@ -117,12 +140,20 @@ std::string XScreen::Run(const std::string& command, int limitSeconds) const {
 std::string XScreen::FindWindow(const std::string& title) const {
     const std::string tree = Run("xwininfo -root -tree");
     const std::string quoted = "\"" + title + "\":";
-    const size_t at = tree.find(quoted);
-    if (at == std::string::npos) return {};
-    const size_t lineStart = tree.rfind('\n', at) + 1;
-    const size_t idStart = tree.find("0x", lineStart);
-    const size_t idEnd = tree.find(' ', idStart);
-    return tree.substr(idStart, idEnd - idStart);
+    // The toolkit's own hidden windows carry the program's name too: where a
+    // window manager runs, only a window it manages is one the program shows.
+    std::vector<std::string> managed;
+    if (m_options.windowManager) managed = Stacking();
+    for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+        const size_t lineStart = tree.rfind('\n', at) + 1;
+        const size_t idStart = tree.find("0x", lineStart);
+        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
+        if (!m_options.windowManager) return id;
+        for (const std::string& client : managed) {
+            if (SameWindow(client, id)) return id;
+        }
+    }
+    return {};
 }
 
 bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) const {
@@ -155,15 +186,17 @@ std::vector<std::string> XScreen::Stacking() const {
 
 bool XScreen::IsAbove(const std::string& upper, const std::string& lower) const {
     const std::vector<std::string> order = Stacking();
-    // xprop writes ids without leading zeros, as xwininfo does.
     long upperAt = -1;
     long lowerAt = -1;
     for (size_t n = 0; n < order.size(); ++n) {
-        const unsigned long id = std::stoul(order[n], nullptr, 16);
-        if (id == std::stoul(upper, nullptr, 16)) upperAt = static_cast<long>(n);
-        if (id == std::stoul(lower, nullptr, 16)) lowerAt = static_cast<long>(n);
+        if (SameWindow(order[n], upper)) upperAt = static_cast<long>(n);
+        if (SameWindow(order[n], lower)) lowerAt = static_cast<long>(n);
     }
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
+bool XScreen::IsActive(const std::string& window) const {
+    return SameWindow(Run("xdotool getactivewindow"), window);
 }
 
 void XScreen::Key(const std::string& window, const std::string& keys) const {

@@ -57,7 +57,9 @@ public:
     // `limitSeconds`; its standard output (standard error is dropped).
     std::string Run(const std::string& command, int limitSeconds = 20) const;
 
-    // The X window whose title is exactly `title` (a hex id), or empty.
+    // The X window whose title is exactly `title` (a hex id), or empty. Where a
+    // window manager runs, only a window it manages counts: the toolkit's
+    // hidden windows may carry the same name.
     [[nodiscard]] std::string FindWindow(const std::string& title) const;
     [[nodiscard]] bool Geometry(const std::string& window, WindowGeometry& geometry) const;
     // The window's _NET_WM_STATE atoms as the window manager set them.
@@ -65,6 +67,10 @@ public:
     // Client windows bottom to top, as the window manager stacks them.
     [[nodiscard]] std::vector<std::string> Stacking() const;
     [[nodiscard]] bool IsAbove(const std::string& upper, const std::string& lower) const;
+    // Whether the window manager has made the window (a hex or a decimal id)
+    // the active one: it holds the keyboard focus, and keys typed from now on
+    // reach the program after it has heard so.
+    [[nodiscard]] bool IsActive(const std::string& window) const;
 
     // Gives the window the focus, then types the keys as a keyboard would.
     void Key(const std::string& window, const std::string& keys) const;

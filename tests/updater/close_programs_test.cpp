@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -103,14 +101,13 @@ TEST_F(CloseProgramsTest, TheUserIsAskedOnceAndOnlyTheProgramFolderCopiesEnd) {
     }
     Run(m_elsewhere.Path() + "/lumora.exe");
     int asked = 0;
+    int pauses = 0;
     CloseProgramsResult result;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(CloseRunningPrograms(
         {Exe("updater.exe"), Exe("lumora.exe"), Exe("missing.exe"), Exe("zel.exe"), Exe("tool.exe")}, Settings(),
-        m_processes, m_services, [&asked] { return ++asked, true; },
-        [] { std::this_thread::sleep_for(std::chrono::seconds(1)); }, result));
-    // One second after each of the three programs.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        m_processes, m_services, [&asked] { return ++asked, true; }, [&pauses] { ++pauses; }, result));
+    // A pause after each of the three programs.
+    EXPECT_EQ(pauses, 3);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(result.bRecorderClosed);
     EXPECT_TRUE(result.bConsoleClosed);

@@ -40,15 +40,15 @@ public:
         Start(50);
     }
     void Notify() override {
+        // A picture of the prompt waits until it is laid out.
         wxTextEntryDialog* dialog = OpenPrompt();
-        if (dialog == nullptr || ++m_nTicks < 6) return;  // let it lay out and paint first
+        if (dialog == nullptr) return;
         Stop();
         m_answer(*dialog);
     }
 
 private:
     std::function<void(wxTextEntryDialog&)> m_answer;
-    int m_nTicks = 0;
 };
 
 TEST(ServerPromptTest, TheRealPromptReturnsTheTypedTextOnOk) {

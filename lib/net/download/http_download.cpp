@@ -110,6 +110,11 @@ void CHttpDownload::SetTransferStallTimeout(int seconds)
     if (seconds >= 1) m_nTransferStall = seconds;
 }
 
+void CHttpDownload::SetServerBusyPause(int milliseconds)
+{
+    if (milliseconds >= 1) m_nServerBusyPauseMs = milliseconds;
+}
+
 void CHttpDownload::SetProxy(const ProxySettings& settings)
 {
     std::lock_guard<std::mutex> guard(m_settingsLock);

@@ -117,6 +117,9 @@ struct DownloadTask {
 
 class CHttpDownload {
 public:
+    // Keeps a busy server from being asked again and again.
+    static constexpr int kServerBusyPauseMs = 1000;
+
     CHttpDownload();
     virtual ~CHttpDownload();
     CHttpDownload(const CHttpDownload&) = delete;
@@ -130,6 +133,10 @@ public:
     // Seconds a transfer may connect, or go without data, before it fails
     // (60 unless set; values below 1 keep it).
     void SetTransferStallTimeout(int seconds);
+    // The pause after a busy server's answer (a 5xx) before the file is asked
+    // for again: kServerBusyPauseMs unless set; values below 1 keep it. Lets
+    // tests see the whole run of busy answers without waiting a second each.
+    void SetServerBusyPause(int milliseconds);
     void SetProxy(const ProxySettings& settings);
 
     // Queues a file. False before Init, for a URL already queued, and for a
@@ -224,6 +231,7 @@ private:
     std::atomic<int> m_nFileLimit{5};
     std::atomic<int> m_nSegmentLimit{10};
     std::atomic<int> m_nTransferStall{60};
+    std::atomic<int> m_nServerBusyPauseMs{kServerBusyPauseMs};
     std::atomic<int> m_nActiveWorkers{0};
     std::atomic<int> m_nLastProgressMs{0};
 

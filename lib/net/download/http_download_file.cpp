@@ -144,7 +144,7 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
         ++task->nRetryCount;
         // The scheduler hands the file to the next worker at once: the pause
         // that keeps a busy server from being asked again and again is here.
-        if (WaitForStop(1000, &task->bCancelRequested) && task->bCancelRequested && !m_bCancel) {
+        if (WaitForStop(m_nServerBusyPauseMs, &task->bCancelRequested) && task->bCancelRequested && !m_bCancel) {
             DropTask(fileId);
             Report(fileId, kDownloadCancelled);
             return false;

@@ -58,6 +58,7 @@ void CHttpUpload::Reset() {
     m_strUuid = "None";
     m_strSource = "None";
     m_nBodyLimit = kMaxBodySize;
+    m_nPassIntervalMs = kPassIntervalMs;
     m_bBodySent = false;
     m_nBodyBytes = 0;
     m_nBodyLength = 0;
@@ -170,6 +171,12 @@ void CHttpUpload::SetSaveType(const std::string& saveType) {
 void CHttpUpload::SetBodyLimit(std::uint64_t limit) {
     if (limit > 0) {
         m_nBodyLimit = std::min(limit, kMaxBodySize);
+    }
+}
+
+void CHttpUpload::SetPassInterval(int milliseconds) {
+    if (milliseconds >= 1) {
+        m_nPassIntervalMs = milliseconds;
     }
 }
 

@@ -65,6 +65,7 @@ public:
     // server's count.
     static constexpr std::uint64_t kServerLead = 512000;
     static constexpr const char* kCancelFailedTrace = "[LibHttpUpload] Call cancel url is failed";
+    static constexpr int kPassIntervalMs = 1000;
 
     CHttpUpload();
     // A subclass that overrides a hook calls UnInitUpLoad in its own
@@ -95,6 +96,11 @@ public:
     // Largest body of one data request (kMaxBodySize unless changed; 0 is
     // ignored). Lets tests see a file go in several bodies.
     void SetBodyLimit(std::uint64_t limit);
+    // Time between two passes of the worker over the queue, which is when a
+    // file added or left for a retry is taken up (kPassIntervalMs unless
+    // changed; below 1 is ignored). Lets tests see retries without waiting a
+    // second for each.
+    void SetPassInterval(int milliseconds);
 
     void Start();
     void Stop();
@@ -227,6 +233,7 @@ protected:
     int m_nProxyKind = 0;  // guarded by m_stateLock
     int m_nUseType = 1;    // guarded by m_stateLock
     std::uint64_t m_nBodyLimit = kMaxBodySize;
+    std::atomic<int> m_nPassIntervalMs{kPassIntervalMs};
 
     // Per file; written by the worker thread.
     bool m_bBodySent = false;

@@ -45,7 +45,8 @@ void CHttpUpload::WorkerLoop() {
     for (;;) {
         UploadNextFile();
         std::unique_lock<std::mutex> lock(m_condMutex);
-        m_cond.wait_for(lock, std::chrono::seconds(1), [this] { return m_bShutdown || m_bStopRequested; });
+        m_cond.wait_for(lock, std::chrono::milliseconds(m_nPassIntervalMs.load()),
+                        [this] { return m_bShutdown || m_bStopRequested; });
         if (m_bShutdown || m_bStopRequested) {
             break;
         }

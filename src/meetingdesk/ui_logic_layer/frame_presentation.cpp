@@ -529,9 +529,13 @@ void FramePresentation::SetViewPair(bool a, bool b) {
 bool FramePresentation::StartOprDelayed(int seconds, int value) {
     if (seconds <= 0) return false;
     auto timer = std::make_unique<DelayStartOprTimer>(this, value);
-    timer->StartOnce(seconds * 1000);
+    timer->StartOnce(seconds * m_nDelaySecondMs);
     m_pendingTimers.push_back(std::move(timer));
     return true;
+}
+
+void FramePresentation::SetDelaySecond(int milliseconds) {
+    if (milliseconds >= 1) m_nDelaySecondMs = milliseconds;
 }
 
 bool FramePresentation::StartOprAfterReconnectDelay(int participantCount, int value) {

@@ -175,6 +175,10 @@ public:
     // seconds <= 0: nothing, false. Otherwise a one-shot timer of seconds that
     // then starts the connection with value; true.
     bool StartOprDelayed(int seconds, int value);
+    // How long one second of the delayed starts lasts: kDelaySecondMs unless
+    // a test shortens it (below 1 keeps it); timers already running keep theirs.
+    void SetDelaySecond(int milliseconds);
+    static constexpr int kDelaySecondMs = 1000;
     // The delayed start for a room of participantCount (ReconnectDelaySeconds).
     bool StartOprAfterReconnectDelay(int participantCount, int value);
     size_t GetPendingStartCount() const { return m_pendingTimers.size(); }
@@ -192,4 +196,5 @@ private:
     IFrameView* m_pView = nullptr;
     FrameModel* m_pModel = nullptr;
     std::vector<std::unique_ptr<DelayStartOprTimer>> m_pendingTimers;
+    int m_nDelaySecondMs = kDelaySecondMs;
 };

@@ -67,15 +67,7 @@ long long BytesServed(const v7test::TestServer& server, const std::string& name)
     return bytes;
 }
 
-// The bytes done that a state file records (its third line); 0 when it
-// cannot be read.
-uint64_t StateBytesDone(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string url, size, done;
-    if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
-    return std::strtoull(done.c_str(), nullptr, 10);
-}
+using dltest::StateBytesDone;
 
 class KilledDownload : public v7test::ServerTestSuite<KilledDownload> {
 protected:
@@ -135,6 +127,9 @@ protected:
         const double allowed = static_cast<double>(servedAtKill - servedBefore) - static_cast<double>(doneAtKill) +
                                static_cast<double>((kills + 1) * kConnections * kInFlightPerConnection);
 
+        // The last run goes at full speed: only the kills needed the rate, and the
+        // server's count of what it sent outlives the rule.
+        ASSERT_TRUE(s_server->Reset());
         EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 90)), "RESULT 1 0 " + std::to_string(kSize) + " " + target);
         EXPECT_EQ(dltest::FileMd5(target), s_md5);
         EXPECT_FALSE(dltest::Exists(target + ".cfg"));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -59,6 +60,27 @@ inline void WriteAll(const std::string& path, const std::string& data)
 // Hex MD5 of a file ("" when it cannot be read) and of a text.
 using v7test::FileMd5;
 inline std::string FileMd5FromText(const std::string& data) { return v7test::TextMd5(data); }
+
+// The bytes done that a state file records (its third line); 0 when it
+// cannot be read.
+inline uint64_t StateBytesDone(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string url, size, done;
+    if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
+    return std::strtoull(done.c_str(), nullptr, 10);
+}
+
+// Waits until the state file beside `target` records at least `bytes`.
+inline bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (StateBytesDone(target + ".cfg") >= bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 // The downloader's reports, collected from its threads.
 class Collector {

@@ -31,26 +31,11 @@ const int kSegments = 4;
 // Slow enough per connection that a run is still going when the file is
 // replaced, fast enough for a few seconds per case.
 const char kRate[] = "1m";
+// Once the file has changed for the last time, the run may go at full speed.
+const char kNoRate[] = "";
 
-// The bytes done a state file records (its third line); 0 when unreadable.
-uint64_t StateBytesDone(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string url, size, done;
-    if (!std::getline(in, url) || !std::getline(in, size) || !std::getline(in, done)) return 0;
-    return std::strtoull(done.c_str(), nullptr, 10);
-}
-
-// Waits until the state file beside `target` records at least `bytes`.
-bool WaitForProgress(const std::string& target, uint64_t bytes, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (StateBytesDone(target + ".cfg") >= bytes) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+using dltest::StateBytesDone;
+using dltest::WaitForProgress;
 
 // Waits until the state file beside `target` records less than `bytes`: the
 // run has thrown its old state away and started again.
@@ -124,7 +109,8 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
     const std::string newContent = dltest::Pattern(GetParam().size, 2);
     const std::string newMd5 = dltest::FileMd5FromText(newContent);
     Publish(newContent, 100);
-    ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
+    // The rest of the run needs no rate: the change has come.
+    ASSERT_TRUE(m_nginx.Restart(kNoRate)) << m_nginx.Error();
 
     ASSERT_TRUE(results.WaitFor(1, 120));
     download.Stop();
@@ -169,7 +155,7 @@ TEST_F(ChangedFile, FailsWhenTheFileChangesAgainAfterTheFreshStart)
     ASSERT_TRUE(WaitForProgress(m_strTarget, 2 * MiB, 60));
     const std::string third = dltest::Pattern(kSize, 3);
     Publish(third, 200);
-    ASSERT_TRUE(m_nginx.Restart()) << m_nginx.Error();
+    ASSERT_TRUE(m_nginx.Restart(kNoRate)) << m_nginx.Error();
 
     ASSERT_TRUE(results.WaitFor(1, 120));
     download.Stop();
@@ -196,6 +182,7 @@ TEST_F(ChangedFile, StartsAfreshWhenTheFileChangedBetweenKilledRuns)
     ASSERT_TRUE(dltest::Exists(m_strTarget + ".cfg"));
     const std::string newContent = dltest::Pattern(kSize, 2);
     Publish(newContent, 100);
+    ASSERT_TRUE(m_nginx.Restart(kNoRate)) << m_nginx.Error();
 
     ASSERT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)), "RESULT 1 0 " + std::to_string(kSize) + " " + m_strTarget);
     const std::string md5 = dltest::FileMd5(m_strTarget);

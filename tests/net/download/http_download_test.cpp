@@ -245,6 +245,8 @@ TEST_F(Downloader, FailedWholeFileTransferIsReportedWithItsStatus)
 TEST_F(Downloader, ServerBusyStormEndsInRefusal)
 {
     ASSERT_TRUE(s_server->Script(R"({"path": "/busy", "status": 503, "body": "busy"})"));
+    // Twenty-one pauses of the default second would be the whole case's time.
+    m_download.SetServerBusyPause(20);
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/busy"), m_dir.Path() + "/busy"));
     m_download.Start();
     ASSERT_TRUE(m_results.WaitFor(22, 60));

@@ -132,8 +132,20 @@ TEST_F(Segmented, CancelKeepsTheStateAndTheNextRunResumes)
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:rate", "rate": 100000})"));
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
     m_download.Start();
-    // Wait past the first periodic save of the state.
-    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    // Cancelled once the run has reported progress and its state file records
+    // bytes of the first segment, which a later run must not fetch again.
+    const auto firstSegmentSaved = [&] {
+        uint64_t done = 0;
+        std::vector<DownloadSegment> saved;
+        return ParseDownloadState(dltest::ReadAll(m_strTarget + ".cfg"), s_server->Url("/seg/six.bin"), kSixMiB, 10,
+                                  done, saved) &&
+               !saved.empty() && saved.front().nPosition > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && (m_results.ProgressCount() == 0 || !firstSegmentSaved())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(firstSegmentSaved()) << dltest::ReadAll(m_strTarget + ".cfg");
     m_download.Cancel();
     ASSERT_TRUE(m_results.WaitFor(1, 20));
     EXPECT_EQ(m_results.Entries()[0].result.nStatus, kDownloadAborted);
@@ -283,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Segmented, ServerBusyBeforeTheSegmentsStart)
 {
     ASSERT_TRUE(s_server->Script(R"({"path": "seg:/seg/six.bin", "range_start": 1, "times": 2, "status": 503})"));
+    m_download.SetServerBusyPause(20);
     ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/six.bin"), m_strTarget));
     m_download.Start();
     ASSERT_TRUE(m_results.WaitFor(3, 30));

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "http_test_util.h"
 #include "net/http/download_reply.h"
@@ -27,9 +30,10 @@ using namespace std::chrono_literals;
 // function that often when nothing flows); the bound leaves room for a
 // machine loaded well past its cores.
 constexpr auto kStopBound = 8s;
-// The stall limit the cases set, and the bound for a transfer it ends: the
-// limit and a scheme fallback that may stall as long, with the same room.
-constexpr int kStallSeconds = 2;
+// The stall limit the cases set (libcurl's shortest), and the bound for a
+// transfer it ends: the limit and a scheme fallback that may stall as long,
+// with the same room.
+constexpr int kStallSeconds = 1;
 constexpr auto kStallBound = 25s;
 // How long the scripted server stays silent: far beyond both bounds.
 constexpr const char* kSilence = "60";
@@ -59,6 +63,26 @@ std::string CallName(Call call) {
     return "?";
 }
 
+// The file-information request stops at the first body byte, so a stall in
+// the middle of a body never reaches it.
+bool Applies(Call call, const StallPoint& point) {
+    return !(call == Call::FileInfo && std::string(point.name) == "StopsMidBody");
+}
+
+// One stalled transfer: its call, where the server stalls, its own path on
+// the server, and how it ended.
+struct StallRun {
+    Call call;
+    const StallPoint* point;
+    std::string path;
+    bool ok = true;
+    std::string error;
+    Clock::duration elapsed{};
+    Clock::time_point ended{};
+
+    std::string Name() const { return CallName(call) + " / " + point->name; }
+};
+
 class TransferLimits : public v7test::ServerTestSuite<TransferLimits> {
 protected:
     void SetUp() override {
@@ -67,31 +91,70 @@ protected:
         m_http.SetProxyUseType(0);
     }
 
-    // A reply of 5000 bytes on /stall that misbehaves as `fault` says.
-    void ScriptStall(const std::string& fault) {
-        const std::string rule = R"({"path": "/stall", "status": 206, "content_type": "text/plain",
+    // A reply of 5000 bytes on `path` that misbehaves as `fault` says.
+    void ScriptStall(const std::string& path, const std::string& fault) {
+        const std::string rule = R"({"path": ")" + path + R"(", "status": 206, "content_type": "text/plain",
             "headers": {"Content-Range": "bytes 0-4999/5000"}, "body": ")" +
                                  std::string(5000, 'x') + R"(", "fault": )" + fault + "}";
         ASSERT_TRUE(s_server->Script(rule));
     }
 
-    // Runs `call` against /stall; true when it succeeded. `error` gets its text.
-    bool Run(Call call, std::string& error, int downloadTimeout = 0) {
-        const std::string url = s_server->Url("/stall");
+    // Every call against every stall point that applies to it, each on a path
+    // of its own, scripted.
+    std::vector<StallRun> ScriptStallRuns() {
+        std::vector<StallRun> runs;
+        for (Call call : {Call::Request, Call::FileInfo, Call::Download}) {
+            for (const StallPoint& point : kStallPoints) {
+                if (!Applies(call, point)) continue;
+                runs.push_back({call, &point, "/stall" + std::to_string(runs.size())});
+                ScriptStall(runs.back().path, point.fault);
+            }
+        }
+        return runs;
+    }
+
+    // Runs every transfer at once, each through an object of its own made
+    // ready by `prepare`: each waits out its own stall, so together they take
+    // as long as the slowest. `during` runs beside them on the test's thread.
+    void RunSideBySide(std::vector<StallRun>& runs, const std::function<void(HttpCurl&, StallRun&)>& prepare,
+                       int downloadTimeout, const std::function<void()>& during = nullptr) {
+        std::vector<std::thread> threads;
+        for (StallRun& run : runs) {
+            threads.emplace_back([&, downloadTimeout] {
+                HttpCurl http;
+                http.SetProxyUseType(0);
+                prepare(http, run);
+                const auto started = Clock::now();
+                run.ok = Run(http, run, downloadTimeout);
+                run.ended = Clock::now();
+                run.elapsed = run.ended - started;
+            });
+        }
+        if (during) during();
+        for (std::thread& thread : threads) thread.join();
+        for (const StallRun& run : runs) {
+            std::printf("%s: %.2f s\n", run.Name().c_str(), std::chrono::duration<double>(run.elapsed).count());
+        }
+    }
+
+    // Runs the transfer's call against its path; true when it succeeded, with
+    // its error text in the run.
+    bool Run(HttpCurl& http, StallRun& run, int downloadTimeout = 0) {
+        const std::string url = s_server->Url(run.path);
         int status = 0;
-        switch (call) {
+        switch (run.call) {
         case Call::Request: {
             std::string response;
-            return m_http.Request(url, response, status, error);
+            return http.Request(url, response, status, run.error);
         }
         case Call::FileInfo: {
             uint64_t total = 0;
             std::string modified;
-            return m_http.GetFileInfo(url, error, total, modified, status, "", "");
+            return http.GetFileInfo(url, run.error, total, modified, status, "", "");
         }
         case Call::Download:
-            return m_http.DownloadEx(url, m_dir.Path() + "/stall.bin", false, status, error, downloadTimeout,
-                                     nullptr, "", "", 0, nullptr, nullptr, nullptr, "", 0, nullptr);
+            return http.DownloadEx(url, m_dir.Path() + run.path + ".bin", false, status, run.error, downloadTimeout,
+                                   nullptr, "", "", 0, nullptr, nullptr, nullptr, "", 0, nullptr);
         }
         return false;
     }
@@ -100,68 +163,57 @@ protected:
     v7test::TempDir m_dir;
 };
 
-// The file-information request stops at the first body byte, so a stall in
-// the middle of a body never reaches it.
-bool Applies(Call call, const StallPoint& point) {
-    return !(call == Call::FileInfo && std::string(point.name) == "StopsMidBody");
-}
-
 TEST_F(TransferLimits, TheStallLimitEndsATransferThatStalls) {
-    m_http.SetStallTimeout(kStallSeconds);
-    for (Call call : {Call::Request, Call::FileInfo, Call::Download}) {
-        for (const StallPoint& point : kStallPoints) {
-            if (!Applies(call, point)) continue;
-            SCOPED_TRACE(CallName(call) + " / " + point.name);
-            ASSERT_TRUE(s_server->Reset());
-            ScriptStall(point.fault);
-            std::string error;
-            const auto started = Clock::now();
-            // A download's own time-out is its stall limit.
-            EXPECT_FALSE(Run(call, error, kStallSeconds));
-            const auto elapsed = Clock::now() - started;
-            std::printf("%s / %s: %.2f s\n", CallName(call).c_str(), point.name,
-                        std::chrono::duration<double>(elapsed).count());
-            EXPECT_LT(elapsed, kStallBound);
-            EXPECT_NE(error.find("Timeout was reached"), std::string::npos) << error;
-        }
+    std::vector<StallRun> runs = ScriptStallRuns();
+    ASSERT_FALSE(HasFatalFailure());
+    // A download's own time-out is its stall limit.
+    RunSideBySide(runs, [](HttpCurl& http, StallRun&) { http.SetStallTimeout(kStallSeconds); }, kStallSeconds);
+    for (const StallRun& run : runs) {
+        SCOPED_TRACE(run.Name());
+        EXPECT_FALSE(run.ok);
+        EXPECT_LT(run.elapsed, kStallBound);
+        EXPECT_NE(run.error.find("Timeout was reached"), std::string::npos) << run.error;
     }
 }
 
 TEST_F(TransferLimits, TheAbortCheckEndsAStalledTransferWithoutFurtherAttempts) {
     EXPECT_EQ(m_http.GetStallTimeout(), HttpCurl::kDefaultStallTimeout);
-    for (Call call : {Call::Request, Call::FileInfo, Call::Download}) {
-        for (const StallPoint& point : kStallPoints) {
-            if (!Applies(call, point)) continue;
-            SCOPED_TRACE(CallName(call) + " / " + point.name);
-            ASSERT_TRUE(s_server->Reset());
-            ScriptStall(point.fault);
-            std::atomic<bool> stop{false};
-            m_http.SetAbortCheck([&stop] { return stop.load(); });
-            // Raised once the server holds the request and has gone silent.
-            std::thread stopper([&] {
-                const auto deadline = Clock::now() + 10s;
-                while (s_server->Count("/stall") < 1 && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
-                std::this_thread::sleep_for(300ms);
-                stop = true;
-            });
-            std::string error;
-            const auto started = Clock::now();
-            EXPECT_FALSE(Run(call, error));
-            const auto elapsed = Clock::now() - started;
-            stopper.join();
-            m_http.SetAbortCheck(nullptr);
-            std::printf("%s / %s: %.2f s\n", CallName(call).c_str(), point.name,
-                        std::chrono::duration<double>(elapsed).count());
-            EXPECT_LT(elapsed, kStopBound);
-            EXPECT_NE(error.find(HttpCurl::kStoppedText), std::string::npos) << error;
-            EXPECT_EQ(s_server->Count("/stall"), 1);  // no fallback went out after the stop
-        }
+    std::vector<StallRun> runs = ScriptStallRuns();
+    ASSERT_FALSE(HasFatalFailure());
+    // One flag for each transfer, raised once the server holds every request
+    // and has gone silent.
+    std::deque<std::atomic<bool>> stops(runs.size());
+    Clock::time_point stoppedAt{};
+    RunSideBySide(
+        runs,
+        [&](HttpCurl& http, StallRun& run) {
+            std::atomic<bool>& stop = stops[static_cast<size_t>(&run - runs.data())];
+            http.SetAbortCheck([&stop] { return stop.load(); });
+        },
+        0,
+        [&] {
+            const auto held = [&] {
+                return std::all_of(runs.begin(), runs.end(),
+                                   [](const StallRun& run) { return s_server->Count(run.path) >= 1; });
+            };
+            const auto deadline = Clock::now() + 10s;
+            while (!held() && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(300ms);
+            stoppedAt = Clock::now();
+            for (std::atomic<bool>& stop : stops) stop = true;
+        });
+    for (const StallRun& run : runs) {
+        SCOPED_TRACE(run.Name());
+        EXPECT_FALSE(run.ok);
+        EXPECT_LT(run.ended - stoppedAt, kStopBound);
+        EXPECT_NE(run.error.find(HttpCurl::kStoppedText), std::string::npos) << run.error;
+        EXPECT_EQ(s_server->Count(run.path), 1);  // no fallback went out after the stop
     }
     // Once the check is down, a raised flag before the call sends nothing at all.
     m_http.SetAbortCheck([] { return true; });
-    std::string error;
-    EXPECT_FALSE(Run(Call::Request, error));
-    EXPECT_EQ(s_server->Count("/stall"), 1);
+    StallRun refused{Call::Request, &kStallPoints[0], runs.front().path};
+    EXPECT_FALSE(Run(m_http, refused));
+    EXPECT_EQ(s_server->Count(refused.path), 1);
 }
 
 TEST_F(TransferLimits, BodiesKeptInMemoryStopAtTheLimit) {

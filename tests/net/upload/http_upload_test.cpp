@@ -29,6 +29,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The worker's pass over the queue in these tests: a file added or left for a
+// retry is taken up this soon, not after the second an idle uploader waits.
+constexpr auto kPass = 50ms;
+
 // An uploader whose bodies go out slowly, so that a transfer lasts long enough
 // for local progress reports.
 class PacedUpload : public CHttpUpload {
@@ -61,6 +65,7 @@ protected:
         ProxySettings direct;
         direct.nUseType = 0;
         m_upload.SetProxy(direct);
+        m_upload.SetPassInterval(static_cast<int>(kPass.count()));
         m_upload.SetSaveType(saveType);
         m_upload.SetProgressCallback([this](int id, double total, double sent, double /*speed*/, void* user) {
             EXPECT_EQ(user, this);
@@ -288,6 +293,7 @@ TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
         ProxySettings direct;
         direct.nUseType = 0;
         m_upload.SetProxy(direct);
+        m_upload.SetPassInterval(static_cast<int>(kPass.count()));
         ASSERT_TRUE(s_server->Script(std::string(R"({"path": "/opr/conf/upload.asp", "request_header":
             ["MORVANEX_UPLOAD", "GET_FILE_INFO"], "body": )") + v7test::TestServer::Quote(c.reply) +
                                      ", \"times\": " + std::to_string(c.times) + "}"));
@@ -295,7 +301,7 @@ TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
         m_upload.Start();
         ASSERT_TRUE(reports.WaitResults(c.codes.size()));
         if (c.codes.back() != 0) {
-            std::this_thread::sleep_for(1200ms);  // the file is gone: nothing more comes
+            std::this_thread::sleep_for(10 * kPass);  // the file is gone: nothing more comes
         }
         EXPECT_EQ(reports.Codes(), c.codes);
         for (const UploadResult& r : reports.Results()) {
@@ -480,7 +486,7 @@ TEST_F(HttpUploadTest, StopEndsTheWorkerAndStartResumesTheQueue) {
     m_upload.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);  // a tenth of a second when idle
     ASSERT_TRUE(m_upload.AddFile(1, U16(WriteSource("stopped.bin", "data"))));
-    EXPECT_FALSE(m_reports.WaitResults(1, 1500ms));
+    EXPECT_FALSE(m_reports.WaitResults(1, 10 * kPass));
     m_upload.Start();
     ASSERT_TRUE(m_reports.WaitResults(1));
     EXPECT_EQ(m_reports.Codes(), std::vector<int>{0});
