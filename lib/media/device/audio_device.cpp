@@ -26,6 +26,11 @@ int IVelWinAudio::PlaybackFrameFromSession(uint8_t* frame, int bytes) {
     return 0;
 }
 
+void IVelWinAudio::CaptureFrameToSession(int16_t* samples, int bytes) {
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    if (m_pSession) ProcessCaptureFrame(bytes, m_pSession, samples);
+}
+
 void AttachSession(IVelWinAudio* device, CVelAudioSession* session) {
     if (!device) return;
     std::lock_guard<std::mutex> lock(device->m_deviceLock);
