@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -105,6 +106,47 @@ TEST(SpeexProcessor, DenoisesWholeFramesInPlace) {
     const double after = v7test::LevelDbfs(processed, 16000, 16000);
     std::printf("  noise %.1f dBFS, after the suppressor %.1f dBFS\n", before, after);
     EXPECT_LT(after, before - 6);
+}
+
+// A 1 kHz tone at -20 dBFS in white noise at -40 dBFS, 6 s: in the tone's bursts
+// of the last 3 s the noise between its harmonics falls and the tone keeps its
+// level. The tone comes in bursts of 300 ms, 300 ms apart, as speech comes in
+// syllables: the suppressor learns whatever stays for seconds as noise, and a
+// tone that never stops is brought down by its full 15 dB within two seconds.
+TEST(SpeexProcessor, LowersTheNoiseAroundATone) {
+    CVelAudioSessionSpeexProcessor processor;
+    ASSERT_TRUE(processor.Init(320, 16000));
+    std::mt19937 random(9);
+    std::normal_distribution<double> gauss(0, 32767 * 0.01 / 1.414);
+    constexpr size_t kBurst = 4800;  // 300 ms
+    Samples input = v7test::Tone(1000, -20, 6, 16000);
+    for (size_t i = 0; i < input.size(); ++i) {
+        const double tone = (i / kBurst) % 2 == 0 ? input[i] : 0.0;
+        input[i] = int16_t(std::lround(tone + gauss(random)));
+    }
+    Samples output = input;
+    for (size_t at = 0; at + 320 <= output.size(); at += 320) processor.Process(640, output.data() + at);
+    double noiseDrop = 1e9;
+    double toneChange = 0;
+    int bursts = 0;
+    for (size_t burst = 3 * 16000 / kBurst / 2 * 2; (burst + 1) * kBurst <= input.size(); burst += 2) {
+        const size_t from = burst * kBurst + 352;  // 4,096 samples inside the burst
+        for (int harmonic = 1; harmonic < 7; ++harmonic) {
+            const double lo = harmonic * 1000 + 200;
+            const double hi = harmonic * 1000 + 800;
+            noiseDrop = std::min(noiseDrop, v7test::BandPowerDb(input, from, 4096, 16000, lo, hi) -
+                                                v7test::BandPowerDb(output, from, 4096, 16000, lo, hi));
+        }
+        const double change = v7test::BandPowerDb(output, from, 4096, 16000, 950, 1050) -
+                              v7test::BandPowerDb(input, from, 4096, 16000, 950, 1050);
+        if (std::abs(change) > std::abs(toneChange)) toneChange = change;
+        ++bursts;
+    }
+    ASSERT_GE(bursts, 4);
+    std::printf("  noise between the harmonics at least %.1f dB lower, the tone at most %+.2f dB off\n", noiseDrop,
+                toneChange);
+    EXPECT_GE(noiseDrop, 6.0);
+    EXPECT_LE(std::abs(toneChange), 1.0);
 }
 
 }  // namespace

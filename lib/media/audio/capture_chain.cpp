@@ -167,8 +167,12 @@ void CVelAudioSession::LearnEcho(int level) {
                 m_nEstimatorMisses = 0;
             }
             break;
-        default:
+        case EchoDelayEstimator::kNothingYet:
             m_nEstimatorMisses = 0;
+            break;
+        default:
+            // A cycle still collecting, or nothing played: no cycle ended, and the
+            // count of misses in a row goes on.
             break;
     }
 }

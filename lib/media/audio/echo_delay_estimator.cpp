@@ -38,7 +38,7 @@ int EchoDelayEstimator::OnCapture(int level, uint32_t time, int* delay, float* r
     const uint32_t now = v7::media::SessionTickCount();
     if (m_nCaptureWindowStart == 0) m_nCaptureWindowStart = now;
     if (level != 0) m_capturePeaks.Add(level, int(time));
-    if (now - m_nCaptureWindowStart <= kCaptureWindowMs) return kNothingYet;
+    if (now - m_nCaptureWindowStart <= kCaptureWindowMs) return kCollecting;
 
     int result = kNothingYet;
     if (m_bFarEndActive) {

@@ -6,7 +6,9 @@
 // It works in cycles. A cycle starts with the first played frame that is not
 // silent and ends 4 s after the first voice frame captured in it; when the far
 // end was active (its last 2 s window held at least 60 frames above 0, two of
-// them above 1,200) the peaks are matched then. The playback tick calls
+// them above 1,200) the peaks are matched then. A cycle still collecting answers
+// kCollecting, apart from a cycle that ended without an estimate (kNothingYet), so
+// that the caller can count the cycles that missed in a row. The playback tick calls
 // OnPlayback, the capture tick OnCapture: one lock guards the whole state.
 
 #include <cstdint>
@@ -19,8 +21,9 @@ class EchoDelayEstimator {
 public:
     // OnCapture's results.
     enum Result : int {
-        kNothingYet = 0,     // still collecting, or no match good enough
-        kEstimated = 1,      // the delay and ratio were written
+        kNothingYet = 0,     // the cycle ended without a match good enough
+        kEstimated = 1,      // the cycle ended with the delay and ratio written
+        kCollecting = 2,     // the cycle goes on
         kTooFewPeaks = 3,    // the far end spoke but the microphone showed too few peaks
         kNoPlayback = 5,     // nothing has been played since the last cycle
     };

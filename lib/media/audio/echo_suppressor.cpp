@@ -77,9 +77,12 @@ bool EchoSuppressor::IsEcho(int level, uint32_t time) {
         } else {
             m_nRun = 0;
         }
+        // A renewed loud pair counts the frames again from the next one on, as
+        // the pair that began double talk does.
         if (m_nRun == 2) {
             m_nDoubleTalkFrames = 0;
             m_nRun = 0;
+            return false;
         }
         if (m_nDoubleTalkFrames++ >= kDoubleTalkFrames) {
             m_bDoubleTalk = false;

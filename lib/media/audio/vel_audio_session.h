@@ -145,6 +145,8 @@ public:
     // Consecutive cycles of the echo estimator that found the far end but too few
     // peaks in the microphone's sound; at 2 the gate is switched off.
     int EstimatorMisses() const { return m_nEstimatorMisses; }
+    // Captured bytes waiting in the encode queue for a chunk to fill.
+    int EncodeQueueBytes() const { return m_encodeQueue.GetDataSize(); }
 
 protected:
     // Lock B: the encoder follows its codec id.
