@@ -234,6 +234,31 @@ TEST_F(Estimator, MatchPairsPeaksOneDelayApartWithSimilarRises) {
         EXPECT_EQ(found, row.apart);
         EXPECT_FLOAT_EQ(level, 0.25f);
     }
+    // Peaks at uneven times, as syllables come, with the echo 300 ms late: the
+    // echo of the peak before often lies in the window first, and the delay most
+    // pairs agree on wins over it.
+    {
+        std::vector<LevelPeak> uneven;
+        std::vector<LevelPeak> echoes;
+        for (int time : {1000, 1140, 1400, 1520, 1800, 2010, 2200, 2450, 2590, 2900}) {
+            LevelPeak peak;
+            peak.peak = true;
+            peak.level = 4000;
+            peak.time = time;
+            peak.rise = 40;
+            peak.ratio = 3.0f;
+            uneven.push_back(peak);
+            peak.level = 2000;
+            peak.time = time + 300;
+            echoes.push_back(peak);
+        }
+        int found = 0;
+        float level = 0;
+        int last = 0;
+        EXPECT_EQ(EchoDelayEstimator::Match(uneven, echoes, &found, &level, &last), EchoDelayEstimator::kEstimated);
+        EXPECT_EQ(found, 300);
+        EXPECT_FLOAT_EQ(level, 0.5f);
+    }
     // Too few captured peaks, none at all, or captured peaks that hardly rose.
     int found = 0;
     float level = 0;

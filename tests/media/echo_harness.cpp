@@ -153,6 +153,7 @@ HarnessFrame EchoHarness::Step(const int16_t* farEnd, const int16_t* nearEnd) {
 
     const int packetsBefore = m_pSink->packets;
     m_pLevels->lastCaptured = 0;
+    m_microphone.insert(m_microphone.end(), frame.begin(), frame.end());
     const double cpuBefore = ThreadCpuSeconds();
     const Samples processed = device->Capture(frame);
     m_fCaptureSeconds += ThreadCpuSeconds() - cpuBefore;

@@ -82,8 +82,9 @@ public:
     // Step over whole signals (the shorter padded with silence).
     std::vector<HarnessFrame> Run(const Samples& farEnd, const Samples& nearEnd);
 
-    // Every sample played so far, in order.
+    // Every sample played so far, and every sample the microphone heard, in order.
     const Samples& Played() const { return m_played; }
+    const Samples& Microphone() const { return m_microphone; }
     // This thread's CPU time spent in the capture chain so far.
     double CaptureCpuSeconds() const { return m_fCaptureSeconds; }
 
@@ -101,6 +102,7 @@ private:
     CVelWinAudioSession* m_pSession = nullptr;
     bool m_bReady = false;
     Samples m_played;
+    Samples m_microphone;
     uint32_t m_nNoise = 1;  // the noise generator's state
     double m_fNoiseAmplitude = 0;
     double m_fEchoGain = 0;

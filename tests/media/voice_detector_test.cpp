@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "audio_signal.h"
 #include "media/audio/speex_processor.h"
@@ -82,6 +83,29 @@ TEST_F(VoiceDetector, ResetsClampTheThresholdAndDisablingMakesEverythingVoice) {
     EXPECT_EQ(level, 123);  // left as it was
     vad.ResetVoiceDetector(12);
     EXPECT_TRUE(CVADObject::State().enabled);
+}
+
+// The floor follows the quietest energy down at once and rises 1 dB per 24,000
+// samples (1.5 s) while the noise stays above it.
+TEST_F(VoiceDetector, TheFloorRisesOneDecibelPerOneAndAHalfSecondsOfSteadyNoise) {
+    const Samples zeros(320, 0);
+    float level = 0;
+    for (int frame = 0; frame < 100; ++frame) vad.DetectVoice(320, zeros.data(), &level);
+    const float silentFloor = CVADObject::State().floorDb;
+    std::mt19937 random(3);
+    std::normal_distribution<double> gauss(0, 300);
+    Samples noise(16000 * 6);
+    for (int16_t& s : noise) s = int16_t(gauss(random));
+    std::vector<float> floors;  // after each 1.5 s
+    for (size_t at = 0; at < noise.size(); at += 320) {
+        vad.DetectVoice(320, noise.data() + at, &level);
+        if ((at + 320) % 24000 == 0) floors.push_back(CVADObject::State().floorDb);
+    }
+    ASSERT_EQ(floors.size(), 4u);
+    // The first rise comes 24,000 samples after the floor was last set (in the first
+    // chunk of noise), then one each 24,000 samples.
+    for (size_t i = 1; i < floors.size(); ++i) EXPECT_FLOAT_EQ(floors[i] - floors[i - 1], 1.0f) << i;
+    EXPECT_LE(floors[0] - silentFloor, 1.0f);
 }
 
 // White noise at -40 dBFS alone, 2 s of 20 ms frames: once the suppressor has

@@ -128,13 +128,20 @@ void CVelAudioSession::ProcessConferenceFrame(int bytes, int16_t* samples) {
     if (m_bAutoGain) AdaptGain(level);
     if (m_bEchoSuppression) LearnEcho(level);
     DeliverCapturedFrame(samples, bytes);
-    if (m_bEchoSuppression && m_pEchoSuppressor->IsEcho(level, v7::media::SessionTime())) {
+    if (m_bEchoSuppression && m_pEchoSuppressor->IsEcho(level, HeardTime())) {
         m_encodeQueue.Clear();
         if (event) event->OnLevel(0, 0, true);
         return;
     }
     if (event) event->OnLevel(0, level, true);
     QueueForEncoding(samples, bytes);
+}
+
+// The noise suppressor hands each frame out one frame late (its overlap of
+// frames): the sound now leaving it reached the microphone that much earlier,
+// and the echo analysers compare it with what was played at that time.
+uint32_t CVelAudioSession::HeardTime() const {
+    return v7::media::SessionTime() - uint32_t(m_nFrameMs);
 }
 
 void CVelAudioSession::AdaptGain(int level) {
@@ -154,7 +161,7 @@ void CVelAudioSession::AdaptGain(int level) {
 void CVelAudioSession::LearnEcho(int level) {
     int delay = 0;
     float ratio = 0;
-    switch (m_echoEstimator.OnCapture(level, v7::media::SessionTime(), &delay, &ratio)) {
+    switch (m_echoEstimator.OnCapture(level, HeardTime(), &delay, &ratio)) {
         case EchoDelayEstimator::kEstimated:
             m_pEchoSuppressor->Set(delay, ratio);
             m_nEstimatorMisses = 0;

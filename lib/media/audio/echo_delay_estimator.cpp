@@ -1,5 +1,8 @@
 #include "media/audio/echo_delay_estimator.h"
 
+#include <cstdlib>
+#include <map>
+
 #include "media/audio/session_clock.h"
 
 namespace {
@@ -8,6 +11,8 @@ constexpr uint32_t kPlaybackWindowMs = 2000;
 constexpr uint32_t kCaptureWindowMs = 4000;
 constexpr int kLoudPlayback = 1200;
 constexpr int kMaxPlaybackPeaks = 500;
+// The frames' time step, and how far a pair's delay may lie from the agreed one.
+constexpr int kDelayStep = 20;
 
 }  // namespace
 
@@ -73,6 +78,31 @@ int EchoDelayEstimator::Match(const std::vector<LevelPeak>& played, const std::v
     // Nothing rose on the far end: no pair can be found, and no share of them.
     if (rising.empty()) return kNothingYet;
 
+    // The delay most pairs agree on: a far-end peak may have the echo of an
+    // earlier peak within the window before its own (syllables come 150 to
+    // 250 ms apart), and the first echo found after each peak would pull a long
+    // delay short. Every pair that could match votes for its delay; each peak
+    // then takes the first echo near the delay that won.
+    const auto couldMatch = [](const LevelPeak& a, const LevelPeak& b) {
+        const int apart = b.time - a.time;
+        const int riseDifference = a.rise > b.rise ? a.rise - b.rise : b.rise - a.rise;
+        return apart >= kMinDelay && apart <= kMaxDelay && riseDifference <= kMaxRiseDifference;
+    };
+    std::map<int, int> votes;  // delay in steps of kDelayStep -> pairs
+    for (const LevelPeak* a : rising) {
+        for (const LevelPeak* b : echoes) {
+            if (couldMatch(*a, *b)) ++votes[(b->time - a->time + kDelayStep / 2) / kDelayStep];
+        }
+    }
+    int winner = 0;
+    int most = 0;
+    for (const auto& [step, count] : votes) {
+        if (count > most) {
+            most = count;
+            winner = step * kDelayStep;
+        }
+    }
+
     struct Pair {
         int playedLevel;
         int capturedLevel;
@@ -84,8 +114,7 @@ int EchoDelayEstimator::Match(const std::vector<LevelPeak>& played, const std::v
         for (size_t j = start; j < echoes.size(); ++j) {
             const LevelPeak* b = echoes[j];
             const int apart = b->time - a->time;
-            const int riseDifference = a->rise > b->rise ? a->rise - b->rise : b->rise - a->rise;
-            if (apart >= kMinDelay && apart <= kMaxDelay && riseDifference <= kMaxRiseDifference) {
+            if (couldMatch(*a, *b) && std::abs(apart - winner) <= kDelayStep) {
                 pairs.push_back({a->level, b->level, apart});
                 start = j + 1;
                 break;

@@ -170,6 +170,8 @@ private:
     // The echo estimator's cycle with a voice frame of `level`, and what its
     // result does to the gate.
     void LearnEcho(int level);
+    // When the sound of the frame leaving the noise suppressor now was heard (ms).
+    uint32_t HeardTime() const;
     // Writes a voice frame into the encode queue and encodes a chunk once one is
     // gathered.
     void QueueForEncoding(const int16_t* samples, int bytes);
