@@ -219,4 +219,56 @@ TEST_F(GainDetector, TenLoudLevelsAveragingAboveFiveThousandAreLoudOnAverage) {
     EXPECT_EQ(Update(5000), kLevelKeep);  // a mean of 5,000 is not above it
 }
 
+// The microphone test's detector, one frame per 20 ms.
+class MicDetector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        detector.SetEnabled(true);
+        detector.Reset();
+    }
+    int Adjust(int level) {
+        const int result = detector.AdjustGain(level);
+        clock.Advance(20);
+        return result;
+    }
+    int Evaluate(int level) {
+        const int result = detector.Evaluate(level);
+        clock.Advance(20);
+        return result;
+    }
+    v7::platform::ManualTickClock clock{7000000};
+    MicTestDetector detector;
+};
+
+TEST_F(MicDetector, JudgesTheTestsGain) {
+    EXPECT_EQ(Adjust(12000), kLevelKeep);
+    EXPECT_EQ(Adjust(12000), kLevelTooLoud);
+    // More than 75 frames of 300 to 1,500 (both included) within 3 s.
+    for (int frame = 1; frame <= 75; ++frame) EXPECT_EQ(Adjust(frame % 2 ? 300 : 1500), kLevelKeep) << frame;
+    EXPECT_EQ(Adjust(800), kLevelTooQuiet);
+    for (int frame = 1; frame < 10; ++frame) EXPECT_EQ(Adjust(7000), kLevelKeep) << frame;
+    EXPECT_EQ(Adjust(7000), kLevelLoudOnAverage);
+    MicTestDetector disabled;
+    EXPECT_EQ(disabled.AdjustGain(20000), kLevelKeep);
+    EXPECT_EQ(disabled.AdjustGain(20000), kLevelKeep);
+    EXPECT_EQ(disabled.Evaluate(20000), MicTestDetector::kUndecided);
+}
+
+TEST_F(MicDetector, HearsAVoiceInPeaksAboveSixteenHundred) {
+    // Syllables: five frames rising to 4,000, five falling, five of pause.
+    const auto syllable = [](int frame) {
+        const int at = frame % 15;
+        return at < 5 ? 800 * (at + 1) : at < 10 ? 800 * (10 - at) : 0;
+    };
+    for (int frame = 0; frame < 250; ++frame) EXPECT_EQ(Evaluate(syllable(frame)), MicTestDetector::kUndecided) << frame;
+    EXPECT_TRUE(detector.VoiceFound());
+    EXPECT_EQ(Evaluate(0), MicTestDetector::kVoiceHeard);  // the first frame at 5 s
+    EXPECT_FALSE(detector.VoiceFound());                     // and the test starts again
+    // Peaks of 1,600 and below are no voice: no verdict until 10 s.
+    for (int frame = 0; frame < 500; ++frame) {
+        ASSERT_EQ(Evaluate(syllable(frame) * 2 / 5), MicTestDetector::kUndecided) << frame;
+    }
+    EXPECT_EQ(Evaluate(0), MicTestDetector::kNoVoice);
+}
+
 }  // namespace

@@ -58,12 +58,9 @@ void CVelAudioSession::ProcessTestFrame(int bytes, int16_t* samples) {
             EndMicTest(false);
         }
     }
-    const float gain = m_fGain;
-    if (m_bAutoGain && gain != 0) ApplyGain(bytes, samples, gain);
-    if (!m_bVoiceDetection) return;
-
+    bool voice = false;
+    if (!AmplifyAndDetect(bytes, samples, &voice)) return;
     const int count = bytes / 2;
-    const bool voice = m_vad.DetectVoice(count, samples, &m_fSpeechLevel);
     IVelAudioSessionVolumeEvent* event = m_pVolumeEvent;
     int verdict = MicTestDetector::kUndecided;
     int level = 0;
@@ -108,14 +105,19 @@ void CVelAudioSession::EndMicTest(bool voiceHeard) {
     if (event) event->OnTestResult(voiceHeard);
 }
 
-void CVelAudioSession::ProcessConferenceFrame(int bytes, int16_t* samples) {
+bool CVelAudioSession::AmplifyAndDetect(int bytes, int16_t* samples, bool* voice) {
     const float gain = m_fGain;
     if (m_bAutoGain && gain != 0) ApplyGain(bytes, samples, gain);
-    // Nothing is encoded without voice detection (Init always switches it on).
-    if (!m_bVoiceDetection) return;
+    if (!m_bVoiceDetection) return false;
+    *voice = m_vad.DetectVoice(bytes / 2, samples, &m_fSpeechLevel);
+    return true;
+}
 
+void CVelAudioSession::ProcessConferenceFrame(int bytes, int16_t* samples) {
+    // Nothing is encoded without voice detection (Init always switches it on).
+    bool voice = false;
+    if (!AmplifyAndDetect(bytes, samples, &voice)) return;
     const int count = bytes / 2;
-    const bool voice = m_vad.DetectVoice(count, samples, &m_fSpeechLevel);
     IVelAudioSessionVolumeEvent* event = m_pVolumeEvent;
     if (!voice) {
         if (event) event->OnLevel(0, 0, true);

@@ -40,6 +40,27 @@ uint32_t TopTenLevels::Mean() const {
     return sum / kSize;
 }
 
+bool TopTenLevels::LoudOnAverage(int level, uint32_t now, uint32_t* start, uint32_t windowMs) {
+    if (now - *start >= windowMs) {
+        // The window is over: its ten decide, and the next one starts afresh.
+        *start = 0;
+        full = false;
+        position = 0;
+        if (Mean() <= uint32_t(kLoudAverage)) {
+            Clear();
+            return false;
+        }
+        return true;
+    }
+    Insert(level);
+    if (!full) return false;
+    *start = 0;
+    if (Mean() < uint32_t(kLoudAverage + 1)) return false;
+    full = false;
+    position = 0;
+    return true;
+}
+
 void TopTenLevels::Clear() {
     std::fill(levels, levels + kSize, 0);
     full = false;
@@ -92,22 +113,7 @@ int MicTestDetector::AdjustGain(int level) {
     }
 
     // The window of the ten largest levels, 5 s.
-    if (now - m_nTopTenStart >= 5000) {
-        m_nTopTenStart = 0;
-        m_topTen.full = false;
-        m_topTen.position = 0;
-        if (m_topTen.Mean() <= uint32_t(kLoudAverage)) {
-            m_topTen.Clear();
-            return kLevelKeep;
-        }
-    } else {
-        m_topTen.Insert(level);
-        if (!m_topTen.full) return kLevelKeep;
-        m_nTopTenStart = 0;
-        if (m_topTen.Mean() < uint32_t(kLoudAverage + 1)) return kLevelKeep;
-        m_topTen.full = false;
-        m_topTen.position = 0;
-    }
+    if (!m_topTen.LoudOnAverage(level, now, &m_nTopTenStart, 5000)) return kLevelKeep;
     ClearGainWindows();
     return kLevelLoudOnAverage;
 }
@@ -219,22 +225,7 @@ int GainLevelDetector::Update(int level, int* event) {
     }
 
     // The window of the ten largest levels, 10 s.
-    if (now - m_nTopTenStart > 9999) {
-        m_nTopTenStart = 0;
-        m_topTen.full = false;
-        m_topTen.position = 0;
-        if (m_topTen.Mean() <= uint32_t(kLoudAverage)) {
-            m_topTen.Clear();
-            return kLevelKeep;
-        }
-    } else {
-        m_topTen.Insert(level);
-        if (!m_topTen.full) return kLevelKeep;
-        m_nTopTenStart = 0;
-        if (m_topTen.Mean() < uint32_t(kLoudAverage + 1)) return kLevelKeep;
-        m_topTen.full = false;
-        m_topTen.position = 0;
-    }
+    if (!m_topTen.LoudOnAverage(level, now, &m_nTopTenStart, 10000)) return kLevelKeep;
     Clear();
     return kLevelLoudOnAverage;
 }

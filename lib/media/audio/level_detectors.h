@@ -26,6 +26,11 @@ struct TopTenLevels {
     uint32_t Mean() const;
     // Forgets the levels and starts filling again.
     void Clear();
+    // One level of a window of `windowMs` that began at `*start` (ticks; the caller
+    // sets it when unset, this resets it to 0 when the window ends): whether the
+    // ten largest levels average above 5,000. At the window's end the ten kept
+    // decide; within it the level is kept, and ten levels kept decide at once.
+    bool LoudOnAverage(int level, uint32_t now, uint32_t* start, uint32_t windowMs);
 
     int levels[kSize] = {};
     bool full = false;

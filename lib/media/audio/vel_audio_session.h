@@ -162,6 +162,9 @@ private:
     // The capture chain's two paths after noise suppression.
     void ProcessTestFrame(int bytes, int16_t* samples);
     void ProcessConferenceFrame(int bytes, int16_t* samples);
+    // The gain (when automatic gain is on) and the voice detector, which both
+    // paths run first: false without voice detection, else `*voice`.
+    bool AmplifyAndDetect(int bytes, int16_t* samples, bool* voice);
     // The microphone test's verdict, once per test: the gains it leaves and the
     // test event.
     void EndMicTest(bool voiceHeard);
