@@ -13,7 +13,8 @@
 // and as a multiple of real time; the goal is 50 times real time for ours on one
 // core. Rounds take turns between ours and ffmpeg; medians are printed.
 //
-// Usage: audio_capture_bench [rounds]   (default 3, at most 20)
+// Usage: audio_capture_bench [rounds [seconds]]   (default 3 rounds, at most 20;
+// 600 s of speech, at least 10)
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +33,8 @@ using v7bench::Median;
 using v7bench::RunForCpu;
 using v7test::Samples;
 
-constexpr int kSeconds = 600;
-constexpr int kFrames = kSeconds * 50;
+int kSeconds = 600;
+int kFrames = kSeconds * 50;
 constexpr double kGoal = 50;
 
 const char* const kNearText =
@@ -77,6 +78,8 @@ bool WriteRaw(const std::string& path, const Samples& samples) {
 
 int main(int argc, char** argv) {
     const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    kSeconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 600, 10, 3600);
+    kFrames = kSeconds * 50;
     char pattern[] = "/tmp/audio_capture_bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");

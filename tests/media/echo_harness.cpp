@@ -43,7 +43,9 @@ Samples MakeSpeech(const std::string& folder, const std::string& name, const std
     const std::string wav = folder + "/" + name + ".wav";
     const std::string raw = folder + "/" + name + ".raw";
     if (!Run({"/usr/bin/espeak-ng", "-v", voice, "-s", "160", "-w", wav, text})) return {};
-    if (!Run({"/usr/bin/sox", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw})) {
+    // Without dither (-D): the same text gives the same samples on every run.
+    if (!Run({"/usr/bin/sox", wav, "-D", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw",
+              raw})) {
         return {};
     }
     std::ifstream file(raw, std::ios::binary);

@@ -24,7 +24,8 @@ constexpr int kHarnessRate = 16000;
 constexpr int kHarnessFrameSamples = 320;  // 20 ms
 
 // Speech said by espeak-ng (`voice`, for example "en" or "en+f3") and resampled
-// to 16000 Hz mono by sox, in files under `folder`; empty when a tool fails.
+// to 16000 Hz mono by sox without dither, in files under `folder`; empty when a
+// tool fails.
 Samples MakeSpeech(const std::string& folder, const std::string& name, const std::string& text,
                    const std::string& voice);
 // `samples` scaled so that its loudest sample is `peakDbfs` below full scale.
