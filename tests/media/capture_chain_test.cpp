@@ -117,6 +117,70 @@ TEST(CaptureChainInit, AChunkMustBeAWholeNumberOfFrames) {
     }
 }
 
+// The device's frames are 20 ms whatever Init was given: chunks that are not a
+// whole number of them are gathered as far as whole frames go, and a frame larger
+// than a chunk is dropped with the queue, never written past the chunk or left
+// to block it.
+TEST(CaptureChainChunks, DeviceFramesThatDoNotFillChunksExactly) {
+    const struct {
+        int frameMs;
+        int chunkMs;
+        int packetsOf20Frames;
+        int queuedAtMost;
+    } rows[] = {
+        {10, 30, 20, 640},  // 960-byte chunks: each takes one 640-byte frame, the next waits
+        {10, 10, 0, 0},     // 320-byte chunks: a 640-byte frame never fits
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.chunkMs) + " ms chunks");
+        v7::platform::ManualTickClock clock(4000000);
+        FakeDeviceMaker maker;
+        v7test::SessionSetup setup;
+        setup.frameMs = row.frameMs;
+        setup.chunkMs = row.chunkMs;
+        bool initialised = false;
+        SessionPtr session = v7test::MakeSession(setup, &initialised);
+        ASSERT_TRUE(initialised);
+        const AudioDeviceInfo device = v7test::DeviceRecord("mic", "Microphone");
+        ASSERT_TRUE(session->Start(&device, &device, true, true));
+        session->SetAudioTuning(1.0f, 10.0f, 0, 1.0f);
+        PacketSink sink;
+        session->SetEncodedDataSink(&sink);
+        const Samples tone = v7test::Tone(700, -12, 0.02, 16000);
+        for (int frame = 0; frame < 21; ++frame) {
+            maker.Last()->Capture(tone);
+            clock.Advance(20);
+            EXPECT_LE(v7test::Win(session).EncodeQueueBytes(), row.queuedAtMost) << frame;
+        }
+        EXPECT_EQ(int(sink.packets.size()), row.packetsOf20Frames);
+    }
+}
+
+// The echo analysers hear muted playback as silence: nothing played, nothing to
+// gate.
+TEST(CaptureChainEcho, MutedPlaybackReachesTheGateAsSilence) {
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "playing");
+        v7test::EchoHarness harness;
+        ASSERT_TRUE(harness.Ready());
+        harness.Session().SetAudioTuning(1.0f, 10.0f, 0, 1.0f);  // multiplier 2, delay 0
+        harness.Session().SetPlaybackMuted(muted);
+        v7test::EchoPath path;
+        path.attenuationDb = -1;  // the microphone hears only the near end
+        harness.SetPath(path);
+        // A near end as loud as the far end, in bursts.
+        const Samples far = v7test::Tone(500, -10, 0.02, 16000);
+        const Samples near = v7test::Tone(900, -10, 0.02, 16000);
+        int sent = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            const bool on = frame % 20 >= 5;
+            const v7test::HarnessFrame result = harness.Step(far.data(), on ? near.data() : nullptr);
+            if (frame >= 40 && on && result.sentLevel > 0) ++sent;
+        }
+        EXPECT_EQ(sent, muted ? 15 : 0);
+    }
+}
+
 TEST_F(CaptureChain, AChunkOfTwoVoiceFramesIsEncodedForTheSink) {
     session->SetAudioTuning(1.0f, 10.0f, 0, 1.0f);
     v7test::RawFrames raw;
