@@ -111,7 +111,7 @@ Bytes FakeWinAudio::Tick(int* result) {
 }
 
 Samples FakeWinAudio::Capture(Samples frame) {
-    CaptureFrameToSession(frame.data(), int(frame.size() * 2));
+    CaptureFrameToSession(reinterpret_cast<uint8_t*>(frame.data()), int(frame.size() * 2));
     ++m_pLog->captures;
     return frame;
 }

@@ -44,13 +44,10 @@ class CVelAudioSession;
 // Called by the device layer with its device lock held.
 int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes);
 
-// What the session does with one captured frame of `bytes` (16-bit mono
-// `samples`, changed in place): noise suppression and gain, then in test mode the
-// microphone test (and the loopback's copy), otherwise voice detection, the
-// conference gain, the echo analysers and gate, and the encoding in chunks for
-// the encoded-data sink; the level event and the raw-audio listener hear of it.
-// Called by the device layer with its device lock held.
-void ProcessCaptureFrame(int bytes, CVelAudioSession* session, int16_t* samples);
+// One captured frame of `bytes` 16-bit samples from the device, through the
+// capture chain (which may change the samples in place). Called by the device
+// layer with its device lock held.
+void ProcessCaptureFrame(int bytes, CVelAudioSession* session, uint8_t* samples);
 
 class CVelAudioSession : public IVelAudioSession {
 public:
@@ -157,7 +154,7 @@ protected:
 
 private:
     friend int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes);
-    friend void ProcessCaptureFrame(int bytes, CVelAudioSession* session, int16_t* samples);
+    friend void ProcessCaptureFrame(int bytes, CVelAudioSession* session, uint8_t* samples);
 
     // The capture chain's two paths after noise suppression.
     void ProcessTestFrame(int bytes, int16_t* samples);

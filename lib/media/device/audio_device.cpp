@@ -26,9 +26,9 @@ int IVelWinAudio::PlaybackFrameFromSession(uint8_t* frame, int bytes) {
     return 0;
 }
 
-void IVelWinAudio::CaptureFrameToSession(int16_t* samples, int bytes) {
+void IVelWinAudio::CaptureFrameToSession(uint8_t* frame, int bytes) {
     std::lock_guard<std::mutex> lock(m_deviceLock);
-    if (m_pSession) ProcessCaptureFrame(bytes, m_pSession, samples);
+    if (m_pSession) ProcessCaptureFrame(bytes, m_pSession, frame);
 }
 
 void AttachSession(IVelWinAudio* device, CVelAudioSession* session) {

@@ -71,10 +71,9 @@ protected:
     // One playback frame from the attached session (FillPlaybackFrame) under the
     // device lock: its result, or 0 with the frame zeroed when none is attached.
     int PlaybackFrameFromSession(uint8_t* frame, int bytes);
-    // One captured frame of `bytes` into the attached session's capture chain
-    // (ProcessCaptureFrame, which may change the samples in place) under the
+    // One captured frame to the attached session (ProcessCaptureFrame) under the
     // device lock; nothing when none is attached.
-    void CaptureFrameToSession(int16_t* samples, int bytes);
+    void CaptureFrameToSession(uint8_t* frame, int bytes);
 
 private:
     friend void AttachSession(IVelWinAudio* device, CVelAudioSession* session);

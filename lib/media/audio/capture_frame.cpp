@@ -1,6 +1,9 @@
 // The capture chain: what happens to each captured frame, in test mode (the
 // microphone test) and in a conference (gain control, the echo gate, encoding in
-// chunks).
+// chunks). Every frame is denoised and amplified; then in test mode the
+// microphone test runs (and the loopback keeps a copy), otherwise voice
+// detection, the conference gain, the echo analysers and gate, and the encoding
+// for the encoded-data sink; the level event and the raw-audio listener hear of it.
 
 #include <algorithm>
 #include <cstring>
@@ -36,10 +39,11 @@ void ApplyGain(int bytes, int16_t* samples, float gain) {
     }
 }
 
-void ProcessCaptureFrame(int bytes, CVelAudioSession* session, int16_t* samples) {
+void ProcessCaptureFrame(int bytes, CVelAudioSession* session, uint8_t* frame) {
     // Frames of the legacy format are dropped before anything looks at them.
     if (!session || session->m_bLegacyDeviceMode) return;
-    if (!samples || bytes <= 0) return;
+    if (!frame || bytes <= 0) return;
+    auto* samples = reinterpret_cast<int16_t*>(frame);
     if (session->m_pSpeexProcessor) session->m_pSpeexProcessor->Process(bytes, samples);
     if (session->m_bTestMode) {
         session->ProcessTestFrame(bytes, samples);
