@@ -5,8 +5,8 @@
 // microphone hears the near end's talker, the echo of what was played (delayed,
 // attenuated) and noise, and that goes through the capture chain. Each frame
 // records what was played, what was captured, and whether the capture chain sent
-// it. The echo tests and the capture benchmark share it; it uses no test
-// framework.
+// it. The echo tests and the capture benchmark share it; it reports through its
+// results, never through test assertions.
 
 #include <cstdint>
 #include <memory>
