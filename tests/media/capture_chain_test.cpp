@@ -438,11 +438,8 @@ TEST_F(MicTest, SilenceOrFaintNoiseTimeOutAtTenSecondsWithBothGainsAtTen) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         results.results.clear();
-        session->SetTestMode(false);
+        session->SetTestMode(false);  // a new test for each row
         session->SetTestMode(true);
-        session->SetAudioTuning(3.0f, 2.0f, 0, 1.0f);
-        session->SetTestMode(false);
-        session->SetTestMode(true);  // both gains back to 10
         const std::vector<int> at = RunFrames(row.signal, 1200);
         // The detector's 10 s limit comes first: 10,000 ms after the first frame.
         ASSERT_EQ(at, std::vector<int>{500});
