@@ -41,6 +41,25 @@ double Energy(const Samples& samples, size_t from, size_t count) {
     return sum;
 }
 
+// The Hann-windowed spectrum of samples[from, from + n), n a power of two.
+std::vector<std::complex<double>> WindowedSpectrum(const Samples& samples, size_t from, size_t n) {
+    std::vector<std::complex<double>> values(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(n - 1));
+        values[i] = window * samples[from + i];
+    }
+    Fft(values);
+    return values;
+}
+
+// The largest power of two within `count` samples from `from`.
+size_t PowerOfTwoWithin(const Samples& samples, size_t from, size_t count) {
+    count = std::min(count, samples.size() > from ? samples.size() - from : 0);
+    size_t n = 1;
+    while (n * 2 <= count) n *= 2;
+    return n;
+}
+
 }  // namespace
 
 Samples Tone(double hz, double dbfs, double seconds, int rate, double phase) {
@@ -60,16 +79,9 @@ double LevelDbfs(const Samples& samples, size_t from, size_t count) {
 }
 
 double PeakFrequency(const Samples& samples, size_t from, size_t count, int rate) {
-    count = std::min(count, samples.size() > from ? samples.size() - from : 0);
-    size_t n = 1;
-    while (n * 2 <= count) n *= 2;
+    const size_t n = PowerOfTwoWithin(samples, from, count);
     if (n < 64) return 0;
-    std::vector<std::complex<double>> values(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(n - 1));
-        values[i] = window * samples[from + i];
-    }
-    Fft(values);
+    const std::vector<std::complex<double>> values = WindowedSpectrum(samples, from, n);
     size_t peak = 1;
     for (size_t k = 1; k < n / 2; ++k) {
         if (std::abs(values[k]) > std::abs(values[peak])) peak = k;
@@ -80,6 +92,18 @@ double PeakFrequency(const Samples& samples, size_t from, size_t count, int rate
     const double c = std::log(std::abs(values[peak + 1]) + 1e-12);
     const double shift = 0.5 * (a - c) / (a - 2 * b + c);
     return (double(peak) + shift) * rate / double(n);
+}
+
+double BandPowerDb(const Samples& samples, size_t from, size_t count, int rate, double loHz, double hiHz) {
+    const size_t n = PowerOfTwoWithin(samples, from, count);
+    if (n < 64) return -std::numeric_limits<double>::infinity();
+    const std::vector<std::complex<double>> values = WindowedSpectrum(samples, from, n);
+    double power = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        const double hz = double(k) * rate / double(n);
+        if (hz >= loHz && hz <= hiHz) power += std::norm(values[k]);
+    }
+    return 10 * std::log10(power + 1e-12);
 }
 
 Alignment Align(const Samples& reference, const Samples& test, int maxLag) {

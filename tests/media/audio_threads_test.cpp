@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -148,6 +149,61 @@ TEST(AudioSessionThreads, TheTickRunsBesideTheCallersOperations) {
     EXPECT_TRUE(session->Stop());
     EXPECT_FALSE(raw.Frames().empty());
     EXPECT_FALSE(levels.Levels().empty());
+}
+
+// Packets counted from the capture thread, read from the test's.
+class CountingSink : public EncodedAudioSink {
+public:
+    void OnEncodedAudio(const uint8_t* data, int length) override {
+        if (data && length > 0) ++packets;
+    }
+    void SetSideband(bool) override {}
+    std::atomic<int> packets{0};
+};
+
+// The caller switches the encoder (and retunes the gate) over and over while a
+// capture thread runs frames of a tone through the chain, encoding a chunk every
+// second frame, and the device's own thread plays frames into the echo analysers.
+TEST(AudioSessionThreads, SwitchingTheCodecWhileTheCaptureChainEncodes) {
+    FakeDeviceMaker maker([](v7test::FakeWinAudio& device) { device.tickThread = true; });
+    SessionPtr session = MakeSession();
+    ASSERT_TRUE(session);
+    CountingSink sink;
+    session->SetEncodedDataSink(&sink);
+    session->SetAudioTuning(1.0f, 10.0f, 0, 1.0f);
+    ASSERT_TRUE(session->AddStream(1, kAudioCodecG711A, nullptr, 0));
+    const AudioDeviceInfo record = v7test::DeviceRecord("dev", "Device");
+    ASSERT_TRUE(session->Start(&record, &record, true, true));
+    v7test::FakeWinAudio* device = maker.Last();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread capture([&] {
+        v7test::Samples frame(320);
+        for (int n = 0; !stop; ++n) {
+            for (int i = 0; i < 320; ++i) {
+                frame[size_t(i)] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(n * 320 + i) / 16000));
+            }
+            device->Capture(frame);
+            ++frames;
+        }
+    });
+    const Bytes packet(320, v7::media::LinearToAlaw(3000));
+    const int codecs[] = {kAudioCodecSpeexWB16k, kAudioCodecG711A, kAudioCodecMP3, kAudioCodecSpeexNB8k};
+    int switches = 0;
+    while (frames < 2000) {
+        EXPECT_TRUE(session->SwitchCodec(codecs[switches % 4]));
+        session->ReceiveStreamData(1, packet.data(), int(packet.size()));
+        if (switches % 16 == 0) session->SetAudioTuning(1.0f, 10.0f, 200, 0.05f);
+        ++switches;
+    }
+    stop = true;
+    capture.join();
+    EXPECT_TRUE(session->Stop());
+    std::printf("  %d codec switches beside %d captured frames, %d packets\n", switches, frames.load(),
+                sink.packets.load());
+    EXPECT_GT(switches, 10);
+    EXPECT_GT(sink.packets, 0);
 }
 
 // The playback volumes the poll reports, waited for.

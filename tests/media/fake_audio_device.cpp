@@ -110,6 +110,12 @@ Bytes FakeWinAudio::Tick(int* result) {
     return frame;
 }
 
+Samples FakeWinAudio::Capture(Samples frame) {
+    CaptureFrameToSession(reinterpret_cast<uint8_t*>(frame.data()), int(frame.size() * 2));
+    ++m_pLog->captures;
+    return frame;
+}
+
 bool FakeWinAudio::StopCapture() {
     ++m_pLog->stopCaptures;
     return true;

@@ -49,6 +49,7 @@ public:
     std::atomic<int> autoGainCalls{0};
     std::atomic<bool> autoGain{true};
     std::atomic<long> ticks{0};      // playback frames asked of the session
+    std::atomic<long> captures{0};   // captured frames handed to it
     std::atomic<bool> destroyed{false};
 
 private:
@@ -81,6 +82,9 @@ public:
     // One playback frame of the size opened (640 bytes at 16000 Hz and 20 ms),
     // asked of the session as the tick does; `result` gets FillPlaybackFrame's result.
     Bytes Tick(int* result = nullptr);
+    // One captured frame handed to the session as the capture tick does; the
+    // frame as the capture chain left it.
+    Samples Capture(Samples frame);
     int FrameBytes() const { return m_nFrameBytes; }
 
     // What the test sets before the session uses the device.

@@ -88,6 +88,7 @@ public:
     // sound coded by `codecId` in chunks of `chunkMs`, with echo suppression and
     // automatic gain as asked; the spare values are kept and have no effect. False
     // when the sizes come out at 0 or less or the frame above 131,072 bytes, when
+    // a chunk is not a whole number of frames, when
     // the noise suppressor cannot be made, for a codec id CreateAudioCodec does
     // not know, and when no device layer can be made.
     virtual bool Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs, int chunkMs,

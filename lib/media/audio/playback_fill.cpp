@@ -4,6 +4,7 @@
 
 #include "media/audio/session_clock.h"
 #include "media/audio/vel_audio_session.h"
+#include "media/audio/voice_detector.h"
 
 int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes) {
     if (!session || !frame || bytes <= 0) return 0;
@@ -16,11 +17,18 @@ int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes) {
     }
     // The queues are read even while muted, so that they drain.
     const int mixed = session->m_mixer.MixStreams(frame, bytes);
+    const uint32_t now = v7::media::SessionTime();
     const bool silent = session->m_bPlaybackMuted || mixed <= 0;
     if (silent) {
         std::memset(frame, 0, size_t(bytes));
     } else if (mixed < bytes) {
         std::memset(frame + mixed, 0, size_t(bytes - mixed));
+    }
+    // The echo analysers hear what the loudspeaker plays, silence as level 0.
+    if (session->m_bEchoSuppression) {
+        const int level = silent ? 0 : AverageMagnitude(reinterpret_cast<const int16_t*>(frame), bytes / 2);
+        session->m_echoEstimator.OnPlayback(level, now);
+        session->m_pEchoSuppressor->AddPlayback(level, now);
     }
     session->DeliverPlayedFrame(frame, bytes, silent);
     return bytes;

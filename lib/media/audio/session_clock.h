@@ -1,15 +1,15 @@
 #pragma once
-// The millisecond tick the session stamps its raw-audio frames with: the steady
-// clock, wrapping at 2^32 as the system tick count does.
+// The millisecond ticks the session works with: GetTickCount stamps raw-audio
+// frames and opens the detectors' windows, TimeGetTime times the echo analysers'
+// levels. Both are the platform's one steady clock, which tests step by hand.
 
-#include <chrono>
 #include <cstdint>
+
+#include "platform/tick_clock.h"
 
 namespace v7::media {
 
-inline uint32_t SessionTickCount() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
+inline uint32_t SessionTickCount() { return v7::platform::GetTickCount(); }
+inline uint32_t SessionTime() { return v7::platform::TimeGetTime(); }
 
 }  // namespace v7::media

@@ -11,6 +11,11 @@
 void CVelAudioSession::SetTestMode(bool on) {
     if (m_bTestMode.exchange(on) == on) return;
     m_nMicTestStart = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lockC);
+        m_micTest.SetEnabled(on);
+        m_micTest.Reset();
+    }
     if (on) {
         m_bMicTestDone = false;
         m_fGain = 10.0f;

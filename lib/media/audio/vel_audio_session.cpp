@@ -45,6 +45,9 @@ bool CVelAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag,
         chunkBytes > CVelAudioSessionMixer::kMaxMixBytes) {
         return false;
     }
+    // The capture chain gathers whole frames into a chunk: 30 ms chunks of 20 ms
+    // frames could never be filled exactly.
+    if (chunkBytes % frameBytes != 0) return false;
     m_bEchoSuppression = echoSuppression;
     m_bAutoGain = autoGain;
     m_bSpareFlag = spareFlag;

@@ -9,9 +9,10 @@
 // marked with its letter and is taken alone, never while another is held:
 //   A  the loopback frames, the test sound and the output test event;
 //   B  the encoder, the coded buffer and the encoded-data sink;
+//   C  the microphone test's detector;
 //   D  the raw-audio switch, listener and substitute buffer;
 //   E  the volume control and the volumes it last saw.
-// The mixer and the echo suppressor lock themselves. The flags and gains that
+// The mixer and the echo analysers lock themselves. The flags and gains that
 // the ticks read while the caller's thread writes them are atomics, as are the
 // receivers of events raised on the ticks.
 
@@ -25,7 +26,9 @@
 
 #include "media/audio/audio_session.h"
 #include "media/audio/audio_session_mixer.h"
+#include "media/audio/echo_delay_estimator.h"
 #include "media/audio/echo_suppressor.h"
+#include "media/audio/level_detectors.h"
 #include "media/audio/speex_processor.h"
 #include "media/audio/voice_detector.h"
 #include "media/codec/audio_codec.h"
@@ -135,6 +138,12 @@ public:
     bool IsTestSoundActive();
     bool IsLegacyDeviceMode() const { return m_bLegacyDeviceMode; }
     CVelAudioSessionMixer& Mixer() { return m_mixer; }
+    const EchoSuppressor& EchoGate() const { return *m_pEchoSuppressor; }
+    // Consecutive cycles of the echo estimator that found the far end but too few
+    // peaks in the microphone's sound; at 2 the gate is switched off.
+    int EstimatorMisses() const { return m_nEstimatorMisses; }
+    // Captured bytes waiting in the encode queue for a chunk to fill.
+    int EncodeQueueBytes() const { return m_encodeQueue.GetDataSize(); }
 
 protected:
     // Lock B: the encoder follows its codec id.
@@ -145,6 +154,30 @@ protected:
 
 private:
     friend int FillPlaybackFrame(CVelAudioSession* session, uint8_t* frame, int bytes);
+    friend void ProcessCaptureFrame(int bytes, CVelAudioSession* session, uint8_t* samples);
+
+    // The capture chain's two paths after noise suppression.
+    void ProcessTestFrame(int bytes, int16_t* samples);
+    void ProcessConferenceFrame(int bytes, int16_t* samples);
+    // The gain (when automatic gain is on) and the voice detector, which both
+    // paths run first: false without voice detection, else `*voice`.
+    bool AmplifyAndDetect(int bytes, int16_t* samples, bool* voice);
+    // The microphone test's verdict, once per test: the gains it leaves and the
+    // test event.
+    void EndMicTest(bool voiceHeard);
+    // The conference gain after a voice frame of `level`.
+    void AdaptGain(int level);
+    // The echo estimator's cycle with a voice frame of `level`, and what its
+    // result does to the gate.
+    void LearnEcho(int level);
+    // When the sound of the frame leaving the noise suppressor now was heard (ms).
+    uint32_t HeardTime() const;
+    // Writes a voice frame into the encode queue and encodes a chunk once one is
+    // gathered.
+    void QueueForEncoding(const int16_t* samples, int bytes);
+    // Hands a captured frame (or the substitute buffer) to the raw-audio listener
+    // while delivery runs and is not held, under lock D.
+    void DeliverCapturedFrame(const int16_t* samples, int bytes);
 
     // Lock A held: forgets the test sound's frames.
     void CloseTestSound();
@@ -214,7 +247,11 @@ private:
     std::atomic<float> m_fGainDefault{10.0f};
     std::atomic<bool> m_bMicTestDone{false};
     std::atomic<uint32_t> m_nMicTestStart{0};  // tick of the test's start, 0 = not started
-    int m_nEstimatorMisses = 0;
+    std::mutex m_lockC;
+    MicTestDetector m_micTest;                 // C
+    GainLevelDetector m_gainDetector;          // the capture chain's
+    EchoDelayEstimator m_echoEstimator;
+    int m_nEstimatorMisses = 0;                // the capture chain's
 
     std::unique_ptr<EchoSuppressor> m_pEchoSuppressor;
     std::unique_ptr<CVelAudioSessionSpeexProcessor> m_pSpeexProcessor;
