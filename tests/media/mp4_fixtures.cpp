@@ -1,5 +1,6 @@
 #include "mp4_fixtures.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -17,6 +18,11 @@ const std::vector<Mp4Fixture>& StandardMp4Fixtures() {
     return fixtures;
 }
 
+const Mp4Fixture& LongMp4Fixture() {
+    static const Mp4Fixture fixture = {"gop15_mono16k_8s", 15, "ultrafast", false, 16000, 1, false, 8};
+    return fixture;
+}
+
 std::string MakeMp4(const Mp4Fixture& fixture) {
     static std::mutex mutex;
     static std::map<std::string, std::string> made;
@@ -28,7 +34,7 @@ std::string MakeMp4(const Mp4Fixture& fixture) {
     const std::string rate = std::to_string(fixture.nSampleRate);
     std::vector<std::string> command = {
         "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=" + fps,
-        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + rate, "-t", "2",
+        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + rate, "-t", std::to_string(fixture.nSeconds),
         "-c:v", "libx264", "-preset", fixture.pszPreset, "-g", fps, "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-ar", rate, "-ac", std::to_string(fixture.nChannels)};
     if (!fixture.bBFrames) command.insert(command.end(), {"-bf", "0"});
@@ -99,6 +105,17 @@ std::vector<ProbedStream> ProbeStreams(const std::string& path) {
         streams.push_back(stream);
     }
     return streams;
+}
+
+size_t FindBox(const std::vector<uint8_t>& bytes, const char* type) {
+    for (size_t i = 4; i + 4 <= bytes.size(); ++i) {
+        if (std::memcmp(bytes.data() + i, type, 4) == 0) return i;
+    }
+    return 0;
+}
+
+void PutBigEndian32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 
 std::vector<std::vector<uint8_t>> SplitAnnexB(const std::vector<uint8_t>& stream) {

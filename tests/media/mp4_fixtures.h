@@ -16,11 +16,15 @@ struct Mp4Fixture {
     int nSampleRate;      // AAC
     int nChannels;
     bool bFastStart;      // the moov box in front of mdat
+    int nSeconds = 2;
 };
 
 // Two seconds at 15 fps with 16 kHz mono; at 25 fps with 44.1 kHz stereo, moov in front;
 // at 25 fps with B-frames (x264's medium preset), moov in front.
 const std::vector<Mp4Fixture>& StandardMp4Fixtures();
+
+// Eight seconds at 15 fps with 16 kHz mono: more than 100 samples in each track.
+const Mp4Fixture& LongMp4Fixture();
 
 // The fixture's file, made once per test program; empty when ffmpeg failed (the failure
 // is reported).
@@ -44,6 +48,11 @@ struct ProbedStream {
 };
 // ffprobe's streams of the file, with edit lists ignored.
 std::vector<ProbedStream> ProbeStreams(const std::string& path);
+
+// The offset of the type (fourcc) of the first box of type `type` in a file's bytes; 0
+// when there is none. For patching fixtures into malformed files.
+size_t FindBox(const std::vector<uint8_t>& bytes, const char* type);
+void PutBigEndian32(std::vector<uint8_t>* bytes, size_t at, uint32_t value);
 
 // Splits an H.264 start-code stream into its NAL units (without their start codes).
 std::vector<std::vector<uint8_t>> SplitAnnexB(const std::vector<uint8_t>& stream);

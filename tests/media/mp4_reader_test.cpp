@@ -22,18 +22,8 @@ using v7::media::Mp4FileReader;
 using v7::media::Mp4SampleInfo;
 using v7::media::Mp4TrackKind;
 using v7test::Bytes;
-
-// The offset of the first box of type `type` in the file's bytes (its fourcc), or 0.
-size_t FindBox(const Bytes& bytes, const char* type) {
-    for (size_t i = 4; i + 4 <= bytes.size(); ++i) {
-        if (std::memcmp(bytes.data() + i, type, 4) == 0) return i;
-    }
-    return 0;
-}
-
-void PutBigEndian32(Bytes* bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) (*bytes)[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
-}
+using v7test::FindBox;
+using v7test::PutBigEndian32;
 
 int TrackOf(const Mp4FileReader& reader, Mp4TrackKind kind) {
     for (int i = 0; i < reader.TrackCount(); ++i) {
