@@ -71,12 +71,11 @@ bool AbsAVThread::SleepUnlessStopped(double ms) { return m_pClock->SleepMs(ms, &
 
 void ReleaseAVThread(AbsAVThread* thread) {
     if (thread == nullptr) return;
-    if (thread->HasStarted()) {
-        thread->RequestStop();
-        thread->Wait();
-    } else if (thread->WasCreated()) {
-        // Created, never run: Delete lets it end without running Entry (and joins it).
-        thread->Delete();
-    }
+    // Created, never run: wxThread::Delete would end it without joining, and delete the
+    // object on its own thread. Run it with the stop already requested instead: its loop
+    // ends before the first pass, and it is joined and deleted here like every other.
+    thread->RequestStop();
+    if (thread->WasCreated() && !thread->HasStarted()) (void)thread->Run();
+    if (thread->HasStarted()) thread->Wait();
     delete thread;
 }

@@ -85,7 +85,7 @@ private:
     bool m_bSeekPending = false;
 };
 
-// Ends and deletes a thread of the engine: one that ran is asked to stop and joined; one
-// that was created but never ran is ended by wxThread::Delete before its Entry. Null does
-// nothing.
+// Ends and deletes a thread of the engine: it is asked to stop and joined; one that was
+// created but never ran is first run with the stop already requested, so that it ends
+// before its loop's first pass. Null does nothing.
 void ReleaseAVThread(AbsAVThread* thread);
