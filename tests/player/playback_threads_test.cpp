@@ -299,27 +299,36 @@ void WithWatchdog(const std::function<void()>& rounds) {
 }
 
 TEST(AVThreadMap, StopAllWithThreadsThatUnregisterInsideRequestStop) {
-    WithWatchdog([] {
-        AVThreadMap map;
-        int unfinished = 0;
-        for (int round = 0; round < 1000; ++round) {
-            // Key 1 unregisters on exit, key 2 (a video play thread) inside RequestStop.
-            auto* extract = new LoopThread(&map, nullptr, {});
-            auto* play = new LoopThread(&map, nullptr, {true, true});
-            map.AddThread(1, extract);
-            map.AddThread(2, play);
-            map.RunAll();
-            if (round % 2 == 0) {
-                map.StopAll();
-            } else {
-                map.RequestStopAll();
-                if (!WaitUntil([&] { return map.IsEmpty(); })) ++unfinished;
-            }
-            if (!map.IsEmpty()) ++unfinished;
-            for (LoopThread* thread : {extract, play}) ReleaseAVThread(thread);
+    // 1000 rounds, on two engines' maps side by side (a wxThread takes milliseconds to join).
+    constexpr int kEngines = 2;
+    constexpr int kRounds = 500;
+    std::atomic<int> unfinished{0};
+    WithWatchdog([&] {
+        std::vector<std::thread> engines;
+        for (int engine = 0; engine < kEngines; ++engine) {
+            engines.emplace_back([&] {
+                AVThreadMap map;
+                for (int round = 0; round < kRounds; ++round) {
+                    // Key 1 unregisters on exit, key 2 (a video play thread) inside RequestStop.
+                    auto* extract = new LoopThread(&map, nullptr, {});
+                    auto* play = new LoopThread(&map, nullptr, {true, true});
+                    map.AddThread(1, extract);
+                    map.AddThread(2, play);
+                    map.RunAll();
+                    if (round % 2 == 0) {
+                        map.StopAll();
+                    } else {
+                        map.RequestStopAll();
+                        if (!WaitUntil([&] { return map.IsEmpty(); })) ++unfinished;
+                    }
+                    if (!map.IsEmpty()) ++unfinished;
+                    for (LoopThread* thread : {extract, play}) ReleaseAVThread(thread);
+                }
+            });
         }
-        EXPECT_EQ(unfinished, 0);
+        for (std::thread& engine : engines) engine.join();
     });
+    EXPECT_EQ(unfinished, 0);
 }
 
 TEST(AVThreadMap, ThreadsThatNeverRanAreReleased) {
