@@ -23,6 +23,19 @@ uint64_t MP4SampleIterator::ToMilliseconds(uint64_t ticks, uint32_t timeScale) {
     return timeScale == 0 ? 0 : ticks * 1000 / timeScale;
 }
 
+AVSamplePacket MP4SampleIterator::SamplePacket(const MP4SampleRead& sample, uint32_t sampleId) {
+    AVSamplePacket packet;
+    packet.m_pBuffer = sample.pBytes;
+    packet.m_nSize = sample.nSize;
+    packet.m_bHasData = true;
+    packet.m_nDuration = ToMilliseconds(sample.nDuration, TimeScale());
+    packet.m_nStartTime = sample.nStartTime;
+    packet.m_nTimeScale = TimeScale();
+    packet.m_nSampleId = sampleId;
+    packet.m_bSync = sample.bSync;
+    return packet;
+}
+
 void MP4SampleIterator::QueueSample(const AVSamplePacket& packet) {
     m_pQueue->PushBack(packet);
     if (m_pQueue->Size() > m_nQueueLimit) {
@@ -114,14 +127,9 @@ bool VideoIterator::ReadPacket(uint32_t sampleId, AVSamplePacket* packet) {
         ConvertToStartCodes(sample.pBytes, sample.nSize, m_nLengthSize, sample.bSync ? m_header : kNoHeader, &size);
     std::free(sample.pBytes);
     if (bytes == nullptr) return false;
-    packet->m_pBuffer = bytes;
-    packet->m_nSize = size;
-    packet->m_bHasData = true;
-    packet->m_nDuration = ToMilliseconds(sample.nDuration, m_nTimeScale);
-    packet->m_nStartTime = sample.nStartTime;
-    packet->m_nTimeScale = m_nTimeScale;
-    packet->m_nSampleId = sampleId;
-    packet->m_bSync = sample.bSync;
+    sample.pBytes = bytes;
+    sample.nSize = size;
+    *packet = SamplePacket(sample, sampleId);
     return true;
 }
 
@@ -159,14 +167,7 @@ AudioIterator::AudioIterator(MP4FileContext* context, AVPacketQueue* queue, Play
 bool AudioIterator::ReadPacket(uint32_t sampleId, AVSamplePacket* packet) {
     MP4SampleRead sample;
     if (!m_pContext->ReadAudioSample(sampleId, &sample)) return false;
-    packet->m_pBuffer = sample.pBytes;
-    packet->m_nSize = sample.nSize;
-    packet->m_bHasData = true;
-    packet->m_nDuration = ToMilliseconds(sample.nDuration, m_nTimeScale);
-    packet->m_nStartTime = sample.nStartTime;
-    packet->m_nTimeScale = m_nTimeScale;
-    packet->m_nSampleId = sampleId;
-    packet->m_bSync = sample.bSync;
+    *packet = SamplePacket(sample, sampleId);
     return true;
 }
 

@@ -62,6 +62,8 @@ protected:
 
     // Milliseconds of `ticks` in `timeScale`; 0 for a time scale of 0.
     static uint64_t ToMilliseconds(uint64_t ticks, uint32_t timeScale);
+    // The packet that owns the read's bytes, its duration in milliseconds.
+    AVSamplePacket SamplePacket(const MP4SampleRead& sample, uint32_t sampleId);
     void QueueSample(const AVSamplePacket& packet);
     // Queues the end-of-stream packet when the current id is the last sample's.
     void QueueEndIfLast();
