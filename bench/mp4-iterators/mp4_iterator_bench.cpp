@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     std::printf("%s: %.1f MB, %u packets, %.1f MB of packet bytes\n", path.c_str(), megabytes, last.nPackets,
                 double(last.nBytes) / 1e6);
     std::printf("iterators:        %.3f s  %8.1f MB/s\n", Median(ours), megabytes / Median(ours));
-    std::printf("ffmpeg -c copy:   %.3f s  %8.1f MB/s  (start-up %.3f s left out)\n", ffmpeg, megabytes / ffmpeg,
-                Median(start));
+    std::printf("ffmpeg -c copy:   %.3f s  %8.1f MB/s  (the whole process %.3f s, less its start-up %.3f s:\n"
+                "                  stream probing, which decodes pictures, as we do not)\n",
+                ffmpeg, megabytes / ffmpeg, Median(theirs), Median(start));
     std::printf("ratio (ours / ffmpeg's time): %.2f x, median of %d rounds\n", Median(ours) / ffmpeg, rounds);
     if (!folder.empty()) std::filesystem::remove_all(folder);
     return 0;
