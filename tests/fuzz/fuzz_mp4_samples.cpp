@@ -44,7 +44,8 @@ void WalkTrack(MP4SampleIterator& iterator, AVPacketQueue& queue, uint32_t count
                 V7_FUZZ_CHECK(packet.m_pBuffer != nullptr && packet.m_nSize > 0);
                 // Touch every byte: a buffer shorter than its size shows under the sanitizers.
                 volatile uint8_t sum = 0;
-                for (uint32_t i = 0; i < packet.m_nSize; ++i) sum = uint8_t(sum + packet.m_pBuffer[i]);
+                for (uint32_t i = 0; i < packet.m_nSize; ++i)
+                    sum = uint8_t(sum + packet.m_pBuffer[i]);
             }
             packet.FreeData();
         }

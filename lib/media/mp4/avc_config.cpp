@@ -43,7 +43,8 @@ bool ParseAvcConfig(const uint8_t* bytes, size_t size, AvcConfig* config, std::s
         if (error) *error = why;
         return false;
     };
-    if (bytes == nullptr || size < 7) return fail("the H.264 configuration is shorter than its header");
+    if (bytes == nullptr || size < 7)
+        return fail("the H.264 configuration is shorter than its header");
     RecordReader reader(bytes, size);
     uint8_t version = 0;
     uint8_t lengthByte = 0;
@@ -53,17 +54,21 @@ bool ParseAvcConfig(const uint8_t* bytes, size_t size, AvcConfig* config, std::s
     reader.Skip(3);  // profile, compatibility, level
     (void)reader.Byte(&lengthByte);
     config->nLengthSize = (lengthByte & 0x03) + 1;
-    if (config->nLengthSize == 3) return fail("the H.264 configuration names a 3-byte length field");
+    if (config->nLengthSize == 3)
+        return fail("the H.264 configuration names a 3-byte length field");
     (void)reader.Byte(&count);
     for (int i = 0; i < (count & 0x1F); ++i) {
         std::vector<uint8_t> set;
-        if (!reader.Set(&set)) return fail("a sequence parameter set runs past the H.264 configuration");
+        if (!reader.Set(&set))
+            return fail("a sequence parameter set runs past the H.264 configuration");
         config->sequenceSets.push_back(std::move(set));
     }
-    if (!reader.Byte(&count)) return fail("the H.264 configuration ends before its picture parameter sets");
+    if (!reader.Byte(&count))
+        return fail("the H.264 configuration ends before its picture parameter sets");
     for (int i = 0; i < count; ++i) {
         std::vector<uint8_t> set;
-        if (!reader.Set(&set)) return fail("a picture parameter set runs past the H.264 configuration");
+        if (!reader.Set(&set))
+            return fail("a picture parameter set runs past the H.264 configuration");
         config->pictureSets.push_back(std::move(set));
     }
     return true;

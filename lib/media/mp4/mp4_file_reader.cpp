@@ -107,7 +107,8 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
     if (buffer == nullptr) return fail("out of memory");
-    impl.io.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, &impl.source, ReadFile, nullptr, SeekFile));
+    impl.io.reset(
+        avio_alloc_context(buffer, kIoBufferBytes, 0, &impl.source, ReadFile, nullptr, SeekFile));
     if (!impl.io) {
         av_free(buffer);
         return fail("out of memory");
@@ -142,7 +143,8 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
         if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
             info.nDuration = stream->duration;
         } else if (entries > 0) {
-            info.nDuration = avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1)->timestamp;
+            info.nDuration =
+                avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1)->timestamp;
         }
         impl.tracks.push_back(info);
     }
@@ -163,7 +165,8 @@ const Mp4TrackInfo* Mp4FileReader::Track(int track) const {
 double Mp4FileReader::FrameRate(int track) const {
     const Mp4TrackInfo* info = Track(track);
     if (info == nullptr || info->nDuration <= 0) return 0.0;
-    return static_cast<double>(info->nSampleCount) * info->nTimeScale / static_cast<double>(info->nDuration);
+    return static_cast<double>(info->nSampleCount) * info->nTimeScale /
+           static_cast<double>(info->nDuration);
 }
 
 bool Mp4FileReader::GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* info) const {
@@ -195,7 +198,8 @@ bool Mp4FileReader::ReadSample(int track, uint32_t sampleId, uint8_t** bytes, Mp
     if (info->nSize == 0) return fail(name + " is empty");
     if (info->nSize > kMaxMp4SampleBytes) return fail(name + " claims more than 64 MiB");
     const int64_t fileSize = m_pImpl->source.nSize;
-    if (info->nPosition < 0 || info->nPosition > fileSize || info->nSize > fileSize - info->nPosition)
+    if (info->nPosition < 0 || info->nPosition > fileSize ||
+        info->nSize > fileSize - info->nPosition)
         return fail(name + " lies beyond the end of the file");
     AVIOContext* io = m_pImpl->io.get();
     if (avio_seek(io, info->nPosition, SEEK_SET) != info->nPosition)
@@ -212,7 +216,8 @@ bool Mp4FileReader::ReadSample(int track, uint32_t sampleId, uint8_t** bytes, Mp
 
 std::vector<uint8_t> Mp4FileReader::DecoderConfig(int track) const {
     const AVStream* stream = m_pImpl->Stream(track);
-    if (stream == nullptr || stream->codecpar->extradata == nullptr || stream->codecpar->extradata_size <= 0)
+    if (stream == nullptr || stream->codecpar->extradata == nullptr ||
+        stream->codecpar->extradata_size <= 0)
         return {};
     const uint8_t* data = stream->codecpar->extradata;
     return std::vector<uint8_t>(data, data + stream->codecpar->extradata_size);
@@ -249,10 +254,12 @@ uint32_t Mp4FileReader::SampleIdFromTime(int track, int64_t ticks, bool wantSync
     }
     if (!wantSync) return static_cast<uint32_t>(lo + 1);
     for (int i = lo; i < count; ++i) {
-        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME) return static_cast<uint32_t>(i + 1);
+        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME)
+            return static_cast<uint32_t>(i + 1);
     }
     for (int i = lo - 1; i >= 0; --i) {
-        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME) return static_cast<uint32_t>(i + 1);
+        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME)
+            return static_cast<uint32_t>(i + 1);
     }
     return 0;
 }

@@ -65,8 +65,8 @@ public:
     // The sample's bytes, allocated with malloc (the caller frees them with free). False
     // with the reason when the id is out of range, the size is 0 or above kMaxMp4SampleBytes,
     // or the bytes are not all in the file (a file cut short).
-    [[nodiscard]] bool ReadSample(int track, uint32_t sampleId, uint8_t** bytes, Mp4SampleInfo* info,
-                                  std::string* error = nullptr);
+    [[nodiscard]] bool ReadSample(int track, uint32_t sampleId, uint8_t** bytes,
+                                  Mp4SampleInfo* info, std::string* error = nullptr);
 
     // The decoder configuration of the track's sample description (for AAC its
     // AudioSpecificConfig); empty when it has none.

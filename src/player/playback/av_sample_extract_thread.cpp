@@ -2,7 +2,8 @@
 
 #include <cassert>
 
-AVSampleExtractThread::AVSampleExtractThread(AVThreadMap* threads, MP4FileIterator* iterator, PlaybackClock* clock)
+AVSampleExtractThread::AVSampleExtractThread(AVThreadMap* threads, MP4FileIterator* iterator,
+                                             PlaybackClock* clock)
     : AbsAVThread(clock), m_pThreads(threads), m_pIterator(iterator) {
     if (m_pIterator) m_pIterator->SetStopSignal(&GetStopSignal());
 }

@@ -14,7 +14,8 @@
 class AVSampleExtractThread : public AbsAVThread {
 public:
     // Takes the iterator; registers nothing (the builder registers the thread by key).
-    AVSampleExtractThread(AVThreadMap* threads, MP4FileIterator* iterator, PlaybackClock* clock = nullptr);
+    AVSampleExtractThread(AVThreadMap* threads, MP4FileIterator* iterator,
+                          PlaybackClock* clock = nullptr);
     ~AVSampleExtractThread() override;
 
     void Pause() override;

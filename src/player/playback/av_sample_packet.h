@@ -11,15 +11,15 @@
 #include <cstdlib>
 
 struct AVSamplePacket {
-    uint32_t m_nSize = 0;              // bytes at m_pBuffer
-    uint8_t* m_pBuffer = nullptr;      // malloc'd; owned while m_bHasData
-    uint64_t m_nDuration = 0;          // milliseconds
-    uint64_t m_nStartTime = 0;         // decoding time, ticks of the track's time scale
-    uint32_t m_nSampleId = 0;          // 1-based within the track
-    bool m_bSync = false;              // a sync (key) sample
-    bool m_bHasData = false;
-    bool m_bEndOfStream = false;
-    uint32_t m_nTimeScale = 0;         // the track's ticks per second
+    uint32_t m_nSize = 0;          // bytes at m_pBuffer
+    uint8_t* m_pBuffer = nullptr;  // malloc'd; owned while m_bHasData
+    uint64_t m_nDuration = 0;      // milliseconds
+    uint64_t m_nStartTime = 0;     // decoding time, ticks of the track's time scale
+    uint32_t m_nSampleId = 0;      // 1-based within the track
+    bool m_bSync = false;          // a sync (key) sample
+    bool m_bHasData = false;       // a sample was read: the packet owns m_pBuffer
+    bool m_bEndOfStream = false;   // the end of the track
+    uint32_t m_nTimeScale = 0;     // the track's ticks per second
 
     // Frees the buffer of a sample packet and leaves an empty packet.
     void FreeData() {

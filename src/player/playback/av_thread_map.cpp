@@ -8,13 +8,16 @@ namespace {
 constexpr int kPlayKeys[] = {kPrimaryAudioPlayKey, kSecondaryAudioPlayKey, kPrimaryVideoPlayKey,
                              kSecondaryVideoPlayKey};
 
-bool IsPlayKey(int key) { return std::find(std::begin(kPlayKeys), std::end(kPlayKeys), key) != std::end(kPlayKeys); }
+bool IsPlayKey(int key) {
+    return std::find(std::begin(kPlayKeys), std::end(kPlayKeys), key) != std::end(kPlayKeys);
+}
 
 constexpr double kAcknowledgeLimitMs = 1000.0;
 
 }  // namespace
 
-AVThreadMap::AVThreadMap(PlaybackClock* clock) : m_pClock(clock != nullptr ? clock : &SystemPlaybackClock()) {}
+AVThreadMap::AVThreadMap(PlaybackClock* clock)
+    : m_pClock(clock != nullptr ? clock : &SystemPlaybackClock()) {}
 
 AVThreadMap::~AVThreadMap() {
     {
@@ -40,7 +43,8 @@ void AVThreadMap::RemoveThread(AbsAVThread* thread) {
     std::unique_lock<std::recursive_mutex> lock(m_mutex);
     // The thread sending the stop requests may be this one (a thread that unregisters
     // from inside RequestStop): it must not wait for itself.
-    m_changed.wait(lock, [this] { return !m_bStopping || m_stopper == std::this_thread::get_id(); });
+    m_changed.wait(lock,
+                   [this] { return !m_bStopping || m_stopper == std::this_thread::get_id(); });
     for (auto entry = m_threads.begin(); entry != m_threads.end(); ++entry) {
         if (entry->second == thread) {
             m_threads.erase(entry);
@@ -86,7 +90,8 @@ void AVThreadMap::PauseAll(bool wait) {
     for (const auto& [key, thread] : threads) {
         // A thread that already unregistered is not waited for (nor touched again).
         if (m_threads.count(key) == 0 || m_threads[key] != thread) continue;
-        while (thread->IsPaused() && !thread->IsWaiting() && thread->GetPausedDuration() < kAcknowledgeLimitMs) {
+        while (thread->IsPaused() && !thread->IsWaiting() &&
+               thread->GetPausedDuration() < kAcknowledgeLimitMs) {
             m_pClock->SleepMs(1, nullptr);
         }
     }

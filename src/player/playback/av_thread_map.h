@@ -66,7 +66,7 @@ private:
     std::vector<std::pair<int, AbsAVThread*>> Snapshot();
 
     PlaybackClock* m_pClock;
-    std::recursive_mutex m_mutex;  // guards m_threads and m_stopper
+    std::recursive_mutex m_mutex;           // guards m_threads and m_stopper
     std::condition_variable_any m_changed;  // an entry went, or the stop requests are sent
     std::map<int, AbsAVThread*> m_threads;
     bool m_bStopping = false;

@@ -36,7 +36,10 @@ uint8_t* ConvertToStartCodes(const uint8_t* sample, uint32_t size, int fieldSize
     auto* out = static_cast<uint8_t*>(std::malloc(total == 0 ? 1 : size_t(total)));
     if (out == nullptr) return nullptr;
     uint8_t* write = out;
-    if (!header.empty()) write = static_cast<uint8_t*>(std::memcpy(write, header.data(), header.size())) + header.size();
+    if (!header.empty()) {
+        std::memcpy(write, header.data(), header.size());
+        write += header.size();
+    }
     size_t read = 0;
     for (size_t i = 0; i < units; ++i) {
         const uint32_t length = ReadLength(sample + read, fieldSize);

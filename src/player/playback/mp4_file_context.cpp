@@ -73,32 +73,38 @@ int MP4FileContext::GetVideoHeight() {
 
 uint32_t MP4FileContext::GetVideoSampleCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nVideoTrack, 0u, [](const Mp4TrackInfo& t) { return t.nSampleCount; });
+    return TrackValue(m_reader, m_nVideoTrack, 0u,
+                      [](const Mp4TrackInfo& t) { return t.nSampleCount; });
 }
 
 uint32_t MP4FileContext::GetAudioSampleCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nAudioTrack, 0u, [](const Mp4TrackInfo& t) { return t.nSampleCount; });
+    return TrackValue(m_reader, m_nAudioTrack, 0u,
+                      [](const Mp4TrackInfo& t) { return t.nSampleCount; });
 }
 
 int64_t MP4FileContext::GetVideoDuration() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nVideoTrack, int64_t(-1), [](const Mp4TrackInfo& t) { return t.nDuration; });
+    return TrackValue(m_reader, m_nVideoTrack, int64_t(-1),
+                      [](const Mp4TrackInfo& t) { return t.nDuration; });
 }
 
 int64_t MP4FileContext::GetAudioDuration() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nAudioTrack, int64_t(-1), [](const Mp4TrackInfo& t) { return t.nDuration; });
+    return TrackValue(m_reader, m_nAudioTrack, int64_t(-1),
+                      [](const Mp4TrackInfo& t) { return t.nDuration; });
 }
 
 uint32_t MP4FileContext::GetVideoTimeScale() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nVideoTrack, 0u, [](const Mp4TrackInfo& t) { return t.nTimeScale; });
+    return TrackValue(m_reader, m_nVideoTrack, 0u,
+                      [](const Mp4TrackInfo& t) { return t.nTimeScale; });
 }
 
 uint32_t MP4FileContext::GetAudioTimeScale() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return TrackValue(m_reader, m_nAudioTrack, 0u, [](const Mp4TrackInfo& t) { return t.nTimeScale; });
+    return TrackValue(m_reader, m_nAudioTrack, 0u,
+                      [](const Mp4TrackInfo& t) { return t.nTimeScale; });
 }
 
 double MP4FileContext::GetVideoFrameRate() {
@@ -110,7 +116,8 @@ bool MP4FileContext::ReadSampleLocked(int track, uint32_t sampleId, MP4SampleRea
     *sample = MP4SampleRead();
     if (track < 0) return false;
     Mp4SampleInfo info;
-    if (!m_reader.ReadSample(track, sampleId, &sample->pBytes, &info, &m_strLastError)) return false;
+    if (!m_reader.ReadSample(track, sampleId, &sample->pBytes, &info, &m_strLastError))
+        return false;
     sample->nSize = info.nSize;
     sample->nStartTime = info.nTime < 0 ? 0 : uint64_t(info.nTime);
     sample->nDuration = uint64_t(info.nDuration);
@@ -188,5 +195,6 @@ uint64_t MP4FileContext::GetAudioSampleTime(uint32_t sampleId) {
 bool MP4FileContext::IsVideoSampleSync(uint32_t sampleId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Mp4SampleInfo info;
-    return m_nVideoTrack >= 0 && m_reader.GetSampleInfo(m_nVideoTrack, sampleId, &info) && info.bSync;
+    return m_nVideoTrack >= 0 && m_reader.GetSampleInfo(m_nVideoTrack, sampleId, &info) &&
+           info.bSync;
 }

@@ -15,9 +15,9 @@
 struct MP4SampleRead {
     uint8_t* pBytes = nullptr;
     uint32_t nSize = 0;
-    uint64_t nStartTime = 0;  // decoding time, ticks
-    uint64_t nDuration = 0;   // ticks
-    int64_t nRenderingOffset = 0;
+    uint64_t nStartTime = 0;       // decoding time, ticks
+    uint64_t nDuration = 0;        // ticks
+    int64_t nRenderingOffset = 0;  // always 0: the demuxer's index keeps no composition offsets
     bool bSync = false;
 };
 

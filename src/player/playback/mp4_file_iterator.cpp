@@ -12,8 +12,8 @@ constexpr uint32_t kDefaultFrameIntervalMs = 40;
 
 }  // namespace
 
-MP4SampleIterator::MP4SampleIterator(MP4FileContext* context, AVPacketQueue* queue, uint32_t sampleCount,
-                                     PlaybackClock* clock)
+MP4SampleIterator::MP4SampleIterator(MP4FileContext* context, AVPacketQueue* queue,
+                                     uint32_t sampleCount, PlaybackClock* clock)
     : m_pContext(context),
       m_pQueue(queue),
       m_nSampleCount(sampleCount),
@@ -123,8 +123,8 @@ bool VideoIterator::ReadPacket(uint32_t sampleId, AVSamplePacket* packet) {
     }
     static const std::vector<uint8_t> kNoHeader;
     uint32_t size = 0;
-    uint8_t* bytes =
-        ConvertToStartCodes(sample.pBytes, sample.nSize, m_nLengthSize, sample.bSync ? m_header : kNoHeader, &size);
+    uint8_t* bytes = ConvertToStartCodes(sample.pBytes, sample.nSize, m_nLengthSize,
+                                         sample.bSync ? m_header : kNoHeader, &size);
     std::free(sample.pBytes);
     if (bytes == nullptr) return false;
     sample.pBytes = bytes;

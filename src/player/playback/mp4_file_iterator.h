@@ -49,7 +49,8 @@ public:
 
 protected:
     // `clock` (not owned) paces the throttling; the system clock when null.
-    MP4SampleIterator(MP4FileContext* context, AVPacketQueue* queue, uint32_t sampleCount, PlaybackClock* clock);
+    MP4SampleIterator(MP4FileContext* context, AVPacketQueue* queue, uint32_t sampleCount,
+                      PlaybackClock* clock);
 
     // Reads and prepares sample `sampleId` into `packet`; false when it cannot be read.
     virtual bool ReadPacket(uint32_t sampleId, AVSamplePacket* packet) = 0;
@@ -96,8 +97,8 @@ protected:
 
 private:
     uint32_t m_nTimeScale;
-    uint32_t m_nFrameInterval;  // ms; 40 when the track's frame rate reads as 0
-    int m_nLengthSize = 0;      // bytes of each unit's length field
+    uint32_t m_nFrameInterval;      // ms; 40 when the track's frame rate reads as 0
+    int m_nLengthSize = 0;          // bytes of each unit's length field
     std::vector<uint8_t> m_header;  // the parameter sets behind start codes
     bool m_bHeaderMalformed = false;
     bool m_bFirstSample = false;  // sample 1 was queued by AddFirstVideoSample
