@@ -25,32 +25,51 @@ public:
 // A track of a small file has few samples; the walk stops after this many all the same.
 constexpr uint32_t kMaxSamplesWalked = 20000;
 
-void WalkTrack(MP4SampleIterator& iterator, AVPacketQueue& queue, uint32_t count) {
-    uint32_t expected = 1;
-    bool ended = false;
-    while (iterator.HasMore() && expected <= kMaxSamplesWalked) {
-        (void)iterator.GetNextSample();
+// Takes every queued packet, checking the order: one per sample from id 1 on, then the end.
+class PacketChecker {
+public:
+    explicit PacketChecker(uint32_t count) : m_nCount(count) {}
+
+    void TakeAll(AVPacketQueue& queue) {
         while (queue.Size() > 0) {
             AVSamplePacket packet = queue.PopFront();
-            V7_FUZZ_CHECK(!ended);
+            V7_FUZZ_CHECK(!m_bEnded);
             if (packet.m_bEndOfStream) {
-                V7_FUZZ_CHECK(!packet.m_bHasData && packet.m_nSampleId == count);
-                ended = true;
+                V7_FUZZ_CHECK(!packet.m_bHasData && packet.m_nSampleId == m_nCount);
+                m_bEnded = true;
                 continue;
             }
-            V7_FUZZ_CHECK(packet.m_nSampleId == expected);
-            ++expected;
+            V7_FUZZ_CHECK(packet.m_nSampleId == m_nExpected);
+            ++m_nExpected;
             if (packet.m_bHasData) {
                 V7_FUZZ_CHECK(packet.m_pBuffer != nullptr && packet.m_nSize > 0);
                 // Touch every byte: a buffer shorter than its size shows under the sanitizers.
                 volatile uint8_t sum = 0;
-                for (uint32_t i = 0; i < packet.m_nSize; ++i)
+                for (uint32_t i = 0; i < packet.m_nSize; ++i) {
                     sum = uint8_t(sum + packet.m_pBuffer[i]);
+                }
             }
             packet.FreeData();
         }
     }
-    V7_FUZZ_CHECK(ended || count == 0 || count > kMaxSamplesWalked);  // no samples, no end packet
+
+    // Every sample came, and the end packet after them (a track without samples has none).
+    bool Complete() const { return m_nCount == 0 ? !m_bEnded : m_bEnded && m_nExpected == m_nCount + 1; }
+    uint32_t Taken() const { return m_nExpected - 1; }
+
+private:
+    const uint32_t m_nCount;
+    uint32_t m_nExpected = 1;
+    bool m_bEnded = false;
+};
+
+void WalkTrack(MP4SampleIterator& iterator, AVPacketQueue& queue, PacketChecker& checker) {
+    checker.TakeAll(queue);
+    while (iterator.HasMore() && checker.Taken() < kMaxSamplesWalked) {
+        (void)iterator.GetNextSample();
+        checker.TakeAll(queue);
+    }
+    V7_FUZZ_CHECK(checker.Complete() || checker.Taken() >= kMaxSamplesWalked);
 }
 
 }  // namespace
@@ -72,9 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             VideoIterator video(&context, &queue, &clock);
             video.AddFirstVideoSample();
             (void)video.Seek(1, 3);
-            WalkTrack(video, queue, context.GetVideoSampleCount());
+            PacketChecker videoPackets(context.GetVideoSampleCount());
+            WalkTrack(video, queue, videoPackets);
             AudioIterator audio(&context, &queue, &clock);
-            WalkTrack(audio, queue, context.GetAudioSampleCount());
+            PacketChecker soundPackets(context.GetAudioSampleCount());
+            WalkTrack(audio, queue, soundPackets);
             (void)context.GetVideoSampleIdFromTime(context.GetVideoDuration() / 2, true);
             std::vector<uint8_t> config;
             (void)context.GetAudioConfig(&config);
