@@ -503,6 +503,17 @@ TEST(VideoIterator, MalformedTracksGiveGapPackets) {
     }
 }
 
+// FFmpeg's demuxer itself reads a time scale of 0 as 1, so no file reaches the iterators
+// with one; the conversion still gives 0 rather than dividing by it.
+TEST(Iterators, DurationsOfATimeScaleOf0Are0) {
+    struct Exposed : AudioIterator {
+        using MP4SampleIterator::ToMilliseconds;
+    };
+    EXPECT_EQ(Exposed::ToMilliseconds(1024, 0), 0u);
+    EXPECT_EQ(Exposed::ToMilliseconds(1024, 16000), 64u);
+    EXPECT_EQ(Exposed::ToMilliseconds(1001, 30000), 33u);  // truncated
+}
+
 TEST(MP4FileContext, WithoutAFileEverythingIsEmpty) {
     MP4FileContext context;
     EXPECT_FALSE(context.Open(v7test::TempPath("no-such.mp4")));
