@@ -443,33 +443,39 @@ TEST(AVSynchrSbuject, DecisionsOnAnInjectedClock) {
 }
 
 TEST(AVSynchrSbuject, MasterObserversAndSeekWorkerAtOnce) {
+    // The master play thread sets its time, the engine's worker resets the observer and
+    // marks it busy, the observer's play thread computes its delay, all at once (for
+    // ThreadSanitizer); each delay it computes is the master time it holds minus its own.
     AVSynchrSbuject subject;
     auto* video = new AbsSychObserver;
     ASSERT_TRUE(subject.AddObserver(video, 2));
-    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
     std::thread master([&] {
-        for (int ms = 1; ms <= 20000; ++ms) subject.SetTime(ms);
-        stop = true;
+        // At least 1000 updates, however late this thread starts.
+        for (int n = 0, ms = 1; !done || n < 1000; ++n, ms = ms % 100000 + 1) subject.SetTime(ms);
     });
     std::thread worker([&] {
-        while (!stop) {
+        do {
             video->ResetTimes(0);
             video->SetBusy(true);
             (void)subject.IsBusy();
             video->SetBusy(false);
-        }
+        } while (!done);
     });
-    int computed = 0;
-    while (!stop) {
+    int inconsistent = 0;
+    for (int i = 0; i < 20000; ++i) {
         video->SetTime(10);
-        (void)video->ComputeDelay();
+        const int delay = video->ComputeDelay();
         (void)video->GetMasterTime();
-        ++computed;
+        // The worker may reset both times in between; a delay is never beyond the master's range.
+        if (delay < -10 || delay > 100000) ++inconsistent;
     }
+    done = true;
     master.join();
     worker.join();
-    EXPECT_GT(computed, 0);
+    EXPECT_EQ(inconsistent, 0);
     EXPECT_FALSE(subject.IsBusy());
+    EXPECT_GT(subject.GetMasterTime(), 0);
 }
 
 // An iterator that has nothing to read, counting the reads asked of it.
