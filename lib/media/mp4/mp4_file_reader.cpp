@@ -171,16 +171,16 @@ double Mp4FileReader::FrameRate(int track) const {
 
 bool Mp4FileReader::GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* info) const {
     AVStream* stream = m_pImpl->Stream(track);
-    const Mp4TrackInfo* track_info = Track(track);
-    if (stream == nullptr || sampleId == 0 || sampleId > track_info->nSampleCount) return false;
+    const Mp4TrackInfo* trackInfo = Track(track);
+    if (stream == nullptr || sampleId == 0 || sampleId > trackInfo->nSampleCount) return false;
     const AVIndexEntry* entry = avformat_index_get_entry(stream, static_cast<int>(sampleId - 1));
     if (entry == nullptr) return false;
     info->nSize = static_cast<uint32_t>(entry->size);
     info->nTime = entry->timestamp;
     info->bSync = (entry->flags & AVINDEX_KEYFRAME) != 0;
     info->nPosition = entry->pos;
-    int64_t end = track_info->nDuration;
-    if (sampleId < track_info->nSampleCount)
+    int64_t end = trackInfo->nDuration;
+    if (sampleId < trackInfo->nSampleCount)
         end = avformat_index_get_entry(stream, static_cast<int>(sampleId))->timestamp;
     info->nDuration = std::max<int64_t>(0, end - entry->timestamp);
     return true;

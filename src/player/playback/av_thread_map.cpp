@@ -89,7 +89,8 @@ void AVThreadMap::PauseAll(bool wait) {
     if (!wait) return;
     for (const auto& [key, thread] : threads) {
         // A thread that already unregistered is not waited for (nor touched again).
-        if (m_threads.count(key) == 0 || m_threads[key] != thread) continue;
+        auto found = m_threads.find(key);
+        if (found == m_threads.end() || found->second != thread) continue;
         while (thread->IsPaused() && !thread->IsWaiting() &&
                thread->GetPausedDuration() < kAcknowledgeLimitMs) {
             m_pClock->SleepMs(1, nullptr);
