@@ -57,6 +57,16 @@ void Walk(MP4FileIterator& iterator, AVPacketQueue& queue, Packets* packets) {
     packets->TakeAll(queue);
 }
 
+// Every packet of the file's video track.
+void WalkVideo(const std::string& path, Packets* packets) {
+    MP4FileContext context;
+    ASSERT_TRUE(context.Open(path)) << context.GetLastError();
+    AVPacketQueue queue;
+    FakePlaybackClock clock;
+    VideoIterator iterator(&context, &queue, &clock);
+    Walk(iterator, queue, packets);
+}
+
 std::string Cut(const std::string& path, const char* name) {
     Bytes bytes = v7test::ReadBytes(path);
     const size_t mdat = v7test::FindBox(bytes, "mdat");
@@ -229,13 +239,8 @@ TEST(Iterators, PacketsFollowTheSampleTable) {
 // The start-code stream of the iterator's video packets, and that every sync packet
 // begins with the sequence and then the picture parameter set.
 Bytes IteratedStream(const std::string& path) {
-    MP4FileContext context;
-    EXPECT_TRUE(context.Open(path)) << context.GetLastError();
-    AVPacketQueue queue;
-    FakePlaybackClock clock;
-    VideoIterator iterator(&context, &queue, &clock);
     Packets packets;
-    Walk(iterator, queue, &packets);
+    WalkVideo(path, &packets);
     Bytes stream;
     for (const AVSamplePacket& packet : packets.list) {
         if (!packet.m_bHasData) continue;
@@ -484,13 +489,8 @@ TEST(VideoIterator, MalformedTracksGiveGapPackets) {
         c.patch(&bytes);
         const std::string path = v7test::TempPath("malformed.mp4");
         ASSERT_TRUE(v7test::WriteBytes(path, bytes));
-        MP4FileContext context;
-        ASSERT_TRUE(context.Open(path)) << context.GetLastError();
-        AVPacketQueue queue;
-        FakePlaybackClock clock;
-        VideoIterator iterator(&context, &queue, &clock);
         Packets packets;
-        Walk(iterator, queue, &packets);
+        WalkVideo(path, &packets);
         ASSERT_EQ(packets.list.size(), 31u);
         std::vector<uint32_t> gaps;
         for (const AVSamplePacket& packet : packets.list) {
