@@ -110,7 +110,7 @@ protected:
 
 TEST_F(ContainerTest, UnpacksContainersOfEveryMethodAsUnzipDoesWithInfoXmlAtTheTop) {
     struct Case {
-        const char* name;
+        std::string name;
         const char* zipOptions;
         const char* infoFolder;
     };
@@ -164,8 +164,9 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
     const fs::path player(Utf8(GetPlayerFolder()));
     ASSERT_TRUE(MakePrivateFolder(GetPlayerFolder()));
     WriteFile(player / "x", "canary");
-    const bool bTmpX = fs::exists(fs::symlink_status("/tmp/x"));
-    const std::string tmpX = bTmpX ? ReadFile("/tmp/x") : "";
+    // An absolute entry name aims at a folder of the test's own, never at a shared one.
+    const fs::path absolute = m_dir.Path() / "elsewhere" / "x";
+    fs::create_directories(absolute.parent_path());
 
     const std::string info = "<Info/>";
     const std::string picture = RandomBytes(4000);
@@ -187,7 +188,7 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
     auto freeSpace = [](std::uint64_t bytes) { return [bytes](const wxString&) { return bytes; }; };
 
     struct Case {
-        const char* name;
+        std::string name;
         std::string path;
         UnzipArchiveWrap::FreeSpaceProbe probe;
         std::string message;  // empty: opens
@@ -200,7 +201,8 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
         {"a flipped CRC with just enough space", crc, freeSpace(total), ""},
         {"an entry inflating past its size", bomb, nullptr, "Can not extract file : big"},
     };
-    for (const char* name : {"../x", "/tmp/x", "a/../../x", "C:\\x", "..\\x"}) {
+    for (const std::string& name : {std::string("../x"), absolute.string(), std::string("a/../../x"),
+                                    std::string("C:\\x"), std::string("..\\x")}) {
         const std::string file = "unsafe-" + std::to_string(cases.size()) + ".zyph";
         cases.push_back({name, archive(file, {{"info.xml", info}, {name, "written outside"}}), nullptr,
                          "Can not extract file : x"});
@@ -230,10 +232,7 @@ TEST_F(ContainerTest, BadContainersAreRefusedWithTheirMessageAndNothingWrittenOu
             }
         }
         EXPECT_EQ(ReadFile(player / "x"), "canary");
-        EXPECT_EQ(fs::exists(fs::symlink_status("/tmp/x")), bTmpX);
-        if (bTmpX) {
-            EXPECT_EQ(ReadFile("/tmp/x"), tmpX);
-        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(absolute)));
     }
     fs::remove(player / "x");
 }

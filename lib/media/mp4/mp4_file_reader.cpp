@@ -1,0 +1,267 @@
+#include "media/mp4/mp4_file_reader.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace v7::media {
+
+namespace {
+
+constexpr int kIoBufferBytes = 64 * 1024;
+
+std::string AvErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+// The file under the demuxer's I/O context.
+struct FileSource {
+    std::FILE* file = nullptr;
+    int64_t nSize = 0;
+};
+
+int ReadFile(void* opaque, uint8_t* buffer, int size) {
+    auto* source = static_cast<FileSource*>(opaque);
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(size), source->file);
+    if (n == 0) return std::ferror(source->file) ? AVERROR(EIO) : AVERROR_EOF;
+    return static_cast<int>(n);
+}
+
+int64_t SeekFile(void* opaque, int64_t offset, int whence) {
+    auto* source = static_cast<FileSource*>(opaque);
+    if (whence & AVSEEK_SIZE) return source->nSize;
+    whence &= ~AVSEEK_FORCE;
+    std::clearerr(source->file);
+    if (fseeko(source->file, static_cast<off_t>(offset), whence) != 0) return AVERROR(errno);
+    return static_cast<int64_t>(ftello(source->file));
+}
+
+struct IoContextFree {
+    void operator()(AVIOContext* io) const {
+        if (io == nullptr) return;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
+
+struct FormatContextClose {
+    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextClose>;
+
+}  // namespace
+
+struct Mp4FileReader::Impl {
+    FileSource source;
+    IoContextPtr io;
+    FormatContextPtr format;  // closed before the I/O context and the file
+    std::vector<Mp4TrackInfo> tracks;
+
+    ~Impl() { Reset(); }
+
+    void Reset() {
+        format.reset();
+        io.reset();
+        if (source.file != nullptr) std::fclose(source.file);
+        source = FileSource();
+        tracks.clear();
+    }
+
+    AVStream* Stream(int track) const {
+        if (!format || track < 0 || track >= static_cast<int>(tracks.size())) return nullptr;
+        return format->streams[track];
+    }
+};
+
+Mp4FileReader::Mp4FileReader() : m_pImpl(std::make_unique<Impl>()) {}
+Mp4FileReader::~Mp4FileReader() = default;
+
+bool Mp4FileReader::Open(const std::string& path, std::string* error) {
+    Close();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        Close();
+        return false;
+    };
+    Impl& impl = *m_pImpl;
+    impl.source.file = std::fopen(path.c_str(), "rbe");
+    if (impl.source.file == nullptr) return fail(path + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(fileno(impl.source.file), &status) != 0 || !S_ISREG(status.st_mode))
+        return fail(path + ": not a regular file");
+    impl.source.nSize = status.st_size;
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    if (buffer == nullptr) return fail("out of memory");
+    impl.io.reset(
+        avio_alloc_context(buffer, kIoBufferBytes, 0, &impl.source, ReadFile, nullptr, SeekFile));
+    if (!impl.io) {
+        av_free(buffer);
+        return fail("out of memory");
+    }
+    AVFormatContext* format = avformat_alloc_context();
+    if (format == nullptr) return fail("out of memory");
+    format->pb = impl.io.get();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "ignore_editlist", "1", 0);
+    const int opened = avformat_open_input(&format, nullptr, av_find_input_format("mp4"), &options);
+    av_dict_free(&options);
+    if (opened < 0) return fail(path + ": not a readable MP4 file (" + AvErrorText(opened) + ")");
+    impl.format.reset(format);
+
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        Mp4TrackInfo info;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.kind = Mp4TrackKind::kVideo;
+            info.pszType = "vide";
+            info.nWidth = stream->codecpar->width;
+            info.nHeight = stream->codecpar->height;
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.kind = Mp4TrackKind::kSound;
+            info.pszType = "soun";
+        }
+        // The demuxer gives every track the time base 1 / its time scale.
+        if (stream->time_base.num == 1 && stream->time_base.den > 0)
+            info.nTimeScale = static_cast<uint32_t>(stream->time_base.den);
+        const int entries = avformat_index_get_entries_count(stream);
+        info.nSampleCount = entries > 0 ? static_cast<uint32_t>(entries) : 0;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
+            info.nDuration = stream->duration;
+        } else if (entries > 0) {
+            info.nDuration =
+                avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1)->timestamp;
+        }
+        impl.tracks.push_back(info);
+    }
+    return true;
+}
+
+void Mp4FileReader::Close() { m_pImpl->Reset(); }
+
+bool Mp4FileReader::IsOpen() const { return m_pImpl->format != nullptr; }
+
+int Mp4FileReader::TrackCount() const { return static_cast<int>(m_pImpl->tracks.size()); }
+
+const Mp4TrackInfo* Mp4FileReader::Track(int track) const {
+    if (track < 0 || track >= TrackCount()) return nullptr;
+    return &m_pImpl->tracks[static_cast<size_t>(track)];
+}
+
+double Mp4FileReader::FrameRate(int track) const {
+    const Mp4TrackInfo* info = Track(track);
+    if (info == nullptr || info->nDuration <= 0) return 0.0;
+    return static_cast<double>(info->nSampleCount) * info->nTimeScale /
+           static_cast<double>(info->nDuration);
+}
+
+bool Mp4FileReader::GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* info) const {
+    AVStream* stream = m_pImpl->Stream(track);
+    const Mp4TrackInfo* trackInfo = Track(track);
+    if (stream == nullptr || sampleId == 0 || sampleId > trackInfo->nSampleCount) return false;
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, static_cast<int>(sampleId - 1));
+    if (entry == nullptr) return false;
+    info->nSize = static_cast<uint32_t>(entry->size);
+    info->nTime = entry->timestamp;
+    info->bSync = (entry->flags & AVINDEX_KEYFRAME) != 0;
+    info->nPosition = entry->pos;
+    int64_t end = trackInfo->nDuration;
+    if (sampleId < trackInfo->nSampleCount)
+        end = avformat_index_get_entry(stream, static_cast<int>(sampleId))->timestamp;
+    info->nDuration = std::max<int64_t>(0, end - entry->timestamp);
+    return true;
+}
+
+bool Mp4FileReader::ReadSample(int track, uint32_t sampleId, uint8_t** bytes, Mp4SampleInfo* info,
+                               std::string* error) {
+    *bytes = nullptr;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!GetSampleInfo(track, sampleId, info)) return fail("no sample " + std::to_string(sampleId));
+    const std::string name = "sample " + std::to_string(sampleId);
+    if (info->nSize == 0) return fail(name + " is empty");
+    if (info->nSize > kMaxMp4SampleBytes) return fail(name + " claims more than 64 MiB");
+    const int64_t fileSize = m_pImpl->source.nSize;
+    if (info->nPosition < 0 || info->nPosition > fileSize ||
+        info->nSize > fileSize - info->nPosition)
+        return fail(name + " lies beyond the end of the file");
+    AVIOContext* io = m_pImpl->io.get();
+    if (avio_seek(io, info->nPosition, SEEK_SET) != info->nPosition)
+        return fail(name + ": the file cannot be positioned");
+    auto* buffer = static_cast<uint8_t*>(std::malloc(info->nSize));
+    if (buffer == nullptr) return fail("out of memory");
+    if (avio_read(io, buffer, static_cast<int>(info->nSize)) != static_cast<int>(info->nSize)) {
+        std::free(buffer);
+        return fail(name + ": the file ends inside it");
+    }
+    *bytes = buffer;
+    return true;
+}
+
+std::vector<uint8_t> Mp4FileReader::DecoderConfig(int track) const {
+    const AVStream* stream = m_pImpl->Stream(track);
+    if (stream == nullptr || stream->codecpar->extradata == nullptr ||
+        stream->codecpar->extradata_size <= 0)
+        return {};
+    const uint8_t* data = stream->codecpar->extradata;
+    return std::vector<uint8_t>(data, data + stream->codecpar->extradata_size);
+}
+
+bool Mp4FileReader::GetAvcConfig(int track, AvcConfig* config, bool* malformed) const {
+    if (malformed) *malformed = false;
+    *config = AvcConfig();
+    const AVStream* stream = m_pImpl->Stream(track);
+    if (stream == nullptr || stream->codecpar->codec_id != AV_CODEC_ID_H264) return false;
+    const std::vector<uint8_t> record = DecoderConfig(track);
+    if (record.empty()) return false;
+    if (!ParseAvcConfig(record.data(), record.size(), config, nullptr)) {
+        if (malformed) *malformed = true;
+        return false;
+    }
+    return true;
+}
+
+uint32_t Mp4FileReader::SampleIdFromTime(int track, int64_t ticks, bool wantSync) const {
+    AVStream* stream = m_pImpl->Stream(track);
+    if (stream == nullptr || Track(track)->nSampleCount == 0) return 0;
+    const int count = static_cast<int>(Track(track)->nSampleCount);
+    // The last entry whose time is at or before `ticks`: the sample whose span holds it.
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (avformat_index_get_entry(stream, mid)->timestamp <= ticks) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (!wantSync) return static_cast<uint32_t>(lo + 1);
+    for (int i = lo; i < count; ++i) {
+        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME)
+            return static_cast<uint32_t>(i + 1);
+    }
+    for (int i = lo - 1; i >= 0; --i) {
+        if (avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME)
+            return static_cast<uint32_t>(i + 1);
+    }
+    return 0;
+}
+
+}  // namespace v7::media

@@ -1,0 +1,88 @@
+#pragma once
+// Read access to the tracks and samples of an MP4 file, over FFmpeg's MP4 demuxer.
+//
+// The demuxer is opened with its edit lists ignored, so that its index is the file's
+// own sample table: sample n (1-based) is index entry n - 1, with the entry's size,
+// decoding time, sync flag and file position. A sample's bytes are read at that position
+// through the file's I/O context, never by demuxing packets. Nothing of a track is decoded.
+//
+// The file is opened by our own I/O callbacks: a path is a path, never a URL. Not safe
+// for use from several threads at once; callers lock (the player's MP4FileContext does).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/mp4/avc_config.h"
+
+namespace v7::media {
+
+enum class Mp4TrackKind { kOther, kVideo, kSound };
+
+struct Mp4TrackInfo {
+    Mp4TrackKind kind = Mp4TrackKind::kOther;
+    const char* pszType = "";  // "vide", "soun" or ""
+    uint32_t nTimeScale = 0;   // ticks per second
+    int64_t nDuration = 0;     // ticks
+    uint32_t nSampleCount = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
+struct Mp4SampleInfo {
+    uint32_t nSize = 0;
+    int64_t nTime = 0;      // decoding time, ticks
+    int64_t nDuration = 0;  // ticks: up to the next sample, the last one up to the track's end
+    bool bSync = false;
+    int64_t nPosition = 0;  // in the file
+};
+
+// A sample whose size claims more than this is refused before anything is allocated.
+constexpr uint32_t kMaxMp4SampleBytes = 64u << 20;
+
+class Mp4FileReader {
+public:
+    Mp4FileReader();
+    ~Mp4FileReader();
+    Mp4FileReader(const Mp4FileReader&) = delete;
+    Mp4FileReader& operator=(const Mp4FileReader&) = delete;
+
+    // Closes any open file first. False with the reason in `error` when the file cannot
+    // be opened or is not an MP4 file.
+    [[nodiscard]] bool Open(const std::string& path, std::string* error = nullptr);
+    void Close();
+    bool IsOpen() const;
+
+    int TrackCount() const;
+    // The track of index 0 .. TrackCount() - 1; null outside.
+    const Mp4TrackInfo* Track(int track) const;
+    // Samples times time scale over duration; 0 when the duration is not positive.
+    double FrameRate(int track) const;
+
+    [[nodiscard]] bool GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* info) const;
+    // The sample's bytes, allocated with malloc (the caller frees them with free). False
+    // with the reason when the id is out of range, the size is 0 or above kMaxMp4SampleBytes,
+    // or the bytes are not all in the file (a file cut short).
+    [[nodiscard]] bool ReadSample(int track, uint32_t sampleId, uint8_t** bytes,
+                                  Mp4SampleInfo* info, std::string* error = nullptr);
+
+    // The decoder configuration of the track's sample description (for AAC its
+    // AudioSpecificConfig); empty when it has none.
+    std::vector<uint8_t> DecoderConfig(int track) const;
+    // The H.264 configuration of a video track; false when the track has none or it is
+    // malformed (`malformed` tells which).
+    [[nodiscard]] bool GetAvcConfig(int track, AvcConfig* config, bool* malformed = nullptr) const;
+
+    // The sample whose span holds `ticks` (before the first: sample 1; at or past the
+    // last sample's start: the last sample); with `wantSync` the first sync sample from
+    // there on, or the last sync sample before it when none follows. 0 without samples.
+    uint32_t SampleIdFromTime(int track, int64_t ticks, bool wantSync) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+}  // namespace v7::media
