@@ -105,11 +105,13 @@ protected:
         m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
+    // The shown box titled "patchrunner": its id, or empty.
+    std::string Box() const { return m_screen.FindWindow("patchrunner"); }
     // Waits for the box titled "patchrunner" showing and given the keyboard,
     // takes its picture and presses OK.
     bool Answer(const std::string& picture) {
         std::string window;
-        if (!WaitFor([&] { return !(window = m_screen.FindWindow("patchrunner")).empty(); }, kWindowMs)) return false;
+        if (!WaitFor([&] { return !(window = Box()).empty(); }, kWindowMs)) return false;
         EXPECT_TRUE(WaitFor([&] { return m_screen.IsActive(window); }, kWindowMs)) << "the box never took the keyboard";
         EXPECT_TRUE(m_screen.Screenshot(Artifact(picture)));
         m_screen.Key(window, "Return");

@@ -76,7 +76,7 @@ struct StallRun {
     const StallPoint* point;
     std::string path;
     bool ok = true;
-    std::string error;
+    std::string error{};
     Clock::duration elapsed{};
     Clock::time_point ended{};
 
