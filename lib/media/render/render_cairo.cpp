@@ -48,16 +48,37 @@ void CairoComposer::DrawBars(cairo_t* cr, const LevelBars& bars) {
     for (const RenderRect& r : bars.red) Fill(cr, r, 1, 0, 0);
 }
 
-void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption) {
-    if (!caption.show || caption.text.empty()) return;
+namespace {
+
+// "Arial" at 32 or 20 pixels (fontconfig finds its nearest), one line.
+PangoLayout* CaptionLayout(cairo_t* cr, const CaptionStyle& caption) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Arial");
     pango_font_description_set_absolute_size(font, (caption.large ? 32 : 20) * PANGO_SCALE);
-    if (type == kRenderGdi || type == kRenderGdiPlus) pango_font_description_set_weight(font, PangoWeight(500));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_text(layout, caption.text.c_str(), int(caption.text.size()));
+    return layout;
+}
+
+}  // namespace
+
+CaptionExtent MeasureCaption(const CaptionStyle& caption) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    PangoLayout* layout = CaptionLayout(cr, caption);
+    int cx = 0, cy = 0;
+    pango_layout_get_pixel_size(layout, &cx, &cy);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return {cx, cy, caption.utf16Length, int(caption.text.size()), caption.large};
+}
+
+void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption) {
+    if (!caption.show || caption.text.empty()) return;
+    PangoLayout* layout = CaptionLayout(cr, caption);
     int cx = 0, cy = 0;
     pango_layout_get_pixel_size(layout, &cx, &cy);
     CaptionExtent extent{cx, cy, caption.utf16Length, int(caption.text.size()), caption.large};

@@ -49,6 +49,9 @@ struct PictureView {
     bool topDown = false;  // type 4 stores its rows top-down
 };
 
+// The caption's extent as the back ends measure it with pango.
+CaptionExtent MeasureCaption(const CaptionStyle& caption);
+
 class CairoComposer {
 public:
     // The whole frame for back end `type` (1, 2 or 4).

@@ -292,6 +292,11 @@ void CVideoRenderImp::SetLevel(int level) {
     m_bRepaint = true;
 }
 
+LevelBars CVideoRenderImp::CurrentLevelBars(const RenderRect& video) const {
+    if (RenderTick() - m_nLevelTick > kLevelShownMs) return {};
+    return MakeLevelBars(video, m_nLevel);
+}
+
 void CVideoRenderImp::SetRealValue(float value) {
     m_fRealValue = value;
     m_nRealTick = RenderTick();
@@ -439,8 +444,7 @@ CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool larg
 }  // namespace
 
 void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video) {
-    const bool levelShown = RenderTick() - m_nLevelTick <= kLevelShownMs;
-    const LevelBars bars = levelShown ? MakeLevelBars(video, m_nLevel) : LevelBars{};
+    const LevelBars bars = CurrentLevelBars(video);
     const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
     PictureView picture;
     if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nType == kRenderD2D};
@@ -465,8 +469,7 @@ void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const
 void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& video) {
     // The overlay is composed here; the picture and the overlay go to the GUI
     // thread, which draws them with OpenGL.
-    const bool levelShown = RenderTick() - m_nLevelTick <= kLevelShownMs;
-    const LevelBars bars = levelShown ? MakeLevelBars(video, m_nLevel) : LevelBars{};
+    const LevelBars bars = CurrentLevelBars(video);
     const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
                                            m_captionText, m_captionBackground, m_nCaptionBackground);
     if (!m_composer->ComposeOverlay(*m_back, client, caption, bars)) return;

@@ -84,6 +84,9 @@ public:
     // The level bar's value, shown for 300 ms; and a value nothing reads.
     void SetLevel(int level);
     void SetRealValue(float value);
+    // The level bar as the next draw lays it out in `video`: none once the
+    // level is older than 300 ms.
+    v7::media::LevelBars CurrentLevelBars(const RenderRect& video) const;
 
     // For the render manager.
     // Makes the own window (hidden, under `parking`) and starts the drawing
