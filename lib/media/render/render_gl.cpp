@@ -136,7 +136,7 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
 }
 
 void GlPresenter::Release() {
-    if (m_context && m_canvas && m_textures[0] && m_canvas->SetCurrent(*m_context)) glDeleteTextures(2, m_textures);
+    if (m_context && m_canvas && m_textures[0] && m_canvas->IsShown() && m_canvas->SetCurrent(*m_context)) glDeleteTextures(2, m_textures);
     m_textures[0] = m_textures[1] = 0;
     m_context.reset();
     if (m_canvas) m_canvas->Destroy();
