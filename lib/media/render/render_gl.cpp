@@ -25,6 +25,13 @@ wxGLAttributes CanvasAttributes() {
 bool OpenGlAvailable() {
     // Asked once: whether the display speaks GLX does not change while we run.
     static const bool available = [] {
+        // The toolkit's own check asserts on a display without the extension.
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        int opcode = 0, event = 0, error = 0;
+        const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
+        XCloseDisplay(display);
+        if (!glx) return false;
         const wxGLAttributes attributes = CanvasAttributes();
         return wxGLCanvas::IsDisplaySupported(attributes);
     }();
