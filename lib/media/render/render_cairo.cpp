@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "media/picture/picture_format.h"
 #include "media/render/render_environment.h"
@@ -50,6 +51,11 @@ void CairoComposer::DrawBars(cairo_t* cr, const LevelBars& bars) {
 
 namespace {
 
+// Captions are laid out one at a time in the whole process: pango's fonts share
+// harfbuzz and fontconfig caches behind the renderers' separate contexts, and
+// the drawing threads of several renderers and the GUI thread all measure text.
+std::mutex g_textLock;
+
 // "Arial" at 32 or 20 pixels (fontconfig finds its nearest), one line.
 PangoLayout* CaptionLayout(cairo_t* cr, const CaptionStyle& caption) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -65,6 +71,7 @@ PangoLayout* CaptionLayout(cairo_t* cr, const CaptionStyle& caption) {
 }  // namespace
 
 CaptionExtent MeasureCaption(const CaptionStyle& caption) {
+    std::lock_guard<std::mutex> guard(g_textLock);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     PangoLayout* layout = CaptionLayout(cr, caption);
@@ -78,6 +85,7 @@ CaptionExtent MeasureCaption(const CaptionStyle& caption) {
 
 void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption) {
     if (!caption.show || caption.text.empty()) return;
+    std::lock_guard<std::mutex> guard(g_textLock);
     PangoLayout* layout = CaptionLayout(cr, caption);
     int cx = 0, cy = 0;
     pango_layout_get_pixel_size(layout, &cx, &cy);
