@@ -118,24 +118,35 @@ bool CairoComposer::Compose(ComposedFrame& target, int type, const RenderRect& c
     const RenderRect to = stretch ? client : video;
     if (!black && picture.bytes && picture.length > 0 && to.Width() > 0 && to.Height() > 0) {
         if (picture.width != m_nFromWidth || picture.height != m_nFromHeight || to.Width() != m_nToWidth ||
-            to.Height() != m_nToHeight || picture.topDown != m_bFromTopDown || !m_scaler.IsReady()) {
-            // Format 7 into format 7 keeps bottom-up rows bottom-up; cairo wants them top-down.
-            m_nFromWidth = m_nFromHeight = m_nToWidth = m_nToHeight = 0;
-            if (m_scaler.Open(picture.width, picture.height, kPictureRGB32, to.Width(), to.Height(), kPictureRGB32,
-                              !picture.topDown)) {
+            to.Height() != m_nToHeight || picture.format != m_nFromFormat || !m_scaler.IsReady()) {
+            m_nFromWidth = m_nFromHeight = m_nToWidth = m_nToHeight = m_nFromFormat = 0;
+            if (m_scaler.Open(picture.width, picture.height, picture.format, to.Width(), to.Height(), kPictureRGB32,
+                              false)) {
                 m_nFromWidth = picture.width;
                 m_nFromHeight = picture.height;
                 m_nToWidth = to.Width();
                 m_nToHeight = to.Height();
-                m_bFromTopDown = picture.topDown;
+                m_nFromFormat = picture.format;
                 m_scaled.assign(size_t(GetPictureSize(kPictureRGB32, to.Width(), to.Height())), 0);
             }
         }
         if (m_nToWidth > 0 && m_scaler.Convert(picture.bytes, picture.length, m_scaled.data())) {
+            // The scaled rows keep the 32-bit format's bottom-up order, except
+            // for 32-bit rows stored top-down; cairo turns them over on the way.
+            const bool bottomUp = picture.format != kPictureRGB32 || !picture.topDown;
             cairo_surface_t* image = cairo_image_surface_create_for_data(
                 m_scaled.data(), CAIRO_FORMAT_RGB24, m_nToWidth, m_nToHeight, m_nToWidth * 4);
-            cairo_set_source_surface(cr, image, to.left, to.top);
+            cairo_save(cr);
+            if (bottomUp) {
+                cairo_translate(cr, to.left, to.top + m_nToHeight);
+                cairo_scale(cr, 1, -1);
+            } else {
+                cairo_translate(cr, to.left, to.top);
+            }
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             cairo_paint(cr);
+            cairo_restore(cr);
             cairo_surface_destroy(image);
         }
     }

@@ -42,11 +42,12 @@ struct CaptionStyle {
 };
 
 struct PictureView {
-    const uint8_t* bytes = nullptr;  // 32-bit B, G, R, x rows; null: no picture
+    const uint8_t* bytes = nullptr;  // null: no picture
     int length = 0;
     int width = 0;
     int height = 0;
-    bool topDown = false;  // type 4 stores its rows top-down
+    int format = 7;        // the stored format: 7 (32-bit rows) or 1 (I420)
+    bool topDown = false;  // 32-bit rows top-down, as type 4 stores them
 };
 
 // The caption's extent as the back ends measure it with pango.
@@ -70,7 +71,8 @@ private:
     CFormatConvertor m_scaler;
     std::vector<uint8_t> m_scaled;
     int m_nFromWidth = 0, m_nFromHeight = 0, m_nToWidth = 0, m_nToHeight = 0;
-    bool m_bFromTopDown = false;
+    int m_nFromFormat = 0;
+    bool m_bScaledBottomUp = false;
 };
 
 }  // namespace v7::media

@@ -5,6 +5,8 @@
 
 #include <wx/glcanvas.h>
 
+#include "media/picture/format_convertor.h"
+#include "media/picture/picture_format.h"
 #include "media/render/render_cairo.h"
 #include "platform/debug_trace.h"
 
@@ -38,7 +40,82 @@ bool OpenGlAvailable() {
     return available;
 }
 
+namespace {
+
+// BT.601 with limited range, as the engine's converter reads I420.
+const char* const kI420Program = R"(#version 120
+uniform sampler2D planeY;
+uniform sampler2D planeU;
+uniform sampler2D planeV;
+void main() {
+    vec2 t = gl_TexCoord[0].st;
+    float y = 1.164383 * (texture2D(planeY, t).r - 0.0627451);
+    float u = texture2D(planeU, t).r - 0.5019608;
+    float v = texture2D(planeV, t).r - 0.5019608;
+    gl_FragColor = vec4(y + 1.596027 * v, y - 0.391762 * u - 0.812968 * v, y + 2.017232 * u, 1.0);
+}
+)";
+
+void SetLinear() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
 GlPresenter::GlPresenter() = default;
+
+bool GlPresenter::EnsureProgram() {
+    if (m_bProgramTried) return m_program != 0;
+    m_bProgramTried = true;
+    if (epoxy_gl_version() < 20) return false;
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(shader, 1, &kI420Program, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        glDeleteShader(shader);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDeleteShader(shader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return false;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "planeY"), 0);
+    glUniform1i(glGetUniformLocation(program, "planeU"), 1);
+    glUniform1i(glGetUniformLocation(program, "planeV"), 2);
+    glUseProgram(0);
+    m_program = program;
+    return true;
+}
+
+bool GlPresenter::UploadI420(const std::vector<uint8_t>& picture, int width, int height) {
+    const size_t luma = size_t(width) * height;
+    if (picture.size() < luma * 3 / 2) return false;
+    const uint8_t* planes[3] = {picture.data(), picture.data() + luma, picture.data() + luma + luma / 4};
+    const int widths[3] = {width, width / 2, width / 2};
+    const int heights[3] = {height, height / 2, height / 2};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int p = 2; p >= 0; --p) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + p));
+        glBindTexture(GL_TEXTURE_2D, m_textures[2 + p]);
+        SetLinear();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, widths[p], heights[p], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                     planes[p]);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return true;
+}
 
 GlPresenter::~GlPresenter() = default;
 
@@ -63,7 +140,7 @@ void GlPresenter::ShowCanvas(bool show) {
 }
 
 bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const std::vector<uint8_t>& picture,
-                       int width, int height, bool stretch, const ComposedFrame& overlay) {
+                       int format, int width, int height, bool stretch, const ComposedFrame& overlay) {
     if (!m_canvas) return false;
     if (m_canvas->GetSize() != wxSize(client.Width(), client.Height()))
         m_canvas->SetSize(0, 0, client.Width(), client.Height());
@@ -76,14 +153,16 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
             v7::platform::DebugTrace("d3d_draw device ptr is null\r\n");
             return false;
         }
-        m_textures[0] = m_textures[1] = 0;
+        for (unsigned& texture : m_textures) texture = 0;
+        m_program = 0;
+        m_bProgramTried = false;
     }
     if (!m_canvas->SetCurrent(*m_context)) {
         v7::platform::DebugTrace("d3d TestCooperativeLevel failed");
         m_context.reset();
         return false;
     }
-    if (!m_textures[0]) glGenTextures(2, m_textures);
+    if (!m_textures[0]) glGenTextures(5, m_textures);
     glViewport(0, 0, client.Width(), client.Height());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -111,14 +190,34 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
         glEnd();
     };
     if (!picture.empty() && width > 0 && height > 0) {
-        glBindTexture(GL_TEXTURE_2D, m_textures[0]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
-        // The stored rows are bottom-up: the first row is the picture's last.
-        quad(stretch ? client : video, true);
+        const RenderRect to = stretch ? client : video;
+        if (format == kPictureI420 && EnsureProgram() && UploadI420(picture, width, height)) {
+            glUseProgram(m_program);
+            quad(to, false);
+            glUseProgram(0);
+            glActiveTexture(GL_TEXTURE0);
+        } else {
+            const std::vector<uint8_t>* rows = &picture;
+            if (format == kPictureI420) {
+                // No program: the planes become 32-bit rows here.
+                if (!m_cpuConvertor) m_cpuConvertor = std::make_unique<CFormatConvertor>();
+                if (width != m_nCpuWidth || height != m_nCpuHeight) {
+                    m_nCpuWidth = m_nCpuHeight = 0;
+                    if (!m_cpuConvertor->Open(width, height, kPictureI420, width, height, kPictureRGB32, false))
+                        return false;
+                    m_nCpuWidth = width;
+                    m_nCpuHeight = height;
+                    m_cpuPicture.assign(size_t(GetPictureSize(kPictureRGB32, width, height)), 0);
+                }
+                if (!m_cpuConvertor->Convert(picture.data(), int(picture.size()), m_cpuPicture.data())) return false;
+                rows = &m_cpuPicture;
+            }
+            glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+            SetLinear();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows->data());
+            // The 32-bit rows are bottom-up: the first row is the picture's last.
+            quad(to, true);
+        }
     }
     if (overlay.surface && overlay.alpha) {
         glBindTexture(GL_TEXTURE_2D, m_textures[1]);
@@ -143,8 +242,13 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
 }
 
 void GlPresenter::Release() {
-    if (m_context && m_canvas && m_textures[0] && m_canvas->IsShown() && m_canvas->SetCurrent(*m_context)) glDeleteTextures(2, m_textures);
-    m_textures[0] = m_textures[1] = 0;
+    if (m_context && m_canvas && m_textures[0] && m_canvas->IsShown() && m_canvas->SetCurrent(*m_context)) {
+        glDeleteTextures(5, m_textures);
+        if (m_program) glDeleteProgram(m_program);
+    }
+    for (unsigned& texture : m_textures) texture = 0;
+    m_program = 0;
+    m_bProgramTried = false;
     m_context.reset();
     if (m_canvas) m_canvas->Destroy();
     m_canvas = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL back end (type 5): a wxGLCanvas over the own window, drawn on the
-// GUI thread. The stored picture (32-bit rows, bottom-up) goes up as a texture
-// scaled linearly into the picture rectangle; caption and level bar come as a
+// GUI thread. The stored picture (I420, or 32-bit rows bottom-up) goes up as
+// textures scaled linearly into the picture rectangle, I420 turned into RGB by
+// a fragment program (or on the processor where none compiles); caption and level bar come as a
 // second, blended texture composed by cairo. A context that cannot be made or
 // made current counts as a lost device: that frame is drawn by cairo instead
 // and the context is made anew for the next one.
@@ -15,6 +16,7 @@
 class wxWindow;
 class wxGLCanvas;
 class wxGLContext;
+class CFormatConvertor;
 
 namespace v7::media {
 
@@ -35,8 +37,8 @@ public:
     // Drops the context; the next Draw makes one.
     void ResetContext();
     // On the GUI thread: the frame; false when OpenGL could not draw it.
-    bool Draw(const RenderRect& client, const RenderRect& video, const std::vector<uint8_t>& picture, int width,
-              int height, bool stretch, const ComposedFrame& overlay);
+    bool Draw(const RenderRect& client, const RenderRect& video, const std::vector<uint8_t>& picture, int format,
+              int width, int height, bool stretch, const ComposedFrame& overlay);
     void ShowCanvas(bool show);
     // On the GUI thread: frees the textures, the context and the canvas.
     void Release();
@@ -44,7 +46,17 @@ public:
 private:
     wxGLCanvas* m_canvas = nullptr;  // owned by the own window
     std::unique_ptr<wxGLContext> m_context;
-    unsigned m_textures[2] = {0, 0};
+    bool UploadI420(const std::vector<uint8_t>& picture, int width, int height);
+    bool EnsureProgram();
+
+    // Picture (32-bit), overlay, and the I420 planes Y, U, V.
+    unsigned m_textures[5] = {};
+    unsigned m_program = 0;
+    bool m_bProgramTried = false;
+    // I420 turned into 32-bit rows where no program compiles.
+    std::unique_ptr<CFormatConvertor> m_cpuConvertor;
+    std::vector<uint8_t> m_cpuPicture;
+    int m_nCpuWidth = 0, m_nCpuHeight = 0;
 };
 
 }  // namespace v7::media

@@ -325,7 +325,8 @@ bool CVideoRenderImp::SetRenderType(int type) {
                 m_nType = kRenderNone;
                 return false;
             }
-            m_nStoredFormat = kPictureRGB32;
+            // The picture goes up in its planes and becomes RGB on the card.
+            m_nStoredFormat = kPictureI420;
             RunOnGuiThread([&] { m_window->SetLabel("Vel D3D Render"); }, 5000);
             m_nType = kRenderGL;
             return true;
@@ -447,7 +448,7 @@ void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const
     const LevelBars bars = CurrentLevelBars(video);
     const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
     PictureView picture;
-    if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nType == kRenderD2D};
+    if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nStoredFormat, m_nType == kRenderD2D};
     const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
     const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
                                            m_captionText, m_captionBackground, m_nCaptionBackground);
@@ -504,9 +505,8 @@ void CVideoRenderImp::PresentGl() {
         const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
         static const std::vector<uint8_t> none;
         const bool pictureShown = !m_bBlackFrame && m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
-        std::vector<uint8_t> view;
-        drawn = m_gl->Draw(client, video, pictureShown ? m_picture : none, m_nWidth, m_nHeight, m_nStretch != 0,
-                           *m_shown);
+        drawn = m_gl->Draw(client, video, pictureShown ? m_picture : none, m_nStoredFormat, m_nWidth, m_nHeight,
+                           m_nStretch != 0, *m_shown);
         if (!drawn) {
             // A lost context: this frame is composed by cairo, and the next
             // draw makes a context anew.
