@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 
 #include <mutex>
+#include <type_traits>
 
 #include "media/render/render_cairo.h"
 #include "media/render/video_render_imp.h"
@@ -56,24 +57,22 @@ void RenderOwnWindow::OnSize(wxSizeEvent& event) {
     event.Skip();
 }
 
-void RenderOwnWindow::PassKey(wxKeyEvent& event) {
+template <typename Event>
+void RenderOwnWindow::PassOn(Event& event) {
     wxWindow* host = m_renderer ? m_renderer->GetHostWindow() : nullptr;
     if (!host) return event.Skip();
-    wxKeyEvent copy(event);
+    Event copy(event);
     copy.SetEventObject(host);
     copy.SetId(host->GetId());
+    if constexpr (std::is_same_v<Event, wxMouseEvent>) {
+        // The position in the host's coordinates (the own window covers its client area).
+        copy.SetPosition(host->ScreenToClient(ClientToScreen(event.GetPosition())));
+    }
     wxPostEvent(host->GetEventHandler(), copy);
 }
 
-void RenderOwnWindow::PassMouse(wxMouseEvent& event) {
-    wxWindow* host = m_renderer ? m_renderer->GetHostWindow() : nullptr;
-    if (!host) return event.Skip();
-    wxMouseEvent copy(event);
-    copy.SetEventObject(host);
-    copy.SetId(host->GetId());
-    // The position in the host's coordinates (the own window covers its client area).
-    copy.SetPosition(host->ScreenToClient(ClientToScreen(event.GetPosition())));
-    wxPostEvent(host->GetEventHandler(), copy);
-}
+void RenderOwnWindow::PassKey(wxKeyEvent& event) { PassOn(event); }
+
+void RenderOwnWindow::PassMouse(wxMouseEvent& event) { PassOn(event); }
 
 }  // namespace v7::media

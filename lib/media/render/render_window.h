@@ -22,6 +22,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void PassKey(wxKeyEvent& event);
     void PassMouse(wxMouseEvent& event);
+    // Posts a copy of the event to the host, as if it had happened there.
+    template <typename Event>
+    void PassOn(Event& event);
 
     CVideoRenderImp* m_renderer;
 };
