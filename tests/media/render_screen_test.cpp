@@ -12,9 +12,11 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "media/picture/picture_format.h"
@@ -292,4 +294,69 @@ TEST_F(RenderScreenTest, WithoutGlxThePoolHoldsCairoRenderers) {
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->RenderType(), kRenderGdi);
     DestroyVideoRender(renderer);
+}
+
+// A host belongs to one renderer: a second one asking for it waits, and gives
+// up after its claims; keys pressed in the own window reach the host.
+TEST_F(RenderScreenTest, HostIsHeldByOneRendererAndGetsTheOwnWindowsKeys) {
+    IVideoRenderBase* holder = CreateVideoRender(1);
+    IVideoRenderBase* other = CreateVideoRender(1);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(holder->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == m_host; }, 3000));
+    EXPECT_TRUE(holder->SetHostWindow(m_host));  // already its host
+
+    int keys = 0;
+    m_host->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) { keys += event.GetKeyCode() == 'K'; });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'K';
+    key.SetEventObject(holder->GetWindow());
+    holder->GetWindow()->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(PumpUntil([&] { return keys == 1; }, 2000));
+
+    // The other renderer's claim runs on a thread of its own while the GUI
+    // thread goes on; it ends false once its claims are spent.
+    std::atomic<int> claimed{-1};
+    std::thread claim([&] { claimed = other->SetHostWindow(m_host) ? 1 : 0; });
+    PumpUntil([&] { return claimed >= 0; }, 8000);
+    claim.join();
+    EXPECT_EQ(claimed, 0);
+    EXPECT_EQ(other->GetHostWindow(), nullptr);
+
+    // Let go by the first, the host can be taken.
+    DestroyVideoRender(holder);
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(other->SetHostWindow(m_host));
+    EXPECT_TRUE(PumpUntil([&] { return other->GetHostWindow() == m_host; }, 3000));
+    DestroyVideoRender(other);
+    PumpUntil([&] { return other->GetHostWindow() == nullptr; }, 2000);
+}
+
+// Without DirectWrite's stand-in type 4 draws the picture and the level bar but no caption.
+TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
+    const uint8_t white[3] = {255, 255, 255};
+    const uint8_t blue[3] = {0, 0, 255};
+    TestRenderSwitches().directWriteMissing = true;
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(4));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->RenderType(), kRenderD2D);
+    ASSERT_TRUE(renderer->SetFormat(kPictureRGB32, 640, 480));
+    const Bytes grey(size_t(640 * 480 * 4), 0x80);
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(renderer->SetCaption(true, "Pellinord7", false, white, blue, 1));
+    renderer->SetLevel(100);
+    ASSERT_TRUE(renderer->SetFrame(grey.data(), int(grey.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+    const int drawn = renderer->DrawCount();
+    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+    v7test::RunEvents(100);
+    const Grab grab = GrabWindow(m_host);
+    TestRenderSwitches().directWriteMissing = false;
+    ASSERT_EQ(grab.width, 1000);
+    EXPECT_TRUE(Near(grab.At(500, 595), 0x80, 0x80, 0x80));  // where the caption box would stand
+    EXPECT_TRUE(Near(grab.At(500, 300), 0x80, 0x80, 0x80));
+    EXPECT_TRUE(Near(grab.At(101, 600 - 6 - 2), 0, 255, 0));
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
 }
