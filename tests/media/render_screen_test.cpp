@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 
@@ -48,10 +49,17 @@ const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XSc
 const auto* const g_app =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"media_render_screen_tests"}));
 
+// The process's threads, less GLib's pool threads, which come and go on their own.
 int ThreadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name.rfind("pool-", 0) != 0;
+        }
         closedir(dir);
     }
     return count;

@@ -315,60 +315,68 @@ bool CVideoRenderImp::CreateRenderWindow(wxWindow* parking) {
 bool CVideoRenderImp::SetRenderType(int type) {
     if (type == m_nType) return true;
     ResetBackend();
+    if (type == kRenderGL) {
+        // The probe makes a context on the GUI thread and keeps the canvas. The
+        // frame lock is not held meanwhile: the GUI thread takes it to draw.
+        bool made = false;
+        const bool ran = RunOnGuiThread(
+            [&] {
+                made = m_window && m_gl->Probe(m_window);
+                if (made) m_window->SetLabel("Vel D3D Render");
+            },
+            5000);
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        if (!ran || !made) {
+            m_nType = kRenderNone;
+            return false;
+        }
+        // The picture goes up in its planes and becomes RGB on the card.
+        m_nStoredFormat = kPictureI420;
+        m_nType = kRenderGL;
+        return true;
+    }
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     switch (type) {
-        case kRenderGL: {
-            // The probe makes a context on the GUI thread and keeps the canvas.
-            bool made = false;
-            RunOnGuiThread([&] { made = m_window && m_gl->Probe(m_window); }, 5000);
-            if (!made) {
-                m_nType = kRenderNone;
-                return false;
-            }
-            // The picture goes up in its planes and becomes RGB on the card.
-            m_nStoredFormat = kPictureI420;
-            RunOnGuiThread([&] { m_window->SetLabel("Vel D3D Render"); }, 5000);
-            m_nType = kRenderGL;
-            return true;
-        }
         case kRenderD2D:
             if (TestRenderSwitches().direct2DMissing) {
                 m_nType = kRenderNone;
                 return false;
             }
-            m_nStoredFormat = kPictureRGB32;
-            m_nType = kRenderD2D;
-            return true;
+            break;
         case kRenderGdiPlus:
             if (!GdiPlusRunning()) {
                 m_nType = kRenderNone;
                 return false;
             }
-            m_nStoredFormat = kPictureRGB32;
-            m_nType = kRenderGdiPlus;
-            return true;
+            break;
         case kRenderGdi:
-            m_nStoredFormat = kPictureRGB32;
-            m_nType = kRenderGdi;
-            return true;
+            break;
         default:
             return false;
     }
+    m_nStoredFormat = kPictureRGB32;
+    m_nType = type;
+    return true;
 }
 
 void CVideoRenderImp::ResetBackend() {
-    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-    m_bRepaint = false;
-    m_bSuspended = true;
-    m_bCaptionShown = false;
-    m_bLargeCaption = false;
-    m_bBlackFrame = false;
-    m_picture.clear();
-    m_picture.shrink_to_fit();
-    m_nCapacity = 0;
-    m_nLength = 0;
-    if (m_nType == kRenderGL) RunOnGuiThread([this] { m_gl->Release(); }, 5000);
-    m_nType = kRenderNone;
+    bool wasGl = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        m_bRepaint = false;
+        m_bSuspended = true;
+        m_bCaptionShown = false;
+        m_bLargeCaption = false;
+        m_bBlackFrame = false;
+        m_picture.clear();
+        m_picture.shrink_to_fit();
+        m_nCapacity = 0;
+        m_nLength = 0;
+        wasGl = m_nType == kRenderGL;
+        m_nType = kRenderNone;
+    }
+    // The OpenGL objects belong to the GUI thread, which takes the frame lock to draw.
+    if (wasGl) (void)RunOnGuiThread([this] { m_gl->Release(); }, 5000);
 }
 
 void CVideoRenderImp::StopDrawThread() {
@@ -385,7 +393,7 @@ void CVideoRenderImp::DestroyRenderWindow() {
     if (!m_window) return;
     ApplyHostChange();
     if (m_host) Detach();
-    if (m_nType == kRenderGL) m_gl->Release();
+    m_gl->Release();
     m_window->Forget();
     m_window->Destroy();
     m_window = nullptr;

@@ -12,8 +12,6 @@ using namespace v7::media;
 namespace {
 
 constexpr int kGuiWaitMs = 5000;
-// A renderer still holding its host after this many 10 ms rounds is let go by force.
-constexpr int kDetachRounds = 20;
 
 std::atomic<CVideoRenderManagerImp*> g_manager{nullptr};
 
@@ -208,15 +206,8 @@ void CVideoRenderManagerImp::DestroyAllRenders() {
         std::lock_guard<std::mutex> guard(m_lock);
         renderers.swap(m_free);
     }
-    // Detaching runs here on the GUI thread; a renderer that still holds its
-    // host after the rounds is let go by force in DestroyRenderWindow.
-    for (int round = 0; round < kDetachRounds; ++round) {
-        bool attached = false;
-        for (CVideoRenderImp* renderer : renderers) attached |= renderer->GetHostWindow() != nullptr;
-        if (!attached) break;
-        for (CVideoRenderImp* renderer : renderers) renderer->DestroyRenderWindow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // This runs on the GUI thread, which does the detaching itself: a renderer
+    // still holding its host is let go at once, so none can hold up the end.
     for (CVideoRenderImp* renderer : renderers) {
         renderer->DestroyRenderWindow();
         renderer->ResetBackend();
