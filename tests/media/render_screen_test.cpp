@@ -128,6 +128,21 @@ Bytes ColourBarsI420(int w, int h) {
     return v7test::FfmpegConvert(v7test::ColourBarsRgb(w, h), {0, "rgb24", w, h}, {{1, "", w, h}})[0];
 }
 
+// The PSNR of the picture rectangle (100, 0, 900, 600) of a grab against the
+// source scaled by ffmpeg, away from the caption and the level bar.
+double PicturePsnrOf(const Grab& grab, const Bytes& reference) {
+    Bytes ours, theirs;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 10; x < 800; ++x) {
+            const uint8_t* p = grab.At(100 + x, y);
+            ours.insert(ours.end(), p, p + 3);
+            const uint8_t* q = &reference[(size_t(y) * 800 + x) * 3];
+            theirs.insert(theirs.end(), q, q + 3);
+        }
+    }
+    return v7test::PicturePsnr(theirs, ours);
+}
+
 class RenderScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,17 +200,7 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
             for (int x : {0, 50, 99, 900, 950, 999}) notBlack += !Near(grab.At(x, y), 0, 0, 0, 0);
         }
         EXPECT_EQ(notBlack, 0);
-        // The picture against the source scaled by ffmpeg, away from caption and bar.
-        Bytes ours, theirs;
-        for (int y = 0; y < 540; ++y) {
-            for (int x = 10; x < 800; ++x) {
-                const uint8_t* p = grab.At(100 + x, y);
-                ours.insert(ours.end(), p, p + 3);
-                const uint8_t* q = &reference[(size_t(y) * 800 + x) * 3];
-                theirs.insert(theirs.end(), q, q + 3);
-            }
-        }
-        EXPECT_GE(v7test::PicturePsnr(theirs, ours), 30.0);
+        EXPECT_GE(PicturePsnrOf(grab, reference), 30.0);
         // The level bar's three colours at the picture's left edge.
         EXPECT_TRUE(Near(grab.At(101, 600 - 6 - 2), 0, 255, 0));
         EXPECT_TRUE(Near(grab.At(101, 600 - 60 - 2), 255, 255, 0));
@@ -365,6 +370,38 @@ TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
     EXPECT_TRUE(Near(grab.At(500, 595), 0x80, 0x80, 0x80));  // where the caption box would stand
     EXPECT_TRUE(Near(grab.At(500, 300), 0x80, 0x80, 0x80));
     EXPECT_TRUE(Near(grab.At(101, 600 - 6 - 2), 0, 255, 0));
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+}
+
+// A lost OpenGL context: the frames are composed by cairo meanwhile, and OpenGL
+// draws again once a context can be made.
+TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
+    if (NoGlx()) GTEST_SKIP() << "drawn on the screen with GLX";
+    const Bytes picture = ColourBarsI420(640, 480);
+    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
+                                                  {{0, "rgb24", 800, 600}})[0];
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(5));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->RenderType(), kRenderGL);
+    ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+
+    TestRenderSwitches().openGlContextLost = true;
+    ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->LostFrames() > 0; }, 5000));
+    v7test::RunEvents(100);
+    EXPECT_GE(PicturePsnrOf(GrabWindow(m_host), reference), 30.0);
+
+    TestRenderSwitches().openGlContextLost = false;
+    const int lost = renderer->LostFrames();
+    const int drawn = renderer->DrawCount();
+    ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+    v7test::RunEvents(100);
+    EXPECT_EQ(renderer->LostFrames(), lost);
+    EXPECT_GE(PicturePsnrOf(GrabWindow(m_host), reference), 30.0);
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
 }

@@ -23,8 +23,10 @@ void SetRenderClock(std::function<int64_t()> clock);
 
 // Stand-ins for the platform's drawing libraries that tests can take away:
 // without Direct2D type 4 is refused, without DirectWrite it draws no caption,
-// and type 2 needs its graphics library running (the manager starts it).
+// and type 2 needs its graphics library running (the manager starts it); a
+// lost OpenGL context fails every OpenGL draw as a lost device would.
 struct RenderSwitches {
+    std::atomic<bool> openGlContextLost{false};
     std::atomic<bool> direct2DMissing{false};
     std::atomic<bool> directWriteMissing{false};
     std::atomic<bool> gdiPlusNotRunning{false};

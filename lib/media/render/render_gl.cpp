@@ -8,6 +8,7 @@
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
 #include "media/render/render_cairo.h"
+#include "media/render/render_environment.h"
 #include "platform/debug_trace.h"
 
 #include <cairo.h>
@@ -157,7 +158,7 @@ bool GlPresenter::Draw(const RenderRect& client, const RenderRect& video, const 
         m_program = 0;
         m_bProgramTried = false;
     }
-    if (!m_canvas->SetCurrent(*m_context)) {
+    if (TestRenderSwitches().openGlContextLost || !m_canvas->SetCurrent(*m_context)) {
         v7::platform::DebugTrace("d3d TestCooperativeLevel failed");
         m_context.reset();
         return false;

@@ -519,6 +519,7 @@ void CVideoRenderImp::PresentGl() {
             // A lost context: this frame is composed by cairo, and the next
             // draw makes a context anew.
             v7::platform::DebugTrace("d3d draw failed. gdi draw\r\n");
+            ++m_nLostFrames;
             m_gl->ShowCanvas(false);
             m_gl->ResetContext();
         }

@@ -104,6 +104,8 @@ public:
     bool HostChangePending() const { return m_bHostChangePending; }
     // Frames drawn so far (composed or handed to OpenGL).
     int DrawCount() const { return m_nDrawCount; }
+    // OpenGL frames that were lost and composed by cairo instead.
+    int LostFrames() const { return m_nLostFrames; }
 
     // The UTF-16 length of a UTF-8 text, or -1 when it is not UTF-8.
     static int Utf16Length(const std::string& utf8);
@@ -183,6 +185,7 @@ private:
     std::atomic<float> m_fRealValue{0};
     std::atomic<int64_t> m_nRealTick{0};
     std::atomic<int> m_nDrawCount{0};
+    std::atomic<int> m_nLostFrames{0};
 
     // The composed frame waiting for the GUI thread, guarded by m_shownLock.
     std::mutex m_shownLock;
