@@ -51,7 +51,6 @@ void RenderOwnWindow::OnSize(wxSizeEvent& event) {
         const wxSize size = GetClientSize();
         m_renderer->m_nClientWidth = size.GetWidth();
         m_renderer->m_nClientHeight = size.GetHeight();
-        m_renderer->m_bResetNeeded = true;
         m_renderer->m_bRepaint = true;
     }
     event.Skip();

@@ -118,7 +118,6 @@ bool CVideoRenderImp::SetFormat(int format, int width, int height) {
     m_nWidth = width;
     m_nHeight = height;
     AllocatePictureStore(width, height);
-    if (m_nType == kRenderGL || m_nType == kRenderD2D) m_bResetNeeded = true;
     if (m_nType == kRenderGdiPlus && !GdiPlusRunning()) return false;
     m_bSuspended = false;
     return true;
@@ -136,7 +135,6 @@ bool CVideoRenderImp::Reset(int, int, int) {
         m_picture.shrink_to_fit();
         m_nCapacity = 0;
         m_nLength = 0;
-        if (m_nType == kRenderGL) m_bResetNeeded = true;
     }
     return SetHostWindow(nullptr);
 }
@@ -426,7 +424,6 @@ void CVideoRenderImp::DrawFrame() {
     if (client.Width() <= 0 || client.Height() <= 0) return;
     const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
     const int64_t area = int64_t(video.Width()) * video.Height();
-    m_bResetNeeded = false;
     if (area > kBackendArea && m_nType == kRenderGL)
         DrawWithGl(client, video);
     else if (area > kBackendArea && m_nType != kRenderNone)
@@ -567,7 +564,6 @@ void CVideoRenderImp::AttachTo(wxWindow* host) {
     m_window->Show();
     m_host = host;
     m_bShown = true;
-    m_bResetNeeded = true;
 }
 
 void CVideoRenderImp::Detach() {

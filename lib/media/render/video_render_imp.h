@@ -137,7 +137,6 @@ private:
     std::atomic<bool> m_bRepaint{false};
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bSuspended{false};
-    std::atomic<bool> m_bResetNeeded{false};
     std::atomic<bool> m_bHostChangePending{false};
     std::atomic<bool> m_bApplyPosted{false};
     std::atomic<bool> m_bPresentPosted{false};
