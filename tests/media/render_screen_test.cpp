@@ -405,3 +405,27 @@ TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
 }
+
+// CreateVideoRender from another thread while the GUI thread does not answer:
+// the start gives up after its 5 s and the call gives null.
+TEST_F(RenderScreenTest, CreateGivesUpWhenTheGuiThreadDoesNotAnswer) {
+    while (CVideoRenderManagerImp* current = CVideoRenderManagerImp::Current()) {
+        if (current->Release() == 0) delete current;
+    }
+    IVideoRenderBase* got = reinterpret_cast<IVideoRenderBase*>(1);
+    // The GUI thread (this one) only joins, so nothing it was asked to do runs.
+    std::thread caller([&] { got = CreateVideoRender(1); });
+    caller.join();
+    EXPECT_EQ(got, nullptr);
+    CVideoRenderManagerImp* stuck = CVideoRenderManagerImp::Current();
+    ASSERT_NE(stuck, nullptr);
+    EXPECT_EQ(stuck->State(), CVideoRenderManagerImp::kStarting);
+    EXPECT_EQ(stuck->ReferenceCount(), 1);  // the start's own
+    EXPECT_EQ(stuck->Release(), 0);
+    delete stuck;
+    v7test::RunEvents(100);
+    // The next start works.
+    IVideoRenderBase* renderer = CreateVideoRender(1);
+    ASSERT_NE(renderer, nullptr);
+    DestroyVideoRender(renderer);
+}

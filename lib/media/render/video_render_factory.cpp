@@ -22,7 +22,11 @@ void Drop(CVideoRenderManagerImp* manager) {
 IVideoRenderBase* CreateVideoRender(int type) {
     CVideoRenderManagerImp* manager = GetVideoRenderManager();
     if (!manager) return nullptr;
-    if (manager->State() == CVideoRenderManagerImp::kCreated) (void)manager->Start();
+    if (manager->State() == CVideoRenderManagerImp::kCreated && !manager->Start()) {
+        // The GUI thread did not make the manager's windows in time.
+        Drop(manager);
+        return nullptr;
+    }
     for (int waited = 0; manager->State() < CVideoRenderManagerImp::kReady; waited += kStartPollMs) {
         if (waited >= kStartWaitMs || manager->State() > CVideoRenderManagerImp::kReady) {
             Drop(manager);
