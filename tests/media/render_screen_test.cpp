@@ -391,17 +391,17 @@ TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
     TestRenderSwitches().openGlContextLost = true;
     ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
     ASSERT_TRUE(PumpUntil([&] { return renderer->LostFrames() > 0; }, 5000));
-    v7test::RunEvents(100);
-    EXPECT_GE(PicturePsnrOf(GrabWindow(m_host), reference), 30.0);
+    // The composed frame reaches the screen on the GUI thread's next paint.
+    auto shown = [&] { return PicturePsnrOf(GrabWindow(m_host), reference) >= 30.0; };
+    EXPECT_TRUE(PumpUntil(shown, 5000));
 
     TestRenderSwitches().openGlContextLost = false;
     const int lost = renderer->LostFrames();
     const int drawn = renderer->DrawCount();
     ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
     ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
-    v7test::RunEvents(100);
+    EXPECT_TRUE(PumpUntil(shown, 5000));
     EXPECT_EQ(renderer->LostFrames(), lost);
-    EXPECT_GE(PicturePsnrOf(GrabWindow(m_host), reference), 30.0);
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
 }
