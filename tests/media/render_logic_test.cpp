@@ -157,3 +157,23 @@ TEST_F(RendererTest, LevelBarGoes300MsAfterSetLevel) {
     m_nNow += 1;
     EXPECT_TRUE(m_renderer.CurrentLevelBars(video).green.empty());
 }
+
+// The stored picture keeps the bottom-up order of 32-bit rows: a bottom-up RGB24
+// picture is copied row for row, a top-down I420 one turned over.
+TEST_F(RendererTest, StoredRowsAreBottomUpWhateverTheInput) {
+    const int w = 16, h = 8;
+    ASSERT_TRUE(m_renderer.SetFormat(kPictureRGB24, w, h));
+    std::vector<uint8_t> rgb24(size_t(w) * h * 3, 0);
+    std::memset(rgb24.data(), 200, size_t(w) * 3);  // first stored row: the picture's bottom, bright
+    ASSERT_TRUE(m_renderer.SetFrame(rgb24.data(), int(rgb24.size())));
+    EXPECT_GT(m_renderer.GetFrameBuffer()[0], 150);
+    EXPECT_LT(m_renderer.GetFrameBuffer()[size_t(w) * 4 * (h - 1)], 50);
+
+    ASSERT_TRUE(m_renderer.SetFormat(kPictureI420, w, h));
+    std::vector<uint8_t> i420(size_t(w) * h * 3 / 2, 128);
+    std::memset(i420.data(), 16, size_t(w) * h);
+    std::memset(i420.data(), 235, size_t(w));  // the picture's top row, bright
+    ASSERT_TRUE(m_renderer.SetFrame(i420.data(), int(i420.size())));
+    EXPECT_LT(m_renderer.GetFrameBuffer()[0], 50);
+    EXPECT_GT(m_renderer.GetFrameBuffer()[size_t(w) * 4 * (h - 1) + 1], 150);
+}
