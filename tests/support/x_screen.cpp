@@ -59,6 +59,10 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
                                     "-nolisten", "tcp", "-noreset"};
     if (options.openToEveryone) server.push_back("-ac");
+    if (options.withoutOpenGl) {
+        server.push_back("-extension");
+        server.push_back("GLX");
+    }
     // Many screens start at once in a parallel run; a server that lost the
     // race for a display number and gave up is started again.
     std::string number;

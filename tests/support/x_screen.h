@@ -36,6 +36,8 @@ struct XScreenOptions {
     bool openToEveryone = false;
     // Without one, windows are placed and focused only as the program asks.
     bool windowManager = true;
+    // Without the GLX extension: a display that offers no OpenGL.
+    bool withoutOpenGl = false;
 };
 
 class XScreen {

@@ -1,0 +1,195 @@
+#include "media/picture/format_convertor.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "media/codec/codec_open_lock.h"
+#include "media/picture/picture_format.h"
+
+using v7::media::DescribePicture;
+
+void CFormatConvertor::SwsFree::operator()(SwsContext* context) const { sws_freeContext(context); }
+void CFormatConvertor::ContextFree::operator()(AVCodecContext* context) const {
+    std::lock_guard<std::mutex> lock(CodecOpenLock());
+    avcodec_free_context(&context);
+}
+void CFormatConvertor::FrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void CFormatConvertor::PacketFree::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+
+CFormatConvertor::CFormatConvertor() = default;
+
+CFormatConvertor::~CFormatConvertor() { Close(); }
+
+void CFormatConvertor::Close() {
+    m_bReady = false;
+    m_scaler.reset();
+    m_decoder.reset();
+    m_decoded.reset();
+    m_packet.reset();
+    m_packetBytes.clear();
+    m_packetBytes.shrink_to_fit();
+    m_bJpeg = false;
+    m_nDecodedWidth = m_nDecodedHeight = m_nDecodedFormat = -1;
+}
+
+bool CFormatConvertor::Open(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight,
+                            int dstFormat, bool flip) {
+    Close();
+    if (!DescribePicture(dstFormat, dstWidth, dstHeight, m_dst)) return false;
+    m_nSrcFormat = srcFormat;
+    if (srcFormat == kPictureMJPG) {
+        if (srcWidth < 1 || srcHeight < 1 || srcWidth > kMaxPictureSide || srcHeight > kMaxPictureSide)
+            return false;
+        m_src = v7::media::PictureLayout{};
+        m_src.format = srcFormat;
+        m_src.width = srcWidth;
+        m_src.height = srcHeight;
+        // Decoded pictures are top-down.
+        m_bFlip = IsBottomUp(dstFormat) || flip;
+        const AVCodec* codec = avcodec_find_decoder_by_name("mjpeg");
+        if (!codec) return false;
+        std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+        m_decoded.reset(av_frame_alloc());
+        m_packet.reset(av_packet_alloc());
+        if (!context || !m_decoded || !m_packet) return false;
+        // A picture's header may claim any size: keep it within what Open allows.
+        context->max_pixels = int64_t(kMaxPictureSide) * kMaxPictureSide;
+        int opened = 0;
+        {
+            std::lock_guard<std::mutex> lock(CodecOpenLock());
+            opened = avcodec_open2(context.get(), codec, nullptr);
+        }
+        if (opened < 0) return false;
+        m_decoder = std::move(context);
+        m_bJpeg = true;
+        return true;
+    }
+    if (!DescribePicture(srcFormat, srcWidth, srcHeight, m_src)) return false;
+    m_bFlip = IsBottomUp(srcFormat) != IsBottomUp(dstFormat) || flip;
+    return MakeScaler(srcWidth, srcHeight, m_src.pixelFormat);
+}
+
+bool CFormatConvertor::MakeScaler(int srcWidth, int srcHeight, int srcPixelFormat) {
+    m_bReady = false;
+    m_scaler.reset();
+    const auto srcFormat = static_cast<AVPixelFormat>(srcPixelFormat);
+    if (!sws_isSupportedInput(srcFormat)) return false;
+    m_scaler.reset(sws_getContext(srcWidth, srcHeight, srcFormat, m_dst.width, m_dst.height, m_dst.pixelFormat,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+    m_bReady = m_scaler != nullptr;
+    return m_bReady;
+}
+
+void CFormatConvertor::SourcePlanes(const uint8_t* src, bool swapChroma, const uint8_t* planes[4],
+                                    int strides[4]) const {
+    for (int p = 0; p < 4; ++p) {
+        planes[p] = nullptr;
+        strides[p] = 0;
+    }
+    for (int p = 0; p < m_src.planes; ++p) {
+        planes[p] = src + m_src.offset[p];
+        strides[p] = m_src.stride[p];
+    }
+    if (swapChroma && m_src.planes == 3) {
+        std::swap(planes[1], planes[2]);
+        std::swap(strides[1], strides[2]);
+    }
+}
+
+void CFormatConvertor::DestinationPlanes(uint8_t* dst, uint8_t* planes[4], int strides[4]) const {
+    for (int p = 0; p < 4; ++p) {
+        planes[p] = nullptr;
+        strides[p] = 0;
+    }
+    for (int p = 0; p < m_dst.planes; ++p) {
+        uint8_t* start = dst + m_dst.offset[p];
+        int stride = m_dst.stride[p];
+        if (m_bFlip) {
+            // The rows are turned over on the way out: the scaler writes from the
+            // last row upwards, and its dithering and chroma siting stay those of
+            // a picture read top to bottom.
+            start += int64_t(m_dst.rows[p] - 1) * stride;
+            stride = -stride;
+        }
+        planes[p] = start;
+        strides[p] = stride;
+    }
+}
+
+bool CFormatConvertor::DecodeJpeg(const uint8_t* src, int srcLength) {
+    if (!m_decoder || srcLength <= 0 || srcLength > GetPictureSize(kPictureMJPG, m_src.width, m_src.height))
+        return false;
+    // The decoder reads up to its padding past the end; the copy has it zeroed.
+    const size_t padded = size_t(srcLength) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (m_packetBytes.size() < padded) m_packetBytes.resize(padded);
+    std::memcpy(m_packetBytes.data(), src, size_t(srcLength));
+    std::memset(m_packetBytes.data() + srcLength, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    av_packet_unref(m_packet.get());
+    m_packet->data = m_packetBytes.data();
+    m_packet->size = srcLength;
+    if (avcodec_send_packet(m_decoder.get(), m_packet.get()) < 0) return false;
+    av_frame_unref(m_decoded.get());
+    if (avcodec_receive_frame(m_decoder.get(), m_decoded.get()) < 0) return false;
+    const AVFrame& frame = *m_decoded;
+    if (frame.width < 1 || frame.height < 1) return false;
+    if (frame.width != m_nDecodedWidth || frame.height != m_nDecodedHeight || frame.format != m_nDecodedFormat) {
+        // The first picture, or one of another size or pixel format.
+        m_nDecodedWidth = frame.width;
+        m_nDecodedHeight = frame.height;
+        m_nDecodedFormat = frame.format;
+        if (!MakeScaler(frame.width, frame.height, frame.format)) {
+            m_nDecodedFormat = -1;  // the next picture tries again
+            return false;
+        }
+    }
+    return m_bReady;
+}
+
+bool CFormatConvertor::Convert(const uint8_t* src, int srcLength, uint8_t* dst, bool swapChroma,
+                               const PicturePlanes* srcPlanes, const PicturePlanes* dstPlanes) {
+    const uint8_t* inPlanes[4];
+    int inStrides[4];
+    uint8_t* outPlanes[4];
+    int outStrides[4];
+    int inHeight = m_src.height;
+    if (m_bJpeg) {
+        if (!src || !dst || !DecodeJpeg(src, srcLength)) return false;
+        const AVFrame& frame = *m_decoded;
+        const int planeCount = av_pix_fmt_count_planes(static_cast<AVPixelFormat>(frame.format));
+        inHeight = frame.height;
+        for (int p = 0; p < 4; ++p) {
+            inPlanes[p] = p < planeCount ? frame.data[p] : nullptr;
+            inStrides[p] = p < planeCount ? frame.linesize[p] : 0;
+        }
+        if (swapChroma && planeCount >= 3) {
+            std::swap(inPlanes[1], inPlanes[2]);
+            std::swap(inStrides[1], inStrides[2]);
+        }
+        DestinationPlanes(dst, outPlanes, outStrides);
+    } else if (srcPlanes && dstPlanes) {
+        if (!m_bReady) return false;
+        for (int p = 0; p < 4; ++p) {
+            inPlanes[p] = srcPlanes->data[p];
+            inStrides[p] = srcPlanes->stride[p];
+            outPlanes[p] = dstPlanes->data[p];
+            outStrides[p] = dstPlanes->stride[p];
+        }
+        if (swapChroma) {
+            std::swap(inPlanes[1], inPlanes[2]);
+            std::swap(inStrides[1], inStrides[2]);
+        }
+    } else {
+        if (!m_bReady || !src || !dst || srcLength < m_src.size) return false;
+        SourcePlanes(src, swapChroma, inPlanes, inStrides);
+        DestinationPlanes(dst, outPlanes, outStrides);
+    }
+    if (!m_bReady) return false;
+    return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides) > 0;
+}

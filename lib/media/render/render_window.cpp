@@ -1,0 +1,77 @@
+#include "media/render/render_window.h"
+
+#include <cairo.h>
+#include <wx/dcclient.h>
+
+#include <mutex>
+#include <type_traits>
+
+#include "media/render/render_cairo.h"
+#include "media/render/video_render_imp.h"
+#include "platform/debug_trace.h"
+
+namespace v7::media {
+
+RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
+    : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(640, 480), wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+      m_renderer(renderer) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &RenderOwnWindow::OnPaint, this);
+    Bind(wxEVT_SIZE, &RenderOwnWindow::OnSize, this);
+    for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR}) Bind(type, &RenderOwnWindow::PassKey, this);
+    for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                      wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOUSEWHEEL})
+        Bind(type, &RenderOwnWindow::PassMouse, this);
+}
+
+void RenderOwnWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    CVideoRenderImp* renderer = m_renderer;
+    if (!renderer) return;
+    if (!renderer->GuardsIntact()) {
+        v7::platform::DebugTrace("WndProc memory crash\r\n");
+        return;
+    }
+    renderer->m_bRepaint = true;
+    auto* cr = static_cast<cairo_t*>(dc.GetHandle());
+    if (!cr) return;
+    std::lock_guard<std::mutex> guard(renderer->m_shownLock);
+    const ComposedFrame* shown = renderer->m_shown.get();
+    if (!shown || !shown->surface || shown->drawnWithGl) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return;
+    }
+    cairo_set_source_surface(cr, shown->surface, 0, 0);
+    cairo_paint(cr);
+}
+
+void RenderOwnWindow::OnSize(wxSizeEvent& event) {
+    if (m_renderer && m_renderer->GuardsIntact()) {
+        const wxSize size = GetClientSize();
+        m_renderer->m_nClientWidth = size.GetWidth();
+        m_renderer->m_nClientHeight = size.GetHeight();
+        m_renderer->m_bRepaint = true;
+    }
+    event.Skip();
+}
+
+template <typename Event>
+void RenderOwnWindow::PassOn(Event& event) {
+    wxWindow* host = m_renderer ? m_renderer->GetHostWindow() : nullptr;
+    if (!host) return event.Skip();
+    Event copy(event);
+    copy.SetEventObject(host);
+    copy.SetId(host->GetId());
+    if constexpr (std::is_same_v<Event, wxMouseEvent>) {
+        // The position in the host's coordinates (the own window covers its client area).
+        copy.SetPosition(host->ScreenToClient(ClientToScreen(event.GetPosition())));
+    }
+    wxPostEvent(host->GetEventHandler(), copy);
+}
+
+void RenderOwnWindow::PassKey(wxKeyEvent& event) { PassOn(event); }
+
+void RenderOwnWindow::PassMouse(wxMouseEvent& event) { PassOn(event); }
+
+}  // namespace v7::media

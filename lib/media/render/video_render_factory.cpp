@@ -1,0 +1,59 @@
+#include "media/render/video_render_factory.h"
+
+#include <chrono>
+#include <thread>
+
+#include "media/render/video_render_imp.h"
+#include "media/render/video_render_manager.h"
+#include "platform/debug_trace.h"
+
+namespace {
+
+constexpr int kStartWaitMs = 5000;
+constexpr int kStartPollMs = 10;
+
+// Drops the call's own reference, deleting the manager at zero.
+void Drop(CVideoRenderManagerImp* manager) {
+    if (manager->Release() == 0) delete manager;
+}
+
+}  // namespace
+
+IVideoRenderBase* CreateVideoRender(int type) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    if (!manager) return nullptr;
+    if (manager->State() == CVideoRenderManagerImp::kCreated && !manager->Start()) {
+        // The GUI thread did not make the manager's windows in time.
+        Drop(manager);
+        return nullptr;
+    }
+    for (int waited = 0; manager->State() < CVideoRenderManagerImp::kReady; waited += kStartPollMs) {
+        if (waited >= kStartWaitMs || manager->State() > CVideoRenderManagerImp::kReady) {
+            Drop(manager);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStartPollMs));
+    }
+    IVideoRenderBase* renderer = nullptr;
+    if (type < kRenderGdi || type > kRenderAuto) {
+        v7::platform::DebugTrace("!!!!!!!!render type is unknown\r\n");
+    } else if (type != kRenderAuto) {
+        renderer = manager->GetRender(type == kRenderD3D ? kRenderGL : type);
+    }
+    if (!renderer) renderer = manager->GetRender(kRenderGL);
+    if (!renderer) renderer = manager->GetRender(kRenderGdi);
+    Drop(manager);
+    return renderer;
+}
+
+void DestroyVideoRender(IVideoRenderBase* renderer) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    if (!manager) return;
+    if (renderer && manager->State() == CVideoRenderManagerImp::kReady) manager->ReturnRender(renderer);
+    Drop(manager);
+}
+
+void ReleaseRenderRegistry() {
+    // The registry of worker entries stays empty in this engine: no operation
+    // adds one, so there is nothing to stop or give back.
+}

@@ -1,0 +1,609 @@
+#include "media/render/video_render_imp.h"
+
+#include <wx/window.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "media/picture/picture_format.h"
+#include "media/render/render_cairo.h"
+#include "media/render/render_environment.h"
+#include "media/render/render_gl.h"
+#include "media/render/render_window.h"
+#include "platform/debug_trace.h"
+
+using namespace v7::media;
+
+namespace {
+
+// Pictures of at most 640 × 480 pixels on screen are always composed as type 1.
+constexpr int64_t kBackendArea = 307200;
+// A level is shown this long after it was set.
+constexpr int64_t kLevelShownMs = 300;
+constexpr int kHostClaims = 500;
+constexpr int kHostClaimStepMs = 10;
+
+std::atomic<bool> g_gdiPlusRunning{false};
+
+// The windows that renderers hold or have asked for as host.
+std::mutex g_hostRegistryLock;
+std::set<wxWindow*>& HostRegistry() {
+    static std::set<wxWindow*> registry;  // guarded by g_hostRegistryLock
+    return registry;
+}
+
+bool ClaimHost(wxWindow* host) {
+    std::lock_guard<std::mutex> guard(g_hostRegistryLock);
+    return HostRegistry().insert(host).second;
+}
+
+void ReleaseHost(wxWindow* host) {
+    if (!host) return;
+    std::lock_guard<std::mutex> guard(g_hostRegistryLock);
+    HostRegistry().erase(host);
+}
+
+}  // namespace
+
+bool GdiPlusRunning() { return g_gdiPlusRunning && !TestRenderSwitches().gdiPlusNotRunning; }
+void SetGdiPlusRunning(bool running) { g_gdiPlusRunning = running; }
+
+void ClearHostRegistry() {
+    std::lock_guard<std::mutex> guard(g_hostRegistryLock);
+    HostRegistry().clear();
+}
+
+CVideoRenderImp::CVideoRenderImp() {
+    for (int i = 0; i < 30; ++i) m_guards[i] = char(0x41 + i);
+    m_picture.assign(320 * 240 * 4 + 1024, 0);
+    m_nCapacity = 320 * 240 * 4;
+    const int64_t now = RenderTick();
+    m_nLevelTick = now;
+    m_nRealTick = now;
+    m_composer = std::make_unique<CairoComposer>();
+    m_gl = std::make_unique<GlPresenter>();
+    m_back = std::make_unique<ComposedFrame>();
+    m_shown = std::make_unique<ComposedFrame>();
+}
+
+CVideoRenderImp::~CVideoRenderImp() { StopDrawThread(); }
+
+bool CVideoRenderImp::GuardsIntact() const {
+    for (int i = 0; i < 30; ++i) {
+        if (m_guards[i] != char(0x41 + i)) return false;
+    }
+    return true;
+}
+
+int CVideoRenderImp::Utf16Length(const std::string& utf8) {
+    int units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        if (lead < 0x80) extra = 0;
+        else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) extra = 1;
+        else if ((lead & 0xF0) == 0xE0) extra = 2;
+        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) extra = 3;
+        else return -1;
+        if (i + size_t(extra) >= utf8.size() && extra > 0) return -1;
+        for (int k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(utf8[i + size_t(k)]) & 0xC0) != 0x80) return -1;
+        }
+        units += extra == 3 ? 2 : 1;
+        i += size_t(extra) + 1;
+    }
+    return units;
+}
+
+bool CVideoRenderImp::AllocatePictureStore(int width, int height) {
+    const int64_t capacity = int64_t(width) * height * 4;
+    m_picture.assign(size_t(capacity) + 1024, 0);
+    m_nCapacity = int(capacity);
+    return true;
+}
+
+bool CVideoRenderImp::SetFormat(int format, int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (format < kPictureI420 || format > kPictureMJPG) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    m_bSuspended = true;
+    m_convertor.Close();
+    if (format != m_nStoredFormat &&
+        !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
+        return false;
+    m_nLength = 0;
+    m_nInputFormat = format;
+    m_nWidth = width;
+    m_nHeight = height;
+    AllocatePictureStore(width, height);
+    if (m_nType == kRenderGdiPlus && !GdiPlusRunning()) return false;
+    m_bSuspended = false;
+    return true;
+}
+
+bool CVideoRenderImp::Reset(int, int, int) {
+    m_nStretch = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        m_bRepaint = false;
+        m_bSuspended = true;
+        m_bCaptionShown = false;
+        m_bBlackFrame = false;
+        m_picture.clear();
+        m_picture.shrink_to_fit();
+        m_nCapacity = 0;
+        m_nLength = 0;
+    }
+    return SetHostWindow(nullptr);
+}
+
+bool CVideoRenderImp::SetHostWindow(wxWindow* host) {
+    if (host) {
+        auto pendingNothing = [this] {
+            std::lock_guard<std::mutex> guard(m_hostLock);
+            return m_pendingHosts.empty();
+        };
+        if (m_host == host && pendingNothing()) return true;
+        int claims = 0;
+        while (!ClaimHost(host)) {
+            if (m_host == host && pendingNothing()) return true;
+            {
+                std::lock_guard<std::mutex> guard(m_hostLock);
+                if (!m_pendingHosts.empty() && m_pendingHosts.back() == host) return true;
+            }
+            if (++claims >= kHostClaims) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHostClaimStepMs));
+        }
+    }
+    m_bRepaint = false;
+    m_bHostChangePending = true;
+    std::lock_guard<std::mutex> guard(m_hostLock);
+    m_pendingHosts.push_back(host);
+    return true;
+}
+
+int CVideoRenderImp::GetPreferredFormat() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    return m_nStoredFormat;
+}
+
+int CVideoRenderImp::GetFormat() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    return m_nInputFormat;
+}
+
+void CVideoRenderImp::SetKeepAspect(bool keep) {
+    m_bKeepAspect = keep;
+    m_bRepaint = true;
+}
+
+wxWindow* CVideoRenderImp::GetWindow() { return m_window; }
+
+wxWindow* CVideoRenderImp::GetHostWindow() { return m_host; }
+
+bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
+    if (length > m_nCapacity) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    if (length > m_nCapacity) return false;
+    if (length <= 0 || !data) {
+        m_nLength = 0;
+        m_bRepaint = true;
+        return false;
+    }
+    const int64_t expected = GetPictureSize(m_nInputFormat, m_nWidth, m_nHeight);
+    const bool fits = m_nInputFormat == kPictureMJPG ? length <= expected : length == expected;
+    if (!fits) return false;
+    const int storedLength = int(GetPictureSize(m_nStoredFormat, m_nWidth, m_nHeight));
+    if (m_nInputFormat == m_nStoredFormat) {
+        std::memcpy(m_picture.data(), data, size_t(length));
+    } else if (!m_convertor.Convert(data, length, m_picture.data())) {
+        return false;
+    }
+    if (m_nType == kRenderD2D) {
+        // Type 4 keeps its rows top-down.
+        const size_t stride = size_t(m_nWidth) * 4;
+        for (int i = 0; i < m_nHeight / 2; ++i)
+            std::swap_ranges(m_picture.begin() + long(size_t(i) * stride),
+                             m_picture.begin() + long(size_t(i + 1) * stride),
+                             m_picture.begin() + long(size_t(m_nHeight - 1 - i) * stride));
+    }
+    m_nLength = storedLength;
+    m_bRepaint = true;
+    return true;
+}
+
+void CVideoRenderImp::ClearFrame() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    m_nLength = 0;
+    m_bRepaint = true;
+}
+
+void CVideoRenderImp::GetSize(int* width, int* height) {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    if (width) *width = m_nWidth;
+    if (height) *height = m_nHeight;
+}
+
+bool CVideoRenderImp::GetClientArea(RenderRect* rect) {
+    if (rect) *rect = {0, 0, m_nClientWidth, m_nClientHeight};
+    return true;
+}
+
+bool CVideoRenderImp::GetVideoRect(RenderRect* rect) {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    if (rect) *rect = CalcVideoRect({0, 0, m_nClientWidth, m_nClientHeight}, m_nWidth, m_nHeight, m_bKeepAspect);
+    return true;
+}
+
+uint8_t* CVideoRenderImp::GetFrameBuffer() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    return m_picture.empty() ? nullptr : m_picture.data();
+}
+
+int CVideoRenderImp::GetFrameLength() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    return m_nLength;
+}
+
+bool CVideoRenderImp::Resize(int width, int height) { return Reconfigure(GetFormat(), width, height); }
+
+bool CVideoRenderImp::Reconfigure(int format, int width, int height) {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    if (format != m_nInputFormat || width != m_nWidth || height != m_nHeight) return SetFormat(format, width, height);
+    if (m_picture.empty()) AllocatePictureStore(width, height);
+    return true;
+}
+
+void CVideoRenderImp::SetBlackFrame(bool black, int) {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    m_bBlackFrame = black;
+    m_bRepaint = true;
+}
+
+bool CVideoRenderImp::SetCaption(bool show, const char* text, bool large, const uint8_t* textColour,
+                                 const uint8_t* backgroundColour, int background) {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    m_bCaptionShown = show;
+    m_nCaptionBackground = background;
+    const std::string utf8 = text ? text : "";
+    const int units = Utf16Length(utf8);
+    // With its terminator the UTF-16 form must stay below 1024 units.
+    if (units > 0 && units + 1 < 1024) {
+        m_strCaption = utf8;
+        m_nCaptionUtf16 = units;
+    } else {
+        m_strCaption.clear();
+        m_nCaptionUtf16 = 0;
+    }
+    m_bLargeCaption = large;
+    if (textColour) std::memcpy(m_captionText, textColour, 3);
+    if (backgroundColour) std::memcpy(m_captionBackground, backgroundColour, 3);
+    m_bRepaint = true;
+    return true;
+}
+
+void CVideoRenderImp::SetLevel(int level) {
+    m_nLevel = level;
+    m_nLevelTick = RenderTick();
+    m_bRepaint = true;
+}
+
+LevelBars CVideoRenderImp::CurrentLevelBars(const RenderRect& video) const {
+    if (RenderTick() - m_nLevelTick > kLevelShownMs) return {};
+    return MakeLevelBars(video, m_nLevel);
+}
+
+void CVideoRenderImp::SetRealValue(float value) {
+    m_fRealValue = value;
+    m_nRealTick = RenderTick();
+}
+
+bool CVideoRenderImp::CreateRenderWindow(wxWindow* parking) {
+    if (!OnGuiThread() || !parking || m_window) return false;
+    m_parking = parking;
+    m_window = new RenderOwnWindow(parking, this);
+    m_window->Hide();
+    m_bStop = false;
+    m_drawThread = std::thread(&CVideoRenderImp::DrawThread, this);
+    return true;
+}
+
+bool CVideoRenderImp::SetRenderType(int type) {
+    if (type == m_nType) return true;
+    ResetBackend();
+    if (type == kRenderGL) {
+        // The probe makes a context on the GUI thread and keeps the canvas. The
+        // frame lock is not held meanwhile: the GUI thread takes it to draw.
+        bool made = false;
+        const bool ran = RunOnGuiThread(
+            [&] {
+                made = m_window && m_gl->Probe(m_window);
+                if (made) m_window->SetLabel("Vel D3D Render");
+            },
+            5000);
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        if (!ran || !made) {
+            m_nType = kRenderNone;
+            return false;
+        }
+        // The picture goes up in its planes and becomes RGB on the card.
+        m_nStoredFormat = kPictureI420;
+        m_nType = kRenderGL;
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    switch (type) {
+        case kRenderD2D:
+            if (TestRenderSwitches().direct2DMissing) {
+                m_nType = kRenderNone;
+                return false;
+            }
+            break;
+        case kRenderGdiPlus:
+            if (!GdiPlusRunning()) {
+                m_nType = kRenderNone;
+                return false;
+            }
+            break;
+        case kRenderGdi:
+            break;
+        default:
+            return false;
+    }
+    m_nStoredFormat = kPictureRGB32;
+    m_nType = type;
+    return true;
+}
+
+void CVideoRenderImp::ResetBackend() {
+    bool wasGl = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        m_bRepaint = false;
+        m_bSuspended = true;
+        m_bCaptionShown = false;
+        m_bLargeCaption = false;
+        m_bBlackFrame = false;
+        m_picture.clear();
+        m_picture.shrink_to_fit();
+        m_nCapacity = 0;
+        m_nLength = 0;
+        wasGl = m_nType == kRenderGL;
+        m_nType = kRenderNone;
+    }
+    // The OpenGL objects belong to the GUI thread, which takes the frame lock to draw.
+    if (wasGl) (void)RunOnGuiThread([this] { m_gl->Release(); }, 5000);
+}
+
+void CVideoRenderImp::StopDrawThread() {
+    // Host requests still pending are applied by the GUI thread; give them a
+    // moment (2 ms steps, bounded) before the thread goes.
+    for (int i = 0; i < 50 && m_bHostChangePending && m_drawThread.joinable() && !OnGuiThread(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    m_bStop = true;
+    if (m_drawThread.joinable()) m_drawThread.join();
+}
+
+void CVideoRenderImp::DestroyRenderWindow() {
+    StopDrawThread();
+    if (!m_window) return;
+    ApplyHostChange();
+    if (m_host) Detach();
+    m_gl->Release();
+    m_window->Forget();
+    m_window->Destroy();
+    m_window = nullptr;
+}
+
+void CVideoRenderImp::DrawThread() {
+    while (!m_bStop) {
+        if (m_bHostChangePending && m_window && !m_bApplyPosted.exchange(true))
+            m_window->CallAfter([this] {
+                m_bApplyPosted = false;
+                ApplyHostChange();
+            });
+        if (!m_bSuspended) {
+            if (m_bRepaint) {
+                m_bRepaint = false;
+                DrawFrame();
+                m_nLastDraw = RenderTick();
+            } else if (RenderTick() - m_nLastDraw > 1000) {
+                m_bRepaint = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
+void CVideoRenderImp::DrawFrame() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    if (m_bSuspended || !m_host || !m_bShown || !m_window) return;
+    const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
+    if (client.Width() <= 0 || client.Height() <= 0) return;
+    const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
+    const int64_t area = int64_t(video.Width()) * video.Height();
+    if (area > kBackendArea && m_nType == kRenderGL)
+        DrawWithGl(client, video);
+    else if (area > kBackendArea && m_nType != kRenderNone)
+        ComposeWithCairo(m_nType, client, video);
+    else if (m_nType != kRenderNone)
+        ComposeWithCairo(kRenderGdi, client, video);
+}
+
+namespace {
+
+CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool large, const uint8_t* colour,
+                       const uint8_t* background, int backgroundShown) {
+    CaptionStyle style;
+    style.show = shown;
+    style.text = text;
+    style.utf16Length = units;
+    style.large = large;
+    std::memcpy(style.textColour, colour, 3);
+    std::memcpy(style.background, background, 3);
+    style.backgroundShown = backgroundShown;
+    return style;
+}
+
+}  // namespace
+
+void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video) {
+    const LevelBars bars = CurrentLevelBars(video);
+    const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
+    PictureView picture;
+    if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nStoredFormat, m_nType == kRenderD2D};
+    const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
+    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
+                                           m_captionText, m_captionBackground, m_nCaptionBackground);
+    if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0, caption,
+                             captionAllowed, bars))
+        return;
+    {
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        std::swap(m_back, m_shown);
+    }
+    ++m_nDrawCount;
+    if (!m_bPresentPosted.exchange(true))
+        m_window->CallAfter([this] {
+            m_bPresentPosted = false;
+            PresentComposed();
+        });
+}
+
+void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& video) {
+    // The overlay is composed here; the picture and the overlay go to the GUI
+    // thread, which draws them with OpenGL.
+    const LevelBars bars = CurrentLevelBars(video);
+    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
+                                           m_captionText, m_captionBackground, m_nCaptionBackground);
+    if (!m_composer->ComposeOverlay(*m_back, client, caption, bars)) return;
+    {
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        std::swap(m_back, m_shown);
+        m_shown->drawnWithGl = true;
+    }
+    ++m_nDrawCount;
+    if (!m_bPresentPosted.exchange(true))
+        m_window->CallAfter([this] {
+            m_bPresentPosted = false;
+            PresentGl();
+        });
+}
+
+void CVideoRenderImp::PresentComposed() {
+    if (!m_window) return;
+    if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
+    m_window->Refresh(false);
+    m_window->Update();
+}
+
+void CVideoRenderImp::PresentGl() {
+    if (!m_window) return;
+    bool drawn = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        if (!m_shown->drawnWithGl) return;
+        const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
+        const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
+        static const std::vector<uint8_t> none;
+        const bool pictureShown = !m_bBlackFrame && m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
+        drawn = m_gl->Draw(client, video, pictureShown ? m_picture : none, m_nStoredFormat, m_nWidth, m_nHeight,
+                           m_nStretch != 0, *m_shown);
+        if (!drawn) {
+            // A lost context: this frame is composed by cairo, and the next
+            // draw makes a context anew.
+            v7::platform::DebugTrace("d3d draw failed. gdi draw\r\n");
+            ++m_nLostFrames;
+            m_gl->ShowCanvas(false);
+            m_gl->ResetContext();
+        }
+    }
+    if (!drawn) {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
+        ComposeWithCairo(kRenderGdi, client, CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect));
+    }
+}
+
+void CVideoRenderImp::ApplyHostChange() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    std::deque<wxWindow*> requests;
+    {
+        std::lock_guard<std::mutex> hostGuard(m_hostLock);
+        requests.swap(m_pendingHosts);
+    }
+    if (!m_window || requests.empty()) {
+        m_bHostChangePending = false;
+        return;
+    }
+    wxWindow* previous = m_host;
+    if (previous) Detach();
+    // Each request lets go of the one before; the last one stands.
+    wxWindow* next = nullptr;
+    for (wxWindow* request : requests) {
+        if (next && next != request) ReleaseHost(next);
+        next = request;
+    }
+    if (previous && previous != next) ReleaseHost(previous);
+    if (next) AttachTo(next);
+    m_bHostChangePending = false;
+    m_bRepaint = true;
+}
+
+void CVideoRenderImp::AttachTo(wxWindow* host) {
+    host->Bind(wxEVT_SIZE, &CVideoRenderImp::OnHostSize, this);
+    host->Bind(wxEVT_DESTROY, &CVideoRenderImp::OnHostDestroy, this);
+    m_window->Reparent(host);
+    const wxSize size = host->GetClientSize();
+    m_window->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+    m_nClientWidth = size.GetWidth();
+    m_nClientHeight = size.GetHeight();
+    m_window->Show();
+    m_host = host;
+    m_bShown = true;
+}
+
+void CVideoRenderImp::Detach() {
+    wxWindow* host = m_host;
+    m_host = nullptr;
+    m_bShown = false;
+    if (!host) return;
+    host->Unbind(wxEVT_SIZE, &CVideoRenderImp::OnHostSize, this);
+    host->Unbind(wxEVT_DESTROY, &CVideoRenderImp::OnHostDestroy, this);
+    if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
+    m_window->Hide();
+    m_window->Reparent(m_parking);
+}
+
+void CVideoRenderImp::OnHostSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!GuardsIntact()) {
+        v7::platform::DebugTrace("memory crash\r\n");
+        return;
+    }
+    FitToHost();
+}
+
+void CVideoRenderImp::FitToHost() {
+    wxWindow* host = m_host;
+    if (!host || !m_window) return;
+    const wxSize size = host->GetClientSize();
+    m_window->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+    m_nClientWidth = size.GetWidth();
+    m_nClientHeight = size.GetHeight();
+    m_bRepaint = true;
+}
+
+void CVideoRenderImp::OnHostDestroy(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() != m_host.load()) return;
+    // The host goes before it let us go: leave at once, so that its children's
+    // destruction does not take the own window with it.
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    wxWindow* host = m_host;
+    Detach();
+    ReleaseHost(host);
+}

@@ -1,0 +1,431 @@
+// Renderers drawing on a private X screen: each back end shows a colour-bar
+// picture with caption and level bar in a host window, measured in a grab of
+// the screen; and the render manager's pool and CreateVideoRender's fall-backs.
+// Run once more on a screen without GLX (V7_RENDER_NO_GLX=1), where only cairo
+// renderers can be had.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include "media/picture/picture_format.h"
+#include "media/render/render_cairo.h"
+#include "media/render/render_gl.h"
+#include "media/render/render_environment.h"
+#include "media/render/video_render_factory.h"
+#include "media/render/video_render_imp.h"
+#include "media/render/video_render_manager.h"
+#include "picture_signal.h"
+#include "test_paths.h"
+#include "wx_test_app.h"
+#include "x_screen.h"
+
+using namespace v7::media;
+using v7test::Bytes;
+
+namespace {
+
+bool NoGlx() { return std::getenv("V7_RENDER_NO_GLX") != nullptr; }
+
+v7test::XScreenOptions ScreenOptions() {
+    v7test::XScreenOptions options = v7test::ScreenWithoutWindowManager(1280, 1024);
+    options.withoutOpenGl = NoGlx();
+    return options;
+}
+
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
+const auto* const g_app =
+    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"media_render_screen_tests"}));
+
+// The process's threads, less GLib's pool threads, which come and go on their own.
+int ThreadCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name.rfind("pool-", 0) != 0;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// Lets the event loop run until `ready` holds or `ms` have passed.
+template <typename Ready>
+bool PumpUntil(Ready ready, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (ready()) return true;
+        v7test::RunEvents(10);
+    }
+    return ready();
+}
+
+// The screen's pixels of a window's client area, as R, G, B rows.
+struct Grab {
+    int width = 0, height = 0;
+    Bytes rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+Grab GrabWindow(wxWindow* window) {
+    Grab grab;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return grab;
+    const wxPoint origin = window->GetScreenPosition();
+    const wxSize size = window->GetClientSize();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.GetWidth()),
+                              unsigned(size.GetHeight()), AllPlanes, ZPixmap);
+    if (image) {
+        grab.width = size.GetWidth();
+        grab.height = size.GetHeight();
+        grab.rgb.resize(size_t(grab.width) * grab.height * 3);
+        for (int y = 0; y < grab.height; ++y) {
+            for (int x = 0; x < grab.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                uint8_t* out = &grab.rgb[(size_t(y) * grab.width + x) * 3];
+                out[0] = uint8_t(pixel >> 16);
+                out[1] = uint8_t(pixel >> 8);
+                out[2] = uint8_t(pixel);
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return grab;
+}
+
+void SavePng(const Grab& grab, const std::string& name) {
+    const std::string dir = v7test::ArtifactDir("media_render");
+    std::filesystem::create_directories(dir);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(grab.width, grab.height);
+    std::memcpy(image.GetData(), grab.rgb.data(), grab.rgb.size());
+    image.SaveFile(dir + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
+bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance = 3) {
+    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+           std::abs(pixel[2] - b) <= tolerance;
+}
+
+// The colour bars as I420, top-down.
+Bytes ColourBarsI420(int w, int h) {
+    return v7test::FfmpegConvert(v7test::ColourBarsRgb(w, h), {0, "rgb24", w, h}, {{1, "", w, h}})[0];
+}
+
+// The PSNR of the picture rectangle (100, 0, 900, 600) of a grab against the
+// source scaled by ffmpeg, away from the caption and the level bar.
+double PicturePsnrOf(const Grab& grab, const Bytes& reference) {
+    Bytes ours, theirs;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = 10; x < 800; ++x) {
+            const uint8_t* p = grab.At(100 + x, y);
+            ours.insert(ours.end(), p, p + 3);
+            const uint8_t* q = &reference[(size_t(y) * 800 + x) * 3];
+            theirs.insert(theirs.end(), q, q + 3);
+        }
+    }
+    return v7test::PicturePsnr(theirs, ours);
+}
+
+class RenderScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetRenderClock([this] { return m_nNow; });
+        m_host = new wxFrame(nullptr, wxID_ANY, "render host", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+        m_host->SetClientSize(1000, 600);
+        m_host->Show();
+        ASSERT_TRUE(PumpUntil([&] { return m_host->IsShownOnScreen(); }, 3000));
+    }
+    void TearDown() override {
+        m_host->Destroy();
+        v7test::RunEvents(50);
+        SetRenderClock(nullptr);
+    }
+
+    int64_t m_nNow = 100000;
+    wxFrame* m_host = nullptr;
+};
+
+}  // namespace
+
+// Types 5, 1, 2 and 4 draw the picture scaled into (100, 0, 900, 600) of a
+// 1000 × 600 host, black bars beside it, the caption box and the three bar colours.
+TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
+    if (NoGlx()) GTEST_SKIP() << "drawn on the screen with GLX";
+    const Bytes picture = ColourBarsI420(640, 480);
+    ASSERT_EQ(picture.size(), size_t(640 * 480 * 3 / 2));
+    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
+                                                  {{0, "rgb24", 800, 600}})[0];
+    ASSERT_FALSE(reference.empty());
+    const uint8_t white[3] = {255, 255, 255};
+    const uint8_t blue[3] = {0, 0, 255};
+    for (int type : {5, 1, 2, 4}) {
+        SCOPED_TRACE(type);
+        auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(type));
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->RenderType(), type);
+        ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
+        ASSERT_TRUE(renderer->SetHostWindow(m_host));
+        ASSERT_TRUE(renderer->SetCaption(true, "Pellinord7", false, white, blue, 1));
+        renderer->SetLevel(100);
+        ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+        const int drawn = renderer->DrawCount();
+        renderer->SetLevel(100);
+        ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+        v7test::RunEvents(100);
+
+        const Grab grab = GrabWindow(m_host);
+        ASSERT_EQ(grab.width, 1000);
+        SavePng(grab, "backend-" + std::to_string(type) + ".png");
+        // The side bars are black.
+        int notBlack = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x : {0, 50, 99, 900, 950, 999}) notBlack += !Near(grab.At(x, y), 0, 0, 0, 0);
+        }
+        EXPECT_EQ(notBlack, 0);
+        EXPECT_GE(PicturePsnrOf(grab, reference), 30.0);
+        // The level bar's three colours at the picture's left edge.
+        EXPECT_TRUE(Near(grab.At(101, 600 - 6 - 2), 0, 255, 0));
+        EXPECT_TRUE(Near(grab.At(101, 600 - 60 - 2), 255, 255, 0));
+        EXPECT_TRUE(Near(grab.At(101, 600 - 84 - 2), 255, 0, 0));
+        // The caption box, where no letter is.
+        CaptionStyle style;
+        style.text = "Pellinord7";
+        style.utf16Length = 10;
+        const RenderRect box = CaptionBox(type, {0, 0, 1000, 600}, MeasureCaption(style));
+        const bool inside = type == 2 ? Near(grab.At(500, box.top), 0, 0, 255) : Near(grab.At(box.left + 2, box.bottom - 2), 0, 0, 255);
+        EXPECT_TRUE(inside) << box.left << "," << box.top;
+        DestroyVideoRender(renderer);
+        PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+    }
+}
+
+TEST_F(RenderScreenTest, FactoryFallsBackAndThePoolServesTwo) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    ASSERT_NE(manager, nullptr);
+    if (manager->State() == CVideoRenderManagerImp::kCreated) {
+        ASSERT_TRUE(manager->Start());
+    }
+    const int references = manager->ReferenceCount();
+    const int expectedAuto = NoGlx() ? kRenderGdi : kRenderGL;
+
+    struct Row {
+        int type;
+        int got;
+    };
+    const Row rows[] = {{3, expectedAuto}, {9, expectedAuto}, {6, expectedAuto}, {1, kRenderGdi}, {5, expectedAuto}};
+    for (const Row& row : rows) {
+        auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(row.type));
+        ASSERT_NE(renderer, nullptr) << row.type;
+        EXPECT_EQ(renderer->RenderType(), row.got) << row.type;
+        EXPECT_EQ(manager->ReferenceCount(), references);
+        DestroyVideoRender(renderer);
+    }
+    // Without Direct2D's stand-in type 4 falls back.
+    TestRenderSwitches().direct2DMissing = true;
+    auto* fallback = static_cast<CVideoRenderImp*>(CreateVideoRender(4));
+    TestRenderSwitches().direct2DMissing = false;
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->RenderType(), expectedAuto);
+    DestroyVideoRender(fallback);
+
+    // Pool of 2, three users: the third gets nothing, and keeps no reference.
+    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == 2; }, 3000));
+    IVideoRenderBase* first = CreateVideoRender(1);
+    IVideoRenderBase* second = CreateVideoRender(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CreateVideoRender(1), nullptr);
+    EXPECT_EQ(manager->ReferenceCount(), references);
+    DestroyVideoRender(first);
+    DestroyVideoRender(second);
+    EXPECT_EQ(manager->Release(), references - 1);
+}
+
+// The last reference stops everything: no renderer thread and no render window
+// stays. A stopped manager's DestroyVideoRender only takes and drops a reference.
+TEST_F(RenderScreenTest, ReleaseToZeroLeavesNoThreadOrWindow) {
+    // Whatever an earlier test left running goes first.
+    while (CVideoRenderManagerImp* current = CVideoRenderManagerImp::Current()) {
+        if (current->Release() == 0) delete current;
+    }
+    v7test::RunEvents(100);
+    // A first round, so that the libraries' own lasting threads exist before counting.
+    CVideoRenderManagerImp* warm = GetVideoRenderManager();
+    ASSERT_TRUE(warm->Start());
+    if (warm->Release() == 0) delete warm;
+    if (CVideoRenderManagerImp* current = CVideoRenderManagerImp::Current()) {
+        if (current->Release() == 0) delete current;
+    }
+    v7test::RunEvents(200);
+    const int threads = ThreadCount();
+    const size_t windows = wxTopLevelWindows.size();
+
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    ASSERT_TRUE(manager->Start());
+    IVideoRenderBase* renderer = CreateVideoRender(1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    v7test::RunEvents(100);
+    DestroyVideoRender(renderer);
+    EXPECT_GT(ThreadCount(), threads);
+    EXPECT_EQ(manager->Release(), 1);
+    EXPECT_EQ(manager->Release(), 0);
+    delete manager;
+    EXPECT_EQ(CVideoRenderManagerImp::Current(), nullptr);
+    v7test::RunEvents(200);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+
+    // Not started: no renderer is handed back, the call leaves no manager behind.
+    CVideoRenderImp stray;
+    DestroyVideoRender(&stray);
+    EXPECT_EQ(CVideoRenderManagerImp::Current(), nullptr);
+}
+
+TEST_F(RenderScreenTest, WithoutGlxThePoolHoldsCairoRenderers) {
+    if (!NoGlx()) GTEST_SKIP() << "for the screen without GLX";
+    EXPECT_FALSE(OpenGlAvailable());
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(5));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->RenderType(), kRenderGdi);
+    DestroyVideoRender(renderer);
+}
+
+// A host belongs to one renderer: a second one asking for it waits, and gives
+// up after its claims; keys pressed in the own window reach the host.
+TEST_F(RenderScreenTest, HostIsHeldByOneRendererAndGetsTheOwnWindowsKeys) {
+    IVideoRenderBase* holder = CreateVideoRender(1);
+    IVideoRenderBase* other = CreateVideoRender(1);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(holder->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == m_host; }, 3000));
+    EXPECT_TRUE(holder->SetHostWindow(m_host));  // already its host
+
+    int keys = 0;
+    m_host->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) { keys += event.GetKeyCode() == 'K'; });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'K';
+    key.SetEventObject(holder->GetWindow());
+    holder->GetWindow()->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(PumpUntil([&] { return keys == 1; }, 2000));
+
+    // The other renderer's claim runs on a thread of its own while the GUI
+    // thread goes on; it ends false once its claims are spent.
+    std::atomic<int> claimed{-1};
+    std::thread claim([&] { claimed = other->SetHostWindow(m_host) ? 1 : 0; });
+    PumpUntil([&] { return claimed >= 0; }, 8000);
+    claim.join();
+    EXPECT_EQ(claimed, 0);
+    EXPECT_EQ(other->GetHostWindow(), nullptr);
+
+    // Let go by the first, the host can be taken.
+    DestroyVideoRender(holder);
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(other->SetHostWindow(m_host));
+    EXPECT_TRUE(PumpUntil([&] { return other->GetHostWindow() == m_host; }, 3000));
+    DestroyVideoRender(other);
+    PumpUntil([&] { return other->GetHostWindow() == nullptr; }, 2000);
+}
+
+// Without DirectWrite's stand-in type 4 draws the picture and the level bar but no caption.
+TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
+    const uint8_t white[3] = {255, 255, 255};
+    const uint8_t blue[3] = {0, 0, 255};
+    TestRenderSwitches().directWriteMissing = true;
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(4));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->RenderType(), kRenderD2D);
+    ASSERT_TRUE(renderer->SetFormat(kPictureRGB32, 640, 480));
+    const Bytes grey(size_t(640 * 480 * 4), 0x80);
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(renderer->SetCaption(true, "Pellinord7", false, white, blue, 1));
+    renderer->SetLevel(100);
+    ASSERT_TRUE(renderer->SetFrame(grey.data(), int(grey.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+    const int drawn = renderer->DrawCount();
+    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+    v7test::RunEvents(100);
+    const Grab grab = GrabWindow(m_host);
+    TestRenderSwitches().directWriteMissing = false;
+    ASSERT_EQ(grab.width, 1000);
+    EXPECT_TRUE(Near(grab.At(500, 595), 0x80, 0x80, 0x80));  // where the caption box would stand
+    EXPECT_TRUE(Near(grab.At(500, 300), 0x80, 0x80, 0x80));
+    EXPECT_TRUE(Near(grab.At(101, 600 - 6 - 2), 0, 255, 0));
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+}
+
+// A lost OpenGL context: the frames are composed by cairo meanwhile, and OpenGL
+// draws again once a context can be made.
+TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
+    if (NoGlx()) GTEST_SKIP() << "drawn on the screen with GLX";
+    const Bytes picture = ColourBarsI420(640, 480);
+    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
+                                                  {{0, "rgb24", 800, 600}})[0];
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(5));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->RenderType(), kRenderGL);
+    ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+
+    TestRenderSwitches().openGlContextLost = true;
+    ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->LostFrames() > 0; }, 5000));
+    // The composed frame reaches the screen on the GUI thread's next paint.
+    auto shown = [&] { return PicturePsnrOf(GrabWindow(m_host), reference) >= 30.0; };
+    EXPECT_TRUE(PumpUntil(shown, 5000));
+
+    TestRenderSwitches().openGlContextLost = false;
+    const int lost = renderer->LostFrames();
+    const int drawn = renderer->DrawCount();
+    ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+    EXPECT_TRUE(PumpUntil(shown, 5000));
+    EXPECT_EQ(renderer->LostFrames(), lost);
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+}
+
+// CreateVideoRender from another thread while the GUI thread does not answer:
+// the start gives up after its 5 s and the call gives null.
+TEST_F(RenderScreenTest, CreateGivesUpWhenTheGuiThreadDoesNotAnswer) {
+    while (CVideoRenderManagerImp* current = CVideoRenderManagerImp::Current()) {
+        if (current->Release() == 0) delete current;
+    }
+    IVideoRenderBase* got = reinterpret_cast<IVideoRenderBase*>(1);
+    // The GUI thread (this one) only joins, so nothing it was asked to do runs.
+    std::thread caller([&] { got = CreateVideoRender(1); });
+    caller.join();
+    EXPECT_EQ(got, nullptr);
+    CVideoRenderManagerImp* stuck = CVideoRenderManagerImp::Current();
+    ASSERT_NE(stuck, nullptr);
+    EXPECT_EQ(stuck->State(), CVideoRenderManagerImp::kStarting);
+    EXPECT_EQ(stuck->ReferenceCount(), 1);  // the start's own
+    EXPECT_EQ(stuck->Release(), 0);
+    delete stuck;
+    v7test::RunEvents(100);
+    // The next start works.
+    IVideoRenderBase* renderer = CreateVideoRender(1);
+    ASSERT_NE(renderer, nullptr);
+    DestroyVideoRender(renderer);
+}
