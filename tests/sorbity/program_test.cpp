@@ -288,8 +288,8 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
         << v7test::ReadFileText(m_strTrace);
     // A new window needs a click (the engine blocks one a script asks for alone).
     WindowGeometry middle;
-    ASSERT_TRUE(m_screen.Geometry(window, middle));
-    m_screen.Run("xdotool mousemove --sync " + std::to_string(middle.x + middle.width / 2) + " " +
+    ASSERT_TRUE(m_screen->Geometry(window, middle));
+    m_screen->Run("xdotool mousemove --sync " + std::to_string(middle.x + middle.width / 2) + " " +
                  std::to_string(middle.y + middle.height / 2) + " click 1");
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -301,13 +301,13 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
         << v7test::ReadFileText(opened);
     EXPECT_EQ(v7test::ReadFileText(opened).find("ftp:"), std::string::npos) << "only web addresses go to the browser";
     WindowGeometry geometry;
-    ASSERT_TRUE(m_screen.Geometry(window, geometry));
+    ASSERT_TRUE(m_screen->Geometry(window, geometry));
     EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2))
         << "the page was left";
-    EXPECT_TRUE(m_screen.Screenshot(Artifact("navigation-refused.png")));
+    EXPECT_TRUE(m_screen->Screenshot(Artifact("navigation-refused.png")));
     const std::string said = v7test::ReadFileText(m_strTrace);
     EXPECT_EQ(said.find("loaded http"), std::string::npos) << said;
-    EXPECT_EQ(m_screen.Stacking().size(), 1u) << "a second window was opened";
+    EXPECT_EQ(m_screen->Stacking().size(), 1u) << "a second window was opened";
 }
 
 }  // namespace
