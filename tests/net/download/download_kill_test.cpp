@@ -104,7 +104,10 @@ protected:
 
         const unsigned seed = static_cast<unsigned>(std::random_device()());
         std::mt19937 random(seed);
-        std::uniform_real_distribution<double> killAfter(kSaveInterval + 0.5, kSaveInterval + 3.0);
+        // Each run is killed at a random moment after it has saved progress of its own: a
+        // loaded machine may take long to start the driver, and a kill before its first save
+        // would test nothing.
+        std::uniform_real_distribution<double> killAfter(kSaveInterval, kSaveInterval + 2.5);
         long long servedAtKill = servedBefore;
         uint64_t doneAtKill = 0;
         const int kills = 3;
@@ -113,13 +116,14 @@ protected:
             v7test::ChildProcess driver;
             std::string error;
             ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
+            ASSERT_TRUE(dltest::WaitForProgress(target, doneAtKill + 1, 60)) << "run " << kill << " saved nothing";
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             ::kill(driver.Pid(), SIGKILL);
             driver.Stop();
-            ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " after " << seconds << " s";
+            ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " " << seconds << " s after its first save";
             servedAtKill = BytesServed(*s_server, "huge.bin");
             doneAtKill = StateBytesDone(target + ".cfg");
-            std::printf("kill %d after %.2f s (seed %u): %.1f MiB sent, %.1f MiB done in the state\n", kill, seconds,
+            std::printf("kill %d %.2f s after its first save (seed %u): %.1f MiB sent, %.1f MiB done in the state\n", kill, seconds,
                         seed, (servedAtKill - servedBefore) / double(MiB), doneAtKill / double(MiB));
         }
         // Everything sent before the last kill that the state does not hold
