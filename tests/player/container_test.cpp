@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -355,6 +356,9 @@ public:
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
             m_strWhyNot = std::string("no tmpfs could be mounted: ") + std::strerror(errno);
+            // The namespace's mounts are made private from "/", which must be a mount point:
+            // in a chroot it is not, and a tmpfs mounted without that would show outside.
+            if (errno == EINVAL && !RootIsAMountPoint()) m_strWhyNot += " (the root folder is no mount point: a chroot)";
             return;
         }
         m_bMounted = true;
@@ -365,6 +369,17 @@ public:
     const std::string& WhyNot() const { return m_strWhyNot; }
 
 private:
+    static bool RootIsAMountPoint() {
+        std::ifstream mounts("/proc/self/mountinfo");
+        std::string line;
+        while (std::getline(mounts, line)) {
+            std::istringstream fields(line);
+            std::string id, parent, device, root, mountPoint;
+            if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+        }
+        return false;
+    }
+
     fs::path m_folder;
     bool m_bMounted = false;
     std::string m_strWhyNot;
