@@ -97,19 +97,21 @@ TEST_F(OprCoreTest, TwentyFiveStreamsStartTheFirstTwenty) {
     std::vector<std::pair<int, int>> list;
     for (int i = 0; i < 25; ++i) {
         list.push_back({1000 + i, 0});
-        ASSERT_TRUE(ScriptProbe(1000 + i, "1"));
+        ASSERT_TRUE(ScriptProbe(1000 + i, "1", 300));
     }
     {
         COPRCore core;
         Start(core, list);
         EXPECT_EQ(core.GetProbeCount(), 20u);
         EXPECT_TRUE(core.WaitforOPRResult(30000));
+        // The others are still asking when the first answer is in.
+        ASSERT_TRUE(opr_test::WaitUntil([] { return ProbedWaitTimes().size() >= 20; }));
     }
     std::vector<int> seen = ProbedWaitTimes();
     std::sort(seen.begin(), seen.end());
     std::vector<int> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(1000 + i);
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, expected) << ::testing::PrintToString(seen);
 }
 
 TEST_F(OprCoreTest, TheFastestAcceptorWinsInAboutItsOwnTime) {
@@ -142,6 +144,7 @@ TEST_F(OprCoreTest, OnlyAStatusStartingWithOneAccepts) {
     for (const auto& c : cases) {
         SCOPED_TRACE("Status [" + c.first + "]");
         ++waitTime;
+        ASSERT_TRUE(opr_test::Server().Reset());
         ASSERT_TRUE(ScriptProbe(waitTime, c.first));
         opr_test::LogTail log;
         COPRCore core;

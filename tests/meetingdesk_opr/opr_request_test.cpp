@@ -145,10 +145,14 @@ TEST_F(OprRequestTest, TheProtocolAnswerPicksTheSchemeAndOnlyARetCodeIsKept) {
             // https by the transfer library itself: one question, two entries.
             std::vector<opr_test::LoggedRequest> seen;
             for (const opr_test::LoggedRequest& entry : Requests()) {
-                if (seen.empty() || seen.back().strTarget != entry.strTarget) seen.push_back(entry);
+                const bool fallback = !seen.empty() && seen.back().strTarget == entry.strTarget &&
+                                      !seen.back().bTls && entry.bTls;
+                if (!fallback) seen.push_back(entry);
             }
             const size_t expected = c.stored ? 3 : 4;
-            ASSERT_EQ(seen.size(), expected);
+            std::string all;
+            for (const auto& e : seen) all += e.strTarget + (e.bTls ? " tls\n" : "\n");
+            ASSERT_EQ(seen.size(), expected) << all;
             EXPECT_EQ(seen[0].strTarget, Idm("functionid=get%5Fprotocol%5Ftype"));
             EXPECT_EQ(seen[0].bTls, ssl);
             EXPECT_EQ(seen[1].strTarget, Idm("functionid=opr%5Fconf"));
@@ -235,7 +239,7 @@ TEST_F(OprRequestTest, AServerTextThatIsNoHostSendsNothing) {
         EXPECT_FALSE(request.OprConfImage(server, "qms", 1, status, reply)) << server;
         EXPECT_EQ(status, 0);
     }
-    EXPECT_EQ(opr_test::Server().Count(), 0);
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(OprRequestTest, CheckGatewayIsTrueOnlyForAUsableGateway) {

@@ -31,6 +31,7 @@ struct LoggedRequest {
     std::string strQuery;
     bool bTls = false;
 };
+// The client's requests, oldest first (the tests' setup requests left out).
 std::vector<LoggedRequest> Requests();
 
 // The program log's text written since the object was made.
