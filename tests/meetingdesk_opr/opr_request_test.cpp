@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "account/secret/text_scrambler.h"
 #include "core/conf_config.h"
 #include "opr/opr_request.h"
 #include "opr_test_env.h"
+#include "test_proxies.h"
 #include "v7_common/profile_dir.h"
 
 using namespace meetingdesk;
@@ -267,6 +269,48 @@ TEST_F(OprRequestTest, CheckGatewayIsTrueOnlyForAUsableGateway) {
         EXPECT_EQ(request.CheckGateway(server, status, reply), c.usable);
         EXPECT_EQ(reply.utf8_string(), c.body);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OprRequestTest, TheUsersProxyCarriesTheRequestsWithTheClearPassword) {
+    v7test::TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start("proxyuser", "pw-1")) << proxy.Error();
+    SetOprProtocolType(0);
+    CGeneralConfig& general = ConfigHolder::Instance()->GetGeneral();
+    struct Case {
+        const char* name;
+        int useType;
+        std::string password;  // in clear; stored scrambled
+        int status;
+        bool proxied;  // the server got it through the proxy
+    };
+    const std::vector<Case> cases = {
+        {"manual proxy, right password", 2, "pw-1", 200, true},
+        // The proxy refuses it; the transfer library then goes direct by itself.
+        {"manual proxy, wrong password", 2, "other", 200, false},
+        {"use type 0 leaves the object's default", 0, "pw-1", 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(opr_test::Server().Reset());
+        general.SetProxyUseType(c.useType);
+        general.SetProxyServer("127.0.0.1");
+        general.SetProxyPort(proxy.Port());
+        general.SetProxyUserName("proxyuser");
+        general.SetProxyPassword(wxString::FromUTF8(ScramblePassword(c.password)));
+        COPRRequest request;
+        int status = 0;
+        wxString reply;
+        (void)request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()), "opr_conf", {}, {}, status, reply);
+        EXPECT_EQ(status, c.status);
+        const std::vector<opr_test::LoggedRequest> seen = Requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].bViaProxy, c.proxied);
+    }
+    general.SetProxyUseType(0);
 }
 
 }  // namespace

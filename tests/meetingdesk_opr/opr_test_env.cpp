@@ -109,6 +109,7 @@ std::vector<LoggedRequest> Requests() {
         request.strQuery = (*it)[2];
         request.strTarget = (*it)[3];
         request.bTls = (*it)[4] == "true";
+        request.bViaProxy = it->str().find("\"via\": \"") != std::string::npos;
         // The tests' own setup requests are not the client's.
         if (request.strPath.rfind("/__", 0) != 0) out.push_back(request);
     }

@@ -30,6 +30,7 @@ struct LoggedRequest {
     std::string strTarget;  // path and query as they arrived
     std::string strQuery;
     bool bTls = false;
+    bool bViaProxy = false;  // a proxy passed it on (its Via header)
 };
 // The client's requests, oldest first (the tests' setup requests left out).
 std::vector<LoggedRequest> Requests();
