@@ -229,6 +229,7 @@ TEST_F(OprRequestTest, ASecretInARequestNeverReachesTheLogInClear) {
     EXPECT_EQ(reply, "kept");  // a failed request leaves the reply as it was
     const std::string text = log.Text();
     EXPECT_NE(text.find("Request failed"), std::string::npos);
+    EXPECT_NE(text.find("functionid=change%5Fconf%5Fpassword&password=***&confpwd=***"), std::string::npos) << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "account/session/log_redaction.h"
 #include "core/conf_config.h"
 #include "opr/opr_request.h"
 #include "util/log_engine.h"
@@ -19,6 +20,9 @@ std::string Utf8(const wxString& text) {
 }
 
 CSessionConfig& Session() { return ConfigHolder::Instance()->GetSession(); }
+
+// A reply for a log line: an error page may echo a request, secrets and all.
+std::string ReplyForLog(const wxString& reply) { return MaskRequestSecrets(WithoutSecrets(Utf8(reply.Left(2048)))); }
 
 }  // namespace
 
@@ -245,7 +249,7 @@ bool COPRCore::GetMainStreamRequest() {
     const bool sent = request.ChooseMainAS(m_chosenStream.mGatewayIP, Session().GetSessionID(), status, reply);
     if (!sent || reply.empty()) {
         HxLogWrite(3, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
-                   Utf8(reply.Left(2048)).c_str());
+                   ReplyForLog(reply).c_str());
         return false;
     }
     m_pChooseMainASResult = std::make_unique<choose_main_as_resultBuffer>();
@@ -253,7 +257,7 @@ bool COPRCore::GetMainStreamRequest() {
     parser.Parse(reply, m_pChooseMainASResult.get());
     if (parser.HasFailed() || m_pChooseMainASResult->GetRetCode() != 1) {
         HxLogWrite(3, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
-                   Utf8(reply.Left(2048)).c_str());
+                   ReplyForLog(reply).c_str());
         return false;
     }
     const wxString& gateway = m_pChooseMainASResult->GetGatewayIP();

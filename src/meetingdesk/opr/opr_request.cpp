@@ -35,10 +35,15 @@ std::string Utf8(const wxString& text) {
     return std::string(utf8.data(), utf8.length());
 }
 
+// A reply or an error text for a log line: it may echo a request, so the
+// queries of the addresses in it go too.
 std::string ForLog(const std::string& text) {
     if (text.size() <= kMaxLoggedReplyBytes) return MaskRequestSecrets(WithoutSecrets(text));
     return MaskRequestSecrets(WithoutSecrets(text.substr(0, kMaxLoggedReplyBytes))) + "...";
 }
+
+// A request address for a log line: the query stays, its secrets do not.
+std::string UrlForLog(const std::string& url) { return MaskRequestSecrets(url.substr(0, kMaxLoggedReplyBytes)); }
 
 // The server text may only be a host with an optional port: it goes into the
 // URL as it stands, and stream addresses come from the server's replies.
@@ -152,7 +157,7 @@ bool COPRRequest::Send(const std::string& url, int& status, wxString& reply, std
     const bool ok = curl.Request(url, response, code, error);
     status = code;
     if (!ok) {
-        HxLogWrite(3, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code, ForLog(url).c_str(),
+        HxLogWrite(3, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code, UrlForLog(url).c_str(),
                    ForLog(error).c_str());
         return false;
     }
