@@ -28,7 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const int kDelays[] = {2000, 1500, 100, 1000, 500};
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -37,7 +39,8 @@ double Median(std::vector<double> values) {
 }
 
 std::string ImageReply() {
-    return "<VelMsg><RetCode>1</RetCode><Records><Record Index=\"0\"><Status>1</Status></Record></Records></VelMsg>";
+    return "<VelMsg><RetCode>1</RetCode><Records><Record "
+           "Index=\"0\"><Status>1</Status></Record></Records></VelMsg>";
 }
 
 }  // namespace
@@ -58,20 +61,25 @@ int main(int argc, char** argv) {
     std::string list;
     std::vector<std::string> urls;
     for (int delay : kDelays) {
-        if (!server.Script(R"({"path": "/morvanex-me/v7/ci/default.asp", "params": {"waittime": ")" +
-                           std::to_string(delay) + R"("}, "body": )" + v7test::TestServer::Quote(ImageReply()) +
-                           R"(, "fault": {"stall": )" + std::to_string(delay / 1000.0) + "}}")) {
+        if (!server.Script(
+                R"({"path": "/morvanex-me/v7/ci/default.asp", "params": {"waittime": ")" +
+                std::to_string(delay) + R"("}, "body": )" +
+                v7test::TestServer::Quote(ImageReply()) + R"(, "fault": {"stall": )" +
+                std::to_string(delay / 1000.0) + "}}")) {
             return 1;
         }
         list += "<AS><IP>" + address + "</IP><GatewayIP>gw" + std::to_string(delay) +
-                "</GatewayIP><AccessType>as</AccessType><WaitTime>" + std::to_string(delay) + "</WaitTime></AS>";
-        urls.push_back("http://" + address + "/morvanex-me/v7/ci/default.asp?functionid=opr%5Fconf%5Fimage&waittime=" +
+                "</GatewayIP><AccessType>as</AccessType><WaitTime>" + std::to_string(delay) +
+                "</WaitTime></AS>";
+        urls.push_back("http://" + address +
+                       "/morvanex-me/v7/ci/default.asp?functionid=opr%5Fconf%5Fimage&waittime=" +
                        std::to_string(delay));
     }
-    const std::string reply = "<VelMsg><RetCode>1</RetCode><Records><Record Index=\"0\"><ASs>" + list +
-                              "</ASs></Record></Records></VelMsg>";
-    if (!server.Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "params": {"functionid": "opr_conf"}, "body": )" +
-                       v7test::TestServer::Quote(reply) + "}")) {
+    const std::string reply = "<VelMsg><RetCode>1</RetCode><Records><Record Index=\"0\"><ASs>" +
+                              list + "</ASs></Record></Records></VelMsg>";
+    if (!server.Script(
+            R"({"path": "/morvanex-idm/v7/ci/default.asp", "params": {"functionid": "opr_conf"}, "body": )" +
+            v7test::TestServer::Quote(reply) + "}")) {
         return 1;
     }
     meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
@@ -95,7 +103,8 @@ int main(int argc, char** argv) {
                 meetingdesk::COPRRequest request;
                 int status = 0;
                 wxString text;
-                if (!request.OprConfImage(wxString::FromUTF8(address), "as", delay, status, text)) return 1;
+                if (!request.OprConfImage(wxString::FromUTF8(address), "as", delay, status, text))
+                    return 1;
             }
             sequential.push_back(Seconds(start));
         }
@@ -117,8 +126,10 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%-48s %8.3f s\n", "parallel probes, first acceptor (ours)", Median(parallel));
-    std::printf("%-48s %8.3f s\n", "the same requests one after another (ours)", Median(sequential));
-    if (!curl.empty()) std::printf("%-48s %8.3f s\n", "curl -Z, all five in parallel", Median(curl));
+    std::printf("%-48s %8.3f s\n", "the same requests one after another (ours)",
+                Median(sequential));
+    if (!curl.empty())
+        std::printf("%-48s %8.3f s\n", "curl -Z, all five in parallel", Median(curl));
     server.Stop();
     wxUninitialize();
     std::error_code ignored;

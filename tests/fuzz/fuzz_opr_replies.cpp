@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     V7_FUZZ_CHECK(confParser.GetState() == 1 || confParser.GetState() == 2);
     V7_FUZZ_CHECK(conf.GetASs().size() <= meetingdesk::kMaxStreamRecords);
     for (size_t i = 0; i < conf.GetASs().size(); ++i) {
-        for (size_t j = i + 1; j < conf.GetASs().size(); ++j) V7_FUZZ_CHECK(!(conf.GetASs()[i] == conf.GetASs()[j]));
+        for (size_t j = i + 1; j < conf.GetASs().size(); ++j)
+            V7_FUZZ_CHECK(!(conf.GetASs()[i] == conf.GetASs()[j]));
     }
 
     meetingdesk::choose_main_as_resultBuffer choose;
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A buffer of another class is refused whatever the reply.
     meetingdesk::COPRConfImageResultPaser wrongParser;
     wrongParser.Parse(text, &conf);
-    V7_FUZZ_CHECK(wrongParser.GetState() == 2 && wrongParser.GetErrorText() == "XML doc parse error");
+    V7_FUZZ_CHECK(wrongParser.GetState() == 2 &&
+                  wrongParser.GetErrorText() == "XML doc parse error");
 
     meetingdesk::CCheckGatewayResult check;
     if (!check.ParseText(bytes)) V7_FUZZ_CHECK(check.GetRetCode() == 0 && check.GetStatus() == 0);

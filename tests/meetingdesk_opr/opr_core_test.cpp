@@ -2,6 +2,8 @@
 // every stream server; each AS record has the same address, its own gateway
 // and WaitTime, and a rule on the probe's waittime delays, fails or refuses it.
 
+#include "opr/opr_core.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "core/conf_config.h"
-#include "opr/opr_core.h"
 #include "opr/opr_request.h"
 #include "opr_test_env.h"
 #include "test_server.h"
@@ -27,9 +28,10 @@ namespace {
 CSessionConfig& Session() { return ConfigHolder::Instance()->GetSession(); }
 
 bool ScriptOprConf(const std::string& body, int status = 200) {
-    return opr_test::Server().Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "params": {"functionid": "opr_conf"},)"
-                                     R"( "status": )" + std::to_string(status) + R"(, "body": )" +
-                                     v7test::TestServer::Quote(body) + "}");
+    return opr_test::Server().Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "params": {"functionid": "opr_conf"},)"
+        R"( "status": )" +
+        std::to_string(status) + R"(, "body": )" + v7test::TestServer::Quote(body) + "}");
 }
 
 bool ScriptChooseMainAS(const std::string& body) {
@@ -41,8 +43,10 @@ bool ScriptChooseMainAS(const std::string& body) {
 // The stream server's answer to the probe that sends `waitTime`: the reply's
 // Status, after `delayMs`; "drop" closes without a reply.
 bool ScriptProbe(int waitTime, const std::string& status, int delayMs = 0, bool stall = false) {
-    std::string rule = R"({"path": "/morvanex-me/v7/ci/default.asp", "params": {"functionid": "opr_conf_image", )"
-                       R"("waittime": ")" + std::to_string(waitTime) + R"("}, )";
+    std::string rule =
+        R"({"path": "/morvanex-me/v7/ci/default.asp", "params": {"functionid": "opr_conf_image", )"
+        R"("waittime": ")" +
+        std::to_string(waitTime) + R"("}, )";
     std::string fault;
     if (status == "drop") {
         fault = R"("drop": true)";
@@ -50,7 +54,8 @@ bool ScriptProbe(int waitTime, const std::string& status, int delayMs = 0, bool 
         fault = R"("stall": )" + std::to_string(delayMs / 1000.0);
     }
     if (stall) fault = R"("stall": 20)";
-    rule += R"("body": )" + v7test::TestServer::Quote(opr_test::ImageReply(status == "drop" ? "1" : status));
+    rule += R"("body": )" +
+            v7test::TestServer::Quote(opr_test::ImageReply(status == "drop" ? "1" : status));
     if (!fault.empty()) rule += R"(, "fault": {)" + fault + "}";
     return opr_test::Server().Script(rule + "}");
 }
@@ -59,8 +64,8 @@ bool ScriptProbe(int waitTime, const std::string& status, int delayMs = 0, bool 
 std::string StreamList(const std::vector<std::pair<int, int>>& waitAndDelay) {
     std::string list;
     for (const auto& entry : waitAndDelay) {
-        list += AsElement(opr_test::ServerAddress(), "gw" + std::to_string(entry.first), "as", entry.first,
-                          entry.second);
+        list += AsElement(opr_test::ServerAddress(), "gw" + std::to_string(entry.first), "as",
+                          entry.first, entry.second);
     }
     return Reply("1", "<ModuleName>M1</ModuleName><ASs>" + list + "</ASs>");
 }
@@ -71,7 +76,8 @@ std::vector<int> ProbedWaitTimes() {
     static const std::regex kWait("waittime=([0-9]+)");
     for (const opr_test::LoggedRequest& request : opr_test::Requests()) {
         std::smatch match;
-        if (request.strPath == "/morvanex-me/v7/ci/default.asp" && std::regex_search(request.strQuery, match, kWait)) {
+        if (request.strPath == "/morvanex-me/v7/ci/default.asp" &&
+            std::regex_search(request.strQuery, match, kWait)) {
             out.push_back(std::stoi(match[1]));
         }
     }
@@ -115,7 +121,8 @@ TEST_F(OprCoreTest, TwentyFiveStreamsStartTheFirstTwenty) {
 }
 
 TEST_F(OprCoreTest, TheFastestAcceptorWinsInAboutItsOwnTime) {
-    const std::vector<std::pair<int, int>> delays = {{2000, 0}, {1500, 0}, {100, 0}, {1000, 0}, {500, 0}};
+    const std::vector<std::pair<int, int>> delays = {
+        {2000, 0}, {1500, 0}, {100, 0}, {1000, 0}, {500, 0}};
     for (const auto& entry : delays) ASSERT_TRUE(ScriptProbe(entry.first, "1", entry.first));
     COPRCore core;
     Start(core, delays);
@@ -139,7 +146,8 @@ TEST_F(OprCoreTest, ADelayTimeLetsAStreamWithoutOneGoFirst) {
 }
 
 TEST_F(OprCoreTest, OnlyAStatusStartingWithOneAccepts) {
-    const std::vector<std::pair<std::string, bool>> cases = {{"1", true}, {"10", true}, {"01", false}, {"", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1", true}, {"10", true}, {"01", false}, {"", false}};
     int waitTime = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE("Status [" + c.first + "]");
@@ -154,14 +162,16 @@ TEST_F(OprCoreTest, OnlyAStatusStartingWithOneAccepts) {
             EXPECT_EQ(core.GetChosenStream().mWatiTime, waitTime);
         } else {
             // The refusal is logged once the probe has its answer.
-            ASSERT_TRUE(opr_test::WaitUntil([&] { return log.Text().find("无法连接AS") != std::string::npos; }));
+            ASSERT_TRUE(opr_test::WaitUntil(
+                [&] { return log.Text().find("无法连接AS") != std::string::npos; }));
             EXPECT_FALSE(core.WaitforOPRResult(50));
         }
-        const std::string line = std::string(c.second ? "成功" : "无法") + "连接AS[mGatewayIP=gw" +
-                                 std::to_string(waitTime) + ", mStreamIP=" + opr_test::ServerAddress() +
-                                 ", mStreamType=as mWatiTime=" + std::to_string(waitTime) +
-                                 "(ms) mLocalWaitTime=0(ms)]";
-        ASSERT_TRUE(opr_test::WaitUntil([&] { return log.Text().find(line) != std::string::npos; })) << log.Text();
+        const std::string line =
+            std::string(c.second ? "成功" : "无法") + "连接AS[mGatewayIP=gw" +
+            std::to_string(waitTime) + ", mStreamIP=" + opr_test::ServerAddress() +
+            ", mStreamType=as mWatiTime=" + std::to_string(waitTime) + "(ms) mLocalWaitTime=0(ms)]";
+        ASSERT_TRUE(opr_test::WaitUntil([&] { return log.Text().find(line) != std::string::npos; }))
+            << log.Text();
     }
 }
 
@@ -214,7 +224,8 @@ TEST_F(OprCoreTest, DoOprReportsAndLogsWhatWentWrong) {
     const std::vector<Case> cases = {
         {"the proxy wants credentials", 407, "auth", 407, nullptr},
         {"an empty reply", 200, "", 200, "QMS sResponse is empty!"},
-        {"RetCode 0", 200, Reply("0", "<ModuleName>X</ModuleName>"), 200, "Bad parser for QMS sResponse"},
+        {"RetCode 0", 200, Reply("0", "<ModuleName>X</ModuleName>"), 200,
+         "Bad parser for QMS sResponse"},
         {"not XML", 200, "<html>", 200, "Bad parser for QMS sResponse"},
     };
     for (const Case& c : cases) {
@@ -235,7 +246,9 @@ TEST_F(OprCoreTest, DoOprReportsAndLogsWhatWentWrong) {
 }
 
 TEST_F(OprCoreTest, DoOprWritesTheStreamsTheSessionAndTheLogTag) {
-    const std::string mainAs = "<MainAS><IP>10.0.0.9</IP><GatewayIP>main-gw</GatewayIP><AccessType>as</AccessType></MainAS>";
+    const std::string mainAs =
+        "<MainAS><IP>10.0.0.9</IP><GatewayIP>main-gw</GatewayIP><AccessType>as</AccessType></"
+        "MainAS>";
     struct Case {
         const char* name;
         const char* hostStream;
@@ -249,8 +262,8 @@ TEST_F(OprCoreTest, DoOprWritesTheStreamsTheSessionAndTheLogTag) {
         {"both given stay", "h", "m", mainAs, "h", "m", ""},
         {"one empty overwrites both", "h", "", mainAs, "main-gw", "main-gw", "10.0.0.9"},
         {"the only AS stands in for a MainAS without gateway", "", "",
-         "<MainAS><IP>x</IP></MainAS><ASs>" + AsElement("10.0.0.5", "gw5", "as", 1) + "</ASs>", "gw5", "gw5",
-         "10.0.0.5"},
+         "<MainAS><IP>x</IP></MainAS><ASs>" + AsElement("10.0.0.5", "gw5", "as", 1) + "</ASs>",
+         "gw5", "gw5", "10.0.0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,12 +308,15 @@ TEST_F(OprCoreTest, TheMainStreamFollowsThePrefix) {
     };
     const std::string main = "<MainAS><GatewayIP>gw6002</GatewayIP></MainAS><Gateway>G-1</Gateway>";
     const std::vector<Case> cases = {
-        {"+ keeps the probed gateway", Reply("1", "<Prefix>+</Prefix>" + main), true, "gw6002", "gw6001", "G-1"},
-        {"another prefix puts the main gateway in both", Reply("1", "<Prefix>-</Prefix>" + main), true, "gw6002",
-         "gw6002", "G-1"},
+        {"+ keeps the probed gateway", Reply("1", "<Prefix>+</Prefix>" + main), true, "gw6002",
+         "gw6001", "G-1"},
+        {"another prefix puts the main gateway in both", Reply("1", "<Prefix>-</Prefix>" + main),
+         true, "gw6002", "gw6002", "G-1"},
         {"a main gateway not listed writes nothing",
-         Reply("1", "<Prefix>+</Prefix><MainAS><GatewayIP>elsewhere</GatewayIP></MainAS><Gateway>G</Gateway>"), false,
-         "", "", ""},
+         Reply("1",
+               "<Prefix>+</Prefix><MainAS><GatewayIP>elsewhere</GatewayIP></MainAS><Gateway>G</"
+               "Gateway>"),
+         false, "", "", ""},
         {"RetCode 0", Reply("0", "<Prefix>+</Prefix>" + main), false, "", "", ""},
         {"an empty reply", "", false, "", "", ""},
     };
@@ -324,11 +340,13 @@ TEST_F(OprCoreTest, TheMainStreamFollowsThePrefix) {
         EXPECT_EQ(Session().GetMyStream(), c.my);
         EXPECT_EQ(Session().GetChooseMainASGateway(), c.gateway);
         if (!c.ok && c.reply.find("elsewhere") == std::string::npos) {
-            EXPECT_NE(log.Text().find("Fail to QMSAPI_GetMainStream[nResult=200]"), std::string::npos);
+            EXPECT_NE(log.Text().find("Fail to QMSAPI_GetMainStream[nResult=200]"),
+                      std::string::npos);
         }
         bool sentChosen = false;
         for (const opr_test::LoggedRequest& request : opr_test::Requests()) {
-            sentChosen |= request.strQuery == "functionid=choose%5Fmain%5Fas&modulename=M1&mainas=gw6001";
+            sentChosen |=
+                request.strQuery == "functionid=choose%5Fmain%5Fas&modulename=M1&mainas=gw6001";
         }
         EXPECT_TRUE(sentChosen);
     }
@@ -336,9 +354,10 @@ TEST_F(OprCoreTest, TheMainStreamFollowsThePrefix) {
 
 TEST_F(OprCoreTest, GatewayLookupsFollowTheStreamList) {
     const std::string record =
-        "<MainAS><IP>main-ip</IP><GatewayIP>main-gw</GatewayIP></MainAS><ASs>" + AsElement("ip-a", "gw-a", "as", 1) +
-        AsElement("ip-q", "gw-q", "qms", 1) + AsElement("ip-Q", "gw-Q", "QMS", 1) +
-        AsElement("ip-c", "gw-c", "Qms", 1) + AsElement("ip-a2", "gw-a", "qms", 1) + "</ASs>";
+        "<MainAS><IP>main-ip</IP><GatewayIP>main-gw</GatewayIP></MainAS><ASs>" +
+        AsElement("ip-a", "gw-a", "as", 1) + AsElement("ip-q", "gw-q", "qms", 1) +
+        AsElement("ip-Q", "gw-Q", "QMS", 1) + AsElement("ip-c", "gw-c", "Qms", 1) +
+        AsElement("ip-a2", "gw-a", "qms", 1) + "</ASs>";
     ASSERT_TRUE(ScriptOprConf(Reply("1", record)));
     COPRCore core;
     EXPECT_TRUE(core.IsQMSGateway("anything"));  // no list yet
@@ -355,11 +374,9 @@ TEST_F(OprCoreTest, GatewayLookupsFollowTheStreamList) {
     };
     const std::vector<Case> cases = {
         {"gw-a", "ip-a", "ip-a", false},  // the first record with the gateway decides
-        {"gw-q", "ip-q", "ip-q", true},
-        {"gw-Q", "ip-Q", "ip-Q", true},
+        {"gw-q", "ip-q", "ip-q", true},    {"gw-Q", "ip-Q", "ip-Q", true},
         {"gw-c", "ip-c", "ip-c", false},  // "Qms" is neither spelling
-        {"host-gw", "", "main-ip", false},
-        {"main-gw", "", "main-ip", false},
+        {"host-gw", "", "main-ip", false}, {"main-gw", "", "main-ip", false},
         {"GW-A", "", "before", true},  // letter case counts
         {"unknown", "", "before", true},
     };

@@ -16,11 +16,14 @@ using opr_test::Reply;
 
 namespace {
 
-std::string Wrap(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body; }
+std::string Wrap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body;
+}
 
 std::vector<std::string> Gateways(const opr_conf_resultBuffer& buffer) {
     std::vector<std::string> out;
-    for (const _stream_info& stream : buffer.GetASs()) out.push_back(stream.mGatewayIP.utf8_string());
+    for (const _stream_info& stream : buffer.GetASs())
+        out.push_back(stream.mGatewayIP.utf8_string());
     return out;
 }
 
@@ -33,43 +36,83 @@ struct OprConfCase {
 };
 
 TEST(OprConfParser, FillsTheStreamListAsTheReplyOrdersIt) {
-    const std::string qms = "<QMS><IP>10.0.0.1</IP><GatewayIP>qgw</GatewayIP><AccessType>qms</AccessType></QMS>";
+    const std::string qms =
+        "<QMS><IP>10.0.0.1</IP><GatewayIP>qgw</GatewayIP><AccessType>qms</AccessType></QMS>";
     const std::string as1 = opr_test::AsElement("10.0.0.2", "gw1", "as", 100);
     const std::vector<OprConfCase> cases = {
         {"QMSStatus before QMS lists the QMS stream first",
-         Reply("1", "<QMSStatus>1</QMSStatus>" + qms + "<ASs>" + as1 + "</ASs>"), {"qgw", "gw1"}, 1, 15000},
-        {"QMSStatus after QMS does not list it", Reply("1", qms + "<QMSStatus>1</QMSStatus><ASs>" + as1 + "</ASs>"),
-         {"gw1"}, 1, 100},
-        {"a duplicate AS is listed once", Reply("1", "<ASs>" + as1 + as1 + "</ASs>"), {"gw1"}, 1, 100},
+         Reply("1", "<QMSStatus>1</QMSStatus>" + qms + "<ASs>" + as1 + "</ASs>"),
+         {"qgw", "gw1"},
+         1,
+         15000},
+        {"QMSStatus after QMS does not list it",
+         Reply("1", qms + "<QMSStatus>1</QMSStatus><ASs>" + as1 + "</ASs>"),
+         {"gw1"},
+         1,
+         100},
+        {"a duplicate AS is listed once",
+         Reply("1", "<ASs>" + as1 + as1 + "</ASs>"),
+         {"gw1"},
+         1,
+         100},
         {"the same IP with another gateway twice",
-         Reply("1", "<ASs>" + as1 + opr_test::AsElement("10.0.0.2", "gw2", "as", 100) + "</ASs>"), {"gw1", "gw2"}, 1,
+         Reply("1", "<ASs>" + as1 + opr_test::AsElement("10.0.0.2", "gw2", "as", 100) + "</ASs>"),
+         {"gw1", "gw2"},
+         1,
          100},
         {"an AS without GatewayIP is dropped",
-         Reply("1", "<ASs><AS><IP>10.0.0.9</IP><AccessType>as</AccessType></AS>" + as1 + "</ASs>"), {"gw1"}, 1, 100},
+         Reply("1", "<ASs><AS><IP>10.0.0.9</IP><AccessType>as</AccessType></AS>" + as1 + "</ASs>"),
+         {"gw1"},
+         1,
+         100},
         {"WaitTime with blanks around it",
-         Reply("1", "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP><WaitTime> 5000 </WaitTime></AS></ASs>"), {"g"}, 1,
+         Reply("1",
+               "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP><WaitTime> 5000 </WaitTime></AS></ASs>"),
+         {"g"},
+         1,
          5000},
         {"WaitTime followed by letters gives 0",
-         Reply("1", "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP><WaitTime>5000ms</WaitTime></AS></ASs>"), {"g"}, 1, 0},
-        {"no WaitTime gives 15000", Reply("1", "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP></AS></ASs>"), {"g"}, 1,
+         Reply("1",
+               "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP><WaitTime>5000ms</WaitTime></AS></ASs>"),
+         {"g"},
+         1,
+         0},
+        {"no WaitTime gives 15000",
+         Reply("1", "<ASs><AS><IP>a</IP><GatewayIP>g</GatewayIP></AS></ASs>"),
+         {"g"},
+         1,
          15000},
         {"a Record with Index 1 is ignored",
          Wrap("<VelMsg><RetCode>1</RetCode><Records><Record Index=\"1\"><ASs>" + as1 +
               "</ASs></Record></Records></VelMsg>"),
-         {}, 1, 0},
+         {},
+         1,
+         0},
         {"a Record without Index is ignored",
-         Wrap("<VelMsg><RetCode>1</RetCode><Records><Record><ASs>" + as1 + "</ASs></Record></Records></VelMsg>"), {},
-         1, 0},
-        {"the last RetCode wins",
-         Wrap("<VelMsg><RetCode>1</RetCode><RetCode>0</RetCode><Records><Record Index=\"0\"><ASs>" + as1 +
+         Wrap("<VelMsg><RetCode>1</RetCode><Records><Record><ASs>" + as1 +
               "</ASs></Record></Records></VelMsg>"),
-         {"gw1"}, 0, 100},
-        {"RetCode with blanks around 1 counts as 1", Reply(" 1 ", "<ASs>" + as1 + "</ASs>"), {"gw1"}, 1, 100},
+         {},
+         1,
+         0},
+        {"the last RetCode wins",
+         Wrap("<VelMsg><RetCode>1</RetCode><RetCode>0</RetCode><Records><Record Index=\"0\"><ASs>" +
+              as1 + "</ASs></Record></Records></VelMsg>"),
+         {"gw1"},
+         0,
+         100},
+        {"RetCode with blanks around 1 counts as 1",
+         Reply(" 1 ", "<ASs>" + as1 + "</ASs>"),
+         {"gw1"},
+         1,
+         100},
         {"records of two Records elements are both read",
          Wrap("<VelMsg><RetCode>1</RetCode><Records><Record Index=\"0\"><ASs>" + as1 +
               "</ASs></Record></Records><Records><Record Index=\"0\"><ASs>" +
-              opr_test::AsElement("10.0.0.3", "gw3", "qms", 7) + "</ASs></Record></Records></VelMsg>"),
-         {"gw1", "gw3"}, 1, 100},
+              opr_test::AsElement("10.0.0.3", "gw3", "qms", 7) +
+              "</ASs></Record></Records></VelMsg>"),
+         {"gw1", "gw3"},
+         1,
+         100},
     };
     for (const OprConfCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,9 +130,10 @@ TEST(OprConfParser, FillsTheStreamListAsTheReplyOrdersIt) {
 
 TEST(OprConfParser, ReadsTheRecordValuesAndTheMainStream) {
     const std::string reply = Reply(
-        "1", "<ModuleName> M-42 </ModuleName><SessionStatus>2</SessionStatus><QMSStatus>0</QMSStatus>"
-             "<MainAS><IP>10.1.1.1</IP><GatewayIP>main-gw</GatewayIP><AccessType>as</AccessType>"
-             "<DelayTime>300</DelayTime><Other>x</Other></MainAS><Unknown>y</Unknown>");
+        "1",
+        "<ModuleName> M-42 </ModuleName><SessionStatus>2</SessionStatus><QMSStatus>0</QMSStatus>"
+        "<MainAS><IP>10.1.1.1</IP><GatewayIP>main-gw</GatewayIP><AccessType>as</AccessType>"
+        "<DelayTime>300</DelayTime><Other>x</Other></MainAS><Unknown>y</Unknown>");
     opr_conf_resultBuffer buffer;
     COPRConfResultPaser parser;
     parser.Parse(wxString::FromUTF8(reply), &buffer);
@@ -107,7 +151,8 @@ TEST(OprConfParser, ReadsTheRecordValuesAndTheMainStream) {
 
 TEST(OprConfParser, KeepsAtMostTheCappedNumberOfStreams) {
     std::string list;
-    for (size_t i = 0; i < kMaxStreamRecords + 10; ++i) list += opr_test::AsElement("a", "g" + std::to_string(i), "as", 1);
+    for (size_t i = 0; i < kMaxStreamRecords + 10; ++i)
+        list += opr_test::AsElement("a", "g" + std::to_string(i), "as", 1);
     opr_conf_resultBuffer buffer;
     COPRConfResultPaser parser;
     parser.Parse(wxString::FromUTF8(Reply("1", "<ASs>" + list + "</ASs>")), &buffer);
@@ -136,9 +181,11 @@ TEST(ChooseMainASParser, ReadsPrefixGatewayAndTheMainGatewayWhenItComesFirst) {
         const char* gateway;
     };
     const std::vector<Case> cases = {
-        {"all three", "<Prefix> + </Prefix><MainAS><GatewayIP>gw-main</GatewayIP></MainAS><Gateway>g1</Gateway>", "+",
-         "gw-main", "g1"},
-        {"GatewayIP not first skips MainAS", "<MainAS><IP>x</IP><GatewayIP>gw-main</GatewayIP></MainAS>", "", "", ""},
+        {"all three",
+         "<Prefix> + </Prefix><MainAS><GatewayIP>gw-main</GatewayIP></MainAS><Gateway>g1</Gateway>",
+         "+", "gw-main", "g1"},
+        {"GatewayIP not first skips MainAS",
+         "<MainAS><IP>x</IP><GatewayIP>gw-main</GatewayIP></MainAS>", "", "", ""},
         {"MainAS without children is skipped", "<MainAS/><Prefix>-</Prefix>", "-", "", ""},
     };
     for (const Case& c : cases) {
@@ -163,10 +210,14 @@ TEST(ReplyParsers, UnreadableRepliesLeaveStateTwoWithTheirErrorTexts) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"not XML", "not xml at all", 0, false, "[opr_conf] Failed to load xml, response xml is: not xml at all"},
-        {"wrong root", Wrap("<x><RetCode>1</RetCode></x>"), 0, false, "[opr_conf] XML root node name is error: [x]"},
-        {"wrong root, letter case", Wrap("<velmsg/>"), 1, false, "[choose_main_as] XML root node name is error: [velmsg]"},
-        {"a document type declaration", Wrap("<!DOCTYPE VelMsg [<!ENTITY a \"b\">]><VelMsg>&a;</VelMsg>"), 2, false,
+        {"not XML", "not xml at all", 0, false,
+         "[opr_conf] Failed to load xml, response xml is: not xml at all"},
+        {"wrong root", Wrap("<x><RetCode>1</RetCode></x>"), 0, false,
+         "[opr_conf] XML root node name is error: [x]"},
+        {"wrong root, letter case", Wrap("<velmsg/>"), 1, false,
+         "[choose_main_as] XML root node name is error: [velmsg]"},
+        {"a document type declaration",
+         Wrap("<!DOCTYPE VelMsg [<!ENTITY a \"b\">]><VelMsg>&a;</VelMsg>"), 2, false,
          std::string("[opr_conf_image] Failed to load xml, response xml is: ") +
              Wrap("<!DOCTYPE VelMsg [<!ENTITY a \"b\">]><VelMsg>&a;</VelMsg>")},
         {"the wrong buffer class", Reply("1", ""), 0, true, "XML doc parse error"},
@@ -224,13 +275,16 @@ TEST(CheckGatewayReply, NeedsEveryValue) {
         {"leading blanks in RetCode", Reply("  3", "<Status>1</Status>"), true, 3, 1},
         {"a Status without a number", Reply("1", "<Status>no</Status>"), true, 1, 0},
         {"no Desc",
-         Wrap("<VelMsg><RetCode>1</RetCode><Records><Record Index=\"0\"><Status>1</Status></Record></Records></VelMsg>"),
+         Wrap("<VelMsg><RetCode>1</RetCode><Records><Record "
+              "Index=\"0\"><Status>1</Status></Record></Records></VelMsg>"),
          false, 0, 0},
         {"no Index",
-         Wrap("<VelMsg><RetCode>1</RetCode><Desc/><Records><Record><Status>1</Status></Record></Records></VelMsg>"),
+         Wrap("<VelMsg><RetCode>1</RetCode><Desc/><Records><Record><Status>1</Status></Record></"
+              "Records></VelMsg>"),
          false, 0, 0},
         {"Index 1",
-         Wrap("<VelMsg><RetCode>1</RetCode><Desc/><Records><Record Index=\"1\"><Status>1</Status></Record></Records>"
+         Wrap("<VelMsg><RetCode>1</RetCode><Desc/><Records><Record "
+              "Index=\"1\"><Status>1</Status></Record></Records>"
               "</VelMsg>"),
          false, 0, 0},
         {"no Status", Reply("1", "<Other/>"), false, 0, 0},
@@ -254,10 +308,13 @@ TEST(CheckGatewayReply, NeedsEveryValue) {
 
 TEST(ReplyParsers, EveryTruncatedFixtureIsReadWithoutACrash) {
     const std::vector<std::string> fixtures = {
-        Reply("1", "<ModuleName>m</ModuleName><QMSStatus>1</QMSStatus><QMS><IP>q</IP><GatewayIP>qg</GatewayIP></QMS>"
-                   "<MainAS><IP>a</IP><GatewayIP>g</GatewayIP></MainAS><ASs>" +
-                       opr_test::AsElement("a", "g", "as", 5, 6) + "</ASs>"),
-        Reply("1", "<Prefix>+</Prefix><MainAS><GatewayIP>g</GatewayIP></MainAS><Gateway>x</Gateway>"),
+        Reply("1",
+              "<ModuleName>m</ModuleName><QMSStatus>1</QMSStatus><QMS><IP>q</IP><GatewayIP>qg</"
+              "GatewayIP></QMS>"
+              "<MainAS><IP>a</IP><GatewayIP>g</GatewayIP></MainAS><ASs>" +
+                  opr_test::AsElement("a", "g", "as", 5, 6) + "</ASs>"),
+        Reply("1",
+              "<Prefix>+</Prefix><MainAS><GatewayIP>g</GatewayIP></MainAS><Gateway>x</Gateway>"),
         opr_test::ImageReply("1"),
         Reply("1", "<Status>1</Status><Name>\xC3\xA4</Name>"),
     };

@@ -2,6 +2,8 @@
 // byte, the protocol-type question and what it stores, the SSL choice, the
 // protocol memory's refusals and the masking of secrets in the log.
 
+#include "opr/opr_request.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 
 #include "account/secret/text_scrambler.h"
 #include "core/conf_config.h"
-#include "opr/opr_request.h"
 #include "opr_test_env.h"
 #include "test_proxies.h"
 #include "v7_common/profile_dir.h"
@@ -50,12 +51,13 @@ TEST_F(OprRequestTest, OprConfUrlsCarryIspAndCidOnlyWhenGiven) {
     ASSERT_TRUE(request.OprConf(status, reply));
     Session().SetISP(wxString());
     ASSERT_TRUE(request.OprConf(status, reply));
-    EXPECT_EQ(Targets(), (std::vector<std::string>{
-                             Idm("functionid=get%5Fprotocol%5Ftype"),
-                             Idm("functionid=opr%5Fconf&userid=H1&modulename=M1"),
-                             Idm("functionid=opr%5Fconf&userid=H1&modulename=M1&isp=isp+one&cid=c%2D7"),
-                             Idm("functionid=opr%5Fconf&userid=H1&modulename=M1&cid=c%2D7"),
-                         }));
+    EXPECT_EQ(Targets(),
+              (std::vector<std::string>{
+                  Idm("functionid=get%5Fprotocol%5Ftype"),
+                  Idm("functionid=opr%5Fconf&userid=H1&modulename=M1"),
+                  Idm("functionid=opr%5Fconf&userid=H1&modulename=M1&isp=isp+one&cid=c%2D7"),
+                  Idm("functionid=opr%5Fconf&userid=H1&modulename=M1&cid=c%2D7"),
+              }));
 }
 
 TEST_F(OprRequestTest, ValuesAreEncodedAndKeysAreNot) {
@@ -64,17 +66,19 @@ TEST_F(OprRequestTest, ValuesAreEncodedAndKeysAreNot) {
     int status = 0;
     wxString reply;
     (void)request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()), "my func",
-                              {"key_1", "K&ey", "empty"}, {wxString::FromUTF8("a b\xC3\xA4"), "x=y&z"}, status,
-                              reply);
+                              {"key_1", "K&ey", "empty"},
+                              {wxString::FromUTF8("a b\xC3\xA4"), "x=y&z"}, status, reply);
     (void)request.ChooseMainAS("gw 1", "M/1", status, reply);
     Session().SetHostStream("h s");
     Session().SetHostIIS("10.0.0.1:80");
     (void)request.CheckGateway(wxString::FromUTF8(opr_test::ServerAddress()), status, reply);
-    EXPECT_EQ(Targets(), (std::vector<std::string>{
-                             Idm("functionid=my+func&key_1=a+b%C3%A4&K&ey=x%3Dy%26z&empty="),
-                             Idm("functionid=choose%5Fmain%5Fas&modulename=M%2F1&mainas=gw+1"),
-                             Idm("functionid=check%5Fgateway&modulename=M1&gatewayip=h+s&iisip=10%2E0%2E0%2E1%3A80"),
-                         }));
+    EXPECT_EQ(
+        Targets(),
+        (std::vector<std::string>{
+            Idm("functionid=my+func&key_1=a+b%C3%A4&K&ey=x%3Dy%26z&empty="),
+            Idm("functionid=choose%5Fmain%5Fas&modulename=M%2F1&mainas=gw+1"),
+            Idm("functionid=check%5Fgateway&modulename=M1&gatewayip=h+s&iisip=10%2E0%2E0%2E1%3A80"),
+        }));
 }
 
 TEST_F(OprRequestTest, OnlyTheFirstManagementRequestAsksTheProtocolType) {
@@ -215,21 +219,26 @@ TEST_F(OprRequestTest, AServerThatAnsweredOverHttpsCannotBeTakenBackToHttp) {
 }
 
 TEST_F(OprRequestTest, ASecretInARequestNeverReachesTheLogInClear) {
-    EXPECT_EQ(MaskRequestSecrets("http://h/p?functionid=x&PassWord=abc%20d&confpwd=7&mypassword=no&a=1"),
-              "http://h/p?functionid=x&PassWord=***&confpwd=***&mypassword=no&a=1");
+    EXPECT_EQ(
+        MaskRequestSecrets("http://h/p?functionid=x&PassWord=abc%20d&confpwd=7&mypassword=no&a=1"),
+        "http://h/p?functionid=x&PassWord=***&confpwd=***&mypassword=no&a=1");
     EXPECT_EQ(MaskRequestSecrets("password=s&x=1"), "password=***&x=1");
-    ASSERT_TRUE(opr_test::Server().Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "fault": {"drop": true}})"));
+    ASSERT_TRUE(opr_test::Server().Script(
+        R"({"path": "/morvanex-idm/v7/ci/default.asp", "fault": {"drop": true}})"));
     SetOprProtocolType(0);
     opr_test::LogTail log;
     COPRRequest request;
     int status = 0;
     wxString reply = "kept";
-    EXPECT_FALSE(request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()), "change_conf_password",
-                                     {"password", "confpwd"}, {"s3cretA", "s3cretB"}, status, reply));
+    EXPECT_FALSE(request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()),
+                                     "change_conf_password", {"password", "confpwd"},
+                                     {"s3cretA", "s3cretB"}, status, reply));
     EXPECT_EQ(reply, "kept");  // a failed request leaves the reply as it was
     const std::string text = log.Text();
     EXPECT_NE(text.find("Request failed"), std::string::npos);
-    EXPECT_NE(text.find("functionid=change%5Fconf%5Fpassword&password=***&confpwd=***"), std::string::npos) << text;
+    EXPECT_NE(text.find("functionid=change%5Fconf%5Fpassword&password=***&confpwd=***"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
@@ -238,7 +247,8 @@ TEST_F(OprRequestTest, AServerTextThatIsNoHostSendsNothing) {
     int status = 5;
     wxString reply;
     for (const char* server : {"evil.example/x?", "a@b", "", "h:99999"}) {
-        EXPECT_FALSE(request.SendMERequest(server, "opr_conf_image", {}, {}, status, reply)) << server;
+        EXPECT_FALSE(request.SendMERequest(server, "opr_conf_image", {}, {}, status, reply))
+            << server;
         EXPECT_FALSE(request.OprConfImage(server, "qms", 1, status, reply)) << server;
         EXPECT_EQ(status, 0);
     }
@@ -262,8 +272,9 @@ TEST_F(OprRequestTest, CheckGatewayIsTrueOnlyForAUsableGateway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(opr_test::Server().Reset());
-        ASSERT_TRUE(opr_test::Server().Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": )" +
-                                              v7test::TestServer::Quote(c.body) + "}"));
+        ASSERT_TRUE(
+            opr_test::Server().Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "body": )" +
+                                      v7test::TestServer::Quote(c.body) + "}"));
         COPRRequest request;
         int status = 0;
         wxString reply;
@@ -305,7 +316,8 @@ TEST_F(OprRequestTest, TheUsersProxyCarriesTheRequestsWithTheClearPassword) {
         COPRRequest request;
         int status = 0;
         wxString reply;
-        (void)request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()), "opr_conf", {}, {}, status, reply);
+        (void)request.SendRequest(wxString::FromUTF8(opr_test::ServerAddress()), "opr_conf", {}, {},
+                                  status, reply);
         EXPECT_EQ(status, c.status);
         const std::vector<opr_test::LoggedRequest> seen = Requests();
         ASSERT_EQ(seen.size(), 1u);

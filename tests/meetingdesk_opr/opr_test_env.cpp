@@ -95,7 +95,8 @@ bool SetAccount(const std::string& json) {
     std::string response;
     std::string error;
     int status = 0;
-    return curl.Post(Server().Url("/__account/setup"), json, response, status, error) && status == 200;
+    return curl.Post(Server().Url("/__account/setup"), json, response, status, error) &&
+           status == 200;
 }
 
 std::vector<LoggedRequest> Requests() {
@@ -103,7 +104,8 @@ std::vector<LoggedRequest> Requests() {
     static const std::regex kEntry(
         R"re("path": "((?:[^"\\]|\\.)*)", "query": "((?:[^"\\]|\\.)*)", "target": "((?:[^"\\]|\\.)*)"[^{}]*(?:\{[^{}]*\}[^{}]*)*"tls": (true|false))re");
     std::vector<LoggedRequest> out;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), kEntry); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), kEntry);
+         it != std::sregex_iterator(); ++it) {
         LoggedRequest request;
         request.strPath = (*it)[1];
         request.strQuery = (*it)[2];
@@ -136,7 +138,9 @@ bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
 }
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
 }
 
 void OprTest::SetUp() {
@@ -164,13 +168,15 @@ void OprTest::SetUp() {
 
 std::string Reply(const std::string& retCode, const std::string& record) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VelMsg><RetCode>" + retCode +
-           "</RetCode><Desc>ok</Desc><Records><Record Index=\"0\">" + record + "</Record></Records></VelMsg>";
+           "</RetCode><Desc>ok</Desc><Records><Record Index=\"0\">" + record +
+           "</Record></Records></VelMsg>";
 }
 
-std::string AsElement(const std::string& ip, const std::string& gateway, const std::string& type, int waitTime,
-                      int delayTime) {
-    std::string element = "<AS><IP>" + ip + "</IP><GatewayIP>" + gateway + "</GatewayIP><AccessType>" + type +
-                          "</AccessType><WaitTime>" + std::to_string(waitTime) + "</WaitTime>";
+std::string AsElement(const std::string& ip, const std::string& gateway, const std::string& type,
+                      int waitTime, int delayTime) {
+    std::string element = "<AS><IP>" + ip + "</IP><GatewayIP>" + gateway +
+                          "</GatewayIP><AccessType>" + type + "</AccessType><WaitTime>" +
+                          std::to_string(waitTime) + "</WaitTime>";
     if (delayTime >= 0) element += "<DelayTime>" + std::to_string(delayTime) + "</DelayTime>";
     return element + "</AS>";
 }

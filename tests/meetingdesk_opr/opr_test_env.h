@@ -62,8 +62,8 @@ protected:
 // A VelMsg reply: RetCode, then one Records/Record Index="0" holding `record`.
 std::string Reply(const std::string& retCode, const std::string& record);
 // One AS element.
-std::string AsElement(const std::string& ip, const std::string& gateway, const std::string& type, int waitTime,
-                      int delayTime = -1);
+std::string AsElement(const std::string& ip, const std::string& gateway, const std::string& type,
+                      int waitTime, int delayTime = -1);
 // An opr_conf_image reply with this Status.
 std::string ImageReply(const std::string& status, const std::string& retCode = "1");
 

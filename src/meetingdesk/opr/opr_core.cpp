@@ -22,7 +22,9 @@ std::string Utf8(const wxString& text) {
 CSessionConfig& Session() { return ConfigHolder::Instance()->GetSession(); }
 
 // A reply for a log line: an error page may echo a request, secrets and all.
-std::string ReplyForLog(const wxString& reply) { return MaskRequestSecrets(WithoutSecrets(Utf8(reply.Left(2048)))); }
+std::string ReplyForLog(const wxString& reply) {
+    return MaskRequestSecrets(WithoutSecrets(Utf8(reply.Left(2048))));
+}
 
 }  // namespace
 
@@ -99,8 +101,10 @@ bool COPRCore::DoOpr(int& status, bool reconnect) {
 void COPRCore::ApplyOprConfResult(const opr_conf_resultBuffer& result) {
     CSessionConfig& session = Session();
     const _stream_info* candidate = &result.GetMainAS();
-    if (result.GetASs().size() == 1 && candidate->mGatewayIP.empty()) candidate = &result.GetASs().front();
-    if (!candidate->mGatewayIP.empty() && (session.GetHostStream().empty() || session.GetMyStream().empty())) {
+    if (result.GetASs().size() == 1 && candidate->mGatewayIP.empty())
+        candidate = &result.GetASs().front();
+    if (!candidate->mGatewayIP.empty() &&
+        (session.GetHostStream().empty() || session.GetMyStream().empty())) {
         session.SetHostStream(candidate->mGatewayIP);
         session.SetMyStream(candidate->mGatewayIP);
         session.SetHostIIS(candidate->mStreamIP);
@@ -163,13 +167,14 @@ void COPRCore::ProbeStream(_stream_info record, size_t number, Probe* probe) {
         int status = 0;
         wxString reply;
         bool success = false;
-        if (probe->pRequest->OprConfImage(record.mStreamIP, record.mStreamType, record.mWatiTime, status, reply) &&
+        if (probe->pRequest->OprConfImage(record.mStreamIP, record.mStreamType, record.mWatiTime,
+                                          status, reply) &&
             !reply.empty()) {
             opr_conf_image_resultBuffer result;
             COPRConfImageResultPaser parser;
             parser.Parse(reply, &result);
-            success = !parser.HasFailed() && result.GetRetCode() == 1 && !result.GetStatus().empty() &&
-                      result.GetStatus()[0] == wxT('1');
+            success = !parser.HasFailed() && result.GetRetCode() == 1 &&
+                      !result.GetStatus().empty() && result.GetStatus()[0] == wxT('1');
         }
         if (success) OnProbeSucceeded(record, number);
         // A probe that the stop flag ended writes nothing.
@@ -192,9 +197,11 @@ void COPRCore::OnProbeSucceeded(const _stream_info& record, size_t number) {
 
 void COPRCore::LogProbeResult(const _stream_info& record, bool success) {
     HxLogWrite(3, __FILE__, __LINE__,
-               "%s连接AS[mGatewayIP=%s, mStreamIP=%s, mStreamType=%s mWatiTime=%d(ms) mLocalWaitTime=%d(ms)]",
-               success ? "成功" : "无法", Utf8(record.mGatewayIP).c_str(), Utf8(record.mStreamIP).c_str(),
-               Utf8(record.mStreamType).c_str(), record.mWatiTime, record.mLocalWaitTime);
+               "%s连接AS[mGatewayIP=%s, mStreamIP=%s, mStreamType=%s mWatiTime=%d(ms) "
+               "mLocalWaitTime=%d(ms)]",
+               success ? "成功" : "无法", Utf8(record.mGatewayIP).c_str(),
+               Utf8(record.mStreamIP).c_str(), Utf8(record.mStreamType).c_str(), record.mWatiTime,
+               record.mLocalWaitTime);
 }
 
 bool COPRCore::AllProbesFinished() const {
@@ -246,7 +253,8 @@ bool COPRCore::GetMainStreamRequest() {
     COPRRequest request;
     int status = 0;
     wxString reply;
-    const bool sent = request.ChooseMainAS(m_chosenStream.mGatewayIP, Session().GetSessionID(), status, reply);
+    const bool sent =
+        request.ChooseMainAS(m_chosenStream.mGatewayIP, Session().GetSessionID(), status, reply);
     if (!sent || reply.empty()) {
         HxLogWrite(3, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
                    ReplyForLog(reply).c_str());
@@ -276,7 +284,8 @@ void COPRCore::SaveMainStreamResult(const choose_main_as_resultBuffer& reply) {
         session.SetMyStream(reply.GetGatewayIP());
     }
     session.SetChooseMainASGateway(reply.GetGateway());
-    HxLogWrite(3, __FILE__, __LINE__, "SaveMainStreamResult:[HostStream=%s MyStream=%s ChooseMainASGateway=%s]",
+    HxLogWrite(3, __FILE__, __LINE__,
+               "SaveMainStreamResult:[HostStream=%s MyStream=%s ChooseMainASGateway=%s]",
                Utf8(session.GetHostStream()).c_str(), Utf8(session.GetMyStream()).c_str(),
                Utf8(session.GetChooseMainASGateway()).c_str());
 }
@@ -299,7 +308,8 @@ wxString COPRCore::GetASStreamIP(const wxString& gateway) {
 bool COPRCore::IsQMSGateway(const wxString& gateway) {
     if (!m_pOprConfResult || m_pOprConfResult->GetASs().empty()) return true;
     for (const _stream_info& stream : m_pOprConfResult->GetASs()) {
-        if (stream.mGatewayIP == gateway) return stream.mStreamType == wxT("qms") || stream.mStreamType == wxT("QMS");
+        if (stream.mGatewayIP == gateway)
+            return stream.mStreamType == wxT("qms") || stream.mStreamType == wxT("QMS");
     }
     if (gateway == Session().GetHostStream()) return false;
     return gateway != m_pOprConfResult->GetMainAS().mGatewayIP;

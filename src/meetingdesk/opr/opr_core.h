@@ -60,7 +60,9 @@ public:
 
     // What the tests and the connection sequence read back.
     const opr_conf_resultBuffer* GetOprConfResult() const { return m_pOprConfResult.get(); }
-    const choose_main_as_resultBuffer* GetChooseMainASResult() const { return m_pChooseMainASResult.get(); }
+    const choose_main_as_resultBuffer* GetChooseMainASResult() const {
+        return m_pChooseMainASResult.get();
+    }
     // Valid once WaitforOPRResult returned true; it never changes afterwards.
     const _stream_info& GetChosenStream() const { return m_chosenStream; }
     std::vector<size_t> GetSuccessList() const;
@@ -88,16 +90,17 @@ private:
     // Start order; grown and cleared by the connection thread under
     // m_resultMutex, each probe thread touches only its own entry.
     std::vector<std::unique_ptr<Probe>> m_probes;
-    std::vector<size_t> m_successList;             // guarded by m_resultMutex
+    std::vector<size_t> m_successList;  // guarded by m_resultMutex
 
     std::mutex m_startMutex;  // guards m_bStarted, the stop wakeups of the probes
     std::condition_variable m_startSignal;
     bool m_bStarted = false;
 
-    std::unique_ptr<opr_conf_resultBuffer> m_pOprConfResult;          // connection thread
+    std::unique_ptr<opr_conf_resultBuffer> m_pOprConfResult;             // connection thread
     std::unique_ptr<choose_main_as_resultBuffer> m_pChooseMainASResult;  // connection thread
 
-    mutable std::mutex m_resultMutex;  // guards m_chosenStream, m_bFound, m_successList, Probe::bFinished
+    mutable std::mutex
+        m_resultMutex;  // guards m_chosenStream, m_bFound, m_successList, Probe::bFinished
     std::condition_variable m_resultSignal;
     _stream_info m_chosenStream;
     bool m_bFound = false;

@@ -43,13 +43,16 @@ std::string ForLog(const std::string& text) {
 }
 
 // A request address for a log line: the query stays, its secrets do not.
-std::string UrlForLog(const std::string& url) { return MaskRequestSecrets(url.substr(0, kMaxLoggedReplyBytes)); }
+std::string UrlForLog(const std::string& url) {
+    return MaskRequestSecrets(url.substr(0, kMaxLoggedReplyBytes));
+}
 
 // The server text may only be a host with an optional port: it goes into the
 // URL as it stands, and stream addresses come from the server's replies.
 bool CheckServer(const wxString& server) {
     if (IsServerAddressValid(Utf8(server))) return true;
-    HxLogWrite(3, __FILE__, __LINE__, "Not a server address, nothing sent: [%s]", ForLog(Utf8(server)).c_str());
+    HxLogWrite(3, __FILE__, __LINE__, "Not a server address, nothing sent: [%s]",
+               ForLog(Utf8(server)).c_str());
     return false;
 }
 
@@ -80,9 +83,9 @@ std::string MaskRequestSecrets(const std::string& url) {
                     out.append(url, i, length + 1);
                     out += "***";
                     i += length + 1;
-                    while (i < url.size() && url[i] != '&' && url[i] != ';' && url[i] != '#' && url[i] != ' ' &&
-                           url[i] != '"' && url[i] != '\'' && url[i] != '<' && url[i] != '>' && url[i] != '\r' &&
-                           url[i] != '\n') {
+                    while (i < url.size() && url[i] != '&' && url[i] != ';' && url[i] != '#' &&
+                           url[i] != ' ' && url[i] != '"' && url[i] != '\'' && url[i] != '<' &&
+                           url[i] != '>' && url[i] != '\r' && url[i] != '\n') {
                         ++i;
                     }
                     masked = true;
@@ -95,8 +98,9 @@ std::string MaskRequestSecrets(const std::string& url) {
     return out;
 }
 
-std::string BuildOprUrl(const char* scheme, const wxString& server, const char* path, const wxString& functionId,
-                        const std::vector<wxString>& keys, const std::vector<wxString>& values) {
+std::string BuildOprUrl(const char* scheme, const wxString& server, const char* path,
+                        const wxString& functionId, const std::vector<wxString>& keys,
+                        const std::vector<wxString>& values) {
     std::string url = scheme;
     url += Utf8(server);
     url += path;
@@ -157,8 +161,8 @@ bool COPRRequest::Send(const std::string& url, int& status, wxString& reply, std
     const bool ok = curl.Request(url, response, code, error);
     status = code;
     if (!ok) {
-        HxLogWrite(3, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code, UrlForLog(url).c_str(),
-                   ForLog(error).c_str());
+        HxLogWrite(3, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code,
+                   UrlForLog(url).c_str(), ForLog(error).c_str());
         return false;
     }
     reply = wxString::FromUTF8(response.data(), response.size());
@@ -176,31 +180,35 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
     // Without SSL, a server known to speak https must answer there, and must
     // not take the requests back to plain http.
     const bool guarded = !ssl && remembered && IsHttpsProtocolType(*remembered);
-    const char* scheme = (ssl || guarded || GetOprProtocolType() == kOprHttpsProtocolType) ? kHttps : kHttp;
+    const char* scheme =
+        (ssl || guarded || GetOprProtocolType() == kOprHttpsProtocolType) ? kHttps : kHttp;
     auto refuse = [&](const char* why) {
         refused = true;
         HxLogWrite(3, __FILE__, __LINE__,
-                   "get_protocol_type: the protocol of %s fell from https to http (%s); refused", host.c_str(), why);
+                   "get_protocol_type: the protocol of %s fell from https to http (%s); refused",
+                   host.c_str(), why);
     };
 
     int result = 0;
     wxString reply;
     std::string body;
-    if (!Send(BuildOprUrl(scheme, server, kOprManagementPath, kProtocolTypeFunction, {}, {}), result, reply,
-              &body)) {
+    if (!Send(BuildOprUrl(scheme, server, kOprManagementPath, kProtocolTypeFunction, {}, {}),
+              result, reply, &body)) {
         if (guarded) refuse("no answer over https");
         return result;
     }
     std::string diagnostic;
     const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(body, diagnostic);
     if (!document) {
-        HxLogWrite(3, __FILE__, __LINE__, "Failed to load xml, response xml is:\r%s", ForLog(body).c_str());
+        HxLogWrite(3, __FILE__, __LINE__, "Failed to load xml, response xml is:\r%s",
+                   ForLog(body).c_str());
         if (guarded) refuse("an unreadable answer over https");
         return 0;
     }
     const wxXmlNode* root = document->GetRoot();
     if (root->GetName() != wxT("VelMsg")) {
-        HxLogWrite(3, __FILE__, __LINE__, "XML root node name error: [%s]", ForLog(Utf8(root->GetName())).c_str());
+        HxLogWrite(3, __FILE__, __LINE__, "XML root node name error: [%s]",
+                   ForLog(Utf8(root->GetName())).c_str());
         if (guarded) refuse("an unreadable answer over https");
         return 0;
     }
@@ -212,7 +220,8 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
     const int type = LeadingDecimal(server_reply::TextOf(retCode));
     if (guarded && type != kOprHttpsProtocolType &&
         (*remembered == kOprHttpsProtocolType || !IsHttpsProtocolType(type))) {
-        refuse(("it answered " + std::to_string(*remembered) + " before and " + std::to_string(type) + " now")
+        refuse(("it answered " + std::to_string(*remembered) + " before and " +
+                std::to_string(type) + " now")
                    .c_str());
         return type;
     }
@@ -240,7 +249,8 @@ int COPRRequest::GetProtocolType(const wxString& server) {
     return AskProtocolType(server, answered, refused);
 }
 
-bool COPRRequest::SendRequest(const wxString& server, const wxString& functionId, const std::vector<wxString>& keys,
+bool COPRRequest::SendRequest(const wxString& server, const wxString& functionId,
+                              const std::vector<wxString>& keys,
                               const std::vector<wxString>& values, int& status, wxString& reply) {
     if (!CheckServer(server)) {
         status = 0;
@@ -251,18 +261,20 @@ bool COPRRequest::SendRequest(const wxString& server, const wxString& functionId
         status = 0;
         return false;
     }
-    return Send(BuildOprUrl(Scheme(asking, server), server, kOprManagementPath, functionId, keys, values), status,
-                reply);
+    return Send(
+        BuildOprUrl(Scheme(asking, server), server, kOprManagementPath, functionId, keys, values),
+        status, reply);
 }
 
 bool COPRRequest::SendMERequest(const wxString& server, const wxString& functionId,
-                                const std::vector<wxString>& keys, const std::vector<wxString>& values, int& status,
-                                wxString& reply) {
+                                const std::vector<wxString>& keys,
+                                const std::vector<wxString>& values, int& status, wxString& reply) {
     if (!CheckServer(server)) {
         status = 0;
         return false;
     }
-    return Send(BuildOprUrl(Scheme(false, server), server, kOprMediaPath, functionId, keys, values), status, reply);
+    return Send(BuildOprUrl(Scheme(false, server), server, kOprMediaPath, functionId, keys, values),
+                status, reply);
 }
 
 bool COPRRequest::OprConf(int& status, wxString& reply) {
@@ -278,34 +290,40 @@ bool COPRRequest::OprConf(int& status, wxString& reply) {
         values.push_back(session.GetClientID());
     }
     const bool ok = SendRequest(session.GetServer(), wxT("opr_conf"), keys, values, status, reply);
-    HxLogWrite(3, __FILE__, __LINE__, "%s连接QMS服务器[sServer=%s userid=%s modulename=%s isp=%s cid=%s]",
-               ok ? "成功" : "无法", Utf8(session.GetServer()).c_str(), Utf8(session.GetHostID()).c_str(),
-               Utf8(session.GetSessionID()).c_str(), Utf8(session.GetISP()).c_str(),
-               Utf8(session.GetClientID()).c_str());
+    HxLogWrite(3, __FILE__, __LINE__,
+               "%s连接QMS服务器[sServer=%s userid=%s modulename=%s isp=%s cid=%s]",
+               ok ? "成功" : "无法", Utf8(session.GetServer()).c_str(),
+               Utf8(session.GetHostID()).c_str(), Utf8(session.GetSessionID()).c_str(),
+               Utf8(session.GetISP()).c_str(), Utf8(session.GetClientID()).c_str());
     return ok;
 }
 
-bool COPRRequest::ChooseMainAS(const wxString& mainAS, const wxString& moduleName, int& status, wxString& reply) {
+bool COPRRequest::ChooseMainAS(const wxString& mainAS, const wxString& moduleName, int& status,
+                               wxString& reply) {
     const CSessionConfig& session = ConfigHolder::Instance()->GetSession();
-    return SendRequest(session.GetServer(), wxT("choose_main_as"), {wxT("modulename"), wxT("mainas")},
-                       {moduleName, mainAS}, status, reply);
+    return SendRequest(session.GetServer(), wxT("choose_main_as"),
+                       {wxT("modulename"), wxT("mainas")}, {moduleName, mainAS}, status, reply);
 }
 
-bool COPRRequest::OprConfImage(const wxString& streamAddress, const wxString& accessType, int waitTime, int& status,
-                               wxString& reply) {
-    if (accessType.IsSameAs(wxT("qms"), false)) return OprConfImageQMS(streamAddress, waitTime, status, reply);
-    if (accessType.IsSameAs(wxT("as"), false)) return OprConfImageAS(streamAddress, waitTime, status, reply);
+bool COPRRequest::OprConfImage(const wxString& streamAddress, const wxString& accessType,
+                               int waitTime, int& status, wxString& reply) {
+    if (accessType.IsSameAs(wxT("qms"), false))
+        return OprConfImageQMS(streamAddress, waitTime, status, reply);
+    if (accessType.IsSameAs(wxT("as"), false))
+        return OprConfImageAS(streamAddress, waitTime, status, reply);
     return false;
 }
 
-bool COPRRequest::OprConfImageQMS(const wxString& streamAddress, int waitTime, int& status, wxString& reply) {
-    return SendRequest(streamAddress, wxT("opr_conf_image"), {wxT("waittime")}, {wxString::Format("%d", waitTime)},
-                       status, reply);
+bool COPRRequest::OprConfImageQMS(const wxString& streamAddress, int waitTime, int& status,
+                                  wxString& reply) {
+    return SendRequest(streamAddress, wxT("opr_conf_image"), {wxT("waittime")},
+                       {wxString::Format("%d", waitTime)}, status, reply);
 }
 
-bool COPRRequest::OprConfImageAS(const wxString& streamAddress, int waitTime, int& status, wxString& reply) {
-    return SendMERequest(streamAddress, wxT("opr_conf_image"), {wxT("waittime")}, {wxString::Format("%d", waitTime)},
-                         status, reply);
+bool COPRRequest::OprConfImageAS(const wxString& streamAddress, int waitTime, int& status,
+                                 wxString& reply) {
+    return SendMERequest(streamAddress, wxT("opr_conf_image"), {wxT("waittime")},
+                         {wxString::Format("%d", waitTime)}, status, reply);
 }
 
 bool COPRRequest::CheckGateway(const wxString& server, int& status, wxString& reply) {

@@ -42,8 +42,9 @@ std::string MaskRequestSecrets(const std::string& url);
 // The URL of one request: scheme, server, family path, "?functionid=" and the
 // function id URL-encoded, then "&key=" and the value (UTF-8, URL-encoded;
 // empty when the value list is shorter) for each key.
-std::string BuildOprUrl(const char* scheme, const wxString& server, const char* path, const wxString& functionId,
-                        const std::vector<wxString>& keys, const std::vector<wxString>& values);
+std::string BuildOprUrl(const char* scheme, const wxString& server, const char* path,
+                        const wxString& functionId, const std::vector<wxString>& keys,
+                        const std::vector<wxString>& values);
 
 // Made on the thread that owns the configuration holder's values (the
 // connection thread): it takes its copy of the proxy settings and the SSL
@@ -59,12 +60,14 @@ public:
     // The general management request (asks the protocol type first when it
     // is unknown and the function is not get_protocol_type itself).
     [[nodiscard]] bool SendRequest(const wxString& server, const wxString& functionId,
-                                   const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                   int& status, wxString& reply);
+                                   const std::vector<wxString>& keys,
+                                   const std::vector<wxString>& values, int& status,
+                                   wxString& reply);
     // The same under the media family, with the protocol type as it stands.
     [[nodiscard]] bool SendMERequest(const wxString& server, const wxString& functionId,
-                                     const std::vector<wxString>& keys, const std::vector<wxString>& values,
-                                     int& status, wxString& reply);
+                                     const std::vector<wxString>& keys,
+                                     const std::vector<wxString>& values, int& status,
+                                     wxString& reply);
 
     // opr_conf to the conference's Server: userid, modulename, then isp and
     // cid when they are not empty.
@@ -74,10 +77,12 @@ public:
     // opr_conf_image to a stream server: the management family for access
     // type "qms", the media family for "as" (any letter case); any other type
     // sends nothing and fails.
-    [[nodiscard]] bool OprConfImage(const wxString& streamAddress, const wxString& accessType, int waitTime,
-                                    int& status, wxString& reply);
-    [[nodiscard]] bool OprConfImageQMS(const wxString& streamAddress, int waitTime, int& status, wxString& reply);
-    [[nodiscard]] bool OprConfImageAS(const wxString& streamAddress, int waitTime, int& status, wxString& reply);
+    [[nodiscard]] bool OprConfImage(const wxString& streamAddress, const wxString& accessType,
+                                    int waitTime, int& status, wxString& reply);
+    [[nodiscard]] bool OprConfImageQMS(const wxString& streamAddress, int waitTime, int& status,
+                                       wxString& reply);
+    [[nodiscard]] bool OprConfImageAS(const wxString& streamAddress, int waitTime, int& status,
+                                      wxString& reply);
     // The server's answer: RetCode's leading number; the HTTP status when the
     // request failed or the reply has no RetCode; 0 for a reply that is not a
     // VelMsg document. Stores nothing.
@@ -97,7 +102,8 @@ private:
     int AskProtocolType(const wxString& server, bool& answered, bool& refused);
     // "https://" or "http://" for a request of this run.
     const char* Scheme(bool asking, const wxString& server) const;
-    [[nodiscard]] bool Send(const std::string& url, int& status, wxString& reply, std::string* body = nullptr);
+    [[nodiscard]] bool Send(const std::string& url, int& status, wxString& reply,
+                            std::string* body = nullptr);
 
     std::function<bool()> m_fnAbort;
     bool m_bSsl = false;

@@ -49,7 +49,9 @@ int OprValueInt(const wxXmlNode* element) {
 
 int LeadingDecimal(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
     size_t start = i;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     size_t digits = i;
@@ -80,23 +82,28 @@ void CVelMsgResultParser::Parse(const wxString& reply, resultBuffer* buffer) {
         std::string diagnostic;
         const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(Utf8(reply), diagnostic);
         if (!document) {
-            m_strError = wxString::Format(wxT("[%s] Failed to load xml, response xml is: %s"), m_szFunctionId,
-                                          ReplyForError(reply));
+            m_strError = wxString::Format(wxT("[%s] Failed to load xml, response xml is: %s"),
+                                          m_szFunctionId, ReplyForError(reply));
             return;
         }
         const wxXmlNode* root = document->GetRoot();
         if (root->GetName() != wxT("VelMsg")) {
-            m_strError = wxString::Format(wxT("[%s] XML root node name is error: [%s]"), m_szFunctionId,
-                                          root->GetName());
+            m_strError = wxString::Format(wxT("[%s] XML root node name is error: [%s]"),
+                                          m_szFunctionId, root->GetName());
             return;
         }
-        for (const wxXmlNode* child = root->GetChildren(); child != nullptr; child = child->GetNext()) {
+        for (const wxXmlNode* child = root->GetChildren(); child != nullptr;
+             child = child->GetNext()) {
             if (Named(child, "RetCode")) {
                 buffer->RetCode = OprValueInt(child);
             } else if (Named(child, "Records")) {
-                for (const wxXmlNode* record = child->GetChildren(); record != nullptr; record = record->GetNext()) {
-                    if (!Named(record, "Record") || server_reply::AttributeOf(record, "Index", "-1") != "0") continue;
-                    for (const wxXmlNode* value = record->GetChildren(); value != nullptr; value = value->GetNext()) {
+                for (const wxXmlNode* record = child->GetChildren(); record != nullptr;
+                     record = record->GetNext()) {
+                    if (!Named(record, "Record") ||
+                        server_reply::AttributeOf(record, "Index", "-1") != "0")
+                        continue;
+                    for (const wxXmlNode* value = record->GetChildren(); value != nullptr;
+                         value = value->GetNext()) {
                         if (value->GetType() == wxXML_ELEMENT_NODE) ReadRecordChild(value, buffer);
                     }
                 }
@@ -112,11 +119,14 @@ bool COPRConfResultPaser::Accepts(const resultBuffer* buffer) const {
     return dynamic_cast<const opr_conf_resultBuffer*>(buffer) != nullptr;
 }
 
-void COPRConfResultPaser::ReadStreamElement(const wxXmlNode* element, opr_conf_resultBuffer* buffer, StreamKind kind) {
-    const char* name = kind == StreamKind::QMS ? "QMS" : (kind == StreamKind::MainAS ? "MainAS" : "AS");
+void COPRConfResultPaser::ReadStreamElement(const wxXmlNode* element, opr_conf_resultBuffer* buffer,
+                                            StreamKind kind) {
+    const char* name =
+        kind == StreamKind::QMS ? "QMS" : (kind == StreamKind::MainAS ? "MainAS" : "AS");
     if (!Named(element, name)) return;
     _stream_info stream;
-    for (const wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext()) {
+    for (const wxXmlNode* child = element->GetChildren(); child != nullptr;
+         child = child->GetNext()) {
         if (Named(child, "IP")) {
             stream.mStreamIP = OprValueText(child);
         } else if (Named(child, "GatewayIP")) {
@@ -130,18 +140,20 @@ void COPRConfResultPaser::ReadStreamElement(const wxXmlNode* element, opr_conf_r
         }
     }
     switch (kind) {
-    case StreamKind::QMS:
-        buffer->QMS = stream;
-        if (buffer->QMSStatus == 1) buffer->AddAS(stream);
-        break;
-    case StreamKind::MainAS:
-        HxLogWrite(3, __FILE__, __LINE__, "setMainStream[mStreamIP=%s mGatewayIP=%s mStreamType=%s]",
-                   Utf8(stream.mStreamIP).c_str(), Utf8(stream.mGatewayIP).c_str(), Utf8(stream.mStreamType).c_str());
-        buffer->MainAS = stream;
-        break;
-    case StreamKind::AS:
-        if (!stream.mStreamIP.empty() && !stream.mGatewayIP.empty()) buffer->AddAS(stream);
-        break;
+        case StreamKind::QMS:
+            buffer->QMS = stream;
+            if (buffer->QMSStatus == 1) buffer->AddAS(stream);
+            break;
+        case StreamKind::MainAS:
+            HxLogWrite(3, __FILE__, __LINE__,
+                       "setMainStream[mStreamIP=%s mGatewayIP=%s mStreamType=%s]",
+                       Utf8(stream.mStreamIP).c_str(), Utf8(stream.mGatewayIP).c_str(),
+                       Utf8(stream.mStreamType).c_str());
+            buffer->MainAS = stream;
+            break;
+        case StreamKind::AS:
+            if (!stream.mStreamIP.empty() && !stream.mGatewayIP.empty()) buffer->AddAS(stream);
+            break;
     }
 }
 
@@ -185,7 +197,8 @@ bool COPRConfImageResultPaser::Accepts(const resultBuffer* buffer) const {
 }
 
 void COPRConfImageResultPaser::ReadRecordChild(const wxXmlNode* child, resultBuffer* buffer) {
-    if (Named(child, "Status")) static_cast<opr_conf_image_resultBuffer*>(buffer)->Status = OprValueText(child);
+    if (Named(child, "Status"))
+        static_cast<opr_conf_image_resultBuffer*>(buffer)->Status = OprValueText(child);
 }
 
 bool CCheckGatewayResult::ParseText(const std::string& body) {
@@ -211,11 +224,13 @@ bool CCheckGatewayResult::ParseDocument(const wxXmlDocument& document) {
     if (desc == nullptr) return false;
 
     const wxXmlNode* records = server_reply::FindChild(root, "Records");
-    const wxXmlNode* record = records == nullptr ? nullptr : server_reply::FindChild(records, "Record");
+    const wxXmlNode* record =
+        records == nullptr ? nullptr : server_reply::FindChild(records, "Record");
     if (record == nullptr) return false;
     if (!record->HasAttribute(wxT("Index"))) return false;
     int indexValue = -1;
-    if (!server_reply::ParseDecimal(server_reply::AttributeOf(record, "Index"), indexValue)) indexValue = -1;
+    if (!server_reply::ParseDecimal(server_reply::AttributeOf(record, "Index"), indexValue))
+        indexValue = -1;
     if (indexValue != 0) return false;
 
     const wxXmlNode* status = server_reply::FindChild(record, "Status");

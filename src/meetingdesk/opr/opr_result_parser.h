@@ -25,9 +25,9 @@ inline constexpr int kDefaultStreamWaitTime = 15000;
 
 // One stream server.
 struct _stream_info {
-    wxString mStreamIP;     // the stream server's address (IP)
-    wxString mGatewayIP;    // the gateway clients reach it through (GatewayIP)
-    wxString mStreamType;   // access type, "qms" or "as" (AccessType)
+    wxString mStreamIP;                      // the stream server's address (IP)
+    wxString mGatewayIP;                     // the gateway clients reach it through (GatewayIP)
+    wxString mStreamType;                    // access type, "qms" or "as" (AccessType)
     int mWatiTime = kDefaultStreamWaitTime;  // ms, sent as waittime (WaitTime)
     int mLocalWaitTime = 0;                  // ms before this server is probed (DelayTime)
 
@@ -115,7 +115,8 @@ public:
     wxString GetErrorText() const override { return m_strError; }
 
 protected:
-    explicit CVelMsgResultParser(const char* functionId) : BaseParser(0), m_szFunctionId(functionId) {}
+    explicit CVelMsgResultParser(const char* functionId)
+        : BaseParser(0), m_szFunctionId(functionId) {}
     // True when `buffer` is of the parser's own class.
     virtual bool Accepts(const resultBuffer* buffer) const = 0;
     // One child of a record whose Index is "0".
@@ -131,7 +132,8 @@ public:
     COPRConfResultPaser() : CVelMsgResultParser("opr_conf") {}
 
     enum class StreamKind { QMS, MainAS, AS };
-    static void ReadStreamElement(const wxXmlNode* element, opr_conf_resultBuffer* buffer, StreamKind kind);
+    static void ReadStreamElement(const wxXmlNode* element, opr_conf_resultBuffer* buffer,
+                                  StreamKind kind);
 
 protected:
     bool Accepts(const resultBuffer* buffer) const override;
