@@ -198,7 +198,7 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
         return result;
     }
     std::string diagnostic;
-    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(body, diagnostic);
+    const std::unique_ptr<wxXmlDocument> document = LoadOprReply(body, diagnostic);
     if (!document) {
         HxLogWrite(3, __FILE__, __LINE__, "Failed to load xml, response xml is:\r%s",
                    ForLog(body).c_str());

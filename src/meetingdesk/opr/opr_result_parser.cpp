@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "account/session/server_request.h"
 #include "util/log_engine.h"
@@ -31,6 +32,12 @@ wxString ReplyForError(const wxString& reply) {
 }
 
 }  // namespace
+
+std::unique_ptr<wxXmlDocument> LoadOprReply(const std::string& text, std::string& diagnostic) {
+    static std::mutex s_loadMutex;
+    std::lock_guard<std::mutex> lock(s_loadMutex);
+    return LoadReplyDocument(text, diagnostic);
+}
 
 wxString OprValueText(const wxXmlNode* element) {
     wxString text = wxString::FromUTF8(server_reply::TextOf(element));
@@ -80,7 +87,7 @@ void CVelMsgResultParser::Parse(const wxString& reply, resultBuffer* buffer) {
     }
     try {
         std::string diagnostic;
-        const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(Utf8(reply), diagnostic);
+        const std::unique_ptr<wxXmlDocument> document = LoadOprReply(Utf8(reply), diagnostic);
         if (!document) {
             m_strError = wxString::Format(wxT("[%s] Failed to load xml, response xml is: %s"),
                                           m_szFunctionId, ReplyForError(reply));
@@ -204,7 +211,7 @@ void COPRConfImageResultPaser::ReadRecordChild(const wxXmlNode* child, resultBuf
 bool CCheckGatewayResult::ParseText(const std::string& body) {
     if (body.empty()) return false;
     std::string diagnostic;
-    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(body, diagnostic);
+    const std::unique_ptr<wxXmlDocument> document = LoadOprReply(body, diagnostic);
     return document && ParseDocument(*document);
 }
 

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,11 @@ public:
     int RetCode = 0;
     int Status = 0;
 };
+
+// LoadReplyDocument for replies read on several threads at once: one at a
+// time. The toolkit's per-thread log switch that it uses builds its shared
+// bookkeeping lazily, without a lock, when two threads first meet there.
+std::unique_ptr<wxXmlDocument> LoadOprReply(const std::string& text, std::string& diagnostic);
 
 // The element's first text or CDATA child without blanks, tabs and line ends
 // at either end.
