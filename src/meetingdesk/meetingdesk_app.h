@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "opr/opr_request.h"
+
 namespace v7::platform {
 class CInstanceLock;
 }
@@ -27,8 +29,9 @@ public:
     int FilterEvent(wxEvent& event) override;
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
-    int GetProtocolType() const { return m_nProtocolType; }
-    void SetProtocolType(int type) { m_nProtocolType = type; }
+    // The server's protocol type, kept for the whole process (any thread).
+    int GetProtocolType() const { return meetingdesk::GetOprProtocolType(); }
+    void SetProtocolType(int type) { meetingdesk::SetOprProtocolType(type); }
 
     bool LoadSessionCfg(const wxString& path);
     bool LoadGeneralCfg(const wxString& path);
@@ -40,7 +43,6 @@ private:
     wxLocale m_locale;
     CMainFrame* m_pMainFrame = nullptr;  // owned by the toolkit
     std::unique_ptr<v7::platform::CInstanceLock> m_pChecker;
-    int m_nProtocolType = -1;
 };
 
 wxDECLARE_APP(MeetingdeskApp);

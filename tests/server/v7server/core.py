@@ -56,6 +56,10 @@ class State:
                 return False
             if "query" in rule and rule["query"] not in query:
                 return False
+            if "params" in rule:
+                parsed = urllib.parse.parse_qs(query, keep_blank_values=True)
+                if any(parsed.get(k) != [v] for k, v in rule["params"].items()):
+                    return False
             if "tls" in rule and bool(rule["tls"]) != tls:
                 return False
             if "request_header" in rule:

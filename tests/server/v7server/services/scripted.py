@@ -4,6 +4,7 @@ A rule is a JSON object:
   path      exact request path (no query) the rule answers (required)
   method    only this method
   query     only when the query string contains this text
+  params    {key: value}: only when the query gives each key exactly this one value
   tls       only for requests over TLS (true) or plain HTTP (false)
   request_header  [name, text]: only when that request header contains text
   no_request_header  name: only when the request lacks that header
