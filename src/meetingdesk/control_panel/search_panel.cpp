@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ansi_code_page.h"
 #include "util/client_utils.h"
@@ -83,39 +84,45 @@ bool GetGbkInitial(unsigned char lead, unsigned char trail, char& out) {
     return true;
 }
 
+bool AnsiBytesToInitials(std::string_view bytes, wxString& out) {
+    wxString initials;
+    bool found = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            initials += static_cast<wxChar>(lead);
+            continue;
+        }
+        found = true;
+        if (i + 1 >= bytes.size()) {
+            // A lead byte without its trail: nothing more to read.
+            initials += wxT('?');
+            break;
+        }
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        const auto code = static_cast<unsigned>(static_cast<uint16_t>(lead * 100 + trail - 16160));
+        char letter = GetLevel1Initial(code);
+        if (letter == '?') {
+            char level2 = 0;
+            char gbk = 0;
+            if (GetPinyinInitial(static_cast<int>(code), &level2))
+                letter = level2;
+            else if (GetGbkInitial(lead, trail, gbk))
+                letter = gbk;
+        }
+        initials += static_cast<wxChar>(letter);
+    }
+    out = initials;
+    return found;
+}
+
 bool ToPinyinInitials(wxString& text) {
     // iconv rather than the C library's locale: setting the process's locale
     // here would race with every other thread that formats or converts text.
     const std::optional<std::string> bytes = v7::platform::EncodeAnsi(text.utf8_string(), kChineseCodePage);
     if (!bytes) return false;
     wxString initials;
-    bool found = false;
-    for (size_t i = 0; i < bytes->size(); ++i) {
-        const auto lead = static_cast<unsigned char>((*bytes)[i]);
-        if (lead < 0x80) {
-            initials += static_cast<wxChar>(lead);
-            continue;
-        }
-        found = true;
-        if (i + 1 >= bytes->size()) {
-            // A lead byte without its trail: nothing more to read.
-            initials += wxT('?');
-            break;
-        }
-        const auto trail = static_cast<unsigned char>((*bytes)[++i]);
-        const auto code = static_cast<unsigned>(static_cast<uint16_t>(lead * 100 + trail - 16160));
-        char letter = GetLevel1Initial(code);
-        if (letter == '?') {
-            char found2 = 0;
-            char gbk = 0;
-            if (GetPinyinInitial(static_cast<int>(code), &found2))
-                letter = found2;
-            else if (GetGbkInitial(lead, trail, gbk))
-                letter = gbk;
-        }
-        initials += static_cast<wxChar>(letter);
-    }
-    if (!found) return false;
+    if (!AnsiBytesToInitials(*bytes, initials)) return false;
     text = initials;
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <wx/panel.h>
 
+#include <string_view>
+
 class wxBoxSizer;
 class wxStaticBitmap;
 class wxTextCtrl;
@@ -19,6 +21,11 @@ wxDECLARE_EVENT(wxEVT_SEARCH_PANEL, wxCommandEvent);
 // unchanged, when there was none or the text has no form in the code page.
 // Safe on any thread: the process's locale is never touched.
 bool ToPinyinInitials(wxString& text);
+
+// The same over bytes already in code page 936: `out` gets the initials; true
+// when a double-byte character was met. A lead byte without a trail byte at
+// the end gives "?" and ends the walk.
+bool AnsiBytesToInitials(std::string_view bytes, wxString& out);
 
 // The initial of a GB2312 first-level character by its row-column code
 // (1601-5589, ordered by pinyin); '?' for any other code.

@@ -48,6 +48,7 @@ bool XmlFindChildText(wxXmlNode* node, const wxString& name, wxString& out) {
 }
 
 wxXmlNode* XmlFindNodeByPath(const wxXmlDocument& document, const wxString& path) {
+    if (path.empty()) return nullptr;
     wxXmlNode* node = document.GetRoot();
     // Empty tokens between two slashes stay: they match no element.
     wxStringTokenizer tokens(path, wxT("/"), wxTOKEN_RET_EMPTY_ALL);
