@@ -211,6 +211,8 @@ void velReportCtrl::SetSingleSelection(bool single) {
 void velReportCtrl::SetShowNumbers(bool show) {
     if (show == m_bShowNumbers) return;
     m_bShowNumbers = show;
+    // The next paint fits the name column to the columns shown.
+    m_nLayoutWidth = -1;
     Refresh();
 }
 
@@ -381,6 +383,9 @@ void velReportCtrl::OnEraseBackground(wxEraseEvent& /*event*/) {}
 
 void velReportCtrl::OnPaint(wxPaintEvent& /*event*/) {
     const wxSize client = GetClientSize();
+    // A vertical scroll bar that comes or goes changes the client width
+    // without a size event of its own.
+    if (client.x != m_nLayoutWidth) LayoutColumns();
     if (!m_PaintBuffer.IsOk() || m_PaintBuffer.GetWidth() < client.x || m_PaintBuffer.GetHeight() < client.y)
         m_PaintBuffer.Create(std::max(client.x, 1), std::max(client.y, 1));
     wxBufferedPaintDC dc(this, m_PaintBuffer);
@@ -465,12 +470,16 @@ void velReportCtrl::OnCustomItemsDraw(wxDC& dc, const wxRect& /*rect*/, int firs
     }
 }
 
-void velReportCtrl::OnSize(wxSizeEvent& event) {
+void velReportCtrl::LayoutColumns() {
     int others = 0;
     for (int col = m_bShowNumbers ? kColNumber : kColRole; col < static_cast<int>(m_Columns.size()); ++col)
         if (col != kColName) others += m_Columns[col].width;
-    if (static_cast<int>(m_Columns.size()) > kColName)
-        m_Columns[kColName].width = std::max(GetClientSize().x - others, 0);
+    m_nLayoutWidth = GetClientSize().x;
+    if (static_cast<int>(m_Columns.size()) > kColName) m_Columns[kColName].width = std::max(m_nLayoutWidth - others, 0);
+}
+
+void velReportCtrl::OnSize(wxSizeEvent& event) {
+    LayoutColumns();
     Refresh();
     event.Skip();
 }

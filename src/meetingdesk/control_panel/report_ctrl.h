@@ -121,6 +121,8 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The name column takes what the other shown columns leave of the client width.
+    void LayoutColumns();
     void OnMouse(wxMouseEvent& event);
     int ItemCount() const;
     void ClearSelection();
@@ -141,6 +143,8 @@ private:
     int m_nRowHeight = kMinRowHeight;
     std::map<int, wxString> m_ToolTips;
     wxBitmap m_PaintBuffer;
+    // The client width the columns were last fitted to.
+    int m_nLayoutWidth = -1;
     // The cell whose tool tip was set last; none at first.
     int m_nTipItem = -2;
     int m_nTipCol = -2;

@@ -75,7 +75,9 @@ const std::vector<IUser*>* wxUserPanel::CurrentList() const { return m_bFiltered
 
 void wxUserPanel::SetUserList(std::vector<IUser*>* list) {
     m_pUsers = list;
-    wxCommandEvent event(wxEVT_SEARCH_PANEL, GetId());
+    // As if the search box had sent it, so that a handler checking the
+    // sender takes it.
+    wxCommandEvent event(wxEVT_SEARCH_PANEL, m_pSearch != nullptr ? m_pSearch->GetId() : GetId());
     event.SetEventObject(m_pSearch);
     event.SetString(m_pSearch != nullptr ? m_pSearch->GetValue() : wxString());
     OnSearch(event);
@@ -93,6 +95,10 @@ void wxUserPanel::OnSearch(wxCommandEvent& event) {
     if (DoSearch(m_SearchResult, text, true, false) >= 0) {
         m_pReport->SetData(&m_SearchResult);
         m_bFiltered = true;
+    } else if (m_pReport->GetData() == &m_SearchResult) {
+        // The result the report shows was just emptied: its rows and
+        // selection must not outlive it.
+        m_pReport->SetData(&m_SearchResult);
     }
 }
 
