@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         PopupTest::SetUp();
         m_frame = MakeParent();
+        // A small font, inherited by the list, keeps rows at their least height of 20.
+        m_frame->SetFont(wxFont(wxFontInfo(6)));
         m_report = new velReportCtrl(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 260));
         for (int id = 0; id < 10; ++id) m_users.Add(100 + id, wxString::Format(wxT("User %d"), id));
         m_report->SetData(&m_users.list);
@@ -257,10 +259,9 @@ protected:
 };
 
 TEST_F(ReportPainting, OnlyTheRowsOfTheBoxAreDrawnInAlternatingGreys) {
-    const int h = m_report->GetRowHeight();
-    ASSERT_GE(h, velReportCtrl::kMinRowHeight);
-    // With rows of 20 pixels: the box from y 30 to 69.
-    Paint(h + h / 2, 2 * h);
+    ASSERT_EQ(m_report->GetRowHeight(), 20);
+    // The box from y 30 to 69 touches rows 1 to 3.
+    Paint(30, 40);
     EXPECT_EQ(RowColour(0), *wxWHITE);
     EXPECT_EQ(RowColour(1), wxColour(150, 150, 150));
     EXPECT_EQ(RowColour(2), wxColour(208, 208, 208));
