@@ -43,3 +43,74 @@ convert -size 32x32 xc:none -fill '#e8d4a8' -stroke '#8a6d3b' -strokewidth 1 -dr
   -fill '#3050d0' -draw 'circle 23,12 23,9' -fill '#f0c020' -draw 'circle 22,20 22,17' \
   -fill none -stroke '#8a6d3b' -draw 'circle 12,21 12,18' \
   -depth 8 -define png:color-type=6 icon/palette.png
+
+# The participant list's state icons: one strip of 18 squares of 16x16 in the
+# list's icon order (host, co-host, participant, audio on, video on, request to
+# speak, speaker, speaking disabled, speaking enabled, presenter, unused, video
+# disabled, audio disabled, video stopped, audio muted, telephone, boss, blank).
+person() {  # file, colour
+  convert -size 16x16 xc:none -fill "$2" -draw 'circle 8,5 8,2' -draw 'roundrectangle 3,9 12,15 3,3' "$1"
+}
+mic() {  # file, colour, struck
+  convert -size 16x16 xc:none -fill "$2" -draw 'roundrectangle 6,1 10,10 2,2' \
+    -fill none -stroke "$2" -strokewidth 1 -draw 'arc 4,4 12,12 0,180 line 8,12 8,15' "$1"
+  if [ "$3" = 1 ]; then convert "$1" -stroke '#d02020' -strokewidth 2 -draw 'line 2,14 14,2' "$1"; fi
+}
+camera() {  # file, colour, struck
+  convert -size 16x16 xc:none -fill "$2" -draw 'roundrectangle 1,4 10,12 1,1 polygon 10,8 15,4 15,12' "$1"
+  if [ "$3" = 1 ]; then convert "$1" -stroke '#d02020' -strokewidth 2 -draw 'line 2,14 14,2' "$1"; fi
+}
+person "$tmp/p00.png" '#c03030'
+person "$tmp/p01.png" '#e08020'
+person "$tmp/p02.png" '#3060c0'
+mic "$tmp/p03.png" '#208020' 0
+camera "$tmp/p04.png" '#208020' 0
+convert -size 16x16 xc:none -fill '#e0a020' -draw 'roundrectangle 5,1 11,10 2,2 rectangle 3,9 12,15' "$tmp/p05.png"
+convert -size 16x16 xc:none -fill '#2070d0' -draw 'polygon 2,6 6,6 11,2 11,14 6,10 2,10' "$tmp/p06.png"
+mic "$tmp/p07.png" '#808080' 1
+mic "$tmp/p08.png" '#2070d0' 0
+convert -size 16x16 xc:none -fill '#8040b0' -draw 'rectangle 1,2 14,10' -fill white -draw 'rectangle 3,4 12,8' \
+  -fill '#8040b0' -draw 'line 8,10 8,14 line 4,15 12,15' "$tmp/p09.png"
+convert -size 16x16 xc:none "$tmp/p10.png"
+camera "$tmp/p11.png" '#808080' 1
+mic "$tmp/p12.png" '#808080' 1
+camera "$tmp/p13.png" '#a0a0a0' 0
+mic "$tmp/p14.png" '#a0a0a0' 0
+convert -size 16x16 xc:none -fill '#404040' -draw 'roundrectangle 1,3 15,7 2,2 rectangle 5,7 11,14' "$tmp/p15.png"
+convert -size 16x16 xc:none -fill '#d0a000' -draw 'polygon 1,13 1,4 5,8 8,2 11,8 15,4 15,13' "$tmp/p16.png"
+convert -size 16x16 xc:none "$tmp/p17.png"
+convert "$tmp"/p[01][0-9].png +append +repage -depth 8 -define png:color-type=6 icon/plist.png
+
+# The search box's magnifier and the counters' pictures beside it.
+convert -size 16x16 xc:none -fill none -stroke '#505050' -strokewidth 2 -draw 'circle 6,6 6,2' \
+  -draw 'line 9,9 14,14' -depth 8 -define png:color-type=6 icon/searchcb.png
+convert -size 16x16 xc:none -fill '#3060c0' -draw 'circle 5,5 5,2 circle 11,5 11,2' \
+  -draw 'roundrectangle 1,8 9,15 2,2 roundrectangle 7,8 15,15 2,2' -depth 8 -define png:color-type=6 icon/allcount.png
+convert -size 16x16 xc:none -fill '#e0a020' -draw 'roundrectangle 5,1 11,10 2,2 rectangle 3,9 12,15' \
+  -depth 8 -define png:color-type=6 icon/handcount.png
+
+# The participant toolbar: ten 24x24 images per strip, the normal images of
+# request to speak, request to present, (unused), call attention and change of
+# mode, then their disabled images; upx_tb2 is the checked look.
+mkdir -p toolbar
+tool() {  # file, background, glyph colour, glyph
+  convert -size 24x24 xc:"$2" -fill "$3" -stroke none -draw "$4" "$1"
+}
+glyphs=('roundrectangle 9,3 15,14 3,3 rectangle 7,13 16,21'
+        'rectangle 3,4 20,15 line 12,15 12,20 line 7,21 17,21'
+        'circle 12,12 12,5'
+        'polygon 12,2 21,20 3,20'
+        'rectangle 3,3 10,10 rectangle 13,3 20,10 rectangle 3,13 10,20 rectangle 13,13 20,20')
+for strip in 1 2; do
+  if [ "$strip" = 1 ]; then back='#f0f0f0'; normal='#3060c0'; else back='#ffd070'; normal='#c04000'; fi
+  files=()
+  for n in 0 1 2 3 4; do
+    tool "$tmp/t${strip}_$n.png" "$back" "$normal" "${glyphs[$n]}"
+    files+=("$tmp/t${strip}_$n.png")
+  done
+  for n in 0 1 2 3 4; do
+    tool "$tmp/t${strip}_d$n.png" "$back" '#b0b0b0' "${glyphs[$n]}"
+    files+=("$tmp/t${strip}_d$n.png")
+  done
+  convert "${files[@]}" +append +repage -depth 8 -define png:color-type=6 "toolbar/upx_tb$strip.png"
+done
