@@ -180,6 +180,10 @@ void RecordRepairer::Stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+void RecordRepairer::Join() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
 bool RecordRepairer::Stopping() {
     std::lock_guard<std::mutex> lock(m_stopMutex);
     return m_bStop;

@@ -79,6 +79,8 @@ public:
     // Asks the worker to end at its next step, wakes it and joins it. What
     // it did not reach is not reported; the status ends finished.
     void Stop();
+    // Waits until the worker has ended by itself.
+    void Join();
     bool IsRunning() const { return m_thread.joinable(); }
 
     // The worker's body over the given folders.
