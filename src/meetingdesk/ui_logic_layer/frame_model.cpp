@@ -37,6 +37,10 @@ namespace {
 
 constexpr char kSource[] = "./ui_logic_layer/frame_model";
 
+// A blocking box answers itself with OK after this long, so that a run that
+// nobody watches goes on.
+constexpr int kBoxAnswersItselfSeconds = 30;
+
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 IConferenceController* Controller() { return Mediator()->GetController(); }
 IConferenceCommand* Command() { return Mediator()->GetCommand(); }
@@ -534,7 +538,7 @@ bool FrameModel::Record(int action) {
     meetingdesk::RecordCfg& cfg = meetingdesk::ConfigHolder::Instance()->GetRecord();
     if (cfg.IsOpen()) cfg.Close();
     if (!cfg.Open(meetingdesk::GetConfRecordIniPath()) || !cfg.Read() || !cfg.IsValid()) {
-        ShowFlyMessageBoxModal(true, 0, ID_FLY_OK, nullptr, _("Failed to load Conference record configuration file"),
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, nullptr, _("Failed to load Conference record configuration file"),
                                "Dravenholtium 7", wxOK | wxICON_ERROR);
         return false;
     }
@@ -1091,7 +1095,7 @@ void FrameModel::OnRecordRepairDone(int code) {
     if (!failed.empty()) {
         wxString text = _("The following conference recording cannot be recovered:") + "\r\n";
         for (const wxString& folder : failed) text += folder + "\r\n";
-        ShowFlyMessageBoxModal(true, 0, ID_FLY_OK, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text,
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text,
                                _("Repair conference record error"), wxOK | wxCENTRE);
     } else if (code == 2) {
         if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(false, true);
@@ -1106,7 +1110,8 @@ bool FrameModel::GetRecordingPath(wxString& folder, wxString& name) const {
 }
 bool FrameModel::QueryRecorderState() {
     IConferenceRecorder* recorder = Recorder();
-    return recorder == nullptr || recorder->QueryState() != 0;
+    // The recorder answers 1 while it records and 2 while it is paused.
+    return recorder == nullptr || recorder->QueryState() == 2;
 }
 
 void FrameModel::StartRecordRepair() {

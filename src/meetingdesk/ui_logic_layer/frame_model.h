@@ -164,6 +164,7 @@ public:
     bool IsRecording() const { return m_bRecording; }
     bool IsRepairPending() const;
     bool GetRecordingPath(wxString& folder, wxString& name) const;
+    // True while the recording is paused (and without a recorder).
     bool QueryRecorderState();
     const std::shared_ptr<RecordRepairStatus>& GetRepairStatus() const { return m_pRepairStatus; }
     // Stops a running repair of interrupted recordings and joins its thread;
