@@ -364,6 +364,22 @@ TEST_F(FrameMediaTest, SecondVideoOpensWithItsRecord) {
     EXPECT_GT(record.width, 0);
 }
 
+// The custom session's full-HD slide rate is for a camera as second video; a
+// media file played as second video keeps 1024 kbps.
+TEST_F(FrameMediaTest, APlayedFileKeepsTheSlideRateOfTheCustomSessionDown) {
+    SimulatedEngine& engine = Start();
+    meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    session.SetCustomSession("ZEL");
+    session.SetVideoQuality(4);
+    EXPECT_TRUE(ConfCommandDistributor().SetScreenShareVideoSize(10303));
+    ASSERT_TRUE(m_pModel->OpenSecondVideo("/media/clip.mp4"));
+    EXPECT_TRUE(ConfCommandDistributor().SetScreenShareVideoSize(10303));
+    const Values sizes = engine.Journal().ValuesOf("SetScreenShareVideoSize");
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0][1], 2048);
+    EXPECT_EQ(sizes[1][1], 1024);
+}
+
 // ---- Capture size and the layout's video parameters -------------------------------
 
 TEST_F(FrameMediaTest, ChangeCaptureSizeJournalsAndAdjustsTheLayout) {

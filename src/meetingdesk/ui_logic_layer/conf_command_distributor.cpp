@@ -623,6 +623,11 @@ bool ConfCommandDistributor::ChangeConfMode(ICmdArgs* args) {
 
 bool ConfCommandDistributor::ZelSession() const { return Session().IsZELSession(); }
 
+bool ConfCommandDistributor::SecondVideoSourceEmpty() const {
+    const auto* frame = dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
+    return frame == nullptr || frame->IsSecondVideoPathEmpty();
+}
+
 bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, int32_t* size, int* kbps, int* fps,
                                                        bool secondVideoSourceEmpty) {
     struct Cell {
@@ -659,7 +664,7 @@ bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, i
 void ConfCommandDistributor::GetCurrentSlideLayoutVideoParams(int32_t* size, int* kbps, int* fps) {
     int view = ConfStateHolder::Instance()->GetViewId();
     if (view < 10301 || !IsSlideLayout(view)) view = 10301;
-    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps);
+    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps, SecondVideoSourceEmpty());
 }
 
 bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
@@ -667,7 +672,7 @@ bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
     int32_t size = 0;
     int kbps = 0;
     int fps = 0;
-    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps);
+    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps, SecondVideoSourceEmpty());
     IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
     if (command == nullptr) return false;
     const uint32_t packed = static_cast<uint32_t>(size);
