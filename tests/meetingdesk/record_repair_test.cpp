@@ -386,7 +386,8 @@ TEST_F(FrameModelRepairTest, DestroyingTheModelJoinsTheRepair) {
 TEST_F(FrameModelRepairTest, StoppingTheControllerJoinsTheRepairFirst) {
     StartRepairing();
     ConfUIModelMediator::Instance()->StopController();
-    EXPECT_EQ(m_pModel->GetRecordRepairer(), nullptr);
+    ASSERT_NE(m_pModel->GetRecordRepairer(), nullptr);
+    EXPECT_FALSE(m_pModel->GetRecordRepairer()->IsRunning());
     EXPECT_TRUE(m_pModel->GetRepairStatus()->IsFinished());
 }
 

@@ -7,7 +7,7 @@
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/record_repairer.h"
 #include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/message_visitor_imp.h"
 #include "ui_logic_layer/user_collection.h"
@@ -124,7 +124,7 @@ int ConfUIModelMediator::ColorSpaceCode(const wxString& name) {
 void ConfUIModelMediator::ReleaseController() {
     // The recording repair drives the recorder and reports through the
     // receiver: it ends before either goes.
-    if (auto* frame = dynamic_cast<FrameModel*>(GetModel(kFrameModelId))) frame->StopRecordRepair();
+    RecordRepairer::StopAll();
     if (m_pController == nullptr) return;
     // The collection must not keep a controller that is gone.
     UserCollection::ForgetController(m_pController);
@@ -196,7 +196,7 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
 }
 
 void ConfUIModelMediator::StopController() {
-    if (auto* frame = dynamic_cast<FrameModel*>(GetModel(kFrameModelId))) frame->StopRecordRepair();
+    RecordRepairer::StopAll();
     UserCollection::Instance()->SetController(nullptr);
     if (m_pMedia != nullptr && m_nProbeHandle != 0) {
         m_pMedia->ReleaseHardwareEncoder(m_nProbeHandle);

@@ -167,8 +167,9 @@ public:
     // True while the recording is paused (and without a recorder).
     bool QueryRecorderState();
     const std::shared_ptr<RecordRepairStatus>& GetRepairStatus() const { return m_pRepairStatus; }
-    // Stops a running repair of interrupted recordings and joins its thread;
-    // the mediator calls it before it releases the recorder and the receiver.
+    // Stops a running repair of interrupted recordings, joins its thread and
+    // drops the repairer (the mediator stops every running repairer itself
+    // before it releases the recorder and the receiver).
     void StopRecordRepair();
     RecordRepairer* GetRecordRepairer() const { return m_pRepairer.get(); }
     // Where the repair looks for left-over recordings: the profile's conf_temp

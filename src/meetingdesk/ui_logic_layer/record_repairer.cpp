@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "conference_engine/conference_controller.h"
@@ -35,6 +36,17 @@ bool IsRealFile(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     return !error && fs::is_regular_file(status);
+}
+
+// The repairers whose worker may run, so that the engine's owner can end them.
+std::mutex& RunningMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<RecordRepairer*>& Running() {
+    static std::set<RecordRepairer*> running;
+    return running;
 }
 
 }  // namespace
@@ -133,7 +145,24 @@ RecordRepairer::RecordRepairer(std::shared_ptr<RecordRepairStatus> status, INoti
                                IConferenceRecorder* recorder)
     : m_pReportTarget(reportTarget), m_pRecorder(recorder), m_pStatus(std::move(status)) {}
 
-RecordRepairer::~RecordRepairer() { Stop(); }
+RecordRepairer::~RecordRepairer() {
+    {
+        std::lock_guard<std::mutex> lock(RunningMutex());
+        Running().erase(this);
+    }
+    Stop();
+}
+
+void RecordRepairer::StopAll() {
+    // GUI thread only, like every Start and destruction: the set cannot lose
+    // a member while it is walked here.
+    std::vector<RecordRepairer*> running;
+    {
+        std::lock_guard<std::mutex> lock(RunningMutex());
+        running.assign(Running().begin(), Running().end());
+    }
+    for (RecordRepairer* repairer : running) repairer->Stop();
+}
 
 bool RecordRepairer::CollectFolders(const wxString& root) {
     const fs::path path(root.utf8_string());
@@ -167,6 +196,10 @@ void RecordRepairer::Start() {
         m_pStatus->ClearResult();
         m_pStatus->ClearFinished();
         m_pStatus->SetPending();
+    }
+    {
+        std::lock_guard<std::mutex> lock(RunningMutex());
+        Running().insert(this);
     }
     m_thread = std::thread(&RecordRepairer::Run, this, m_threadFolders);
 }

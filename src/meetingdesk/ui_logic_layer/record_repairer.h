@@ -83,6 +83,10 @@ public:
     void Join();
     bool IsRunning() const { return m_thread.joinable(); }
 
+    // Stops and joins every repairer whose worker runs; the mediator calls it
+    // before it releases the recorder and the receiver they use.
+    static void StopAll();
+
     // The worker's body over the given folders.
     void Run(std::vector<std::string> folders);
 
