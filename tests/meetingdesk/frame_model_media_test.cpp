@@ -282,6 +282,20 @@ TEST_F(FrameMediaTest, AFailedRegionShareShowsItsBoxAndClosesTheView) {
     EXPECT_EQ(engine.Journal().Count("StartScreenCapture"), 0u);
 }
 
+TEST_F(FrameMediaTest, TheShareOwnerModeMovesTheControlOfAParticipantsOwnShare) {
+    SimulatedEngine& engine = Start(false, 1, false);
+    ConfStateHolder::Instance()->SetAppShareOn(true);
+    ConfStateHolder::Instance()->SetAppShareUserId(1);
+    m_pModel->ApplyShareOwnerMode(2);
+    m_pModel->ApplyShareOwnerMode(1);  // the view is the slide layout
+    ConfStateHolder::Instance()->SetViewId(10307);
+    m_pModel->ApplyShareOwnerMode(1);
+    EXPECT_EQ(engine.Journal().Count("StartControllerShare"), 1u);
+    EXPECT_EQ(engine.Journal().Count("StopControllerShare"), 1u);
+    EXPECT_EQ(std::count(m_view.m_calls.begin(), m_view.m_calls.end(), "Pipe 65 1 0"), 2);
+    EXPECT_TRUE(m_view.Has("Pipe 65 2 0"));
+}
+
 TEST_F(FrameMediaTest, FitCaptureSizeKeepsSmallAreasAndScalesLargeOnes) {
     Start();
     struct Case {
@@ -696,16 +710,15 @@ TEST_F(FrameMediaTest, ARunningRecordingIsPausedAroundTheSwitch) {
     engine.SetDevices(kDeviceAudio, false,
                       {AudioInitializer::MakeRecord("mic-a", "Mic A"), AudioInitializer::MakeRecord("mic-b", "Mic B")});
     General().SetAudioCaptureDevice("mic-a", "Mic A");
+    ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
     m_sink.m_menus.clear();
     AudioCaptureSwitcher switcher;
     switcher.SetTarget(&m_presentation);
     switcher.Switch();
     EXPECT_EQ(U8(General().GetAudioCaptureDeviceId()), "mic-b");
-    if (ConfStateHolder::Instance()->IsAudioDeviceStarted()) {
-        EXPECT_EQ(m_sink.m_menus, (std::vector<int>{10133, 10133})) << "paused, then resumed";
-    } else {
-        EXPECT_EQ(m_sink.m_menus, std::vector<int>{10133}) << "no audio device: stays paused";
-    }
+    ASSERT_TRUE(ConfStateHolder::Instance()->IsAudioDeviceStarted());
+    EXPECT_EQ(m_sink.m_menus, (std::vector<int>{10133, 10133})) << "paused, then resumed";
+    EXPECT_TRUE(switcher.IsSwitched() == false) << "the microphone ran before the switch";
     m_pModel->Record(2);
 }
 
