@@ -34,6 +34,15 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from) {
     return size;
 }
 
+// True when the unit holds a slice (NAL types 1 to 5) behind a start code.
+bool HasSlice(const uint8_t* data, size_t size) {
+    for (size_t at = NextStartCode(data, size, 0); at + 3 < size; at = NextStartCode(data, size, at + 3)) {
+        const int type = data[at + 3] & 0x1F;
+        if (type >= 1 && type <= 5) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CH264Decoder::CH264Decoder() = default;
@@ -202,6 +211,21 @@ int CH264Decoder::DecodeSoftware(const uint8_t* data, int length, uint8_t* outpu
             break;
         }
         parsed += size_t(used);
+        if (unitSize > 0 && flush && !HasSlice(unit, size_t(unitSize))) {
+            // Parameter sets (or other units) without a picture: the decoder
+            // takes them with the next call's slices.
+            const size_t kept = m_nHeld - unitStart;
+            std::memmove(m_held.data(), held + unitStart, kept);
+            const int64_t sent = int64_t(unitStart);
+            m_nHeld = kept;
+            if (picture) {
+                const int64_t reported = std::min<int64_t>(m_nUnreported + sent, INT_MAX);
+                m_nUnreported = 0;
+                return int(reported);
+            }
+            m_nUnreported = std::min<int64_t>(m_nUnreported + sent, INT_MAX);
+            return 0;
+        }
         if (unitSize > 0) {
             const size_t unitEnd = flush ? m_nHeld : parsed;
             av_packet_unref(m_packet.get());

@@ -2,6 +2,7 @@
 
 #include <xvid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -41,13 +42,24 @@ void CXVIDDecoder::Close() {
     CloseConvertor();
     m_input.clear();
     m_input.shrink_to_fit();
+    m_refused.clear();
+    m_refused.shrink_to_fit();
+    m_bRefused = false;
     m_bOpen = false;
 }
 
 int CXVIDDecoder::DecodeOnce(const uint8_t* data, int length, uint8_t* output, bool& newLayer, bool& picture) {
     const bool direct = m_nOutputFormat == kPictureI420 || m_nOutputFormat == kPictureYV12;
     uint8_t* target = output;
-    if (!direct) {
+    int stride = m_nWidth;
+    if (m_bRefused) {
+        // The library decodes at the refused layer's size: into a picture of
+        // that size of our own, never into the caller's.
+        const size_t bytes = (size_t(m_nRefusedWidth) + 16) * (size_t(m_nRefusedHeight) + 16) * 2;
+        if (m_refused.size() != bytes) m_refused.assign(bytes, 0);
+        target = m_refused.data();
+        stride = m_nRefusedWidth + 1;
+    } else if (!direct) {
         const size_t bytes = size_t(m_nWidth) * m_nHeight * 3 / 2;
         if (m_conversion.size() != bytes) m_conversion.assign(bytes, 0);
         target = m_conversion.data();
@@ -59,7 +71,7 @@ int CXVIDDecoder::DecodeOnce(const uint8_t* data, int length, uint8_t* output, b
     frame.length = length;
     frame.output.csp = m_nOutputFormat == kPictureYV12 ? XVID_CSP_YV12 : XVID_CSP_I420;
     frame.output.plane[0] = target;
-    frame.output.stride[0] = m_nWidth;
+    frame.output.stride[0] = stride;
     xvid_dec_stats_t stats{};
     stats.version = XVID_VERSION;
     const int result = xvid_decore(m_handle, XVID_DEC_DECODE, &frame, &stats);
@@ -68,13 +80,21 @@ int CXVIDDecoder::DecodeOnce(const uint8_t* data, int length, uint8_t* output, b
     if (newLayer) {
         const int width = stats.data.vol.width;
         const int height = stats.data.vol.height;
-        if (width > m_nOpenWidth || height > m_nOpenHeight || !UsableSize(width, height)) return -1;
+        if (width > m_nOpenWidth || height > m_nOpenHeight || !UsableSize(width, height)) {
+            m_bRefused = true;
+            m_nRefusedWidth = std::clamp(width, 1, kMaxPictureSide);
+            m_nRefusedHeight = std::clamp(height, 1, kMaxPictureSide);
+            return -1;
+        }
+        m_bRefused = false;
+        m_refused.clear();
         if (width != m_nWidth || height != m_nHeight) {
             CloseConvertor();
             m_nWidth = width;
             m_nHeight = height;
         }
     }
+    if (m_bRefused) return -1;
     if (picture && !direct) {
         const uint8_t* y = m_conversion.data();
         const size_t luma = size_t(m_nWidth) * m_nHeight;

@@ -24,5 +24,11 @@ private:
     void* m_handle = nullptr;
     int m_nOpenWidth = 0;
     int m_nOpenHeight = 0;
-    std::vector<uint8_t> m_input;  // the call's bytes with zeroed padding the library may read
+    std::vector<uint8_t> m_input;
+    // A layer too large for the caller's buffer: decoded into m_refused until
+    // a layer that fits comes.
+    bool m_bRefused = false;
+    int m_nRefusedWidth = 0;
+    int m_nRefusedHeight = 0;
+    std::vector<uint8_t> m_refused;  // the call's bytes with zeroed padding the library may read
 };
