@@ -4,6 +4,7 @@
 // from broken units; MJPEG pictures of another size; XviD layers larger than
 // the opened size.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "media/picture/picture_format.h"
+#include "media/video_codec/nvidia_decode.h"
 #include "media/video_codec/video_decoder_h264.h"
 #include "media_tools.h"
 #include "picture_signal.h"
@@ -296,4 +298,33 @@ TEST(XvidDecoder, ALayerLargerThanTheOpenedSizeIsRefused) {
         EXPECT_LE(decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()), int(packets[i].size()));
     }
     EXPECT_TRUE(output.GuardIntact());
+}
+
+// Without the driver's libraries (this program's library path has none) the
+// hardware switch falls back to FFmpeg and x264, and later decoders do not try.
+TEST(NvidiaWithoutDriver, SoftwareCodersAndDecodingNoLongerAllowed) {
+    void* present = dlopen("libcuda.so.1", RTLD_NOW);
+    if (present) {
+        dlclose(present);
+        GTEST_SKIP() << "this machine has a CUDA driver";
+    }
+    NvidiaDecodeAllowed = true;
+    const StreamCase& stream = StreamCases()[0];
+    const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    decoder->SetHardware(true, 320, 240);
+    ASSERT_TRUE(decoder->Open(stream.width, stream.height, kPictureI420));
+    EXPECT_FALSE(static_cast<CH264Decoder&>(*decoder).IsHardwareActive());
+    EXPECT_FALSE(NvidiaDecodeAllowed.load());
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+    EXPECT_EQ(DecodeAll(*decoder, packets, bytes).size(), size_t(kFrames));
+
+    EncoderPtr encoder(CreateVideoEncoder(2));
+    encoder->SetHardware(true, 320, 240);
+    ASSERT_TRUE(encoder->Open(640, 480, 500, kPictureI420, 15, 4, 2, true, 0, 0));
+    EXPECT_FALSE(encoder->IsHardwareActive());
+    const Bytes picture = RawTestVideo(640, 480, 15, 1);
+    Bytes output(picture.size());
+    int type = -1;
+    EXPECT_GT(encoder->Encode(picture.data(), int(picture.size()), output.data(), int(output.size()), type), 0);
 }

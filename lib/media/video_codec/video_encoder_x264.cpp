@@ -110,7 +110,10 @@ bool CX264Encoder::OpenLibrary() {
 bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
                         int keyIntervalSeconds, int, bool deblocking, int, int) {
     try {
+        // Close clears the hardware switch: this open still goes by it.
+        const bool hardware = m_bHardware;
         Close();
+        m_bHardware = hardware;
         if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 ||
             height % 2 || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 ||
             inputFormat > kPictureMJPG || frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 ||
