@@ -401,3 +401,16 @@ TEST_F(NvidiaTest, AFrameTheCardNeverFinishesComesFromX264) {
     }
     EXPECT_EQ(Driver().Count("NVEncodeFrame"), 1);
 }
+
+// The driver's libraries are opened by soname only: a name with a folder in it,
+// even one that exists, is refused.
+TEST(NvidiaDriverLibrary, OnlySonamesAreOpened) {
+    v7::platform::DriverLibrary library;
+    EXPECT_FALSE(library.Open("./libcuda.so.1"));
+    EXPECT_FALSE(library.Open("tests/fake_nvidia/libcuda.so.1"));
+    EXPECT_FALSE(library.Open("/lib/x86_64-linux-gnu/libc.so.6"));
+    EXPECT_FALSE(library.Open(""));
+    EXPECT_TRUE(library.Open("libcuda.so.1"));
+    EXPECT_NE(library.Find("cuInit"), nullptr);
+    EXPECT_EQ(library.Find("cuNoSuchFunction"), nullptr);
+}

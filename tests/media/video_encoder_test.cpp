@@ -259,6 +259,11 @@ TEST(VideoRoundTrip, EncodedAndDecodedAt640x480) {
         EXPECT_GE(sum / std::max(pictures, 1), row.minPsnr) << row.codec;
         std::printf("codec %d: %.1f dB over %d pictures\n", row.codec, sum / std::max(pictures, 1), pictures);
         if (row.codec == 3) {
+            // The library takes no capacity: a frame that does not fit is refused.
+            GuardedOutput small(10);
+            int type = -1;
+            EXPECT_EQ(encoder->Encode(originals[0].data(), int(picture), small.data(), small.capacity(), type), -3);
+            EXPECT_TRUE(small.GuardIntact());
             EXPECT_FALSE(encoder->Reset(500, 25, 2));
             int length = 0;
             EXPECT_TRUE(encoder->GetHeaders(coded.data(), length, coded.data(), length));
