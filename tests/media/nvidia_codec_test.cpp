@@ -177,7 +177,9 @@ TEST_F(NvidiaTest, CardAndDriverChecks) {
         ASSERT_NE(decoder, nullptr) << "the software decoder opens in any case";
         EXPECT_EQ(OnCard(decoder), row.hardware);
         EXPECT_EQ(NvidiaDecodeAllowed.load(), row.stillAllowed);
-        if (row.width < row.minWidth && row.height < row.minHeight) EXPECT_EQ(Driver().Count("cuInit"), 0);
+        if (row.width < row.minWidth && row.height < row.minHeight) {
+            EXPECT_EQ(Driver().Count("cuInit"), 0);
+        }
         // A second decoder: tried again only while allowed.
         decoder.reset();
         DecoderPtr again = HardwareDecoder(row.width, row.height, row.minWidth, row.minHeight);
@@ -413,4 +415,59 @@ TEST(NvidiaDriverLibrary, OnlySonamesAreOpened) {
     EXPECT_TRUE(library.Open("libcuda.so.1"));
     EXPECT_NE(library.Find("cuInit"), nullptr);
     EXPECT_EQ(library.Find("cuNoSuchFunction"), nullptr);
+}
+
+// What the card is told it gets: YV12 for YV12 input, IYUV for the rest (a JPEG
+// is converted to I420 for it).
+TEST_F(NvidiaTest, EncoderSurfaceFormatFollowsTheInput) {
+    const Bytes& rgb = TestPictureRgb(640, 480);
+    const std::vector<Bytes> converted = FfmpegConvert(rgb, {0, "rgb24", 640, 480}, {{kPictureI420, "", 640, 480}});
+    const std::string jpegPath = TempPath("hardware-input.jpg");
+    ASSERT_TRUE(WriteBytes(jpegPath + ".rgb", rgb));
+    ASSERT_TRUE(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                         "-s", "640x480", "-i", jpegPath + ".rgb", "-pix_fmt", "yuvj420p", "-frames:v", "1", jpegPath}));
+    const Bytes jpeg = ReadBytes(jpegPath);
+    struct Row {
+        int format;
+        const Bytes* input;
+        int surface;
+    };
+    for (const Row& row : {Row{kPictureI420, &converted[0], 4}, Row{kPictureYV12, &converted[0], 2},
+                           Row{kPictureMJPG, &jpeg, 4}}) {
+        SCOPED_TRACE(row.format);
+        Driver().Reset(OneCard());
+        EncoderPtr encoder(CreateVideoEncoder(2));
+        encoder->SetHardware(true, 320, 240);
+        ASSERT_TRUE(encoder->Open(640, 480, 500, row.format, 15, 4, 2, true, 0, 0));
+        ASSERT_TRUE(encoder->IsHardwareActive());
+        Bytes output(8000);
+        int type = -1;
+        EXPECT_EQ(encoder->Encode(row.input->data(), int(row.input->size()), output.data(), int(output.size()), type),
+                  5000);
+        EXPECT_EQ(Driver().Count("NVEncodeFrame 640x480 pitch 640 surface " + std::to_string(row.surface)), 1);
+        // The fake codes the picture's first luma byte: the JPEG's, decoded, is near the original's.
+        EXPECT_NEAR(output[4999], converted[0][0], 12);
+    }
+}
+
+// Reset on the card makes its encoder again with the new rate, interval and
+// bitrate; x264 in software reopens with them.
+TEST_F(NvidiaTest, ResetMakesTheEncoderAgain) {
+    Driver().Reset(OneCard());
+    EncoderPtr encoder = HardwareEncoder(640, 480);
+    ASSERT_TRUE(encoder && encoder->IsHardwareActive());
+    Driver().Reset(OneCard());
+    ASSERT_TRUE(encoder->Reset(300, 10, 2));
+    EXPECT_EQ(Driver().Count("NVDestroyEncoder"), 1);
+    EXPECT_EQ(Driver().Count("NVGetHWEncodeCaps"), 1);
+    EXPECT_EQ(Driver().Count("NVSetParamValue 5 20"), 1);
+    EXPECT_EQ(Driver().Count("NVSetParamValue 8 270000"), 1);
+    EXPECT_EQ(Driver().Count("NVCreateHWEncoder"), 1);
+    EXPECT_EQ(Driver().Count("NVGetSPSPPS"), 1);
+    // A card that stops encoding leaves the encoder closed.
+    FakeNvScript refusing = OneCard();
+    refusing.encodeCaps = -1;
+    Driver().Reset(refusing);
+    EXPECT_FALSE(encoder->Reset(300, 10, 2));
+    EXPECT_FALSE(encoder->IsOpen());
 }

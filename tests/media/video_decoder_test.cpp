@@ -256,8 +256,11 @@ TEST(H264Decoder, LoopFilterSkipLevelsStillDecode) {
         ASSERT_EQ(ours.size(), size_t(kFrames)) << level;
         // Without the loop filter the pictures drift from the filtered ones, a little.
         const double psnr = AveragePsnr(reference, ours, kPictureI420);
-        if (level == 0) EXPECT_GE(psnr, 99.0);
-        else EXPECT_GE(psnr, 25.0) << level;
+        if (level == 0) {
+            EXPECT_GE(psnr, 99.0);
+        } else {
+            EXPECT_GE(psnr, 25.0) << level;
+        }
     }
 }
 

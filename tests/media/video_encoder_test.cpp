@@ -116,7 +116,9 @@ TEST(X264Encoder, RateControlOfEachMode) {
         EXPECT_EQ(given.rc.i_vbv_max_bitrate, row.vbvMax) << row.name;
         EXPECT_EQ(given.rc.i_vbv_buffer_size, row.vbvBuffer) << row.name;
         EXPECT_EQ(given.b_annexb, row.annexB) << row.name;
-        if (row.mainProfile) EXPECT_EQ(given.i_level_idc, 32) << row.name;
+        if (row.mainProfile) {
+            EXPECT_EQ(given.i_level_idc, 32) << row.name;
+        }
         x264_param_t opened;
         ASSERT_TRUE(static_cast<CX264Encoder&>(*encoder).EncoderParameters(opened));
         if (row.constrained) {
@@ -210,7 +212,9 @@ TEST(X264Encoder, StorageModeLayoutAndSample) {
     Bytes expected;
     for (size_t i = 2; i < units.size(); ++i) {
         EXPECT_EQ(units[i].Type(), 5) << i;
-        if (i > 2) EXPECT_EQ(units[i].startCode, 3) << i;
+        if (i > 2) {
+            EXPECT_EQ(units[i].startCode, 3) << i;
+        }
         const uint32_t length = uint32_t(units[i].bytes.size());
         const uint8_t prefix[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
         expected.insert(expected.end(), prefix, prefix + 4);
@@ -302,4 +306,25 @@ TEST(VideoRoundTrip, EveryInputFormatEncodes) {
             EXPECT_GE(PicturePsnr(i420, decoded), 28.0) << codec << " format " << format;
         }
     }
+}
+
+TEST(X264Encoder, ResetReopensWithTheNewValues) {
+    EncoderPtr encoder = OpenX264(320, 240, 500, 15, 4);
+    ASSERT_NE(encoder, nullptr);
+    const Bytes raw = RawTestVideo(320, 240, 10, 45);
+    (void)EncodeAll(*encoder, raw, 320, 240, 5);
+    ASSERT_TRUE(encoder->Reset(300, 10, 2));
+    x264_param_t param;
+    ASSERT_TRUE(static_cast<CX264Encoder&>(*encoder).EncoderParameters(param));
+    EXPECT_EQ(param.i_keyint_max, 20);
+    EXPECT_EQ(param.rc.i_bitrate, 300);
+    const Encoded coded = EncodeAll(*encoder, raw, 320, 240, 45);
+    ASSERT_EQ(coded.types.size(), 45u);
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < coded.types.size(); ++i)
+        if (coded.types[i] == 0) keys.push_back(i);
+    EXPECT_EQ(keys, (std::vector<size_t>{0, 20, 40}));
+    encoder->ResetSame();
+    EXPECT_TRUE(encoder->IsOpen());
+    EXPECT_FALSE(encoder->Reset(0, 10, 2));
 }
