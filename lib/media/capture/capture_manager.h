@@ -98,6 +98,7 @@ public:
     int TargetWidth() const { return m_nWidth; }
     int TargetHeight() const { return m_nHeight; }
     IVideoRenderBase* PreviewRenderer() const { return m_pPreview.load(); }
+    wxWindow* PreviewWindow() const { return m_pPreviewWindow; }
 
 protected:
     bool SetUpCrop();
