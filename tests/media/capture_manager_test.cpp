@@ -7,6 +7,7 @@
 #include <linux/videodev2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -416,6 +417,7 @@ struct PacedCamera {
     std::mutex lock;
     std::vector<int64_t> numbers;
     int64_t start = 0;
+    std::atomic<bool> stopping{false};
 
     PacedCamera(int cameraRate, int pacingRate) {
         v7::media::SetTestCameraEnabled(true);
@@ -426,9 +428,13 @@ struct PacedCamera {
         manager->SetFrameRate(pacingRate);
         manager->SetClock(clock.Clock());
         start = clock.Now();
-        clock.afterSleep = [this, cameraRate] {
+        CVelVideoSessionCaptureManager_V4l2* paced = manager.get();
+        clock.afterSleep = [this, paced, cameraRate] {
             const int64_t due = (clock.Now() - start) * cameraRate / 1000000;
-            WaitFor([&] { return manager->GrabbedSequence() >= due; }, kWaitMs);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+            while (!stopping && paced->GrabbedSequence() < due && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
         owner.onFrame = [this](const uint8_t* frame, int) {
             std::lock_guard<std::mutex> hold(lock);
@@ -436,6 +442,7 @@ struct PacedCamera {
         };
     }
     ~PacedCamera() {
+        stopping = true;
         manager.reset();
         v7::media::SetTestCameraClock(nullptr);
         v7::media::SetTestCameraFrameRate(30);
@@ -454,6 +461,7 @@ struct PacedCamera {
                 return numbers.size() >= count;
             },
             60000);
+        stopping = true;
         manager->Stop();
         std::lock_guard<std::mutex> hold(lock);
         return numbers;
@@ -481,10 +489,11 @@ TEST(TestPatternCamera, TenFramesPacedAtTwentyComeTwiceEach) {
     std::map<int64_t, int> seen;
     for (int64_t number : numbers) ++seen[number];
     ASSERT_GE(seen.size(), 40u);
-    // Every number but the last comes twice.
-    const int64_t last = numbers.back();
+    // Every number comes twice; the first grab may come before the camera's
+    // first picture, and the last pair may be cut off.
     for (const auto& entry : seen)
-        if (entry.first != last) EXPECT_EQ(entry.second, 2) << "frame " << entry.first;
+        if (entry.first != numbers.front() && entry.first != numbers.back())
+            EXPECT_EQ(entry.second, 2) << "frame " << entry.first;
     EXPECT_FALSE(seen.count(-1));
 }
 
