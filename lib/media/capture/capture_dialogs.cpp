@@ -1,6 +1,7 @@
 #include "media/capture/capture_dialogs.h"
 
 #include <linux/videodev2.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -191,6 +192,8 @@ namespace {
 template <typename Dialog>
 bool ShowDialog(wxWeakRef<wxDialog>& slot, std::shared_ptr<IV4l2Device> device, const std::string& name,
                 wxWindow* parent) {
+    // Without a running application there is no GUI thread to show a dialog on.
+    if (wxTheApp == nullptr) return false;
     bool shown = false;
     RunOnGuiThread(
         [&] {

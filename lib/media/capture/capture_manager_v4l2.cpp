@@ -46,7 +46,7 @@ bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device,
     if (device == nullptr || format == 0 || width == 0 || height == 0 || m_pOwner == nullptr) return false;
     if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
     std::lock_guard<std::recursive_mutex> hold(m_stateLock);
-    if (m_bGraphRunning) Stop();
+    if (m_bGraphRunning) StopCapture(true);
     m_pDevice = device;
     m_nFormat = format;
     m_nWidth = width;
@@ -59,20 +59,29 @@ bool CVelVideoSessionCaptureManager_V4l2::Start(const VideoDeviceRecord* device,
         FailStart();
         return false;
     }
+    // A renderer kept from before (a restart) shows the new pictures in its window.
+    if (IVideoRenderBase* kept = m_pPreview.load(); kept != nullptr && m_pPreviewWindow != preview) {
+        m_pPreview = nullptr;
+        kept->SetHostWindow(nullptr);
+        DestroyVideoRender(kept);
+    }
     m_pPreviewWindow = preview;
-    if (preview != nullptr && m_pPreview.load() == nullptr) {
-        IVideoRenderBase* renderer = CreateVideoRender(6);
+    if (preview != nullptr) {
+        IVideoRenderBase* renderer = m_pPreview.load();
         if (renderer == nullptr) {
-            FailStart();
-            return false;
+            renderer = CreateVideoRender(6);
+            if (renderer == nullptr) {
+                FailStart();
+                return false;
+            }
+            m_pPreview = renderer;
+            renderer->SetKeepAspect(true);
+            renderer->SetDisplayErrorSink(this);
         }
-        m_pPreview = renderer;
-        renderer->SetKeepAspect(true);
         if (!renderer->SetFormat(DeliveredFormat(), width, height)) {
             FailStart();
             return false;
         }
-        renderer->SetDisplayErrorSink(this);
     }
     if (!OpenDevice() || !SetCaptureFormat() || !SetFrameInterval() || !StartStreaming()) {
         FailStart();
@@ -345,15 +354,19 @@ void CVelVideoSessionCaptureManager_V4l2::FailStart() {
     m_nFrameSize = 0;
 }
 
-void CVelVideoSessionCaptureManager_V4l2::Stop() {
+void CVelVideoSessionCaptureManager_V4l2::Stop() { StopCapture(false); }
+
+void CVelVideoSessionCaptureManager_V4l2::StopCapture(bool keepPreview) {
     std::lock_guard<std::recursive_mutex> hold(m_stateLock);
     if (m_bGraphRunning) {
         m_bGraphRunning = false;
         CloseDevice();
     }
-    if (IVideoRenderBase* renderer = m_pPreview.exchange(nullptr)) {
-        renderer->SetHostWindow(nullptr);
-        DestroyVideoRender(renderer);
+    if (!keepPreview) {
+        if (IVideoRenderBase* renderer = m_pPreview.exchange(nullptr)) {
+            renderer->SetHostWindow(nullptr);
+            DestroyVideoRender(renderer);
+        }
     }
     ReleaseCrop();
     FreeFrameBuffer();
@@ -385,9 +398,14 @@ bool CVelVideoSessionCaptureManager_V4l2::Restart(const VideoDeviceRecord* devic
     if (!deviceDiffers && !formatDiffers && !force) return sizeDiffers ? ChangeSize(width, height) : true;
     const VideoDeviceRecord* next = device != nullptr ? device : m_pDevice;
     wxWindow* preview = m_pPreviewWindow;
-    Stop();
+    // The preview renderer stays bound to its window across the restart: a
+    // window given up is free again only once the GUI thread has seen the
+    // release, and a restart asked for on that thread would wait for itself.
+    StopCapture(true);
     m_clock.sleepMs(800);
-    return Start(next, format, width, height, preview);
+    if (Start(next, format, width, height, preview)) return true;
+    Stop();
+    return false;
 }
 
 bool CVelVideoSessionCaptureManager_V4l2::ChangeSize(int width, int height) {

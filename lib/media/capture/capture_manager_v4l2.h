@@ -67,6 +67,8 @@ private:
     // Copies one dequeued buffer into the grabber; false refuses it.
     bool TakePicture(const uint8_t* data, uint32_t used, uint32_t sequence);
     void FailStart();
+    // Stop, keeping the preview renderer in its window when asked.
+    void StopCapture(bool keepPreview);
 
     std::shared_ptr<v7::platform::IV4l2Device> m_device;
     mutable std::mutex m_deviceLock;  // guards m_device for the dialogs
