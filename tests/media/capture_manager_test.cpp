@@ -24,6 +24,7 @@
 #include "media/capture/test_pattern_camera.h"
 #include "media/picture/picture_format.h"
 #include "picture_signal.h"
+#include "child_process.h"
 #include "x_screen.h"
 
 namespace {
@@ -545,6 +546,56 @@ TEST(TestPatternCamera, BrightnessAndInputChangeThePicture) {
     EXPECT_LT(v7test::PicturePsnr(plain, second), 20.0);
     std::vector<uint8_t> grey(320 * 240, 128);
     EXPECT_EQ(v7::media::ReadTestPatternFrame(grey.data(), 320, 240, 320, 1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's loopback node, when one is loaded (never in CI): its node and names.
+bool FindLoopbackNode(std::string& node, VideoDeviceRecord& record) {
+    for (const v7::media::CaptureNodeName& name : v7::media::NameCaptureNodes()) {
+        std::unique_ptr<v7::platform::IV4l2Device> device = v7::media::OpenCaptureNode(name.node);
+        v4l2_capability capability{};
+        if (!device || device->Ioctl(VIDIOC_QUERYCAP, &capability) != 0) continue;
+        if (std::string(reinterpret_cast<const char*>(capability.driver)) != "v4l2 loopback") continue;
+        node = name.node;
+        record = RecordOf(name.path, name.name);
+        return true;
+    }
+    return false;
+}
+
+// The start and size tests on a v4l2loopback node fed by ffmpeg, where the
+// module is loaded; skipped elsewhere.
+TEST(KernelLoopback, StartsAndChangesSizeOnARealNode) {
+    std::string node;
+    VideoDeviceRecord record;
+    if (!FindLoopbackNode(node, record)) GTEST_SKIP() << "no v4l2loopback node on this machine";
+    v7test::ChildProcess feeder;
+    std::string error;
+    ASSERT_TRUE(feeder.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                              "testsrc2=size=640x480:rate=30", "-pix_fmt", "yuyv422", "-f", "v4l2", node},
+                             {}, "", error))
+        << error;
+    std::unique_ptr<IVelVideoSessionDeviceManager> devices(CreateVideoDeviceManager());
+    devices->Init();
+    VideoDeviceInfo info;
+    std::memcpy(info.szDevicePath, record.szDevicePath, sizeof(info.szDevicePath));
+    std::memcpy(info.szFriendlyName, record.szFriendlyName, sizeof(info.szFriendlyName));
+    std::vector<VideoSize> sizes;
+    ASSERT_TRUE(WaitFor([&] { return devices->EnumerateDevices() && devices->GetCaptureSizes(&info, sizes, false); },
+                        kWaitMs));
+    Capture capture;
+    EXPECT_FALSE(capture.manager->Start(&record, 3, 800, 600, nullptr));
+    ASSERT_TRUE(capture.manager->Start(&record, 3, 640, 480, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return capture.owner.Frames() >= 3; }, kWaitMs));
+    EXPECT_FALSE(IsBlackYuy2(capture.owner.LastFrame()));
+    std::lock_guard<std::mutex> hold(capture.owner.FrameLock());
+    ASSERT_TRUE(capture.manager->ChangeSize(320, 240));
+    EXPECT_EQ(capture.manager->GrabFrame(), -1);
+    EXPECT_TRUE(IsBlackYuy2(capture.owner.LastFrame()));
+    feeder.Stop();
 }
 
 }  // namespace
