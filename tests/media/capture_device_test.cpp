@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -284,7 +285,10 @@ TEST_P(DeviceManagerTable, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceManagerTable, ::testing::ValuesIn(kManagerCases),
                          [](const ::testing::TestParamInfo<ManagerCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
                          });
 
 TEST(DeviceManager, RecordsAndSizeRules) {

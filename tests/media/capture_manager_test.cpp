@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -391,7 +392,10 @@ TEST_P(CaptureCrop, DeliversTheCentredCutAtTheTargetSize) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureCrop, ::testing::ValuesIn(kCropCases),
                          [](const ::testing::TestParamInfo<CropCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
                          });
 
 TEST(CaptureCropSetUp, TooNarrowACameraFailsTheStart) {

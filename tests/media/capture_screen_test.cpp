@@ -233,3 +233,45 @@ TEST(CaptureScreen, RestartInANewFormatKeepsThePreviewWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CaptureScreen, ControlsDialogOpensTheDeviceWhenNotCapturing) {
+    CameraWindow window;
+    ASSERT_TRUE(window.manager->ShowCaptureFilterPage(&window.record, window.frame));
+    wxDialog* dialog = window.manager->Dialogs().Controls();
+    ASSERT_NE(dialog, nullptr);
+    wxSlider* slider = dynamic_cast<wxSlider*>(dialog->FindWindowByName("Brightness"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(window.manager->ShowCaptureFilterPage(nullptr, window.frame));
+}
+
+// A display error names another renderer kind: the preview switches on the
+// delivery path and keeps its window; errors of other renderers or kinds are ignored.
+TEST(CaptureScreen, DisplayErrorSwitchesThePreviewRenderer) {
+    CameraWindow window;
+    ASSERT_TRUE(window.Start());
+    IVideoRenderBase* first = window.manager->PreviewRenderer();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(v7test::RunUntil([&] { return first->GetHostWindow() == window.panel; }));
+    IVideoRenderBase* other = reinterpret_cast<IVideoRenderBase*>(&window);
+    window.manager->OnDisplayError(other, 1);
+    window.manager->OnDisplayError(first, 0);
+    window.manager->OnDisplayError(first, 7);
+    int seen = window.owner.Frames();
+    ASSERT_TRUE(v7test::RunUntil([&] { return window.owner.Frames() >= seen + 3; }));
+    EXPECT_EQ(window.manager->PreviewRenderer(), first);
+    window.manager->OnDisplayError(first, 1);
+    ASSERT_TRUE(v7test::RunUntil([&] { return window.manager->PreviewRenderer() != first; }));
+    IVideoRenderBase* second = window.manager->PreviewRenderer();
+    EXPECT_TRUE(v7test::RunUntil([&] { return second->GetHostWindow() == window.panel; }));
+    EXPECT_EQ(second->GetFormat(), 3);
+    seen = window.owner.Frames();
+    ASSERT_TRUE(v7test::RunUntil([&] { return window.owner.Frames() >= seen + 3; }));
+    int width = 0, height = 0;
+    Bytes rgb = GrabWindow(window.panel, width, height);
+    SavePng(rgb, width, height, "preview_after_switch.png");
+    EXPECT_EQ(window.manager->PreviewRenderer(), second);
+}
+
+}  // namespace
