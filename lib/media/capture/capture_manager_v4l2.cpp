@@ -134,10 +134,14 @@ bool CVelVideoSessionCaptureManager_V4l2::SetCaptureFormat() {
     if (m_device->Ioctl(VIDIOC_S_FMT, &asked) != 0) return false;
     // A driver answers with the nearest it has: anything but the asked format fails.
     const v4l2_pix_format& got = asked.fmt.pix;
-    if (got.pixelformat != fourcc || got.width != asked.fmt.pix.width || static_cast<int>(got.width) != nativeWidth ||
+    if (got.pixelformat != fourcc || static_cast<int>(got.width) != nativeWidth ||
         static_cast<int>(got.height) != nativeHeight)
         return false;
-    if (got.field != V4L2_FIELD_NONE && got.field != V4L2_FIELD_ANY) return false;
+    // Whole frames only: interleaved fields are one picture, fields one at a time are not.
+    const bool wholeFrames = got.field == V4L2_FIELD_NONE || got.field == V4L2_FIELD_ANY ||
+                             got.field == V4L2_FIELD_INTERLACED || got.field == V4L2_FIELD_INTERLACED_TB ||
+                             got.field == V4L2_FIELD_INTERLACED_BT;
+    if (!wholeFrames) return false;
     const int64_t packedLine = m_nFormat == kPictureMJPG ? 0
                                : (m_nFormat == kPictureI420 || m_nFormat == kPictureYV12)
                                    ? nativeWidth
