@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/link.h>
 #include <wx/log.h>
 
 #include <unistd.h>
@@ -25,6 +26,8 @@
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MeetingdeskApp);
+// The PTZ settings dialog is created by its class name only: keep it in the program.
+wxFORCE_LINK_MODULE(ptz_config_dialog);
 
 namespace {
 
