@@ -95,7 +95,9 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t length) {
 
 }  // namespace
 
-int SerialOpen(int port) {
+namespace {
+
+int OpenPort(int port) {
     if (!ValidPort(port)) return -EINVAL;
     const std::string path = SerialPortPath(port);
     std::lock_guard<std::mutex> guard(State().lock);
@@ -110,6 +112,14 @@ int SerialOpen(int port) {
     }
     State().open[port] = fd;
     return 0;
+}
+
+}  // namespace
+
+int SerialOpen(int port) {
+    const int result = OpenPort(port);
+    if (SerialPortHooks* hooks = Hooks()) hooks->AfterOpen(port, result);
+    return result;
 }
 
 int SerialSetLine(int port, int baud, int mode) {

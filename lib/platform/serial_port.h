@@ -56,6 +56,10 @@ public:
     virtual ~SerialPortHooks() = default;
     // Instead of sleeping.
     virtual void Wait(int milliseconds) = 0;
+    virtual void AfterOpen(int port, int result) {
+        (void)port;
+        (void)result;
+    }
     virtual void AfterSetLine(int port, int baud, int mode) {
         (void)port;
         (void)baud;
