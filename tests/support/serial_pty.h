@@ -124,7 +124,7 @@ public:
         return bytes;
     }
     // Whatever is still there, without waiting beyond a short moment.
-    std::vector<uint8_t> Drain() { return Read(1 << 16, 50); }
+    std::vector<uint8_t> Drain() { return Read(1 << 16, 20); }
 
     // The hooks.
     void Wait(int milliseconds) override {
