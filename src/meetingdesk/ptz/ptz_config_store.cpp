@@ -126,7 +126,10 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
             const std::string_view rest = close == std::string_view::npos ? "" : Trim(line.substr(close + 1));
             if (close == std::string_view::npos || close == 1 ||
                 (!rest.empty() && rest.front() != ';' && rest.front() != '#')) {
+                // What follows belongs to no group until the next group line.
                 skip();
+                current = -1;
+                lastKey = -1;
                 continue;
             }
             const std::string name(line.substr(1, close - 1));
