@@ -132,7 +132,8 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
                 lastKey = -1;
                 continue;
             }
-            const std::string name(line.substr(1, close - 1));
+            // A NUL byte of the file stays one: such a name is never written back.
+            const std::string name = ini_text::RestoreNuls(std::string(line.substr(1, close - 1)));
             current = -1;
             for (size_t i = 0; i < groups.size(); ++i)
                 if (groups[i].name == name) current = static_cast<int>(i);
