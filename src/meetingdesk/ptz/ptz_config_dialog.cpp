@@ -151,6 +151,8 @@ void CPtzConfig::CreateControls() {
     m_pPreset = new wxComboBox(presets->GetStaticBox(), ID_PRESET, wxEmptyString, wxDefaultPosition, wxSize(110, -1),
                                presetItems, wxCB_DROPDOWN | wxCB_READONLY);
     m_pPreset->SetSelection(0);
+    // Its one item stays readable whatever the theme's arrow takes.
+    m_pPreset->SetMinSize(wxSize(std::max(110, m_pPreset->GetBestSize().x), -1));
     presets->Add(m_pPreset, 0, wxALL, 12);
     presets->Add(new wxButton(presets->GetStaticBox(), ID_RECALL_PRESET, Translated("使用预置点定位")), 0, wxALL, 12);
     presets->Add(new wxButton(presets->GetStaticBox(), ID_SET_PRESET, Translated("设置预置位")), 0, wxALL, 12);
@@ -158,8 +160,10 @@ void CPtzConfig::CreateControls() {
     auto* control = new wxStaticBoxSizer(wxHORIZONTAL, this, Translated("控制"));
     top->Add(control, 0, wxALIGN_CENTER | wxALL, 10);
     for (const ControlButton& spec : kControlButtons) {
+        // 30 px wide, or wider where the theme's padding leaves the label no room.
         auto* button = new wxButton(control->GetStaticBox(), spec.id, Translated(spec.label), wxDefaultPosition,
-                                    wxSize(30, -1));
+                                    wxDefaultSize, wxBU_EXACTFIT);
+        button->SetMinSize(wxSize(std::max(30, button->GetBestSize().x), -1));
         button->Bind(wxEVT_LEFT_DOWN, &CPtzConfig::OnControlButton, this);
         button->Bind(wxEVT_LEFT_UP, &CPtzConfig::OnControlButton, this);
         control->Add(button, 0, wxALL, 5);
