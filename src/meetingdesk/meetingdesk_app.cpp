@@ -18,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/local_address.h"
 #include "platform/timer_period.h"
+#include "ptz/ptz_config_store.h"
 #include "util/log_engine.h"
 #include "util/program_folder.h"
 #include "v7_common/assert_logger.h"
@@ -115,6 +116,9 @@ bool MeetingdeskApp::OnInit() {
 }
 
 int MeetingdeskApp::OnExit() {
+    // The process ends without running static destructors: the PTZ settings
+    // store is saved here or not at all.
+    PtzConfigStore::ReleaseInstance();
     HxLogFlush();
     ReleaseResources();
     std::fflush(nullptr);
