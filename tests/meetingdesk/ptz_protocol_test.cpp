@@ -267,6 +267,20 @@ TEST_F(PtzProtocolTest, PelcoDsAuxiliaryActionToggles) {
     EXPECT_EQ(Send(pelco, 111), std::vector<std::string>{on});
 }
 
+// A speed from a hand-edited file may be any 32-bit number: the frames take
+// its scaled value's low byte (and no arithmetic overflows on the way).
+TEST_F(PtzProtocolTest, HugeSpeedsGiveTheLowByteOfTheirScaledValue) {
+    const int huge = 2147483647;  // * 255 / 100 = 5476083299, low byte 0x63
+    EXPECT_EQ(Send(Camera(kYAANBALL, 0, huge), 101),
+              (std::vector<std::string>{"4800 8N1 02 01 01 04 00 08", "4800 8N1 02 01 0E 00 63 74"}));
+    // * 239 / 100 = 5132486176, low byte 0x1C; * 20 / 100 = 429496729, low byte 0x99.
+    EXPECT_EQ(Send(Camera(kPWT, 0, huge), 101), std::vector<std::string>{"9600 8N1 FA 01 00 01 1C 00 18"});
+    EXPECT_EQ(Send(Camera(kSONY, 0, huge), 101),
+              (std::vector<std::string>{"9600 8N1 81 01 06 01 00 99 03 01 FF", "9600 8N1 81 01 06 01 00 99 03 01 FF"}));
+    // Negative speeds are 0.
+    EXPECT_EQ(Send(Camera(kPELCOD, 0, -5), 101), std::vector<std::string>{"2400 8N1 FF 01 00 08 00 00 09"});
+}
+
 // ---- What sends nothing ----------------------------------------------------------------------
 
 TEST_F(PtzProtocolTest, SettingsOutsideTheirRangesSendNothingAndOpenNothing) {

@@ -14,7 +14,10 @@ namespace {
 using namespace v7::platform;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t B(int value) { return static_cast<uint8_t>(value & 0xFF); }
+constexpr uint8_t B(long long value) { return static_cast<uint8_t>(value & 0xFF); }
+
+// speed * num / den without overflow: the speed comes from a file the user may edit.
+constexpr long long Scaled(int speed, int num, int den) { return static_cast<long long>(speed) * num / den; }
 
 // A script under construction.
 class Steps {
@@ -312,8 +315,8 @@ bool BuildPelcoD(PtzMoveState& state, int a, int action, int s, PtzScript* out) 
 
 bool BuildVisca(int a, int action, int s, PtzScript* out) {
     const int x = 0x80 + a;
-    const int v = s * 20 / 100;
-    const int z = s * 7 / 100;
+    const long long v = Scaled(s, 20, 100);
+    const long long z = Scaled(s, 7, 100);
     Bytes command;
     switch (action) {
         case 101: command = {B(x), 0x01, 0x06, 0x01, 0x00, B(v), 0x03, 0x01}; break;
@@ -343,7 +346,7 @@ bool BuildVisca(int a, int action, int s, PtzScript* out) {
 
 // ---- 14, 15: YAAN-BOARD and YAAN-BALL --------------------------------------------------------
 
-Bytes YaanFrame(int a, int k, int d1, int d2) {
+Bytes YaanFrame(int a, long long k, long long d1, long long d2) {
     Bytes frame = {0x02, B(a), B(k), B(d1), B(d2)};
     frame.push_back(Sum(frame, 0, 4));
     return frame;
@@ -356,11 +359,11 @@ Bytes YaanShortFrame(int a, int k, int d) {
 }
 
 struct YaanPair {
-    int k1, d11, d12, k2, d21, d22;
+    long long k1, d11, d12, k2, d21, d22;
 };
 
 bool BuildYaan(int protocol, int a, int action, int s, PtzScript* out) {
-    const int y = s * 255 / 100;
+    const long long y = Scaled(s, 255, 100);
     Steps steps(out);
     steps.Line(kSerialBaud4800, kSerial8N1);
     if (protocol == 14) {
@@ -496,14 +499,14 @@ bool BuildWv(int a, int action, int s, PtzScript* out) {
 bool BuildPwt(int a, int action, int s, PtzScript* out) {
     Steps steps(out);
     steps.Line(kSerialBaud9600, kSerial8N1);
-    const auto frame = [&](int c, int n) {
+    const auto frame = [&](int c, long long n) {
         Bytes bytes = {0xFA, B(c), 0x00, B(a), B(n), 0x00};
         bytes.push_back(B(Sum(bytes, 0, 5) & 0x7F));
         return bytes;
     };
     static const int kCodes[] = {0x01, 0x02, 0x03, 0x04, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
     if (InRange(action, 101, 110)) {
-        steps.Write(frame(kCodes[action - 101], s * 239 / 100));
+        steps.Write(frame(kCodes[action - 101], Scaled(s, 239, 100)));
     } else if (InRange(action, 201, 210)) {
         steps.Write(frame(kCodes[action - 201], 0x00));
     } else if (action == 111) {
@@ -547,7 +550,7 @@ TacBody TacText(const char* six) {
 }
 
 bool BuildTac(PtzMoveState& state, int protocol, int action, int s, PtzScript* out) {
-    const int w = B(s * 239 / 100);
+    const int w = B(Scaled(s, 239, 100));
     Steps steps(out);
     steps.Line(kSerialBaud9600, kSerial8N1);
     const auto write = [&](const TacBody& body) { steps.Write(TacFrame(state, body)); };
