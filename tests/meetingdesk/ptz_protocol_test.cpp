@@ -142,6 +142,7 @@ TEST_F(PtzProtocolTest, EveryProtocolsFrames) {
         {"HN4203", Camera(kHN4203, 1, 10), 211,
          {"9600 8M1 88", "9600 8M1 02 16 80", "9600 8M1 88", "9600 8S1 02 0E 80"}},
         {"HN4203", Camera(kHN4203, 1, 10), 105, HnSequence("02", "04")},
+        {"HN4203", Camera(kHN4203, 1, 10), 206, HnSequence("02", "25")},
         {"ALEC6319", Camera(kALEC6319, 0, 10), 101,
          {"9600 8M1 88", "9600 8S1 01 16 80", "9600 8M1 88", "4800 8N1 02 00 0E 0A 0A 24",
           "4800 8N1 02 00 01 04 00 07"}},
@@ -212,6 +213,8 @@ TEST_F(PtzProtocolTest, EveryProtocolsFrames) {
          {"9600 8N1 2A 30 30 36 03 EF 00 EF 00 41 31", "9600 8N1 2A 30 30 36 00 30 30 30 30 38 30"}},
         {"TAC_2.0", Camera(kTAC20, 0, 100), 101,
          {"9600 8N1 2A 30 30 36 01 EF 00 30 30 31 30", "9600 8N1 2A 30 30 36 00 30 30 30 30 38 30"}},
+        {"TAC_2.0", Camera(kTAC20, 0, 100), 204, {Text("9600 8N1", "*00750900BF")}},
+        {"TAC_2.0", Camera(kTAC20, 0, 100), 301, {"9600 8N1 2A 30 30 36 11 00 30 30 30 36 31"}},
     };
     RunTable(cases);
     // Every type is covered.
