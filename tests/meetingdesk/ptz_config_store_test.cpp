@@ -155,6 +155,7 @@ TEST_F(PtzStoreTest, IdentifiersThatCannotBeGroupNamesAreKeptInMemoryOnly) {
     store.Set("bad]name", Record(1, 1, 1, 1, 5, 1));
     store.Set("two\nlines", Record(1, 1, 1, 1, 5, 1));
     store.Set(" spaced ", Record(3, 0, 0, 9, 5, 1));
+    store.Set("DEFAULT", Record(1, 1, 1, 1, 5, 1));  // the group every group takes missing keys from
     ASSERT_TRUE(store.Save());
     EXPECT_TRUE(store.Find("", nullptr));
     EXPECT_EQ(ReadAll(m_path), "[ spaced ]\r\nType=3\r\nPort=0\r\nSerialNumber=0\r\nPriority=5\r\nSpeed=9\r\nPostion=1\r\n");
@@ -234,6 +235,8 @@ TEST_F(PtzStoreTest, OddFilesReadAsCrudiniReadsThem) {
         {"colon separator and blanks", "[ a b ]\nType : 4\nPort\t=\t5\t\n"},
         {"blank lines and CR LF", "\r\n\r\n[a]\r\n\r\nType=7\r\n\r\n"},
         {"nested-looking names", "[dev/video0]\nType=1\n[/dev/video0]\nType=2\n[/dev//video0/]\nType=3\n"},
+        {"keys before the first group", "Type=7\nSpeed=20\n[a]\nPort=2\n[b]\nType=3\n"},
+        {"a DEFAULT group", "[a]\nPort=2\n[DEFAULT]\nPriority=9\nPort=4\n[b]\nType=3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +246,13 @@ TEST_F(PtzStoreTest, OddFilesReadAsCrudiniReadsThem) {
         MakeFile(plain);
         std::map<std::string, std::map<std::string, std::string>> crudini;
         ASSERT_TRUE(CrudiniValues(m_path, &crudini)) << "crudini refuses the case";
+        // crudini lists the DEFAULT section's keys once; every section takes those it lacks.
         std::map<std::string, std::string> expected;
         for (const auto& section : crudini) {
             if (section.first == "DEFAULT") continue;
-            expected[section.first] = ExpectedFromCrudini(section.second);
+            std::map<std::string, std::string> values = crudini["DEFAULT"];
+            for (const auto& value : section.second) values[value.first] = value.second;
+            expected[section.first] = ExpectedFromCrudini(values);
         }
         std::vector<int> skipped;
         const auto ours = PtzConfigStore::Parse(c.bytes, &skipped);

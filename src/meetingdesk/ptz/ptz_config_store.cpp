@@ -69,14 +69,22 @@ struct RawGroup {
     bool present[kKeyCount] = {};
 };
 
-PtzCameraSettings SettingsOf(const RawGroup& group) {
-    PtzCameraSettings settings;  // the defaults of missing keys
+// A key the group lacks is taken from the defaults group, as other ini
+// readers do, and else has its built-in default.
+PtzCameraSettings SettingsOf(const RawGroup& group, const RawGroup& defaults) {
+    PtzCameraSettings settings;
     for (int key = 0; key < kKeyCount; ++key) {
-        if (!group.present[key] || !group.values[key]) continue;
-        if (const std::optional<int32_t> number = WholeNumber(*group.values[key])) *Field(settings, key) = *number;
+        const RawGroup& from = group.present[key] ? group : defaults;
+        if (!from.present[key] || !from.values[key]) continue;
+        if (const std::optional<int32_t> number = WholeNumber(*from.values[key])) *Field(settings, key) = *number;
     }
     return settings;
 }
+
+// The group whose keys every group takes for those it lacks: the keys before
+// the first group line and the group "DEFAULT".
+constexpr int kDefaultsGroup = -2;
+constexpr char kDefaultsName[] = "DEFAULT";
 
 }  // namespace
 
@@ -90,9 +98,13 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
     const std::string& text = *decoded;
 
     std::vector<RawGroup> groups;
-    int current = -1;          // index into groups; -1 before the first group
-    int lastKey = -1;          // the key a continuation line extends; -2 another key, -1 none
-    bool inGroup = false;      // a group header was read (keys before it belong to no group)
+    RawGroup defaults;
+    int current = kDefaultsGroup;  // index into groups, kDefaultsGroup, or -1 after a broken group line
+    int lastKey = -1;              // the key a continuation line extends; -2 another key, -1 none
+    const auto target = [&]() -> RawGroup* {
+        if (current == kDefaultsGroup) return &defaults;
+        return current >= 0 ? &groups[static_cast<size_t>(current)] : nullptr;
+    };
     int lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -115,8 +127,8 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
             // An indented line continues the value before it.
             if (lastKey == -1) {
                 skip();
-            } else if (lastKey >= 0 && current >= 0) {
-                std::optional<std::string>& value = groups[static_cast<size_t>(current)].values[lastKey];
+            } else if (lastKey >= 0 && target() != nullptr) {
+                std::optional<std::string>& value = target()->values[lastKey];
                 value = value.value_or("") + "\n" + std::string(Trim(line));
             }
             continue;
@@ -134,15 +146,14 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
             }
             // A NUL byte of the file stays one: such a name is never written back.
             const std::string name = ini_text::RestoreNuls(std::string(line.substr(1, close - 1)));
-            current = -1;
-            for (size_t i = 0; i < groups.size(); ++i)
+            current = name == kDefaultsName ? kDefaultsGroup : -1;
+            for (size_t i = 0; i < groups.size() && current == -1; ++i)
                 if (groups[i].name == name) current = static_cast<int>(i);
-            if (current < 0) {
+            if (current == -1) {
                 groups.push_back(RawGroup{});
                 groups.back().name = name;
                 current = static_cast<int>(groups.size()) - 1;
             }
-            inGroup = true;
             lastKey = -1;
             continue;
         }
@@ -165,23 +176,23 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
             value = std::string(Trim(rest));
         }
         lastKey = -2;
-        if (!inGroup || current < 0) continue;  // no key sits outside the groups
+        RawGroup* group = target();
+        if (group == nullptr) continue;
         for (int k = 0; k < kKeyCount; ++k) {
             if (SameKey(key, kKeyNames[k])) {
-                RawGroup& group = groups[static_cast<size_t>(current)];
-                group.values[k] = value;
-                group.present[k] = true;
+                group->values[k] = value;
+                group->present[k] = true;
                 lastKey = k;
             }
         }
     }
     out.reserve(groups.size());
-    for (const RawGroup& group : groups) out.emplace_back(group.name, SettingsOf(group));
+    for (const RawGroup& group : groups) out.emplace_back(group.name, SettingsOf(group, defaults));
     return out;
 }
 
 bool PtzConfigStore::IsWritableGroupName(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty() || name == kDefaultsName) return false;
     for (char c : name)
         if (c == ']' || c == '\n' || c == '\r' || c == '\0') return false;
     return true;

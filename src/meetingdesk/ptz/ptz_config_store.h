@@ -9,13 +9,15 @@
 // rules as crudini applies them: sections written twice are one, the last of
 // a repeated key wins, keys match without regard to case, ";" and "#" start
 // comment lines and " ;" an end-of-line comment, indented lines continue a
-// value; a line that none of these rules reads is skipped and logged. Values
+// value, and keys before the first group or in the group "DEFAULT" stand in
+// for the keys a group lacks; a line that none of these rules reads is
+// skipped and logged. Values
 // that are not whole 32-bit numbers read as the key's default. Writing
 // replaces the file in one step (see config/atomic_file.h), 0600 in a 0700
 // folder, so a crash leaves the old file or the new one.
 //
-// A device whose identifier cannot be a group name (empty, or holding "]" or
-// a line break) keeps its record in memory only. GUI thread only.
+// A device whose identifier cannot be a group name (empty, "DEFAULT", or
+// holding "]" or a line break) keeps its record in memory only. GUI thread only.
 
 #include <wx/string.h>
 
