@@ -159,9 +159,9 @@ void CPtzConfig::CreateControls() {
 
     auto* control = new wxStaticBoxSizer(wxHORIZONTAL, this, Translated("控制"));
     top->Add(control, 0, wxALIGN_CENTER | wxALL, 10);
-    for (const ControlButton& spec : kControlButtons) {
+    for (const ControlButton& entry : kControlButtons) {
         // 30 px wide, or wider where the theme's padding leaves the label no room.
-        auto* button = new wxButton(control->GetStaticBox(), spec.id, Translated(spec.label), wxDefaultPosition,
+        auto* button = new wxButton(control->GetStaticBox(), entry.id, Translated(entry.label), wxDefaultPosition,
                                     wxDefaultSize, wxBU_EXACTFIT);
         button->SetMinSize(wxSize(std::max(30, button->GetBestSize().x), -1));
         button->Bind(wxEVT_LEFT_DOWN, &CPtzConfig::OnControlButton, this);

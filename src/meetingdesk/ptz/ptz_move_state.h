@@ -56,6 +56,3 @@ public:
     int32_t m_moves[kPorts][kAddresses] = {};
     uint8_t m_tacFrame[11] = {};
 };
-
-// The name the camera-command code knows it by.
-using PtzPresetTable = PtzMoveState;
