@@ -290,6 +290,21 @@ TEST_F(PtzStoreTest, LinesNoRuleReadsAreSkippedAndTheRestIsRead) {
     }
 }
 
+// A file with a group on every line reads in one pass (a search through the
+// groups read so far for each line would take minutes here, and hours at the
+// size limit).
+TEST_F(PtzStoreTest, AFileOfManyGroupsReadsInOnePass) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < (1u << 20); ++i) bytes += "[" + std::to_string(i) + "]\n";
+    MakeFile(bytes);
+    PtzConfigStore store(m_path);
+    store.Load();
+    const size_t count = store.Records().size();
+    EXPECT_GT(count, 100000u);
+    EXPECT_TRUE(store.Find("0", nullptr));
+    EXPECT_TRUE(store.Find(std::to_string(count - 1), nullptr));
+}
+
 // ---- Saves that fail, saves cut short --------------------------------------------------------
 
 TEST_F(PtzStoreTest, ASaveThatFailsLeavesTheFileAndTheStoreDirty) {

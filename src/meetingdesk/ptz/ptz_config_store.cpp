@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "config/atomic_file.h"
 #include "config/ini_image.h"
@@ -98,6 +99,7 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
     const std::string& text = *decoded;
 
     std::vector<RawGroup> groups;
+    std::unordered_map<std::string, size_t> indexes;  // group name -> index into groups
     RawGroup defaults;
     int current = kDefaultsGroup;  // index into groups, kDefaultsGroup, or -1 after a broken group line
     int lastKey = -1;              // the key a continuation line extends; -2 another key, -1 none
@@ -146,13 +148,15 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
             }
             // A NUL byte of the file stays one: such a name is never written back.
             const std::string name = ini_text::RestoreNuls(std::string(line.substr(1, close - 1)));
-            current = name == kDefaultsName ? kDefaultsGroup : -1;
-            for (size_t i = 0; i < groups.size() && current == -1; ++i)
-                if (groups[i].name == name) current = static_cast<int>(i);
-            if (current == -1) {
-                groups.push_back(RawGroup{});
-                groups.back().name = name;
-                current = static_cast<int>(groups.size()) - 1;
+            if (name == kDefaultsName) {
+                current = kDefaultsGroup;
+            } else {
+                const auto found = indexes.emplace(name, groups.size());
+                if (found.second) {
+                    groups.push_back(RawGroup{});
+                    groups.back().name = name;
+                }
+                current = static_cast<int>(found.first->second);
             }
             lastKey = -1;
             continue;
