@@ -303,6 +303,17 @@ TEST_F(PtzStoreTest, AFileOfManyGroupsReadsInOnePass) {
     EXPECT_GT(count, 100000u);
     EXPECT_TRUE(store.Find("0", nullptr));
     EXPECT_TRUE(store.Find(std::to_string(count - 1), nullptr));
+
+    // And a value continued on every line grows in place.
+    std::string continued = "[cam]\nType=3\n";
+    while (continued.size() < (1u << 20)) continued += " 4\n";
+    continued += "Port=2\n";
+    MakeFile(continued);
+    PtzConfigStore again(m_path);
+    again.Load();
+    PtzCameraSettings found;
+    ASSERT_TRUE(again.Find("cam", &found));
+    EXPECT_EQ(Describe(found), "1,2,1,1,5,1");
 }
 
 // ---- Saves that fail, saves cut short --------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "serial_pty.h"
 #include "ui_logic_layer/audio_initializer.h"
 #include "ui_logic_layer/message_custom.h"
+#include "ui_logic_layer/video_device_loader.h"
 #include "v7_common/profile_dir.h"
 #include "window_snapshot.h"
 
@@ -176,6 +177,19 @@ TEST_F(PtzDialogTest, EachDeviceIsSeededAndASelectionShowsItsRecordWithoutStorin
     EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_TYPE)->GetStringSelection(), "SONY");
     EXPECT_EQ(Find<wxSlider>(dialog, CPtzConfig::ID_SPEED)->GetValue(), 50);
     EXPECT_FALSE(PtzConfigStore::Instance()->IsDirty());
+}
+
+TEST_F(PtzDialogTest, NoMoreDevicesAreListedThanTheLoaderTakes) {
+    SimulatedEngine& engine = Start(false);
+    std::vector<DeviceInfoRecord> many;
+    for (int i = 0; i < VideoDeviceLoader::kMaxDevices + 44; ++i)
+        many.push_back(Device(wxString::Format("/dev/video%d", i), wxString::Format("Camera %d", i)));
+    engine.SetDevices(kDeviceCamera, false, many);
+    CPtzConfig* dialog = Make();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Find<wxComboBox>(dialog, CPtzConfig::ID_DEVICE)->GetCount(),
+              static_cast<unsigned>(VideoDeviceLoader::kMaxDevices));
+    EXPECT_EQ(PtzConfigStore::Instance()->Records().size(), static_cast<size_t>(VideoDeviceLoader::kMaxDevices));
 }
 
 TEST_F(PtzDialogTest, ListAndSliderEditsStoreAndClosingSaves) {

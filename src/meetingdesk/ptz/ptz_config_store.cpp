@@ -131,7 +131,8 @@ std::vector<std::pair<std::string, PtzCameraSettings>> PtzConfigStore::Parse(std
                 skip();
             } else if (lastKey >= 0 && target() != nullptr) {
                 std::optional<std::string>& value = target()->values[lastKey];
-                value = value.value_or("") + "\n" + std::string(Trim(line));
+                if (!value) value.emplace();
+                value->append("\n").append(Trim(line));
             }
             continue;
         }
