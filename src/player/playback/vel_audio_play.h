@@ -76,6 +76,9 @@ public:
     int GetPeriod() const { return m_nPeriod; }
 
 private:
+    // Tests set the paused and priming flags of an output without a stream.
+    friend struct CVelAudioPlayTestAccess;
+
     void Render(int16_t* output, unsigned long frameCount);
 
     PaStream* m_pStream = nullptr;
