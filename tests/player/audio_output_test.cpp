@@ -22,6 +22,20 @@ struct CVelAudioPlayTestAccess {
 
 namespace {
 
+// PortAudio counts its users: held for the whole program, it looks for devices once
+// rather than at every output's set-up below.
+class PortAudioEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_bHeld = Pa_Initialize() == paNoError; }
+    void TearDown() override {
+        if (m_bHeld) Pa_Terminate();
+    }
+
+private:
+    bool m_bHeld = false;
+};
+::testing::Environment* const g_portAudio = ::testing::AddGlobalTestEnvironment(new PortAudioEnvironment);
+
 std::vector<int16_t> Ramp(size_t count) {
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) samples[i] = int16_t(i + 1);
