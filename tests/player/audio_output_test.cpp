@@ -26,7 +26,11 @@ namespace {
 // rather than at every output's set-up below.
 class PortAudioEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_bHeld = Pa_Initialize() == paNoError; }
+    void SetUp() override {
+        // PortAudio also looks for a JACK server: never start one for the test.
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        m_bHeld = Pa_Initialize() == paNoError;
+    }
     void TearDown() override {
         if (m_bHeld) Pa_Terminate();
     }

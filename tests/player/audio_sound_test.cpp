@@ -38,6 +38,7 @@ public:
         mkdir(home.c_str(), 0700);
         std::ofstream(home + "/.asoundrc") << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
         setenv("HOME", home.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);  // PortAudio looks for one too: never start it
         g_server = new v7test::PulseTestServer();
         // PortAudio counts its users: held here, it looks for devices once, not at every
         // output's set-up (the start-stop cycles would spend most of their time there).
