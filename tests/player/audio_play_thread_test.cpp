@@ -151,7 +151,9 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     const std::string path = player_audio_test::MakeToneMp4(16000, 1, 3.0);
     ASSERT_FALSE(path.empty());
     ThreadRig rig(path);
-    EventCatcher pane(&rig.clock, &rig.synch), display(&rig.clock, &rig.synch), second(&rig.clock, &rig.synch);
+    EventCatcher pane(&rig.clock, &rig.synch), display(&rig.clock, &rig.synch), second(&rig.clock, &rig.synch),
+        chapter(&rig.clock, &rig.synch);
+    rig.thread->AddSink(&chapter, 11501);  // a chapter page's scene list
     rig.thread->AddSink(&pane, kLeftPaneEventId);
     rig.thread->AddSink(&display, kTimeDisplayEventId);
     rig.thread->AddSink(&second, kTimeDisplayEventId);  // the first registration stays
@@ -166,6 +168,7 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     rig.Stop();
     const auto paneEvents = pane.All();
     const auto displayEvents = display.All();
+    const auto chapterEvents = chapter.All();
     ASSERT_GT(paneEvents.size(), beforeStop);  // the closing report
 
     std::vector<EventCatcher::Caught> reports, timeEvents;
@@ -197,7 +200,13 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
         }
         ++displayed;
     }
+    bool chapterMatches = chapterEvents.size() == reports.size() + 1;
+    for (size_t i = 0; chapterMatches && i < reports.size(); ++i) {
+        chapterMatches = chapterEvents[i].value == 0 && !chapterEvents[i].hasData &&
+                         chapterEvents[i].extra == long(reports[i].playingTime);
+    }
     const Row rows[] = {
+        {"another id gets the whole seconds of every report, without client object", chapterMatches},
         {"the first decoded packet gives tag 1", reports.front().tag == "1"},
         {"later reports give tag 2", tagsAfterFirst},
         {"a pane report carries no picture", reports.front().value == 0},
