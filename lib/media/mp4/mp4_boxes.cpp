@@ -80,39 +80,51 @@ const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& pa
     return nullptr;
 }
 
-uint32_t ReadMovieTimeScale(const std::string& path) {
+bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
+    *facts = Mp4MovieFacts();
     // Walks the top-level boxes on disk, reading only the moov box.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
-    if (!file) return 0;
+    if (!file) return false;
     uint64_t at = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         uint8_t header[16];
         if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(header, 1, 8, file.get()) != 8)
-            return 0;
+            return false;
         uint64_t size = BigEndian32(header);
         if (size == 1) {
-            if (std::fread(header + 8, 1, 8, file.get()) != 8) return 0;
+            if (std::fread(header + 8, 1, 8, file.get()) != 8) return false;
             size = BigEndian64(header + 8);
         }
-        if (size == 0) return 0;  // the last box, and not a moov one we could read whole
-        if (size < 8) return 0;
-        if (std::memcmp(header + 4, "moov", 4) == 0) {
-            if (size > (64u << 20)) return 0;
-            std::vector<uint8_t> moov(static_cast<size_t>(size));
-            if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
-                std::fread(moov.data(), 1, moov.size(), file.get()) != moov.size())
-                return 0;
-            const std::vector<Mp4Box> boxes = WalkMp4Boxes(moov.data(), moov.size());
-            const Mp4Box* mvhd = FindMp4Box(boxes, "moov/mvhd");
-            if (mvhd == nullptr) return 0;
-            const uint8_t version = moov[static_cast<size_t>(mvhd->nPayload - 4)];
-            const uint64_t scaleAt = mvhd->nPayload + (version == 1 ? 16 : 8);
-            if (scaleAt + 4 > mvhd->nOffset + mvhd->nSize) return 0;
-            return BigEndian32(moov.data() + scaleAt);
+        // Size 0: the box runs to the end of the file; no moov box follows it.
+        if (size < 8) return false;
+        if (std::memcmp(header + 4, "moov", 4) != 0) {
+            at += size;
+            continue;
         }
-        at += size;
+        if (size > (64u << 20)) return false;
+        std::vector<uint8_t> moov(static_cast<size_t>(size));
+        if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
+            std::fread(moov.data(), 1, moov.size(), file.get()) != moov.size())
+            return false;
+        for (const Mp4Box& box : WalkMp4Boxes(moov.data(), moov.size())) {
+            if (box.strPath == "moov/mvhd") {
+                const uint8_t version = moov[static_cast<size_t>(box.nPayload - 4)];
+                const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
+                if (scaleAt + 4 <= box.nOffset + box.nSize) facts->nTimeScale = BigEndian32(moov.data() + scaleAt);
+            } else if (box.strPath == "moov/trak") {
+                facts->trackNames.emplace_back();
+            } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
+                facts->trackNames.back().assign(moov.begin() + long(box.nPayload), moov.begin() + long(box.nOffset + box.nSize));
+            }
+        }
+        return true;
     }
-    return 0;
+    return false;
+}
+
+uint32_t ReadMovieTimeScale(const std::string& path) {
+    Mp4MovieFacts facts;
+    return ReadMovieFacts(path, &facts) ? facts.nTimeScale : 0;
 }
 
 }  // namespace v7::media

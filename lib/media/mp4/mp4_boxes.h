@@ -24,6 +24,15 @@ std::vector<Mp4Box> WalkMp4Boxes(const uint8_t* bytes, size_t size);
 // The first box of that path, or null.
 const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& path);
 
+// What a file's moov box says of the movie beyond what the demuxer tells: its time
+// scale and the tracks' udta/name texts, in track order (empty where a track has none).
+struct Mp4MovieFacts {
+    uint32_t nTimeScale = 0;
+    std::vector<std::string> trackNames;
+};
+// False when the file has no moov box that can be read (one of at most 64 MiB).
+bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts);
+
 // The movie time scale of a file (its moov/mvhd box); 0 when the file has none.
 uint32_t ReadMovieTimeScale(const std::string& path);
 

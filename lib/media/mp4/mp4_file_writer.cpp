@@ -212,6 +212,7 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     if (data == nullptr || size == 0 || size > INT32_MAX) return refuse("an empty sample");
     if (!impl.WriteHeader(error)) return false;
     if (duration == 0) duration = 1;
+    if (duration > INT32_MAX) return refuse("a sample longer than the muxer takes");
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr) return fail("out of memory");
     packet->data = const_cast<uint8_t*>(data);

@@ -51,7 +51,7 @@ public:
     // otherwise). False with the reason when it cannot be written.
     [[nodiscard]] bool WriteHeader(std::string* error = nullptr);
 
-    // One sample of `duration` ticks (0 is written as 1). False for an empty sample or an
+    // One sample of `duration` ticks (0 is written as 1; at most INT32_MAX, the muxer's limit). False for an empty sample or an
     // unknown track (nothing written), or when the muxer refuses the sample or the file
     // cannot be written: the writer is then broken and takes nothing more.
     [[nodiscard]] bool WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration, bool sync,

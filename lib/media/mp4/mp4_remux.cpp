@@ -1,5 +1,7 @@
 #include "media/mp4/mp4_remux.h"
 
+#include "media/mp4/mp4_boxes.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -68,6 +70,10 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
     out->url = av_strdup(outputUrl.c_str());
     out->protocol_whitelist = av_strdup("file");
 
+    // The tracks' names are not among what the demuxer reads: they come from the box.
+    Mp4MovieFacts facts;
+    ReadMovieFacts(input, &facts);
+
     std::vector<int> streamMap(in->nb_streams, -1);
     int videoScale = 0;
     for (unsigned i = 0; i < in->nb_streams; ++i) {
@@ -79,6 +85,9 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
         to->codecpar->codec_tag = 0;
         to->time_base = from->time_base;
         av_dict_copy(&to->metadata, from->metadata, 0);
+        if (i < facts.trackNames.size() && !facts.trackNames[i].empty())
+            av_dict_set(&to->metadata, "title", facts.trackNames[i].c_str(), 0);
+        if (to->codecpar->codec_id == AV_CODEC_ID_AAC && to->codecpar->frame_size == 0) to->codecpar->frame_size = 1024;
         if (type == AVMEDIA_TYPE_VIDEO && from->time_base.num == 1) videoScale = from->time_base.den;
         streamMap[i] = to->index;
     }

@@ -198,6 +198,8 @@ bool CVelMP4Recorder::Start() {
     size_t ppsLength = m_nPpsLength;
     if (sps == nullptr) sps = m_pConfig->GetData(kCfgSps, &spsLength);
     if (pps == nullptr) pps = m_pConfig->GetData(kCfgPps, &ppsLength);
+    // The video track counts in the audio's scale: a rate of 0 fails before it.
+    if (m_bHasAudio && m_nSampleRate <= 0) return FailStart("Audio Rate Error!\n");
     if (m_bHasVideo) {
         if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 0xFFFF || m_nHeight > 0xFFFF)
             return FailStart("Video Size Error!\n");
@@ -332,7 +334,8 @@ void CVelMP4Recorder::WriteAudio(CVelMediaFrame* frame) {
         return;
     }
     if (m_pPendingAudio != nullptr) {
-        const uint64_t duration = frame->duration > 0 && frame->duration <= UINT32_MAX ? frame->duration : kAacFrameSamples;
+        const uint64_t duration =
+            frame->duration > 0 && frame->duration <= INT32_MAX ? frame->duration : kAacFrameSamples;
         std::string error;
         if (m_movie.WriteSample(m_nAudioTrack, m_pPendingAudio->data, m_pPendingAudio->length,
                                 static_cast<uint32_t>(duration), true, &error)) {
@@ -372,7 +375,7 @@ void CVelMP4Recorder::WriteVideo(CVelMediaFrame* frame) {
 void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) {
     if (!m_bMovieOpen) return;
     if (duration <= 0) duration = 1;
-    if (duration > UINT32_MAX) duration = UINT32_MAX;
+    if (duration > INT32_MAX) duration = INT32_MAX;  // the longest sample the muxer takes
     std::string error;
     if (!m_movie.WriteSample(m_nVideoTrack, frame->data, frame->length, static_cast<uint32_t>(duration), frame->key,
                              &error)) {
