@@ -245,6 +245,40 @@ TEST(Mp4Recorder, DropsAFirstNonKeyFrameAndWritesNonPositiveDurationsAsOne) {
     EXPECT_EQ((6000u + 1 + 1 + 3000) * 1000 / 90000, duration);
 }
 
+TEST(Mp4Recorder, CaptureTimesDoNotDriftOverALongRecording) {
+    // 30 frames a second for 100 s, at the audio's 16000 ticks: each period is 533.33
+    // ticks, so durations truncated one by one would lose a third of a tick a frame.
+    const v7test::Clip& clip = v7test::ThirtySecondClipSamples();
+    const std::string path = Folder("drift") + "/d.mp4";
+    CVelRecorderConfig config;
+    v7test::ConfigureFor(config, path, true, true);
+    CVelMP4Recorder recorder;
+    recorder.SetConfig(&config);
+    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
+    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    ASSERT_TRUE(recorder.Start());
+    const int kFrames = 3000;
+    const int64_t start = 5000000;
+    for (int i = 0; i < kFrames; ++i) {
+        const int64_t time = start + int64_t(i) * 1000000 / 30;
+        recorder.Deliver(v7test::NewFrame(kVelFrameVideo, clip.video[size_t(i % 15)].bytes, time, 33333, true,
+                                          i % 15 == 0));
+    }
+    uint64_t duration = 0;
+    uint64_t size = 0;
+    ASSERT_TRUE(recorder.Stop(&duration, &size));
+    const std::vector<int64_t> durations = VideoDurations(path);
+    ASSERT_EQ(size_t(kFrames), durations.size());
+    int64_t total = 0;
+    for (size_t i = 0; i + 1 < durations.size(); ++i) {
+        total += durations[i];
+        EXPECT_GE(durations[i], 533);
+        EXPECT_LE(durations[i], 534);
+    }
+    // Up to the last frame's capture time: (2999 / 30) s.
+    EXPECT_NEAR(double(kFrames - 1) * 16000 / 30, double(total), 1.0);
+}
+
 TEST(Mp4Recorder, DurationLineWrapsTheHoursAtADay) {
     EXPECT_EQ("File Duration: 1:00:00", FormatRecordingDuration(25ull * 3600 * 1000));
     EXPECT_EQ("File Duration: 0:01:05", FormatRecordingDuration(65999));

@@ -173,6 +173,8 @@ bool CVelMP4Recorder::Start() {
     m_nAudioCount = m_nVideoCount = 0;
     m_bUseFirstRecovery = true;
     m_nVideoTrack = m_nAudioTrack = -1;
+    m_bVideoClockSet = false;
+    m_nVideoTicks = 0;
 
     m_strBaseName = BaseName(m_strFileName);
     m_strTmp1Name = m_strBaseName + ".tmp1";
@@ -365,7 +367,15 @@ void CVelMP4Recorder::WriteVideo(CVelMediaFrame* frame) {
     }
     int64_t duration = m_pPendingVideo->time;
     if (m_pPendingVideo->realTime) {
-        duration = (frame->time - m_pPendingVideo->time) * static_cast<int64_t>(m_nVideoScale) / 1000000;
+        // The new frame's place on the track's clock, less the ticks written so far: the
+        // remainders of the divisions do not add up over a long recording.
+        if (!m_bVideoClockSet) {
+            m_bVideoClockSet = true;
+            m_nVideoStartUs = m_pPendingVideo->time;
+            m_nVideoTicks = 0;
+        }
+        const int64_t end = (frame->time - m_nVideoStartUs) * static_cast<int64_t>(m_nVideoScale) / 1000000;
+        duration = end - m_nVideoTicks;
     }
     WriteVideoSample(m_pPendingVideo, duration);
     ReleaseFrame(m_pPendingVideo);
@@ -376,6 +386,7 @@ void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) 
     if (!m_bMovieOpen) return;
     if (duration <= 0) duration = 1;
     if (duration > INT32_MAX) duration = INT32_MAX;  // the longest sample the muxer takes
+    m_nVideoTicks += duration;
     std::string error;
     if (!m_movie.WriteSample(m_nVideoTrack, frame->data, frame->length, static_cast<uint32_t>(duration), frame->key,
                              &error)) {

@@ -124,6 +124,10 @@ private:
     uint64_t m_nAudioCount = 0;
     uint64_t m_nVideoCount = 0;
     uint64_t m_nStartTime = 0;
+    // Capture times: the first video frame's, and the video ticks written since.
+    bool m_bVideoClockSet = false;
+    int64_t m_nVideoStartUs = 0;
+    int64_t m_nVideoTicks = 0;
     std::string m_strStatus;
     bool m_bFailed = false;  // a refused sample or a write error: the file is not finished
     bool m_bMovieOpen = false;
