@@ -230,6 +230,7 @@ bool CVelMP4Recorder::Start() {
     // ".rev" naming an index of the tracks.
     WriteSnapshot();
 
+    m_bStarted = true;
     m_bRunning = true;
     {
         std::lock_guard<std::mutex> lock(m_eventMutex);
@@ -426,9 +427,10 @@ void CVelMP4Recorder::RemoveRecoveryFiles() {
 }
 
 bool CVelMP4Recorder::Stop(uint64_t* outDurationMs, uint64_t* outSize) {
-    const bool wasOpen = m_bMovieOpen || m_bFailed;
     EndThreads();
-    if (!wasOpen) return false;
+    // From here on the writer thread is gone: its state is this thread's.
+    if (!m_bStarted) return false;
+    m_bStarted = false;
 
     if (m_bMovieOpen && m_pPendingAudio != nullptr) {
         if (m_movie.WriteSample(m_nAudioTrack, m_pPendingAudio->data, m_pPendingAudio->length, kAacFrameSamples,

@@ -131,6 +131,7 @@ private:
     std::string m_strStatus;
     bool m_bFailed = false;  // a refused sample or a write error: the file is not finished
     bool m_bMovieOpen = false;
+    bool m_bStarted = false;  // from a successful Start to its Stop; the caller's thread only
 
     std::atomic<bool> m_bRunning{false};
     std::mutex m_eventMutex;  // guards the two event flags
