@@ -175,6 +175,10 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
         settings.width = c.width;
         settings.writeFrames = true;
         ASSERT_TRUE(config.Configure(settings)) << c.name;
+        // A file already at the path (an earlier recording) outlives a refused start.
+        const std::vector<uint8_t> earlier(64, 0x42);
+        const bool folderExists = c.path.find("/no/such/") == std::string::npos && !c.path.empty();
+        if (folderExists) ASSERT_TRUE(v7test::WriteBytes(c.path, earlier));
         CVelMP4Recorder recorder;
         recorder.SetConfig(&config);
         if (c.shortSps) {
@@ -190,9 +194,10 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
         EXPECT_EQ(7u, duration) << c.name;
         if (!c.path.empty()) {
             const std::string base = c.path.substr(0, c.path.size() - 4);
-            for (const char* suffix : {".mp4", ".rev", ".tmp1", ".tmp2"}) {
+            for (const char* suffix : {".rev", ".tmp1", ".tmp2"}) {
                 EXPECT_FALSE(Exists(base + suffix)) << c.name << suffix;
             }
+            if (folderExists) EXPECT_EQ(earlier, v7test::FileBytes(c.path)) << c.name;
         }
     }
     CVelMP4Recorder unconfigured;

@@ -146,13 +146,14 @@ std::string CVelMP4Recorder::FormatDuration() const {
 bool CVelMP4Recorder::FailStart(const char* status) {
     if (status != nullptr) m_strStatus = status;
     if (m_movie.IsOpen()) {
+        // The file was made by this start and holds no media: it is not left behind
+        // looking like a recording, nor is the ".rev" this start emptied.
         m_movie.Abandon();
-        // Nothing but a header was written: the file is not left looking like a recording.
         DeleteIfExists(m_strFileName);
+        CloseFd(&m_nRevFile);
+        DeleteIfExists(m_strRevName);
     }
     m_bMovieOpen = false;
-    CloseFd(&m_nRevFile);
-    DeleteIfExists(m_strRevName);
     return false;
 }
 
@@ -176,16 +177,31 @@ bool CVelMP4Recorder::Start() {
     m_bVideoClockSet = false;
     m_nVideoTicks = 0;
 
+    m_nAudioScale = m_bHasAudio ? static_cast<uint32_t>(m_nSampleRate > 0 ? m_nSampleRate : 0) : 90000;
+    if (m_bHasVideo) m_nVideoScale = m_bHasAudio ? m_nAudioScale : 90000;
+    m_nMovieScale = (m_bHasVideo || m_bHasText) ? m_nVideoScale : m_nAudioScale;
+
+    // Everything that can be told from the settings is checked before the file is
+    // created, so that a refused start never empties a file already at that path.
+    const uint8_t* sps = m_pSps;
+    size_t spsLength = m_nSpsLength;
+    const uint8_t* pps = m_pPps;
+    size_t ppsLength = m_nPpsLength;
+    if (sps == nullptr) sps = m_pConfig->GetData(kCfgSps, &spsLength);
+    if (pps == nullptr) pps = m_pConfig->GetData(kCfgPps, &ppsLength);
+    if (m_bHasVideo) {
+        if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 0xFFFF || m_nHeight > 0xFFFF)
+            return FailStart("Video Size Error!\n");
+        if (sps == nullptr || spsLength == 0 || pps == nullptr || ppsLength == 0) return FailStart(nullptr);
+        // The track's profile and level are SPS bytes 1 to 3.
+        if (spsLength < 4) return FailStart("Create MP4 Video Track Error\n");
+    }
+    if (m_bHasAudio && m_nSampleRate <= 0) return FailStart("Audio Rate Error!\n");
+
     m_strBaseName = BaseName(m_strFileName);
     m_strTmp1Name = m_strBaseName + ".tmp1";
     m_strTmp2Name = m_strBaseName + ".tmp2";
     m_strRevName = m_strBaseName + ".rev";
-    CloseFd(&m_nRevFile);
-    m_nRevFile = OpenForWriting(m_strRevName, true);
-
-    m_nAudioScale = m_bHasAudio ? static_cast<uint32_t>(m_nSampleRate > 0 ? m_nSampleRate : 0) : 90000;
-    if (m_bHasVideo) m_nVideoScale = m_bHasAudio ? m_nAudioScale : 90000;
-    m_nMovieScale = (m_bHasVideo || m_bHasText) ? m_nVideoScale : m_nAudioScale;
 
     v7::media::Mp4WriterOptions options;
     options.nMovieTimeScale = m_nMovieScale > 0 ? m_nMovieScale : 90000;
@@ -193,26 +209,16 @@ bool CVelMP4Recorder::Start() {
     options.nAudioProfile = m_bHasAudio ? kAudioProfileLevel : 0xFF;
     std::string error;
     if (!m_movie.Create(m_strFileName, options, &error)) return FailStart("Create MP4 File Error!\n");
+    CloseFd(&m_nRevFile);
+    m_nRevFile = OpenForWriting(m_strRevName, true);
 
-    const uint8_t* sps = m_pSps;
-    size_t spsLength = m_nSpsLength;
-    const uint8_t* pps = m_pPps;
-    size_t ppsLength = m_nPpsLength;
-    if (sps == nullptr) sps = m_pConfig->GetData(kCfgSps, &spsLength);
-    if (pps == nullptr) pps = m_pConfig->GetData(kCfgPps, &ppsLength);
-    // The video track counts in the audio's scale: a rate of 0 fails before it.
-    if (m_bHasAudio && m_nSampleRate <= 0) return FailStart("Audio Rate Error!\n");
     if (m_bHasVideo) {
-        if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 0xFFFF || m_nHeight > 0xFFFF)
-            return FailStart("Video Size Error!\n");
-        if (sps == nullptr || spsLength == 0 || pps == nullptr || ppsLength == 0) return FailStart(nullptr);
         m_nVideoTrack = m_movie.AddVideoTrack(m_nVideoScale, static_cast<uint16_t>(m_nWidth),
                                               static_cast<uint16_t>(m_nHeight), Bytes(sps, spsLength),
                                               Bytes(pps, ppsLength));
         if (m_nVideoTrack < 0) return FailStart("Create MP4 Video Track Error\n");
     }
     if (m_bHasAudio) {
-        if (m_nSampleRate <= 0) return FailStart("Audio Rate Error!\n");
         const uint8_t* config = m_pAudioConfig;
         size_t configLength = m_nAudioConfigLength;
         if (config == nullptr) config = m_pConfig->GetData(kCfgAudioConfig, &configLength);
