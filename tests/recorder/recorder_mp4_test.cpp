@@ -178,7 +178,9 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
         // A file already at the path (an earlier recording) outlives a refused start.
         const std::vector<uint8_t> earlier(64, 0x42);
         const bool folderExists = c.path.find("/no/such/") == std::string::npos && !c.path.empty();
-        if (folderExists) ASSERT_TRUE(v7test::WriteBytes(c.path, earlier));
+        if (folderExists) {
+            ASSERT_TRUE(v7test::WriteBytes(c.path, earlier));
+        }
         CVelMP4Recorder recorder;
         recorder.SetConfig(&config);
         if (c.shortSps) {
@@ -197,7 +199,9 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
             for (const char* suffix : {".rev", ".tmp1", ".tmp2"}) {
                 EXPECT_FALSE(Exists(base + suffix)) << c.name << suffix;
             }
-            if (folderExists) EXPECT_EQ(earlier, v7test::FileBytes(c.path)) << c.name;
+            if (folderExists) {
+                EXPECT_EQ(earlier, v7test::FileBytes(c.path)) << c.name;
+            }
         }
     }
     CVelMP4Recorder unconfigured;
