@@ -124,6 +124,29 @@ TEST(HintFile, SdpCarriesTheParameterSetsAndTheStreamMuxConfig) {
     EXPECT_EQ(4, std::count_if(boxes.begin(), boxes.end(), [](const v7::media::Mp4Box& b) { return b.strPath == "moov/trak"; }));
 }
 
+TEST(HintFile, ATextTrackIsNamedPassedOverAndKept) {
+    const std::string path = RecordForHints("with_text");
+    ASSERT_FALSE(path.empty());
+    const std::string subtitles = path + ".srt";
+    ASSERT_TRUE(v7test::WriteBytes(subtitles, {'1', '\n', '0', '0', ':', '0', '0', ':', '0', '0', ',', '0', '0', '0',
+                                               ' ', '-', '-', '>', ' ', '0', '0', ':', '0', '0', ':', '0', '1', ',',
+                                               '0', '0', '0', '\n', 'h', 'i', '\n'}));
+    const std::string withText = path + ".text.mp4";
+    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-i", subtitles, "-map", "0",
+                                 "-map", "1", "-c", "copy", "-c:s", "mov_text", withText}));
+    CVelMP4Recorder recorder;
+    v7test::CaughtStandardError caught(withText + ".stderr");
+    EXPECT_TRUE(recorder.HintFile(withText.c_str()));
+    EXPECT_NE(std::string::npos, caught.Text().find(withText + ": can't hint track type tx3g\n"));
+    auto probed = v7test::Probe(withText, "stream=codec_type,codec_tag_string", {});
+    EXPECT_EQ("video", probed["stream.codec_type"]);
+    EXPECT_EQ("audio", probed["streams.stream.1.codec_type"]);
+    EXPECT_EQ("subtitle", probed["streams.stream.2.codec_type"]);
+    EXPECT_EQ("rtp ", probed["streams.stream.3.codec_tag_string"]);
+    EXPECT_EQ("rtp ", probed["streams.stream.4.codec_tag_string"]);
+    EXPECT_EQ(2u, FmtpLines(withText).size());
+}
+
 TEST(HintFile, TracksThatCannotBeHintedAreNamedAndTheFileStays) {
     const v7test::Clip& clip = v7test::ThirtySecondClipSamples();
     // A video track in MPEG-4 part 2.

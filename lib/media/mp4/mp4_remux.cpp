@@ -79,7 +79,8 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVStream* from = in->streams[i];
         const AVMediaType type = from->codecpar->codec_type;
-        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+        // Old hint tracks (data streams) are left out: a hinting pass makes its own.
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
         AVStream* to = avformat_new_stream(out.get(), nullptr);
         if (to == nullptr || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return fail("out of memory");
         to->codecpar->codec_tag = 0;

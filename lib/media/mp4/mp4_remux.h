@@ -3,7 +3,8 @@
 // demuxer and muxer: with the index moved in front of the media data ("fast start"),
 // or with RTP hint tracks beside the media tracks (AAC as MP4A-LATM). The samples keep
 // their order, bytes and times; the tags, the tracks' names and time scales and the
-// given movie time scale and iods levels go with them.
+// given movie time scale and iods levels go with them. Video, sound and text tracks are
+// copied; hint tracks are not.
 //
 // Paths are file paths, never URLs. The output is written whole or removed.
 
