@@ -28,7 +28,10 @@
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 double RunForWall(const std::vector<std::string>& argv) {
     const double start = Now();
@@ -88,8 +91,8 @@ double Record(const std::string& input, const std::string& output) {
     if (!config.Configure(settings)) return -1;
     CVelMP4Recorder recorder;
     recorder.SetConfig(&config);
-    recorder.SetParameterSets(avc.sequenceSets[0].data(), avc.sequenceSets[0].size(), avc.pictureSets[0].data(),
-                              avc.pictureSets[0].size());
+    recorder.SetParameterSets(avc.sequenceSets[0].data(), avc.sequenceSets[0].size(),
+                              avc.pictureSets[0].data(), avc.pictureSets[0].size());
     recorder.SetAudioConfig(audioConfig.data(), audioConfig.size());
     if (!recorder.Start()) {
         std::fprintf(stderr, "%s\n", recorder.GetStatusText());
@@ -103,16 +106,18 @@ double Record(const std::string& input, const std::string& output) {
         return info.nTime * 1000000 / reader.Track(track)->nTimeScale;
     };
     while (nextVideo <= v.nSampleCount || nextAudio <= a.nSampleCount) {
-        const bool takeVideo = nextAudio > a.nSampleCount ||
-                               (nextVideo <= v.nSampleCount && timeUs(video, nextVideo) <= timeUs(audio, nextAudio));
+        const bool takeVideo =
+            nextAudio > a.nSampleCount ||
+            (nextVideo <= v.nSampleCount && timeUs(video, nextVideo) <= timeUs(audio, nextAudio));
         const int track = takeVideo ? video : audio;
         const uint32_t id = takeVideo ? nextVideo++ : nextAudio++;
         uint8_t* bytes = nullptr;
         v7::media::Mp4SampleInfo info;
         if (!reader.ReadSample(track, id, &bytes, &info, &error)) continue;
         const int64_t us = info.nTime * 1000000 / reader.Track(track)->nTimeScale;
-        recorder.Deliver(new CVelMediaFrame(takeVideo ? kVelFrameVideo : kVelFrameAudio, bytes, info.nSize, us,
-                                            takeVideo ? 40000 : 1024, 0, true, info.bSync, 0));
+        recorder.Deliver(new CVelMediaFrame(takeVideo ? kVelFrameVideo : kVelFrameAudio, bytes,
+                                            info.nSize, us, takeVideo ? 40000 : 1024, 0, true,
+                                            info.bSync, 0));
     }
     uint64_t duration = 0;
     uint64_t size = 0;
@@ -132,10 +137,14 @@ int main(int argc, char** argv) {
         path = (folder / "720p-10min.mp4").string();
         std::printf("making a 10-minute 720p recording with ffmpeg...\n");
         std::fflush(stdout);
-        if (RunForWall({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-f",
-                        "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "600", "-c:v", "libx264",
-                        "-preset", "ultrafast", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",
-                        "1", "-ar", "16000", path}) < 0) {
+        if (RunForWall({"ffmpeg",  "-v",        "error",    "-y",
+                        "-f",      "lavfi",     "-i",       "testsrc2=size=1280x720:rate=25",
+                        "-f",      "lavfi",     "-i",       "sine=frequency=440:sample_rate=16000",
+                        "-t",      "600",       "-c:v",     "libx264",
+                        "-preset", "ultrafast", "-g",       "25",
+                        "-bf",     "0",         "-pix_fmt", "yuv420p",
+                        "-c:a",    "aac",       "-ac",      "1",
+                        "-ar",     "16000",     path}) < 0) {
             std::fprintf(stderr, "ffmpeg could not make the recording\n");
             return 1;
         }
@@ -143,8 +152,10 @@ int main(int argc, char** argv) {
     const double megabytes = double(std::filesystem::file_size(path)) / 1e6;
     const std::string ours = (folder / "ours.mp4").string();
     const std::string theirs = (folder / "theirs.mp4").string();
-    const std::vector<std::string> copy = {"ffmpeg", "-v", "error", "-y", "-i", path, "-c", "copy", theirs};
-    const std::vector<std::string> startUp = {"ffmpeg", "-v", "error", "-y", "-t", "1", "-i", path, "-c", "copy", theirs};
+    const std::vector<std::string> copy = {"ffmpeg", "-v", "error", "-y",  "-i",
+                                           path,     "-c", "copy",  theirs};
+    const std::vector<std::string> startUp = {"ffmpeg", "-v", "error", "-y",   "-t",  "1",
+                                              "-i",     path, "-c",    "copy", theirs};
 
     std::vector<double> oursTimes, theirTimes, startTimes;
     for (int round = 0; round < rounds; ++round) {
@@ -152,18 +163,24 @@ int main(int argc, char** argv) {
         theirTimes.push_back(RunForWall(copy));
         startTimes.push_back(RunForWall(startUp));
     }
-    if (*std::min_element(oursTimes.begin(), oursTimes.end()) < 0 || Median(theirTimes) < 0 || Median(startTimes) < 0) {
+    if (*std::min_element(oursTimes.begin(), oursTimes.end()) < 0 || Median(theirTimes) < 0 ||
+        Median(startTimes) < 0) {
         std::fprintf(stderr, "a round failed\n");
         std::filesystem::remove_all(folder);
         return 1;
     }
     const double ffmpeg = std::max(1e-6, Median(theirTimes) - Median(startTimes));
     std::printf("%s: %.1f MB\n", path.c_str(), megabytes);
-    std::printf("MP4 recorder:     %.3f s  %8.1f MB/s  (reading, writing, index copies, the fast-start pass)\n",
-                Median(oursTimes), megabytes / Median(oursTimes));
-    std::printf("ffmpeg -c copy:   %.3f s  %8.1f MB/s  (the whole process %.3f s, less its start-up %.3f s)\n", ffmpeg,
-                megabytes / ffmpeg, Median(theirTimes), Median(startTimes));
-    std::printf("ratio (ours / ffmpeg's time): %.2f x, median of %d rounds\n", Median(oursTimes) / ffmpeg, rounds);
+    std::printf(
+        "MP4 recorder:     %.3f s  %8.1f MB/s  (reading, writing, index copies, the fast-start "
+        "pass)\n",
+        Median(oursTimes), megabytes / Median(oursTimes));
+    std::printf(
+        "ffmpeg -c copy:   %.3f s  %8.1f MB/s  (the whole process %.3f s, less its start-up %.3f "
+        "s)\n",
+        ffmpeg, megabytes / ffmpeg, Median(theirTimes), Median(startTimes));
+    std::printf("ratio (ours / ffmpeg's time): %.2f x, median of %d rounds\n",
+                Median(oursTimes) / ffmpeg, rounds);
     std::filesystem::remove_all(folder);
     return 0;
 }

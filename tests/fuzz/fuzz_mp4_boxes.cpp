@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (written) {
             v7::media::Mp4MovieFacts facts;
             v7::media::ReadMovieFacts(path, &facts);
-            for (const std::string& name : facts.trackNames) V7_FUZZ_CHECK(name.size() < (64u << 20));
+            for (const std::string& name : facts.trackNames)
+                V7_FUZZ_CHECK(name.size() < (64u << 20));
         }
         unlink(path);
     }

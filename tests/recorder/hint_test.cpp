@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "caught_stderr.h"
-#include "media/mp4/mp4_file_writer.h"
 #include "media/mp4/mp4_boxes.h"
+#include "media/mp4/mp4_file_writer.h"
 #include "media_tools.h"
 #include "recorder_test_support.h"
 
@@ -22,7 +22,8 @@ namespace {
 std::vector<std::string> FmtpLines(const std::string& path) {
     const std::string text = v7test::FileText(path);
     std::vector<std::string> lines;
-    for (size_t at = text.find("a=fmtp:"); at != std::string::npos; at = text.find("a=fmtp:", at + 1)) {
+    for (size_t at = text.find("a=fmtp:"); at != std::string::npos;
+         at = text.find("a=fmtp:", at + 1)) {
         const size_t end = text.find("\r\n", at);
         lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
     }
@@ -102,12 +103,15 @@ TEST(HintFile, SdpCarriesTheParameterSetsAndTheStreamMuxConfig) {
 
     const std::vector<std::string> lines = FmtpLines(path);
     ASSERT_EQ(2u, lines.size());
-    const std::string video = lines[0].find("packetization-mode") != std::string::npos ? lines[0] : lines[1];
+    const std::string video =
+        lines[0].find("packetization-mode") != std::string::npos ? lines[0] : lines[1];
     const std::string audio = video == lines[0] ? lines[1] : lines[0];
     char level[7];
     std::snprintf(level, sizeof(level), "%02X%02X%02X", clip.sps[1], clip.sps[2], clip.sps[3]);
     EXPECT_EQ(level, Upper(Field(video, "profile-level-id"))) << video;
-    EXPECT_EQ(v7test::Base64(clip.sps) + "," + v7test::Base64(clip.pps), Field(video, "sprop-parameter-sets")) << video;
+    EXPECT_EQ(v7test::Base64(clip.sps) + "," + v7test::Base64(clip.pps),
+              Field(video, "sprop-parameter-sets"))
+        << video;
     EXPECT_EQ("1", Field(video, "packetization-mode")) << video;
 
     const std::string text = v7test::FileText(path);
@@ -121,19 +125,23 @@ TEST(HintFile, SdpCarriesTheParameterSetsAndTheStreamMuxConfig) {
     EXPECT_EQ("", v7test::DecodeErrors(path));
     const std::vector<uint8_t> file = v7test::FileBytes(path);
     const auto boxes = v7::media::WalkMp4Boxes(file.data(), file.size());
-    EXPECT_EQ(4, std::count_if(boxes.begin(), boxes.end(), [](const v7::media::Mp4Box& b) { return b.strPath == "moov/trak"; }));
+    EXPECT_EQ(4, std::count_if(boxes.begin(), boxes.end(), [](const v7::media::Mp4Box& b) {
+                  return b.strPath == "moov/trak";
+              }));
 }
 
 TEST(HintFile, ATextTrackIsNamedPassedOverAndKept) {
     const std::string path = RecordForHints("with_text");
     ASSERT_FALSE(path.empty());
     const std::string subtitles = path + ".srt";
-    ASSERT_TRUE(v7test::WriteBytes(subtitles, {'1', '\n', '0', '0', ':', '0', '0', ':', '0', '0', ',', '0', '0', '0',
-                                               ' ', '-', '-', '>', ' ', '0', '0', ':', '0', '0', ':', '0', '1', ',',
-                                               '0', '0', '0', '\n', 'h', 'i', '\n'}));
+    ASSERT_TRUE(v7test::WriteBytes(
+        subtitles,
+        {'1', '\n', '0', '0', ':', '0', '0', ':', '0', '0', ',', '0', '0', '0',  ' ', '-', '-', '>',
+         ' ', '0',  '0', ':', '0', '0', ':', '0', '1', ',', '0', '0', '0', '\n', 'h', 'i', '\n'}));
     const std::string withText = path + ".text.mp4";
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-i", subtitles, "-map", "0",
-                                 "-map", "1", "-c", "copy", "-c:s", "mov_text", withText}));
+    ASSERT_TRUE(
+        v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-i", subtitles,
+                         "-map", "0", "-map", "1", "-c", "copy", "-c:s", "mov_text", withText}));
     CVelMP4Recorder recorder;
     v7test::CaughtStandardError caught(withText + ".stderr");
     EXPECT_TRUE(recorder.HintFile(withText.c_str()));
@@ -151,8 +159,9 @@ TEST(HintFile, TracksThatCannotBeHintedAreNamedAndTheFileStays) {
     const v7test::Clip& clip = v7test::ThirtySecondClipSamples();
     // A video track in MPEG-4 part 2.
     const std::string mpeg4 = v7test::TempPath("mpeg4_video.mp4");
-    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                 "testsrc2=size=160x120:rate=10", "-t", "1", "-c:v", "mpeg4", mpeg4}));
+    ASSERT_TRUE(
+        v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                         "testsrc2=size=160x120:rate=10", "-t", "1", "-c:v", "mpeg4", mpeg4}));
     // A sound track without samples beside a video track: an index of our own joined
     // with the media data of the video alone.
     const std::string empty = v7test::TempPath("empty_track.mp4");
@@ -165,7 +174,8 @@ TEST(HintFile, TracksThatCannotBeHintedAreNamedAndTheFileStays) {
         const int video = writer.AddVideoTrack(16000, 320, 240, clip.sps, clip.pps);
         ASSERT_GE(writer.AddAudioTrack(16000, clip.audioConfig, ""), 0);
         for (size_t i = 0; i < 15; ++i) {
-            ASSERT_TRUE(writer.WriteSample(video, clip.video[i].bytes.data(), uint32_t(clip.video[i].bytes.size()), 1066,
+            ASSERT_TRUE(writer.WriteSample(video, clip.video[i].bytes.data(),
+                                           uint32_t(clip.video[i].bytes.size()), 1066,
                                            clip.video[i].bKey));
         }
         ASSERT_TRUE(writer.Flush());

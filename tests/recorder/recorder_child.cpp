@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     recorder.SetConfig(&config);
     recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
     recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
-    if (mode == "record" && argc > 4) recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
+    if (mode == "record" && argc > 4)
+        recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
     if (!recorder.Start()) {
         std::printf("start failed: %s\n", recorder.GetStatusText());
         return 1;
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
     uint64_t size = 99;
     const bool stopped = recorder.Stop(&duration, &size);
     const std::string base = CVelMP4Recorder::BaseName(out);
-    std::printf("stop=%d duration=%llu size=%llu\n", stopped ? 1 : 0, static_cast<unsigned long long>(duration),
-                static_cast<unsigned long long>(size));
+    std::printf("stop=%d duration=%llu size=%llu\n", stopped ? 1 : 0,
+                static_cast<unsigned long long>(duration), static_cast<unsigned long long>(size));
     std::printf("status=%s\n", recorder.GetStatusText());
     std::printf("rev=%d copy=%d\n", Exists(base + ".rev") ? 1 : 0, Exists(out + ".mp4") ? 1 : 0);
     std::printf("end\n");

@@ -40,7 +40,8 @@ double Seconds(const std::string& text) { return text.empty() ? -1.0 : std::atof
 
 // The bytes of a box's payload (after its header, and a full box's version and flags).
 std::vector<uint8_t> Payload(const std::vector<uint8_t>& file, const v7::media::Mp4Box& box) {
-    return std::vector<uint8_t>(file.begin() + long(box.nPayload), file.begin() + long(box.nOffset + box.nSize));
+    return std::vector<uint8_t>(file.begin() + long(box.nPayload),
+                                file.begin() + long(box.nOffset + box.nSize));
 }
 
 struct Recording {
@@ -76,8 +77,8 @@ TEST(Mp4Recorder, RecordsTheClipAsFfprobeAndFfmpegSeeIt) {
     ASSERT_TRUE(recording.stopped);
     const std::string& out = recording.path;
 
-    auto probed = v7test::Probe(out, "stream=codec_name,time_base,duration,start_time:format=duration:format_tags",
-                                {});
+    auto probed = v7test::Probe(
+        out, "stream=codec_name,time_base,duration,start_time:format=duration:format_tags", {});
     auto source = v7test::Probe(input, "stream=codec_name,duration", {"-ignore_editlist", "1"});
     EXPECT_EQ("h264", probed["stream.codec_name"]);
     EXPECT_EQ("aac", probed["streams.stream.1.codec_name"]);
@@ -86,8 +87,8 @@ TEST(Mp4Recorder, RecordsTheClipAsFfprobeAndFfmpegSeeIt) {
     EXPECT_EQ(0.0, Seconds(probed["stream.start_time"]));
     EXPECT_EQ(0.0, Seconds(probed["streams.stream.1.start_time"]));
     EXPECT_NEAR(Seconds(source["stream.duration"]), Seconds(probed["stream.duration"]), 1.0 / 15);
-    EXPECT_NEAR(Seconds(source["streams.stream.1.duration"]), Seconds(probed["streams.stream.1.duration"]),
-                1024.0 / 16000);
+    EXPECT_NEAR(Seconds(source["streams.stream.1.duration"]),
+                Seconds(probed["streams.stream.1.duration"]), 1024.0 / 16000);
     EXPECT_EQ("Some Artist", probed["format.tags.artist"]);
     EXPECT_EQ("(c) Someone", probed["format.tags.copyright"]);
     EXPECT_NEAR(Seconds(probed["format.duration"]) * 1000, double(recording.durationMs), 1.0);
@@ -142,7 +143,9 @@ TEST(Mp4Recorder, VideoOnlyCountsNinetyThousandTicksASecond) {
 // A configuration whose rate is 0 with audio on: Configure refuses such values, so
 // this is a caller that filled its configuration another way.
 struct ZeroRateConfig : CVelRecorderConfig {
-    int32_t GetValue(int id) const override { return id == kCfgSampleRate ? 0 : CVelRecorderConfig::GetValue(id); }
+    int32_t GetValue(int id) const override {
+        return id == kCfgSampleRate ? 0 : CVelRecorderConfig::GetValue(id);
+    }
 };
 
 TEST(Mp4Recorder, StartFailuresSayWhy) {
@@ -159,7 +162,8 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
         const char* status;
     };
     const Case cases[] = {
-        {"missing folder", dir + "/no/such/folder/out.mp4", 320, false, false, false, "Create MP4 File Error!\n"},
+        {"missing folder", dir + "/no/such/folder/out.mp4", 320, false, false, false,
+         "Create MP4 File Error!\n"},
         {"width 0", dir + "/w.mp4", 0, false, false, false, "Video Size Error!\n"},
         {"2-byte SPS", dir + "/s.mp4", 320, false, true, false, "Create MP4 Video Track Error\n"},
         {"rate 0", dir + "/r.mp4", 320, true, false, false, "Audio Rate Error!\n"},
@@ -186,7 +190,8 @@ TEST(Mp4Recorder, StartFailuresSayWhy) {
         if (c.shortSps) {
             recorder.SetParameterSets(shortSps, sizeof(shortSps), clip.pps.data(), clip.pps.size());
         } else if (!c.noParameterSets) {
-            recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
+            recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(),
+                                      clip.pps.size());
         }
         EXPECT_FALSE(recorder.Start()) << c.name;
         EXPECT_STREQ(c.status, recorder.GetStatusText()) << c.name;
@@ -219,11 +224,13 @@ struct ReadyRecording {
         v7test::ConfigureFor(config, path, true, false);
         const Clip& clip = v7test::ThirtySecondClipSamples();
         recorder.SetConfig(&config);
-        recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
+        recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(),
+                                  clip.pps.size());
     }
     void Frame(size_t sample, int64_t readyDuration, bool key) {
         const Clip& clip = v7test::ThirtySecondClipSamples();
-        recorder.Deliver(v7test::NewFrame(kVelFrameVideo, clip.video[sample].bytes, readyDuration, 0, false, key));
+        recorder.Deliver(v7test::NewFrame(kVelFrameVideo, clip.video[sample].bytes, readyDuration,
+                                          0, false, key));
     }
 };
 
@@ -270,8 +277,8 @@ TEST(Mp4Recorder, CaptureTimesDoNotDriftOverALongRecording) {
     const int64_t start = 5000000;
     for (int i = 0; i < kFrames; ++i) {
         const int64_t time = start + int64_t(i) * 1000000 / 30;
-        recorder.Deliver(v7test::NewFrame(kVelFrameVideo, clip.video[size_t(i % 15)].bytes, time, 33333, true,
-                                          i % 15 == 0));
+        recorder.Deliver(v7test::NewFrame(kVelFrameVideo, clip.video[size_t(i % 15)].bytes, time,
+                                          33333, true, i % 15 == 0));
     }
     uint64_t duration = 0;
     uint64_t size = 0;
@@ -320,7 +327,8 @@ TEST(Mp4Recorder, NamesItsRecoveryFilesAfterTheOutputAndAlternates) {
     r.recorder.SetSnapshotPeriod(std::chrono::milliseconds(20));
     ASSERT_TRUE(r.recorder.Start());
     const std::string base = r.path.substr(0, r.path.size() - 4);
-    for (const char* suffix : {".tmp1", ".tmp2", ".rev"}) EXPECT_TRUE(Exists(base + suffix)) << suffix;
+    for (const char* suffix : {".tmp1", ".tmp2", ".rev"})
+        EXPECT_TRUE(Exists(base + suffix)) << suffix;
     // The first index is written at the start; then ".rev" names each copy in turn.
     std::vector<std::string> named;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -341,7 +349,8 @@ TEST(Mp4Recorder, NamesItsRecoveryFilesAfterTheOutputAndAlternates) {
     uint64_t size = 0;
     ASSERT_TRUE(r.recorder.Stop(&duration, &size));
     EXPECT_EQ((std::vector<std::string>{r.path, r.path + ".mp4"}), optimised);
-    for (const char* suffix : {".tmp1", ".tmp2", ".rev"}) EXPECT_FALSE(Exists(base + suffix)) << suffix;
+    for (const char* suffix : {".tmp1", ".tmp2", ".rev"})
+        EXPECT_FALSE(Exists(base + suffix)) << suffix;
 }
 
 TEST(Mp4Recorder, AFailedOptimiserLeavesTheFileAsWrittenAndNoCopy) {
@@ -383,8 +392,8 @@ TEST(Mp4Recorder, AFullFileSystemFailsTheRecording) {
     ::mkdir(mountPoint.c_str(), 0700);
     const std::string report = dir + "/report.txt";
     const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
-                               v7test::TestProgramDir() + "/recorder_child' fill '" + clip + "' '" + mountPoint +
-                               "/out.mp4'";
+                               v7test::TestProgramDir() + "/recorder_child' fill '" + clip + "' '" +
+                               mountPoint + "/out.mp4'";
     v7test::ChildSpec spec;
     spec.argv = {unshare, "-rm", "sh", "-c", script};
     spec.stdoutPath = report;
@@ -393,7 +402,8 @@ TEST(Mp4Recorder, AFullFileSystemFailsTheRecording) {
     const pid_t pid = v7test::LaunchChild(spec, error);
     ASSERT_GT(pid, 0) << error;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (v7test::FileText(report).find("end") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (v7test::FileText(report).find("end") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const int status = v7test::EndChild(pid, 1000);

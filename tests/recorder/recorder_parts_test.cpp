@@ -29,7 +29,9 @@ struct FakeClock {
     }
 };
 
-std::vector<uint8_t> Message(size_t size, uint8_t fill = 0x11) { return std::vector<uint8_t>(size, fill); }
+std::vector<uint8_t> Message(size_t size, uint8_t fill = 0x11) {
+    return std::vector<uint8_t>(size, fill);
+}
 
 TEST(MsgQueueTime, RefusesEmptyMessagesAndAnswersForAnEmptyQueue) {
     FakeClock clock;
@@ -118,8 +120,8 @@ TEST(MsgQueueTime, LimitsAreClamped) {
         int32_t size;
         int32_t expected;
     };
-    for (const SizeCase& c : {SizeCase{1, 16384}, SizeCase{-5, 16384}, SizeCase{0x3200000, 0x3200000},
-                              SizeCase{0x7FFFFFFF, 0x40000000}}) {
+    for (const SizeCase& c : {SizeCase{1, 16384}, SizeCase{-5, 16384},
+                              SizeCase{0x3200000, 0x3200000}, SizeCase{0x7FFFFFFF, 0x40000000}}) {
         CMsgQueueTime queue;
         queue.SetSizeLimit(c.size);
         EXPECT_EQ(c.expected, queue.SizeLimit()) << c.size;
@@ -161,8 +163,8 @@ TEST(MsgQueueTime, TheDefaultClockIsSteadyTimeNotProcessorTime) {
 }
 
 TEST(MediaFrame, ReferencesAndDurations) {
-    CVelMediaFrame* frame = new CVelMediaFrame(kVelFrameVideo, static_cast<uint8_t*>(std::malloc(8)), 8, 0, 66667,
-                                               0, true, true, 0);
+    CVelMediaFrame* frame = new CVelMediaFrame(
+        kVelFrameVideo, static_cast<uint8_t*>(std::malloc(8)), 8, 0, 66667, 0, true, true, 0);
     EXPECT_EQ(6000u, frame->RescaleDuration(90000));
     EXPECT_EQ(66667u, frame->RescaleDuration(1000000));
     EXPECT_EQ(1067u, frame->RescaleDuration(16000));  // 1066.67 rounds up
@@ -178,7 +180,8 @@ TEST(MediaFrame, QueuesCountVideoAndDeliveriesPassTheReferenceOn) {
     const int kinds[] = {2, 1, 2, 0, 2};
     for (int kind : kinds) {
         queue.Append(new CVelMediaFrameMsg(
-            new CVelMediaFrame(kVelFrameAudio, static_cast<uint8_t*>(std::malloc(1)), 1, 0, 0, 0, true, false, 0),
+            new CVelMediaFrame(kVelFrameAudio, static_cast<uint8_t*>(std::malloc(1)), 1, 0, 0, 0,
+                               true, false, 0),
             kind));
     }
     EXPECT_EQ(3, queue.CountVideo());
@@ -198,8 +201,8 @@ TEST(MediaFrame, QueuesCountVideoAndDeliveriesPassTheReferenceOn) {
     } sink;
     sink.Deliver(nullptr);
     EXPECT_EQ(0, sink.signals);
-    CVelMediaFrame* frame =
-        new CVelMediaFrame(kVelFrameVideo, static_cast<uint8_t*>(std::malloc(4)), 4, 7, 0, 0, true, true, 0);
+    CVelMediaFrame* frame = new CVelMediaFrame(
+        kVelFrameVideo, static_cast<uint8_t*>(std::malloc(4)), 4, 7, 0, 0, true, true, 0);
     sink.Deliver(frame);
     EXPECT_EQ(1, sink.signals);
     CVelMediaFrameMsg* msg = sink.Pop();
@@ -330,7 +333,8 @@ TEST(AacEncoder, SixteenKilohertzMonoFramesAndConfiguration) {
     EXPECT_EQ(16000, encoder.SampleRate());
     encoder.GetDecoderConfig(&config, &length);
     ASSERT_EQ(5u, length);
-    EXPECT_EQ((std::vector<uint8_t>{0x14, 0x08, 0x56, 0xE5, 0x00}), std::vector<uint8_t>(config, config + length));
+    EXPECT_EQ((std::vector<uint8_t>{0x14, 0x08, 0x56, 0xE5, 0x00}),
+              std::vector<uint8_t>(config, config + length));
 
     const v7test::Samples tone = v7test::Tone(1000, -10, 0.5, 16000);
     // One frame is 2048 bytes of PCM; a shorter call is refused.
@@ -366,7 +370,8 @@ TEST(AacEncoder, AToneComesBackAtItsFrequencyAndLevel) {
     v7::media::Mp4WriterOptions options;
     options.nMovieTimeScale = 16000;
     ASSERT_TRUE(writer.Create(path, options));
-    const int track = writer.AddAudioTrack(16000, std::vector<uint8_t>(config, config + configLength), "");
+    const int track =
+        writer.AddAudioTrack(16000, std::vector<uint8_t>(config, config + configLength), "");
     ASSERT_GE(track, 0);
     int frames = 0;
     for (size_t at = 0; at + 1024 <= tone.size(); at += 1024) {

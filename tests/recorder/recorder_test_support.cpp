@@ -34,7 +34,8 @@ Clip LoadClip(const std::string& path) {
             samples = &clip.video;
             clip.nVideoScale = info.nTimeScale;
             v7::media::AvcConfig avc;
-            if (reader.GetAvcConfig(track, &avc) && !avc.sequenceSets.empty() && !avc.pictureSets.empty()) {
+            if (reader.GetAvcConfig(track, &avc) && !avc.sequenceSets.empty() &&
+                !avc.pictureSets.empty()) {
                 clip.sps = avc.sequenceSets.front();
                 clip.pps = avc.pictureSets.front();
             }
@@ -64,7 +65,8 @@ Clip LoadClip(const std::string& path) {
 }
 
 const std::string& ThirtySecondClip() {
-    static const Mp4Fixture fixture = {"clip30_mono16k", 15, "ultrafast", false, 16000, 1, false, 30};
+    static const Mp4Fixture fixture = {
+        "clip30_mono16k", 15, "ultrafast", false, 16000, 1, false, 30};
     static const std::string path = MakeMp4(fixture);
     return path;
 }
@@ -74,27 +76,36 @@ const Clip& ThirtySecondClipSamples() {
     return clip;
 }
 
-CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64_t time, uint64_t duration,
-                         bool realTime, bool key) {
+CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64_t time,
+                         uint64_t duration, bool realTime, bool key) {
     auto* data = static_cast<uint8_t*>(std::malloc(std::max<size_t>(bytes.size(), 1)));
     if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-    return new CVelMediaFrame(type, data, static_cast<uint32_t>(bytes.size()), time, static_cast<uint32_t>(duration),
+    return new CVelMediaFrame(type, data, static_cast<uint32_t>(bytes.size()), time,
+                              static_cast<uint32_t>(duration),
                               static_cast<uint32_t>(duration >> 32), realTime, key, 0);
 }
 
-void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio, int64_t offsetUs) {
+void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio,
+              int64_t offsetUs) {
     size_t v = withVideo ? 0 : clip.video.size();
     size_t a = withAudio ? 0 : clip.audio.size();
-    auto videoUs = [&](size_t i) { return clip.video[i].nTime * 1000000 / clip.nVideoScale + offsetUs; };
-    auto audioUs = [&](size_t i) { return clip.audio[i].nTime * 1000000 / clip.nAudioScale + offsetUs; };
+    auto videoUs = [&](size_t i) {
+        return clip.video[i].nTime * 1000000 / clip.nVideoScale + offsetUs;
+    };
+    auto audioUs = [&](size_t i) {
+        return clip.audio[i].nTime * 1000000 / clip.nAudioScale + offsetUs;
+    };
     while (v < clip.video.size() || a < clip.audio.size()) {
-        const bool takeVideo = a >= clip.audio.size() || (v < clip.video.size() && videoUs(v) <= audioUs(a));
+        const bool takeVideo =
+            a >= clip.audio.size() || (v < clip.video.size() && videoUs(v) <= audioUs(a));
         if (takeVideo) {
             const uint64_t period = 1000000 / 15;
-            recorder.Deliver(NewFrame(kVelFrameVideo, clip.video[v].bytes, videoUs(v), period, true, clip.video[v].bKey));
+            recorder.Deliver(NewFrame(kVelFrameVideo, clip.video[v].bytes, videoUs(v), period, true,
+                                      clip.video[v].bKey));
             ++v;
         } else {
-            recorder.Deliver(NewFrame(kVelFrameAudio, clip.audio[a].bytes, audioUs(a), 1024, true, true));
+            recorder.Deliver(
+                NewFrame(kVelFrameAudio, clip.audio[a].bytes, audioUs(a), 1024, true, true));
             ++a;
         }
     }
@@ -118,7 +129,8 @@ void ConfigureFor(CVelRecorderConfig& config, const std::string& path, bool vide
     ASSERT_TRUE(config.Configure(settings));
 }
 
-bool JoinWithIndex(const std::string& recording, const std::vector<uint8_t>& moov, const std::string& joined) {
+bool JoinWithIndex(const std::string& recording, const std::vector<uint8_t>& moov,
+                   const std::string& joined) {
     std::vector<uint8_t> bytes = FileBytes(recording);
     const size_t type = FindBox(bytes, "mdat");
     if (type < 4) return false;
@@ -137,8 +149,8 @@ std::string DecodeErrors(const std::string& path) {
 
 std::vector<std::string> PacketDigests(const std::string& path, const std::string& which) {
     std::string out;
-    if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-ignore_editlist", "1", "-i", path, "-map", "0:" + which + ":0",
-                  "-c", "copy", "-f", "framemd5", "-"},
+    if (!RunTool({"ffmpeg", "-nostdin", "-v", "error", "-ignore_editlist", "1", "-i", path, "-map",
+                  "0:" + which + ":0", "-c", "copy", "-f", "framemd5", "-"},
                  &out))
         return {};
     std::vector<std::string> digests;
@@ -157,7 +169,8 @@ std::vector<std::string> PacketDigests(const std::string& path, const std::strin
 }
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < bytes.size(); i += 3) {
         uint32_t chunk = uint32_t(bytes[i]) << 16;

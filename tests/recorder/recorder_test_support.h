@@ -36,13 +36,14 @@ const std::string& ThirtySecondClip();
 const Clip& ThirtySecondClipSamples();
 
 // A frame that owns a copy of `bytes`.
-CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64_t time, uint64_t duration,
-                         bool realTime, bool key);
+CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64_t time,
+                         uint64_t duration, bool realTime, bool key);
 
 // Feeds the clip to the recorder in time order, as captured frames: video with its
 // capture time in microseconds (offset by `offsetUs`), audio with 1024 samples a frame.
 // `withVideo`/`withAudio` choose the tracks fed.
-void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio, int64_t offsetUs = 0);
+void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio,
+              int64_t offsetUs = 0);
 
 // A configuration for the clip's settings writing to `path`.
 void ConfigureFor(CVelRecorderConfig& config, const std::string& path, bool video, bool audio,
@@ -50,7 +51,8 @@ void ConfigureFor(CVelRecorderConfig& config, const std::string& path, bool vide
 
 // The recording's own bytes with `moov` behind them and its mdat box reaching up to it:
 // written to `joined`. False when the recording has no mdat box.
-bool JoinWithIndex(const std::string& recording, const std::vector<uint8_t>& moov, const std::string& joined);
+bool JoinWithIndex(const std::string& recording, const std::vector<uint8_t>& moov,
+                   const std::string& joined);
 
 // The standard error of ffmpeg decoding the whole file (empty when all is well).
 std::string DecodeErrors(const std::string& path);

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -23,7 +23,8 @@
 namespace {
 
 uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+           uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
 TEST(Recovery, AKilledRecordingLeavesAnIndexOfWhatWasWritten) {
@@ -70,8 +71,9 @@ TEST(Recovery, AKilledRecordingLeavesAnIndexOfWhatWasWritten) {
         const uint64_t duration = uint64_t(BigEndian32(moov, size_t(mvhd->nPayload + 20))) << 32 |
                                   BigEndian32(moov, size_t(mvhd->nPayload + 24));
         EXPECT_EQ(16000u, scale);
-        EXPECT_EQ(2u, std::count_if(boxes.begin(), boxes.end(),
-                                    [](const v7::media::Mp4Box& b) { return b.strPath == "moov/trak"; }));
+        EXPECT_EQ(2u, std::count_if(boxes.begin(), boxes.end(), [](const v7::media::Mp4Box& b) {
+                      return b.strPath == "moov/trak";
+                  }));
 
         const std::string joined = dir + "/joined.mp4";
         ASSERT_TRUE(v7test::JoinWithIndex(out, moov, joined));
@@ -79,7 +81,8 @@ TEST(Recovery, AKilledRecordingLeavesAnIndexOfWhatWasWritten) {
         ASSERT_FALSE(probed["format.duration"].empty());
         if (duration > 0) {
             ++withSamples;
-            EXPECT_NEAR(double(duration) / scale, std::atof(probed["format.duration"].c_str()), 0.07);
+            EXPECT_NEAR(double(duration) / scale, std::atof(probed["format.duration"].c_str()),
+                        0.07);
             EXPECT_EQ("", v7test::DecodeErrors(joined));
         }
     }

@@ -11,13 +11,18 @@ namespace {
 constexpr int kMaxDepth = 16;
 constexpr size_t kMaxBoxes = 1000000;
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
-uint64_t BigEndian64(const uint8_t* p) { return uint64_t(BigEndian32(p)) << 32 | BigEndian32(p + 4); }
+uint64_t BigEndian64(const uint8_t* p) {
+    return uint64_t(BigEndian32(p)) << 32 | BigEndian32(p + 4);
+}
 
 bool IsContainer(const char* type) {
-    static const char* const kContainers[] = {"moov", "trak", "mdia", "minf", "stbl", "dinf", "udta",
-                                              "edts", "mvex", "moof", "traf", "hnti", "meta", "ilst"};
+    static const char* const kContainers[] = {"moov", "trak", "mdia", "minf", "stbl",
+                                              "dinf", "udta", "edts", "mvex", "moof",
+                                              "traf", "hnti", "meta", "ilst"};
     for (const char* container : kContainers) {
         if (std::memcmp(type, container, 4) == 0) return true;
     }
@@ -25,8 +30,9 @@ bool IsContainer(const char* type) {
 }
 
 bool IsFullBox(const char* type) {
-    static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd", "dref", "stsd", "stts",
-                                        "stss", "stsc", "stsz", "stco", "co64", "iods", "esds", "elst", "meta"};
+    static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd",
+                                        "dref", "stsd", "stts", "stss", "stsc", "stsz",
+                                        "stco", "co64", "iods", "esds", "elst", "meta"};
     for (const char* full : kFull) {
         if (std::memcmp(type, full, 4) == 0) return true;
     }
@@ -83,12 +89,14 @@ const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& pa
 bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
     *facts = Mp4MovieFacts();
     // Walks the top-level boxes on disk, reading only the moov box.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"),
+                                                         std::fclose);
     if (!file) return false;
     uint64_t at = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         uint8_t header[16];
-        if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(header, 1, 8, file.get()) != 8)
+        if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
+            std::fread(header, 1, 8, file.get()) != 8)
             return false;
         uint64_t size = BigEndian32(header);
         if (size == 1) {
@@ -110,11 +118,13 @@ bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
             if (box.strPath == "moov/mvhd") {
                 const uint8_t version = moov[static_cast<size_t>(box.nPayload - 4)];
                 const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
-                if (scaleAt + 4 <= box.nOffset + box.nSize) facts->nTimeScale = BigEndian32(moov.data() + scaleAt);
+                if (scaleAt + 4 <= box.nOffset + box.nSize)
+                    facts->nTimeScale = BigEndian32(moov.data() + scaleAt);
             } else if (box.strPath == "moov/trak") {
                 facts->trackNames.emplace_back();
             } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
-                facts->trackNames.back().assign(moov.begin() + long(box.nPayload), moov.begin() + long(box.nOffset + box.nSize));
+                facts->trackNames.back().assign(moov.begin() + long(box.nPayload),
+                                                moov.begin() + long(box.nOffset + box.nSize));
             }
         }
         return true;

@@ -14,7 +14,8 @@ struct Mp4Box {
     std::string strPath;   // the types from the top, joined by '/'
     uint64_t nOffset = 0;  // of the box's size field
     uint64_t nSize = 0;    // the whole box
-    uint64_t nPayload = 0;  // offset of what follows the header (and a full box's version and flags)
+    uint64_t nPayload =
+        0;  // offset of what follows the header (and a full box's version and flags)
 };
 
 // The boxes of `bytes` in file order. Walks at most 16 levels deep and at most

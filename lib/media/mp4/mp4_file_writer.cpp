@@ -26,7 +26,8 @@ std::string AvErrorText(int code) {
 
 bool SetExtradata(AVCodecParameters* parameters, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return true;
-    parameters->extradata = static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    parameters->extradata =
+        static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (parameters->extradata == nullptr) return false;
     std::memcpy(parameters->extradata, bytes.data(), bytes.size());
     parameters->extradata_size = static_cast<int>(bytes.size());
@@ -79,7 +80,8 @@ struct Mp4FileWriter::Impl {
         AVDictionary* muxerOptions = nullptr;
         av_dict_set_int(&muxerOptions, "movie_timescale", options.nMovieTimeScale, 0);
         for (const Mp4IndexTrack& track : index.tracks) {
-            if (track.bVideo) av_dict_set_int(&muxerOptions, "video_track_timescale", track.nTimeScale, 0);
+            if (track.bVideo)
+                av_dict_set_int(&muxerOptions, "video_track_timescale", track.nTimeScale, 0);
         }
         if (options.nVideoProfile >= 0 || options.nAudioProfile >= 0) {
             av_dict_set(&muxerOptions, "skip_iods", "0", 0);
@@ -101,7 +103,8 @@ struct Mp4FileWriter::Impl {
 Mp4FileWriter::Mp4FileWriter() : m_pImpl(std::make_unique<Impl>()) {}
 Mp4FileWriter::~Mp4FileWriter() = default;
 
-bool Mp4FileWriter::Create(const std::string& path, const Mp4WriterOptions& options, std::string* error) {
+bool Mp4FileWriter::Create(const std::string& path, const Mp4WriterOptions& options,
+                           std::string* error) {
     Abandon();
     Impl& impl = *m_pImpl;
     impl = Impl();
@@ -115,8 +118,8 @@ bool Mp4FileWriter::Create(const std::string& path, const Mp4WriterOptions& opti
         if (error) *error = "no file name";
         return false;
     }
-    if (avformat_alloc_output_context2(&impl.format, av_guess_format("mp4", nullptr, nullptr), nullptr, nullptr) <
-        0) {
+    if (avformat_alloc_output_context2(&impl.format, av_guess_format("mp4", nullptr, nullptr),
+                                       nullptr, nullptr) < 0) {
         if (error) *error = "out of memory";
         return false;
     }
@@ -126,7 +129,8 @@ bool Mp4FileWriter::Create(const std::string& path, const Mp4WriterOptions& opti
     impl.format->protocol_whitelist = av_strdup("file");
     AVDictionary* ioOptions = nullptr;
     av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-    const int opened = avio_open2(&impl.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
+    const int opened =
+        avio_open2(&impl.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
     av_dict_free(&ioOptions);
     if (opened < 0) {
         if (error) *error = path + ": " + AvErrorText(opened);
@@ -141,8 +145,8 @@ bool Mp4FileWriter::IsOpen() const { return m_pImpl->format != nullptr; }
 int Mp4FileWriter::AddVideoTrack(uint32_t timeScale, uint16_t width, uint16_t height,
                                  const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
     Impl& impl = *m_pImpl;
-    if (impl.format == nullptr || impl.headerWritten || sps.size() < 4 || pps.empty() || width == 0 ||
-        height == 0 || timeScale == 0 || sps.size() > 0xFFFF || pps.size() > 0xFFFF)
+    if (impl.format == nullptr || impl.headerWritten || sps.size() < 4 || pps.empty() ||
+        width == 0 || height == 0 || timeScale == 0 || sps.size() > 0xFFFF || pps.size() > 0xFFFF)
         return -1;
     for (const Mp4IndexTrack& track : impl.index.tracks) {
         if (track.bVideo) return -1;
@@ -170,7 +174,8 @@ int Mp4FileWriter::AddVideoTrack(uint32_t timeScale, uint16_t width, uint16_t he
 int Mp4FileWriter::AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>& audioConfig,
                                  const std::string& name) {
     Impl& impl = *m_pImpl;
-    if (impl.format == nullptr || impl.headerWritten || sampleRate == 0 || sampleRate > INT32_MAX) return -1;
+    if (impl.format == nullptr || impl.headerWritten || sampleRate == 0 || sampleRate > INT32_MAX)
+        return -1;
     Mp4IndexTrack track;
     track.nTimeScale = sampleRate;
     track.nSampleRate = sampleRate;
@@ -194,8 +199,8 @@ int Mp4FileWriter::AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>
     return static_cast<int>(impl.index.tracks.size() - 1);
 }
 
-bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration, bool sync,
-                                std::string* error) {
+bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration,
+                                bool sync, std::string* error) {
     Impl& impl = *m_pImpl;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -208,7 +213,8 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
         return false;
     };
     if (impl.format == nullptr || impl.broken) return refuse("the file is not open");
-    if (track < 0 || track >= static_cast<int>(impl.index.tracks.size())) return refuse("no such track");
+    if (track < 0 || track >= static_cast<int>(impl.index.tracks.size()))
+        return refuse("no such track");
     if (data == nullptr || size == 0 || size > INT32_MAX) return refuse("an empty sample");
     if (!impl.WriteHeader(error)) return false;
     if (duration == 0) duration = 1;
@@ -226,7 +232,8 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     const int written = av_write_frame(impl.format, packet);
     av_packet_free(&packet);
     if (written < 0) return fail("the sample cannot be written (" + AvErrorText(written) + ")");
-    if (impl.format->pb->error < 0) return fail("the file cannot be written (" + AvErrorText(impl.format->pb->error) + ")");
+    if (impl.format->pb->error < 0)
+        return fail("the file cannot be written (" + AvErrorText(impl.format->pb->error) + ")");
     Mp4IndexSample sample;
     sample.nPosition = avio_tell(impl.format->pb) - static_cast<int64_t>(size);
     sample.nSize = size;
@@ -257,7 +264,8 @@ bool Mp4FileWriter::Flush() {
 }
 
 void Mp4FileWriter::SetTag(const std::string& key, const std::string& value) {
-    if (m_pImpl->format != nullptr) av_dict_set(&m_pImpl->format->metadata, key.c_str(), value.c_str(), 0);
+    if (m_pImpl->format != nullptr)
+        av_dict_set(&m_pImpl->format->metadata, key.c_str(), value.c_str(), 0);
 }
 
 bool Mp4FileWriter::Finish(std::string* error) {
@@ -270,7 +278,9 @@ bool Mp4FileWriter::Finish(std::string* error) {
     if (ok) {
         const int finished = av_write_trailer(impl.format);
         if (finished < 0 || impl.format->pb->error < 0) {
-            if (error) *error = "the MP4 index cannot be written (" + AvErrorText(finished < 0 ? finished : impl.format->pb->error) + ")";
+            if (error)
+                *error = "the MP4 index cannot be written (" +
+                         AvErrorText(finished < 0 ? finished : impl.format->pb->error) + ")";
             ok = false;
         }
     } else if (error && error->empty()) {

@@ -32,7 +32,8 @@ public:
     Mp4FileWriter& operator=(const Mp4FileWriter&) = delete;
 
     // Creates (or empties) the file. False with the reason when it cannot be created.
-    [[nodiscard]] bool Create(const std::string& path, const Mp4WriterOptions& options, std::string* error = nullptr);
+    [[nodiscard]] bool Create(const std::string& path, const Mp4WriterOptions& options,
+                              std::string* error = nullptr);
     bool IsOpen() const;
     // A sample was refused by the muxer or the file could not be written.
     bool IsBroken() const;
@@ -41,21 +42,22 @@ public:
     // an empty PPS, a zero size, or a second video track. The avcC record takes the
     // profile, its compatibility and the level from SPS bytes 1..3 and 4-byte lengths;
     // samples are NAL units behind 4-byte lengths.
-    int AddVideoTrack(uint32_t timeScale, uint16_t width, uint16_t height, const std::vector<uint8_t>& sps,
-                      const std::vector<uint8_t>& pps);
+    int AddVideoTrack(uint32_t timeScale, uint16_t width, uint16_t height,
+                      const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps);
     // An AAC track at the sample rate's time scale; `audioConfig` is its
     // AudioSpecificConfig (may be empty); `name` goes into the track's udta/name box.
-    int AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>& audioConfig, const std::string& name);
+    int AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>& audioConfig,
+                      const std::string& name);
 
     // After the last track: writes the file's header (done by the first sample
     // otherwise). False with the reason when it cannot be written.
     [[nodiscard]] bool WriteHeader(std::string* error = nullptr);
 
-    // One sample of `duration` ticks (0 is written as 1; at most INT32_MAX, the muxer's limit). False for an empty sample or an
-    // unknown track (nothing written), or when the muxer refuses the sample or the file
-    // cannot be written: the writer is then broken and takes nothing more.
-    [[nodiscard]] bool WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration, bool sync,
-                                   std::string* error = nullptr);
+    // One sample of `duration` ticks (0 is written as 1; at most INT32_MAX, the muxer's limit).
+    // False for an empty sample or an unknown track (nothing written), or when the muxer refuses
+    // the sample or the file cannot be written: the writer is then broken and takes nothing more.
+    [[nodiscard]] bool WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration,
+                                   bool sync, std::string* error = nullptr);
     // Everything written so far reaches the file. False on a write error.
     [[nodiscard]] bool Flush();
 

@@ -28,7 +28,9 @@ public:
         U32(static_cast<uint32_t>(v));
     }
     void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
-    void Bytes(const std::vector<uint8_t>& bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void Bytes(const std::vector<uint8_t>& bytes) {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
     void Type(const char* type) { m_bytes.insert(m_bytes.end(), type, type + 4); }
 
     void Open(const char* type) {
@@ -45,7 +47,8 @@ public:
         const size_t start = m_open.back();
         m_open.pop_back();
         const uint32_t size = static_cast<uint32_t>(m_bytes.size() - start);
-        for (int i = 0; i < 4; ++i) m_bytes[start + size_t(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            m_bytes[start + size_t(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
     }
     // An MPEG-4 descriptor: its tag and a four-byte length, as the muxers write them.
     void OpenDescriptor(uint32_t tag) {
@@ -58,7 +61,8 @@ public:
         m_descriptors.pop_back();
         const uint32_t length = static_cast<uint32_t>(m_bytes.size() - start - 4);
         for (int i = 0; i < 4; ++i) {
-            m_bytes[start + size_t(i)] = static_cast<uint8_t>(((length >> (21 - 7 * i)) & 0x7F) | (i < 3 ? 0x80 : 0));
+            m_bytes[start + size_t(i)] =
+                static_cast<uint8_t>(((length >> (21 - 7 * i)) & 0x7F) | (i < 3 ? 0x80 : 0));
         }
     }
     void Matrix() {
@@ -97,7 +101,7 @@ void WriteSampleDescription(BoxWriter& w, const Mp4IndexTrack& track, uint32_t t
         w.U32(0x00480000);  // 72 dpi
         w.U32(0x00480000);
         w.U32(0);
-        w.U16(1);  // one picture per sample
+        w.U16(1);     // one picture per sample
         w.Zeros(32);  // compressor name
         w.U16(0x0018);
         w.U16(0xFFFF);
@@ -200,9 +204,9 @@ void WriteTrack(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track,
     w.U32(0);
     w.U64(movieDuration);
     w.Zeros(8);
-    w.U16(0);                             // layer
-    w.U16(0);                             // alternate group
-    w.U16(track.bVideo ? 0 : 0x0100);     // volume
+    w.U16(0);                          // layer
+    w.U16(0);                          // alternate group
+    w.U16(track.bVideo ? 0 : 0x0100);  // volume
     w.U16(0);
     w.Matrix();
     w.U32(track.bVideo ? uint32_t(track.nWidth) << 16 : 0);

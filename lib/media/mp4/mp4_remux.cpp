@@ -38,7 +38,8 @@ struct PacketFree {
 // Keys of the demuxer's own that describe the old file, not the movie.
 void CopyMovieTags(const AVDictionary* from, AVDictionary** to) {
     av_dict_copy(to, from, 0);
-    for (const char* key : {"major_brand", "minor_version", "compatible_brands", "creation_time", "encoder"}) {
+    for (const char* key :
+         {"major_brand", "minor_version", "compatible_brands", "creation_time", "encoder"}) {
         av_dict_set(to, key, nullptr, 0);
     }
 }
@@ -58,13 +59,16 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
     AVDictionary* inputOptions = nullptr;
     av_dict_set(&inputOptions, "protocol_whitelist", "file", 0);
     av_dict_set(&inputOptions, "ignore_editlist", "1", 0);
-    const int openResult = avformat_open_input(&opened, inputUrl.c_str(), av_find_input_format("mp4"), &inputOptions);
+    const int openResult =
+        avformat_open_input(&opened, inputUrl.c_str(), av_find_input_format("mp4"), &inputOptions);
     av_dict_free(&inputOptions);
-    if (openResult < 0) return fail(input + ": not a readable MP4 file (" + AvErrorText(openResult) + ")");
+    if (openResult < 0)
+        return fail(input + ": not a readable MP4 file (" + AvErrorText(openResult) + ")");
     std::unique_ptr<AVFormatContext, InputClose> in(opened);
 
     AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, av_guess_format("mp4", nullptr, nullptr), nullptr, nullptr) < 0)
+    if (avformat_alloc_output_context2(&made, av_guess_format("mp4", nullptr, nullptr), nullptr,
+                                       nullptr) < 0)
         return fail("out of memory");
     std::unique_ptr<AVFormatContext, OutputFree> out(made);
     out->url = av_strdup(outputUrl.c_str());
@@ -80,23 +84,29 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
         const AVStream* from = in->streams[i];
         const AVMediaType type = from->codecpar->codec_type;
         // Old hint tracks (data streams) are left out: a hinting pass makes its own.
-        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
+            type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
         AVStream* to = avformat_new_stream(out.get(), nullptr);
-        if (to == nullptr || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return fail("out of memory");
+        if (to == nullptr || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+            return fail("out of memory");
         to->codecpar->codec_tag = 0;
         to->time_base = from->time_base;
         av_dict_copy(&to->metadata, from->metadata, 0);
         if (i < facts.trackNames.size() && !facts.trackNames[i].empty())
             av_dict_set(&to->metadata, "title", facts.trackNames[i].c_str(), 0);
-        if (to->codecpar->codec_id == AV_CODEC_ID_AAC && to->codecpar->frame_size == 0) to->codecpar->frame_size = 1024;
-        if (type == AVMEDIA_TYPE_VIDEO && from->time_base.num == 1) videoScale = from->time_base.den;
+        if (to->codecpar->codec_id == AV_CODEC_ID_AAC && to->codecpar->frame_size == 0)
+            to->codecpar->frame_size = 1024;
+        if (type == AVMEDIA_TYPE_VIDEO && from->time_base.num == 1)
+            videoScale = from->time_base.den;
         streamMap[i] = to->index;
     }
     CopyMovieTags(in->metadata, &out->metadata);
 
     AVDictionary* ioOptions = nullptr;
     av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-    const int created = avio_open2(&out->pb, outputUrl.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
+    const int created =
+        avio_open2(&out->pb, outputUrl.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
     av_dict_free(&ioOptions);
     if (created < 0) return fail(output + ": " + AvErrorText(created));
 
@@ -104,9 +114,11 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
     std::string why;
     {
         AVDictionary* muxerOptions = nullptr;
-        av_dict_set(&muxerOptions, "movflags", kind == Mp4RemuxKind::kFastStart ? "+faststart" : "+rtphint", 0);
+        av_dict_set(&muxerOptions, "movflags",
+                    kind == Mp4RemuxKind::kFastStart ? "+faststart" : "+rtphint", 0);
         if (kind == Mp4RemuxKind::kRtpHint) av_dict_set(&muxerOptions, "rtpflags", "latm", 0);
-        if (options.nMovieTimeScale > 0) av_dict_set_int(&muxerOptions, "movie_timescale", options.nMovieTimeScale, 0);
+        if (options.nMovieTimeScale > 0)
+            av_dict_set_int(&muxerOptions, "movie_timescale", options.nMovieTimeScale, 0);
         if (videoScale > 0) av_dict_set_int(&muxerOptions, "video_track_timescale", videoScale, 0);
         if (options.nVideoProfile >= 0 || options.nAudioProfile >= 0) {
             av_dict_set(&muxerOptions, "skip_iods", "0", 0);
@@ -131,7 +143,9 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
             why = input + ": " + AvErrorText(read);
             break;
         }
-        const int target = packet->stream_index < static_cast<int>(streamMap.size()) ? streamMap[size_t(packet->stream_index)] : -1;
+        const int target = packet->stream_index < static_cast<int>(streamMap.size())
+                               ? streamMap[size_t(packet->stream_index)]
+                               : -1;
         if (target >= 0) {
             av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base,
                                  out->streams[target]->time_base);

@@ -24,7 +24,8 @@ bool CVelMP4Recorder::HintFile(const char* pathText) {
     for (int track = reader.TrackCount() - 1; track >= 0; --track) {
         const v7::media::Mp4TrackInfo& info = *reader.Track(track);
         if (info.nSampleCount == 0) {
-            std::fprintf(stderr, "%s: couldn't create hint track, no media samples\n", path.c_str());
+            std::fprintf(stderr, "%s: couldn't create hint track, no media samples\n",
+                         path.c_str());
             return false;
         }
         if (info.kind == v7::media::Mp4TrackKind::kOther) {
@@ -33,11 +34,14 @@ bool CVelMP4Recorder::HintFile(const char* pathText) {
             continue;
         }
         if (info.kind == v7::media::Mp4TrackKind::kVideo && info.strCodec != "avc1") {
-            std::fprintf(stderr, "%s: couldn't create hint track, video track not h264!\n", path.c_str());
+            std::fprintf(stderr, "%s: couldn't create hint track, video track not h264!\n",
+                         path.c_str());
             return false;
         }
-        if (info.kind == v7::media::Mp4TrackKind::kSound && (info.strCodec != "mp4a" || info.nObjectType != 0x40)) {
-            std::fprintf(stderr, "%s: couldn't create hint track, audio type error!\n", path.c_str());
+        if (info.kind == v7::media::Mp4TrackKind::kSound &&
+            (info.strCodec != "mp4a" || info.nObjectType != 0x40)) {
+            std::fprintf(stderr, "%s: couldn't create hint track, audio type error!\n",
+                         path.c_str());
             return false;
         }
         anyHintable = true;

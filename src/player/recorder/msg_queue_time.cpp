@@ -13,7 +13,8 @@ int64_t SteadyMilliseconds() {
 
 }  // namespace
 
-CMsgQueueTime::CMsgQueueTime(Clock clock) : m_clock(clock ? std::move(clock) : Clock(SteadyMilliseconds)) {}
+CMsgQueueTime::CMsgQueueTime(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock(SteadyMilliseconds)) {}
 
 CMsgQueueTime::~CMsgQueueTime() { Clear(); }
 
@@ -47,7 +48,9 @@ int CMsgQueueTime::Push(const uint8_t* data, int length, int kind, int key, uint
     return length;
 }
 
-int CMsgQueueTime::PushData(const uint8_t* data, int length) { return Push(data, length, 0, 0, 0, 0); }
+int CMsgQueueTime::PushData(const uint8_t* data, int length) {
+    return Push(data, length, 0, 0, 0, 0);
+}
 
 void CMsgQueueTime::LowerBytesLocked(int32_t length) {
     m_nBytes -= length;
@@ -72,8 +75,8 @@ bool CMsgQueueTime::PopInto(int* capacity, uint8_t* destination, int* tag) {
     }
     const uint8_t* bytes = entry->data.data();
     if (entry->length >= 24 && (bytes[4] == 2 || bytes[4] == 3) && tag != nullptr) {
-        const uint32_t word = uint32_t(bytes[20]) | uint32_t(bytes[21]) << 8 | uint32_t(bytes[22]) << 16 |
-                              uint32_t(bytes[23]) << 24;
+        const uint32_t word = uint32_t(bytes[20]) | uint32_t(bytes[21]) << 8 |
+                              uint32_t(bytes[22]) << 16 | uint32_t(bytes[23]) << 24;
         *tag = static_cast<int>((word >> 2) & 0x3F);
     }
     std::memcpy(destination, bytes, static_cast<size_t>(entry->length));

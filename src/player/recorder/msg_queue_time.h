@@ -29,12 +29,12 @@ public:
     static constexpr int32_t kMinSizeLimit = 16384;
 
     struct Entry {
-        int64_t stamp = 0;           // the clock when it was pushed
-        std::vector<uint8_t> data;   // the message and one spare zero byte
-        int32_t length = 0;          // > 0
-        int32_t key = 0;             // the recorder: 1 for a video key frame
-        int32_t kind = 0;            // the recorder: 1 video, 0 audio
-        uint64_t time = 0;           // the recorder: presentation time in microseconds
+        int64_t stamp = 0;          // the clock when it was pushed
+        std::vector<uint8_t> data;  // the message and one spare zero byte
+        int32_t length = 0;         // > 0
+        int32_t key = 0;            // the recorder: 1 for a video key frame
+        int32_t kind = 0;           // the recorder: 1 video, 0 audio
+        uint64_t time = 0;          // the recorder: presentation time in microseconds
     };
 
     explicit CMsgQueueTime(Clock clock = {});
@@ -46,7 +46,8 @@ public:
     // queue above its size limit or its oldest message above the age limit). The size
     // check counts what is queued before this message, so one message may take the
     // queue past the limit.
-    virtual int Push(const uint8_t* data, int length, int kind, int key, uint32_t timeLow, uint32_t timeHigh);
+    virtual int Push(const uint8_t* data, int length, int kind, int key, uint32_t timeLow,
+                     uint32_t timeHigh);
     // Push with kind, key and time 0.
     virtual int PushData(const uint8_t* data, int length);
     // Copies the oldest message into `destination` and removes it: true. False with
@@ -80,7 +81,7 @@ private:
     void LowerBytesLocked(int32_t length);
 
     Clock m_clock;
-    mutable std::mutex m_mutex;  // guards everything below
+    mutable std::mutex m_mutex;                   // guards everything below
     std::list<std::unique_ptr<Entry>> m_entries;  // oldest first
     int32_t m_nBytes = 0;
     uint32_t m_nAgeLimit = kDefaultAgeLimitMs;

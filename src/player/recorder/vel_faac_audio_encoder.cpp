@@ -41,7 +41,8 @@ bool CVelFAACAudioEncoder::Open(int sampleRate, int bitRatePerChannel, int chann
         {{"aac_tns", "0"}});
     codec->frame.reset(av_frame_alloc());
     codec->packet.reset(av_packet_alloc());
-    if (!codec->context || !codec->frame || !codec->packet || codec->context->frame_size <= 0) return false;
+    if (!codec->context || !codec->frame || !codec->packet || codec->context->frame_size <= 0)
+        return false;
     AVFrame* frame = codec->frame.get();
     frame->nb_samples = codec->context->frame_size;
     frame->format = AV_SAMPLE_FMT_FLTP;
@@ -86,7 +87,8 @@ bool CVelFAACAudioEncoder::Encode(const int16_t* samples, int samplesPerChannel)
     if (m_pOutput == nullptr) return false;
     AVFrame* frame = m_pCodec->frame.get();
     if (av_frame_make_writable(frame) < 0) return false;
-    v7::media::S16ToPlanarFloat(reinterpret_cast<const uint8_t*>(samples), m_nFrameSamples, m_nChannels, frame);
+    v7::media::S16ToPlanarFloat(reinterpret_cast<const uint8_t*>(samples), m_nFrameSamples,
+                                m_nChannels, frame);
     frame->pts = m_pCodec->nextPts;
     m_pCodec->nextPts += m_nFrameSamples;
     if (avcodec_send_frame(m_pCodec->context.get(), frame) < 0) return false;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-CVelMediaFrame::CVelMediaFrame(uint16_t frameType, uint8_t* payload, uint32_t payloadLength, int64_t frameTime,
-                               uint32_t durationLow, uint32_t durationHigh, bool isRealTime, bool isKey,
-                               uint8_t extraByte)
+CVelMediaFrame::CVelMediaFrame(uint16_t frameType, uint8_t* payload, uint32_t payloadLength,
+                               int64_t frameTime, uint32_t durationLow, uint32_t durationHigh,
+                               bool isRealTime, bool isKey, uint8_t extraByte)
     : type(frameType),
       data(payload),
       key(isKey),

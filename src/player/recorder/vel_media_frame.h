@@ -22,8 +22,9 @@ public:
     static constexpr uint32_t kTimeBase = 1000000;  // microseconds
 
     // Takes `data` (from malloc; freed with free when the last reference goes).
-    CVelMediaFrame(uint16_t type, uint8_t* data, uint32_t length, int64_t time, uint32_t durationLow,
-                   uint32_t durationHigh, bool realTime, bool key, uint8_t extra);
+    CVelMediaFrame(uint16_t type, uint8_t* data, uint32_t length, int64_t time,
+                   uint32_t durationLow, uint32_t durationHigh, bool realTime, bool key,
+                   uint8_t extra);
     virtual ~CVelMediaFrame();
     CVelMediaFrame(const CVelMediaFrame&) = delete;
     CVelMediaFrame& operator=(const CVelMediaFrame&) = delete;
@@ -85,7 +86,8 @@ public:
     int CountVideo() const;
 
 private:
-    mutable std::recursive_mutex m_mutex;  // guards the links; m_pHead is read alone by PopHead's test
+    mutable std::recursive_mutex
+        m_mutex;  // guards the links; m_pHead is read alone by PopHead's test
     std::atomic<CVelMediaFrameMsg*> m_pHead{nullptr};
 };
 

@@ -50,8 +50,9 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t length) {
 std::string FormatRecordingDuration(uint64_t milliseconds) {
     const uint64_t seconds = milliseconds / 1000;
     char text[64];
-    std::snprintf(text, sizeof(text), "File Duration: %d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof(text), "File Duration: %d:%02d:%02d",
+                  static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
     return text;
 }
 
@@ -62,7 +63,9 @@ CVelMP4Recorder::CVelMP4Recorder()
           options.nVideoProfile = kVideoProfileLevel;
           options.nAudioProfile = kAudioProfileLevel;
           std::string error;
-          if (v7::media::RemuxMp4(input, output, v7::media::Mp4RemuxKind::kFastStart, options, &error)) return true;
+          if (v7::media::RemuxMp4(input, output, v7::media::Mp4RemuxKind::kFastStart, options,
+                                  &error))
+              return true;
           std::fprintf(stderr, "%s\n", error.c_str());
           return false;
       }) {}
@@ -86,7 +89,8 @@ void CVelMP4Recorder::Signal() {
 
 void CVelMP4Recorder::SetConfig(CVelRecorderConfig* config) { m_pConfig = config; }
 
-void CVelMP4Recorder::SetOutput(const char* path, int frameRate, int width, int height, int sampleRate) {
+void CVelMP4Recorder::SetOutput(const char* path, int frameRate, int width, int height,
+                                int sampleRate) {
     m_strFileName = BoundedText(path, kMaxRecorderPathBytes);
     m_nFrameRate = frameRate;
     m_nWidth = width;
@@ -112,7 +116,8 @@ void CVelMP4Recorder::GetAudioConfig(const uint8_t** data, size_t* length) const
     *length = m_nAudioConfigLength;
 }
 
-void CVelMP4Recorder::SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps, size_t ppsLength) {
+void CVelMP4Recorder::SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
+                                       size_t ppsLength) {
     m_pSps = sps;
     m_nSpsLength = spsLength;
     m_pPps = pps;
@@ -177,7 +182,8 @@ bool CVelMP4Recorder::Start() {
     m_bVideoClockSet = false;
     m_nVideoTicks = 0;
 
-    m_nAudioScale = m_bHasAudio ? static_cast<uint32_t>(m_nSampleRate > 0 ? m_nSampleRate : 0) : 90000;
+    m_nAudioScale =
+        m_bHasAudio ? static_cast<uint32_t>(m_nSampleRate > 0 ? m_nSampleRate : 0) : 90000;
     if (m_bHasVideo) m_nVideoScale = m_bHasAudio ? m_nAudioScale : 90000;
     m_nMovieScale = (m_bHasVideo || m_bHasText) ? m_nVideoScale : m_nAudioScale;
 
@@ -192,7 +198,8 @@ bool CVelMP4Recorder::Start() {
     if (m_bHasVideo) {
         if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 0xFFFF || m_nHeight > 0xFFFF)
             return FailStart("Video Size Error!\n");
-        if (sps == nullptr || spsLength == 0 || pps == nullptr || ppsLength == 0) return FailStart(nullptr);
+        if (sps == nullptr || spsLength == 0 || pps == nullptr || ppsLength == 0)
+            return FailStart(nullptr);
         // The track's profile and level are SPS bytes 1 to 3.
         if (spsLength < 4) return FailStart("Create MP4 Video Track Error\n");
     }
@@ -208,14 +215,15 @@ bool CVelMP4Recorder::Start() {
     options.nVideoProfile = m_bHasVideo ? kVideoProfileLevel : 0xFF;
     options.nAudioProfile = m_bHasAudio ? kAudioProfileLevel : 0xFF;
     std::string error;
-    if (!m_movie.Create(m_strFileName, options, &error)) return FailStart("Create MP4 File Error!\n");
+    if (!m_movie.Create(m_strFileName, options, &error))
+        return FailStart("Create MP4 File Error!\n");
     CloseFd(&m_nRevFile);
     m_nRevFile = OpenForWriting(m_strRevName, true);
 
     if (m_bHasVideo) {
         m_nVideoTrack = m_movie.AddVideoTrack(m_nVideoScale, static_cast<uint16_t>(m_nWidth),
-                                              static_cast<uint16_t>(m_nHeight), Bytes(sps, spsLength),
-                                              Bytes(pps, ppsLength));
+                                              static_cast<uint16_t>(m_nHeight),
+                                              Bytes(sps, spsLength), Bytes(pps, ppsLength));
         if (m_nVideoTrack < 0) return FailStart("Create MP4 Video Track Error\n");
     }
     if (m_bHasAudio) {
@@ -245,7 +253,8 @@ bool CVelMP4Recorder::Start() {
     }
     m_bSnapshotDue = false;
     if (!m_writerThread.joinable()) m_writerThread = std::thread([this] { RunWriter(); });
-    if (!m_snapshotThread.joinable()) m_snapshotThread = std::thread([this] { RunSnapshotTimer(); });
+    if (!m_snapshotThread.joinable())
+        m_snapshotThread = std::thread([this] { RunSnapshotTimer(); });
     return true;
 }
 
@@ -282,7 +291,8 @@ void CVelMP4Recorder::RunWriter() {
     while (m_bRunning.load()) {
         {
             std::unique_lock<std::mutex> lock(m_eventMutex);
-            if (!m_writerWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_bWriterEvent; }))
+            if (!m_writerWake.wait_for(lock, std::chrono::milliseconds(500),
+                                       [this] { return m_bWriterEvent; }))
                 continue;
             m_bWriterEvent = false;
         }
@@ -311,7 +321,8 @@ void CVelMP4Recorder::WriteSnapshot() {
     const std::string& name = m_bUseFirstRecovery ? m_strTmp1Name : m_strTmp2Name;
     // ".rev" moves on only once the index it names is whole on disk.
     if (fd < 0 || !WriteAllAt(fd, moov.data(), moov.size(), 0) || ::fdatasync(fd) != 0) return;
-    if (m_nRevFile >= 0 && WriteAllAt(m_nRevFile, name.data(), name.size(), 0)) ::fdatasync(m_nRevFile);
+    if (m_nRevFile >= 0 && WriteAllAt(m_nRevFile, name.data(), name.size(), 0))
+        ::fdatasync(m_nRevFile);
     m_bUseFirstRecovery = !m_bUseFirstRecovery;
 }
 
@@ -343,8 +354,9 @@ void CVelMP4Recorder::WriteAudio(CVelMediaFrame* frame) {
         return;
     }
     if (m_pPendingAudio != nullptr) {
-        const uint64_t duration =
-            frame->duration > 0 && frame->duration <= INT32_MAX ? frame->duration : kAacFrameSamples;
+        const uint64_t duration = frame->duration > 0 && frame->duration <= INT32_MAX
+                                      ? frame->duration
+                                      : kAacFrameSamples;
         std::string error;
         if (m_movie.WriteSample(m_nAudioTrack, m_pPendingAudio->data, m_pPendingAudio->length,
                                 static_cast<uint32_t>(duration), true, &error)) {
@@ -381,7 +393,8 @@ void CVelMP4Recorder::WriteVideo(CVelMediaFrame* frame) {
             m_nVideoStartUs = m_pPendingVideo->time;
             m_nVideoTicks = 0;
         }
-        const int64_t end = (frame->time - m_nVideoStartUs) * static_cast<int64_t>(m_nVideoScale) / 1000000;
+        const int64_t end =
+            (frame->time - m_nVideoStartUs) * static_cast<int64_t>(m_nVideoScale) / 1000000;
         duration = end - m_nVideoTicks;
     }
     WriteVideoSample(m_pPendingVideo, duration);
@@ -395,8 +408,8 @@ void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) 
     if (duration > INT32_MAX) duration = INT32_MAX;  // the longest sample the muxer takes
     m_nVideoTicks += duration;
     std::string error;
-    if (!m_movie.WriteSample(m_nVideoTrack, frame->data, frame->length, static_cast<uint32_t>(duration), frame->key,
-                             &error)) {
+    if (!m_movie.WriteSample(m_nVideoTrack, frame->data, frame->length,
+                             static_cast<uint32_t>(duration), frame->key, &error)) {
         // An empty frame is skipped; a refused sample leaves the file broken.
         if (m_movie.IsBroken()) {
             std::fprintf(stderr, "%s: %s\n", m_strFileName.c_str(), error.c_str());
@@ -439,8 +452,8 @@ bool CVelMP4Recorder::Stop(uint64_t* outDurationMs, uint64_t* outSize) {
     m_bStarted = false;
 
     if (m_bMovieOpen && m_pPendingAudio != nullptr) {
-        if (m_movie.WriteSample(m_nAudioTrack, m_pPendingAudio->data, m_pPendingAudio->length, kAacFrameSamples,
-                                true)) {
+        if (m_movie.WriteSample(m_nAudioTrack, m_pPendingAudio->data, m_pPendingAudio->length,
+                                kAacFrameSamples, true)) {
             ++m_nAudioCount;
         } else if (m_movie.IsBroken()) {
             MarkFailed();
@@ -449,8 +462,9 @@ bool CVelMP4Recorder::Stop(uint64_t* outDurationMs, uint64_t* outSize) {
     ReleaseFrame(m_pPendingAudio);
     m_pPendingAudio = nullptr;
     if (m_bMovieOpen && m_pPendingVideo != nullptr) {
-        const int64_t duration = m_pPendingVideo->realTime ? m_pPendingVideo->RescaleDuration(m_nVideoScale)
-                                                           : m_pPendingVideo->time;
+        const int64_t duration = m_pPendingVideo->realTime
+                                     ? m_pPendingVideo->RescaleDuration(m_nVideoScale)
+                                     : m_pPendingVideo->time;
         WriteVideoSample(m_pPendingVideo, duration);
     }
     ReleaseFrame(m_pPendingVideo);
@@ -494,7 +508,8 @@ bool CVelMP4Recorder::Stop(uint64_t* outDurationMs, uint64_t* outSize) {
     if (!optimisedOk) DeleteIfExists(optimised);
 
     struct stat status {};
-    const uint64_t size = ::stat(m_strFileName.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    const uint64_t size =
+        ::stat(m_strFileName.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
     if (outDurationMs) *outDurationMs = durationMs;
     if (outSize) *outSize = size;
     RemoveRecoveryFiles();

@@ -54,7 +54,8 @@ public:
     virtual std::string FormatDuration() const;
     virtual void SetAudioConfig(const uint8_t* data, size_t length);
     virtual void GetAudioConfig(const uint8_t** data, size_t* length) const;
-    virtual void SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps, size_t ppsLength);
+    virtual void SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
+                                  size_t ppsLength);
     // Adds RTP hint tracks (H.264 and MP4A-LATM) to a finished file; a track that cannot
     // be hinted is named on the standard error stream and the file stays as it was.
     virtual bool HintFile(const char* path);

@@ -92,11 +92,12 @@ public:
     // rate or the audio bit rate is below 1. Texts are copied up to their terminator,
     // at most 255 bytes; paths (when given) at most 1023 bytes.
     virtual bool Configure(bool noBanner, bool video, bool checkVideo, bool audio, bool forceVideo,
-                           const char* text22, const char* artist, const char* copyright, int audioMode,
-                           int videoMode, const char* outputPath, int sampleRate, int audioBitRate,
-                           int frameRate, int videoBitRate, int encoderFormat, int keyInterval, int width,
-                           int height, int captureFormat, int captureWidth, int captureHeight,
-                           bool writeFrames, bool watermark, int watermarkPosition, const char* watermarkPath);
+                           const char* text22, const char* artist, const char* copyright,
+                           int audioMode, int videoMode, const char* outputPath, int sampleRate,
+                           int audioBitRate, int frameRate, int videoBitRate, int encoderFormat,
+                           int keyInterval, int width, int height, int captureFormat,
+                           int captureWidth, int captureHeight, bool writeFrames, bool watermark,
+                           int watermarkPosition, const char* watermarkPath);
     bool Configure(const VelRecorderSettings& settings);
 
     virtual int32_t GetValue(int id) const;
@@ -106,7 +107,8 @@ public:
     // The data and its length, or null (length 0) when none is set or the id is not data.
     virtual const uint8_t* GetData(int id, size_t* length) const;
     virtual bool SetAudioConfig(const uint8_t* data, size_t length);
-    virtual bool SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps, size_t ppsLength);
+    virtual bool SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
+                                  size_t ppsLength);
     virtual void SetCaptureFormat(int format) { m_nCaptureFormat = format; }
     virtual void SetCaptureWidth(int width) { m_nCaptureWidth = width; }
     virtual void SetCaptureHeight(int height) { m_nCaptureHeight = height; }
