@@ -183,12 +183,18 @@ TEST(HintFile, TracksThatCannotBeHintedAreNamedAndTheFileStays) {
         writer.Abandon();
         ASSERT_TRUE(v7test::JoinWithIndex(media, moov, empty));
     }
+    // A sound track in MP3.
+    const std::string mp3 = v7test::TempPath("mp3_sound.mp4");
+    ASSERT_TRUE(v7test::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=16000", "-t", "1", "-c:a",
+                                 "libmp3lame", mp3}));
     struct Case {
         std::string path;
         const char* text;
     };
     const Case cases[] = {
         {mpeg4, ": couldn't create hint track, video track not h264!\n"},
+        {mp3, ": couldn't create hint track, audio type error!\n"},
         {empty, ": couldn't create hint track, no media samples\n"},
     };
     for (const Case& c : cases) {

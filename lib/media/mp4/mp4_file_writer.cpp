@@ -106,8 +106,8 @@ Mp4FileWriter::~Mp4FileWriter() = default;
 bool Mp4FileWriter::Create(const std::string& path, const Mp4WriterOptions& options,
                            std::string* error) {
     Abandon();
+    m_pImpl = std::make_unique<Impl>();
     Impl& impl = *m_pImpl;
-    impl = Impl();
     impl.options = options;
     impl.index.nMovieTimeScale = options.nMovieTimeScale;
     impl.index.nVideoProfile = options.nVideoProfile;
@@ -317,6 +317,12 @@ uint64_t Mp4FileWriter::SampleCount(int track) const {
     return impl.index.tracks[size_t(track)].samples.size();
 }
 
-Mp4Index Mp4FileWriter::Index() const { return m_pImpl->index; }
+const Mp4Index& Mp4FileWriter::Index() const { return m_pImpl->index; }
+
+std::vector<uint8_t> Mp4FileWriter::RecoveryMoov(uint64_t modificationTime) {
+    // Built from the table itself, not a copy: a long recording's holds millions of samples.
+    m_pImpl->index.nModificationTime = modificationTime;
+    return BuildMoovBox(m_pImpl->index);
+}
 
 }  // namespace v7::media

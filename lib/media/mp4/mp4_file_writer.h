@@ -73,8 +73,11 @@ public:
     uint64_t MovieDuration() const;
     uint32_t MovieTimeScale() const;
     uint64_t SampleCount(int track) const;
-    // The sample table as it stands, for a recovery index.
-    Mp4Index Index() const;
+    // The sample table as it stands.
+    const Mp4Index& Index() const;
+    // The recovery index of the movie as it stands (BuildMoovBox of the table), with
+    // that modification time (seconds since 1904).
+    std::vector<uint8_t> RecoveryMoov(uint64_t modificationTime);
 
 private:
     struct Impl;

@@ -314,9 +314,8 @@ void CVelMP4Recorder::WriteSnapshot() {
         MarkFailed();
         return;
     }
-    v7::media::Mp4Index index = m_movie.Index();
-    index.nModificationTime = v7::media::Mp4TimeFromUnix(std::time(nullptr));
-    const std::vector<uint8_t> moov = v7::media::BuildMoovBox(index);
+    const std::vector<uint8_t> moov =
+        m_movie.RecoveryMoov(v7::media::Mp4TimeFromUnix(std::time(nullptr)));
     const int fd = m_bUseFirstRecovery ? m_nRecovery1 : m_nRecovery2;
     const std::string& name = m_bUseFirstRecovery ? m_strTmp1Name : m_strTmp2Name;
     // ".rev" moves on only once the index it names is whole on disk.
