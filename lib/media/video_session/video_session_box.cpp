@@ -665,6 +665,23 @@ int CVelVideoSessionBox::DecodedFrames(int16_t id, int16_t subId) {
     return (*it)->decoded;
 }
 
+bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format,
+                                      int& width, int& height) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = FindLocked(id, subId);
+    if (it == m_streams.end()) return false;
+    Stream& stream = **it;
+    std::lock_guard<std::mutex> holdStream(stream.lock);
+    if (!stream.hasPicture || stream.renderer == nullptr || stream.size <= 0 ||
+        stream.size > int64_t(stream.buffer.size()))
+        return false;
+    picture.assign(stream.buffer.begin(), stream.buffer.begin() + stream.size);
+    format = stream.renderer->GetFormat();
+    width = stream.width;
+    height = stream.height;
+    return true;
+}
+
 int64_t CVelVideoSessionBox::ScratchSize() {
     std::lock_guard<std::mutex> hold(m_scratchLock);
     return int64_t(m_scratch.size());

@@ -74,6 +74,9 @@ public:
     CVideoDecoder* DecoderOf(int16_t id, int16_t subId);
     int DecodedFrames(int16_t id, int16_t subId);
     int64_t ScratchSize();
+    // A copy of the stream's last picture as handed to its renderer, with its
+    // format and size; false when it has none.
+    bool CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format, int& width, int& height);
     int DisplayFormat();
     int RendererType() const { return m_nRendererType; }
     bool Stretch() const { return m_bStretch; }
