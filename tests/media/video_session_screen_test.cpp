@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/panel.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
 #include "media/video_session/video_session_box.h"
+#include "media/video_session/video_test_window.h"
 #include "test_paths.h"
 #include "video_session_fixtures.h"
 #include "wx_test_app.h"
@@ -217,6 +219,37 @@ TEST(SessionEndToEnd, CaptureEncodedAndDecodedIntoASecondWindow) {
 
     f.Destroy();
     paced.capture = nullptr;
+}
+
+// The window for trying cameras: the test camera listed with its sizes (the
+// crop sizes among them), and a preview of 320 x 240 that shows the pattern.
+TEST(SessionTestWindow, ListsCamerasAndSizesAndRunsThePreview) {
+    v7::media::SetTestCameraEnabled(true);
+    v7test::ScriptedNodes nodes;
+    auto* window = new CVideoSessionTestWindow(nullptr);
+    window->Show();
+    ASSERT_TRUE(v7test::RunUntil([&] { return window->Preview()->IsShownOnScreen(); }));
+    ASSERT_EQ(window->Cameras()->GetCount(), 1u);
+    EXPECT_EQ(window->Cameras()->GetString(0), v7::media::kTestCameraName);
+    const wxArrayString sizes = window->Sizes()->GetStrings();
+    for (const char* size : {"320 x 240", "640 x 480", "1280 x 720", "160 x 120", "960 x 720"})
+        EXPECT_NE(sizes.Index(size), wxNOT_FOUND) << size;
+
+    ASSERT_TRUE(window->StartPreview());
+    IVelVideoSession* session = window->Session();
+    ASSERT_TRUE(v7test::RunUntil([&] { return session->GetDisplayedStreamCount() == 1; }));
+    v7test::RunEvents(300);
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> rgb = Grab(window->Preview(), width, height);
+    ASSERT_EQ(width, kWidth);
+    EXPECT_GT(LitShare(rgb, width, 0, width, height), 0.5);
+    EXPECT_TRUE(window->ShowControls());
+    window->StopPreview();
+    EXPECT_FALSE(session->HasVideo(CVideoSessionTestWindow::kPreviewId, CVideoSessionTestWindow::kPreviewSubId));
+    window->Destroy();
+    v7test::RunEvents(100);
+    v7::media::SetTestCameraEnabled(false);
 }
 
 }  // namespace
