@@ -201,7 +201,7 @@ bool CVelVideoSessionLocalManager::Start(const VideoDeviceInfo* device, int16_t 
         m_pCaptureManager->NativeWidth = m_nNativeWidth;
         m_pCaptureManager->NativeHeight = m_nNativeHeight;
         if (!m_pCaptureManager->Start(m_pDevice, m_nCaptureFormat, width, height, preview)) {
-            m_pCaptureManager.reset();
+            FreeCaptureManager();
             m_pEncoder.reset();
             std::vector<uint8_t>().swap(m_encodeBuffer);
             return false;
@@ -213,10 +213,18 @@ bool CVelVideoSessionLocalManager::Start(const VideoDeviceInfo* device, int16_t 
     }
 }
 
+void CVelVideoSessionLocalManager::FreeCaptureManager() {
+    // The pointer stays set until the manager is gone: its pacing thread reads
+    // it for every frame until the deletion has joined it.
+    if (!m_pCaptureManager) return;
+    CaptureManagerFree()(m_pCaptureManager.get());
+    (void)m_pCaptureManager.release();
+}
+
 void CVelVideoSessionLocalManager::Stop() {
     // Deleting the capture manager joins its pacing thread, which takes
     // FrameLock for each frame: it is not held here.
-    m_pCaptureManager.reset();
+    FreeCaptureManager();
     m_pEncoder.reset();
     std::vector<uint8_t>().swap(m_encodeBuffer);
     {

@@ -99,6 +99,7 @@ private:
     // A new encoder opened for the current size, format and rates; null on failure.
     EncoderPtr MakeEncoder(int codecId, bool hardware, int hardwareWidth, int hardwareHeight, int openOption);
     bool MakeEncodeBuffer();
+    void FreeCaptureManager();
     void HandRawFrame(int16_t id, int16_t subId, const uint8_t* frame, int size);
 
     std::mutex m_frameLock;
