@@ -14,6 +14,7 @@
 #include "media/picture/picture_format.h"
 #include "media/render/video_render_imp.h"
 #include "media/video_codec/video_decoder.h"
+#include "media/video_session/video_session.h"
 #include "media/video_session/video_session_box.h"
 #include "video_session_fixtures.h"
 #include "wx_test_app.h"
@@ -70,11 +71,19 @@ struct BoxCase {
 const BoxCase kBoxCases[] = {
     {"LocalAddOfAnExistingKeyKeepsIt",
      [](BoxFixture& f) {
+         struct Listener : IVelVideoSessionStreamEvent {
+             int added = 0;
+             void OnLocalStreamAdded(int16_t id, int16_t subId) override { added += id == 1 && subId == 0; }
+         } listener;
+         f.box.SetStreamListener(&listener);
          ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         EXPECT_EQ(listener.added, 1);
          IVideoRenderBase* renderer = f.box.RendererOf(1, 0);
          EXPECT_TRUE(f.box.AddLocalStream(1, 0, kPictureYUY2, 640, 480));
          EXPECT_EQ(f.box.RendererOf(1, 0), renderer);
          EXPECT_EQ(f.box.StreamCount(), 1);
+         EXPECT_EQ(listener.added, 1);
+         f.box.SetStreamListener(nullptr);
          int width = 0;
          int height = 0;
          renderer->GetSize(&width, &height);

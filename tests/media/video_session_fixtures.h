@@ -49,10 +49,15 @@ public:
     void OnEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType, int width,
                         int height) override;
     bool IsSendEnabled(int16_t, int16_t) override { return sendEnabled; }
-    bool IsPreviewBlank() override { return previewBlank; }
+    bool IsPreviewBlank() override {
+        ++previewQuestions;
+        return previewBlank;
+    }
 
     std::atomic<bool> sendEnabled{true};
     std::atomic<bool> previewBlank{false};
+    // How often the session asked (once a captured frame).
+    std::atomic<int> previewQuestions{0};
     // Stamps each frame when set.
     std::function<int64_t()> clockUs;
     size_t Count() const;

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -260,6 +265,55 @@ TEST(SessionSettings, PreferredSizeAndRendererType) {
         session.SetRendererType(type.given);
         EXPECT_EQ(session.Box()->RendererType(), type.kept) << type.given;
     }
+}
+
+// A frame sink held inside its callback: clearing it waits until the call
+// has returned, and no call comes after.
+TEST(SessionSinks, ClearingASinkWaitsForTheCallInProgress) {
+    struct GateSink : IVelVideoSessionFrameEvent {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool inside = false;
+        bool open = false;
+        std::atomic<int> calls{0};
+        void OnLocalFrame(int16_t, int16_t, const uint8_t*, int) override {
+            std::unique_lock<std::mutex> hold(lock);
+            ++calls;
+            inside = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return open; });
+            inside = false;
+        }
+    };
+    SessionFixture fixture;
+    CVelVideoSession& session = fixture.Session();
+    GateSink gate;
+    session.SetFrameSink(&gate);
+    VideoDeviceInfo camera = fixture.Camera();
+    ASSERT_TRUE(fixture.StartTester(999, 0, camera, 320, 240, true));
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(hold, std::chrono::seconds(20), [&] { return gate.inside; }));
+    }
+    std::atomic<bool> cleared{false};
+    std::thread clearing([&] {
+        session.SetFrameSink(nullptr);
+        cleared = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(cleared);
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.open = true;
+    }
+    gate.changed.notify_all();
+    clearing.join();
+    EXPECT_TRUE(cleared);
+    const int calls = gate.calls;
+    const int previews = fixture.events.previewQuestions;
+    ASSERT_TRUE(v7test::RunUntil([&] { return fixture.events.previewQuestions >= previews + 5; }));
+    EXPECT_EQ(gate.calls, calls);
+    session.StopAllLocalVideo();
 }
 
 // Two captures and three remote streams at the destruction: the captures
