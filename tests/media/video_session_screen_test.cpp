@@ -245,6 +245,8 @@ TEST(SessionTestWindow, ListsCamerasAndSizesAndRunsThePreview) {
     ASSERT_EQ(width, kWidth);
     EXPECT_GT(LitShare(rgb, width, 0, width, height), 0.5);
     EXPECT_TRUE(window->ShowControls());
+    // The camera has two inputs: its record names a selector.
+    EXPECT_TRUE(window->ShowInputs());
     window->StopPreview();
     EXPECT_FALSE(session->HasVideo(CVideoSessionTestWindow::kPreviewId, CVideoSessionTestWindow::kPreviewSubId));
     window->Destroy();
