@@ -229,6 +229,12 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
     CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
     CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    if (HasBanner()) {
+        // The YV12 picture holds V before U.
+        const bool yv12 = m_picture.img.i_csp == X264_CSP_YV12;
+        StampBanner(image.plane[0], image.i_stride[0], image.plane[yv12 ? 2 : 1], image.i_stride[yv12 ? 2 : 1],
+                    image.plane[yv12 ? 1 : 2], image.i_stride[yv12 ? 1 : 2]);
+    }
     m_picture.i_type = X264_TYPE_AUTO;
     m_picture.i_qpplus1 = X264_QP_AUTO;
     m_picture.i_pts = m_nPts++;
