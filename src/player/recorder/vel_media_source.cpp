@@ -45,6 +45,11 @@ void CVelMediaSource::SetEvent(std::unique_ptr<v7::platform::CNamedPulseEvent>& 
     if (event) event->Pulse();
 }
 
+int CVelMediaSource::WatermarkKind(int position) {
+    static constexpr int kKinds[5] = {0, 2, 1, 3, 4};
+    return position >= 1 && position <= 4 ? kKinds[position] : 0;
+}
+
 void CVelMediaSource::SetRunningVideoCount(int count) { g_nRunningVideoSources = count; }
 int CVelMediaSource::RunningVideoCount() { return g_nRunningVideoSources; }
 
@@ -436,9 +441,7 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
         const int height = m_nDstHeight > 0 ? m_nDstHeight : m_pVideoEncoder->GetHeight();
         const int format = m_nDstFormat > 0 ? m_nDstFormat : m_pVideoEncoder->GetInputFormat();
         if (width > 0 && height > 0 && int64_t(pictureLength) >= GetPictureSize(format, width, height)) {
-            static constexpr int kKinds[5] = {0, 2, 1, 3, 4};
-            const int position = m_nWatermarkPosition;
-            const int kind = position >= 1 && position <= 4 ? kKinds[position] : 0;
+            const int kind = WatermarkKind(m_nWatermarkPosition);
             if (!m_pWatermark) m_pWatermark = std::make_unique<CVelWaterMarkFromFile>();
             std::string path;
             {

@@ -49,6 +49,10 @@ public:
     void HandleVideo(CVelMediaFrame* frame, int queuedVideo) override;
     void HandleOther(CVelMediaFrame*) override {}
 
+    // The watermark's place for a configured position: 1 top right, 2 bottom left, 3
+    // bottom right, 4 centre, any other top left (the overlay kinds of the watermark).
+    static int WatermarkKind(int position);
+
     virtual void SetTwoVideoMode(bool on) { m_bTwoVideoMode = on; }
     static void SetRunningVideoCount(int count);
     static int RunningVideoCount();

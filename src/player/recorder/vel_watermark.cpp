@@ -117,8 +117,8 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
 
     const int divisor = std::gcd(width, height);
     char arguments[128];
-    std::snprintf(arguments, sizeof arguments, "%d:%d:%d:%d:%d:%d:%d", width, height, ffFormat, 1, 1000000,
-                  width / divisor, height / divisor);
+    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width,
+                  height, ffFormat, 1, 1000000, width / divisor, height / divisor);
     AVFilterContext* overlay = nullptr;
     AVFilterContext* movie = nullptr;
     if (avfilter_graph_create_filter(&m_pSource, avfilter_get_by_name("buffer"), "src", arguments, nullptr,
@@ -132,9 +132,11 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
         return false;
     // The logo's file is an option value, never filter text.
     movie = avfilter_graph_alloc_filter(m_pGraph, avfilter_get_by_name("movie"), "logo");
-    if (movie == nullptr || av_opt_set(movie, "filename", m_strMovieFile.c_str(), 0) < 0 ||
-        avfilter_init_str(movie, nullptr) < 0)
+    if (movie == nullptr || av_opt_set(movie, "filename", m_strMovieFile.c_str(), AV_OPT_SEARCH_CHILDREN) < 0 ||
+        avfilter_init_str(movie, nullptr) < 0) {
+        std::fprintf(stderr, "Watermark: cannot open the picture %s\n", m_strMovieFile.c_str());
         return false;
+    }
     if (avfilter_graph_create_filter(&overlay, avfilter_get_by_name("overlay"), "overlay",
                                      OverlayArguments(kind), nullptr, m_pGraph) < 0)
         return false;
@@ -224,20 +226,27 @@ VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    // Our 32-bit pictures are stored bottom-up.
     const int stride = cairo_image_surface_get_stride(surface);
     const uint8_t* pixels = cairo_image_surface_get_data(surface);
     const size_t row = size_t(banner.width) * 4;
     std::vector<uint8_t> drawn(row * banner.height);
     for (int y = 0; y < banner.height; ++y) std::memcpy(&drawn[row * y], pixels + int64_t(stride) * y, row);
     cairo_surface_destroy(surface);
-    std::vector<uint8_t> bottomUp(drawn.size());
-    for (int y = 0; y < banner.height; ++y)
-        std::memcpy(&bottomUp[row * (banner.height - 1 - y)], &drawn[row * y], row);
+    // The drawing is a 32-bit picture kept top-down: its planes are handed over as they lie.
     CFormatConvertor convertor;
+    PicturePlanes in;
+    in.data[0] = drawn.data();
+    in.stride[0] = int(row);
+    PicturePlanes out;
+    const size_t luma = size_t(banner.width) * banner.height;
+    out.data[0] = banner.picture.data();
+    out.data[1] = out.data[0] + luma;
+    out.data[2] = out.data[1] + luma / 4;
+    out.stride[0] = banner.width;
+    out.stride[1] = out.stride[2] = banner.width / 2;
     if (convertor.Open(banner.width, banner.height, kPictureRGB32, banner.width, banner.height, kPictureI420,
                        false))
-        (void)convertor.Convert(bottomUp.data(), int(bottomUp.size()), banner.picture.data());
+        (void)convertor.Convert(nullptr, 0, nullptr, false, &in, &out);
     if (bgra != nullptr) *bgra = std::move(drawn);
     return banner;
 }
