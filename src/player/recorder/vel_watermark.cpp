@@ -196,7 +196,7 @@ bool ApplyWatermark(CVelWaterMarkFromFile* watermark, int kind, int height, uint
     return watermark != nullptr && watermark->Apply(kind, height, picture, width, format, path);
 }
 
-const char* const kBannerLines[3] = {"Recorded with Player", "(c) The V7 suite's makers", "Not for resale"};
+const char* const kBannerLines[3] = {"Recorded with Player", "(c) The V7 team", "All rights reserved"};
 
 VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     VelBanner banner;
