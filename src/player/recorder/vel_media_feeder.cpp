@@ -97,6 +97,7 @@ void CVelMediaFeeder::HandleMessage(CVelMediaFrameMsg* msg, int* video, int* aud
         ReleaseFrame(frame);
     }
     delete msg;
+    ++m_nHandled;
 }
 
 void CVelMediaFeeder::RunFrameLoop() {
@@ -183,13 +184,32 @@ void CVelMediaFeeder::RunLiveLoop() {
 }
 
 void CVelMediaFeeder::SetPaused(bool paused) {
+    const int64_t now = NowMicros();
+    {
+        std::lock_guard<std::mutex> lock(m_pauseMutex);
+        if (paused && !m_bPaused) {
+            m_pauses.emplace_back(now, INT64_MAX);
+            if (m_pauses.size() > kPausesKept) m_pauses.pop_front();
+        } else if (!paused && m_bPaused && !m_pauses.empty()) {
+            m_pauses.back().second = now;
+        }
+    }
     m_bPaused = paused;
     if (paused) {
-        m_nPauseStart = NowMicros();
+        m_nPauseStart = now;
     } else if (m_nPauseStart != 0) {
-        m_nPausedTotal += NowMicros() - m_nPauseStart;
+        m_nPausedTotal += now - m_nPauseStart;
         m_nPauseStart = 0;
     }
+}
+
+bool CVelMediaFeeder::WasPausedAt(int64_t micros) const {
+    std::lock_guard<std::mutex> lock(m_pauseMutex);
+    for (auto it = m_pauses.rbegin(); it != m_pauses.rend(); ++it) {
+        if (micros >= it->second) return false;
+        if (micros >= it->first) return true;
+    }
+    return false;
 }
 
 void CVelMediaFeeder::RequestSnapshot(int value) {

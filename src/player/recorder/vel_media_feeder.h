@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +81,8 @@ public:
     int64_t PausedTotal() const { return m_nPausedTotal; }
     // The video messages waiting for the frame thread.
     int QueuedVideo() const { return m_frameQueue.CountVideo(); }
+    // Frames the handlers have finished with since construction.
+    int64_t HandledFrames() const { return m_nHandled; }
     // The live items waiting for the live thread.
     size_t QueuedLive() const { return m_liveQueue.Count(); }
 
@@ -99,8 +103,12 @@ protected:
     }
     // Tick count × 1000.
     static int64_t NowMicros();
+    // Whether the recording was paused at `micros` (tick count × 1000): sound is gated by
+    // when it was captured, not by when the frame thread reaches it.
+    bool WasPausedAt(int64_t micros) const;
 
     std::atomic<bool> m_bRunning{false};
+    std::atomic<int64_t> m_nHandled{0};
     CVelMediaFrameMsgQueue m_frameQueue;
     CAutoResetEvent m_frameEvent;
     CAutoResetEvent m_liveEvent;
@@ -112,6 +120,9 @@ protected:
     std::recursive_mutex m_ocrLock;
     std::recursive_mutex m_generalLock;
 
+    static constexpr size_t kPausesKept = 256;
+    mutable std::mutex m_pauseMutex;                 // guards m_pauses
+    std::deque<std::pair<int64_t, int64_t>> m_pauses;  // [start, end) in µs, the last open
     std::atomic<bool> m_bPaused{false};
     int64_t m_nPauseStart = 0;
     std::atomic<int64_t> m_nPausedTotal{0};

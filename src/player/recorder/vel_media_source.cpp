@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
@@ -204,8 +205,8 @@ void CVelMediaSource::PushAudio(const uint8_t* data, uint32_t length, bool pcm) 
     const size_t bytes = pcm ? size_t(length) * 2 : length;
     uint8_t* copy = CopyOf(data, bytes);
     if (copy == nullptr) return;
-    // A PCM frame carries the moment it came in, on the pictures' clock.
-    const int64_t time = pcm ? NowMicros() - m_nPausedTotal : 0;
+    // A PCM frame carries the moment it came in.
+    const int64_t time = pcm ? NowMicros() : 0;
     Enqueue(new CVelMediaFrame(kVelFrameAudio, copy, uint32_t(bytes), time, pcm ? length : 0, 0, pcm, false, 0),
             CVelMediaFrameMsg::kAudio);
 }
@@ -218,27 +219,63 @@ void CVelMediaSource::HandleAudio(CVelMediaFrame* frame) {
         DeliverFrame(new CVelMediaFrame(kVelFrameAudio, copy, frame->length, 0, 1024, 0, false, false, frame->extra));
         return;
     }
+    if (frame->length == 0 && frame->extra == kFinishMark) {
+        FinishAudio();
+        ++m_nFinishes;
+        return;
+    }
     if (!HaveAudioEncoder()) return;
     const int samples = int(frame->length / 2);
     m_nAllSamples += samples;
-    const bool counted = m_bRecording && !m_bPaused;
-    if (counted) m_nRecordedSamples += samples;
     m_nLastAudioArrival = frame->time;
     m_nLastAudioLength = SamplesToMicros(samples);
     // Every whole encoder frame the chunk completes is coded now: a chunk of any length
-    // loses nothing, and one larger than the ring goes through in pieces.
+    // loses nothing, and one larger than the ring goes through in pieces. A frame counts
+    // as recorded by the moment its middle sample was captured (the chunk's last sample
+    // came in with the chunk).
     const int frameBytes = m_nAudioFrameSamples * 2;
     uint32_t offset = 0;
     while (offset < frame->length) {
-        const int written = m_pcmRing.Write(frame->data + offset, int(std::min<uint32_t>(frame->length - offset, 0x8000)));
+        const int written =
+            m_pcmRing.Write(frame->data + offset, int(std::min<uint32_t>(frame->length - offset, 0x8000)));
         offset += uint32_t(written);
         while (m_pcmRing.GetDataSize() >= frameBytes) {
+            const int64_t behind = (frame->length - offset) / 2 + m_pcmRing.GetDataSize() / 2 - m_nAudioFrameSamples / 2;
+            const int64_t middle = frame->time - SamplesToMicros(behind);
             m_pcmRing.Read(reinterpret_cast<uint8_t*>(m_pcmFrame.data()), frameBytes);
+            const bool counted = m_bRecording && !WasPausedAt(middle);
+            if (counted) m_nRecordedSamples += m_nAudioFrameSamples;
             m_frameCounted.push_back(counted);
             EncodeAudioFrame();
         }
         if (written == 0) break;
     }
+}
+
+void CVelMediaSource::FinishAudio() {
+    // The encoder keeps the last frame until it sees the next: a frame of near-silence
+    // pushes it out, and stays behind itself, not to be written.
+    if (!HaveAudioEncoder() || m_frameCounted.empty() || !m_frameCounted.front()) return;
+    std::fill(m_pcmFrame.begin(), m_pcmFrame.end(), 0);
+    m_frameCounted.push_back(false);
+    EncodeAudioFrame();
+}
+
+bool CVelMediaSource::FinishRecording(std::chrono::milliseconds wait) {
+    if (!HaveAudioEncoder()) return true;
+    if (!m_bRunning) {
+        FinishAudio();
+        return true;
+    }
+    const int64_t before = m_nFinishes;
+    Enqueue(new CVelMediaFrame(kVelFrameAudio, nullptr, 0, 0, 0, 0, true, false, kFinishMark),
+            CVelMediaFrameMsg::kAudio);
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    while (m_nFinishes == before) {
+        if (std::chrono::steady_clock::now() >= giveUp || !m_bRunning) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void CVelMediaSource::EncodeAudioFrame() {
@@ -266,13 +303,6 @@ void CVelMediaSource::EncodeAudioFrame() {
         return;
     }
     if (codedSamples <= 0) codedSamples = count;
-    // The encoder gives each frame back one frame later: the frame that comes out is
-    // written when its own samples came in while recording.
-    bool written = false;
-    if (!m_frameCounted.empty()) {
-        written = m_frameCounted.front();
-        m_frameCounted.pop_front();
-    }
     if (m_nAudioStart == 0) m_nAudioStart = NowMicros();
     if (m_nRecordStart == 0) m_nRecordStart = m_nAudioStart;
     const int64_t liveTime = m_nRecordStart + SamplesToMicros(m_nEncodedSamples);
@@ -281,7 +311,14 @@ void CVelMediaSource::EncodeAudioFrame() {
     auto* out = new CVelMediaFrame(kVelFrameAudio, coded, uint32_t(codedLength), fileTime, uint32_t(codedSamples), 0,
                                    true, false, 0);
     m_nEncodedSamples += codedSamples;
-    if (!written || m_bPaused || !m_bRecording) {
+    // The encoder gives each frame back one frame later: the frame that comes out is
+    // written when its own sound was captured while recording.
+    bool written = false;
+    if (!m_frameCounted.empty()) {
+        written = m_frameCounted.front();
+        m_frameCounted.pop_front();
+    }
+    if (!written) {
         ReleaseFrame(out);
         return;
     }
@@ -403,9 +440,12 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
             // The picture's place after the last sound that came in, within that sound's length.
             int64_t since = 0;
             if (m_nLastAudioArrival != 0)
-                since = std::clamp<int64_t>(frame->time - m_nLastAudioArrival, 0, m_nLastAudioLength);
+                since = std::clamp<int64_t>(frame->time + m_nPausedTotal - m_nLastAudioArrival, 0,
+                                            m_nLastAudioLength);
+            // The sound waiting in the ring for a whole frame counts while recording.
+            const int64_t waiting = m_bRecording && !m_bPaused ? m_pcmRing.GetDataSize() / 2 : 0;
             liveTime = base + SamplesToMicros(m_nAllSamples) + since;
-            fileTime = base + SamplesToMicros(m_nRecordedSamples) + since;
+            fileTime = base + SamplesToMicros(m_nRecordedSamples + waiting) + since;
         }
         if (m_nKeyRate > 5 && SamplesToMicros(m_nAllSamples) < 5000000 && m_nLastVideoTime != 0 &&
             (fileTime < m_nLastVideoTime || fileTime > m_nLastVideoTime + 500000))

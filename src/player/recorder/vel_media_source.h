@@ -13,8 +13,9 @@
 // keep their places.
 
 #include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <deque>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     // The watermark's place for a configured position: 1 top right, 2 bottom left, 3
     // bottom right, 4 centre, any other top left (the overlay kinds of the watermark).
     static int WatermarkKind(int position);
+
+    // Codes the last frame of sound that the encoder still holds (it looks one frame
+    // ahead), in order behind what is queued; waits at most `wait` for the frame thread.
+    // True when done.
+    virtual bool FinishRecording(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
 
     virtual void SetTwoVideoMode(bool on) { m_bTwoVideoMode = on; }
     static void SetRunningVideoCount(int count);
@@ -98,6 +104,8 @@ private:
     void SetEvent(std::unique_ptr<v7::platform::CNamedPulseEvent>& event);
     void DeliverFrame(CVelMediaFrame* frame);
     void EncodeAudioFrame();
+    void FinishAudio();
+    static constexpr uint8_t kFinishMark = 0xF1;
     bool HaveAudioEncoder() const { return m_pAudioEncoder != nullptr && !m_pcmFrame.empty(); }
 
     std::atomic<CVelMediaSink*> m_pSink{nullptr};
@@ -115,12 +123,12 @@ private:
     int64_t m_nAudioStart = 0;
     int64_t m_nRecordStart = 0;
     int64_t m_nEncodedAudioFrames = 0;
+    std::atomic<int64_t> m_nFinishes{0};
+    // For each frame inside the encoder: whether its sound was captured while recording.
+    std::deque<bool> m_frameCounted;
     // When the last sound came in (capture clock, µs) and how long it was (µs).
     int64_t m_nLastAudioArrival = 0;
     int64_t m_nLastAudioLength = 0;
-    // For each encoder frame waiting inside the encoder: whether its sound came in while
-    // recording.
-    std::deque<bool> m_frameCounted;
 
     CVideoEncoder* m_pVideoEncoder = nullptr;
     std::vector<uint8_t> m_videoOutput;

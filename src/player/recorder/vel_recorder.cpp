@@ -211,6 +211,8 @@ bool CVelAVMediaFlow::OpenOutput() {
 bool CVelAVMediaFlow::CloseOutput(uint64_t* durationMs, uint64_t* size) {
     if (!m_pRecorder) return false;
     try {
+        // The last frame of sound is still inside the encoder.
+        if (m_pAudioSource != nullptr) m_pAudioSource->FinishRecording();
         uint64_t duration = 0;
         uint64_t bytes = 0;
         const bool ok = m_pRecorder->Stop(&duration, &bytes);
