@@ -174,6 +174,17 @@ TEST(MediaFeeder, AConsumerStalledPastFifteenSecondsIsCutOffUntilAKeyFrame) {
     EXPECT_EQ((std::vector<std::string>{"v1k", "v7k", "a8", "v9"}), log.items);
 }
 
+TEST(MediaFeeder, TheWatermarkPathIsKeptToItsBuffer) {
+    CountingFeeder feeder;
+    const std::string longPath = "/" + std::string(2000, 'w') + ".png";
+    feeder.SetWatermarkFile(longPath.c_str(), 3);
+    EXPECT_EQ(longPath.substr(0, CVelMediaFeeder::kWatermarkPathBytes - 1), feeder.WatermarkPath());
+    feeder.SetWatermarkFile("/logo.png", 1);
+    EXPECT_EQ("/logo.png", feeder.WatermarkPath());
+    feeder.SetWatermarkFile(nullptr, 1);
+    EXPECT_EQ("", feeder.WatermarkPath());
+}
+
 // One picture of every 2 × level + 1 goes on, the level being the queued pictures ÷ the
 // frame rate ÷ 2.
 TEST(MediaSource, AVideoBacklogIsThinnedOut) {

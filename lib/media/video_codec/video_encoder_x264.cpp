@@ -197,6 +197,15 @@ int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t*
         if (!ConvertInput(input, inputLength, false)) return -1;
         picture = m_conversion.data();
     }
+    if (HasBanner()) {
+        m_hardwareInput.assign(picture, picture + bytes);
+        uint8_t* y = m_hardwareInput.data();
+        uint8_t* first = y + size_t(m_nWidth) * m_nHeight;
+        uint8_t* second = first + size_t(m_nWidth) * m_nHeight / 4;
+        const bool yv12 = m_nInputFormat == kPictureYV12;
+        StampBanner(y, m_nWidth, yv12 ? second : first, m_nWidth / 2, yv12 ? first : second, m_nWidth / 2);
+        picture = m_hardwareInput.data();
+    }
     const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output, outputCapacity, frameType);
     if (coded != v7::media::NvidiaH264Encode::kTimedOut) {
         if (coded > 0) m_bLastKey = frameType == 0;

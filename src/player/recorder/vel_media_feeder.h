@@ -77,6 +77,10 @@ public:
     virtual void SetOcrCapture(bool enabled, int intervalMs);
 
     bool IsRunning() const { return m_bRunning; }
+    std::string WatermarkPath() {
+        std::lock_guard<std::recursive_mutex> lock(m_generalLock);
+        return m_szWatermarkPath;
+    }
     bool IsPaused() const { return m_bPaused; }
     int64_t PausedTotal() const { return m_nPausedTotal; }
     // The video messages waiting for the frame thread.
