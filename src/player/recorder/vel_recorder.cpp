@@ -196,15 +196,10 @@ bool CVelAVMediaFlow::OpenOutput() {
     CVelMediaSource* guard = video != nullptr ? video : m_pAudioSource;
     if (guard == nullptr) return false;
     std::lock_guard<std::recursive_mutex> lock(guard->DeliveryMutex());
-    if (m_pVideoEncoder != nullptr) {
-        int spsLength = int(kParameterSetBytes);
-        int ppsLength = int(kParameterSetBytes);
-        if (m_pVideoEncoder->GetHeaders(m_sps, spsLength, m_pps, ppsLength) && spsLength > 0 && ppsLength > 0) {
-            m_nSpsLength = size_t(spsLength);
-            m_nPpsLength = size_t(ppsLength);
-            m_pRecorder->SetParameterSets(m_sps, m_nSpsLength, m_pps, m_nPpsLength);
-        }
-    }
+    // The encoder belongs to the frame thread by now: its parameter sets were read at Init,
+    // and asking for a key frame reopens it with the same values, so they stand.
+    if (m_nSpsLength != 0 && m_nPpsLength != 0)
+        m_pRecorder->SetParameterSets(m_sps, m_nSpsLength, m_pps, m_nPpsLength);
     return m_pRecorder->Start();
 }
 

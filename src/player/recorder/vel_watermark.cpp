@@ -114,6 +114,8 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
     if (m_strMovieFile.empty()) return false;
     m_pGraph = avfilter_graph_alloc();
     if (m_pGraph == nullptr) return false;
+    // One picture at a time on the frame thread: no pool of slice threads.
+    m_pGraph->nb_threads = 1;
 
     const int divisor = std::gcd(width, height);
     char arguments[128];
