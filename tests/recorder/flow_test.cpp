@@ -125,6 +125,21 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
     ASSERT_TRUE(recorder.GetAudioSource(&audio));
     ASSERT_TRUE(recorder.GetVideoSource(&video));
     EXPECT_EQ(audio, video);  // one source for both
+    // A live consumer beside the file: every coded picture and frame of sound, gated or not.
+    struct Live {
+        std::atomic<int> pictures{0};
+        std::atomic<int> keys{0};
+        std::atomic<int> sounds{0};
+    } live;
+    video->SetVideoCallback(
+        [](const uint8_t*, uint32_t, int key, uint32_t, uint32_t, void* user) {
+            auto* l = static_cast<Live*>(user);
+            ++l->pictures;
+            l->keys += key != 0;
+        },
+        &live);
+    audio->SetAudioCallback([](const uint8_t*, uint32_t, uint32_t, uint32_t, void* user) { ++static_cast<Live*>(user)->sounds; },
+                            &live);
     ASSERT_TRUE(recorder.Start());
     ASSERT_TRUE(recorder.BeginRecording());
 
@@ -189,6 +204,9 @@ TEST(RecorderFlow, RawMediaIsEncodedTimedAndPausedInStep) {
     const int64_t frames = pictures + chunks;
     ASSERT_TRUE(WaitUntil([&] { return video->HandledFrames() == frames; }));
     const int64_t recorded = audio->RecordedSamples();
+    EXPECT_TRUE(WaitUntil([&] { return live.pictures == pictures && video->QueuedLive() == 0; }));
+    EXPECT_GE(live.keys, kSeconds / 2);  // a key frame every 2 s at least
+    EXPECT_EQ(int64_t(live.sounds) * 1024, audio->EncodedSamples());
     ASSERT_TRUE(recorder.EndRecording());
     uint64_t duration = 0;
     uint64_t size = 0;
