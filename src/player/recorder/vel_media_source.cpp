@@ -130,6 +130,9 @@ bool CVelMediaSource::SetAudioEncoder(CVelAudioEncoder* encoder) {
     m_nSampleRate = encoder->SampleRate();
     m_nAudioFrameSamples = encoder->FrameSamples();
     m_pcmFrame.assign(size_t(m_nAudioFrameSamples), 0);
+    // The padding the encoder codes first is not written: the file's sound starts with
+    // the first frame captured while recording.
+    m_frameCounted.assign(size_t(std::clamp(encoder->PrimingFrames(), 0, 8)), false);
     m_pAudioEncoder = encoder;
     return true;
 }
@@ -253,12 +256,14 @@ void CVelMediaSource::HandleAudio(CVelMediaFrame* frame) {
 }
 
 void CVelMediaSource::FinishAudio() {
-    // The encoder keeps the last frame until it sees the next: a frame of near-silence
-    // pushes it out, and stays behind itself, not to be written.
-    if (!HaveAudioEncoder() || m_frameCounted.empty() || !m_frameCounted.front()) return;
-    std::fill(m_pcmFrame.begin(), m_pcmFrame.end(), 0);
-    m_frameCounted.push_back(false);
-    EncodeAudioFrame();
+    // The encoder keeps the last frames until it sees the next: frames of near-silence
+    // push them out, and stay behind themselves, not to be written.
+    if (!HaveAudioEncoder()) return;
+    for (int i = 0; i < 4 && !m_frameCounted.empty() && m_frameCounted.front(); ++i) {
+        std::fill(m_pcmFrame.begin(), m_pcmFrame.end(), 0);
+        m_frameCounted.push_back(false);
+        EncodeAudioFrame();
+    }
 }
 
 bool CVelMediaSource::FinishRecording(std::chrono::milliseconds wait) {
@@ -311,8 +316,8 @@ void CVelMediaSource::EncodeAudioFrame() {
     auto* out = new CVelMediaFrame(kVelFrameAudio, coded, uint32_t(codedLength), fileTime, uint32_t(codedSamples), 0,
                                    true, false, 0);
     m_nEncodedSamples += codedSamples;
-    // The encoder gives each frame back one frame later: the frame that comes out is
-    // written when its own sound was captured while recording.
+    // The encoder gives each frame back later (and its padding first): the frame that
+    // comes out is written when its own sound was captured while recording.
     bool written = false;
     if (!m_frameCounted.empty()) {
         written = m_frameCounted.front();
