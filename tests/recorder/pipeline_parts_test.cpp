@@ -318,6 +318,57 @@ TEST(MediaSource, ReadyEncodedMediaPassesStraightThrough) {
     EXPECT_FALSE(source.IsRecording());
 }
 
+// Held, the source keeps what comes in; dropping the queued video leaves the sound in
+// its order; a requested snapshot is the next raw picture, handed out once.
+TEST(MediaSource, HeldFramesQueuedVideoDroppedAndASnapshotTaken) {
+    struct Observer : IVelSnapshotObserver {
+        void OnSnapshot() override { ++count; }
+        std::atomic<int> count{0};
+    } observer;
+    CVelMediaSource source;
+    FakeSink sink;
+    FakeAudioEncoder audio;
+    FakeVideoEncoder video;
+    source.SetSink(&sink);
+    source.SetSnapshotObserver(&observer);
+    ASSERT_TRUE(source.SetAudioEncoder(&audio));
+    ASSERT_TRUE(source.SetVideoEncoder(&video));
+    ASSERT_TRUE(source.SetConversion(true, 320, 240, 1, 320, 240, 1));
+    ASSERT_TRUE(source.StartThreads());
+    source.SetHold(true);
+    ASSERT_TRUE(WaitUntil([&] { return source.IsHeld(); }));
+    std::vector<uint8_t> picture(320 * 240 * 3 / 2, 90);
+    std::vector<int16_t> pcm(1024, 500);
+    source.RequestSnapshot(1);
+    for (int i = 0; i < 3; ++i) {
+        picture[0] = uint8_t(i);
+        source.PushVideo(picture.data(), uint32_t(picture.size()), true, false, 0, 0);
+        source.PushAudio(reinterpret_cast<const uint8_t*>(pcm.data()), uint32_t(pcm.size()), true);
+    }
+    EXPECT_EQ(3, source.QueuedVideo());
+    EXPECT_EQ(1, observer.count);
+    uint8_t* copy = nullptr;
+    uint32_t length = 0;
+    int format = 0, width = 0, height = 0;
+    ASSERT_TRUE(source.GetSnapshotEx(&copy, &length, &format, &width, &height));
+    EXPECT_EQ(picture.size(), length);
+    EXPECT_EQ(0, copy[0]);  // the first picture after the request
+    EXPECT_EQ(1, format);
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(240, height);
+    std::free(copy);
+    EXPECT_FALSE(source.GetSnapshot(&copy, &length, &format));
+
+    source.DropQueuedVideo();
+    EXPECT_EQ(0, source.QueuedVideo());
+    testing::internal::CaptureStdout();
+    source.StopThreads();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Left Video = 0 Left Audio = 3 Left Unknown = 0")) << out;
+    EXPECT_EQ(3u * 1024, audio.samplesIn.size());
+    EXPECT_EQ(0, video.encoded);
+}
+
 // The events of the capture program are set at their moments when it made them; a
 // source without them works all the same.
 TEST(MediaSource, TheCaptureProgramsEventsAreSetWhenTheyExist) {
