@@ -197,6 +197,15 @@ int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t*
         if (!ConvertInput(input, inputLength, false)) return -1;
         picture = m_conversion.data();
     }
+    if (HasBanner()) {
+        m_hardwareInput.assign(picture, picture + bytes);
+        uint8_t* y = m_hardwareInput.data();
+        uint8_t* first = y + size_t(m_nWidth) * m_nHeight;
+        uint8_t* second = first + size_t(m_nWidth) * m_nHeight / 4;
+        const bool yv12 = m_nInputFormat == kPictureYV12;
+        StampBanner(y, m_nWidth, yv12 ? second : first, m_nWidth / 2, yv12 ? first : second, m_nWidth / 2);
+        picture = m_hardwareInput.data();
+    }
     const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output, outputCapacity, frameType);
     if (coded != v7::media::NvidiaH264Encode::kTimedOut) {
         if (coded > 0) m_bLastKey = frameType == 0;
@@ -229,6 +238,12 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
     CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
     CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    if (HasBanner()) {
+        // The YV12 picture holds V before U.
+        const bool yv12 = m_picture.img.i_csp == X264_CSP_YV12;
+        StampBanner(image.plane[0], image.i_stride[0], image.plane[yv12 ? 2 : 1], image.i_stride[yv12 ? 2 : 1],
+                    image.plane[yv12 ? 1 : 2], image.i_stride[yv12 ? 1 : 2]);
+    }
     m_picture.i_type = X264_TYPE_AUTO;
     m_picture.i_qpplus1 = X264_QP_AUTO;
     m_picture.i_pts = m_nPts++;
