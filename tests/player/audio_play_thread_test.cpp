@@ -24,23 +24,6 @@ namespace {
 
 using player_audio_test::RecordingOutput;
 
-// See playback_threads_test.cpp: the toolkit's first thread is started here, once.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(wxInitialize());
-        class First : public wxThread {
-        public:
-            First() : wxThread(wxTHREAD_JOINABLE) {}
-            ExitCode Entry() override { return 0; }
-        } first;
-        ASSERT_EQ(first.Run(), wxTHREAD_NO_ERROR);
-        first.Wait();
-    }
-    void TearDown() override { wxUninitialize(); }
-};
-::testing::Environment* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
 template <typename Condition>
 bool WaitUntil(Condition done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);

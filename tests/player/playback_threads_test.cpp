@@ -27,26 +27,6 @@
 
 namespace {
 
-// wxThread needs the library's thread module. The library also makes a lock of its own
-// in the first thread it starts, which later threads take; ThreadSanitizer cannot see
-// the (uninstrumented) library order that, so one thread is started and joined here,
-// before any test starts threads of its own.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(wxInitialize());
-        class First : public wxThread {
-        public:
-            First() : wxThread(wxTHREAD_JOINABLE) {}
-            ExitCode Entry() override { return 0; }
-        } first;
-        ASSERT_EQ(first.Run(), wxTHREAD_NO_ERROR);
-        first.Wait();
-    }
-    void TearDown() override { wxUninitialize(); }
-};
-::testing::Environment* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
 // Waits (really) until `done` holds; false after 30 s.
 template <typename Condition>
 bool WaitUntil(Condition done) {
