@@ -43,7 +43,8 @@ inline conference_engine::SimulatedEngine& StartController(wxEvtHandler* sink, A
 }
 
 // The conference's singletons as a new case finds them: the panel models
-// unregistered, the mediator, users and configuration released, the state new.
+// unregistered (a null one is none), the mediator, users and configuration
+// released, the state new.
 inline void ReleaseConference(AbsViewModel* misc, AbsViewModel* video) {
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
     mediator->UnregisterModel(kMiscPanelModelId, misc);
