@@ -90,9 +90,7 @@ int main(int argc, char** argv) {
     settings.writeFrames = true;
     if (!config.Configure(settings)) return 2;
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     if (mode == "record" && argc > 4)
         recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
     if (!recorder.Start()) {

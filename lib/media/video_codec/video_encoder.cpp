@@ -50,6 +50,30 @@ void CVideoEncoder::StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride
     }
 }
 
+bool CVideoEncoder::TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
+                                 int keyIntervalSeconds) {
+    if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 || height % 2 ||
+        bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 || inputFormat > kPictureMJPG ||
+        frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
+        return false;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitrate = bitrateKbps;
+    m_nInputFormat = inputFormat;
+    m_nFrameRate = frameRate;
+    m_nKeyInterval = keyIntervalSeconds;
+    return true;
+}
+
+const uint8_t* CVideoEncoder::InputPicture(const uint8_t* input, int inputLength, bool swapChroma) {
+    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
+        if (inputLength < 0 || size_t(inputLength) < size_t(m_nWidth) * m_nHeight * 3 / 2) return nullptr;
+        return input;
+    }
+    if (!ConvertInput(input, inputLength, swapChroma)) return nullptr;
+    return m_conversion.data();
+}
+
 bool CVideoEncoder::PrepareConvertor() {
     m_bConvertorReady = false;
     if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) return true;

@@ -73,7 +73,19 @@ public:
     [[nodiscard]] bool IsHardwareActive() const { return m_bHardwareActive; }
 
 protected:
+    static constexpr int kMaxBitrate = 1000000;  // kbit/s
+    static constexpr int kMaxFrameRate = 240;
+    static constexpr int kMaxKeyInterval = 3600;
+
     CVideoEncoder() = default;
+    // The settings of an Open kept when they are in range: even sides of 2 to
+    // kMaxPictureSide, a known input format and the bounds above; false, with
+    // nothing kept, otherwise.
+    bool TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate, int keyIntervalSeconds);
+    // The input picture as I420 or YV12: the input itself when it comes so (and
+    // holds a whole picture), else converted, with `swapChroma` as YV12; null
+    // when it cannot be had.
+    const uint8_t* InputPicture(const uint8_t* input, int inputLength, bool swapChroma);
     // The input picture as I420 (or, with `swapChroma`, as YV12) in the
     // conversion buffer; false when it cannot be converted.
     bool ConvertInput(const uint8_t* input, int inputLength, bool swapChroma);
