@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -20,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "media/capture/capture_manager_v4l2.h"
 #include "media/capture/capture_nodes.h"
@@ -29,6 +28,7 @@
 #include "media/video_session/video_test_window.h"
 #include "test_paths.h"
 #include "video_session_fixtures.h"
+#include "window_grab.h"
 #include "wx_test_app.h"
 
 namespace {
@@ -71,29 +71,10 @@ struct HandPacedCamera {
 
 // The screen's pixels of a window's client area, as R, G, B rows.
 std::vector<uint8_t> Grab(wxWindow* window, int& width, int& height) {
-    std::vector<uint8_t> rgb;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return rgb;
-    const wxPoint origin = window->GetScreenPosition();
-    const wxSize size = window->GetClientSize();
-    width = size.GetWidth();
-    height = size.GetHeight();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (image) {
-        rgb.resize(size_t(width) * height * 3);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
-                out[0] = uint8_t(pixel >> 16);
-                out[1] = uint8_t(pixel >> 8);
-                out[2] = uint8_t(pixel);
-            }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return rgb;
+    v7test::ScreenGrab grab = v7test::GrabWindow(window);
+    width = grab.width;
+    height = grab.height;
+    return std::move(grab.rgb);
 }
 
 // The share of a panel's pixels that are not black.
