@@ -149,8 +149,8 @@ bool VideoPlayThread::CopyToDisplay() {
         CountDroppedPicture();
         return false;
     }
-    const size_t bytes = std::min(size_t(m_nDecoded), m_pDisplay->size());
-    std::memcpy(m_pDisplay->data(), m_decodeBuffer.data(), bytes);
+    // A positive decode result is a count of input bytes: the picture is always whole.
+    std::memcpy(m_pDisplay->data(), m_decodeBuffer.data(), std::min(m_decodeBuffer.size(), m_pDisplay->size()));
     return true;
 }
 

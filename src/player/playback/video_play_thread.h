@@ -105,7 +105,7 @@ private:
     double m_fVideoTimeScale = 0.0;
     std::vector<uint8_t> m_decodeBuffer;  // the loop's
     std::shared_ptr<PictureBuffer> m_pDisplay;  // written under the picture lock
-    int m_nDecoded = 0;  // bytes of the picture last decoded
+    int m_nDecoded = 0;  // the decoder's last result: > 0 when a picture came out
 
     std::mutex m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started
     CVideoDecoder* m_pDecoder = nullptr;
