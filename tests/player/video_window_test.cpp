@@ -414,8 +414,12 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
         splitter->Initialize(right);
         left->Hide();
         PaneDouble pane(right);
-        right->ShowPicture(wxString::FromUTF8((work / "scene.png").string()));  // no renderer to begin with
         frame->Show();
+        // The pane shows a picture to begin with: its renderer, once it has taken the
+        // pane, is given back, and lets go of it in a later event.
+        ASSERT_TRUE(v7test::RunUntil([&] { return !right->GetChildren().empty(); }));
+        right->ShowPicture(wxString::FromUTF8((work / "scene.png").string()));
+        ASSERT_TRUE(v7test::RunUntil([&] { return right->GetChildren().empty(); }));
 
         VideoLayoutSelector layout(&media, &profile);
         layout.Layout(left, splitter);

@@ -1,10 +1,13 @@
 #include "playback/video_render_wnd.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <mutex>
 
@@ -43,10 +46,22 @@ void VideoRenderWnd::DestroyRenderer() {
     if (!m_pRenderer) return;
     DestroyVideoRender(m_pRenderer);
     m_pRenderer = nullptr;
+    m_bReturnedRenderer = true;
 }
 
 void VideoRenderWnd::CreateRenderer() {
     DestroyRenderer();
+    // A renderer given back lets go of this panel (takes its window away) in an event
+    // that its drawing thread queues for the GUI thread; until then a new one could not
+    // take the panel, and would wait for it here, in vain, for seconds.
+    if (m_bReturnedRenderer && wxTheApp) {
+        const wxLongLong limit = wxGetLocalTimeMillis() + kReleaseWaitMs;
+        while (!GetChildren().empty() && wxGetLocalTimeMillis() < limit) {
+            wxTheApp->ProcessPendingEvents();
+            if (!GetChildren().empty()) wxMilliSleep(5);
+        }
+    }
+    m_bReturnedRenderer = false;
     m_pRenderer = CreateVideoRender(6);
     if (!m_pRenderer) return;
     (void)m_pRenderer->SetFormat(6, 320, 240);

@@ -39,6 +39,10 @@ public:
     // Where the still picture is drawn in a client area of `client`.
     static wxRect StillPictureRect(const wxSize& client, int pictureWidth, int pictureHeight);
 
+    // How long CreateRenderer waits for a renderer given back to let go of the panel (a
+    // renderer draws at least once a second).
+    static constexpr int kReleaseWaitMs = 2000;
+
 private:
     void DestroyRenderer();
     void OnSize(wxSizeEvent& event);
@@ -48,6 +52,7 @@ private:
 
     IVideoRenderBase* m_pRenderer = nullptr;
     wxWindowID m_nId = wxID_ANY;
+    bool m_bReturnedRenderer = false;  // a renderer was given back since the last was taken
     std::unique_ptr<wxBitmap> m_pPicture;
 
     wxDECLARE_DYNAMIC_CLASS(VideoRenderWnd);
