@@ -235,7 +235,7 @@ TEST(VideoPlayThread, APictureLockHeldTooLongDropsThePicture) {
     PaneEventRecorder window(true);
     rig.thread->AddSink(&window, kRightPaneEventId);
     const int droppedBefore = GetDroppedPictureCount();
-    std::unique_lock<std::timed_mutex> held(GetPictureLock());
+    std::unique_lock<PictureLock> held(GetPictureLock());
     ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
     ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
     // The first picture waits its 2 s and is dropped; the second gets the lock once it goes.

@@ -8,8 +8,36 @@ namespace {
 std::atomic<int> g_nDropped{0};
 }
 
-std::timed_mutex& GetPictureLock() {
-    static std::timed_mutex lock;
+void PictureLock::lock() {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    m_released.wait(guard, [this] { return !m_bHeld; });
+    m_bHeld = true;
+}
+
+bool PictureLock::try_lock() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_bHeld) return false;
+    m_bHeld = true;
+    return true;
+}
+
+bool PictureLock::try_lock_for(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    if (!m_released.wait_for(guard, limit, [this] { return !m_bHeld; })) return false;
+    m_bHeld = true;
+    return true;
+}
+
+void PictureLock::unlock() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bHeld = false;
+    }
+    m_released.notify_one();
+}
+
+PictureLock& GetPictureLock() {
+    static PictureLock lock;
     return lock;
 }
 

@@ -6,9 +6,25 @@
 // window draws nothing), so a picture is never copied while it is being written.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
-std::timed_mutex& GetPictureLock();
+// A lock that can be waited for with a limit (what std::unique_lock needs of a timed
+// mutex), over a mutex and a condition variable.
+class PictureLock {
+public:
+    void lock();
+    bool try_lock();
+    bool try_lock_for(std::chrono::milliseconds limit);
+    void unlock();
+
+private:
+    std::mutex m_mutex;  // guards m_bHeld
+    std::condition_variable m_released;
+    bool m_bHeld = false;
+};
+
+PictureLock& GetPictureLock();
 
 constexpr std::chrono::milliseconds kPictureLockWait{2000};
 

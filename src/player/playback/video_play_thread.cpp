@@ -143,7 +143,7 @@ void VideoPlayThread::CountFrame() {
 }
 
 bool VideoPlayThread::CopyToDisplay() {
-    std::unique_lock<std::timed_mutex> lock(GetPictureLock(), std::defer_lock);
+    std::unique_lock<PictureLock> lock(GetPictureLock(), std::defer_lock);
     if (!lock.try_lock_for(kPictureLockWait)) {
         // A window may still be handing this buffer to its renderer: leave it alone.
         CountDroppedPicture();

@@ -18,10 +18,39 @@ VideoRenderEngine::~VideoRenderEngine() {
     m_commandChanged.notify_all();
     if (m_worker.joinable()) m_worker.join();
     ClearCommands();
-    std::lock_guard<std::recursive_mutex> lock(m_seekMutex);
+    BeginThreadChange();
     EndThreads();
     delete m_pMaster;
     m_pMaster = nullptr;
+    EndThreadChange();
+}
+
+void VideoRenderEngine::BeginThreadChange() {
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    m_stateChanged.wait(lock, [this] { return !m_bSeekRunning && !m_bThreadsChanging; });
+    m_bThreadsChanging = true;
+}
+
+void VideoRenderEngine::EndThreadChange() {
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_bThreadsChanging = false;
+    }
+    m_stateChanged.notify_all();
+}
+
+void VideoRenderEngine::BeginSeek() {
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    m_stateChanged.wait(lock, [this] { return !m_bSeekRunning && !m_bThreadsChanging; });
+    m_bSeekRunning = true;
+}
+
+void VideoRenderEngine::EndSeek() {
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_bSeekRunning = false;
+    }
+    m_stateChanged.notify_all();
 }
 
 bool VideoRenderEngine::Open(Medium medium, const wxString& path) {
@@ -189,7 +218,7 @@ bool VideoRenderEngine::BuildAudio(Medium medium) {
 }
 
 bool VideoRenderEngine::BuildThreads() {
-    std::lock_guard<std::recursive_mutex> lock(m_seekMutex);
+    BeginThreadChange();
     ClearQueues();
     // The caller stopped the previous playback; whatever is left of it ends here, so
     // that no thread object of it is built upon.
@@ -198,8 +227,9 @@ bool VideoRenderEngine::BuildThreads() {
     built = BuildAudio(kPrimary) && built;
     built = BuildVideo(kSecondary) && built;
     built = BuildAudio(kSecondary) && built;
+    if (built) CreateMasterSyncObj();
+    EndThreadChange();
     if (!built) return false;
-    CreateMasterSyncObj();
     for (Medium medium : {kPrimary, kSecondary}) {
         MP4FileContext& context = m_context[medium];
         if (context.IsOpen() && context.HasAudio() && !context.HasVideo() && m_pAudioPlay[medium])
@@ -311,14 +341,13 @@ void VideoRenderEngine::Resume() {
 }
 
 void VideoRenderEngine::Stop() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_seekMutex);
-        m_fLastSeek = -1.0;
-        EndThreads();
-        for (auto& context : m_context) context.Close();
-        delete m_pMaster;
-        m_pMaster = nullptr;
-    }
+    BeginThreadChange();
+    m_fLastSeek = -1.0;
+    EndThreads();
+    for (auto& context : m_context) context.Close();
+    delete m_pMaster;
+    m_pMaster = nullptr;
+    EndThreadChange();
     m_bOpened = m_bPlaying = m_bSeeking = false;
     ClearCommands();
 }
@@ -374,7 +403,6 @@ void VideoRenderEngine::CommandWorker() {
             m_commands.pop_front();
         }
         if (command.fTime < 0) continue;
-        std::lock_guard<std::recursive_mutex> seekLock(m_seekMutex);
         if (command.nKind == 1) {
             (void)SeekTo(command.fTime, false);
         } else {
@@ -487,7 +515,13 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
 }
 
 bool VideoRenderEngine::SeekTo(double seconds, bool firstSample) {
-    std::lock_guard<std::recursive_mutex> lock(m_seekMutex);
+    BeginSeek();
+    const bool result = SeekLocked(seconds, firstSample);
+    EndSeek();
+    return result;
+}
+
+bool VideoRenderEngine::SeekLocked(double seconds, bool firstSample) {
     if (seconds == m_fLastSeek) {
         Pause(false);
         return true;

@@ -124,11 +124,12 @@ private:
     bool BuildVideo(Medium medium);
     bool BuildAudio(Medium medium);
     void CreateMasterSyncObj();
-    // Ends every thread and deletes the thread objects (the seek lock held).
+    // Ends every thread and deletes the thread objects (within a thread change).
     void EndThreads();
     void ClearQueues();
     void ClearCommands();
     void CommandWorker();
+    bool SeekLocked(double seconds, bool firstSample);
     bool SeekAudio(Medium medium, double seconds, const SeekSamples& exact);
     bool SeekVideo(Medium medium, double seconds, const SeekSamples& sync, const SeekSamples& exact,
                    bool firstSample);
@@ -153,10 +154,18 @@ private:
     std::array<AVSampleExtractThread*, 2> m_pAudioExtract{{nullptr, nullptr}};
     std::array<AudioPlayThread*, 2> m_pAudioPlay{{nullptr, nullptr}};
 
-    // Held by a seek from start to end and by whatever ends or replaces the threads, so
-    // that no thread object goes while a seek uses it.
-    std::recursive_mutex m_seekMutex;
-    double m_fLastSeek = -1.0;  // under m_seekMutex
+    // A seek and a change of the threads (ending or replacing them) exclude each other,
+    // so that no thread object goes while a seek uses it. No lock is held while threads
+    // are waited for: the GUI thread takes the toolkit's own lock again when a wait ends.
+    void BeginThreadChange();
+    void EndThreadChange();
+    void BeginSeek();
+    void EndSeek();
+    std::mutex m_stateMutex;  // guards the two flags
+    std::condition_variable m_stateChanged;
+    bool m_bSeekRunning = false;
+    bool m_bThreadsChanging = false;
+    double m_fLastSeek = -1.0;  // a seek's or a thread change's
 
     std::mutex m_commandMutex;  // guards the list and the stop flag
     std::condition_variable m_commandChanged;

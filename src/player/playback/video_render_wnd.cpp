@@ -102,7 +102,7 @@ bool VideoRenderWnd::SetRendererOption(bool show) {
 }
 
 void VideoRenderWnd::RenderFrame(wxCommandEvent& event) {
-    std::unique_lock<std::timed_mutex> lock(GetPictureLock(), std::defer_lock);
+    std::unique_lock<PictureLock> lock(GetPictureLock(), std::defer_lock);
     // A play thread that holds the lock this long may be writing the picture: nothing is
     // taken from its buffer then.
     if (!lock.try_lock_for(kPictureLockWait)) return;
