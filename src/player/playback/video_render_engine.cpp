@@ -483,9 +483,13 @@ bool VideoRenderEngine::FindSyncSeekSamples(double seconds, Medium medium, SeekS
 bool VideoRenderEngine::SeekAudio(Medium medium, double seconds, const SeekSamples& exact) {
     MP4FileContext& context = m_context[medium];
     if (!context.IsOpen() || !context.HasAudio()) return true;
-    m_audioQueue[medium].Clear();
     AVSampleExtractThread* extract = m_pAudioExtract[medium];
     AudioPlayThread* play = m_pAudioPlay[medium];
+    if (extract) {
+        extract->ClearQueue(&m_audioQueue[medium]);
+    } else {
+        m_audioQueue[medium].Clear();
+    }
     if (!extract || !play || !extract->Seek(exact.nSoundSample, 10)) return false;
     play->SetSeekTime(seconds);
     const uint32_t scale = context.GetAudioTimeScale();
@@ -498,9 +502,13 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
                                   bool firstSample) {
     MP4FileContext& context = m_context[medium];
     if (!context.IsOpen() || !context.HasVideo()) return true;
-    m_videoQueue[medium].Clear();
     AVSampleExtractThread* extract = m_pVideoExtract[medium];
     VideoPlayThread* play = m_pVideoPlay[medium];
+    if (extract) {
+        extract->ClearQueue(&m_videoQueue[medium]);
+    } else {
+        m_videoQueue[medium].Clear();
+    }
     if (!extract || !play) return false;
     if (firstSample) extract->AddFirstVideoSample();
     const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5;
