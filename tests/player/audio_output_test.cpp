@@ -95,6 +95,35 @@ TEST(VelAudioPlayCallback, CopiesTheRingIntoTheOutputAndCountsThePeriod) {
     }
 }
 
+TEST(VelAudioPlayCallback, PendingSoundIsTheRingAndWhatTheDeviceStillHolds) {
+    CVelAudioPlay play;
+    ASSERT_TRUE(play.Init(16000, 1, 64, CVelAudioPlay::kSigned16, true, 1024));
+    EXPECT_EQ(play.GetPendingMs(), 0) << "nothing is known before the first callback";
+    // A buffer of 1024 frames (64 ms) that reaches the converter 100 ms after the callback,
+    // and 2 × 64 ms more in the ring.
+    std::vector<int16_t> output(1024, 0);
+    PaStreamCallbackTimeInfo timing{};
+    timing.currentTime = 50.0;
+    timing.outputBufferDacTime = 50.1;
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play), paContinue);
+    const std::vector<int16_t> sound(2048, 1);
+    play.Write(reinterpret_cast<const uint8_t*>(sound.data()), int(sound.size() * 2));
+    const int pending = play.GetPendingMs();
+    EXPECT_LE(pending, 100 + 64 + 128);
+    EXPECT_GE(pending, 100 + 64 + 128 - 50) << "a loaded machine may take a while to get here";
+    // The observer sees each buffer with its delay.
+    double seen = 0;
+    unsigned long frames = 0;
+    play.SetRenderObserver([&](const int16_t*, unsigned long count, int channels, int rate, double delay) {
+        seen = delay, frames = count;
+        EXPECT_EQ(channels, 1);
+        EXPECT_EQ(rate, 16000);
+    });
+    EXPECT_EQ(CVelAudioPlay::StreamCallback(nullptr, output.data(), 1024, &timing, 0, &play), paContinue);
+    EXPECT_NEAR(seen, 0.1, 1e-9);
+    EXPECT_EQ(frames, 1024u);
+}
+
 TEST(VelAudioPlayCallback, WithoutSetUpOrObjectTheOutputStaysAsItWas) {
     CVelAudioPlay play;  // no Init: no mix buffer
     std::vector<int16_t> output(2048, 7);

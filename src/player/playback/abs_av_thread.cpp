@@ -46,6 +46,14 @@ void AbsAVThread::ClearSeekPending() {
     m_bSeekPending = false;
 }
 
+bool AbsAVThread::TakeSeekPending(double* seconds) {
+    std::lock_guard<std::mutex> lock(m_seekMutex);
+    if (!m_bSeekPending || m_fSeekTime < 0.0) return false;
+    m_bSeekPending = false;
+    *seconds = m_fSeekTime;
+    return true;
+}
+
 double AbsAVThread::GetPausedDuration() {
     std::lock_guard<std::mutex> lock(m_pauseMutex);
     m_fPausedDuration = m_pClock->NowMs() - m_fPauseStart;

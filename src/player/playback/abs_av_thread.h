@@ -50,6 +50,9 @@ public:
     void GetSeekTime(double* seconds, bool* pending);
     // The target has been served.
     void ClearSeekPending();
+    // When a target of 0 or more is pending: clears the pending flag and gives the target,
+    // in one step (a new seek may be set at the same time).
+    bool TakeSeekPending(double* seconds);
 
 protected:
     ExitCode Entry() override { return 0; }

@@ -244,7 +244,17 @@ void AudioPlayThread::Report(const AVSamplePacket& packet, double packetTime, in
         PostTimeEvent();
     }
     IAVSynch* synch = m_pSynch;
-    if (synch && reportTime >= 1) synch->SetTime(reportTime);
+    if (synch && reportTime >= 1) {
+        // The report time assumes about two packets between the write and the ear; what the
+        // output holds beyond that (its ring and the device's own buffers) is not heard yet.
+        const int duration = static_cast<int>(packet.m_nDuration);
+        int beyond = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_pOutput) beyond = m_pOutput->GetPendingMs() - 2 * duration;
+        }
+        synch->SetTime(beyond > 0 && reportTime > beyond ? reportTime - beyond : reportTime);
+    }
 }
 
 void AudioPlayThread::NotifySinks(const AVSamplePacket& packet, double seconds, bool lastInQueue) {

@@ -34,11 +34,18 @@ void AVSampleExtractThread::RequestStop() {
 }
 
 bool AVSampleExtractThread::Seek(uint32_t sampleId, uint32_t count) {
+    std::lock_guard<std::mutex> use(m_useMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pIterator ? m_pIterator->Seek(sampleId, count) : false;
 }
 
+void AVSampleExtractThread::ClearQueue(AVPacketQueue* queue) {
+    std::lock_guard<std::mutex> use(m_useMutex);
+    if (queue) queue->Clear();
+}
+
 void AVSampleExtractThread::AddFirstVideoSample() {
+    std::lock_guard<std::mutex> use(m_useMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pIterator) m_pIterator->AddFirstVideoSample();
 }
@@ -62,11 +69,17 @@ wxThread::ExitCode AVSampleExtractThread::Entry() {
             SleepUnlessStopped(kPausePollMs);
             continue;
         }
-        // Outside the lock: the iterator throttles itself, and queues gap and end packets
-        // on its own. It lives until OnExit, which runs on this thread.
-        if (iterator->HasMore()) {
-            (void)iterator->GetNextSample();
-        } else {
+        // Outside the life lock: the iterator throttles itself, and queues gap and end
+        // packets on its own. It lives until OnExit, which runs on this thread.
+        bool more = false;
+        {
+            // A seek waits for the sample being read (at most one throttling sleep), also
+            // when this thread was too slow to acknowledge the pause.
+            std::lock_guard<std::mutex> use(m_useMutex);
+            more = iterator->HasMore();
+            if (more) (void)iterator->GetNextSample();
+        }
+        if (!more) {
             SleepUnlessStopped(kEndPollMs);
         }
     }

@@ -22,9 +22,12 @@ public:
     void Resume() override;
     void RequestStop() override;
     // The iterator's Seek; false once the thread has ended (the iterator is gone). Called
-    // only while the thread is paused.
+    // while the thread is paused; it waits for a read still under way.
     virtual bool Seek(uint32_t sampleId, uint32_t count);
     void AddFirstVideoSample();
+    // Empties the thread's queue once a read still under way has queued its packet, so
+    // that a seek starts from an empty queue.
+    void ClearQueue(AVPacketQueue* queue);
 
     // The wait between two looks at a track that has been read to its end.
     static constexpr double kEndPollMs = 1000.0;
@@ -39,7 +42,8 @@ private:
     bool StopRequested();
 
     AVThreadMap* m_pThreads;
-    std::mutex m_mutex;  // guards m_pIterator (its life, not its use), m_bStopRequest
+    std::mutex m_useMutex;  // held while the iterator is used: the loop's reads and the seeks
+    std::mutex m_mutex;  // guards m_pIterator (its life), m_bStopRequest
     std::unique_ptr<MP4FileIterator> m_pIterator;
     bool m_bStopRequest = false;
 };

@@ -1,10 +1,16 @@
 #include "playback/vel_audio_play.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 namespace {
+
+double SteadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 // PortAudio's own set-up, device list and stream opening are not safe from two threads
 // at once; two play threads may start their outputs together.
@@ -140,13 +146,32 @@ bool CVelAudioPlay::Resume() {
 
 bool CVelAudioPlay::IsPaused() { return m_bPaused; }
 
+int CVelAudioPlay::GetPendingMs() {
+    const double drainedAt = m_fDeviceDrainedAt;
+    const int bytesPerMs = m_nSampleRate * m_nChannels * 2 / 1000;
+    if (drainedAt <= 0.0 || bytesPerMs <= 0 || m_bPriming) return 0;
+    const double device = std::max(0.0, drainedAt - SteadyMs());
+    return int(device) + m_ring.GetDataSize() / bytesPerMs;
+}
+
 int CVelAudioPlay::GetBufferedBytes() { return m_bPriming ? CByteRingBuffer::kCapacity : m_ring.GetDataSize(); }
 
 int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frameCount,
-                                  const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData) {
+                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags, void* userData) {
     try {
         auto* play = static_cast<CVelAudioPlay*>(userData);
-        if (play && output) play->Render(static_cast<int16_t*>(output), frameCount);
+        if (play && output) {
+            play->Render(static_cast<int16_t*>(output), frameCount);
+            const double delay = timeInfo ? timeInfo->outputBufferDacTime - timeInfo->currentTime : 0.0;
+            if (play->m_nSampleRate > 0) {
+                play->m_fDeviceDrainedAt =
+                    SteadyMs() + (delay > 0 ? delay * 1000.0 : 0.0) + double(frameCount) * 1000.0 / play->m_nSampleRate;
+            }
+            if (play->m_renderObserver) {
+                play->m_renderObserver(static_cast<const int16_t*>(output), frameCount, play->m_nChannels,
+                                       play->m_nSampleRate, delay);
+            }
+        }
     } catch (...) {
     }
     return paContinue;

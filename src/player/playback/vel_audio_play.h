@@ -12,6 +12,7 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +43,9 @@ public:
     virtual bool IsPaused() = 0;
     // The ring's capacity from Start until a callback found sound, then the bytes buffered.
     virtual int GetBufferedBytes() = 0;
+    // Milliseconds until sound written now is heard: what the ring holds and what the
+    // device still has to play, as its stream reports it; 0 for an output that cannot tell.
+    virtual int GetPendingMs() { return 0; }
 };
 
 class CVelAudioPlay : public IVelAudioPlayInterface {
@@ -65,12 +69,21 @@ public:
     bool Resume() override;
     bool IsPaused() override;
     int GetBufferedBytes() override;
+    int GetPendingMs() override;
 
     // PortAudio's stream callback; `userData` is the output. Public so that tests drive
     // it without a sound device.
     static int StreamCallback(const void* input, void* output, unsigned long frameCount,
                               const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
                               void* userData);
+
+    // Told of every buffer the callback hands to PortAudio, on PortAudio's thread: its
+    // samples (interleaved), frames, channels, rate, and the seconds until its first frame
+    // reaches the converter as PortAudio reports it (output DAC time minus now). Set before
+    // Start; for measuring what is heard when.
+    using RenderObserver =
+        std::function<void(const int16_t* samples, unsigned long frames, int channels, int rate, double dacDelay)>;
+    void SetRenderObserver(RenderObserver observer) { m_renderObserver = std::move(observer); }
 
     int GetFramesPerBuffer() const { return m_nFramesPerBuffer; }
     int GetPeriod() const { return m_nPeriod; }
@@ -99,6 +112,10 @@ private:
     int m_nMixSamples = 0;
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bPriming{false};
+    RenderObserver m_renderObserver;
+    // When (steady milliseconds) the device has played everything handed to it so far, as
+    // the last callback's timing says; 0 before the first callback.
+    std::atomic<double> m_fDeviceDrainedAt{0.0};
 };
 
 // A new output, or null when memory is short.

@@ -1,0 +1,397 @@
+#include "playback/video_play_thread.h"
+
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "media/picture/picture_format.h"
+#include "playback/audio_play_thread.h"
+#include "playback/first_frame_flags.h"
+#include "playback/picture_lock.h"
+
+namespace {
+
+constexpr int kBgr24 = 6;
+
+bool IsPaneId(int id) { return id == kLeftPaneEventId || id == kRightPaneEventId; }
+
+}  // namespace
+
+VideoPlayThread::VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, int,
+                                 PlaybackClock* clock)
+    : AbsAVThread(clock), m_pThreads(threads), m_pFile(file), m_pQueue(queue) {
+    m_pDecoder = CreateVideoDecoder(2);
+    if (m_pFile) {
+        m_fVideoDuration = static_cast<double>(m_pFile->GetVideoDuration());
+        m_fVideoTimeScale = static_cast<double>(m_pFile->GetVideoTimeScale());
+    }
+}
+
+VideoPlayThread::~VideoPlayThread() {
+    ExitWork();
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    m_sinks.clear();
+}
+
+bool VideoPlayThread::SetPictureSize(int width, int height) {
+    m_nWidth = width;
+    m_nHeight = height;
+    const int size = width > 0 && height > 0 ? int(GetPictureSize(kBgr24, width, height)) : 0;
+    m_decodeBuffer.assign(size_t(size > 0 ? size : 0), 0);
+    m_pDisplay = std::make_shared<PictureBuffer>(m_decodeBuffer.size(), 0);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pDecoder || size <= 0) return false;
+    // Software decoding: the card's path is never asked for here.
+    m_pDecoder->SetHardware(false, 320, 240);
+    return m_pDecoder->Open(width, height, kBgr24);
+}
+
+void VideoPlayThread::AddSink(wxEvtHandler* window, int eventId) {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    if (IsPaneId(eventId)) {
+        m_pEndEventWindow = window;
+        m_nEndEventId = eventId;
+    }
+    m_sinks.emplace(eventId, window);
+}
+
+void VideoPlayThread::RemoveSink(wxEvtHandler* window, int eventId) {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    auto found = m_sinks.find(eventId);
+    if (found != m_sinks.end() && found->second == window) m_sinks.erase(found);
+    if (window == m_pEndEventWindow && eventId == m_nEndEventId) {
+        m_pEndEventWindow = nullptr;
+        m_nEndEventId = 0;
+    }
+}
+
+std::map<int, wxEvtHandler*> VideoPlayThread::Sinks() {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    return m_sinks;
+}
+
+void VideoPlayThread::Pause() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AbsAVThread::Pause();
+}
+
+void VideoPlayThread::Resume() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bPaused = false;
+    SetWaiting(false);
+}
+
+void VideoPlayThread::RequestStop() {
+    bool exitNow = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool pane = false;
+        {
+            std::lock_guard<std::mutex> sinkLock(m_sinkMutex);
+            for (const auto& [id, window] : m_sinks) pane = pane || IsPaneId(id);
+        }
+        if (pane) {
+            RenderVideoWaitForFirstFrame() = true;
+            RenderVideoTrimWaitForFirstFrame() = true;
+        }
+        m_bStopRequest = true;
+        exitNow = !m_bLoopStarted;
+        if (exitNow) m_bLoopStarted = true;  // the loop, should it still run, ends at once
+    }
+    RaiseStopSignal();
+    if (exitNow) {
+        ExitWork();
+        m_pSynch = nullptr;
+        m_bFinished = true;
+        if (m_pThreads) m_pThreads->RemoveThread(this);
+    }
+}
+
+bool VideoPlayThread::StopRequested() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bStopRequest;
+}
+
+bool VideoPlayThread::IsLoopStarted() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bLoopStarted;
+}
+
+void VideoPlayThread::ExitWork() {
+    CVideoDecoder* decoder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        decoder = m_pDecoder;
+        m_pDecoder = nullptr;
+    }
+    if (!decoder) return;
+    decoder->Close();
+    DestroyVideoDecoder(decoder);
+}
+
+void VideoPlayThread::OnExit() {
+    ExitWork();
+    m_pSynch = nullptr;
+    m_bFinished = true;
+    if (m_pThreads) m_pThreads->RemoveThread(this);
+}
+
+void VideoPlayThread::CountFrame() {
+    if (m_nFrameCount < kFrameCountLimit) ++m_nFrameCount;
+}
+
+bool VideoPlayThread::CopyToDisplay() {
+    std::unique_lock<PictureLock> lock(GetPictureLock(), std::defer_lock);
+    if (!lock.try_lock_for(kPictureLockWait)) {
+        // A window may still be handing this buffer to its renderer: leave it alone.
+        CountDroppedPicture();
+        return false;
+    }
+    // A positive decode result is a count of input bytes: the picture is always whole.
+    std::memcpy(m_pDisplay->data(), m_decodeBuffer.data(), std::min(m_decodeBuffer.size(), m_pDisplay->size()));
+    return true;
+}
+
+wxThread::ExitCode VideoPlayThread::Entry() {
+    SleepUnlessStopped(kStartDelayMs);
+    double lastDuration = 15.0;
+    while (true) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bLoopStarted = true;
+            if (m_bStopRequest) return 0;
+        }
+        if (TestDestroy()) return 0;
+        if (IsPaused()) {
+            if (!IsWaiting()) SetWaiting(true);
+            DecodeAndRender(true);
+            SleepUnlessStopped(1.0);
+            continue;
+        }
+        if (m_pQueue->Size() == 0) {
+            if (!IsPaused()) SleepUnlessStopped(lastDuration == 0.0 ? 15.0 : lastDuration);
+            continue;
+        }
+        const double start = Clock().NowMs();
+        AVSamplePacket packet = m_pQueue->PopFront();
+        const double duration = static_cast<double>(packet.m_nDuration);
+        lastDuration = duration;
+        if (!packet.m_bHasData) {
+            const bool end = packet.m_bEndOfStream;
+            packet.FreeData();
+            if (!IsPaused()) SleepUnlessStopped(duration);
+            PostEndEvent(end);
+            continue;
+        }
+        bool picture = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_bPaused) {
+                lock.unlock();
+                packet.FreeData();
+                continue;
+            }
+            m_nDecoded = m_pDecoder && !m_decodeBuffer.empty()
+                             ? m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), m_decodeBuffer.data())
+                             : 0;
+            if (m_bHideStartFrame && packet.m_nStartTime == 0) {
+                lock.unlock();
+                packet.FreeData();
+                continue;
+            }
+            if (m_nDecoded > 0) {
+                if (!CopyToDisplay()) {
+                    lock.unlock();
+                    packet.FreeData();
+                    continue;
+                }
+                picture = true;
+            }
+        }
+        double frameTime = -1.0;
+        int ownTime = 0;
+        if (packet.m_nTimeScale > 0) {
+            frameTime = static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
+            ownTime = static_cast<int>(frameTime * 1000) + static_cast<int>(packet.m_nDuration / 4);
+        }
+        double target = -1.0;
+        bool pending = false;
+        GetSeekTime(&target, &pending);
+        if (target != -1.0 && frameTime > 0) {
+            if (target > frameTime) {
+                packet.FreeData();
+                continue;
+            }
+            SetSeekTime(-1.0);
+            ClearSeekPending();
+        }
+        int delay = 0;
+        IAVSynch* synch = m_pSynch;
+        if (synch) {
+            synch->SetBusy(false);
+            synch->SetTime(ownTime);
+            delay = synch->ComputeDelay();
+        }
+        const double elapsed = Clock().NowMs() - start;
+        CountFrame();
+        const int displaySize = int(m_pDisplay->size());
+        if (!picture) {
+            if (!IsPaused()) PostFrame(packet, frameTime, displaySize, nullptr, false, true);
+            packet.FreeData();
+            if (GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration);
+            continue;
+        }
+        const bool lastInQueue = m_pQueue->Size() == 1;
+        if (Pace(elapsed, duration, delay)) {
+            if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+            packet.FreeData();
+            continue;
+        }
+        if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+        if (elapsed < duration && GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration - elapsed);
+        packet.FreeData();
+    }
+}
+
+bool VideoPlayThread::Pace(double elapsedMs, double durationMs, int delayMs) {
+    if (!HasSynch() || IsPaused()) return false;
+    const int d = std::abs(delayMs);
+    if (d <= m_nTolerance) return false;
+    if (delayMs > 0) return true;  // the master is ahead: show at once, no rest sleep
+    if (elapsedMs > durationMs) {
+        const double wait = d - m_nTolerance - elapsedMs;
+        if (wait > 0 && wait <= kMaxAheadSleepMs && !IsPaused()) SleepUnlessStopped(wait);
+    } else if (!IsPaused()) {
+        SleepUnlessStopped(std::min(double(d), kMaxAheadSleepMs));
+    }
+    return false;
+}
+
+void VideoPlayThread::PostFrame(const AVSamplePacket& packet, double frameTime, int pictureSize,
+                                const uint8_t* picture, bool lastInQueue, bool force) {
+    if (m_bSkipNextFrame) {
+        m_bSkipNextFrame = false;
+        return;
+    }
+    const int count = m_nFrameCount;
+    for (const auto& [id, window] : Sinks()) {
+        if (GetPlayOption() != 0) break;
+        if (!window) continue;
+        wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+        if (id == kTimeDisplayEventId) {
+            event.SetString(wxString::Format("%f", frameTime));
+            event.SetInt(static_cast<int>(frameTime));
+            event.SetExtraLong(static_cast<long>(packet.m_nDuration));
+        } else {
+            event.SetClientData(const_cast<uint8_t*>(picture));
+            event.SetInt(pictureSize);
+            event.SetExtraLong(static_cast<long>(frameTime));
+            if (IsPaneId(id) && (force || count == 1)) {
+                auto* data = new RenderCommandData();
+                data->SetData(count == 1 ? "1" : "2");
+                data->SetSampleTime(static_cast<double>(packet.m_nDuration));
+                data->SetPlayingTime(frameTime);
+                data->SetFrameInfo(lastInQueue ? 1 : 0);
+                data->SetPicture(m_pDisplay);
+                event.SetClientObject(data);
+            }
+        }
+        wxPostEvent(window, event);
+    }
+}
+
+void VideoPlayThread::PostSeekFrame(int pictureSize, const uint8_t* picture, double target) {
+    SetPlayOption(0);
+    const int count = m_nFrameCount;
+    for (const auto& [id, window] : Sinks()) {
+        if (id == kTimeDisplayEventId || !window) continue;
+        wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+        event.SetClientData(const_cast<uint8_t*>(picture));
+        event.SetInt(pictureSize);
+        event.SetString("UpdateRightNow");
+        event.SetExtraLong(static_cast<long>(target));
+        if (IsPaneId(id)) {
+            auto* data = new RenderCommandData();
+            data->SetData(count == 1 ? "1" : "2");
+            data->SetPlayingTime(target);
+            data->SetPicture(m_pDisplay);
+            event.SetClientObject(data);
+        }
+        wxPostEvent(window, event);
+    }
+    m_bSkipNextFrame = true;
+}
+
+void VideoPlayThread::DecodeAndRender(bool toTarget) {
+    double target = -1.0;
+    if (!TakeSeekPending(&target)) return;
+    SetPlayOption(1);
+    if (m_pQueue->Size() == 0) {
+        SetPlayOption(0);
+        return;
+    }
+    AVSamplePacket packet = m_pQueue->PopFront();
+    if (!packet.m_bSync) wxLogDebug("DecodeAndRender not keyframe");
+    const int displaySize = int(m_pDisplay ? m_pDisplay->size() : 0);
+    while (true) {
+        if (!packet.m_bHasData) {
+            SetPlayOption(0);
+            const bool end = packet.m_bEndOfStream;
+            packet.FreeData();
+            PostEndEvent(end);
+            return;
+        }
+        bool picture = false;
+        try {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_nDecoded = m_pDecoder && !m_decodeBuffer.empty()
+                                 ? m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), m_decodeBuffer.data())
+                                 : 0;
+            }
+            picture = m_nDecoded > 0 && CopyToDisplay();
+        } catch (...) {
+            wxLogDebug("decode Render error");
+        }
+        const double frameTime =
+            packet.m_nTimeScale == 0 ? -1.0 : static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
+        if (m_nDecoded <= 0) {
+            PostSeekFrame(displaySize, nullptr, target);
+            SetPlayOption(0);
+            packet.FreeData();
+            return;
+        }
+        if (toTarget) {
+            double now = -1.0;
+            bool pending = false;
+            GetSeekTime(&now, &pending);
+            if (now > frameTime && !pending && m_pQueue->Size() != 0) {
+                packet.FreeData();
+                packet = m_pQueue->PopFront();
+                continue;
+            }
+        }
+        CountFrame();
+        PostSeekFrame(displaySize, picture ? m_pDisplay->data() : nullptr, target);
+        packet.FreeData();
+        SetPlayOption(0);
+        return;
+    }
+}
+
+void VideoPlayThread::PostEndEvent(bool endOfStream) {
+    wxEvtHandler* window = nullptr;
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_sinkMutex);
+        window = m_pEndEventWindow;
+        id = m_nEndEventId;
+    }
+    if (!endOfStream || !window || id <= 0 || m_fVideoTimeScale == 0.0) return;
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+    event.SetInt(0);
+    event.SetExtraLong(static_cast<long>(m_fVideoDuration / m_fVideoTimeScale));
+    wxPostEvent(window, event);
+}

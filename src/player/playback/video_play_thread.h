@@ -1,0 +1,118 @@
+#pragma once
+// The consumer side of a video track: takes H.264 packets from its queue, decodes them
+// into 24-bit bottom-up BGR pictures, paces them against the master clock and hands each
+// picture to the windows that registered with it by posting command events (the GUI
+// thread draws them). After a seek it decodes from the key frame up to the target and
+// presents the target picture at once, also while paused. The engine builds one per video
+// track: key 2 for the primary medium, 32 for the secondary.
+//
+// The decoded picture is copied once into the display buffer under the process-wide
+// picture lock; the pane events point into that buffer and hold a reference to it, so it
+// outlives the thread while events are pending (their picture may be a newer one).
+
+#include <wx/event.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "media/video_codec/video_decoder.h"
+#include "playback/abs_av_thread.h"
+#include "playback/av_packet_queue.h"
+#include "playback/av_synch.h"
+#include "playback/av_thread_map.h"
+#include "playback/mp4_file_context.h"
+#include "playback/render_command_data.h"
+
+class VideoPlayThread : public AbsAVThread {
+public:
+    // `file` and `queue` are not owned and outlive the thread; `pixelFormat` is not used
+    // (pictures are always format 6).
+    VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, int pixelFormat = 6,
+                    PlaybackClock* clock = nullptr);
+    ~VideoPlayThread() override;
+
+    // Opens the decoder for pictures of this size and allocates both buffers; false when
+    // the decoder cannot be opened for it (the thread then posts pictureless events).
+    bool SetPictureSize(int width, int height);
+    int GetPictureWidth() const { return m_nWidth; }
+    int GetPictureHeight() const { return m_nHeight; }
+    void SetHideStartFrame(bool hide) { m_bHideStartFrame = hide; }
+
+    void SetSynch(IAVSynch* synch) { m_pSynch = synch; }
+    bool HasSynch() const { return m_pSynch != nullptr; }
+    IAVSynch* GetSynch() const { return m_pSynch; }
+
+    // For 11002 and 11003 the window also becomes the end-event target; an id that is
+    // already mapped keeps its first window.
+    void AddSink(wxEvtHandler* window, int eventId);
+    void RemoveSink(wxEvtHandler* window, int eventId);
+
+    void Pause() override;
+    void Resume() override;
+    void RequestStop() override;
+
+    // True when the picture is late and is to be shown at once. Outside the ±28 ms band
+    // a video ahead of the master sleeps here (at most 2000 ms); false without a
+    // synchroniser or while paused.
+    bool Pace(double elapsedMs, double durationMs, int delayMs);
+
+    // The paused loop's seek presentation: decodes from the queue's key frame (up to the
+    // seek target when `toTarget`) and posts that picture marked "UpdateRightNow".
+    virtual void DecodeAndRender(bool toTarget);
+
+    int GetFrameCount() const { return m_nFrameCount; }
+    bool IsLoopStarted();
+
+    static constexpr int kToleranceMs = 28;
+    static constexpr double kStartDelayMs = 500.0;
+    static constexpr double kMaxAheadSleepMs = 2000.0;
+    static constexpr int kFrameCountLimit = 11;
+
+protected:
+    ExitCode Entry() override;
+    void OnExit() override;
+
+private:
+    bool StopRequested();
+    void ExitWork();
+    // Copies the decoded picture into the display buffer under the picture lock; false
+    // (and counted) when the lock was not had in time.
+    bool CopyToDisplay();
+    void PostFrame(const AVSamplePacket& packet, double frameTime, int pictureSize, const uint8_t* picture,
+                   bool lastInQueue, bool force);
+    void PostSeekFrame(int pictureSize, const uint8_t* picture, double target);
+    void PostEndEvent(bool endOfStream);
+    std::map<int, wxEvtHandler*> Sinks();
+    void CountFrame();
+
+    AVThreadMap* m_pThreads;
+    MP4FileContext* m_pFile;
+    AVPacketQueue* m_pQueue;
+    std::atomic<IAVSynch*> m_pSynch{nullptr};
+    std::atomic<bool> m_bHideStartFrame{false};
+    const int m_nTolerance = kToleranceMs;
+
+    std::mutex m_sinkMutex;  // guards m_sinks and the end-event target
+    std::map<int, wxEvtHandler*> m_sinks;
+    int m_nEndEventId = 0;
+    wxEvtHandler* m_pEndEventWindow = nullptr;
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    double m_fVideoDuration = 0.0;  // ticks of the video track
+    double m_fVideoTimeScale = 0.0;
+    std::vector<uint8_t> m_decodeBuffer;  // the loop's
+    std::shared_ptr<PictureBuffer> m_pDisplay;  // written under the picture lock
+    int m_nDecoded = 0;  // the decoder's last result: > 0 when a picture came out
+
+    std::mutex m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started
+    CVideoDecoder* m_pDecoder = nullptr;
+    bool m_bStopRequest = false;
+    bool m_bLoopStarted = false;
+
+    // The loop's own.
+    bool m_bSkipNextFrame = false;
+    std::atomic<int> m_nFrameCount{0};
+};

@@ -1,0 +1,64 @@
+#include "util/player_helpers.h"
+
+#include <wx/gdicmn.h>
+#include <wx/intl.h>
+
+#include "config/message_box.h"
+
+void ShowMessage(int kind, const wxString& text) {
+    const char* caption = nullptr;
+    const char* format = nullptr;
+    MessageIcon icon = MessageIcon::kInformation;
+    switch (kind) {
+        case kPlayerWarning:
+            caption = "Warning";
+            format = "Warning : %s";
+            icon = MessageIcon::kExclamation;
+            break;
+        case kPlayerError:
+            caption = "Error";
+            format = "Error : %s";
+            icon = MessageIcon::kError;
+            break;
+        case kPlayerInformation:
+            caption = "Information";
+            format = "Information : %s";
+            icon = MessageIcon::kInformation;
+            break;
+        default:
+            return;
+    }
+    // The presenter translates the caption; the format is filled in untranslated.
+    const wxString message = wxString::Format(format, text);
+    GetMessageBox().ShowMessageWithIcon(message.utf8_string(), caption, icon);
+}
+
+wxRect FitRectToAspect(const wxRect& rect, int pictureWidth, int pictureHeight) {
+    const int w = rect.GetWidth();
+    const int h = rect.GetHeight();
+    if (w <= 0 || h <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return wxRect(0, 0, 0, 0);
+    wxRect result = rect;
+    // 64-bit products: a picture side times a window side can pass 2^31.
+    if (int64_t(h) * pictureWidth < int64_t(w) * pictureHeight) {
+        const int newWidth = int(int64_t(h) * pictureWidth / pictureHeight);
+        const int d = (newWidth - w) / 2;
+        result.Inflate(d, 0);
+    } else {
+        const int newHeight = int(int64_t(w) * pictureHeight / pictureWidth);
+        const int d = (newHeight - h) / 2;
+        result.Inflate(0, d);
+    }
+    return result;
+}
+
+int PixelFormatForDepth(int depth) {
+    switch (depth) {
+        case 8: return -2;
+        case 16: return 8;
+        case 24: return 6;
+        case 32: return 7;
+        default: return 6;
+    }
+}
+
+int PixelFormatForScreen() { return PixelFormatForDepth(wxDisplayDepth()); }
