@@ -16,6 +16,7 @@
 #include "conference_engine/engine_records.h"
 
 class ICmdArgs;
+class FrameModel;
 
 class ConfCommandDistributor {
 public:
@@ -95,6 +96,12 @@ public:
     bool GetScreenShareVideoDetail(int tier, int* kbps, int* fps);
     // appBarKind1: the frame shows the app bar of kind 1.
     bool GetScreenShareParamsForLayout(int layoutId, int tier, int* kbps, int* fps, bool appBarKind1 = false);
+    // The local application share follows a slide layout (engine numbers 2-5
+    // and 14; false otherwise): its capture area and encoded size from the
+    // frame model's share rectangle, its rate from the layout's table; the
+    // engine is told (and a debug line written) only while the share is the
+    // local user's.
+    bool ChangeAppShareEncodeParams(FrameModel* frameModel, int layout);
 
     struct Rung {
         int width;
