@@ -249,9 +249,10 @@ int32_t SimulatedEngine::StartScreenShare(const ScreenShareStruct* description) 
     shown.value = 1;
     m_state.delivered.push_back(shown);
   }
-  // The start's result comes back to the sharer as the share's start.
+  // The start's result comes back to the sharer as the share's start; for
+  // the sharer the flag says that the share runs.
   auto share = std::make_shared<ScreenShareStruct>(*description);
-  Emit(own, [own, share](INotificationReceiver& r) { r.OnStartScreenSharing(*share, own, false); });
+  Emit(own, [own, share](INotificationReceiver& r) { r.OnStartScreenSharing(*share, own, true); });
   Emit(own, [own](INotificationReceiver& r) { r.OnScreenHolderChanged(own, true); });
   EmitStateChanged(own, {own});
   return 0;

@@ -278,7 +278,8 @@ class SimulatedEngine final : public IConferenceController,
   bool Hand(uint16_t id, bool up);
   bool Chat(uint16_t from, const std::u16string& text, uint16_t kind = 0);
   bool Custom(uint16_t from, uint16_t type, const std::vector<uint8_t>& payload);
-  bool Share(uint16_t id, bool on);
+  // fullScreen: the viewers show the share full screen.
+  bool Share(uint16_t id, bool on, bool fullScreen = false);
   bool AskControl(uint16_t id);
   bool RemoteMouse(uint16_t from, const std::vector<tag_MouseMsg>& records);
   bool RemoteKeys(uint16_t from, const std::vector<tag_KeyboardMsg>& records);

@@ -106,10 +106,13 @@ void MiscPanelPresentation::AddFileTransferUser(int userId) {
 }
 
 void MiscPanelPresentation::RemoveFileTransferUser(int userId) {
-    const std::shared_ptr<IUser> user = GetUser(userId);
-    if (Known(user) && m_pView != nullptr) {
+    // The participant is usually gone from the room by now: the panel still
+    // drops him, by id, so that nobody offers files to someone who left.
+    if (m_pView != nullptr && userId != 0) {
+        const std::shared_ptr<IUser> user = GetUser(userId);
         wxString name;
-        m_pView->RemoveFileTransferUser(userId, user->GetDisplayName(name));
+        if (Known(user)) user->GetDisplayName(name);
+        m_pView->RemoveFileTransferUser(userId, name);
     }
     OnUsersChanged();
 }
