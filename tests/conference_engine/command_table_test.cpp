@@ -101,7 +101,7 @@ const std::vector<CommandCase>& Cases() {
       {"screen share", [](auto&, auto& c, auto&, auto&) {
          const ScreenShareStruct share = Description();
          return c.StartScreenShare(&share);
-       }, {{79, {1, 1}}, {8, {1, 1}}}},
+       }, {{34, {1, 1}}, {79, {1, 1}}, {8, {1, 1}}}},
       {"screen share ends", [](auto&, auto& c, auto&, auto&) { return c.StopScreenShare(); },
        {{79, {1, 0}}, {8, {1, 1}}}},
       {"control to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetScreenControl(5, 1); },

@@ -230,6 +230,17 @@ TEST_F(MiscPanelTest, RegistersAsModelFourWithItsStoreTimerAndTheRunningEvent) {
     EXPECT_TRUE(MiscPanelModel::HoldsSessionEvent()) << "held while the client runs, not only while the model lives";
 }
 
+TEST_F(MiscPanelTest, EntryHandsTheThirdValueToThePanel) {
+    Start();
+    Post(new EnterConferenceMsgArg(true, 0, 77));
+    EXPECT_TRUE(ConfStateHolder::Instance()->HasEnteredConference());
+    EXPECT_TRUE(m_view.Has("LoadWeb 77"));
+    m_view.m_calls.clear();
+    ConfStateHolder::Instance()->SetEnteredConference(false);
+    Post(new EnterConferenceMsgArg(false, 5, 78));
+    EXPECT_FALSE(m_view.Has("LoadWeb 78")) << "a failed entry tells the panel nothing";
+}
+
 TEST_F(MiscPanelTest, PresentationWithoutModelAnswersWithAnEmptyUser) {
     MiscPanelPresentation alone;
     ASSERT_NE(alone.GetSelf(), nullptr);
