@@ -2,6 +2,9 @@
 // bindings and name tags (kept for tests to read), video parameters, and the
 // recorder with its saving status and repairs.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +29,19 @@ bool ListDevices(const std::vector<DeviceInfoRecord>& devices, DeviceInfoRecord*
   std::copy(devices.begin(), devices.begin() + static_cast<std::ptrdiff_t>(filled), records);
   *count = static_cast<int32_t>(filled);
   return true;
+}
+
+// The stand-in's saved recording: a few bytes at the output path, written
+// owner-only and never over something that is already there.
+void WriteRecordingStandIn(const std::u16string& output) {
+  if (output.empty()) return;
+  const std::string path = ToUtf8(output);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  static const char kContent[] = "stand-in recording\n";
+  const ssize_t written = ::write(fd, kContent, sizeof(kContent) - 1);
+  (void)written;
+  ::close(fd);
 }
 
 }  // namespace
@@ -375,8 +391,15 @@ int32_t SimulatedEngine::StartRecording(const RecorderStartParams* params) {
   std::lock_guard<std::mutex> lock(m_room);
   if (m_state.recorderState != 0) return Note("recorder", 0, "StartRecording", {}, -1, {}, {output});
   m_state.recorderState = 1;
+  m_state.recordingOutput = output;
+  std::u16string folder;
+  if (params->MP4Folder != nullptr) folder.assign(params->MP4Folder, std::char_traits<char16_t>::length(params->MP4Folder));
+  std::u16string banner;
+  if (params->BannerImagePathName != nullptr)
+    banner.assign(params->BannerImagePathName, std::char_traits<char16_t>::length(params->BannerImagePathName));
   return Note("recorder", 0, "StartRecording",
-              {params->HasAudio, params->HasVideo, params->VideoWidth, params->VideoHeight}, 0, {}, {output});
+              {params->HasAudio, params->HasVideo, params->VideoWidth, params->VideoHeight}, 0,
+              {RecordBytes(params)}, {output, folder, banner});
 }
 
 int32_t SimulatedEngine::PauseRecording(int32_t pause) {
@@ -387,11 +410,15 @@ int32_t SimulatedEngine::PauseRecording(int32_t pause) {
 }
 
 int32_t SimulatedEngine::StopRecording() {
+  std::u16string output;
   {
     std::lock_guard<std::mutex> lock(m_room);
     if (m_state.recorderState == 0 || Failing("StopRecording")) return Note("recorder", 2, "StopRecording", {}, -1);
     m_state.recorderState = 0;
+    output.swap(m_state.recordingOutput);
   }
+  // The saved recording: a small file, so that its end can be seen on disk.
+  WriteRecordingStandIn(output);
   Note("recorder", 2, "StopRecording", {});
   // Saving begins, then ends.
   Emit(kSessionLane, [](INotificationReceiver& r) { r.OnRecorderSavingStatus(0); });

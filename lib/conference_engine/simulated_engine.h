@@ -53,6 +53,7 @@ struct RoomState {
   bool sessionVideo = true;
   bool nameTagsOn = false;
   int recorderState = 0;  // 0 idle, 1 recording, 2 paused
+  std::u16string recordingOutput;  // where the running recording is saved
   int micVolume = 50;
   int speakerVolume = 50;
   bool speakerMuted = false;

@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/link.h>
 #include <wx/log.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/local_address.h"
 #include "platform/timer_period.h"
+#include "ptz/ptz_config_store.h"
 #include "util/log_engine.h"
 #include "util/program_folder.h"
 #include "v7_common/assert_logger.h"
@@ -25,6 +27,8 @@
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MeetingdeskApp);
+// The PTZ settings dialog is created by its class name only: keep it in the program.
+wxFORCE_LINK_MODULE(ptz_config_dialog);
 
 namespace {
 
@@ -112,6 +116,9 @@ bool MeetingdeskApp::OnInit() {
 }
 
 int MeetingdeskApp::OnExit() {
+    // The process ends without running static destructors: the PTZ settings
+    // store is saved here or not at all.
+    PtzConfigStore::ReleaseInstance();
     HxLogFlush();
     ReleaseResources();
     std::fflush(nullptr);

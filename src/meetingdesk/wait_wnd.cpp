@@ -102,7 +102,9 @@ void wxWaitWnd::BeginWaiting(bool disableParent, int timeoutMs) {
 }
 
 void wxWaitWnd::EndWaiting() {
-    --m_iWaitCounter;
+    // An end without its begin (a status report of a save nobody waited for)
+    // must not swallow the next begin.
+    if (m_iWaitCounter > 0) --m_iWaitCounter;
     if (m_iWaitCounter > 0) return;
     if (GetParent()) GetParent()->Enable(true);
     Show(false);

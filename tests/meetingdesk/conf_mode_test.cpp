@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "recording_frame_view.h"
 #include "ui_logic_layer/conf_mode_state.h"
+#include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/frame_events.h"
 #include "video_panel_test_env.h"
 
@@ -443,6 +446,26 @@ TEST_F(ModeRulesTest, NoPolicyWithoutTheModelOrWhenNotApplied) {
     context.ApplyMediaPolicy(true, nullptr);
     EXPECT_EQ(engine.Journal().Count("ReportDeviceState"), 0u);
     EXPECT_TRUE(m_pVideo->m_hooks.empty());
+}
+
+// The frame model's device refresh: the current mode's rule first, then the
+// devices' states to the engine and the two device buttons.
+TEST_F(ModeRulesTest, RefreshingTheDeviceCommandsAppliesTheModesRuleFirst) {
+    SimulatedEngine& engine = StartPanel(false, 0);
+    engine.SetLocalAudio(1, 0);
+    engine.SetLocalVideo(0, 1, 0);
+    Reload(engine);
+    frame_test::RecordingFrameView view;
+    FramePresentation presentation;
+    auto model = std::make_unique<FrameModel>();
+    presentation.Init(&view, model.get());
+    State().SetAudioDeviceStarted(false);
+    Clear(engine);
+    model->RefreshDeviceCommands();
+    EXPECT_EQ(m_pVideo->m_hooks, (Calls{"Video 0 0 1", "Audio 0 1"})) << "a plain participant of Host Control";
+    EXPECT_EQ(engine.Journal().ValuesOf("ReportDeviceState"), (Values{{0, 1, 0}, {0, 1, 0}}));
+    EXPECT_EQ(view.Buttons(), (std::vector<std::string>{"Command 3 4", "Command 2 5"}));
+    presentation.Detach(0);
 }
 
 // ---- the mode handlers -------------------------------------------------------------------------

@@ -87,13 +87,19 @@ public:
     void ExitBigConferenceView() override { Note("ExitBigView"); }
     void RefreshModeMenu() override { Note("ModeMenu"); }
     void SetViewCommand(int commandId) override { Note("ViewCommand " + std::to_string(commandId)); }
-    void OpenShareView(const wxString&) override {}
+    void OpenShareView(const wxString& path) override { Note("OpenShareView " + Utf8(path)); }
     void ReturnToAppBar() override {}
     void CloseShareView(bool) override { Note("CloseShareView"); }
-    wxRect GetShareRect(int) override { return wxRect(); }
+    // The share rectangles and the app-bar kind the frame reports.
+    wxRect m_shareRect;
+    wxRect m_shareWindowRect;
+    bool m_bAppBarKind1 = false;
+    wxRect GetShareRect(int) override { return m_shareRect; }
     void ShowQuality(const wxString&) override {}
     void ShowStatusNotice(int, const wxString&, const wxString&) override {}
-    void ShowRecordNotice(bool, bool) override {}
+    void ShowRecordNotice(bool fileLink, bool folderLink) override {
+        Note(std::string("RecordNotice ") + (fileLink ? "1" : "0") + " " + (folderLink ? "1" : "0"));
+    }
     void SetMicWasOffForMedia(bool) override {}
     bool WasMicOffForMedia() override { return false; }
     void EnableMicrophone(bool) override {}
@@ -101,9 +107,9 @@ public:
     void OnPresenterChanged(int id, bool gained) override {
         Note("PresenterChanged " + std::to_string(id) + " " + (gained ? "1" : "0"));
     }
-    wxRect GetShareWindowRect() override { return wxRect(); }
+    wxRect GetShareWindowRect() override { return m_shareWindowRect; }
     bool IsHostSecondVideoOn() override { return m_bViewFlag; }
-    bool IsAppBarKind1() override { return false; }
+    bool IsAppBarKind1() override { return m_bAppBarKind1; }
     void NotifyPipe(int kind, int value, bool flag) override {
         Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + (flag ? "1" : "0"));
     }

@@ -25,9 +25,12 @@ case $mode in
 esac
 run=$!
 
-# Waits until a process of the run whose command line matches $1 runs.
+# Waits until a process of the run whose command line matches $1 runs. The killed scripts/test
+# sets up, configures and checks its build before it starts anything: on a loaded machine that
+# takes minutes, so the bound is generous.
 wait_for() {
-  for _ in $(seq 1 600); do
+  local deadline=$((SECONDS + 240))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if python3 "$root/scripts/leftovers" "$tag" | grep -q -- "$1"; then return 0; fi
     sleep 0.1
   done

@@ -99,14 +99,7 @@ int CAudioCodec_AACEncoder::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* ou
 // bytes written, or -1 when one would not fit in `room` or the encoder fails.
 int CAudioCodec_AACEncoder::EncodeFrame(const uint8_t* pcm, uint8_t* out, int room) {
     if (av_frame_make_writable(m_pFrame.get()) < 0) return kAudioCodecFailed;
-    for (int channel = 0; channel < m_nChannels; ++channel) {
-        float* plane = reinterpret_cast<float*>(m_pFrame->data[channel]);
-        for (int i = 0; i < m_nInputSamples; ++i) {
-            int16_t sample;
-            std::memcpy(&sample, pcm + 2 * (i * m_nChannels + channel), 2);
-            plane[i] = static_cast<float>(sample) / 32768.0f;
-        }
-    }
+    S16ToPlanarFloat(pcm, m_nInputSamples, m_nChannels, m_pFrame.get());
     m_pFrame->pts = m_nNextPts;
     m_nNextPts += m_nInputSamples;
     if (avcodec_send_frame(m_pEncoder.get(), m_pFrame.get()) < 0) return kAudioCodecFailed;

@@ -1,5 +1,6 @@
 #include "media/codec/ffmpeg_codec.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "media/codec/codec_open_lock.h"
@@ -27,6 +28,17 @@ CodecContextPtr OpenCodecContext(const AVCodec* codec, const std::function<void(
     av_dict_free(&dictionary);  // what is left: the options the codec did not take
     if (opened < 0) return nullptr;
     return context;
+}
+
+void S16ToPlanarFloat(const uint8_t* pcm, int samples, int channels, AVFrame* frame) {
+    for (int channel = 0; channel < channels; ++channel) {
+        float* plane = reinterpret_cast<float*>(frame->data[channel]);
+        for (int i = 0; i < samples; ++i) {
+            int16_t sample;
+            std::memcpy(&sample, pcm + 2 * (i * channels + channel), 2);
+            plane[i] = static_cast<float>(sample) / 32768.0f;
+        }
+    }
 }
 
 }  // namespace v7::media

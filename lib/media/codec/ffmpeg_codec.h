@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -35,5 +36,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 // is missing or does not open.
 CodecContextPtr OpenCodecContext(const AVCodec* codec, const std::function<void(AVCodecContext&)>& configure,
                                  std::initializer_list<std::pair<const char*, const char*>> options = {});
+
+// Interleaved 16-bit PCM (`samples` per channel) into the planes of a planar float
+// frame of `channels` channels, scaled to [-1, 1).
+void S16ToPlanarFloat(const uint8_t* pcm, int samples, int channels, AVFrame* frame);
 
 }  // namespace v7::media

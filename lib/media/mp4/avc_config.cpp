@@ -74,4 +74,29 @@ bool ParseAvcConfig(const uint8_t* bytes, size_t size, AvcConfig* config, std::s
     return true;
 }
 
+std::vector<uint8_t> BuildAvcConfig(const std::vector<std::vector<uint8_t>>& sequenceSets,
+                                    const std::vector<std::vector<uint8_t>>& pictureSets) {
+    if (sequenceSets.empty() || sequenceSets.size() > 31 || pictureSets.size() > 255 ||
+        sequenceSets.front().size() < 4)
+        return {};
+    const std::vector<uint8_t>& first = sequenceSets.front();
+    std::vector<uint8_t> record = {1, first[1], first[2], first[3], 0xFC | 3,
+                                   static_cast<uint8_t>(0xE0 | sequenceSets.size())};
+    auto append = [&](const std::vector<uint8_t>& set) {
+        if (set.empty() || set.size() > 0xFFFF) return false;
+        record.push_back(static_cast<uint8_t>(set.size() >> 8));
+        record.push_back(static_cast<uint8_t>(set.size()));
+        record.insert(record.end(), set.begin(), set.end());
+        return true;
+    };
+    for (const auto& set : sequenceSets) {
+        if (!append(set)) return {};
+    }
+    record.push_back(static_cast<uint8_t>(pictureSets.size()));
+    for (const auto& set : pictureSets) {
+        if (!append(set)) return {};
+    }
+    return record;
+}
+
 }  // namespace v7::media

@@ -22,4 +22,11 @@ struct AvcConfig {
 [[nodiscard]] bool ParseAvcConfig(const uint8_t* bytes, size_t size, AvcConfig* config,
                                   std::string* error);
 
+// A configuration record (version 1, 4-byte lengths) of the parameter sets: the profile,
+// its compatibility flags and the level are bytes 1, 2 and 3 of the first sequence set,
+// which therefore holds at least 4 bytes. Empty when it does not, or when a set is empty
+// or longer than 65535 bytes.
+std::vector<uint8_t> BuildAvcConfig(const std::vector<std::vector<uint8_t>>& sequenceSets,
+                                    const std::vector<std::vector<uint8_t>>& pictureSets);
+
 }  // namespace v7::media

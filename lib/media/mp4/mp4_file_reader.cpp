@@ -135,6 +135,12 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
             info.kind = Mp4TrackKind::kSound;
             info.pszType = "soun";
         }
+        const uint32_t tag = stream->codecpar->codec_tag;
+        if (tag != 0) {
+            for (int shift = 0; shift < 32; shift += 8) info.strCodec.push_back(static_cast<char>((tag >> shift) & 0xFF));
+        }
+        if (stream->codecpar->codec_id == AV_CODEC_ID_AAC) info.nObjectType = 0x40;
+        if (stream->codecpar->codec_id == AV_CODEC_ID_MP3) info.nObjectType = 0x6B;
         // The demuxer gives every track the time base 1 / its time scale.
         if (stream->time_base.num == 1 && stream->time_base.den > 0)
             info.nTimeScale = static_cast<uint32_t>(stream->time_base.den);

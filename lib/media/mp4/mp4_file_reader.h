@@ -29,6 +29,10 @@ struct Mp4TrackInfo {
     uint32_t nSampleCount = 0;
     int nWidth = 0;
     int nHeight = 0;
+    // The sample description's four-character name ("avc1", "mp4a", "mp4v"), and the
+    // MPEG-4 object type of its coding (0x40 for AAC, 0x6B for MP3; 0 when unknown).
+    std::string strCodec;
+    int nObjectType = 0;
 };
 
 struct Mp4SampleInfo {

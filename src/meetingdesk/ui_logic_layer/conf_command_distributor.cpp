@@ -1,15 +1,20 @@
 #include "ui_logic_layer/conf_command_distributor.h"
 
 #include <wx/debug.h>
+#include <wx/display.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/conf_config.h"
+#include "platform/debug_trace.h"
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_events.h"
+#include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/screen_share.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/view_model.h"
 
@@ -563,12 +568,26 @@ bool ConfCommandDistributor::ApplyUserVideoParams(ICmdArgs* args) {
 
     ConfStateHolder* state = ConfStateHolder::Instance();
     const int mode = state->GetConfMode();
-    if (mode != 3 && ViewVideo()) ViewVideo()(captureSize);
+    auto* frameModel = dynamic_cast<FrameModel*>(frame);
+    if (mode != 3) {
+        if (ViewVideo())
+            ViewVideo()(captureSize);
+        else if (frameModel != nullptr)
+            frameModel->ChangeViewVideo(captureSize);
+    }
     const bool sender = self->IsPresenter() || (mode == 3 && self->IsBoss());
     if (!sender) return true;
     const bool ok = command->SetLayoutVideo(&params) >= 0;
+    const int ownId = self->GetId();
+    if (state->IsAppShareOn() && state->GetAppShareUserId() == ownId)
+        ChangeAppShareEncodeParams(frameModel, params.layout);
     if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && IsSlideLayout(layout)) {
         SetScreenShareVideoSize(params.layout);
+    }
+    if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == ownId) {
+        int shareKbps = 384;
+        int shareFps = 5;
+        if (GetScreenShareVideoDetail(tier, &shareKbps, &shareFps)) ScreenShare::ApplyParams(shareKbps, shareFps);
     }
     return ok;
 }
@@ -603,6 +622,11 @@ bool ConfCommandDistributor::ChangeConfMode(ICmdArgs* args) {
 // ---- Second video and screen share ---------------------------------------------------------
 
 bool ConfCommandDistributor::ZelSession() const { return Session().IsZELSession(); }
+
+bool ConfCommandDistributor::SecondVideoSourceEmpty() const {
+    const auto* frame = dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
+    return frame == nullptr || frame->IsSecondVideoPathEmpty();
+}
 
 bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, int32_t* size, int* kbps, int* fps,
                                                        bool secondVideoSourceEmpty) {
@@ -640,7 +664,7 @@ bool ConfCommandDistributor::GetSlideLayoutVideoParams(int layoutId, int tier, i
 void ConfCommandDistributor::GetCurrentSlideLayoutVideoParams(int32_t* size, int* kbps, int* fps) {
     int view = ConfStateHolder::Instance()->GetViewId();
     if (view < 10301 || !IsSlideLayout(view)) view = 10301;
-    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps);
+    GetSlideLayoutVideoParams(view, Session().GetVideoQuality(), size, kbps, fps, SecondVideoSourceEmpty());
 }
 
 bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
@@ -648,7 +672,7 @@ bool ConfCommandDistributor::SetScreenShareVideoSize(int value) {
     int32_t size = 0;
     int kbps = 0;
     int fps = 0;
-    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps);
+    GetSlideLayoutVideoParams(layoutId, Session().GetVideoQuality(), &size, &kbps, &fps, SecondVideoSourceEmpty());
     IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
     if (command == nullptr) return false;
     const uint32_t packed = static_cast<uint32_t>(size);
@@ -792,5 +816,58 @@ bool ConfCommandDistributor::GetScreenShareParamsForLayout(int layoutId, int tie
     }
     *kbps = kTable[tier][column][0];
     *fps = kTable[tier][column][1];
+    return true;
+}
+
+bool ConfCommandDistributor::ChangeAppShareEncodeParams(FrameModel* frameModel, int layout) {
+    const int engineLayout = ToEngineLayout(layout);
+    if (frameModel == nullptr) return false;
+    switch (engineLayout) {
+        case 2: case 3: case 4: case 5: case 14: break;
+        default: return false;
+    }
+    ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    wxRect rect = frameModel->GetVideoRect();
+    int width = 800;
+    int height = 600;
+    const bool fullWidth = wxDisplay(0u).GetGeometry().GetWidth() - rect.width <= 5;
+    const bool kind1 = frameModel->IsAppBarKind1();
+    // While the layout switches, the capture keeps its controller.
+    const bool controlled = !state->m_bLayoutSwitch;
+    if (kind1) {
+        if (controlled) frameModel->StartControllerShare();
+        frameModel->UpdateShareCapture(fullWidth, rect, true);
+        if (controlled) frameModel->StopControllerShare();
+        frameModel->FitCaptureSize(rect, width, height);
+    } else {
+        if (UIFrameHelper::IsAtLeastHd(rect.width, rect.height) &&
+            UIFrameHelper::IsAboveHd(static_cast<float>(rect.width) * static_cast<float>(rect.height) * 0.6f)) {
+            width = 1280;
+            height = 720;
+            int w = rect.width;
+            int h = rect.height;
+            UIFrameHelper::ScaleToArea(w, h, width, height);
+        } else {
+            UIFrameHelper::FitTo19200(rect.width, rect.height, width, height);
+        }
+        if (controlled) frameModel->StartControllerShare();
+        frameModel->UpdateShareCapture(fullWidth, rect, false);
+        if (controlled) frameModel->StopControllerShare();
+    }
+    int kbps = 384;
+    int fps = 2;
+    GetScreenShareParamsForLayout(ToLayoutId(engineLayout), Session().GetVideoQuality(), &kbps, &fps, kind1);
+    IConferenceController* controller = mediator->GetController();
+    if (controller == nullptr || state->GetAppShareUserId() != frameModel->GetSelfId()) return true;
+    controller->ChangeAppShareEncodeParams(2, fps, kbps, 15, width, height, 0, general.GetHardwareEncodeWidth(),
+                                           general.GetHardwareEncodeHeight());
+    char line[512];
+    std::snprintf(line, sizeof(line),
+                  "<-------------APP share Change encode param : CODEC=VIDEO_CODEC_H264 Frame Rate =%d kbps= %d Key "
+                  "rate = %d width = %d height =%d Using Hardware encode = %d------------------>\r\n",
+                  fps, kbps, 15, width, height, general.GetHardwareEncode() ? 1 : 0);
+    v7::platform::DebugTrace(line);
     return true;
 }

@@ -117,6 +117,8 @@ private:
     bool TwoOrFewerUsers();
     int32_t AssertDefault(const char* table, int32_t value);
     bool ZelSession() const;
+    // The frame model plays no media file as its second video.
+    bool SecondVideoSourceEmpty() const;
     int CappedBps();
     void GetZELWindowShareParams(int layoutId, int* kbps, int* fps);
     void GetZELShareParams(int layoutId, int* kbps, int* fps);

@@ -7,6 +7,7 @@
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/record_repairer.h"
 #include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/message_visitor_imp.h"
 #include "ui_logic_layer/user_collection.h"
@@ -121,6 +122,9 @@ int ConfUIModelMediator::ColorSpaceCode(const wxString& name) {
 }
 
 void ConfUIModelMediator::ReleaseController() {
+    // The recording repair drives the recorder and reports through the
+    // receiver: it ends before either goes.
+    RecordRepairer::StopAll();
     if (m_pController == nullptr) return;
     // The collection must not keep a controller that is gone.
     UserCollection::ForgetController(m_pController);
@@ -192,6 +196,7 @@ bool ConfUIModelMediator::StartController(wxEvtHandler* sink) {
 }
 
 void ConfUIModelMediator::StopController() {
+    RecordRepairer::StopAll();
     UserCollection::Instance()->SetController(nullptr);
     if (m_pMedia != nullptr && m_nProbeHandle != 0) {
         m_pMedia->ReleaseHardwareEncoder(m_nProbeHandle);

@@ -2,13 +2,19 @@
 
 #include <wx/intl.h>
 
+#include <wx/app.h>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cstring>
 
 #include "core/conf_config.h"
+#include "core/conferece_notification_receiver.h"
 #include "core/engine_text.h"
 #include "core/message_args.h"
+#include "fly_message_box.h"
+#include "platform/text_encoding.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/audio_initializer.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -17,6 +23,7 @@
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_presentation.h"
+#include "ui_logic_layer/screen_share.h"
 #include "ui_logic_layer/video_device_loader.h"
 #include "ui_logic_layer/video_panel_model.h"
 #include "iframe_view.h"
@@ -29,6 +36,10 @@ wxDEFINE_EVENT(EVT_FRAME_APP_BAR, wxCommandEvent);
 namespace {
 
 constexpr char kSource[] = "./ui_logic_layer/frame_model";
+
+// A blocking box answers itself with OK after this long, so that a run that
+// nobody watches goes on.
+constexpr int kBoxAnswersItselfSeconds = 30;
 
 ConfUIModelMediator* Mediator() { return ConfUIModelMediator::Instance(); }
 IConferenceController* Controller() { return Mediator()->GetController(); }
@@ -59,6 +70,14 @@ void SendToModel(int modelId, int command, int value) {
 }
 
 void ReportError(const wxString& text) { SessionInfoError("%s", text.utf8_str().data()); }
+
+// The engine's device record: kind, identifier and name, each text cut to 511
+// characters and zero-terminated.
+DeviceInfoRecord MakeDeviceRecord(uint16_t kind, const wxString& id, const wxString& name) {
+    DeviceInfoRecord record = AudioInitializer::MakeRecord(id, name);
+    record.kind = kind;
+    return record;
+}
 
 wxString DisplayName(const std::shared_ptr<IUser>& user) {
     wxString name;
@@ -96,12 +115,9 @@ FrameModel::FrameModel() {
 }
 
 FrameModel::~FrameModel() {
+    // The repairer reports through the mediator's receiver: it ends first.
+    StopRecordRepair();
     Mediator()->UnregisterModel(kFrameModelId, this);
-    if (m_pRepairStatus && m_pRepairStatus->m_bStarted) {
-        // The repairer is not joined: wait a second at most for it to finish.
-        for (int step = 0; step < 10 && !m_pRepairStatus->m_bFinished; ++step)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 // ---- IViewModel / AbsViewModel ---------------------------------------------------
@@ -242,24 +258,194 @@ bool FrameModel::EnableLocalVideo(bool on) {
     if (IConferenceCommand* command = Command()) command->SetLocalVideo(0, send ? 1 : 0, 1);
     return true;
 }
-// Of the operations here and among the helpers below, the speaker and
-// microphone settings, device dialogs, sharing, documents, second video,
-// capture size, name tags and recording are not built yet: they do nothing
-// and answer false.
-bool FrameModel::SetSpeakerOn(bool /*on*/) { return false; }
-bool FrameModel::SetSpeakerVolume(int /*volume*/) { return false; }
-bool FrameModel::SetMicVolume(int /*volume*/) { return false; }
-bool FrameModel::SetAudioLevel(int /*value*/) { return false; }
-bool FrameModel::ShowAudioDeviceSettings() { return false; }
-bool FrameModel::ShowVideoDeviceSettings(void* /*parentWindow*/) { return false; }
-bool FrameModel::OpenSharedDocument(const wxString& /*path*/) { return false; }
-bool FrameModel::ShareOtherApplication() { return false; }
-bool FrameModel::CloseAppShare() { return false; }
-bool FrameModel::StartRegionShare(bool /*windowMode*/) { return false; }
-bool FrameModel::UpdateShareCapture(bool /*fullWidth*/, const wxRect& /*rect*/, bool /*fit*/) { return false; }
-void FrameModel::StartControllerShare() {}
-void FrameModel::StopControllerShare() {}
-bool FrameModel::ChangeViewVideo(int32_t /*size*/) { return false; }
+bool FrameModel::SetSpeakerOn(bool on) {
+    IConferenceMedia* media = Media();
+    if (media == nullptr) return false;
+    const int16_t result = static_cast<int16_t>(media->SetSpeakerMute(on ? 0 : 1));
+    if (result < 0) return false;
+    State()->SetSpeakerOn(on);
+    return true;
+}
+
+bool FrameModel::SetSpeakerVolume(int volume) {
+    IConferenceMedia* media = Media();
+    if (media == nullptr || static_cast<unsigned>(volume) > 100u) return false;
+    return media->SetSpeakerVolume(volume) >= 0;
+}
+
+bool FrameModel::SetMicVolume(int volume) {
+    IConferenceMedia* media = Media();
+    if (media == nullptr || static_cast<unsigned>(volume) > 100u) return false;
+    return media->SetMicVolume(volume) >= 0;
+}
+
+bool FrameModel::SetAudioLevel(int value) {
+    IConferenceMedia* media = Media();
+    return media != nullptr && media->SetAudioLevel(0, value) >= 0;
+}
+
+bool FrameModel::ShowAudioDeviceSettings() {
+    IConferenceMedia* media = Media();
+    if (media == nullptr) return false;
+    meetingdesk::CGeneralConfig& general = General();
+    const DeviceInfoRecord record = MakeDeviceRecord(0, general.GetAudioCaptureDeviceId(), general.GetAudioCaptureDeviceName());
+    return media->ShowAudioDeviceSettings(&record) >= 0;
+}
+
+bool FrameModel::ShowVideoDeviceSettings(void* parentWindow) {
+    IConferenceMedia* media = Media();
+    if (media == nullptr) return false;
+    meetingdesk::CGeneralConfig& general = General();
+    const DeviceInfoRecord record = MakeDeviceRecord(1, general.GetVideoCaptureDeviceId(), general.GetVideoCaptureDeviceName());
+    return media->ShowVideoDeviceSettings(0, &record, parentWindow) >= 0;
+}
+
+bool FrameModel::OpenSharedDocument(const wxString& path) {
+    if (GetSelf()->IsPresenter()) return OpenSharedDocumentNow(path);
+    if (!RequestPresenter()) {
+        ReportError(_("Failed to open app share"));
+        return false;
+    }
+    // The document opens once the presenter role has had time to arrive; a
+    // model gone by then opens nothing.
+    std::weak_ptr<FrameModel*> alive = m_pAlive;
+    auto* timer = new OpenFileCmdTimer(
+        [alive](const wxString& document) {
+            if (std::shared_ptr<FrameModel*> model = alive.lock()) (*model)->OpenSharedDocumentNow(document);
+        },
+        path);
+    timer->StartOnce();
+    return true;
+}
+
+bool FrameModel::ShareOtherApplication() {
+    m_strSharedDocumentPath.clear();
+    if (GetSelf()->IsPresenter()) {
+        IConferenceCommand* command = Command();
+        if (command == nullptr || command->OpenAppShare() < 0) {
+            ShowFlyMessageBox(nullptr, _("Failed to open app share"), _("Information"), wxOK | wxCENTRE);
+            return false;
+        }
+        return true;
+    }
+    if (RequestPresenter()) {
+        // The share starts when the presenter role arrives.
+        m_bShareAfterPresenter = true;
+        return true;
+    }
+    ShowFlyMessageBox(nullptr, _("Failed to open app share"), _("Information"), wxOK | wxCENTRE);
+    return false;
+}
+
+bool FrameModel::CloseAppShare() {
+    IConferenceController* controller = Controller();
+    IConferenceCommand* command = Command();
+    if (controller == nullptr || command == nullptr) {
+        ReportError(_("Failed to close app share"));
+        return false;
+    }
+    controller->StopAppShareCapture();
+    const bool ok = command->CloseAppShare() >= 0;
+    if (!ok) ReportError(_("Failed to close app share"));
+    ConfStateHolder* state = State();
+    state->SetAppShareUserId(0);
+    state->SetAppShareOn(false);
+    std::shared_ptr<IUser> self = GetSelf();
+    const bool mayShare = state->GetConfMode() == 3 ? self->IsPresenter() : (self->IsSpeaking() || self->IsHost());
+    if (mayShare) {
+        UpdateButtonState(27, 5);
+        UpdateButtonState(7, 5);
+    }
+    return ok;
+}
+
+bool FrameModel::StartRegionShare(bool windowMode) {
+    IConferenceController* controller = Controller();
+    wxRect r = m_pPresentation ? m_pPresentation->GetShareRect() : wxRect();
+    bool ok = false;
+    if (r.width >= 1 && r.height >= 1 && controller != nullptr) {
+        if (windowMode) {
+            r = m_pPresentation->GetShareWindowRect();
+        } else {
+            // The encoder takes sizes in steps of 4; the region keeps its centre.
+            const int cutWidth = r.width % 4;
+            const int cutHeight = r.height % 4;
+            r.width -= cutWidth;
+            r.height -= cutHeight;
+            r.x += cutWidth / 2;
+            r.y += cutHeight / 2;
+        }
+        int targetWidth = 1280;
+        int targetHeight = 720;
+        if (windowMode) {
+            FitCaptureSize(r, targetWidth, targetHeight);
+        } else if (UIFrameHelper::IsAtLeastHd(r.width, r.height) &&
+                   UIFrameHelper::IsAboveHd(static_cast<float>(r.width) * static_cast<float>(r.height) * 0.6f)) {
+            int w = r.width;
+            int h = r.height;
+            UIFrameHelper::ScaleToArea(w, h, targetWidth, targetHeight);
+        } else {
+            UIFrameHelper::FitTo19200(r.width, r.height, targetWidth, targetHeight);
+        }
+        int kbps = ScreenShareKbpsForSize(targetWidth, targetHeight);
+        int fps = 2;
+        ConfCommandDistributor().GetScreenShareParamsForLayout(State()->GetViewId(), Session().GetVideoQuality(), &kbps,
+                                                              &fps, IsAppBarKind1());
+        meetingdesk::CGeneralConfig& general = General();
+        ok = controller->StartScreenCapture(fps, kbps, 15, 0, r.y, r.x, r.width, r.height, targetWidth, targetHeight,
+                                            windowMode ? 1 : 0, r.width, r.height, 0, general.GetHardwareEncodeWidth(),
+                                            general.GetHardwareEncodeHeight()) >= 0;
+    }
+    if (ok) {
+        ConfStateHolder* state = State();
+        state->SetAppShareUserId(GetSelfId());
+        state->SetAppShareOn(true);
+        UpdateButtonState(27, 4);
+        UpdateButtonState(7, 4);
+        return true;
+    }
+    ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
+    if (m_pPresentation) m_pPresentation->CloseShareView();
+    return false;
+}
+
+bool FrameModel::UpdateShareCapture(bool fullWidth, const wxRect& rect, bool fit) {
+    IConferenceController* controller = Controller();
+    if (controller == nullptr) return false;
+    wxRect copy = rect;
+    int targetWidth = 800;
+    int targetHeight = 600;
+    if (fit) {
+        FitCaptureSize(copy, targetWidth, targetHeight);
+    } else if (copy.width <= 1280) {
+        UIFrameHelper::RoundSize(copy.width, copy.height, targetWidth, targetHeight);
+    } else {
+        targetWidth = 1280;
+        targetHeight = 720;
+        UIFrameHelper::ScaleToArea(copy.width, copy.height, targetWidth, targetHeight);
+    }
+    return controller->SetAppShareCaptureArea(fit ? 0 : (fullWidth ? 1 : 0), copy.y, copy.x, copy.width, copy.height,
+                                              targetWidth, targetHeight, fit ? 1 : 0, rect.width, rect.height) >= 0;
+}
+
+void FrameModel::StartControllerShare() { ConfCommandHelper().ControllerSlot54(); }
+void FrameModel::StopControllerShare() { ConfCommandHelper().ControllerSlot55(); }
+
+bool FrameModel::ChangeViewVideo(int32_t size) {
+    std::shared_ptr<IUser> self = GetSelf();
+    if (Media() == nullptr || !(self->IsHost() || self->IsPresenter())) return false;
+    ConfStateHolder* state = State();
+    const int view = state->GetViewId();
+    ConfCommandDistributor distributor;
+    const int kbps = distributor.GetVideoBps(view, Session().GetVideoQuality());
+    const int fps = distributor.GetFrameRateForSize(&size, kbps);
+    const bool ok = distributor.SetChannelVideoParams(0, size, kbps, fps);
+    if (ok) SendToModel(kVideoPanelModelId, 15, 0);
+    if (IsOwnAppShareOn()) distributor.ChangeAppShareEncodeParams(this, view);
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && ConfCommandDistributor::IsSlideLayout(view))
+        distributor.SetScreenShareVideoSize(view);
+    return ok;
+}
 bool FrameModel::LeaveConference() {
     IConferenceController* controller = Controller();
     if (controller == nullptr) return false;
@@ -289,9 +475,58 @@ bool FrameModel::TransferHost(int userId) {
     if (command == nullptr || !GetUser(userId)->IsValid()) return false;
     return command->SetHost(userId) >= 0;
 }
-bool FrameModel::DisableLocalVideo() { return false; }
-bool FrameModel::DisableLocalAudio() { return false; }
-bool FrameModel::ChangeCaptureSize(int32_t /*size*/, int /*layout*/) { return false; }
+bool FrameModel::DisableLocalVideo() {
+    IConferenceMedia* media = Media();
+    if (media == nullptr || !media->CloseVideoChannel(0)) return false;
+    State()->SetVideoDeviceStarted(false);
+    RefreshDeviceCommands();
+    return true;
+}
+
+bool FrameModel::DisableLocalAudio() {
+    IConferenceMedia* media = Media();
+    if (media == nullptr || !media->DisableLocalAudio()) return false;
+    State()->SetAudioDeviceStarted(false);
+    RefreshDeviceCommands();
+    return true;
+}
+
+bool FrameModel::ChangeCaptureSize(int32_t size, int layout) {
+    meetingdesk::CSessionConfig& session = Session();
+    ConfStateHolder* state = State();
+    const int index = UIFrameHelper::IndexFromCaptureSize(size);
+    if (General().GetVideoAutoSize() == 0) {
+        ChangeViewVideo(size);
+        General().SetCustomVideoQuality(index);
+    } else {
+        session.SetVideoQuality(index);
+        ApplyCameraBitRate();
+        const int32_t mode = SituationVideoMode(layout, 0);
+        if (mode != 0) ChangeViewVideo(UIFrameHelper::PackedSizeSwap(mode));
+    }
+    if (m_pPresentation) m_pPresentation->RefreshLayout();
+    IConferenceCommand* command = Command();
+    const bool ok = command != nullptr && command->SetCaptureSize(size) >= 0;
+
+    std::shared_ptr<IUser> self = GetSelf();
+    if (!self->IsPresenter() && !self->IsBoss()) {
+        if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == GetSelfId()) {
+            int kbps = 384;
+            int fps = 5;
+            ConfCommandDistributor().GetScreenShareVideoDetail(session.GetVideoQuality(), &kbps, &fps);
+            ScreenShare::ApplyParams(kbps, fps);
+        }
+    } else {
+        const int adjusted = UIFrameHelper::AdjustLayoutForSize(size, layout);
+        wxEvtHandler* sink = Mediator()->GetEventSink();
+        if (adjusted != layout && sink != nullptr) {
+            // As if the user had chosen the layout in the frame's menu.
+            wxCommandEvent event(wxEVT_MENU, adjusted);
+            sink->ProcessEvent(event);
+        }
+    }
+    return ok;
+}
 bool FrameModel::AnswerInvitation(int /*value*/, int kind) {
     switch (kind) {
         case 0: return ConfCommandHelper().CommandSlot11();
@@ -299,8 +534,29 @@ bool FrameModel::AnswerInvitation(int /*value*/, int kind) {
         default: return m_pPresentation != nullptr && m_pPresentation->StopScreenShare();
     }
 }
-bool FrameModel::Record(int /*action*/) { return false; }
-bool FrameModel::ShowNameTag(int /*on*/, int /*b*/, int /*c*/, int /*d*/) { return false; }
+bool FrameModel::Record(int action) {
+    meetingdesk::RecordCfg& cfg = meetingdesk::ConfigHolder::Instance()->GetRecord();
+    if (cfg.IsOpen()) cfg.Close();
+    if (!cfg.Open(meetingdesk::GetConfRecordIniPath()) || !cfg.Read() || !cfg.IsValid()) {
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, nullptr, _("Failed to load Conference record configuration file"),
+                               "Dravenholtium 7", wxOK | wxICON_ERROR);
+        return false;
+    }
+    IConferenceRecorder* recorder = Recorder();
+    if (recorder == nullptr) return false;
+    switch (action) {
+        case 0: return StartRecording();
+        case 1: return recorder->PauseRecording(1) >= 0;
+        case 2: return recorder->StopRecording() >= 0;
+        case 3: return recorder->PauseRecording(0) >= 0;
+        default: return false;
+    }
+}
+
+bool FrameModel::ShowNameTag(int on, int b, int c, int d) {
+    IConferenceCommand* command = Command();
+    return command != nullptr && command->ShowNameTags(on, c, b, d) != 0;
+}
 bool FrameModel::CanClose(int /*value*/) { return true; }
 void FrameModel::RelayNtf(int kind, int value, bool flag) {
     if (m_pPresentation) m_pPresentation->NotifyPipe(kind, value, flag);
@@ -371,8 +627,8 @@ void FrameModel::ChannelConnectionNtf(const ConnectionParaAdvisor& channel) {
 bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
     ConfStateHolder* state = State();
     state->SetSilentRestart(false);
-    if (!m_pRepairStatus) m_pRepairStatus = std::make_unique<RecordRepairStatus>();
-    if (!m_pRepairStatus->m_bPending) StartRecordRepair();
+    if (!m_pRepairStatus) m_pRepairStatus = std::make_shared<RecordRepairStatus>();
+    StartRecordRepair();
 
     if (record == nullptr) {
         if (m_pPresentation) m_pPresentation->ShowExitMessage(_("Failed to enter conference, invalid parameters"));
@@ -596,7 +852,22 @@ void FrameModel::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, 
                                 int32_t* g) {
     if (IConferenceController* controller = Controller()) controller->GetNetworkInfo(a, b, c, d, e, f, g);
 }
-void FrameModel::EnableStartingAppShareNtf(bool /*allowed*/) {}
+void FrameModel::EnableStartingAppShareNtf(bool allowed) {
+    if (!allowed || !m_pPresentation) {
+        ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
+        return;
+    }
+    if (m_strSharedDocumentPath.empty())
+        HxLogWrite(3, kSource, 2251, "%s", "启动其他应用共享");
+    else
+        HxLogWrite(3, kSource, 2247, "启动PPT共享[%s]", m_strSharedDocumentPath.utf8_str().data());
+    if (m_pPresentation->OpenShareView(m_strSharedDocumentPath)) {
+        if (!General().GetTipWnd()) m_strSharedDocumentPath.clear();
+        return;
+    }
+    HxLogWrite(3, kSource, 2256, "共享%s失败", m_strSharedDocumentPath.utf8_str().data());
+    ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
+}
 
 // ---- helpers -----------------------------------------------------------------
 
@@ -633,7 +904,18 @@ bool FrameModel::InitVideo() {
     VideoInitializer initializer(m_pPresentation);
     return initializer.Run();
 }
-void FrameModel::RefreshDeviceCommands() {}
+void FrameModel::RefreshDeviceCommands() {
+    ConfStateHolder* state = State();
+    ConfModeStateContext modeState;
+    modeState.SetMode(state->GetConfMode());
+    auto* videoPanel = dynamic_cast<VideoPanelModel*>(Mediator()->GetModel(kVideoPanelModelId));
+    if (videoPanel != nullptr && modeState.GetState() != nullptr) modeState.ApplyMediaPolicy(true, videoPanel);
+    const bool audio = state->IsAudioDeviceStarted();
+    const bool video = state->IsVideoDeviceStarted();
+    if (IConferenceCommand* command = Command()) command->ReportDeviceState(audio ? 1 : 0, video ? 1 : 0, 0);
+    UpdateButtonState(3, audio ? 5 : 4);
+    UpdateButtonState(2, video ? 5 : 4);
+}
 bool FrameModel::SetRecorderAudio(bool on) {
     if (IConferenceController* controller = Controller()) controller->SetRecorderAudio(on ? 1 : 0);
     return true;
@@ -664,9 +946,60 @@ void FrameModel::UpdateSelfVideoInfo() {
     m_pPresentation->SetVideoInfo(name, SelfVideoInfoText(static_cast<int>(size & 0xFFFF),
                                                           static_cast<int>(size >> 16), kbps));
 }
-void FrameModel::ApplyCaptureSize(int /*width*/, int /*height*/) {}
-void FrameModel::FitCaptureSize(wxRect& /*rect*/, int& /*width*/, int& /*height*/) {}
-wxRect FrameModel::GetVideoRect() { return wxRect(0, 0, 800, 600); }
+void FrameModel::ApplyCaptureSize(int width, int height) {
+    IConferenceMedia* media = Media();
+    if (media == nullptr) return;
+    const int32_t size = ConfCommandDistributor::CaptureSize(width, height);
+    const int index = UIFrameHelper::IndexFromCaptureSize(size);
+    meetingdesk::CSessionConfig& session = Session();
+    ConfStateHolder* state = State();
+    ConfCommandDistributor distributor;
+    const int view = state->GetViewId();
+    if (General().GetVideoAutoSize() != 0) {
+        session.SetVideoQuality(index);
+        const int cap = ApplyCameraBitRate();
+        if (session.GetVideoMaxBps() < cap) session.SetVideoMaxBps(cap);
+        const int32_t mode = SituationVideoMode(view, ConfCommandDistributor::ModeSize(320, 240));
+        int32_t capture = UIFrameHelper::PackedSizeSwap(mode);
+        int kbps = 128;
+        int fps = 15;
+        if (state->GetConfMode() == 3) {
+            distributor.FitVideoSize(&capture, &kbps, &fps);
+        } else {
+            kbps = distributor.GetVideoBps(view, session.GetVideoQuality());
+            fps = distributor.GetFrameRateForSize(&capture, kbps);
+        }
+        distributor.SetChannelVideoParams(0, capture, kbps, fps);
+        UIFrameHelper::CheckCaptureSizeItem(size, this);
+        if (m_pPresentation) m_pPresentation->RefreshLayout();
+        FollowCaptureSize();
+        RelayNtf(75, width, height);
+        return;
+    }
+    General().SetCustomVideoQuality(index);
+    ApplyCameraBitRate();
+    int32_t capture = UIFrameHelper::PackedSizeSwap(distributor.GetVideoMode(view, session.GetVideoQuality()));
+    const int kbps = distributor.GetVideoBps(view, session.GetVideoQuality());
+    const int fps = distributor.GetFrameRateForSize(&capture, kbps);
+    if (distributor.SetChannelVideoParams(0, capture, kbps, fps)) SendToModel(kVideoPanelModelId, 15, 0);
+    FollowCaptureSize();
+}
+
+void FrameModel::FitCaptureSize(wxRect& rect, int& width, int& height) {
+    if (rect.width <= 800 && rect.height <= 600) {
+        UIFrameHelper::RoundSize(rect.width, rect.height, width, height);
+        return;
+    }
+    width = 800;
+    height = 600;
+    UIFrameHelper::ScaleToArea(rect.width, rect.height, width, height);
+    if (static_cast<long long>(width) * height >= 480001 && width > 0) {
+        height = (800 * height / width) & ~15;
+        width = 800;
+    }
+}
+
+wxRect FrameModel::GetVideoRect() { return m_pPresentation ? m_pPresentation->GetShareWindowRect() : wxRect(0, 0, 800, 600); }
 void FrameModel::ShowMappedCommand(int messageId) {
     if (m_pPresentation) m_pPresentation->SetViewCommand(Mediator()->MapLayout(messageId));
 }
@@ -688,13 +1021,88 @@ bool FrameModel::IsFollowLayout() {
     IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr;
     return view == nullptr || view->IsFollowLayout();
 }
-void FrameModel::ApplyShareOwnerMode(int /*kind*/) {}
-void FrameModel::OnOpenFileResult(const wxString& /*path*/, bool /*ok*/) {}
-bool FrameModel::OpenSharedDocumentNow(const wxString& /*path*/) { return false; }
-bool FrameModel::OpenSecondVideo(const wxString& /*path*/) { return false; }
-void FrameModel::OnRecordingSaved() {}
-void FrameModel::OnRecordRepairDone(int /*code*/) {}
-bool FrameModel::IsRepairPending() const { return m_pRepairStatus && m_pRepairStatus->m_bPending; }
+void FrameModel::ApplyShareOwnerMode(int kind) {
+    ConfStateHolder* state = State();
+    if (IsOwnAppShareOn() && !GetSelf()->IsPresenter()) {
+        if (kind != 1)
+            StartControllerShare();
+        else if (ConfCommandDistributor::IsSlideLayout(state->GetViewId()))
+            StopControllerShare();
+    }
+    RelayNtf(65, kind, false);
+}
+
+void FrameModel::OnOpenFileResult(const wxString& path, bool ok) {
+    if (!ok) ReportError(wxString::Format(_("Open file %s failed!"), path));
+}
+
+bool FrameModel::OpenSharedDocumentNow(const wxString& path) {
+    IConferenceCommand* command = Command();
+    if (command != nullptr && command->OpenAppShare() >= 0) {
+        m_strSharedDocumentPath = path;
+        return true;
+    }
+    ReportError(_("Failed to Open file ") + path);
+    return false;
+}
+
+bool FrameModel::OpenSecondVideo(const wxString& path) {
+    ConfStateHolder* state = State();
+    if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == GetSelfId())
+        SendToModel(kMiscPanelModelId, 16, 0);
+    IConferenceCommand* command = Command();
+    if (command == nullptr) {
+        ReportError(_("Failed to Open file ") + path);
+        return false;
+    }
+    std::shared_ptr<IUser> self = GetSelf();
+    if (self->IsValid() && !self->IsPresenter() && command->RequestPresenter(1) < 0) {
+        ReportError(_("Failed to open second video"));
+        return false;
+    }
+    m_strSecondVideoPath = path;
+    auto record = std::make_unique<SecondVideoStartParams>();
+    std::memset(record.get(), 0, sizeof(SecondVideoStartParams));
+    record->kind = 1;
+    const std::u16string wide = v7::platform::Utf8ToUtf16(path.utf8_string());
+    const size_t units = std::min<size_t>(wide.size(), 511);
+    std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(units), record->video.id);
+    record->hwEncodeCaps = state->GetHwEncodeCaps();
+    int32_t size = ConfCommandDistributor::CaptureSize(640, 480);
+    int kbps = 384;
+    int fps = 15;
+    ConfCommandDistributor().GetCurrentSlideLayoutVideoParams(&size, &kbps, &fps);
+    record->width = ConfCommandDistributor::SizeWidth(size);
+    record->height = ConfCommandDistributor::SizeHeight(size);
+    record->kbps = kbps;
+    record->fps = fps;
+    record->fixed16 = 16;
+    if (command->StartSecondVideo(record.get()) >= 0) return true;
+    ReportError(_("Failed to Open file ") + path);
+    return false;
+}
+
+void FrameModel::OnRecordingSaved() {
+    m_bRecording = false;
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(true, true);
+}
+
+void FrameModel::OnRecordRepairDone(int code) {
+    if ((code != 2 && code != 3) || !m_pRepairStatus || !m_pRepairStatus->IsPending()) return;
+    const std::vector<wxString> failed = m_pRepairStatus->GetFailed();
+    // Taken before the box: its event loop may deliver the next report.
+    m_pRepairStatus->ClearResult();
+    if (!failed.empty()) {
+        wxString text = _("The following conference recording cannot be recovered:") + "\r\n";
+        for (const wxString& folder : failed) text += folder + "\r\n";
+        ShowFlyMessageBoxModal(true, kBoxAnswersItselfSeconds, ID_FLY_OK, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text,
+                               _("Repair conference record error"), wxOK | wxCENTRE);
+    } else if (code == 2) {
+        if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(false, true);
+    }
+}
+
+bool FrameModel::IsRepairPending() const { return m_pRepairStatus && m_pRepairStatus->IsPending(); }
 bool FrameModel::GetRecordingPath(wxString& folder, wxString& name) const {
     folder = m_strRecordingFolder;
     name = m_strRecordingFileName;
@@ -702,12 +1110,109 @@ bool FrameModel::GetRecordingPath(wxString& folder, wxString& name) const {
 }
 bool FrameModel::QueryRecorderState() {
     IConferenceRecorder* recorder = Recorder();
-    return recorder == nullptr || recorder->QueryState() != 0;
+    // The recorder answers 1 while it records and 2 while it is paused.
+    return recorder == nullptr || recorder->QueryState() == 2;
 }
 
 void FrameModel::StartRecordRepair() {
-    // The repair of interrupted recordings is not built yet: nothing starts,
-    // so the status never waits for a repairer.
+    if (m_pRepairer && m_pRepairer->IsRunning() && !m_pRepairStatus->IsFinished()) return;
+    StopRecordRepair();
+    auto repairer = RecordRepairer::Create(m_pRepairStatus, Mediator()->GetReceiver(), Recorder());
+    repairer->SetOutputFolder(meetingdesk::GetAutoConfPath());
+    repairer->SetPauseMs(m_nRepairPauseMs);
+    if (!repairer->CollectFolders(m_strRepairRoot.empty() ? meetingdesk::GetConfTempDir() : m_strRepairRoot)) return;
+    m_pRepairer = std::move(repairer);
+    m_pRepairer->Start();
+}
+
+void FrameModel::StopRecordRepair() {
+    if (m_pRepairer) m_pRepairer->Stop();
+    m_pRepairer.reset();
+}
+
+bool FrameModel::StartRecording() {
+    IConferenceRecorder* recorder = Recorder();
+    // The options as the settings program left them, read fresh.
+    meetingdesk::CGeneralConfig general;
+    general.SetFilePath(wxString());
+    const int indexInterval = general.ReadConfig() ? general.GetIndexInterval() : General().GetIndexInterval();
+    meetingdesk::RecordTraceOption option;
+    static_cast<meetingdesk::RecordOption&>(option) = meetingdesk::ConfigHolder::Instance()->GetRecord().GetOption();
+    ScaleWidthToDisplay(option.VideoWidth, option.VideoHeight);
+    option.IndexInterval = indexInterval;
+
+    const wxString confTemp = meetingdesk::GetConfTempDir();
+    const wxString temp = meetingdesk::MakeConfTempFolderName();
+    if (wxFileName::DirExists(temp) || wxFileName::Exists(temp)) {
+        // Only a working folder of our own is emptied.
+        if (!ClearConfTempFolder(temp, confTemp)) return false;
+    } else if (!wxFileName::Mkdir(temp, 0700, wxPATH_MKDIR_FULL)) {
+        return false;
+    }
+    const wxString output = meetingdesk::GetAutoConfPath();
+    if (output.empty() || (!wxFileName::DirExists(output) && !wxFileName::Mkdir(output, 0777, wxPATH_MKDIR_FULL)))
+        return false;
+    m_strRecordingFolder = output;
+    m_strRecordingFileName = wxDateTime::Now().Format("%Y-%m-%d %H-%M-%S") + ".zyph";
+    const wxString outputFile = wxFileName(output, m_strRecordingFileName).GetFullPath();
+    option.MP4Folder = v7::platform::Utf8ToUtf16(temp.utf8_string());
+    option.SaveDestFolder = v7::platform::Utf8ToUtf16(outputFile.utf8_string());
+    option.BannerImagePathName = v7::platform::Utf8ToUtf16(meetingdesk::GetDefaultBannerPath().utf8_string());
+    m_strStartTemp = option.MP4Folder;
+    m_strStartOutput = option.SaveDestFolder;
+    m_strStartBanner = option.BannerImagePathName;
+    option.ExportFlat(&m_lastStart);
+    m_lastStart.MP4Folder = m_strStartTemp.c_str();
+    m_lastStart.SaveDestFolder = m_strStartOutput.c_str();
+    m_lastStart.BannerImagePathName = m_strStartBanner.c_str();
+    if (recorder->StartRecording(&m_lastStart) < 0) return false;
+    m_bRecording = true;
+    meetingdesk::RecordTraceCfg trace;
+    if (!trace.Save(wxFileName(temp, "tmp.ini").GetFullPath(), option))
+        HxLogWrite(2, kSource, 1290, "%s", "tmp.ini not written; this recording cannot be repaired");
+    return true;
+}
+
+int32_t FrameModel::SituationVideoMode(int layout, int32_t fallback) {
+    ConfStateHolder* state = State();
+    ConfCommandDistributor distributor;
+    const int tier = Session().GetVideoQuality();
+    std::shared_ptr<IUser> self = GetSelf();
+    if (state->GetConfMode() == 3) {
+        const bool second = self->IsSpeaking() && !self->IsBoss();
+        int view = second ? state->GetBigConfViewSecond() : state->GetBigConfViewMain();
+        if (view == 10305 && !distributor.IsVideoWindowOpen(GetSelfId(), 0)) view = state->GetBigConfViewMain();
+        if (view < 1) return fallback;
+        return distributor.GetVideoMode(view, tier);
+    }
+    if (layout == 10311 && self->IsPresenter()) return distributor.Get5Plus1ViewMaxVideoSize(tier);
+    return distributor.GetVideoMode(layout, tier);
+}
+
+int FrameModel::ApplyCameraBitRate() {
+    meetingdesk::CSessionConfig& session = Session();
+    ConfCommandDistributor distributor;
+    const int cap = distributor.GetVideoBps(Mediator()->MapLayout(6), session.GetVideoQuality());
+    if (IConferenceMedia* media = Media()) {
+        const int kbps = std::min(distributor.RaiseBitRate(session.GetMaxSpeed()), cap);
+        media->SetCameraBitRate(kbps, static_cast<float>(SessionReal(wxT("/Properties/VideoQualityFactor"), 1.0)));
+    }
+    return cap;
+}
+
+void FrameModel::FollowCaptureSize() {
+    ConfStateHolder* state = State();
+    ConfCommandDistributor distributor;
+    const int view = state->GetViewId();
+    if (IsOwnAppShareOn()) distributor.ChangeAppShareEncodeParams(this, view);
+    if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == GetSelfId()) {
+        int kbps = 384;
+        int fps = 5;
+        distributor.GetScreenShareVideoDetail(Session().GetVideoQuality(), &kbps, &fps);
+        ScreenShare::ApplyParams(kbps, fps);
+    }
+    if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && ConfCommandDistributor::IsSlideLayout(view))
+        distributor.SetScreenShareVideoSize(view);
 }
 
 void FrameModel::CloseShareViewOfFrame() {

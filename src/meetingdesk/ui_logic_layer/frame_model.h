@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "conference_engine/engine_records.h"
+#include "ui_logic_layer/record_repairer.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 #include "ui_logic_layer/view_model.h"
 
@@ -37,14 +39,6 @@ wxString BitRateText(int kbps);
 // "<width>x<height> " followed by BitRateText and its unit: "kbps" up to 1023,
 // "bps" above (the text then already carries the M), e.g. "640x480 1.5Mbps".
 wxString SelfVideoInfoText(int width, int height, int kbps);
-
-// What the repair of interrupted recordings reports back; the repair itself
-// comes later, the model only keeps its status.
-struct RecordRepairStatus {
-    bool m_bStarted = false;   // a repair was started
-    bool m_bFinished = true;   // the repairer is done
-    bool m_bPending = false;   // a result waits to be shown
-};
 
 class FrameModel : public AbsViewModel, public IButtonStateSink {
 public:
@@ -170,23 +164,56 @@ public:
     bool IsRecording() const { return m_bRecording; }
     bool IsRepairPending() const;
     bool GetRecordingPath(wxString& folder, wxString& name) const;
+    // True while the recording is paused (and without a recorder).
     bool QueryRecorderState();
-    const RecordRepairStatus* GetRepairStatus() const { return m_pRepairStatus.get(); }
+    const std::shared_ptr<RecordRepairStatus>& GetRepairStatus() const { return m_pRepairStatus; }
+    // Stops a running repair of interrupted recordings, joins its thread and
+    // drops the repairer (the mediator stops every running repairer itself
+    // before it releases the recorder and the receiver).
+    void StopRecordRepair();
+    RecordRepairer* GetRecordRepairer() const { return m_pRepairer.get(); }
+    // Where the repair looks for left-over recordings: the profile's conf_temp
+    // unless a test points it elsewhere (empty: back to conf_temp).
+    void SetRepairRoot(const wxString& root) { m_strRepairRoot = root; }
+    // The pause after each repair (tests shorten it).
+    void SetRepairPauseMs(int milliseconds) { m_nRepairPauseMs = milliseconds; }
+    // The recorder's start record of the last Record (0), its texts included.
+    const RecordTraceParams& GetLastStartRecord() const { return m_lastStart; }
 
     FramePresentation* GetPresentation() const { return m_pPresentation; }
     size_t GetCooperationCommandCount() const { return m_cooperation.Size(); }
 
 protected:
-    // The repair of interrupted recordings below the conference's temporary
-    // folder; it comes with its own change and starts nothing yet.
+    // Starts the repair of interrupted recordings below conf_temp unless one
+    // runs.
     virtual void StartRecordRepair();
 
 private:
     // The app-bar event 2 (close the share view) to the frame, at once.
     void CloseShareViewOfFrame();
     bool IsOwnAppShareOn();
+    bool StartRecording();
+    // The capture size of the current situation (mode packing) for the
+    // automatic size: the big-conference views in mode 3, the layout's size
+    // otherwise; 0 when there is none.
+    int32_t SituationVideoMode(int layout, int32_t fallback);
+    // The camera's bit-rate cap of the automatic size (media slot 77).
+    int ApplyCameraBitRate();
+    // The application share, screen share and second video follow a new
+    // capture size.
+    void FollowCaptureSize();
 
-    std::unique_ptr<RecordRepairStatus> m_pRepairStatus;
+    std::shared_ptr<RecordRepairStatus> m_pRepairStatus;
+    std::unique_ptr<RecordRepairer> m_pRepairer;
+    wxString m_strRepairRoot;
+    int m_nRepairPauseMs = 100;
+    RecordTraceParams m_lastStart{};
+    std::u16string m_strStartTemp;
+    std::u16string m_strStartOutput;
+    std::u16string m_strStartBanner;
+    // Dropped with the model: a pending one-shot timer's callback finds it
+    // gone and does nothing.
+    std::shared_ptr<FrameModel*> m_pAlive = std::make_shared<FrameModel*>(this);
     FramePresentation* m_pPresentation = nullptr;
     CooperationCommandStore m_cooperation;
     wxString m_strSecondVideoPath;

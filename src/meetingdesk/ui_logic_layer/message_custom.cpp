@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "conference_engine/conference_controller.h"
-#include "controls/ptz_control.h"
+#include "ptz/ptz_control.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/black_list.h"
 #include "ui_logic_layer/conf_command_helper.h"
@@ -194,9 +194,9 @@ void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t len
             AskForScreenControl(sender);
             break;
         case kCustomCameraControl: {
-            PtzPresetTable table;
-            table.Clear();
-            PtzControlCamera(table, ReadInt32(data), ReadInt32(data + 4));
+            PtzMoveState state;
+            state.Clear();
+            PtzControlCamera(state, ReadInt32(data), ReadInt32(data + 4));
             break;
         }
         case kCustomVideoWindow: {

@@ -877,13 +877,48 @@ void EnableBannerMsgVisitor::OnAction(IMessageArgs* record) {
     if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->EnableBannerNtf(copy);
 }
 
+void EnableRecordingMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* right = dynamic_cast<const TAbsMesssageArg<U16BoolArgs>*>(record);
+    FrameModel* frame = FindFrameModel(GetMediator());
+    if (right == nullptr || frame == nullptr) return;
+    const auto& [userId, allowed] = right->Get();
+    if (userId == frame->GetSelfId()) frame->EnableButton30(allowed);
+}
+
+void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* status = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (status == nullptr) return;
+    const int code = std::get<0>(status->Get());
+    FrameModel* frame = FindFrameModel(GetMediator());
+    switch (code) {
+        case 0: WaitWndBegin(_("Saving record..."), true, 0); return;
+        case 1:
+            WaitWndSetText(_("Faied to save recording"));
+            WaitWndEnd(wxString());
+            return;
+        case 2:
+            WaitWndSetText(_("Recording save finished."));
+            WaitWndEnd(wxString());
+            if (frame == nullptr) return;
+            if (frame->IsRepairPending())
+                frame->OnRecordRepairDone(2);
+            else
+                frame->OnRecordingSaved();
+            return;
+        default:
+            WaitWndEnd(wxString());
+            // A repair that repaired nothing still shows what failed.
+            if (code == 3 && frame != nullptr && frame->IsRepairPending()) frame->OnRecordRepairDone(3);
+            return;
+    }
+}
+
 // The other families' reactions come with them; until then a record is taken
 // and nothing changes.
 #define V7_EMPTY_ACTION(Class) \
     void Class::OnAction(IMessageArgs* /*record*/) {}
 #define V7_OTHER_FAMILIES(X) \
-    X(RequestUserToStartScreenSharingMsgVisitor) X(EnableRecordingMsgVisitor) X(RecorderSavingStatusMsgVisitor) \
-    X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor)
+    X(RequestUserToStartScreenSharingMsgVisitor) X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor)
 V7_OTHER_FAMILIES(V7_EMPTY_ACTION)
 #undef V7_OTHER_FAMILIES
 #undef V7_EMPTY_ACTION

@@ -91,10 +91,3 @@ void AppShareResumeCaptureTimer::Fire() {
     }
     state->m_bLayoutSwitch = false;
 }
-
-// Where the distributor does not bring the application share's own
-// encoding, the share keeps the encoding it has.
-__attribute__((weak)) bool ConfCommandDistributor::ChangeAppShareEncodeParams(FrameModel* /*frameModel*/,
-                                                                             int /*layout*/) {
-    return false;
-}

@@ -1,0 +1,140 @@
+#include "media/mp4/mp4_boxes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace v7::media {
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+constexpr size_t kMaxBoxes = 1000000;
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint64_t BigEndian64(const uint8_t* p) {
+    return uint64_t(BigEndian32(p)) << 32 | BigEndian32(p + 4);
+}
+
+bool IsContainer(const char* type) {
+    static const char* const kContainers[] = {"moov", "trak", "mdia", "minf", "stbl",
+                                              "dinf", "udta", "edts", "mvex", "moof",
+                                              "traf", "hnti", "meta", "ilst"};
+    for (const char* container : kContainers) {
+        if (std::memcmp(type, container, 4) == 0) return true;
+    }
+    return false;
+}
+
+bool IsFullBox(const char* type) {
+    static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd",
+                                        "dref", "stsd", "stts", "stss", "stsc", "stsz",
+                                        "stco", "co64", "iods", "esds", "elst", "meta"};
+    for (const char* full : kFull) {
+        if (std::memcmp(type, full, 4) == 0) return true;
+    }
+    return false;
+}
+
+void Walk(const uint8_t* bytes, uint64_t begin, uint64_t end, const std::string& parent, int depth,
+          std::vector<Mp4Box>* boxes) {
+    uint64_t at = begin;
+    while (at + 8 <= end && boxes->size() < kMaxBoxes) {
+        uint64_t size = BigEndian32(bytes + at);
+        char type[5] = {};
+        std::memcpy(type, bytes + at + 4, 4);
+        uint64_t header = 8;
+        if (size == 1) {
+            if (at + 16 > end) return;
+            size = BigEndian64(bytes + at + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        if (size < header || size > end - at) return;
+        if (std::memcmp(type, "uuid", 4) == 0) header += 16;
+        const bool full = IsFullBox(type);
+        Mp4Box box;
+        box.strPath = parent.empty() ? std::string(type) : parent + "/" + type;
+        box.nOffset = at;
+        box.nSize = size;
+        box.nPayload = at + header + (full ? 4 : 0);
+        if (box.nPayload > at + size) return;
+        boxes->push_back(box);
+        if (IsContainer(type) && depth + 1 < kMaxDepth) {
+            Walk(bytes, box.nPayload, at + size, box.strPath, depth + 1, boxes);
+        }
+        at += size;
+    }
+}
+
+}  // namespace
+
+std::vector<Mp4Box> WalkMp4Boxes(const uint8_t* bytes, size_t size) {
+    std::vector<Mp4Box> boxes;
+    if (bytes != nullptr) Walk(bytes, 0, size, std::string(), 0, &boxes);
+    return boxes;
+}
+
+const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& path) {
+    for (const Mp4Box& box : boxes) {
+        if (box.strPath == path) return &box;
+    }
+    return nullptr;
+}
+
+bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
+    *facts = Mp4MovieFacts();
+    // Walks the top-level boxes on disk, reading only the moov box.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"),
+                                                         std::fclose);
+    if (!file) return false;
+    uint64_t at = 0;
+    for (int guard = 0; guard < 100000; ++guard) {
+        uint8_t header[16];
+        if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
+            std::fread(header, 1, 8, file.get()) != 8)
+            return false;
+        uint64_t size = BigEndian32(header);
+        if (size == 1) {
+            if (std::fread(header + 8, 1, 8, file.get()) != 8) return false;
+            size = BigEndian64(header + 8);
+        }
+        // Size 0: the box runs to the end of the file; no moov box follows it.
+        if (size < 8) return false;
+        if (std::memcmp(header + 4, "moov", 4) != 0) {
+            at += size;
+            continue;
+        }
+        if (size > (64u << 20)) return false;
+        std::vector<uint8_t> moov(static_cast<size_t>(size));
+        if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
+            std::fread(moov.data(), 1, moov.size(), file.get()) != moov.size())
+            return false;
+        for (const Mp4Box& box : WalkMp4Boxes(moov.data(), moov.size())) {
+            if (box.strPath == "moov/mvhd") {
+                const uint8_t version = moov[static_cast<size_t>(box.nPayload - 4)];
+                const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
+                if (scaleAt + 4 <= box.nOffset + box.nSize)
+                    facts->nTimeScale = BigEndian32(moov.data() + scaleAt);
+            } else if (box.strPath == "moov/trak") {
+                facts->trackNames.emplace_back();
+            } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
+                facts->trackNames.back().assign(moov.begin() + long(box.nPayload),
+                                                moov.begin() + long(box.nOffset + box.nSize));
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+uint32_t ReadMovieTimeScale(const std::string& path) {
+    Mp4MovieFacts facts;
+    return ReadMovieFacts(path, &facts) ? facts.nTimeScale : 0;
+}
+
+}  // namespace v7::media

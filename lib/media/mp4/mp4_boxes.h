@@ -1,0 +1,40 @@
+#pragma once
+// A walk over the boxes of an MP4 file's bytes: each box with its path of types
+// ("moov/trak/mdia/mdhd"), where it lies and its payload. Container boxes are entered;
+// a box that claims more bytes than its parent holds ends the walk of that parent.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace v7::media {
+
+struct Mp4Box {
+    std::string strPath;   // the types from the top, joined by '/'
+    uint64_t nOffset = 0;  // of the box's size field
+    uint64_t nSize = 0;    // the whole box
+    uint64_t nPayload =
+        0;  // offset of what follows the header (and a full box's version and flags)
+};
+
+// The boxes of `bytes` in file order. Walks at most 16 levels deep and at most
+// 1000000 boxes.
+std::vector<Mp4Box> WalkMp4Boxes(const uint8_t* bytes, size_t size);
+
+// The first box of that path, or null.
+const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& path);
+
+// What a file's moov box says of the movie beyond what the demuxer tells: its time
+// scale and the tracks' udta/name texts, in track order (empty where a track has none).
+struct Mp4MovieFacts {
+    uint32_t nTimeScale = 0;
+    std::vector<std::string> trackNames;
+};
+// False when the file has no moov box that can be read (one of at most 64 MiB).
+bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts);
+
+// The movie time scale of a file (its moov/mvhd box); 0 when the file has none.
+uint32_t ReadMovieTimeScale(const std::string& path);
+
+}  // namespace v7::media

@@ -1,0 +1,380 @@
+#include "media/video_codec/video_encoder_x264.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "media/picture/picture_format.h"
+#include "media/video_codec/nvidia_encode.h"
+#include "platform/debug_trace.h"
+
+namespace {
+
+constexpr int kMaxFrameRate = 240;
+constexpr int kMaxKeyInterval = 3600;
+constexpr int kMaxBitrate = 1000000;  // kbit/s
+
+bool SetOption(x264_param_t& param, const char* name, const std::string& value) {
+    return x264_param_parse(&param, name, value.c_str()) == 0;
+}
+
+void CopyPlane(const uint8_t* src, int width, int rows, uint8_t* dst, int stride) {
+    for (int row = 0; row < rows; ++row) std::memcpy(dst + int64_t(row) * stride, src + int64_t(row) * width, size_t(width));
+}
+
+}  // namespace
+
+CX264Encoder::CX264Encoder() { m_nKeyInterval = 250; }
+
+CX264Encoder::~CX264Encoder() {
+    Close();
+    if (m_hardware) m_hardware->Release();
+}
+
+void CX264Encoder::SetHardware(bool enable, int minWidth, int minHeight) {
+    m_bHardware = enable;
+    m_nMinHardwareWidth = minWidth;
+    m_nMinHardwareHeight = minHeight;
+}
+
+bool CX264Encoder::Configure() {
+    x264_param_default(&m_param);
+    if (x264_param_default_preset(&m_param, m_bStorage ? "faster" : "superfast", "zerolatency") < 0) return false;
+    const bool named = SetOption(m_param, "asm", "true") && SetOption(m_param, "threads", "auto") &&
+                       SetOption(m_param, "bitrate", std::to_string(m_nBitrate)) &&
+                       SetOption(m_param, "fps", std::to_string(m_nFrameRate)) &&
+                       SetOption(m_param, "keyint", std::to_string(m_nFrameRate * m_nKeyInterval)) &&
+                       SetOption(m_param, "min-keyint", std::to_string(m_nFrameRate));
+    if (!named) return false;
+    const bool mainProfile = m_bStorage && m_bMainProfile;
+    if (mainProfile && !SetOption(m_param, "level", "3.2")) return false;
+    m_param.i_width = m_nWidth;
+    m_param.i_height = m_nHeight;
+    m_param.i_csp = X264_CSP_I420;
+
+    if (m_bStorage && !m_bMainProfile) {
+        m_param.rc.i_rc_method = X264_RC_ABR;
+        m_param.rc.f_rate_tolerance = 0.6f;
+        m_param.rc.i_bitrate = int(m_nBitrate * 0.88);
+        m_param.rc.i_vbv_max_bitrate = int(m_nBitrate * 1.3);
+    } else if (m_bConstrainedRate && !m_bStorage) {
+        m_param.rc.f_rate_tolerance = 0.1f;
+        m_param.rc.i_vbv_buffer_size = m_nHeight * m_nHeight * 240 / 1024;
+        m_param.rc.i_qp_min = 15;
+        m_param.rc.i_qp_max = 69;
+        m_param.rc.i_qp_constant = 38;
+        m_param.rc.i_qp_step = 2;
+        m_param.rc.i_vbv_max_bitrate = int(m_nBitrate * 1.3);
+    }
+    if (!m_bDeblocking) {
+        m_param.b_deblocking_filter = 0;
+        m_param.b_cabac = 0;
+        m_param.analyse.b_weighted_bipred = 0;
+    }
+    if (m_bStorage) {
+        m_param.analyse.b_transform_8x8 = 0;
+        if (!m_bMainProfile) m_param.b_cabac = 0;
+        m_param.b_annexb = 0;
+    }
+    m_param.rc.f_rf_constant_max = 100.0f;
+    if (m_bFixedAnalysis) {
+        m_param.rc.f_rate_tolerance = 1.0f;
+        m_param.b_cabac = 1;
+        m_param.analyse.intra = 0x3;
+        m_param.analyse.inter = 0x113;
+        m_param.analyse.b_transform_8x8 = 1;
+        m_param.i_threads = 1;
+        m_param.i_lookahead_threads = 1;
+        m_param.i_slice_count = 0;
+        m_param.rc.i_bitrate = m_nBitrate;
+        m_param.rc.i_vbv_max_bitrate = m_nBitrate;
+    }
+    // The profile is not a named option: x264 applies it to the finished record.
+    if (mainProfile && x264_param_apply_profile(&m_param, "main") < 0) return false;
+    return true;
+}
+
+bool CX264Encoder::OpenLibrary() {
+    if (!m_handle) m_handle = x264_encoder_open(&m_param);
+    if (!m_handle) return false;
+    if (!m_bPictureAllocated) {
+        const int csp = (m_nInputFormat == kPictureYV12 || m_nInputFormat == kPictureMJPG) ? X264_CSP_YV12
+                                                                                              : X264_CSP_I420;
+        if (x264_picture_alloc(&m_picture, csp, m_nWidth, m_nHeight) < 0) return false;
+        m_bPictureAllocated = true;
+    }
+    return true;
+}
+
+bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
+                        int keyIntervalSeconds, int, bool deblocking, int, int) {
+    try {
+        // Close clears the hardware switch: this open still goes by it.
+        const bool hardware = m_bHardware;
+        Close();
+        m_bHardware = hardware;
+        if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 ||
+            height % 2 || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 ||
+            inputFormat > kPictureMJPG || frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 ||
+            keyIntervalSeconds > kMaxKeyInterval)
+            return false;
+        m_nWidth = width;
+        m_nHeight = height;
+        m_nBitrate = bitrateKbps;
+        m_nInputFormat = inputFormat;
+        m_nFrameRate = frameRate;
+        m_nKeyInterval = keyIntervalSeconds;
+        m_bDeblocking = deblocking;
+        m_nPts = 0;
+        if (m_bHardware) {
+            if (!m_hardware) m_hardware = std::make_unique<v7::media::NvidiaH264Encode>();
+            v7::media::NvidiaEncodeSettings settings{width, height, bitrateKbps, inputFormat, frameRate,
+                                                     keyIntervalSeconds, deblocking};
+            if (m_hardware->Open(settings, m_nMinHardwareWidth, m_nMinHardwareHeight)) {
+                if (!PrepareConvertor()) {
+                    m_hardware->Release();
+                    return false;
+                }
+                m_hardwareInput.assign(size_t(width) * height * 3 / 2, 0);
+                m_bHardwareActive = true;
+                m_bOpen = true;
+                return true;
+            }
+            m_hardware->Release();
+        }
+        if (!Configure() || !OpenLibrary() || !PrepareConvertor()) {
+            Close();
+            return false;
+        }
+        m_bOpen = true;
+        return true;
+    } catch (const std::exception&) {
+        Close();
+        return false;
+    }
+}
+
+void CX264Encoder::Close() {
+    if (m_bPictureAllocated) x264_picture_clean(&m_picture);
+    m_bPictureAllocated = false;
+    if (m_handle) x264_encoder_close(m_handle);
+    m_handle = nullptr;
+    CloseConvertor();
+    m_storage.clear();
+    m_hardwareInput.clear();
+    m_bHardwareActive = false;
+    m_bHardware = false;
+    m_bOpen = false;
+}
+
+bool CX264Encoder::EncoderParameters(x264_param_t& parameters) {
+    if (!m_handle) return false;
+    x264_encoder_parameters(m_handle, &parameters);
+    return true;
+}
+
+int CX264Encoder::Encode(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+                         int& frameType) {
+    frameType = 3;
+    if (!m_bOpen || !input || inputLength <= 0 || !output || outputCapacity < 0) return -1;
+    try {
+        if (m_bHardwareActive) return EncodeHardware(input, inputLength, output, outputCapacity, frameType);
+        return EncodeSoftware(input, inputLength, output, outputCapacity, frameType);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+                                 int& frameType) {
+    const size_t bytes = size_t(m_nWidth) * m_nHeight * 3 / 2;
+    const uint8_t* picture = input;
+    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
+        if (size_t(inputLength) < bytes) return -1;
+    } else {
+        // Converted as I420, which is what the card is told it gets.
+        if (!ConvertInput(input, inputLength, false)) return -1;
+        picture = m_conversion.data();
+    }
+    const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output, outputCapacity, frameType);
+    if (coded != v7::media::NvidiaH264Encode::kTimedOut) {
+        if (coded > 0) m_bLastKey = frameType == 0;
+        return coded;
+    }
+    // The card never finished the frame: x264 from here on, starting with it.
+    m_hardware->Release();
+    m_bHardwareActive = false;
+    m_bHardware = false;
+    if (!Open(m_nWidth, m_nHeight, m_nBitrate, m_nInputFormat, m_nFrameRate, m_nKeyInterval, 2, true, 0, 0))
+        return -1;
+    return EncodeSoftware(input, inputLength, output, outputCapacity, frameType);
+}
+
+int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
+                                 int& frameType) {
+    if (!m_handle || !m_bPictureAllocated) return -1;
+    const int width = m_nWidth;
+    const int height = m_nHeight;
+    const size_t luma = size_t(width) * height;
+    const uint8_t* source = input;
+    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
+        if (size_t(inputLength) < luma * 3 / 2) return -1;
+    } else {
+        // A JPEG picture goes into the YV12 picture with its chroma swapped.
+        if (!ConvertInput(input, inputLength, m_nInputFormat == kPictureMJPG)) return -1;
+        source = m_conversion.data();
+    }
+    x264_image_t& image = m_picture.img;
+    CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
+    CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
+    CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    m_picture.i_type = X264_TYPE_AUTO;
+    m_picture.i_qpplus1 = X264_QP_AUTO;
+    m_picture.i_pts = m_nPts++;
+
+    x264_nal_t* nals = nullptr;
+    int count = 0;
+    const int frameSize = x264_encoder_encode(m_handle, &nals, &count, &m_picture, &m_output);
+    if (frameSize < 0) return -1;
+    const int type = m_output.i_type;
+    if (type == X264_TYPE_IDR || type == X264_TYPE_I) {
+        frameType = 0;
+    } else if (type == X264_TYPE_B || type == X264_TYPE_BREF) {
+        frameType = 2;
+    } else if (type == X264_TYPE_P) {
+        frameType = 1;
+    } else {
+        frameType = 3;
+    }
+    if (frameSize == 0 || count <= 0) return 0;
+    m_bLastKey = frameType == 0;
+    if (m_bStorage) {
+        m_storage.clear();
+        m_storage.reserve(size_t(width) * height * 4);
+        m_bStorageKey = m_bLastKey;
+    }
+
+    static constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
+    int64_t total = 0;
+    bool firstOther = true;
+    for (int i = 0; i < count; ++i) {
+        const x264_nal_t& nal = nals[i];
+        if (nal.i_payload <= 0) continue;
+        if (!m_bStorage) {
+            total += nal.i_payload;
+            if (total > outputCapacity) return -3;
+            std::memcpy(output + total - nal.i_payload, nal.p_payload, size_t(nal.i_payload));
+            continue;
+        }
+        if (nal.i_payload < 4) return -1;
+        const bool parameterSet = nal.i_type == NAL_SPS || nal.i_type == NAL_PPS;
+        const bool longCode = parameterSet || firstOther;
+        if (!parameterSet) firstOther = false;
+        const int codeBytes = longCode ? 4 : 3;
+        const int unitBytes = nal.i_payload - 4;
+        total += codeBytes + unitBytes;
+        if (total > outputCapacity) {
+            m_storage.clear();
+            return -3;
+        }
+        uint8_t* at = output + total - codeBytes - unitBytes;
+        std::memcpy(at, kStartCode + (4 - codeBytes), size_t(codeBytes));
+        std::memcpy(at + codeBytes, nal.p_payload + 4, size_t(unitBytes));
+        if (!parameterSet) m_storage.insert(m_storage.end(), nal.p_payload, nal.p_payload + nal.i_payload);
+    }
+    return int(total);
+}
+
+bool CX264Encoder::GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, int& ppsLength) {
+    if (!m_bOpen || !sps || !pps) return false;
+    if (m_bHardwareActive) return m_hardware->GetHeaders(sps, spsLength, pps, ppsLength);
+    if (!m_handle) return false;
+    x264_nal_t* nals = nullptr;
+    int count = 0;
+    if (x264_encoder_headers(m_handle, &nals, &count) < 0) return false;
+    bool gotSps = false;
+    bool gotPps = false;
+    for (int i = 0; i < count; ++i) {
+        const x264_nal_t& nal = nals[i];
+        if ((nal.i_type != NAL_SPS && nal.i_type != NAL_PPS) || nal.i_payload < 4) continue;
+        const int bytes = nal.i_payload - 4;
+        int& length = nal.i_type == NAL_SPS ? spsLength : ppsLength;
+        if (bytes > length) return false;
+        std::memcpy(nal.i_type == NAL_SPS ? sps : pps, nal.p_payload + 4, size_t(bytes));
+        length = bytes;
+        (nal.i_type == NAL_SPS ? gotSps : gotPps) = true;
+    }
+    return gotSps && gotPps;
+}
+
+int CX264Encoder::TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame) {
+    if (!m_bStorage || m_storage.empty()) return 0;
+    sample.swap(m_storage);
+    m_storage.clear();
+    keyFrame = m_bStorageKey;
+    return 1;
+}
+
+bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds) {
+    if (!m_bOpen || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || frameRate < 1 || frameRate > kMaxFrameRate ||
+        keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
+        return false;
+    try {
+        if (m_bHardwareActive) {
+            v7::media::NvidiaEncodeSettings settings{m_nWidth, m_nHeight, bitrateKbps, m_nInputFormat,
+                                                     frameRate, keyIntervalSeconds, m_bDeblocking};
+            m_nBitrate = bitrateKbps;
+            m_nFrameRate = frameRate;
+            m_nKeyInterval = keyIntervalSeconds;
+            if (m_hardware->Reconfigure(settings)) return true;
+            m_bOpen = false;
+            return false;
+        }
+        if (m_handle) x264_encoder_close(m_handle);
+        m_handle = nullptr;
+        m_nBitrate = bitrateKbps;
+        m_nFrameRate = frameRate;
+        m_nKeyInterval = keyIntervalSeconds;
+        if (Configure() && OpenLibrary()) return true;
+    } catch (const std::exception&) {
+    }
+    m_bOpen = false;
+    return false;
+}
+
+void CX264Encoder::ResetSame() { (void)Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval); }
+
+bool CX264Encoder::SetBitrate(int bitrateKbps) {
+    if (!m_handle || bitrateKbps < 1 || bitrateKbps > kMaxBitrate) return false;
+    x264_param_t param = m_param;
+    bool done = SetOption(param, "bitrate", std::to_string(bitrateKbps));
+    if (done) {
+        if (param.rc.i_vbv_buffer_size > 0 && param.rc.i_vbv_max_bitrate > 0) {
+            if (param.rc.i_vbv_max_bitrate < bitrateKbps) param.rc.i_vbv_max_bitrate = int(bitrateKbps * 1.3);
+            done = x264_encoder_reconfig(m_handle, &param) == 0;
+        } else {
+            // Without a VBV x264 keeps the bitrate it was opened with whatever a
+            // re-configuration asks: it opens again with the new one.
+            x264_encoder_close(m_handle);
+            m_handle = nullptr;
+            const x264_param_t previous = m_param;
+            m_param = param;
+            done = OpenLibrary();
+            if (!done) {
+                m_param = previous;
+                done = false;
+                if (!OpenLibrary()) m_bOpen = false;
+            }
+        }
+    }
+    if (!done) {
+        v7::platform::DebugTrace("x264 bitrate reconfiguration to " + std::to_string(bitrateKbps) +
+                                 " kbit/s failed");
+        return false;
+    }
+    v7::platform::DebugTrace("x264 bitrate reconfigured to " + std::to_string(bitrateKbps) + " kbit/s");
+    m_param = param;
+    m_nBitrate = bitrateKbps;
+    return true;
+}

@@ -1,0 +1,25 @@
+#include "ptz/ptz_control.h"
+
+#include "core/conf_config.h"
+#include "ptz/ptz_config_store.h"
+#include "util/log_engine.h"
+
+namespace {
+constexpr char kSource[] = "./ptz/ptz_control";
+}  // namespace
+
+int PtzSendAction(PtzMoveState& state, int action, const wxString& device) {
+    PtzCameraSettings settings;
+    if (!PtzConfigStore::Instance()->Find(device, &settings)) return kPtzNotSent;
+    return state.Apply(action, settings);
+}
+
+int PtzControlCamera(PtzMoveState& state, int action, int secondCamera) {
+    const meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const wxString& device =
+        secondCamera != 0 ? general.GetSecondVideoCaptureDeviceId() : general.GetVideoCaptureDeviceId();
+    const int result = PtzSendAction(state, action, device);
+    HxLogWrite(1, kSource, __LINE__, "PtzControlCamera:[action=%d, camera=%d, result=%d]", action,
+               secondCamera != 0 ? 1 : 0, result);
+    return result;
+}

@@ -1,0 +1,295 @@
+#include "playback/audio_play_thread.h"
+
+#include <wx/debug.h>
+
+#include <vector>
+
+#include "media/audio/sample_gain.h"
+#include "playback/render_command_data.h"
+
+AudioPlayThread::AudioPlayThread(AVThreadMap* threads, MP4FileContext* file, AVPacketQueue* queue, bool audioOut,
+                                 PlaybackClock* clock, OutputFactory makeOutput)
+    : AbsAVThread(clock),
+      m_pThreads(threads),
+      m_pFile(file),
+      m_pQueue(queue),
+      m_makeOutput(makeOutput ? std::move(makeOutput) : OutputFactory(&CreateAudioPlay)),
+      m_bAudioOut(audioOut) {
+    SetReportToSinks(false);
+    std::vector<uint8_t> config;
+    if (m_pFile) {
+        m_fSoundDuration = static_cast<double>(m_pFile->GetAudioDuration());
+        m_fSoundTimeScale = static_cast<double>(m_pFile->GetAudioTimeScale());
+    }
+    if (!m_pFile || !m_pFile->GetAudioConfig(&config) || config.empty()) {
+        wxFAIL_MSG("0");
+    } else if (!m_decoder.Init(config.data(), static_cast<int>(config.size()))) {
+        // The thread still runs: every packet then costs a period and a time report.
+        wxFAIL_MSG("0");
+    }
+    if (m_bAudioOut) (void)MakeOutput();
+}
+
+AudioPlayThread::~AudioPlayThread() {
+    ReleaseOutput();
+    m_decoder.Close();
+    m_sinks.clear();
+}
+
+bool AudioPlayThread::MakeOutput() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pOutput) return true;
+    m_pOutput = m_makeOutput();
+    if (!m_pOutput) return false;
+    // An output that cannot be set up (no decoder) stays silent: its Start fails.
+    (void)m_pOutput->Init(m_decoder.GetSampleRate(), m_decoder.GetChannels(), m_decoder.FramePeriod(),
+                          CVelAudioPlay::kSigned16, true, 1024);
+    return true;
+}
+
+void AudioPlayThread::ReleaseOutput() {
+    IVelAudioPlayInterface* output = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        output = m_pOutput;
+        m_pOutput = nullptr;
+    }
+    if (!output) return;
+    (void)output->Stop();
+    output->Uninit();
+    ReleaseAudioPlay(output);
+}
+
+void AudioPlayThread::AddSink(wxEvtHandler* window, int eventId) {
+    if (eventId == kLeftPaneEventId || eventId == kRightPaneEventId) {
+        m_pEndEventWindow = window;
+        m_nEndEventId = eventId;
+    }
+    m_sinks.emplace(eventId, window);
+}
+
+void AudioPlayThread::RemoveSink(wxEvtHandler* window, int eventId) {
+    auto found = m_sinks.find(eventId);
+    if (found != m_sinks.end() && found->second == window) m_sinks.erase(found);
+}
+
+void AudioPlayThread::Pause() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AbsAVThread::Pause();
+    if (m_pOutput) (void)m_pOutput->Pause();
+}
+
+void AudioPlayThread::Resume() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bPaused = false;
+    SetWaiting(false);
+}
+
+void AudioPlayThread::RequestStop() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopRequest = true;
+    }
+    RaiseStopSignal();
+}
+
+bool AudioPlayThread::StopRequested() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bStopRequest;
+}
+
+void AudioPlayThread::OnExit() {
+    ReleaseOutput();
+    m_bFinished = true;
+    if (m_pThreads) m_pThreads->RemoveThread(this);
+}
+
+bool AudioPlayThread::PassSeek(double packetTime) {
+    double target = -1.0;
+    bool pending = false;
+    GetSeekTime(&target, &pending);
+    if (!pending || target == -1.0 || packetTime <= 0) return true;
+    if (target > packetTime) return false;  // before the target: dropped without sound
+    // At the target: a video play thread may still be decoding toward it.
+    IAVSynch* synch = m_pSynch;
+    while (synch && synch->IsBusy()) {
+        if (TestDestroy() || StopRequested()) break;
+        SleepUnlessStopped(1.0);
+    }
+    SetSeekTime(-1.0);
+    ClearSeekPending();
+    return !(synch && synch->IsBusy());
+}
+
+wxThread::ExitCode AudioPlayThread::Entry() {
+    if (m_bAudioOut) (void)MakeOutput();
+    IVelAudioPlayInterface* output = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        output = m_pOutput;
+    }
+    if (!output) {
+        // A muted secondary sound track: nothing to do.
+        SetWaiting(true);
+        return 0;
+    }
+    SleepUnlessStopped(kStartDelayMs);
+    m_fReportStart = Clock().NowMs();
+    if (m_bAudioOut) (void)output->Start();
+    const int period = m_decoder.FramePeriod();
+    double endTime = 0.0;
+    if (m_fSoundTimeScale > 0.0001) endTime = m_fSoundDuration / m_fSoundTimeScale;
+
+    AVSamplePacket held;
+    AVSamplePacket last;  // the times of the latest packet, for the closing report
+    uint8_t* pcm = nullptr;
+    int decoded = 0;
+    bool retry = false;
+    while (!TestDestroy()) {
+        if (StopRequested()) break;
+        if (IsPaused()) {
+            if (!IsWaiting()) SetWaiting(true);
+            SleepUnlessStopped(1.0);
+            continue;
+        }
+        if (!HasSynch()) SetPlayOption(0);
+        if (m_pQueue->Size() == 0) {
+            SleepUnlessStopped(5.0);
+            continue;
+        }
+        if (!retry) {
+            held = m_pQueue->PopFront();
+            last = held;
+            last.m_pBuffer = nullptr;
+            last.m_bHasData = false;
+        }
+        AVSamplePacket packet = held;
+        double packetTime = 0.0;
+        int reportTime = 0;
+        if (packet.m_nTimeScale > 0) {
+            packetTime = static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
+            reportTime = static_cast<int>(packetTime * 1000) - static_cast<int>(packet.m_nDuration);
+        }
+        if (!packet.m_bHasData) {
+            const bool end = packet.m_bEndOfStream;
+            packet.FreeData();
+            held = AVSamplePacket();
+            retry = false;
+            SleepUnlessStopped(period);
+            Report(packet, packetTime, reportTime);
+            if (end) PostEndEvent();
+            continue;
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_bPaused) {
+                lock.unlock();
+                // A refused write stays held for its retry after the pause.
+                if (!retry) {
+                    packet.FreeData();
+                    held = AVSamplePacket();
+                }
+                continue;
+            }
+            if (!retry) decoded = m_decoder.Decode(packet.m_pBuffer, static_cast<int>(packet.m_nSize), &pcm);
+        }
+        if (decoded <= 0 || pcm == nullptr) {
+            retry = false;
+            if (packet.m_nSampleId != 0) {
+                SleepUnlessStopped(period);
+                Report(packet, packetTime, reportTime);
+            }
+            packet.FreeData();
+            held = AVSamplePacket();
+            continue;
+        }
+        if (!PassSeek(packetTime)) {
+            retry = false;
+            packet.FreeData();
+            held = AVSamplePacket();
+            continue;
+        }
+        if (m_nPacketCount < kPacketCountLimit) ++m_nPacketCount;
+        if (m_bAudioOut && !IsPaused()) {
+            if (!retry) ApplyGain(decoded, reinterpret_cast<int16_t*>(pcm), static_cast<float>(GetVolume()));
+            if (output->WriteIfRoom(pcm, decoded)) {
+                retry = false;
+            } else if (output->IsActive()) {
+                retry = true;
+                SleepUnlessStopped(kRetryMs);
+                continue;
+            } else {
+                retry = false;  // no stream to wait for: the sound is lost
+            }
+        }
+        if (!IsPaused() && output->IsPaused()) (void)output->Resume();
+        if (!IsPaused()) SleepUnlessStopped(period / 2);
+        Report(packet, packetTime, reportTime);
+        packet.FreeData();
+        held = AVSamplePacket();
+    }
+    if (GetReportToSinks() && !IsPaused()) NotifySinks(last, endTime, false);
+    held.FreeData();
+    ReleaseOutput();
+    return 0;
+}
+
+void AudioPlayThread::Report(const AVSamplePacket& packet, double packetTime, int reportTime) {
+    const double elapsed = Clock().NowMs() - m_fReportStart;
+    const bool lastInQueue = m_pQueue->Size() == 1;
+    if ((GetReportToSinks() && elapsed >= kReportIntervalMs) || m_nPacketCount == 1 || lastInQueue) {
+        if (!IsPaused()) NotifySinks(packet, packetTime, lastInQueue);
+        m_fReportStart = Clock().NowMs();
+    } else {
+        PostTimeEvent();
+    }
+    IAVSynch* synch = m_pSynch;
+    if (synch && reportTime >= 1) synch->SetTime(reportTime);
+}
+
+void AudioPlayThread::NotifySinks(const AVSamplePacket& packet, double seconds, bool lastInQueue) {
+    if (!GetReportToSinks()) return;
+    const long wholeSeconds = static_cast<long>(seconds);
+    for (const auto& [id, window] : m_sinks) {
+        if (GetPlayOption() != 0) break;
+        if (!window) continue;
+        wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+        if (id == kTimeDisplayEventId) {
+            event.SetString(wxString::Format("%f", seconds));
+            event.SetInt(static_cast<int>(seconds));
+            event.SetExtraLong(static_cast<long>(packet.m_nDuration));
+        } else if (id == kLeftPaneEventId || id == kRightPaneEventId) {
+            event.SetInt(0);
+            event.SetClientData(nullptr);
+            auto* data = new RenderCommandData();
+            data->SetData(m_nPacketCount == 1 ? "1" : "2");
+            data->SetSampleTime(static_cast<double>(packet.m_nDuration));
+            data->SetPlayingTime(seconds);
+            data->SetFrameInfo(lastInQueue ? 1 : 0);
+            event.SetClientObject(data);
+            event.SetExtraLong(wholeSeconds);
+        } else {
+            event.SetInt(0);
+            event.SetClientData(nullptr);
+            event.SetExtraLong(wholeSeconds);
+        }
+        wxPostEvent(window, event);
+    }
+}
+
+void AudioPlayThread::PostTimeEvent() {
+    if (!m_pEndEventWindow || m_nEndEventId <= 0) return;
+    IAVSynch* synch = m_pSynch;
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, m_nEndEventId);
+    event.SetInt(0);
+    event.SetExtraLong(synch ? synch->GetCurrentTime() / 1000 : 0);
+    wxPostEvent(m_pEndEventWindow, event);
+}
+
+void AudioPlayThread::PostEndEvent() {
+    if (!m_pEndEventWindow || m_nEndEventId <= 0 || m_fSoundTimeScale == 0.0) return;
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, m_nEndEventId);
+    event.SetInt(0);
+    event.SetExtraLong(static_cast<long>(m_fSoundDuration / m_fSoundTimeScale));
+    wxPostEvent(m_pEndEventWindow, event);
+}

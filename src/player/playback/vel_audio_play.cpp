@@ -1,0 +1,179 @@
+#include "playback/vel_audio_play.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// PortAudio's own set-up, device list and stream opening are not safe from two threads
+// at once; two play threads may start their outputs together.
+std::mutex& PortAudioLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+CVelAudioPlay::~CVelAudioPlay() { Uninit(); }
+
+bool CVelAudioPlay::Init(int sampleRate, int channels, int periodMs, int sampleType, bool explicitFrames,
+                         int frames) {
+    if (m_bSetUp) return false;
+    // The mix and the callback handle 16-bit samples only: any other type would announce
+    // a format that the callback never writes.
+    if (sampleType != kSigned16) return false;
+    // A decoder that never learnt its stream gives no rate or channels: nothing to play.
+    if (sampleRate <= 0 || channels <= 0 || periodMs <= 0) return false;
+    const int perBuffer = explicitFrames ? frames : static_cast<int>(static_cast<long long>(sampleRate) * periodMs / 1000);
+    // At most a second of sound per callback; the mix buffer is sized from it.
+    if (perBuffer <= 0 || perBuffer > sampleRate || channels > 8) return false;
+    m_nSampleRate = sampleRate;
+    m_nChannels = channels;
+    m_nPeriod = periodMs;
+    m_nSampleType = sampleType;
+    m_bExplicitFrames = explicitFrames;
+    m_nFramesPerBuffer = perBuffer;
+    m_bPaused = false;
+    m_nMixSamples = channels * perBuffer;
+    m_pMix.reset(new (std::nothrow) int16_t[m_nMixSamples]());
+    if (!m_pMix) {
+        m_nMixSamples = 0;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(PortAudioLock());
+        m_bInitialised = Pa_Initialize() == paNoError;
+    }
+    m_bSetUp = true;
+    return true;
+}
+
+void CVelAudioPlay::Uninit() {
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    if (m_pStream) {
+        Pa_StopStream(m_pStream);
+        Pa_CloseStream(m_pStream);
+        m_pStream = nullptr;
+    }
+    if (m_bInitialised) {
+        m_ring.Clear();
+        m_bInitialised = false;
+        Pa_Terminate();
+    }
+    m_pMix.reset();
+    m_nMixSamples = 0;
+    m_bSetUp = false;
+}
+
+bool CVelAudioPlay::Start() {
+    if (IsActive()) return false;
+    // From here until the first callback that finds sound, the output reads as full.
+    m_bPriming = true;
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    if (!m_bInitialised || !m_pMix || m_pStream) return false;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) return false;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (!info) return false;
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = m_nChannels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = info->defaultHighOutputLatency;
+    parameters.hostApiSpecificStreamInfo = nullptr;
+    PaStream* stream = nullptr;
+    if (Pa_OpenStream(&stream, nullptr, &parameters, m_nSampleRate, static_cast<unsigned long>(m_nFramesPerBuffer),
+                      paNoFlag, &CVelAudioPlay::StreamCallback, this) != paNoError) {
+        return false;
+    }
+    m_pStream = stream;
+    return Pa_StartStream(m_pStream) == paNoError;
+}
+
+bool CVelAudioPlay::Stop() {
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    if (!m_pStream || Pa_IsStreamActive(m_pStream) <= 0) return false;
+    Pa_StopStream(m_pStream);
+    if (Pa_IsStreamStopped(m_pStream) == 0) Pa_AbortStream(m_pStream);
+    Pa_CloseStream(m_pStream);
+    m_pStream = nullptr;
+    m_bPaused = false;
+    return true;
+}
+
+bool CVelAudioPlay::IsActive() {
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    return m_bInitialised && m_pStream && Pa_IsStreamActive(m_pStream) > 0;
+}
+
+void CVelAudioPlay::Write(const uint8_t* data, int length) {
+    if (data && length > 0) (void)m_ring.Write(data, length);
+}
+
+bool CVelAudioPlay::WriteIfRoom(const uint8_t* data, int length) {
+    if (!data || length <= 0) return true;
+    if (m_ring.GetDataSize() / length > 2) return false;
+    Write(data, length);
+    return true;
+}
+
+int CVelAudioPlay::GetTotal() {
+    std::lock_guard<std::mutex> lock(m_counterLock);
+    return m_nPlayedTotal;
+}
+
+bool CVelAudioPlay::Pause() {
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    if (!m_pStream) return false;
+    m_ring.Clear();
+    m_bPaused = true;
+    return true;
+}
+
+bool CVelAudioPlay::Resume() {
+    std::lock_guard<std::mutex> lock(PortAudioLock());
+    if (!m_pStream) return false;
+    m_bPaused = false;
+    return true;
+}
+
+bool CVelAudioPlay::IsPaused() { return m_bPaused; }
+
+int CVelAudioPlay::GetBufferedBytes() { return m_bPriming ? CByteRingBuffer::kCapacity : m_ring.GetDataSize(); }
+
+int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frameCount,
+                                  const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData) {
+    try {
+        auto* play = static_cast<CVelAudioPlay*>(userData);
+        if (play && output) play->Render(static_cast<int16_t*>(output), frameCount);
+    } catch (...) {
+    }
+    return paContinue;
+}
+
+void CVelAudioPlay::Render(int16_t* output, unsigned long frameCount) {
+    if (!m_pMix) return;
+    // PortAudio may ask for more frames than a buffer holds: the rest is silence.
+    const unsigned long frames = std::min<unsigned long>(frameCount, static_cast<unsigned long>(m_nFramesPerBuffer));
+    const int bytes = static_cast<int>(frames) * m_nChannels * 2;
+    auto* mix = reinterpret_cast<uint8_t*>(m_pMix.get());
+    if (m_bPaused) {
+        std::memset(mix, 0, static_cast<size_t>(bytes));
+    } else {
+        if (m_ring.GetDataSize() > 0) m_bPriming = false;
+        const int read = m_ring.Read(mix, bytes);
+        std::memset(mix + read, 0, static_cast<size_t>(bytes - read));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_counterLock);
+        m_nPlayedTotal += m_nPeriod;
+    }
+    // The mix is interleaved like the output, whatever the channel count.
+    std::memset(output, 0, static_cast<size_t>(frameCount) * static_cast<size_t>(m_nChannels) * 2);
+    std::memcpy(output, mix, static_cast<size_t>(bytes));
+}
+
+IVelAudioPlayInterface* CreateAudioPlay() { return new (std::nothrow) CVelAudioPlay(); }
+
+void ReleaseAudioPlay(IVelAudioPlayInterface* play) { delete play; }

@@ -1,0 +1,53 @@
+// Video packets from the network or a file through the three decoders (H.264,
+// MPEG-4 part 2, MJPEG): any bytes decode into the output or give 0 or a
+// negative result, never a write past GetPictureSize of the opened size (a
+// guard region checks it) nor a read past the input (the sanitizers), and the
+// H.264 decoder's held input never passes its 8 MiB bound.
+//
+// Input: byte 0 picks the decoder (0-2: H.264, XviD, MJPEG) and the output
+// format (by 3s); byte 1 the opened size; then packets, each behind a two-byte
+// length (little-endian; cut at the end).
+
+#include <vector>
+
+#include "fuzz_support.h"
+#include "media/picture/picture_format.h"
+#include "media/video_codec/video_decoder.h"
+#include "media/video_codec/video_decoder_h264.h"
+
+namespace {
+
+constexpr int kCodecs[] = {2, 3, 5};
+constexpr int kFormats[] = {kPictureI420, kPictureYV12, kPictureYUY2, kPictureRGB24, kPictureRGB32,
+                            kPictureRGB16, kPictureRGB, kPictureYUV422P, kPictureYUV444P};
+constexpr int kSides[][2] = {{64, 48}, {16, 16}, {320, 240}, {176, 144}};
+constexpr size_t kGuardBytes = 64;
+constexpr uint8_t kGuard = 0xA5;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int codec = kCodecs[data[0] % 3];
+    const int format = kFormats[(data[0] / 3) % 9];
+    const int* side = kSides[data[1] % 4];
+    CVideoDecoder* decoder = CreateVideoDecoder(codec);
+    V7_FUZZ_CHECK(decoder != nullptr);
+    V7_FUZZ_CHECK(decoder->Open(side[0], side[1], format));
+    const size_t room = size_t(GetPictureSize(format, side[0], side[1]));
+    std::vector<uint8_t> out(room + kGuardBytes, kGuard);
+    size_t at = 2;
+    while (at < size) {
+        size_t length = data[at];
+        if (at + 1 < size) length |= size_t(data[at + 1]) << 8;
+        at += 2;
+        if (at > size) break;
+        if (length > size - at) length = size - at;
+        (void)decoder->Decode(data + at, int(length), out.data());
+        for (size_t i = room; i < out.size(); ++i) V7_FUZZ_CHECK(out[i] == kGuard);
+        if (codec == 2) V7_FUZZ_CHECK(static_cast<CH264Decoder*>(decoder)->HeldBytes() <= CH264Decoder::kMaxHeldBytes);
+        at += length;
+    }
+    DestroyVideoDecoder(decoder);
+    return 0;
+}

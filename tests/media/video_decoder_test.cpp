@@ -1,0 +1,333 @@
+// The video decoders on streams ffmpeg makes from its testsrc2 pattern, against
+// ffmpeg's own decoding of the same streams into every output format: one PSNR
+// table. Then H.264's parameter sets, size changes, orientation and recovery
+// from broken units; MJPEG pictures of another size; XviD layers larger than
+// the opened size.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <string>
+
+#include "media/picture/picture_format.h"
+#include "media/video_codec/nvidia_decode.h"
+#include "media/video_codec/video_decoder_h264.h"
+#include "media_tools.h"
+#include "picture_signal.h"
+#include "video_streams.h"
+
+using namespace v7test;
+
+namespace {
+
+struct StreamCase {
+    const char* name;
+    int codec;  // decoder id
+    int width;
+    int height;
+    std::vector<std::string> options;
+    const char* format;
+    double minPsnr;  // for outputs other than I420
+    double minI420Psnr;
+};
+
+const std::vector<StreamCase>& StreamCases() {
+    static const std::vector<StreamCase> cases = {
+        {"h264-baseline-320x240", 2, 320, 240, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
+         "h264", 30, 99},
+        {"h264-main-640x480", 2, 640, 480, {"-c:v", "libx264", "-profile:v", "main", "-pix_fmt", "yuv420p"},
+         "h264", 30, 99},
+        {"xvid-320x240", 3, 320, 240, {"-c:v", "libxvid", "-b:v", "1000k"}, "m4v", 30, 40},
+        {"mpeg4-640x480", 3, 640, 480, {"-c:v", "mpeg4", "-q:v", "3"}, "m4v", 30, 40},
+        {"mjpeg-420-320x240", 5, 320, 240, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"}, "mjpeg", 30, 40},
+        {"mjpeg-422-640x480", 5, 640, 480, {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-q:v", "3"}, "mjpeg", 30, 40},
+    };
+    return cases;
+}
+
+constexpr int kFrames = 12;
+
+std::string StreamPath(const StreamCase& stream) {
+    const std::string path = TempPath(std::string(stream.name) + "." + stream.format);
+    static std::map<std::string, bool> made;
+    if (!made[path]) {
+        made[path] = MakeTestStream(path, stream.width, stream.height, kFrames, stream.options, stream.format);
+    }
+    return path;
+}
+
+std::vector<Bytes> DecodeStream(int codec, const std::vector<Bytes>& packets, int width, int height, int format) {
+    DecoderPtr decoder(CreateVideoDecoder(codec));
+    if (!decoder || !decoder->Open(width, height, format)) return {};
+    const int pictureBytes = int(GetPictureSize(format, width, height));
+    std::vector<Bytes> pictures;
+    GuardedOutput output(pictureBytes);
+    for (const Bytes& packet : packets) {
+        const int result = decoder->Decode(packet.data(), int(packet.size()), output.data());
+        EXPECT_TRUE(output.GuardIntact()) << "format " << format << " wrote past its picture";
+        if (result > 0) pictures.emplace_back(output.data(), output.data() + pictureBytes);
+    }
+    return pictures;
+}
+
+}  // namespace
+
+TEST(VideoCodecFactory, OnlyTheKnownIdsMakeCoders) {
+    for (int id : {2, 3, 5}) {
+        DecoderPtr decoder(CreateVideoDecoder(id));
+        EXPECT_NE(decoder, nullptr) << id;
+    }
+    for (int id : {0, 1, 4, 6, -1}) EXPECT_EQ(CreateVideoDecoder(id), nullptr) << id;
+    for (int id : {2, 3}) {
+        EncoderPtr encoder(CreateVideoEncoder(id));
+        EXPECT_NE(encoder, nullptr) << id;
+    }
+    for (int id : {0, 1, 4, 5}) EXPECT_EQ(CreateVideoEncoder(id), nullptr) << id;
+    DestroyVideoDecoder(nullptr);
+    DestroyVideoEncoder(nullptr);
+}
+
+// Rows: the streams; columns: the output formats; each cell the average PSNR of
+// our pictures against ffmpeg's decoding of the same stream into that format.
+TEST(VideoDecoders, EveryStreamIntoEveryFormatMatchesFfmpeg) {
+    std::vector<int> formats;
+    for (int f = 1; f <= 11; ++f) formats.push_back(f);
+    std::string table = "stream                      1     2     3     4     5     6     7     8     9    10    11\n";
+    for (const StreamCase& stream : StreamCases()) {
+        const std::string path = StreamPath(stream);
+        const std::vector<Bytes> packets = StreamPackets(path);
+        ASSERT_GE(packets.size(), size_t(kFrames)) << stream.name;
+        const std::vector<Bytes> references = FfmpegDecodeTo(path, formats, stream.width, stream.height);
+        char line[64];
+        std::snprintf(line, sizeof line, "%-24s", stream.name);
+        table += line;
+        for (int format : formats) {
+            const size_t bytes = size_t(GetPictureSize(format, stream.width, stream.height));
+            const std::vector<Bytes> reference = SplitPictures(references[size_t(format - 1)], bytes);
+            ASSERT_EQ(reference.size(), size_t(kFrames)) << stream.name << " format " << format;
+            const std::vector<Bytes> ours = DecodeStream(stream.codec, packets, stream.width, stream.height, format);
+            // B-frames hold pictures back; the rest come one a packet.
+            EXPECT_GE(ours.size(), size_t(kFrames - 3)) << stream.name << " format " << format;
+            const double psnr = AveragePsnr(reference, ours, format);
+            std::snprintf(line, sizeof line, " %5.1f", psnr);
+            table += line;
+            const double needed = format == kPictureI420 || format == kPictureYV12 ? stream.minI420Psnr : stream.minPsnr;
+            EXPECT_GE(psnr, needed) << stream.name << " format " << format;
+        }
+        table += "\n";
+    }
+    std::printf("%s", table.c_str());
+}
+
+TEST(H264Decoder, PicturesToI420AreFfmpegsByteForByte) {
+    const StreamCase& stream = StreamCases()[1];
+    const std::string path = StreamPath(stream);
+    const std::vector<Bytes> packets = StreamPackets(path);
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+    const std::vector<Bytes> reference =
+        SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], bytes);
+    const std::vector<Bytes> ours = DecodeStream(2, packets, stream.width, stream.height, kPictureI420);
+    ASSERT_FALSE(ours.empty());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(ours[i] == reference[i]) << "picture " << i;
+}
+
+TEST(H264Decoder, ParameterSetsAloneGiveNothingAndServeTheNextPacket) {
+    const StreamCase& stream = StreamCases()[0];
+    const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+    ASSERT_FALSE(packets.empty());
+    // The first packet split into its parameter sets and the rest.
+    const std::vector<NalUnit> units = SplitAnnexB(packets[0]);
+    Bytes parameterSets;
+    Bytes rest;
+    for (const NalUnit& unit : units) {
+        Bytes& into = (unit.Type() == 7 || unit.Type() == 8) ? parameterSets : rest;
+        static const uint8_t kCode[4] = {0, 0, 0, 1};
+        into.insert(into.end(), kCode, kCode + 4);
+        into.insert(into.end(), unit.bytes.begin(), unit.bytes.end());
+    }
+    ASSERT_FALSE(parameterSets.empty());
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    ASSERT_TRUE(decoder->Open(stream.width, stream.height, kPictureI420));
+    Bytes output(size_t(GetPictureSize(kPictureI420, stream.width, stream.height)));
+    EXPECT_EQ(decoder->Decode(parameterSets.data(), int(parameterSets.size()), output.data()), 0);
+    // The picture comes with the next packet, and the count covers both.
+    EXPECT_EQ(decoder->Decode(rest.data(), int(rest.size()), output.data()), int(parameterSets.size() + rest.size()));
+    const Bytes reference =
+        SplitPictures(FfmpegDecodeTo(StreamPath(stream), {kPictureI420}, stream.width, stream.height)[0],
+                      output.size())[0];
+    EXPECT_TRUE(output == reference);
+}
+
+TEST(H264Decoder, AStreamOfAnotherSizeGivesNothingOnEveryCall) {
+    for (const auto& [streamIndex, width, height] :
+         std::vector<std::tuple<int, int, int>>{{0, 640, 480}, {1, 320, 240}}) {
+        const std::vector<Bytes> packets = StreamPackets(StreamPath(StreamCases()[size_t(streamIndex)]));
+        DecoderPtr decoder(CreateVideoDecoder(2));
+        ASSERT_TRUE(decoder->Open(width, height, kPictureI420));
+        GuardedOutput output(int(GetPictureSize(kPictureI420, width, height)));
+        for (const Bytes& packet : packets) EXPECT_EQ(decoder->Decode(packet.data(), int(packet.size()), output.data()), 0);
+        EXPECT_TRUE(output.GuardIntact());
+    }
+}
+
+TEST(H264Decoder, Output6StoresTheFirstPictureRowLast) {
+    const StreamCase& stream = StreamCases()[0];
+    const std::string path = StreamPath(stream);
+    const std::vector<Bytes> ours = DecodeStream(2, StreamPackets(path), stream.width, stream.height, kPictureRGB24);
+    ASSERT_FALSE(ours.empty());
+    // ffmpeg's BGR24 as it comes, top-down.
+    const std::string topDown = TempPath("topdown.bgr");
+    ASSERT_TRUE(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", path, "-frames:v", "1",
+                         "-sws_flags", "bilinear", "-f", "rawvideo", "-pix_fmt", "bgr24", topDown}));
+    const Bytes reference = ReadBytes(topDown);
+    const size_t row = size_t(stream.width) * 3;
+    ASSERT_EQ(reference.size(), ours[0].size());
+    const Bytes firstRow(reference.begin(), reference.begin() + long(row));
+    const Bytes storedLast(ours[0].end() - long(row), ours[0].end());
+    const Bytes storedFirst(ours[0].begin(), ours[0].begin() + long(row));
+    EXPECT_GE(PicturePsnr(firstRow, storedLast), 30.0);
+    EXPECT_LT(PicturePsnr(firstRow, storedFirst), 20.0);
+}
+
+// Broken and cut units in the middle of a stream with a key frame every 10
+// pictures: the held input stays within its bound, and once the next key frame
+// comes every picture decodes as ffmpeg decodes the clean stream.
+TEST(H264Decoder, BrokenUnitsRecoverAtTheNextKeyFrameWithinTheHeldBound) {
+    const std::string path = TempPath("keyint10.h264");
+    ASSERT_TRUE(MakeTestStream(path, 320, 240, 30,
+                               {"-c:v", "libx264", "-profile:v", "baseline", "-g", "10", "-keyint_min", "10",
+                                "-sc_threshold", "0", "-pix_fmt", "yuv420p"},
+                               "h264"));
+    const std::vector<Bytes> packets = StreamPackets(path);
+    ASSERT_EQ(packets.size(), 30u);
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, 320, 240));
+    const std::vector<Bytes> reference = SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, 320, 240)[0], bytes);
+
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    ASSERT_TRUE(decoder->Open(320, 240, kPictureI420));
+    auto& h264 = static_cast<CH264Decoder&>(*decoder);
+    GuardedOutput output{int(bytes)};
+    int picturesAfterKey = 0;
+    double worstAfterKey = 99;
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        Bytes packet = packets[i];
+        if (i >= 3 && i < 8) {
+            // Noise over the slice data, and every other one cut short.
+            for (size_t at = packet.size() / 4; at < packet.size(); at += 7) {
+                noise = noise * 1103515245 + 12345;
+                packet[at] = uint8_t(noise >> 16);
+            }
+            if (i % 2) packet.resize(packet.size() / 2);
+        }
+        const int result = decoder->Decode(packet.data(), int(packet.size()), output.data());
+        EXPECT_TRUE(output.GuardIntact());
+        EXPECT_LE(h264.HeldBytes(), CH264Decoder::kMaxHeldBytes);
+        if (i >= 10 && result > 0) {
+            ++picturesAfterKey;
+            worstAfterKey = std::min(worstAfterKey, PicturePsnr(reference[i], Bytes(output.data(), output.data() + bytes)));
+        }
+    }
+    EXPECT_EQ(picturesAfterKey, 20);
+    EXPECT_GE(worstAfterKey, 99.0);
+
+    // More than the bound in one call: refused, nothing held.
+    Bytes flood(CH264Decoder::kMaxHeldBytes + 1, 0x5A);
+    EXPECT_EQ(decoder->Decode(flood.data(), int(flood.size()), output.data()), -1);
+    EXPECT_EQ(h264.HeldBytes(), 0u);
+}
+
+TEST(H264Decoder, LoopFilterSkipLevelsStillDecode) {
+    const StreamCase& stream = StreamCases()[0];
+    const std::string path = StreamPath(stream);
+    const std::vector<Bytes> packets = StreamPackets(path);
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+    const std::vector<Bytes> reference = SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], bytes);
+    for (int level : {0, 1, 2}) {
+        DecoderPtr decoder(CreateVideoDecoder(2));
+        ASSERT_TRUE(decoder->Open(stream.width, stream.height, kPictureI420));
+        decoder->SetLoopFilterSkip(level);
+        const std::vector<Bytes> ours = DecodeAll(*decoder, packets, bytes);
+        ASSERT_EQ(ours.size(), size_t(kFrames)) << level;
+        // Without the loop filter the pictures drift from the filtered ones, a little.
+        const double psnr = AveragePsnr(reference, ours, kPictureI420);
+        if (level == 0) {
+            EXPECT_GE(psnr, 99.0);
+        } else {
+            EXPECT_GE(psnr, 25.0) << level;
+        }
+    }
+}
+
+// Pictures of another size are scaled to the opened size: no output format
+// writes past GetPictureSize of the opened size, and the picture is ffmpeg's
+// scaled one.
+TEST(MjpegDecoder, PicturesOfAnotherSizeAreScaledToTheOpenedSize) {
+    const StreamCase& stream = StreamCases()[5];  // 640 × 480, 4:2:2
+    const std::string path = StreamPath(stream);
+    const std::vector<Bytes> packets = StreamPackets(path);
+    std::vector<int> formats;
+    for (int f = 1; f <= 11; ++f) formats.push_back(f);
+    const std::vector<Bytes> references = FfmpegDecodeTo(path, formats, 640, 480, 320, 240);
+    for (int format : formats) {
+        const size_t bytes = size_t(GetPictureSize(format, 320, 240));
+        const std::vector<Bytes> ours = DecodeStream(5, packets, 320, 240, format);
+        ASSERT_EQ(ours.size(), size_t(kFrames)) << format;
+        const std::vector<Bytes> reference = SplitPictures(references[size_t(format - 1)], bytes);
+        EXPECT_GE(AveragePsnr(reference, ours, format), 28.0) << format;
+    }
+    DecoderPtr decoder(CreateVideoDecoder(5));
+    EXPECT_FALSE(decoder->Open(320, 240, kPictureMJPG));
+    ASSERT_TRUE(decoder->Open(320, 240, kPictureI420));
+    GuardedOutput output(int(GetPictureSize(kPictureI420, 320, 240)));
+    const uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01, 0x02};
+    EXPECT_EQ(decoder->Decode(junk, int(sizeof junk), output.data()), -1);
+    EXPECT_EQ(decoder->Decode(nullptr, 0, output.data()), -1);
+}
+
+TEST(XvidDecoder, ALayerLargerThanTheOpenedSizeIsRefused) {
+    const StreamCase& stream = StreamCases()[3];  // 640 × 480
+    const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+    DecoderPtr decoder(CreateVideoDecoder(3));
+    ASSERT_TRUE(decoder->Open(320, 240, kPictureI420));
+    GuardedOutput output(int(GetPictureSize(kPictureI420, 320, 240)));
+    EXPECT_LT(decoder->Decode(packets[0].data(), int(packets[0].size()), output.data()), 0);
+    for (size_t i = 1; i < packets.size(); ++i) {
+        EXPECT_LE(decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()), int(packets[i].size()));
+    }
+    EXPECT_TRUE(output.GuardIntact());
+}
+
+// Without the driver's libraries (this program's library path has none) the
+// hardware switch falls back to FFmpeg and x264, and later decoders do not try.
+TEST(NvidiaWithoutDriver, SoftwareCodersAndDecodingNoLongerAllowed) {
+    void* present = dlopen("libcuda.so.1", RTLD_NOW);
+    if (present) {
+        dlclose(present);
+        GTEST_SKIP() << "this machine has a CUDA driver";
+    }
+    NvidiaDecodeAllowed = true;
+    const StreamCase& stream = StreamCases()[0];
+    const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    decoder->SetHardware(true, 320, 240);
+    ASSERT_TRUE(decoder->Open(stream.width, stream.height, kPictureI420));
+    EXPECT_FALSE(static_cast<CH264Decoder&>(*decoder).IsHardwareActive());
+    EXPECT_FALSE(NvidiaDecodeAllowed.load());
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+    EXPECT_EQ(DecodeAll(*decoder, packets, bytes).size(), size_t(kFrames));
+
+    EncoderPtr encoder(CreateVideoEncoder(2));
+    encoder->SetHardware(true, 320, 240);
+    ASSERT_TRUE(encoder->Open(640, 480, 500, kPictureI420, 15, 4, 2, true, 0, 0));
+    EXPECT_FALSE(encoder->IsHardwareActive());
+    const Bytes picture = RawTestVideo(640, 480, 15, 1);
+    Bytes output(picture.size());
+    int type = -1;
+    EXPECT_GT(encoder->Encode(picture.data(), int(picture.size()), output.data(), int(output.size()), type), 0);
+}

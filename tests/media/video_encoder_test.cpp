@@ -1,0 +1,330 @@
+// The video encoders: x264's settings read back from the opened encoder and from
+// ffprobe on what it wrote, the bitrate over ten seconds before and after
+// SetBitrate, the storage layout byte for byte, and round trips through our
+// decoders measured in PSNR.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "media/picture/picture_format.h"
+#include "media/video_codec/video_encoder_x264.h"
+#include "media_tools.h"
+#include "picture_signal.h"
+#include "video_streams.h"
+
+using namespace v7test;
+
+namespace {
+
+struct Encoded {
+    Bytes stream;
+    std::vector<int> sizes;
+    std::vector<int> types;
+};
+
+// Every picture of `raw` through the encoder, `rounds` times over.
+Encoded EncodeAll(CVideoEncoder& encoder, const Bytes& raw, int width, int height, int frames) {
+    Encoded out;
+    const size_t picture = size_t(width) * height * 3 / 2;
+    const size_t count = raw.size() / picture;
+    Bytes output(picture * 2);
+    for (int i = 0; i < frames && count > 0; ++i) {
+        const uint8_t* in = raw.data() + (size_t(i) % count) * picture;
+        int type = -1;
+        const int bytes = encoder.Encode(in, int(picture), output.data(), int(output.size()), type);
+        EXPECT_GE(bytes, 0) << "frame " << i;
+        if (bytes > 0) {
+            out.stream.insert(out.stream.end(), output.begin(), output.begin() + bytes);
+            out.sizes.push_back(bytes);
+            out.types.push_back(type);
+        }
+    }
+    return out;
+}
+
+// ffprobe's frames of a raw H.264 stream: whether each is a key frame.
+std::vector<bool> ProbeKeyFrames(const std::string& path) {
+    std::string out;
+    if (!RunTool({"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", path}, &out))
+        return {};
+    std::vector<bool> keys;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) keys.push_back(line[0] == '1');
+    return keys;
+}
+
+EncoderPtr OpenX264(int width, int height, int bitrate, int rate, int interval,
+                    const std::function<void(CVideoEncoder&)>& before = {}) {
+    EncoderPtr encoder(CreateVideoEncoder(2));
+    if (before) before(*encoder);
+    if (!encoder->Open(width, height, bitrate, kPictureI420, rate, interval, 2, true, 0, 0)) return nullptr;
+    return encoder;
+}
+
+}  // namespace
+
+TEST(X264Encoder, KeyIntervalAndMinimumFromRateAndInterval) {
+    EncoderPtr encoder = OpenX264(320, 240, 500, 15, 4);
+    ASSERT_NE(encoder, nullptr);
+    x264_param_t param;
+    ASSERT_TRUE(static_cast<CX264Encoder&>(*encoder).EncoderParameters(param));
+    EXPECT_EQ(param.i_keyint_max, 60);
+    EXPECT_EQ(param.i_keyint_min, 15);
+    EXPECT_EQ(param.rc.i_bitrate, 500);
+    const Bytes raw = RawTestVideo(320, 240, 15, 150);
+    const Encoded coded = EncodeAll(*encoder, raw, 320, 240, 150);
+    const std::string path = TempPath("keyint.h264");
+    ASSERT_TRUE(WriteBytes(path, coded.stream));
+    const std::vector<bool> keys = ProbeKeyFrames(path);
+    ASSERT_EQ(keys.size(), 150u);
+    std::vector<size_t> keyAt;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) keyAt.push_back(i);
+    EXPECT_EQ(keyAt, (std::vector<size_t>{0, 60, 120}));
+    EXPECT_EQ(coded.types[0], 0);
+    EXPECT_EQ(coded.types[1], 1);
+}
+
+TEST(X264Encoder, RateControlOfEachMode) {
+    struct Row {
+        const char* name;
+        int width, height;
+        bool storage, mainProfile, constrained;
+        int rcMethod, bitrate, vbvMax, vbvBuffer, annexB;
+    };
+    const Row rows[] = {
+        {"live", 320, 240, false, false, false, X264_RC_ABR, 500, 0, 0, 1},
+        {"storage", 320, 240, true, false, false, X264_RC_ABR, 440, 650, 0, 0},
+        {"storage main", 320, 240, true, true, false, X264_RC_ABR, 500, 0, 0, 0},
+        {"constrained", 640, 480, false, false, true, X264_RC_ABR, 500, 650, 54000, 1},
+    };
+    for (const Row& row : rows) {
+        EncoderPtr encoder = OpenX264(row.width, row.height, 500, 15, 4, [&](CVideoEncoder& e) {
+            e.SetStorageOptions(row.storage, row.mainProfile);
+            e.SetConstrainedRate(row.constrained);
+        });
+        ASSERT_NE(encoder, nullptr) << row.name;
+        const x264_param_t& given = static_cast<CX264Encoder&>(*encoder).GivenParameters();
+        EXPECT_EQ(given.rc.i_rc_method, row.rcMethod) << row.name;
+        EXPECT_EQ(given.rc.i_bitrate, row.bitrate) << row.name;
+        EXPECT_EQ(given.rc.i_vbv_max_bitrate, row.vbvMax) << row.name;
+        EXPECT_EQ(given.rc.i_vbv_buffer_size, row.vbvBuffer) << row.name;
+        EXPECT_EQ(given.b_annexb, row.annexB) << row.name;
+        if (row.mainProfile) {
+            EXPECT_EQ(given.i_level_idc, 32) << row.name;
+        }
+        x264_param_t opened;
+        ASSERT_TRUE(static_cast<CX264Encoder&>(*encoder).EncoderParameters(opened));
+        if (row.constrained) {
+            EXPECT_EQ(opened.rc.i_vbv_buffer_size, 54000);
+            EXPECT_EQ(opened.rc.i_qp_min, 15);
+        }
+    }
+}
+
+// Ten seconds at 500 kbit/s, then SetBitrate(300) and ten seconds more: each
+// stretch within a fifth of its rate, as ffprobe's packet sizes add up.
+TEST(X264Encoder, SetBitrateHoldsForTheNextTenSeconds) {
+    EncoderPtr encoder = OpenX264(320, 240, 500, 15, 4);
+    ASSERT_NE(encoder, nullptr);
+    const Bytes raw = RawTestVideo(320, 240, 15, 150);
+    const Encoded first = EncodeAll(*encoder, raw, 320, 240, 150);
+    ASSERT_TRUE(encoder->SetBitrate(300));
+    EXPECT_EQ(encoder->GetBitrate(), 300);
+    const Encoded second = EncodeAll(*encoder, raw, 320, 240, 150);
+    const std::string path = TempPath("bitrate.h264");
+    ASSERT_TRUE(WriteBytes(path, second.stream));
+    std::string out;
+    ASSERT_TRUE(RunTool({"ffprobe", "-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path}, &out));
+    std::istringstream lines(out);
+    std::string line;
+    int64_t bytes = 0;
+    int packets = 0;
+    while (std::getline(lines, line))
+        if (!line.empty()) {
+            bytes += std::stoll(line);
+            ++packets;
+        }
+    EXPECT_EQ(packets, 150);
+    const double before = double(first.stream.size()) * 8 / 10 / 1000;
+    const double after = double(bytes) * 8 / 10 / 1000;
+    std::printf("kbit/s before %.0f, after SetBitrate(300) %.0f\n", before, after);
+    EXPECT_NEAR(before, 500, 100);
+    EXPECT_NEAR(after, 300, 60);
+}
+
+TEST(X264Encoder, AnOutputOneByteTooSmallGivesMinus3) {
+    const Bytes raw = RawTestVideo(320, 240, 15, 3);
+    const size_t picture = 320 * 240 * 3 / 2;
+    EncoderPtr sizing = OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
+    EncoderPtr tight = OpenX264(320, 240, 500, 15, 4, [](CVideoEncoder& e) { e.SetFixedAnalysis(true); });
+    ASSERT_NE(sizing, nullptr);
+    ASSERT_NE(tight, nullptr);
+    Bytes output(picture * 2);
+    int type = 0;
+    const int bytes = sizing->Encode(raw.data(), int(picture), output.data(), int(output.size()), type);
+    ASSERT_GT(bytes, 0);
+    GuardedOutput small(bytes - 1);
+    EXPECT_EQ(tight->Encode(raw.data(), int(picture), small.data(), small.capacity(), type), -3);
+    EXPECT_TRUE(small.GuardIntact());
+    EXPECT_EQ(sizing->Encode(raw.data(), 100, output.data(), int(output.size()), type), -1);
+}
+
+// A key frame in storage mode: start codes in place of the lengths (4 bytes for
+// the parameter sets and the first slice, 3 for the later ones), and the
+// storage sample holding the slices behind their 4-byte lengths. The second key
+// frame, after x264's one-time version message.
+TEST(X264Encoder, StorageModeLayoutAndSample) {
+    EncoderPtr encoder = OpenX264(640, 480, 1000, 5, 1, [](CVideoEncoder& e) { e.SetStorageOptions(true, false); });
+    ASSERT_NE(encoder, nullptr);
+    const Bytes raw = RawTestVideo(640, 480, 5, 12);
+    const size_t picture = 640 * 480 * 3 / 2;
+    Bytes output(picture * 2);
+    Bytes frame;
+    std::vector<uint8_t> sample;
+    bool key = false;
+    for (int i = 0; i < 12 && frame.empty(); ++i) {
+        int type = -1;
+        const int bytes = encoder->Encode(raw.data() + size_t(i) * picture, int(picture), output.data(),
+                                          int(output.size()), type);
+        ASSERT_GE(bytes, 0);
+        if (i > 0 && type == 0) {
+            frame.assign(output.begin(), output.begin() + bytes);
+            EXPECT_EQ(encoder->TakeStorageSample(sample, key), 1);
+            EXPECT_EQ(encoder->TakeStorageSample(sample, key), 0) << "handed over once";
+        }
+    }
+    ASSERT_TRUE(key);
+    const std::vector<NalUnit> units = SplitAnnexB(frame);
+    ASSERT_GE(units.size(), 4u) << "parameter sets and at least two slices";
+    EXPECT_EQ(units[0].Type(), 7);
+    EXPECT_EQ(units[0].startCode, 4);
+    EXPECT_EQ(units[1].Type(), 8);
+    EXPECT_EQ(units[1].startCode, 4);
+    EXPECT_EQ(units[2].Type(), 5);
+    EXPECT_EQ(units[2].startCode, 4);
+    Bytes expected;
+    for (size_t i = 2; i < units.size(); ++i) {
+        EXPECT_EQ(units[i].Type(), 5) << i;
+        if (i > 2) {
+            EXPECT_EQ(units[i].startCode, 3) << i;
+        }
+        const uint32_t length = uint32_t(units[i].bytes.size());
+        const uint8_t prefix[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        expected.insert(expected.end(), prefix, prefix + 4);
+        expected.insert(expected.end(), units[i].bytes.begin(), units[i].bytes.end());
+    }
+    EXPECT_TRUE(sample == expected);
+
+    uint8_t sps[256];
+    uint8_t pps[256];
+    int spsLength = sizeof sps;
+    int ppsLength = sizeof pps;
+    ASSERT_TRUE(encoder->GetHeaders(sps, spsLength, pps, ppsLength));
+    EXPECT_TRUE(Bytes(sps, sps + spsLength) == units[0].bytes);
+    EXPECT_TRUE(Bytes(pps, pps + ppsLength) == units[1].bytes);
+    int tooSmall = 2;
+    EXPECT_FALSE(encoder->GetHeaders(sps, tooSmall, pps, ppsLength));
+}
+
+TEST(VideoRoundTrip, EncodedAndDecodedAt640x480) {
+    struct Row {
+        int codec;
+        double minPsnr;
+    };
+    const Bytes raw = RawTestVideo(640, 480, 25, 50);
+    const size_t picture = 640 * 480 * 3 / 2;
+    const std::vector<Bytes> originals = SplitPictures(raw, picture);
+    for (const Row& row : {Row{2, 35.0}, Row{3, 32.0}}) {
+        EncoderPtr encoder(CreateVideoEncoder(row.codec));
+        ASSERT_TRUE(encoder->Open(640, 480, 1000, kPictureI420, 25, 2, 2, true, 0, 0));
+        DecoderPtr decoder(CreateVideoDecoder(row.codec));
+        ASSERT_TRUE(decoder->Open(640, 480, kPictureI420));
+        Bytes coded(picture * 2);
+        Bytes decoded(picture);
+        double sum = 0;
+        int pictures = 0;
+        for (const Bytes& original : originals) {
+            int type = -1;
+            const int bytes = encoder->Encode(original.data(), int(picture), coded.data(), int(coded.size()), type);
+            ASSERT_GT(bytes, 0);
+            if (decoder->Decode(coded.data(), bytes, decoded.data()) > 0) {
+                sum += PicturePsnr(original, decoded);
+                ++pictures;
+            }
+        }
+        EXPECT_EQ(pictures, int(originals.size())) << row.codec;
+        EXPECT_GE(sum / std::max(pictures, 1), row.minPsnr) << row.codec;
+        std::printf("codec %d: %.1f dB over %d pictures\n", row.codec, sum / std::max(pictures, 1), pictures);
+        if (row.codec == 3) {
+            // The library takes no capacity: a frame that does not fit is refused.
+            GuardedOutput small(10);
+            int type = -1;
+            EXPECT_EQ(encoder->Encode(originals[0].data(), int(picture), small.data(), small.capacity(), type), -3);
+            EXPECT_TRUE(small.GuardIntact());
+            EXPECT_FALSE(encoder->Reset(500, 25, 2));
+            int length = 0;
+            EXPECT_TRUE(encoder->GetHeaders(coded.data(), length, coded.data(), length));
+            EXPECT_FALSE(encoder->SetBitrate(300));
+        }
+    }
+}
+
+// Every input format converts to the encoder's 4:2:0 picture: a picture in
+// each format, coded and decoded, is the same picture.
+TEST(VideoRoundTrip, EveryInputFormatEncodes) {
+    const Bytes& rgb = TestPictureRgb(320, 240);
+    std::vector<RawPicture> formats;
+    for (int f = 1; f <= 11; ++f) formats.push_back({f, "", 320, 240});
+    const std::vector<Bytes> inputs = FfmpegConvert(rgb, {0, "rgb24", 320, 240}, formats);
+    const Bytes& i420 = inputs[0];
+    for (int codec : {2, 3}) {
+        for (int format = 1; format <= 11; ++format) {
+            Bytes input = inputs[size_t(format - 1)];
+            if (format == kPictureYV12) {
+                const size_t luma = 320 * 240;
+                std::swap_ranges(input.begin() + long(luma), input.begin() + long(luma + luma / 4),
+                                 input.begin() + long(luma + luma / 4));
+            }
+            input = ToEngineOrientation(input, format, 240);
+            EncoderPtr encoder(CreateVideoEncoder(codec));
+            ASSERT_TRUE(encoder->Open(320, 240, 2000, format, 25, 2, 2, true, 0, 0));
+            DecoderPtr decoder(CreateVideoDecoder(codec));
+            ASSERT_TRUE(decoder->Open(320, 240, kPictureI420));
+            Bytes coded(320 * 240 * 4);
+            Bytes decoded(320 * 240 * 3 / 2);
+            int type = -1;
+            const int bytes = encoder->Encode(input.data(), int(input.size()), coded.data(), int(coded.size()), type);
+            ASSERT_GT(bytes, 0) << codec << " " << format;
+            ASSERT_GT(decoder->Decode(coded.data(), bytes, decoded.data()), 0) << codec << " " << format;
+            EXPECT_GE(PicturePsnr(i420, decoded), 28.0) << codec << " format " << format;
+        }
+    }
+}
+
+TEST(X264Encoder, ResetReopensWithTheNewValues) {
+    EncoderPtr encoder = OpenX264(320, 240, 500, 15, 4);
+    ASSERT_NE(encoder, nullptr);
+    const Bytes raw = RawTestVideo(320, 240, 10, 45);
+    (void)EncodeAll(*encoder, raw, 320, 240, 5);
+    ASSERT_TRUE(encoder->Reset(300, 10, 2));
+    x264_param_t param;
+    ASSERT_TRUE(static_cast<CX264Encoder&>(*encoder).EncoderParameters(param));
+    EXPECT_EQ(param.i_keyint_max, 20);
+    EXPECT_EQ(param.rc.i_bitrate, 300);
+    const Encoded coded = EncodeAll(*encoder, raw, 320, 240, 45);
+    ASSERT_EQ(coded.types.size(), 45u);
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < coded.types.size(); ++i)
+        if (coded.types[i] == 0) keys.push_back(i);
+    EXPECT_EQ(keys, (std::vector<size_t>{0, 20, 40}));
+    encoder->ResetSame();
+    EXPECT_TRUE(encoder->IsOpen());
+    EXPECT_FALSE(encoder->Reset(0, 10, 2));
+}
