@@ -726,7 +726,7 @@ bool MiscPanelModel::SendKeyMessage(const tag_KeyboardMsg& record, int value) {
 }
 
 bool MiscPanelModel::ToTenThousandths(const wxPoint& point, const wxSize& size, wxPoint& out) {
-    // A view without an area maps everything to its origin.
+    // A view without an area counts as one pixel wide or high: no division by zero.
     const float width = size.GetWidth() != 0 ? static_cast<float>(size.GetWidth()) : 1.0f;
     const float height = size.GetHeight() != 0 ? static_cast<float>(size.GetHeight()) : 1.0f;
     out.x = static_cast<int>(static_cast<float>(point.x) / width * 10000.0f);
