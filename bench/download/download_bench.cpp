@@ -11,7 +11,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "child_process.h"
 #include "md5_hex.h"
 #include "net/download/http_download.h"
@@ -45,11 +45,6 @@ struct Client {
     std::string name;
     std::vector<Run> runs;
 };
-
-double Seconds(const timeval& tv)
-{
-    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
-}
 
 using v7test::FileMd5;
 
@@ -72,27 +67,16 @@ void MakeSource(const std::string& path, uint64_t mib)
 Run RunProgram(const std::vector<std::string>& argv)
 {
     Run run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) {
+    const v7bench::ProgramRun program = v7bench::RunProgram(argv);
+    if (!program.started) {
         run.note = "fork failed";
         return run;
     }
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!run.ok) run.note = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    run.wall = program.wall;
+    run.cpu = program.cpu;
+    run.peakMiB = program.peakMiB;
+    run.ok = program.ok;
+    if (!run.ok) run.note = "exit status " + std::to_string(program.exitStatus);
     return run;
 }
 

@@ -10,9 +10,6 @@
 //
 // Usage: mp4_iterator_bench [rounds [file.mp4]]   (default 5 rounds, at most 50)
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "playback/mp4_file_context.h"
 #include "playback/mp4_file_iterator.h"
 
@@ -30,24 +28,8 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs a program with its output thrown away: its wall time, negative when it failed.
-double RunForWall(const std::vector<std::string>& argv) {
-    const double start = Now();
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Now() - start;
-}
+using v7bench::Median;
+using v7bench::RunForWall;
 
 class NoWaitClock : public PlaybackClock {
 public:
@@ -86,11 +68,6 @@ Read ReadThroughIterators(const std::string& path) {
     }
     read.fSeconds = Now() - start;
     return read;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 //
 // Usage: mp4_recorder_bench [rounds [file.mp4]]   (default 3 rounds, at most 20)
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "recorder/vel_mp4_recorder.h"
 #include "recorder/vel_recorder_config.h"
@@ -33,28 +31,8 @@ double Now() {
         .count();
 }
 
-double RunForWall(const std::vector<std::string>& argv) {
-    const double start = Now();
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Now() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using v7bench::Median;
+using v7bench::RunForWall;
 
 // Records `input` into `output`: the wall time, negative on a failure.
 double Record(const std::string& input, const std::string& output) {

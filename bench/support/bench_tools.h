@@ -1,14 +1,17 @@
 #pragma once
 // What the benchmarks that compare our code with a tool run in the same round
-// share: this thread's CPU time, a program's CPU time from its start to its exit,
-// the median of the rounds, and a whole file read in.
+// share: this thread's CPU time, a program run from its start to its exit (its
+// wall and CPU time, peak memory and exit status), the median of the rounds,
+// and a whole file read in.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -25,12 +28,25 @@ inline double ThreadCpuSeconds() {
 
 inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
-// Runs a program found in PATH to its exit: its CPU time (user and system), or a
-// negative time when it did not end with 0.
-inline double RunForCpu(const std::vector<std::string>& argv) {
+// How a program run ended.
+struct ProgramRun {
+    bool started = false;  // false when the program could not be forked
+    bool ok = false;       // it exited with 0
+    int exitStatus = -1;   // its exit status, -1 when it did not exit (a signal)
+    double wall = 0;       // seconds from the fork to its exit
+    double cpu = 0;        // its CPU time, user and system
+    double peakMiB = 0;    // its peak resident memory
+};
+
+// Runs a program found in PATH to its exit and measures it as a whole; with
+// quiet its standard output goes to /dev/null.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, bool quiet = false) {
+    ProgramRun run;
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) return run;
     if (pid == 0) {
+        if (quiet) std::freopen("/dev/null", "w", stdout);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -40,8 +56,27 @@ inline double RunForCpu(const std::vector<std::string>& argv) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.started = true;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Runs a program found in PATH to its exit: its CPU time (user and system), or a
+// negative time when it did not end with 0.
+inline double RunForCpu(const std::vector<std::string>& argv) {
+    const ProgramRun run = RunProgram(argv);
+    return run.ok ? run.cpu : -1;
+}
+
+// Runs a program found in PATH with its output thrown away: its wall time, or a
+// negative time when it did not end with 0.
+inline double RunForWall(const std::vector<std::string>& argv) {
+    const ProgramRun run = RunProgram(argv, true);
+    return run.ok ? run.wall : -1;
 }
 
 inline double Median(std::vector<double> values) {

@@ -7,7 +7,6 @@
 //   update_download_bench [--files N] [--max MiB] [--dir FOLDER]
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "child_process.h"
 #include "md5_hex.h"
 #include "download_thread.h"
@@ -58,23 +58,11 @@ bool RunProgram(const std::vector<std::string>& argv, Measure& m) {
         m.note = argv[0] + " is not installed";
         return false;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const v7bench::ProgramRun run = v7bench::RunProgram(argv);
+    if (!run.started) return false;
+    m.wall = run.wall;
     m.ran = true;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        m.note = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
+    if (!run.ok) m.note = "exit status " + std::to_string(run.exitStatus);
     return true;
 }
 

@@ -14,7 +14,6 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,22 +49,9 @@ struct Run {
 
 // A program found in PATH, its wall and CPU time.
 Run RunTool(const std::vector<std::string>& argv) {
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return {};
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return {std::chrono::duration<double>(Clock::now() - start).count(),
-            Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+    const v7bench::ProgramRun run = v7bench::RunProgram(argv);
+    if (!run.ok) return {};
+    return {run.wall, run.cpu};
 }
 
 // The access units of an Annex B stream: a unit starts at parameter sets, SEI

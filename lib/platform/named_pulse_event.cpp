@@ -58,6 +58,16 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* 
 std::string CNamedPulseEvent::RuntimeFolder() { return UserRuntimeFolder(); }
 
 std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::Open(const std::string& name) {
+    return OpenWith(name, true);
+}
+
+std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenExisting(const std::string& name) {
+    return OpenWith(name, false);
+}
+
+uint32_t CNamedPulseEvent::PulseCount() const { return m_pShared->counter.load(std::memory_order_acquire); }
+
+std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::OpenWith(const std::string& name, bool create) {
     std::string plain = name;
     for (const char* prefix : {"Global\\", "Local\\"}) {
         const std::string text(prefix);
@@ -68,7 +78,7 @@ std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::Open(const std::string& name
     if (folder.empty()) return nullptr;
     const std::string path = folder + "/" + plain;
 
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
@@ -88,11 +98,14 @@ std::unique_ptr<CNamedPulseEvent> CNamedPulseEvent::Open(const std::string& name
     }
     bool ok = ::fstat(fd, &info) == 0;
     if (ok && static_cast<size_t>(info.st_size) != sizeof(Shared)) {
-        ok = ::ftruncate(fd, 0) == 0 && ::ftruncate(fd, sizeof(Shared)) == 0;
+        // An event that its creator never finished is not there for an opener that
+        // creates nothing.
+        ok = create && ::ftruncate(fd, 0) == 0 && ::ftruncate(fd, sizeof(Shared)) == 0;
     }
     void* memory = ok ? ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     auto* shared = memory == MAP_FAILED ? nullptr : static_cast<Shared*>(memory);
-    if (shared != nullptr && shared->ready.load(std::memory_order_acquire) != kReadyMark && !LayOut(shared)) {
+    if (shared != nullptr && shared->ready.load(std::memory_order_acquire) != kReadyMark &&
+        (!create || !LayOut(shared))) {
         ::munmap(shared, sizeof(Shared));
         shared = nullptr;
     }

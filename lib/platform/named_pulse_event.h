@@ -30,6 +30,9 @@ public:
     // the runtime folder or file cannot be used (another user's file, a file
     // others may read, a symbolic link).
     static std::unique_ptr<CNamedPulseEvent> Open(const std::string& name);
+    // Opens the event only when another opener has made it; creates nothing. Null
+    // when it is not there (or for the reasons of Open).
+    static std::unique_ptr<CNamedPulseEvent> OpenExisting(const std::string& name);
 
     ~CNamedPulseEvent();
     CNamedPulseEvent(const CNamedPulseEvent&) = delete;
@@ -40,6 +43,9 @@ public:
     // Waits at most `timeoutMs` for a pulse this object has not reported yet.
     // One thread waits on an object; Pulse may come from any thread.
     PulseWait Wait(int timeoutMs);
+
+    // Pulses given so far by every process (it wraps at 2^32).
+    uint32_t PulseCount() const;
 
     // The event's file.
     const std::string& Path() const { return m_strPath; }
@@ -53,6 +59,7 @@ public:
 
 private:
     struct Shared;
+    static std::unique_ptr<CNamedPulseEvent> OpenWith(const std::string& name, bool create);
     CNamedPulseEvent(int fd, Shared* shared, std::string path);
     static bool LayOut(Shared* shared);
     bool Lock();

@@ -19,8 +19,6 @@ constexpr int kCodecs[] = {kAudioCodecG711U, kAudioCodecILBC20, kAudioCodecSpeex
 constexpr int kRooms[] = {0, 1, 319, 320, 639, 640, 2047, 2048, 4096, 11520, 65536, 262144};
 // AAC-LC at 16000 Hz mono, at 44100 Hz stereo, at 48000 Hz stereo.
 const std::vector<std::vector<uint8_t>> kAacConfigs = {{0x14, 0x08}, {0x12, 0x10}, {0x11, 0x90}};
-constexpr int kGuardBytes = 64;
-constexpr uint8_t kGuard = 0xA5;
 
 }  // namespace
 
@@ -32,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     V7_FUZZ_CHECK(codec != nullptr);
     const std::vector<uint8_t>& config = kAacConfigs[(data[0] / 5) % kAacConfigs.size()];
     codec->SetCodecConfig(config.data(), static_cast<int>(config.size()));
-    std::vector<uint8_t> out(static_cast<size_t>(room) + kGuardBytes, kGuard);
+    v7fuzz::GuardedBuffer out(static_cast<size_t>(room));
     size_t at = 2;
     while (at < size) {
         size_t length = data[at];
@@ -44,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int n = codec->Decode(packet.empty() ? nullptr : packet.data(), static_cast<int>(packet.size()),
                                     out.data(), room);
         V7_FUZZ_CHECK(n >= kAudioCodecNoDecoder && n <= room);
-        for (size_t i = static_cast<size_t>(room); i < out.size(); ++i) V7_FUZZ_CHECK(out[i] == kGuard);
+        V7_FUZZ_CHECK(out.Intact());
         at += length;
     }
     return 0;

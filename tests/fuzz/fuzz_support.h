@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the fuzz targets: the input as text, and a check that fails loudly
-// (abort, which libFuzzer and the replay both report with the input).
+// (abort, which libFuzzer and the replay both report with the input); for the
+// decoders, the input's length-prefixed packets and a destination with a guard
+// region behind it.
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace v7fuzz {
 
@@ -31,5 +34,41 @@ inline std::pair<std::string, std::string> SplitAtNul(std::string_view text) {
     do {                         \
         if (!(condition)) ::v7fuzz::Fail(#condition); \
     } while (false)
+
+// Calls take(bytes, length) for each packet from `at` on, each behind a
+// two-byte length (little-endian), the last cut at the input's end; a length
+// with no room for its second byte ends the walk.
+template <typename Take>
+void ForEachPacket(const uint8_t* data, size_t size, size_t at, Take&& take) {
+    while (at < size) {
+        size_t length = data[at];
+        if (at + 1 < size) length |= size_t(data[at + 1]) << 8;
+        at += 2;
+        if (at > size) break;
+        if (length > size - at) length = size - at;
+        take(data + at, length);
+        at += length;
+    }
+}
+
+// A destination of `room` bytes with a guard region behind it, which a write
+// past the room changes.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t room) : m_room(room), m_bytes(room + kGuardBytes, kGuard) {}
+    uint8_t* data() { return m_bytes.data(); }
+    bool Intact() const {
+        for (size_t i = m_room; i < m_bytes.size(); ++i) {
+            if (m_bytes[i] != kGuard) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kGuardBytes = 64;
+    static constexpr uint8_t kGuard = 0xA5;
+    size_t m_room;
+    std::vector<uint8_t> m_bytes;
+};
 
 }  // namespace v7fuzz

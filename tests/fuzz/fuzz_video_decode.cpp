@@ -8,8 +8,6 @@
 // format (by 3s); byte 1 the opened size; then packets, each behind a two-byte
 // length (little-endian; cut at the end).
 
-#include <vector>
-
 #include "fuzz_support.h"
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_decoder.h"
@@ -21,8 +19,6 @@ constexpr int kCodecs[] = {2, 3, 5};
 constexpr int kFormats[] = {kPictureI420, kPictureYV12, kPictureYUY2, kPictureRGB24, kPictureRGB32,
                             kPictureRGB16, kPictureRGB, kPictureYUV422P, kPictureYUV444P};
 constexpr int kSides[][2] = {{64, 48}, {16, 16}, {320, 240}, {176, 144}};
-constexpr size_t kGuardBytes = 64;
-constexpr uint8_t kGuard = 0xA5;
 
 }  // namespace
 
@@ -34,20 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CVideoDecoder* decoder = CreateVideoDecoder(codec);
     V7_FUZZ_CHECK(decoder != nullptr);
     V7_FUZZ_CHECK(decoder->Open(side[0], side[1], format));
-    const size_t room = size_t(GetPictureSize(format, side[0], side[1]));
-    std::vector<uint8_t> out(room + kGuardBytes, kGuard);
-    size_t at = 2;
-    while (at < size) {
-        size_t length = data[at];
-        if (at + 1 < size) length |= size_t(data[at + 1]) << 8;
-        at += 2;
-        if (at > size) break;
-        if (length > size - at) length = size - at;
-        (void)decoder->Decode(data + at, int(length), out.data());
-        for (size_t i = room; i < out.size(); ++i) V7_FUZZ_CHECK(out[i] == kGuard);
+    v7fuzz::GuardedBuffer out(size_t(GetPictureSize(format, side[0], side[1])));
+    v7fuzz::ForEachPacket(data, size, 2, [&](const uint8_t* packet, size_t length) {
+        (void)decoder->Decode(packet, int(length), out.data());
+        V7_FUZZ_CHECK(out.Intact());
         if (codec == 2) V7_FUZZ_CHECK(static_cast<CH264Decoder*>(decoder)->HeldBytes() <= CH264Decoder::kMaxHeldBytes);
-        at += length;
-    }
+    });
     DestroyVideoDecoder(decoder);
     return 0;
 }

@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <linux/videodev2.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/weakref.h>
@@ -31,6 +28,7 @@
 #include "media/capture/test_pattern_camera.h"
 #include "picture_signal.h"
 #include "test_paths.h"
+#include "window_grab.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
@@ -44,33 +42,6 @@ const auto* const g_app =
 
 using v7test::Bytes;
 
-// The screen's pixels of a window's client area, as R, G, B rows.
-Bytes GrabWindow(wxWindow* window, int& width, int& height) {
-    Bytes rgb;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return rgb;
-    const wxPoint origin = window->GetScreenPosition();
-    const wxSize size = window->GetClientSize();
-    width = size.GetWidth();
-    height = size.GetHeight();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (image) {
-        rgb.resize(size_t(width) * height * 3);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
-                out[0] = uint8_t(pixel >> 16);
-                out[1] = uint8_t(pixel >> 8);
-                out[2] = uint8_t(pixel);
-            }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return rgb;
-}
-
 std::string Artifact(const std::string& name) {
     const std::string dir = v7test::ArtifactDir("media_capture");
     std::filesystem::create_directories(dir);
@@ -78,10 +49,7 @@ std::string Artifact(const std::string& name) {
 }
 
 void SavePng(const Bytes& rgb, int width, int height, const std::string& name) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(width, height);
-    std::memcpy(image.GetData(), rgb.data(), rgb.size());
-    image.SaveFile(Artifact(name), wxBITMAP_TYPE_PNG);
+    v7test::SaveRgbPng(rgb, width, height, Artifact(name));
 }
 
 // An owner that shows what it gets in the manager's preview, as the local capture does.
@@ -139,8 +107,9 @@ TEST(CaptureScreen, PreviewShowsThePattern) {
         ASSERT_TRUE(window.manager->Pause());
     }
     v7test::RunEvents(300);
-    int width = 0, height = 0;
-    Bytes rgb = GrabWindow(window.panel, width, height);
+    const v7test::ScreenGrab grab = v7test::GrabWindow(window.panel);
+    const int width = grab.width, height = grab.height;
+    const Bytes& rgb = grab.rgb;
     ASSERT_EQ(width, 320);
     ASSERT_EQ(height, 240);
     SavePng(rgb, width, height, "preview_320x240.png");
@@ -268,9 +237,8 @@ TEST(CaptureScreen, DisplayErrorSwitchesThePreviewRenderer) {
     EXPECT_EQ(second->GetFormat(), 3);
     seen = window.owner.Frames();
     ASSERT_TRUE(v7test::RunUntil([&] { return window.owner.Frames() >= seen + 3; }));
-    int width = 0, height = 0;
-    Bytes rgb = GrabWindow(window.panel, width, height);
-    SavePng(rgb, width, height, "preview_after_switch.png");
+    const v7test::ScreenGrab grab = v7test::GrabWindow(window.panel);
+    SavePng(grab.rgb, grab.width, grab.height, "preview_after_switch.png");
     EXPECT_EQ(window.manager->PreviewRenderer(), second);
 }
 

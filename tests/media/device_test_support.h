@@ -14,19 +14,9 @@
 
 #include "audio_signal.h"
 #include "media/device/audio_device.h"
+#include "wait_until.h"
 
 namespace v7test {
-
-// Polls `ready` every 2 ms until it holds or `limitMs` passes.
-template <typename Ready>
-bool WaitUntil(Ready ready, int limitMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Takes a device's frames in place of a session: keeps every captured frame and
 // plays `toPlay` (then silence), keeping what it gave.

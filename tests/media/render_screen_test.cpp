@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -29,6 +26,7 @@
 #include "media/render/video_render_manager.h"
 #include "picture_signal.h"
 #include "test_paths.h"
+#include "window_grab.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
 
@@ -75,47 +73,13 @@ bool PumpUntil(Ready ready, int ms) {
     return ready();
 }
 
-// The screen's pixels of a window's client area, as R, G, B rows.
-struct Grab {
-    int width = 0, height = 0;
-    Bytes rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
-
-Grab GrabWindow(wxWindow* window) {
-    Grab grab;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return grab;
-    const wxPoint origin = window->GetScreenPosition();
-    const wxSize size = window->GetClientSize();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.GetWidth()),
-                              unsigned(size.GetHeight()), AllPlanes, ZPixmap);
-    if (image) {
-        grab.width = size.GetWidth();
-        grab.height = size.GetHeight();
-        grab.rgb.resize(size_t(grab.width) * grab.height * 3);
-        for (int y = 0; y < grab.height; ++y) {
-            for (int x = 0; x < grab.width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                uint8_t* out = &grab.rgb[(size_t(y) * grab.width + x) * 3];
-                out[0] = uint8_t(pixel >> 16);
-                out[1] = uint8_t(pixel >> 8);
-                out[2] = uint8_t(pixel);
-            }
-        }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return grab;
-}
+using Grab = v7test::ScreenGrab;
+using v7test::GrabWindow;
 
 void SavePng(const Grab& grab, const std::string& name) {
     const std::string dir = v7test::ArtifactDir("media_render");
     std::filesystem::create_directories(dir);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(grab.width, grab.height);
-    std::memcpy(image.GetData(), grab.rgb.data(), grab.rgb.size());
-    image.SaveFile(dir + "/" + name, wxBITMAP_TYPE_PNG);
+    v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, dir + "/" + name);
 }
 
 bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance = 3) {

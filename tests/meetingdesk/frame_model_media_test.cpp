@@ -28,6 +28,7 @@
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
 #include "fly_message_box.h"
+#include "frame_model_fixture.h"
 #include "platform/text_encoding.h"
 #include "popup_test_env.h"
 #include "recording_frame_view.h"
@@ -56,27 +57,6 @@ using Values = std::vector<std::vector<int64_t>>;
 
 std::string U8(const wxString& text) { return text.utf8_string(); }
 
-// The frame as the mediator's event sink: conference messages go through the
-// visitors; menu commands (the layout choice, the pause toggle) are noted.
-class FrameSink : public wxEvtHandler {
-public:
-    FrameSink() {
-        Bind(wxEVT_CONF_MSG_NOTIFICATION,
-             [](wxConfMsgNotification& event) { ConfUIModelMediator::Instance()->Dispatch(event.GetArgs().get()); });
-        Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_menus.push_back(e.GetId()); });
-        Bind(EVT_FRAME_APP_BAR, [](wxCommandEvent&) {});
-    }
-    std::vector<int> m_menus;
-};
-
-struct RecordingModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* args) override {
-        const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
-        commands.push_back(std::to_string(args->GetCommand()) + (value ? " " + std::to_string(value->GetValue()) : ""));
-    }
-    std::vector<std::string> commands;
-};
-
 meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
 
 // The box that a modal call shows, answered with OK from inside its loop;
@@ -101,50 +81,27 @@ struct ModalAnswer {
     }
 };
 
-class FrameMediaTest : public popup_test::PopupTest {
+class FrameMediaTest : public frame_test::FrameModelFixture {
 protected:
+    FrameMediaTest() : FrameModelFixture(true) {}
+
     void SetUp() override {
-        PopupTest::SetUp();
-        ::setenv("V7_ENGINE_SCENARIO", "none", 1);
-        m_pLog = new wxSessionInfoWnd(nullptr, nullptr);
+        FrameModelFixture::SetUp();
         m_pWait = new wxWaitWnd(nullptr, "Wait");
-        VideoDeviceUseList::Instance()->Clear();
         m_profile = fs::path(GetPellinord7ProfileDir());
     }
-    void TearDown() override {
-        m_presentation.Detach(0);
-        m_pModel.reset();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kMiscPanelModelId, &m_misc);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
-        VideoDeviceUseList::Instance()->Clear();
-        ConfCommandDistributor::ResetSizeCache();
+    void RemoveFiles() override {
         m_pWait->Destroy();
         std::error_code error;
         fs::remove_all(m_profile / "conf_temp", error);
         fs::remove(m_profile / "config" / "conf_record.ini", error);
-        PopupTest::TearDown();
     }
 
     // The controller with the frame sink and the room entered (the local user
     // id 1, host when moderator, presenter when presenter) in mode.
     SimulatedEngine& Start(bool moderator = true, int mode = 1, bool presenter = true) {
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kMiscPanelModelId, &m_misc);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
-        EXPECT_TRUE(mediator->StartController(&m_sink));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
-        EXPECT_TRUE(engine.WaitIdle());
-        auto params = std::make_unique<ConferenceStartParams>();
-        std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-        params->moderator = moderator ? 1 : 0;
-        params->confMode = static_cast<uint16_t>(mode);
-        EXPECT_EQ(mediator->GetController()->StartConference(params.get()), 0);
-        EXPECT_TRUE(engine.WaitIdle());
+        SimulatedEngine& engine = StartController();
+        EnterRoom(engine, moderator, mode);
         if (presenter) {
             EXPECT_TRUE(engine.MakePresenter(1));
         }
@@ -175,14 +132,7 @@ protected:
     }
 
     fs::path m_profile;
-    wxSessionInfoWnd* m_pLog = nullptr;
     wxWaitWnd* m_pWait = nullptr;
-    FrameSink m_sink;
-    RecordingModel m_misc;
-    RecordingModel m_video;
-    RecordingFrameView m_view;
-    FramePresentation m_presentation;
-    std::unique_ptr<FrameModel> m_pModel;
 };
 
 // ---- Audio settings and name tags ------------------------------------------------

@@ -21,6 +21,7 @@
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "core/message_args.h"
+#include "frame_model_fixture.h"
 #include "iframe_view.h"
 #include "recording_frame_view.h"
 #include "popup_test_env.h"
@@ -41,62 +42,21 @@ using conference_engine::SimulatedEngine;
 std::string U8(const wxString& text) { return text.utf8_string(); }
 
 using frame_test::RecordingFrameView;
-
-
-// The frame as the mediator's event sink: the lost channels and the app-bar
-// events the model sends it; the conference messages are dropped.
-class FrameSink : public wxEvtHandler {
-public:
-    FrameSink() {
-        Bind(EVT_CHANNEL_LOST, [this](wxCommandEvent& e) {
-            m_lost.push_back(std::to_string(e.GetId()) + " " + std::to_string(e.GetInt()) + " [" + U8(e.GetString()) + "]");
-        });
-        Bind(EVT_FRAME_APP_BAR, [this](wxCommandEvent& e) { m_appBar.push_back(e.GetInt()); });
-    }
-    std::vector<std::string> m_lost;
-    std::vector<int> m_appBar;
-};
-
-// The cooperation commands another model receives.
-struct RecordingModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* args) override {
-        const auto* value = dynamic_cast<const AbsCmdArgs*>(args);
-        commands.push_back(std::to_string(args->GetCommand()) + (value ? " " + std::to_string(value->GetValue()) : ""));
-    }
-    std::vector<std::string> commands;
-};
-
 using popup_test::LogText;
 
-class FrameModelTest : public popup_test::PopupTest {
+class FrameModelTest : public frame_test::FrameModelFixture {
 protected:
+    FrameModelTest() : FrameModelFixture(false) {}
+
     void SetUp() override {
-        PopupTest::SetUp();
-        ::setenv("V7_ENGINE_SCENARIO", "none", 1);
-        m_pLog = new wxSessionInfoWnd(nullptr, nullptr);
-        VideoDeviceUseList::Instance()->Clear();
+        FrameModelFixture::SetUp();
         m_strSessionFile = wxFileName::CreateTempFileName("frame_model_session");
         m_misc.commands.clear();
         m_video.commands.clear();
-        m_sink.m_lost.clear();
-        m_sink.m_appBar.clear();
+        m_sink.Clear();
         m_view.m_calls.clear();
     }
-    void TearDown() override {
-        m_presentation.Detach(0);
-        m_pModel.reset();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kMiscPanelModelId, &m_misc);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
-        VideoDeviceUseList::Instance()->Clear();
-        ConfCommandDistributor::ResetSizeCache();
-        wxRemoveFile(m_strSessionFile);
-        PopupTest::TearDown();
-    }
+    void RemoveFiles() override { wxRemoveFile(m_strSessionFile); }
 
     // The conference parameters of the room (an ini text).
     void UseSession(const std::string& ini) {
@@ -114,20 +74,8 @@ protected:
     // entered, the stand-in's room has the local user (id 1, host when
     // moderator) in mode.
     SimulatedEngine& Start(bool entered = true, bool moderator = false, int mode = 1) {
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kMiscPanelModelId, &m_misc);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
-        EXPECT_TRUE(mediator->StartController(&m_sink));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
-        EXPECT_TRUE(engine.WaitIdle());
-        if (entered) {
-            auto params = std::make_unique<ConferenceStartParams>();
-            std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-            params->moderator = moderator ? 1 : 0;
-            params->confMode = static_cast<uint16_t>(mode);
-            EXPECT_EQ(mediator->GetController()->StartConference(params.get()), 0);
-            EXPECT_TRUE(engine.WaitIdle());
-        }
+        SimulatedEngine& engine = StartController();
+        if (entered) EnterRoom(engine, moderator, mode);
         ConfStateHolder::Instance()->SetConfMode(mode);
         ConfStateHolder::Instance()->SetViewId(10307);  // the layout the server ordered
         // The conference messages of the start reach the sink and are dropped.
@@ -145,14 +93,7 @@ protected:
     }
     wxString SessionLog() const { return m_pLog->GetEventsLog()->GetValue(); }
 
-    wxSessionInfoWnd* m_pLog = nullptr;
     wxString m_strSessionFile;
-    FrameSink m_sink;
-    RecordingModel m_misc;
-    RecordingModel m_video;
-    RecordingFrameView m_view;
-    FramePresentation m_presentation;
-    std::unique_ptr<FrameModel> m_pModel;
 };
 
 // ---- Construction and the cooperation store ------------------------------------

@@ -15,6 +15,7 @@
 
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
+#include "frame_model_fixture.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/audio_initializer.h"
@@ -72,11 +73,7 @@ protected:
         VideoDeviceUseList::Instance()->Clear();
     }
     void TearDown() override {
-        ConfUIModelMediator::Instance()->UnregisterModel(kMiscPanelModelId, &m_misc);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
+        frame_test::ReleaseConference(&m_misc, nullptr);
         VideoDeviceUseList::Instance()->Clear();
         ConfCommandDistributor::ResetSizeCache();
         PopupTest::TearDown();

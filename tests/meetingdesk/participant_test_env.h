@@ -24,6 +24,7 @@
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
+#include "frame_model_fixture.h"
 #include "popup_test_env.h"
 #include "recording_frame_view.h"
 #include "session_info_wnd.h"
@@ -156,13 +157,7 @@ protected:
         m_pList.reset();
         m_framePresentation.Detach(0);
         m_pFrame.reset();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kMiscPanelModelId, &m_misc);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        State() = ConfStateHolder();
+        frame_test::ReleaseConference(&m_misc, &m_video);
         ResetBlackList();
         SetPrivilegeMode(false);
         wxRemoveFile(m_strSessionFile);
@@ -192,17 +187,13 @@ protected:
     // the messages of the start are not dispatched, the journal and the views
     // are empty. With dispatch, later conference messages reach the visitors.
     SimulatedEngine& Start(bool moderator, int mode = 1, bool dispatch = false) {
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kMiscPanelModelId, &m_misc);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
-        EXPECT_TRUE(mediator->StartController(&m_sink));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
+        SimulatedEngine& engine = frame_test::StartController(&m_sink, &m_misc, &m_video);
         engine.SetOwnIdForStart(kOwnId);
         ConferenceStartParams params{};
         conference_engine::CopyToArea(params.clientName, u"C1||Local User");
         params.moderator = moderator ? 1 : 0;
         params.confMode = static_cast<uint16_t>(mode);
-        EXPECT_EQ(mediator->GetController()->StartConference(&params), 0);
+        EXPECT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
         Settle(engine);
         State().SetConfMode(mode);
         State().m_nOwnUserId = kOwnId;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ptz/ptz_config_store.h"
+#include "ptz_settings_text.h"
 
 namespace {
 
@@ -38,21 +39,8 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-PtzCameraSettings Record(int type, int port, int serial, int speed, int priority, int postion) {
-    PtzCameraSettings s;
-    s.Type = type;
-    s.Port = port;
-    s.SerialNumber = serial;
-    s.Speed = speed;
-    s.Priority = priority;
-    s.Postion = postion;
-    return s;
-}
-
-std::string Describe(const PtzCameraSettings& s) {
-    return std::to_string(s.Type) + "," + std::to_string(s.Port) + "," + std::to_string(s.SerialNumber) + "," +
-           std::to_string(s.Speed) + "," + std::to_string(s.Priority) + "," + std::to_string(s.Postion);
-}
+using ptz_test::Describe;
+using ptz_test::Record;
 
 std::map<std::string, std::string> Described(const std::vector<std::pair<std::string, PtzCameraSettings>>& records) {
     std::map<std::string, std::string> out;

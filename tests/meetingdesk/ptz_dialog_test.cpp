@@ -17,6 +17,7 @@
 #include "participant_test_env.h"
 #include "ptz/ptz_config_dialog.h"
 #include "ptz/ptz_config_store.h"
+#include "ptz_settings_text.h"
 #include "serial_pty.h"
 #include "ui_logic_layer/audio_initializer.h"
 #include "ui_logic_layer/message_custom.h"
@@ -30,21 +31,8 @@ using namespace participant_test;
 using popup_test::LogText;
 using v7test::PtyCamera;
 
-PtzCameraSettings Record(int type, int port, int serial, int speed, int priority, int postion) {
-    PtzCameraSettings s;
-    s.Type = type;
-    s.Port = port;
-    s.SerialNumber = serial;
-    s.Speed = speed;
-    s.Priority = priority;
-    s.Postion = postion;
-    return s;
-}
-
-std::string Describe(const PtzCameraSettings& s) {
-    return std::to_string(s.Type) + "," + std::to_string(s.Port) + "," + std::to_string(s.SerialNumber) + "," +
-           std::to_string(s.Speed) + "," + std::to_string(s.Priority) + "," + std::to_string(s.Postion);
-}
+using ptz_test::Describe;
+using ptz_test::Record;
 
 std::string Stored(const wxString& device) {
     PtzCameraSettings s;

@@ -210,6 +210,33 @@ TEST_F(NamedPulseEvent, AnotherUsersProcessCannotOpenTheEvent) {
 
 }  // namespace
 
+namespace {
+
+// Opening only an existing event makes no file; once another opener made it, both see
+// the same pulses.
+TEST_F(NamedPulseEvent, OpenExistingCreatesNothing) {
+    EXPECT_EQ(nullptr, CNamedPulseEvent::OpenExisting("capture_data_event"));
+    EXPECT_FALSE(fs::exists(m_folder + "/capture_data_event"));
+    auto creator = CNamedPulseEvent::Open("capture_data_event");
+    ASSERT_NE(nullptr, creator);
+    auto opener = CNamedPulseEvent::OpenExisting("Global\\capture_data_event");
+    ASSERT_NE(nullptr, opener);
+    const uint32_t before = creator->PulseCount();
+    opener->Pulse();
+    opener->Pulse();
+    EXPECT_EQ(before + 2, creator->PulseCount());
+    EXPECT_EQ(PulseWait::kSignalled, creator->Wait(0));
+    // A file that no creator laid out is not an event.
+    const std::string half = m_folder + "/half_made_event";
+    const int fd = ::open(half.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(nullptr, CNamedPulseEvent::OpenExisting("half_made_event"));
+    EXPECT_EQ(0, fs::file_size(half));
+}
+
+}  // namespace
+
 TEST_F(NamedPulseEvent, NameWithAnAtSignIsAPlainNameAndLosesItsPrefix) {
     auto event = CNamedPulseEvent::Open("Global\\Morv@nex_Conference_20140930");
     ASSERT_TRUE(event);

@@ -19,37 +19,14 @@
 #include "playback/audio_play_thread.h"
 #include "playback/av_synch.h"
 #include "playback/render_command_data.h"
+#include "wait_until.h"
 
 namespace {
 
 using player_audio_test::RecordingOutput;
 
-// See playback_threads_test.cpp: the toolkit's first thread is started here, once.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(wxInitialize());
-        class First : public wxThread {
-        public:
-            First() : wxThread(wxTHREAD_JOINABLE) {}
-            ExitCode Entry() override { return 0; }
-        } first;
-        ASSERT_EQ(first.Run(), wxTHREAD_NO_ERROR);
-        first.Wait();
-    }
-    void TearDown() override { wxUninitialize(); }
-};
-::testing::Environment* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-template <typename Condition>
-bool WaitUntil(Condition done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// Waits (really) for what the threads do: 30 s at the most.
+constexpr int kWaitMs = 30000;
 
 // Keeps every event posted to it, with the injected clock's time and the master time at
 // the moment of posting (on the play thread); client objects are taken over.
@@ -163,7 +140,7 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
     // The end event is the last thing the loop posts before it idles on the empty queue.
     const long durationSeconds = long(rig.file.GetAudioDuration() / rig.file.GetAudioTimeScale());
-    ASSERT_TRUE(WaitUntil([&] { return rig.queue.Size() == 0 && rig.clock.Sleeps(5.0) > 10; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0 && rig.clock.Sleeps(5.0) > 10; }, kWaitMs));
     const size_t beforeStop = pane.Count();
     rig.Stop();
     const auto paneEvents = pane.All();
@@ -253,7 +230,7 @@ TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
         ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
         ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
         const int sleepsBefore = rig.clock.Sleeps(1.0);
-        ASSERT_TRUE(WaitUntil([&] { return rig.clock.Sleeps(1.0) > sleepsBefore + 50; }));
+        ASSERT_TRUE(v7test::WaitUntil([&] { return rig.clock.Sleeps(1.0) > sleepsBefore + 50; }, kWaitMs));
         // Samples 2..16 were dropped, 17 is held while the video thread is busy.
         EXPECT_EQ(rig.queue.Size(), queued - 16);
         EXPECT_EQ(rig.output->WrittenBytes(), 0u);
@@ -267,8 +244,8 @@ TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
             continue;
         }
         video->SetBusy(false);
-        ASSERT_TRUE(WaitUntil([&] { return rig.output->WrittenBytes() > 0; }));
-        ASSERT_TRUE(WaitUntil([&] { return rig.queue.Size() == 0; }));
+        ASSERT_TRUE(v7test::WaitUntil([&] { return rig.output->WrittenBytes() > 0; }, kWaitMs));
+        ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, kWaitMs));
         rig.Stop();
         // Everything from the target on was played, nothing before it.
         const size_t samples = rig.output->Samples().size();
@@ -310,8 +287,8 @@ TEST(AudioPlayThread, ATrackThatFaad2RefusesCostsAPeriodAndATimeReportPerPacket)
     rig.thread->AddSink(&pane, kRightPaneEventId);
     ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
     ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(WaitUntil([&] { return rig.queue.Size() == 0; }));
-    ASSERT_TRUE(WaitUntil([&] { return rig.clock.Sleeps(5.0) > 5; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, kWaitMs));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return rig.clock.Sleeps(5.0) > 5; }, kWaitMs));
     rig.Stop();
     const size_t dataPackets = rig.packets;
     EXPECT_EQ(rig.clock.Sleeps(20.0), int(dataPackets + 1));  // and the end packet
@@ -338,7 +315,7 @@ TEST(AudioPlayThread, WithoutSoundOutTheThreadEndsAtOnce) {
     ASSERT_TRUE(threads.AddThread(kSecondaryAudioPlayKey, thread));
     ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(WaitUntil([&] { return threads.IsEmpty(); }));  // unregistered on exit
+    ASSERT_TRUE(v7test::WaitUntil([&] { return threads.IsEmpty(); }, kWaitMs));  // unregistered on exit
     thread->Wait();
     EXPECT_TRUE(thread->IsWaiting());
     EXPECT_TRUE(thread->IsFinished());

@@ -24,6 +24,7 @@
 #include "fake_playback_clock.h"
 #include "media_tools.h"
 #include "playback/audio_play_thread.h"
+#include "wx_base_environment.h"
 
 namespace {
 
@@ -44,13 +45,7 @@ public:
         // output's set-up (the start-stop cycles would spend most of their time there).
         m_bPortAudio = Pa_Initialize() == paNoError;
         ASSERT_TRUE(wxInitialize());
-        class First : public wxThread {
-        public:
-            First() : wxThread(wxTHREAD_JOINABLE) {}
-            ExitCode Entry() override { return 0; }
-        } first;
-        ASSERT_EQ(first.Run(), wxTHREAD_NO_ERROR);
-        first.Wait();
+        v7test::StartTheFirstWxThread();
     }
     void TearDown() override {
         wxUninitialize();

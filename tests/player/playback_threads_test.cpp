@@ -24,39 +24,12 @@
 #include "playback/av_thread_map.h"
 #include "playback/mp4_file_context.h"
 #include "playback/mp4_file_iterator.h"
+#include "wait_until.h"
 
 namespace {
 
-// wxThread needs the library's thread module. The library also makes a lock of its own
-// in the first thread it starts, which later threads take; ThreadSanitizer cannot see
-// the (uninstrumented) library order that, so one thread is started and joined here,
-// before any test starts threads of its own.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(wxInitialize());
-        class First : public wxThread {
-        public:
-            First() : wxThread(wxTHREAD_JOINABLE) {}
-            ExitCode Entry() override { return 0; }
-        } first;
-        ASSERT_EQ(first.Run(), wxTHREAD_NO_ERROR);
-        first.Wait();
-    }
-    void TearDown() override { wxUninitialize(); }
-};
-::testing::Environment* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-// Waits (really) until `done` holds; false after 30 s.
-template <typename Condition>
-bool WaitUntil(Condition done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// Waits (really) for what the threads do: 30 s at the most.
+constexpr int kWaitMs = 30000;
 
 AVSamplePacket DataPacket(uint32_t id) {
     AVSamplePacket packet;
@@ -247,7 +220,7 @@ TEST(AVThreadMap, PausesAndResumesPlayThreadsFirst) {
         ASSERT_TRUE(map.AddThread(key, threads.back()));
     }
     map.RunAll();
-    for (LoopThread* thread : threads) ASSERT_TRUE(WaitUntil([&] { return thread->m_bEntered.load(); }));
+    for (LoopThread* thread : threads) ASSERT_TRUE(v7test::WaitUntil([&] { return thread->m_bEntered.load(); }, kWaitMs));
     map.PauseAll(true);
     for (LoopThread* thread : threads) {
         EXPECT_TRUE(thread->IsPaused());
@@ -265,7 +238,7 @@ TEST(AVThreadMap, PausesAndResumesPlayThreadsFirst) {
     // They run on: every thread makes passes again.
     for (LoopThread* thread : threads) {
         const int passes = thread->m_nPasses;
-        EXPECT_TRUE(WaitUntil([&] { return thread->m_nPasses > passes; }));
+        EXPECT_TRUE(v7test::WaitUntil([&] { return thread->m_nPasses > passes; }, kWaitMs));
     }
     map.StopAll();
     EXPECT_TRUE(map.IsEmpty());
@@ -292,7 +265,7 @@ TEST(AVThreadMap, PauseAllGivesUpOnAThreadAfterOneSecondOfItsPause) {
     EXPECT_EQ(clock.Sleeps(1), 1000);
     EXPECT_GE(silent->GetPausedDuration(), 1000.0);
     EXPECT_FALSE(silent->IsWaiting());
-    EXPECT_TRUE(WaitUntil([&] { return acknowledging->IsWaiting(); }));
+    EXPECT_TRUE(v7test::WaitUntil([&] { return acknowledging->IsWaiting(); }, kWaitMs));
     map.StopAll();
     ReleaseAVThread(acknowledging);
     ReleaseAVThread(silent);
@@ -331,7 +304,7 @@ TEST(AVThreadMap, StopAllWithThreadsThatUnregisterInsideRequestStop) {
                         map.StopAll();
                     } else {
                         map.RequestStopAll();
-                        if (!WaitUntil([&] { return map.IsEmpty(); })) ++unfinished;
+                        if (!v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs)) ++unfinished;
                     }
                     if (!map.IsEmpty()) ++unfinished;
                     for (LoopThread* thread : {extract, play}) ReleaseAVThread(thread);
@@ -499,7 +472,7 @@ TEST(AVSampleExtractThread, TrackWithoutSamplesSleepsInOneSecondStepsUntilStoppe
     auto* thread = new AVSampleExtractThread(&map, iterator, &clock);
     ASSERT_TRUE(map.AddThread(4, thread));
     map.RunAll();
-    ASSERT_TRUE(WaitUntil([&] { return clock.Sleeps(1000) >= 3; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return clock.Sleeps(1000) >= 3; }, kWaitMs));
     EXPECT_EQ(iterator->m_nReads, 0);
     map.StopAll();
     EXPECT_EQ(clock.Sleeps(), clock.Sleeps(1000));
@@ -519,7 +492,7 @@ TEST(AVSampleExtractThread, FillsTheQueueSeeksWhilePausedAndStopsWhilePaused) {
     ASSERT_TRUE(map.AddThread(4, thread));
     map.RunAll();
     // Every sample and the end packet, then the end-of-track polls.
-    ASSERT_TRUE(WaitUntil([&] { return clock.Sleeps(1000) >= 1; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return clock.Sleeps(1000) >= 1; }, kWaitMs));
     ASSERT_EQ(queue.Size(), count + 1);
     EXPECT_TRUE(queue.Back().m_bEndOfStream);
 
@@ -531,12 +504,12 @@ TEST(AVSampleExtractThread, FillsTheQueueSeeksWhilePausedAndStopsWhilePaused) {
     ASSERT_EQ(queue.Size(), 3u);
     EXPECT_EQ(queue.Back().m_nSampleId, 7u);
     const int pausedPolls = clock.Sleeps(10);
-    ASSERT_TRUE(WaitUntil([&] { return clock.Sleeps(10) > pausedPolls; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return clock.Sleeps(10) > pausedPolls; }, kWaitMs));
     EXPECT_EQ(queue.Size(), 3u);  // nothing read while paused
 
     // A stop while paused ends the thread at its next pass.
     map.StopThread(4);
-    ASSERT_TRUE(WaitUntil([&] { return map.IsEmpty(); }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs));
     EXPECT_TRUE(thread->IsFinished());
     EXPECT_FALSE(thread->Seek(1, 3));
     ReleaseAVThread(thread);
@@ -574,7 +547,7 @@ TEST(AVSampleExtractThread, StopEndsEveryWaitOfTheThread) {
         map.RunAll();
         // The thread is inside one of its hour-long waits: throttled behind a full queue,
         // polling a track read to its end, or acknowledging a pause.
-        ASSERT_TRUE(WaitUntil([&] { return clock.m_nSleeping == 1; }));
+        ASSERT_TRUE(v7test::WaitUntil([&] { return clock.m_nSleeping == 1; }, kWaitMs));
         if (state == State::kThrottled) {
             EXPECT_EQ(queue.Size(), kIteratorQueueLimit + 1);
         }

@@ -82,9 +82,7 @@ std::string RecordForHints(const std::string& name) {
     CVelRecorderConfig config;
     v7test::ConfigureFor(config, out, true, true);
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     if (!recorder.Start()) return "";
     v7test::FeedClip(recorder, clip, true, true);
     uint64_t duration = 0;

@@ -3,6 +3,8 @@
 //     (each round 30 s later than the last, a pause between rounds) until it is killed;
 //     prints "started" once recording.
 //   recorder_child fill CLIP OUT: records the clip once and stops; prints what Stop said.
+//   recorder_child flow CLIP OUT: the clip's samples through the recorder controller's
+//     sources; prints what CloseOutput said and the information text.
 
 #include <sys/stat.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "recorder/vel_recorder.h"
 #include "recorder_test_support.h"
 
 namespace {
@@ -19,6 +22,49 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
+}
+
+int RunFlow(const v7test::Clip& clip, const std::string& out) {
+    CVelRecorder recorder;
+    CVelRecorderConfig* config = nullptr;
+    if (!recorder.GetConfig(&config)) return 2;
+    config->SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    config->SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
+    VelRecorderSettings settings;
+    settings.audioMode = 2;
+    settings.videoMode = 2;
+    settings.outputPath = out.c_str();
+    settings.width = 320;
+    settings.height = 240;
+    if (!config->Configure(settings) || !recorder.Init() || !recorder.Start() || !recorder.OpenOutput()) {
+        std::printf("start failed: %s\n", recorder.GetInfoText());
+        return 1;
+    }
+    std::printf("started\n");
+    std::fflush(stdout);
+    CVelMediaSource* source = nullptr;
+    recorder.GetVideoSource(&source);
+    size_t a = 0;
+    for (size_t v = 0; v < clip.video.size(); ++v) {
+        const double at = double(clip.video[v].nTime) / clip.nVideoScale;
+        while (a < clip.audio.size() && double(clip.audio[a].nTime) / clip.nAudioScale <= at) {
+            source->PushAudio(clip.audio[a].bytes.data(), uint32_t(clip.audio[a].bytes.size()), false);
+            ++a;
+        }
+        source->PushVideo(clip.video[v].bytes.data(), uint32_t(clip.video[v].bytes.size()), false,
+                          clip.video[v].bKey, 16000 / 15, 0);
+    }
+    const int64_t total = int64_t(clip.video.size() + a);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (source->HandledFrames() < total && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    uint64_t duration = 0;
+    uint64_t size = 0;
+    const bool closed = recorder.CloseOutput(&duration, &size);
+    recorder.Stop();
+    std::printf("close=%d\ninfo=%s\nend\n", closed ? 1 : 0, recorder.GetInfoText());
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -35,6 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "recorder_child: %s has no samples\n", argv[2]);
         return 2;
     }
+    if (mode == "flow") return RunFlow(clip, out);
     CVelRecorderConfig config;
     VelRecorderSettings settings;
     settings.outputPath = out.c_str();
@@ -43,9 +90,7 @@ int main(int argc, char** argv) {
     settings.writeFrames = true;
     if (!config.Configure(settings)) return 2;
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     if (mode == "record" && argc > 4)
         recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
     if (!recorder.Start()) {

@@ -58,9 +58,7 @@ Recording RecordClip(const std::string& name, bool withVideo, bool withAudio) {
     CVelRecorderConfig config;
     v7test::ConfigureFor(config, result.path, withVideo, withAudio, "Some Artist", "(c) Someone");
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     if (!recorder.Start()) {
         ADD_FAILURE() << recorder.GetStatusText();
         return result;
@@ -223,9 +221,7 @@ struct ReadyRecording {
         path = Folder(name) + "/a.mp4";
         v7test::ConfigureFor(config, path, true, false);
         const Clip& clip = v7test::ThirtySecondClipSamples();
-        recorder.SetConfig(&config);
-        recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(),
-                                  clip.pps.size());
+        v7test::SetUpForClip(recorder, config, clip, false);
     }
     void Frame(size_t sample, int64_t readyDuration, bool key) {
         const Clip& clip = v7test::ThirtySecondClipSamples();
@@ -269,9 +265,7 @@ TEST(Mp4Recorder, CaptureTimesDoNotDriftOverALongRecording) {
     CVelRecorderConfig config;
     v7test::ConfigureFor(config, path, true, true);
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     ASSERT_TRUE(recorder.Start());
     const int kFrames = 3000;
     const int64_t start = 5000000;

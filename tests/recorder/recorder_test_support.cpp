@@ -85,6 +85,12 @@ CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64
                               static_cast<uint32_t>(duration >> 32), realTime, key, 0);
 }
 
+void SetUpForClip(CVelMP4Recorder& recorder, CVelRecorderConfig& config, const Clip& clip, bool audioConfig) {
+    recorder.SetConfig(&config);
+    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
+    if (audioConfig) recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+}
+
 void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio,
               int64_t offsetUs) {
     size_t v = withVideo ? 0 : clip.video.size();

@@ -45,6 +45,11 @@ CVelMediaFrame* NewFrame(uint16_t type, const std::vector<uint8_t>& bytes, int64
 void FeedClip(CVelMP4Recorder& recorder, const Clip& clip, bool withVideo, bool withAudio,
               int64_t offsetUs = 0);
 
+// The recorder given the configuration and the clip's parameter sets and, with
+// `audioConfig`, its audio configuration: ready to start.
+void SetUpForClip(CVelMP4Recorder& recorder, CVelRecorderConfig& config, const Clip& clip,
+                  bool audioConfig = true);
+
 // A configuration for the clip's settings writing to `path`.
 void ConfigureFor(CVelRecorderConfig& config, const std::string& path, bool video, bool audio,
                   const std::string& artist = "", const std::string& copyright = "");

@@ -98,9 +98,7 @@ TEST(Recovery, NothingRemainsAfterStop) {
     CVelRecorderConfig config;
     v7test::ConfigureFor(config, out, true, true);
     CVelMP4Recorder recorder;
-    recorder.SetConfig(&config);
-    recorder.SetParameterSets(clip.sps.data(), clip.sps.size(), clip.pps.data(), clip.pps.size());
-    recorder.SetAudioConfig(clip.audioConfig.data(), clip.audioConfig.size());
+    v7test::SetUpForClip(recorder, config, clip);
     recorder.SetSnapshotPeriod(std::chrono::milliseconds(10));
     ASSERT_TRUE(recorder.Start());
     v7test::FeedClip(recorder, clip, true, true);

@@ -55,6 +55,18 @@ void SetValue(IV4l2Device& device, uint32_t id, int32_t value) {
     device.Ioctl(VIDIOC_S_CTRL, &control);
 }
 
+// Lays the dialog out with a Close button under `top`'s content. The dialog is
+// modeless: the button, the close box and Escape destroy it; it stands near the
+// screen's top left.
+void LayOutClosable(wxDialog* dialog, wxBoxSizer* top) {
+    top->Add(dialog->CreateButtonSizer(wxCLOSE), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    dialog->SetSizerAndFit(top);
+    dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Destroy(); }, wxID_CLOSE);
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    dialog->SetEscapeId(wxID_CLOSE);
+    dialog->Move(30, 30);
+}
+
 class ControlsDialog : public wxDialog {
 public:
     ControlsDialog(wxWindow* parent, std::shared_ptr<IV4l2Device> device, const std::string& name)
@@ -115,12 +127,7 @@ public:
         if (controls.empty()) grid->Add(new wxStaticText(this, wxID_ANY, "This device has no settings."));
         auto* top = new wxBoxSizer(wxVERTICAL);
         top->Add(grid, 1, wxEXPAND | wxALL, 12);
-        top->Add(CreateButtonSizer(wxCLOSE), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-        SetSizerAndFit(top);
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CLOSE);
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
-        SetEscapeId(wxID_CLOSE);
-        Move(30, 30);
+        LayOutClosable(this, top);
     }
 
 private:
@@ -150,13 +157,8 @@ public:
         row->Add(new wxStaticText(this, wxID_ANY, "Input:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(choice, 1, wxEXPAND);
         top->Add(row, 1, wxEXPAND | wxALL, 12);
-        top->Add(CreateButtonSizer(wxCLOSE), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-        SetSizerAndFit(top);
+        LayOutClosable(this, top);
         SetSize(wxSize(std::max(GetSize().GetWidth(), 300), -1));
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CLOSE);
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
-        SetEscapeId(wxID_CLOSE);
-        Move(30, 30);
     }
 
 private:

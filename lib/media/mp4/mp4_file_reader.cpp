@@ -1,5 +1,7 @@
 #include "media/mp4/mp4_file_reader.h"
 
+#include "media/mp4/av_format_support.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -20,12 +22,6 @@ namespace v7::media {
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
-
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
 
 // The file under the demuxer's I/O context.
 struct FileSource {
@@ -58,10 +54,7 @@ struct IoContextFree {
 };
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
 
-struct FormatContextClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextClose>;
+using FormatContextPtr = AvInputPtr;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "media/mp4/mp4_file_writer.h"
 
+#include "media/mp4/av_format_support.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
@@ -17,12 +19,6 @@ extern "C" {
 namespace v7::media {
 
 namespace {
-
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
 
 bool SetExtradata(AVCodecParameters* parameters, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return true;

@@ -1,5 +1,6 @@
 #include "media/mp4/mp4_remux.h"
 
+#include "media/mp4/av_format_support.h"
 #include "media/mp4/mp4_boxes.h"
 
 extern "C" {
@@ -16,15 +17,6 @@ namespace v7::media {
 
 namespace {
 
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
-
-struct InputClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
 struct OutputFree {
     void operator()(AVFormatContext* format) const {
         if (format->pb != nullptr) avio_closep(&format->pb);
@@ -64,7 +56,7 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
     av_dict_free(&inputOptions);
     if (openResult < 0)
         return fail(input + ": not a readable MP4 file (" + AvErrorText(openResult) + ")");
-    std::unique_ptr<AVFormatContext, InputClose> in(opened);
+    AvInputPtr in(opened);
 
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, av_guess_format("mp4", nullptr, nullptr), nullptr,

@@ -1,5 +1,6 @@
 #include "media/render/video_render_factory.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -53,7 +54,14 @@ void DestroyVideoRender(IVideoRenderBase* renderer) {
     Drop(manager);
 }
 
+namespace {
+std::atomic<int> g_registryReleases{0};
+}  // namespace
+
+int RenderRegistryReleases() { return g_registryReleases; }
+
 void ReleaseRenderRegistry() {
+    ++g_registryReleases;
     // The registry of worker entries stays empty in this engine: no operation
     // adds one, so there is nothing to stop or give back.
 }

@@ -14,3 +14,5 @@ void DestroyVideoRender(IVideoRenderBase* renderer);
 // Shuts down the render registry's "VideoRender" entry; nothing in this engine
 // makes one, so this finds nothing and returns.
 void ReleaseRenderRegistry();
+// How many times ReleaseRenderRegistry has run in this process.
+int RenderRegistryReleases();

@@ -159,8 +159,14 @@ bool CVideoRenderImp::SetHostWindow(wxWindow* host) {
     }
     m_bRepaint = false;
     m_bHostChangePending = true;
-    std::lock_guard<std::mutex> guard(m_hostLock);
-    m_pendingHosts.push_back(host);
+    {
+        std::lock_guard<std::mutex> guard(m_hostLock);
+        m_pendingHosts.push_back(host);
+    }
+    // A window let go on the GUI thread is free at once: a renderer that takes
+    // it next on this thread would otherwise wait for a hand-over that only
+    // this thread can make.
+    if (host == nullptr && OnGuiThread()) ApplyHostChange();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "media/video_codec/video_encoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "media/picture/picture_format.h"
@@ -20,6 +22,57 @@ int CVideoEncoder::TakeStorageSample(std::vector<uint8_t>&, bool&) { return 1; }
 void CVideoEncoder::SetFixedAnalysis(bool fixed) { m_bFixedAnalysis = fixed; }
 void CVideoEncoder::ResetSame() {}
 bool CVideoEncoder::SetBitrate(int) { return false; }
+
+void CVideoEncoder::SetBanner(const uint8_t* picture, int width, int height) {
+    m_banner.clear();
+    m_nBannerWidth = m_nBannerHeight = 0;
+    if (picture == nullptr || width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return;
+    m_banner.assign(picture, picture + GetPictureSize(kPictureI420, width, height));
+    m_nBannerWidth = width;
+    m_nBannerHeight = height;
+}
+
+void CVideoEncoder::StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+                                int vStride) const {
+    if (m_banner.empty()) return;
+    const int bw = m_nBannerWidth;
+    const int bh = m_nBannerHeight;
+    const int columns = std::min(bw, m_nWidth);
+    const int rows = std::min(bh, m_nHeight);
+    const uint8_t* by = m_banner.data();
+    const uint8_t* bu = by + size_t(bw) * bh;
+    const uint8_t* bv = bu + size_t(bw / 2) * (bh / 2);
+    for (int row = 0; row < rows; ++row) std::memcpy(y + int64_t(yStride) * row, by + size_t(bw) * row, size_t(columns));
+    for (int row = 0; row < rows / 2; ++row) {
+        std::memcpy(u + int64_t(uStride) * row, bu + size_t(bw / 2) * row, size_t(columns / 2));
+        std::memcpy(v + int64_t(vStride) * row, bv + size_t(bw / 2) * row, size_t(columns / 2));
+    }
+}
+
+bool CVideoEncoder::TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate,
+                                 int keyIntervalSeconds) {
+    if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 || height % 2 ||
+        bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 || inputFormat > kPictureMJPG ||
+        frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 || keyIntervalSeconds > kMaxKeyInterval)
+        return false;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitrate = bitrateKbps;
+    m_nInputFormat = inputFormat;
+    m_nFrameRate = frameRate;
+    m_nKeyInterval = keyIntervalSeconds;
+    return true;
+}
+
+const uint8_t* CVideoEncoder::InputPicture(const uint8_t* input, int inputLength, bool swapChroma) {
+    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
+        if (inputLength < 0 || size_t(inputLength) < size_t(m_nWidth) * m_nHeight * 3 / 2) return nullptr;
+        return input;
+    }
+    if (!ConvertInput(input, inputLength, swapChroma)) return nullptr;
+    return m_conversion.data();
+}
 
 bool CVideoEncoder::PrepareConvertor() {
     m_bConvertorReady = false;

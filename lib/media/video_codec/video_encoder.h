@@ -58,15 +58,42 @@ public:
 
     [[nodiscard]] bool IsOpen() const { return m_bOpen; }
     [[nodiscard]] int GetBitrate() const { return m_nBitrate; }
+    // The values of the last Open.
+    [[nodiscard]] int GetWidth() const { return m_nWidth; }
+    [[nodiscard]] int GetHeight() const { return m_nHeight; }
+    [[nodiscard]] int GetInputFormat() const { return m_nInputFormat; }
+    [[nodiscard]] int GetFrameRate() const { return m_nFrameRate; }
+    [[nodiscard]] int GetKeyInterval() const { return m_nKeyInterval; }
+
+    // An I420 picture (width × height × 3 / 2 bytes) that overwrites the top-left corner
+    // of every picture before it is coded, clipped to the picture; null or an empty size
+    // takes it away. H.264 only.
+    void SetBanner(const uint8_t* picture, int width, int height);
+    [[nodiscard]] bool HasBanner() const { return !m_banner.empty(); }
     [[nodiscard]] bool IsHardwareActive() const { return m_bHardwareActive; }
 
 protected:
+    static constexpr int kMaxBitrate = 1000000;  // kbit/s
+    static constexpr int kMaxFrameRate = 240;
+    static constexpr int kMaxKeyInterval = 3600;
+
     CVideoEncoder() = default;
+    // The settings of an Open kept when they are in range: even sides of 2 to
+    // kMaxPictureSide, a known input format and the bounds above; false, with
+    // nothing kept, otherwise.
+    bool TakeSettings(int width, int height, int bitrateKbps, int inputFormat, int frameRate, int keyIntervalSeconds);
+    // The input picture as I420 or YV12: the input itself when it comes so (and
+    // holds a whole picture), else converted, with `swapChroma` as YV12; null
+    // when it cannot be had.
+    const uint8_t* InputPicture(const uint8_t* input, int inputLength, bool swapChroma);
     // The input picture as I420 (or, with `swapChroma`, as YV12) in the
     // conversion buffer; false when it cannot be converted.
     bool ConvertInput(const uint8_t* input, int inputLength, bool swapChroma);
     bool PrepareConvertor();
     void CloseConvertor();
+    // Stamps the banner into an I420 picture of the opened size given by its Y, U and V
+    // planes.
+    void StampBanner(uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v, int vStride) const;
 
     bool m_bOpen = false;
     int m_nMinHardwareWidth = 320;
@@ -88,6 +115,9 @@ protected:
     bool m_bHardware = false;
     bool m_bHardwareActive = false;
     bool m_bConstrainedRate = false;
+    std::vector<uint8_t> m_banner;
+    int m_nBannerWidth = 0;
+    int m_nBannerHeight = 0;
 };
 
 CVideoEncoder* CreateVideoEncoder(int codecId);

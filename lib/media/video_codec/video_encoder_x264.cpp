@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kMaxFrameRate = 240;
-constexpr int kMaxKeyInterval = 3600;
-constexpr int kMaxBitrate = 1000000;  // kbit/s
 
 bool SetOption(x264_param_t& param, const char* name, const std::string& value) {
     return x264_param_parse(&param, name, value.c_str()) == 0;
@@ -114,17 +111,7 @@ bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         const bool hardware = m_bHardware;
         Close();
         m_bHardware = hardware;
-        if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 ||
-            height % 2 || bitrateKbps < 1 || bitrateKbps > kMaxBitrate || inputFormat < 1 ||
-            inputFormat > kPictureMJPG || frameRate < 1 || frameRate > kMaxFrameRate || keyIntervalSeconds < 1 ||
-            keyIntervalSeconds > kMaxKeyInterval)
-            return false;
-        m_nWidth = width;
-        m_nHeight = height;
-        m_nBitrate = bitrateKbps;
-        m_nInputFormat = inputFormat;
-        m_nFrameRate = frameRate;
-        m_nKeyInterval = keyIntervalSeconds;
+        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds)) return false;
         m_bDeblocking = deblocking;
         m_nPts = 0;
         if (m_bHardware) {
@@ -189,13 +176,17 @@ int CX264Encoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
 int CX264Encoder::EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity,
                                  int& frameType) {
     const size_t bytes = size_t(m_nWidth) * m_nHeight * 3 / 2;
-    const uint8_t* picture = input;
-    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
-        if (size_t(inputLength) < bytes) return -1;
-    } else {
-        // Converted as I420, which is what the card is told it gets.
-        if (!ConvertInput(input, inputLength, false)) return -1;
-        picture = m_conversion.data();
+    // Converted as I420, which is what the card is told it gets.
+    const uint8_t* picture = InputPicture(input, inputLength, false);
+    if (!picture) return -1;
+    if (HasBanner()) {
+        m_hardwareInput.assign(picture, picture + bytes);
+        uint8_t* y = m_hardwareInput.data();
+        uint8_t* first = y + size_t(m_nWidth) * m_nHeight;
+        uint8_t* second = first + size_t(m_nWidth) * m_nHeight / 4;
+        const bool yv12 = m_nInputFormat == kPictureYV12;
+        StampBanner(y, m_nWidth, yv12 ? second : first, m_nWidth / 2, yv12 ? first : second, m_nWidth / 2);
+        picture = m_hardwareInput.data();
     }
     const int coded = m_hardware->Encode(picture, m_nInputFormat == kPictureYV12, output, outputCapacity, frameType);
     if (coded != v7::media::NvidiaH264Encode::kTimedOut) {
@@ -217,18 +208,19 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     const int width = m_nWidth;
     const int height = m_nHeight;
     const size_t luma = size_t(width) * height;
-    const uint8_t* source = input;
-    if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
-        if (size_t(inputLength) < luma * 3 / 2) return -1;
-    } else {
-        // A JPEG picture goes into the YV12 picture with its chroma swapped.
-        if (!ConvertInput(input, inputLength, m_nInputFormat == kPictureMJPG)) return -1;
-        source = m_conversion.data();
-    }
+    // A JPEG picture goes into the YV12 picture with its chroma swapped.
+    const uint8_t* source = InputPicture(input, inputLength, m_nInputFormat == kPictureMJPG);
+    if (!source) return -1;
     x264_image_t& image = m_picture.img;
     CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
     CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
     CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    if (HasBanner()) {
+        // The YV12 picture holds V before U.
+        const bool yv12 = m_picture.img.i_csp == X264_CSP_YV12;
+        StampBanner(image.plane[0], image.i_stride[0], image.plane[yv12 ? 2 : 1], image.i_stride[yv12 ? 2 : 1],
+                    image.plane[yv12 ? 1 : 2], image.i_stride[yv12 ? 1 : 2]);
+    }
     m_picture.i_type = X264_TYPE_AUTO;
     m_picture.i_qpplus1 = X264_QP_AUTO;
     m_picture.i_pts = m_nPts++;

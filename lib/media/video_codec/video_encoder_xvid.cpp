@@ -23,16 +23,7 @@ bool CXVIDEncoder::Open(int width, int height, int bitrateKbps, int inputFormat,
                         int keyIntervalSeconds, int, bool, int, int maxBFrames) {
     try {
         Close();
-        if (width < 2 || height < 2 || width > kMaxPictureSide || height > kMaxPictureSide || width % 2 ||
-            height % 2 || bitrateKbps < 1 || bitrateKbps > 1000000 || inputFormat < 1 || inputFormat > kPictureMJPG ||
-            frameRate < 1 || frameRate > 240 || keyIntervalSeconds < 1 || keyIntervalSeconds > 3600)
-            return false;
-        m_nWidth = width;
-        m_nHeight = height;
-        m_nBitrate = bitrateKbps;
-        m_nInputFormat = inputFormat;
-        m_nFrameRate = frameRate;
-        m_nKeyInterval = keyIntervalSeconds;
+        if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds)) return false;
         if (!PrepareConvertor()) return false;
 
         xvid_gbl_init_t init{};
@@ -102,15 +93,10 @@ int CXVIDEncoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
     frameType = 3;
     if (!m_bOpen || !input || inputLength <= 0 || !output || outputCapacity < 0) return -1;
     try {
-        const uint8_t* picture = input;
         const bool yv12 = m_nInputFormat == kPictureYV12 || m_nInputFormat == kPictureMJPG;
-        if (m_nInputFormat == kPictureI420 || m_nInputFormat == kPictureYV12) {
-            if (int64_t(inputLength) < GetPictureSize(kPictureI420, m_nWidth, m_nHeight)) return -1;
-        } else {
-            // A JPEG picture with its chroma swapped, as the YV12 it is declared as.
-            if (!ConvertInput(input, inputLength, m_nInputFormat == kPictureMJPG)) return -1;
-            picture = m_conversion.data();
-        }
+        // A JPEG picture with its chroma swapped, as the YV12 it is declared as.
+        const uint8_t* picture = InputPicture(input, inputLength, m_nInputFormat == kPictureMJPG);
+        if (!picture) return -1;
         xvid_enc_frame_t frame{};
         frame.version = XVID_VERSION;
         frame.par = XVID_PAR_11_VGA;

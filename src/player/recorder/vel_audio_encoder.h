@@ -24,4 +24,7 @@ public:
     // The bit rate is per channel, in bit/s.
     virtual bool Open(int sampleRate, int bitRatePerChannel, int channels) = 0;
     virtual void Close() = 0;
+    // Frames of padding the encoder codes before the first frame it was given (a decoder
+    // plays them first unless the file says to skip them).
+    virtual int PrimingFrames() const { return 0; }
 };

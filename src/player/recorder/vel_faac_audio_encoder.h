@@ -22,6 +22,8 @@ public:
     bool TakeOutput(uint8_t** data, size_t* length, int* samples) override;
     bool Open(int sampleRate, int bitRatePerChannel, int channels) override;
     void Close() override;
+    // FFmpeg's AAC encoder pads the start of a stream with one frame.
+    int PrimingFrames() const override { return 1; }
 
     // The most bytes one coded frame can take.
     size_t MaxOutputBytes() const { return m_nMaxOutput; }

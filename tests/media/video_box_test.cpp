@@ -1,0 +1,251 @@
+// The box of shown streams on real renderers in windows of a private screen,
+// as one table: adds of existing keys, decoding without a window, windows set
+// and taken away, a size change, a cleared preview, removal of the remote
+// streams, display errors, the display format, and a remote size too large.
+
+#include <gtest/gtest.h>
+
+#include <wx/panel.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "media/picture/picture_format.h"
+#include "media/render/video_render_imp.h"
+#include "media/video_codec/video_decoder.h"
+#include "media/video_session/video_session.h"
+#include "media/video_session/video_session_box.h"
+#include "video_session_fixtures.h"
+#include "wx_test_app.h"
+
+namespace {
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+const Frames& Stream320() {
+    static const Frames frames = v7test::PatternStream(320, 240, 12);
+    return frames;
+}
+
+const Frames& Stream640() {
+    static const Frames frames = v7test::PatternStream(640, 480, 4);
+    return frames;
+}
+
+struct BoxFixture {
+    CVelVideoSessionBox box;
+    v7test::PanelWindow window{"Box streams", 2, 320, 240};
+
+    BoxFixture() { EXPECT_TRUE(box.Init()); }
+    ~BoxFixture() { v7test::RunEvents(20); }
+    wxWindow* Panel(int i) { return window.panels[size_t(i)]; }
+    void Feed(int16_t id, const Frames& frames, int width, int height, size_t count = 0) {
+        if (count == 0) count = frames.size();
+        for (size_t i = 0; i < count && i < frames.size(); ++i)
+            box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, width, height);
+    }
+    bool AddRemote(int16_t id) { return box.AddRemoteStream(id, 0, 2, 320, 240, false, 320, 240); }
+    int Length(int16_t id) {
+        IVideoRenderBase* renderer = box.RendererOf(id, 0);
+        return renderer != nullptr ? renderer->GetFrameLength() : -1;
+    }
+    bool HostIs(int16_t id, wxWindow* host) {
+        return v7test::RunUntil([&] {
+            IVideoRenderBase* renderer = box.RendererOf(id, 0);
+            return renderer != nullptr && renderer->GetHostWindow() == host;
+        });
+    }
+    std::vector<uint8_t> Picture() {
+        std::vector<uint8_t> picture;
+        v7::media::DrawTestPattern(picture, 320, 240, 3);
+        return picture;
+    }
+};
+
+struct BoxCase {
+    const char* name;
+    std::function<void(BoxFixture&)> run;
+};
+
+const BoxCase kBoxCases[] = {
+    {"LocalAddOfAnExistingKeyKeepsIt",
+     [](BoxFixture& f) {
+         struct Listener : IVelVideoSessionStreamEvent {
+             int added = 0;
+             void OnLocalStreamAdded(int16_t id, int16_t subId) override { added += id == 1 && subId == 0; }
+         } listener;
+         f.box.SetStreamListener(&listener);
+         ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         EXPECT_EQ(listener.added, 1);
+         IVideoRenderBase* renderer = f.box.RendererOf(1, 0);
+         EXPECT_TRUE(f.box.AddLocalStream(1, 0, kPictureYUY2, 640, 480));
+         EXPECT_EQ(f.box.RendererOf(1, 0), renderer);
+         EXPECT_EQ(f.box.StreamCount(), 1);
+         EXPECT_EQ(listener.added, 1);
+         f.box.SetStreamListener(nullptr);
+         int width = 0;
+         int height = 0;
+         renderer->GetSize(&width, &height);
+         EXPECT_EQ(width, 320);
+         EXPECT_EQ(height, 240);
+     }},
+    {"RemoteAddOfAnExistingKeyFails",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.AddRemote(2));
+         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         EXPECT_FALSE(f.AddRemote(2));
+         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
+         ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         EXPECT_FALSE(f.AddRemote(1));
+         EXPECT_EQ(f.box.StreamCount(), 2);
+     }},
+    {"FramesBeforeAWindowAreDecodedNotDrawn",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.AddRemote(2));
+         f.Feed(2, Stream320(), 320, 240);
+         EXPECT_GE(f.box.DecodedFrames(2, 0), int(Stream320().size()) - 2);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 0);
+         EXPECT_EQ(f.Length(2), 0);
+     }},
+    {"WindowNullWindowDrawsHidesAndDrawsAgain",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.AddRemote(2));
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
+         f.box.ShowStream(2, 0);
+         f.Feed(2, Stream320(), 320, 240, 4);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
+         EXPECT_GT(f.Length(2), 0);
+         EXPECT_TRUE(f.HostIs(2, f.Panel(0)));
+
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, nullptr));
+         const int decoded = f.box.DecodedFrames(2, 0);
+         f.Feed(2, Stream320(), 320, 240, 4);
+         EXPECT_GT(f.box.DecodedFrames(2, 0), decoded);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 0);
+         EXPECT_EQ(f.Length(2), 0);
+         EXPECT_TRUE(f.HostIs(2, nullptr));
+
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(1)));
+         f.box.ShowStream(2, 0);
+         f.Feed(2, Stream320(), 320, 240, 4);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
+         EXPECT_GT(f.Length(2), 0);
+         EXPECT_TRUE(f.HostIs(2, f.Panel(1)));
+     }},
+    {"NewSizeRemakesTheDecoderAndResizesTheRenderer",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.AddRemote(2));
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
+         f.Feed(2, Stream320(), 320, 240, 3);
+         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
+         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
+         const int decoded = f.box.DecodedFrames(2, 0);
+         f.Feed(2, Stream640(), 640, 480);
+         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
+         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 640);
+         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetHeight(), 480);
+         EXPECT_GT(f.box.DecodedFrames(2, 0), decoded);
+         int width = 0;
+         int height = 0;
+         f.box.RendererOf(2, 0)->GetSize(&width, &height);
+         EXPECT_EQ(width, 640);
+         EXPECT_EQ(height, 480);
+         EXPECT_EQ(f.Length(2), int(GetPictureSize(f.box.RendererOf(2, 0)->GetPreferredFormat(), 640, 480)));
+     }},
+    {"SizeZeroClearsThePreview",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         ASSERT_TRUE(f.box.SetStreamWindow(1, 0, f.Panel(0)));
+         const std::vector<uint8_t> picture = f.Picture();
+         f.box.DeliverLocalFrame(1, 0, picture.data(), int(picture.size()));
+         EXPECT_GT(f.Length(1), 0);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
+         f.box.DeliverLocalFrame(1, 0, picture.data(), 0);
+         EXPECT_EQ(f.Length(1), 0);
+     }},
+    {"RemoveAllRemoteStreamsKeepsThePreviews",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         ASSERT_TRUE(f.box.AddLocalStream(1, 1, kPictureYUY2, 320, 240));
+         ASSERT_TRUE(f.AddRemote(2));
+         ASSERT_TRUE(f.AddRemote(3));
+         EXPECT_TRUE(f.box.RemoveAllRemoteStreams());
+         EXPECT_EQ(f.box.StreamCount(), 2);
+         EXPECT_TRUE(f.box.HasStream(1, 0));
+         EXPECT_TRUE(f.box.HasStream(1, 1));
+         EXPECT_FALSE(f.box.HasStream(2, 0));
+         EXPECT_FALSE(f.box.RemoveStream(3, 0));
+     }},
+    {"DisplayErrorOfType7OrWithoutRendererDoesNothing",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.box.AddLocalStream(1, 0, kPictureI420, 320, 240));
+         IVideoRenderBase* renderer = f.box.RendererOf(1, 0);
+         f.box.OnDisplayError(renderer, 7);
+         f.box.OnDisplayError(renderer, 0);
+         f.box.OnDisplayError(nullptr, 1);
+         const std::vector<uint8_t> picture = f.Picture();
+         f.box.DeliverLocalFrame(1, 0, picture.data(), int(picture.size()));
+         EXPECT_EQ(f.box.RendererOf(1, 0), renderer);
+         EXPECT_GT(f.Length(1), 0);
+     }},
+    {"DisplayErrorOfType1SwapsTheRendererAndKeepsTheWindow",
+     [](BoxFixture& f) {
+         ASSERT_TRUE(f.AddRemote(2));
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
+         ASSERT_TRUE(f.HostIs(2, f.Panel(0)));
+         IVideoRenderBase* renderer = f.box.RendererOf(2, 0);
+         f.box.OnDisplayError(renderer, 1);
+         EXPECT_EQ(f.box.RendererOf(2, 0), renderer);  // carried out by the next frame
+         f.Feed(2, Stream320(), 320, 240, 2);
+         IVideoRenderBase* next = f.box.RendererOf(2, 0);
+         ASSERT_NE(next, renderer);
+         EXPECT_EQ(static_cast<CVideoRenderImp*>(next)->RenderType(), 1);
+         EXPECT_TRUE(f.HostIs(2, f.Panel(0)));
+         f.box.ShowStream(2, 0);
+         f.Feed(2, Stream320(), 320, 240, 3);
+         EXPECT_GT(f.Length(2), 0);
+     }},
+    {"DisplayFormatZeroOverZeroDoesNothing",
+     [](BoxFixture& f) {
+         f.box.SetDisplayFormat(0);
+         EXPECT_EQ(f.box.DisplayFormat(), 0);
+         ASSERT_TRUE(f.AddRemote(2));
+         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         ASSERT_NE(decoder, nullptr);
+         f.box.SetDisplayFormat(0);
+         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
+         // Another format rebuilds the decoder for it.
+         f.box.SetDisplayFormat(kPictureI420);
+         ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
+         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetOutputFormat(), kPictureI420);
+     }},
+    {"RemoteSizesOutsideTheLimitAreRefusedBeforeAllocating",
+     [](BoxFixture& f) {
+         for (const auto& size : {std::pair<int, int>{65535, 65535}, {4097, 240}, {320, 0}, {-2, 240}})
+             EXPECT_FALSE(f.box.AddRemoteStream(9, 0, 2, size.first, size.second, false, 320, 240)) << size.first;
+         EXPECT_FALSE(f.box.HasStream(9, 0));
+         EXPECT_TRUE(f.box.AddRemoteStream(8, 0, 2, 4096, 16, false, 320, 240));
+         ASSERT_TRUE(f.AddRemote(2));
+         f.Feed(2, Stream320(), 320, 240, 2);
+         CVideoDecoder* decoder = f.box.DecoderOf(2, 0);
+         const int64_t before = v7test::ResidentBytes();
+         for (int i = 0; i < 20; ++i) f.Feed(2, Stream320(), 65535, 65535, 1);
+         EXPECT_LT(v7test::ResidentBytes() - before, int64_t{64} << 20);
+         EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
+         EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
+         EXPECT_EQ(f.box.ScratchSize(), CVelVideoSessionBox::kScratchSize);
+     }},
+};
+
+class BoxTable : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoxTable, Behaves) {
+    BoxFixture fixture;
+    GetParam().run(fixture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoxTable, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
