@@ -32,8 +32,17 @@ class IScreenShareObject {
   virtual bool GetParams(ScreenShareStruct* out) = 0;                                               // 2
   virtual bool ApplyParams(const ScreenShareStruct* params) = 0;                                    // 3
   virtual bool StartViewer(void* window, const ScreenShareStruct* description, int32_t flag) = 0;  // 4
+  // The sender encodes on the graphics card at this size, or in software.
+  virtual bool SetHardwareEncodeSize(int32_t width, int32_t height) = 0;                            // 5
+  virtual bool UseSoftwareEncode() = 0;                                                             // 6
+  // The sender takes the share's description before the share starts.
+  virtual bool Configure(const ScreenShareStruct* description, int32_t flag, int32_t hwEncodeCaps) = 0;  // 7
   virtual int32_t GetCaptureArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = 0;     // 8
   virtual int32_t GetViewArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = 0;        // 9
+  // The size the sender captures and encodes at.
+  virtual bool GetCaptureSize(float* width, float* height) = 0;                                     // 10
+  // Whether the sender encodes on the graphics card.
+  virtual bool IsGpuEncoding() = 0;                                                                 // 11
 };
 
 class IConferenceCommand {
@@ -70,7 +79,8 @@ class IConferenceCommand {
   virtual int32_t SetSecondVideoRepeat(int32_t on) = 0;                                             // 34
   virtual int32_t StartSecondVideoFile() = 0;                                                       // 35
   virtual int32_t SeekSecondVideo(float position) = 0;                                              // 36
-  virtual int32_t SetSecondVideoVolume(int32_t volume, int32_t own) = 0;                            // 37
+  // volume 0.0 to 1.0; own: the local user's second video.
+  virtual int32_t SetSecondVideoVolume(float volume, int32_t own) = 0;                              // 37
   virtual int32_t SendChat(int32_t userId, const char16_t* text, int32_t length) = 0;              // 38
   virtual int32_t ReportDeviceState(int32_t audioStarted, int32_t videoStarted, int32_t unused) = 0;  // 42
   virtual int32_t SetLocalAudio(int32_t on, int32_t unused) = 0;                                    // 44

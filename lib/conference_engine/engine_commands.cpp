@@ -242,7 +242,17 @@ int32_t SimulatedEngine::StartScreenShare(const ScreenShareStruct* description) 
       self->sharingScreen = 1;
       self->screenControl = 1;
     }
+    // The room's other participants are told that the local screen is shown.
+    DeliveredMessage shown;
+    shown.kind = "screen";
+    shown.from = own;
+    shown.value = 1;
+    m_state.delivered.push_back(shown);
   }
+  // The start's result comes back to the sharer as the share's start; for
+  // the sharer the flag says that the share runs.
+  auto share = std::make_shared<ScreenShareStruct>(*description);
+  Emit(own, [own, share](INotificationReceiver& r) { r.OnStartScreenSharing(*share, own, true); });
   Emit(own, [own](INotificationReceiver& r) { r.OnScreenHolderChanged(own, true); });
   EmitStateChanged(own, {own});
   return 0;
@@ -365,9 +375,11 @@ int32_t SimulatedEngine::SeekSecondVideo(float position) {
   return 0;
 }
 
-int32_t SimulatedEngine::SetSecondVideoVolume(int32_t volume, int32_t own) {
-  V7_COMMAND(37, "SetSecondVideoVolume", volume >= 0 && volume <= 100, volume, own);
-  Emit(Snapshot().ownId, [volume, own](INotificationReceiver& r) { r.OnSecondEyeSpeakerVolume(volume, own != 0); });
+// Journaled in thousandths. The engine does not echo the volume: the client
+// sets it in answer to the volume notification.
+int32_t SimulatedEngine::SetSecondVideoVolume(float volume, int32_t own) {
+  V7_COMMAND(37, "SetSecondVideoVolume", volume >= 0.0f && volume <= 1.0f, static_cast<int64_t>(volume * 1000 + 0.5f),
+             own);
   return 0;
 }
 

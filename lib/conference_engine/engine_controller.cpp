@@ -61,6 +61,32 @@ class SimulatedEngine::ShareObject final : public IScreenShareObject {
     return m_engine.Note("share", 4, "StartViewer", {m_index, window != nullptr, flag}, Ok("StartViewer"),
                          {RecordBytes(description)}) >= 0;
   }
+  bool SetHardwareEncodeSize(int32_t width, int32_t height) override {
+    return m_engine.Note("share", 5, "SetHardwareEncodeSize", {m_index, width, height}, Ok("SetHardwareEncodeSize")) >= 0;
+  }
+  bool UseSoftwareEncode() override {
+    return m_engine.Note("share", 6, "UseSoftwareEncode", {m_index}, Ok("UseSoftwareEncode")) >= 0;
+  }
+  // The sender encodes at the description's encoded size and captures the
+  // described screen.
+  bool Configure(const ScreenShareStruct* description, int32_t flag, int32_t hwEncodeCaps) override {
+    if (description == nullptr || Ok("Configure") < 0)
+      return m_engine.Note("share", 7, "Configure", {m_index, flag, hwEncodeCaps}, -1) >= 0;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_params = *description;
+    }
+    return m_engine.Note("share", 7, "Configure", {m_index, flag, hwEncodeCaps}, 0, {RecordBytes(description)}) >= 0;
+  }
+  bool GetCaptureSize(float* width, float* height) override {
+    if (width == nullptr || height == nullptr || Ok("GetCaptureSize") < 0)
+      return m_engine.Note("share", 10, "GetCaptureSize", {m_index}, -1) >= 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *width = static_cast<float>(m_params.encodedWidth);
+    *height = static_cast<float>(m_params.encodedHeight);
+    return m_engine.Note("share", 10, "GetCaptureSize", {m_index}) >= 0;
+  }
+  bool IsGpuEncoding() override { return m_engine.Note("share", 11, "IsGpuEncoding", {m_index}, Ok("IsGpuEncoding")) >= 0; }
   int32_t GetCaptureArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) override {
     return FillArea("GetCaptureArea", 8, x, y, width, height);
   }

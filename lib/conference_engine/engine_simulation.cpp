@@ -143,7 +143,7 @@ bool SimulatedEngine::Custom(uint16_t from, uint16_t type, const std::vector<uin
   return true;
 }
 
-bool SimulatedEngine::Share(uint16_t id, bool on) {
+bool SimulatedEngine::Share(uint16_t id, bool on, bool fullScreen) {
   {
     std::lock_guard<std::mutex> lock(m_room);
     UserRecord* user = FindLocked(id);
@@ -160,7 +160,7 @@ bool SimulatedEngine::Share(uint16_t id, bool on) {
     share->value20 = 100;
     share->encodedWidth = share->captureWidth = 1280;
     share->encodedHeight = share->captureHeight = 720;
-    Emit(id, [share, id](INotificationReceiver& r) { r.OnStartScreenSharing(*share, id, false); });
+    Emit(id, [share, id, fullScreen](INotificationReceiver& r) { r.OnStartScreenSharing(*share, id, fullScreen); });
     auto picture = std::make_shared<std::vector<uint8_t>>(64, 0x80);
     Emit(id, [picture](INotificationReceiver& r) {
       r.OnScreenShareVideoData(_ScreenShareVideoData{1280, 720, static_cast<int32_t>(picture->size()), picture->data()});

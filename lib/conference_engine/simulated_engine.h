@@ -30,7 +30,7 @@ class ScenarioPlayer;
 // What a participant of the room was sent: chats, custom messages, files and
 // remote input addressed to simulated participants.
 struct DeliveredMessage {
-  std::string kind;  // "chat", "custom", "file", "mouse", "keys"
+  std::string kind;  // "chat", "custom", "file", "mouse", "keys", "screen" (the local screen shown to all)
   uint16_t from = 0;
   uint16_t to = 0;   // 0: everybody
   std::u16string text;
@@ -171,7 +171,7 @@ class SimulatedEngine final : public IConferenceController,
   int32_t SetSecondVideoRepeat(int32_t on) override;
   int32_t StartSecondVideoFile() override;
   int32_t SeekSecondVideo(float position) override;
-  int32_t SetSecondVideoVolume(int32_t volume, int32_t own) override;
+  int32_t SetSecondVideoVolume(float volume, int32_t own) override;
   int32_t SendChat(int32_t userId, const char16_t* text, int32_t length) override;
   int32_t ReportDeviceState(int32_t audioStarted, int32_t videoStarted, int32_t unused) override;
   int32_t SetLocalAudio(int32_t on, int32_t unused) override;
@@ -279,7 +279,8 @@ class SimulatedEngine final : public IConferenceController,
   bool Hand(uint16_t id, bool up);
   bool Chat(uint16_t from, const std::u16string& text, uint16_t kind = 0);
   bool Custom(uint16_t from, uint16_t type, const std::vector<uint8_t>& payload);
-  bool Share(uint16_t id, bool on);
+  // fullScreen: the viewers show the share full screen.
+  bool Share(uint16_t id, bool on, bool fullScreen = false);
   bool AskControl(uint16_t id);
   bool RemoteMouse(uint16_t from, const std::vector<tag_MouseMsg>& records);
   bool RemoteKeys(uint16_t from, const std::vector<tag_KeyboardMsg>& records);

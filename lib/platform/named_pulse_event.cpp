@@ -42,7 +42,7 @@ bool IsPlainName(const std::string& name) {
     if (name.empty() || name.size() > kMaxNameLength || name[0] == '.') return false;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+                        c == '-' || c == '.' || c == '@';
         if (!ok) return false;
     }
     return true;

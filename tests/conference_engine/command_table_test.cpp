@@ -101,7 +101,7 @@ const std::vector<CommandCase>& Cases() {
       {"screen share", [](auto&, auto& c, auto&, auto&) {
          const ScreenShareStruct share = Description();
          return c.StartScreenShare(&share);
-       }, {{79, {1, 1}}, {8, {1, 1}}}},
+       }, {{34, {1, 1}}, {79, {1, 1}}, {8, {1, 1}}}},
       {"screen share ends", [](auto&, auto& c, auto&, auto&) { return c.StopScreenShare(); },
        {{79, {1, 0}}, {8, {1, 1}}}},
       {"control to Ada", [](auto&, auto& c, auto&, auto&) { return c.SetScreenControl(5, 1); },
@@ -122,8 +122,8 @@ const std::vector<CommandCase>& Cases() {
        {{42, {5, 9}}}},
       {"file cancelled", [](auto&, auto& c, auto&, auto&) { return c.CancelFileTransfer(5, 9); },
        {{42, {5, 9}}}},
-      {"second video volume", [](auto&, auto& c, auto&, auto&) { return c.SetSecondVideoVolume(40, 1); },
-       {{63, {40, 1}}}},
+      {"second video volume", [](auto&, auto& c, auto&, auto&) { return c.SetSecondVideoVolume(0.4f, 1); },
+       {}},
       {"second video stops", [](auto&, auto& c, auto&, auto&) { return c.StopSecondVideo(); },
        {{59, {1}}}},
       {"second video closed for Ada", [](auto&, auto& c, auto&, auto&) { return c.CloseSecondVideoFor(5, 0); },

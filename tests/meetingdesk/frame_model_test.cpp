@@ -382,7 +382,10 @@ TEST_F(FrameModelTest, ALostChannelIsPostedToTheFrameWithItsName) {
         EXPECT_EQ(m_sink.m_lost, std::vector<std::string>{"-1 " + std::to_string(c.channel) + " [" + c.text + "]"});
         const std::string log = LogText().substr(start);
         EXPECT_EQ(log.find("控制通道断线退会") != std::string::npos, c.channel == 1);
-        EXPECT_NE(log.find(c.text), std::string::npos);
+        // The log keeps the text's line end inside its one line, escaped.
+        std::string logged = c.text;
+        logged.replace(logged.find("\r\n"), 2, "\\r\\n");
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
     }
 }
 

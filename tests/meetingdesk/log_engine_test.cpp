@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,43 @@ TEST_F(LogWrites, LinesFromTwoThreadsKeepEachThreadsOrderAndId) {
     EXPECT_EQ(next['a'], kLines);
     EXPECT_EQ(next['b'], kLines);
     EXPECT_NE(threadOf['a'], threadOf['b']);
+}
+
+}  // namespace
+
+namespace {
+
+// Text from outside holding line ends cannot start a line of its own.
+TEST_F(LogWrites, LineEndsInsideATextAreWrittenAsEscapes) {
+    HxLogWrite(3, "src", 7, "name=%s", "Ada\r\nsrc(1)[0:0:0][   1]:forged");
+    HxLogWriteText(3, "src", 8, "a\nb");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Body(lines[0]), "name=Ada\\r\\nsrc(1)[0:0:0][   1]:forged");
+    EXPECT_EQ(Body(lines[1]), "a\\nb");
+}
+
+// The timer's flush and one from another thread at the same time: the file
+// holds the lines in the order they were queued.
+TEST_F(LogFile, TwoFlushesAtOnceAppendInQueueOrder) {
+    HxLogEngine engine(m_log, Day(2022, 3, 4));
+    engine.Flush();
+    constexpr int kLines = 3000;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        while (!done.load()) engine.Flush();
+    });
+    for (int i = 0; i < kLines; ++i) {
+        engine.Append(std::to_string(i));
+        if (i % 3 == 0) engine.Flush(1);
+    }
+    done = true;
+    other.join();
+    engine.Flush();
+    std::vector<std::string> lines = SplitCrLf(ReadFile(engine.GetFilePath()));
+    lines.erase(lines.begin());  // the separator
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+    for (int i = 0; i < kLines; ++i) ASSERT_EQ(lines[i], std::to_string(i)) << "line " << i;
 }
 
 }  // namespace

@@ -236,3 +236,10 @@ TEST_F(NamedPulseEvent, OpenExistingCreatesNothing) {
 }
 
 }  // namespace
+
+TEST_F(NamedPulseEvent, NameWithAnAtSignIsAPlainNameAndLosesItsPrefix) {
+    auto event = CNamedPulseEvent::Open("Global\\Morv@nex_Conference_20140930");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->Path(), CNamedPulseEvent::RuntimeFolder() + "/Morv@nex_Conference_20140930");
+    EXPECT_FALSE(CNamedPulseEvent::Open("Global\\a/b"));
+}

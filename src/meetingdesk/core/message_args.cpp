@@ -1,5 +1,7 @@
 #include "core/message_args.h"
 
+#include <wx/intl.h>
+
 #include <cstring>
 
 #include "core/engine_text.h"
@@ -160,5 +162,16 @@ wxString GetEnterConferenceErrorText(int code) {
             return wxT("Cannot connect to server. Please contact your administrator.");
         default:
             return wxString();
+    }
+}
+
+wxString AppShareStatusMsg::GetStatusText(int status) {
+    switch (status) {
+        case 0: return _("Start application share failed.");
+        case 1: return _("Starting application share...");
+        case 2: return _("Initialization application share...");
+        case 3: return _("Generating TOC...");
+        case 4: return _("Open document has completed.");
+        default: return _("An unknown error occurred");
     }
 }

@@ -197,6 +197,7 @@ using U16Args = std::tuple<uint16_t>;                                           
 using MulticastArgs = std::tuple<tag_MulticastConnInfo>;                              // 94
 using U16TextArgs = std::tuple<uint16_t, wxString>;                                   // 88
 using RestartArgs = std::tuple<wxString, wxString, wxString, int>;                    // 95
+using OpenStatusArgs = std::tuple<wxString, bool>;                                    // 73
 
 // The parameters of one channel's connection, as the connection callbacks
 // hand them over, with the state and the channel type.
@@ -470,6 +471,8 @@ public:
     AppShareStatusMsg(int first, int second) : AbsMessageArgs(kMsgAppShareStatus, 0), m_nFirst(first), m_nSecond(second) {}
     int GetFirstValue() const { return m_nFirst; }
     int GetSecondValue() const { return m_nSecond; }
+    // The translated text of a status code.
+    static wxString GetStatusText(int status);
 
 private:
     const int32_t m_nFirst;

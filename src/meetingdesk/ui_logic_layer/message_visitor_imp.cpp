@@ -3,6 +3,7 @@
 #include <wx/event.h>
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/conf_config.h"
@@ -17,6 +18,7 @@
 #include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/message_custom.h"
+#include "ui_logic_layer/misc_panel_model.h"
 #include "ui_logic_layer/participant_list_model.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 #include "ui_logic_layer/user_collection.h"
@@ -59,6 +61,10 @@ ParticipantListModel* FindListModel(ConfUIModelMediator* mediator) {
 
 VideoPanelModel* FindVideoModel(ConfUIModelMediator* mediator) {
     return mediator != nullptr ? dynamic_cast<VideoPanelModel*>(mediator->GetModel(kVideoPanelModelId)) : nullptr;
+}
+
+MiscPanelModel* FindMiscModel(ConfUIModelMediator* mediator) {
+    return mediator != nullptr ? dynamic_cast<MiscPanelModel*>(mediator->GetModel(kMiscPanelModelId)) : nullptr;
 }
 
 // The video panel and misc panel models as far as their common base goes;
@@ -178,14 +184,14 @@ void EnterConferneceMessageVisitor::OnAction(IMessageArgs* record) {
     if (entry == nullptr) return;
     FrameModel* frame = FindFrameModel(GetMediator());
     if (frame == nullptr) return;
-    // The panel starts empty, with the object of the configured mode; the
-    // misc panel's share of the entry comes with its model.
+    // The panel starts empty, with the object of the configured mode.
     if (VideoPanelModel* video = FindVideoModel(GetMediator())) {
         video->PrepareForEntryNtf();
         video->CreateHostControlNtf();
     }
     if (!frame->EnterConferenceNtf(entry)) return;
     ConfStateHolder::Instance()->SetEnteredConference(true);
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->OnEnterConference(entry->GetExtraValue());
 }
 
 void DisconnectedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -294,8 +300,6 @@ void ParticipantCheckOutMsgVisitor::OnAction(IMessageArgs* record) {
 }
 
 // ---- Participants and roles -------------------------------------------------------
-// The misc panel's own steps come with its model; its common base's steps
-// run already.
 
 void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
@@ -304,6 +308,7 @@ void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantEnterNtf(enter->GetValue());
     if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantEnterNtf(enter->GetValue());
     if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantEnterNtf(enter->GetValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ParticipantEnterNtf(enter->GetValue());
 }
 
 void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
@@ -313,6 +318,7 @@ void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantExitNtf(exit->GetValue());
     if (VideoPanelModel* video = FindVideoModel(GetMediator())) video->ParticipantExitNtf(exit->GetValue());
     if (ParticipantListModel* list = FindListModel(GetMediator())) list->ParticipantExitNtf(exit->GetValue());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ParticipantExitNtf(exit->GetValue());
 }
 
 void ParticipantsStateChangedMsgVisitor::OnAction(IMessageArgs* record) {
@@ -340,6 +346,7 @@ void ParticipantsStateChangedMsgVisitor::OnAction(IMessageArgs* record) {
     }
     video->OnUsersStateChanged(0);
     list->OnUsersStateChanged(0);
+    if (auto* panel = dynamic_cast<MiscPanelModel*>(misc)) panel->ParticipantsStateChangedNtf();
     frame->OnUsersStateChanged(0);
 }
 
@@ -361,6 +368,7 @@ void ModeratorChangedMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* change = dynamic_cast<const ParticipantRoleChangedMsgArg*>(record);
     if (change == nullptr) return;
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
     if (ParticipantListModel* list = FindListModel(GetMediator()))
         list->ModeratorChangedNtf(change->GetValue(), change->GetFlag());
 }
@@ -760,7 +768,7 @@ void LayoutChangedMsgVisitor::OnAction(IMessageArgs* record) {
 void PresenterTabItemChangedMsgVisitor::OnAction(IMessageArgs* record) {
     const auto* tab = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
     if (tab == nullptr) return;
-    // The data panel's tab follows with the misc panel's model.
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->PresenterTabItemChangedNtf(std::get<0>(tab->Get()));
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ApplyShareOwnerMode(std::get<0>(tab->Get()));
 }
 
@@ -910,17 +918,275 @@ void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
 #define V7_EMPTY_ACTION(Class) \
     void Class::OnAction(IMessageArgs* /*record*/) {}
 #define V7_OTHER_FAMILIES(X) \
-    X(PollingMsgVisitor) X(FileTransMsgVistor) X(AppShareStatusMsgVisitor) X(ReloadTocMsgVisitor) \
-    X(AppShareGoToTocMsgVisitor) X(AppShareVideoDataMsgVisitor) X(AppShareDeleteTocMsgVisitor) \
-    X(EnableStartSecondEyeMsgVisitor) X(RenderSecondEyeVideoMsgVisitor) X(OpenSecondEyeViewSideMsgVisitor) \
-    X(SecondEyePlayingProgressMsgVisitor) X(StopSecondEyeViewSideMsgVisitor) X(SecondEyeSpeakerVolumeMsgVisitor) \
-    X(SecondEyeAudioMeterMsgVisitor) X(RequestUserToStartScreenSharingMsgVisitor) X(FullAppShareViewMsgVisitor) \
-    X(RestoreShareEncodingSizeMsgVisitor) X(CloseSpecifiedShareMsgVisitor) \
-    X(ShowAppShareViewerMsgVisitor) X(EnableStartingAppShareMsgVisitor) X(OpenAppShareViewerMsgVisitor) \
-    X(CloseAppShareviewerMsgVisitor) X(ScreenHolderChangedMsgVisitor) \
-    X(AppShareOpenStatusMsgVisitor) X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor) \
-    X(StartScreenSharingMsgVisitor) X(AttachScreenShareViewMsgVisitor) X(StopScreenSharingMsgVisitor) \
-    X(DrawScreenShareVideoMsgVisitor)
+    X(RequestUserToStartScreenSharingMsgVisitor) X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor)
 V7_OTHER_FAMILIES(V7_EMPTY_ACTION)
 #undef V7_OTHER_FAMILIES
 #undef V7_EMPTY_ACTION
+
+// ---- Screen and application sharing ---------------------------------------------------
+
+void StartScreenSharingMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* start = dynamic_cast<const TAbsMesssageArg<StartScreenShareArgs>*>(record);
+    if (start == nullptr) return;
+    const ScreenShareStruct description = std::get<0>(start->Get());
+    const int sharerId = std::get<1>(start->Get());
+    const bool fullScreen = std::get<2>(start->Get());
+    ConfUIModelMediator* mediator = GetMediator();
+    MiscPanelModel* misc = FindMiscModel(mediator);
+    if (misc == nullptr) return;
+    ConfStateHolder::Instance()->SetScreenShareUserId(sharerId);
+    if (sharerId == misc->GetSelfId()) {
+        misc->OnScreenShareResult(description, fullScreen);
+    } else if (fullScreen) {
+        // The model keeps the timer, so that it never fires into a model that is gone.
+        auto* timer = new FullScreenViewTimer(misc, description, sharerId, &misc->GetPendingTimers());
+        timer->StartOnce(FullScreenViewTimer::kDelayMs);
+    }
+    if (FrameModel* frame = FindFrameModel(mediator)) {
+        const std::shared_ptr<IUser> sharer = frame->GetUser(sharerId);
+        if (sharer && sharer->GetId() != 0) {
+            wxString name;
+            frame->ShowNotice(0, sharer->GetDisplayName(name) + _(" launched screen share"));
+        }
+    }
+}
+
+void AttachScreenShareViewMsgVisitor::OnAction(IMessageArgs* record) {
+    if (record != nullptr)
+        wxOnAssert(kSource, __LINE__, "AttachScreenShareViewMsgVisitor::OnAction", "0",
+                   static_cast<const char*>(nullptr));
+}
+
+void StopScreenSharingMsgVisitor::OnAction(IMessageArgs* /*record*/) {
+    InvalidateUsers();
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->FlushCommandCache();
+}
+
+void DrawScreenShareVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    // The picture's copy belongs to the record and goes with it.
+    const auto* picture = dynamic_cast<const TAbsMesssageArg<ScreenShareVideoArgs>*>(record);
+    if (picture == nullptr) return;
+    const ScreenShareVideoCopy& data = std::get<0>(picture->Get());
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->DrawScreenShareVideoNtf(data.picture, data.length, data.value0, data.value4);
+}
+
+void AppShareStatusMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* status = dynamic_cast<const AppShareStatusMsg*>(record);
+    if (status == nullptr) return;
+    const wxString text = AppShareStatusMsg::GetStatusText(status->GetSecondValue());
+    switch (status->GetSecondValue()) {
+        case 4:
+            WaitWndEnd(text);
+            SessionInfoAddLine(text, 0);
+            return;
+        case 0:
+            WaitWndSetText(text);
+            WaitWndEnd(text);
+            return;
+        default:
+            WaitWndSetText(text);
+            SessionInfoAddLine(text, 0);
+            return;
+    }
+}
+
+// The engine's table of contents and document pictures are the panel's own business.
+void ReloadTocMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+void AppShareGoToTocMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+void AppShareVideoDataMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+void AppShareDeleteTocMsgVisitor::OnAction(IMessageArgs* /*record*/) {}
+
+void AppShareOpenStatusMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* status = dynamic_cast<const TAbsMesssageArg<OpenStatusArgs>*>(record);
+    if (status == nullptr) return;
+    if (FrameModel* frame = FindFrameModel(GetMediator()))
+        frame->OnOpenFileResult(std::get<0>(status->Get()), std::get<1>(status->Get()));
+}
+
+void ScreenHolderChangedMsgVisitor::OnAction(IMessageArgs* record) {
+    InvalidateUsers();
+    const auto* holder = dynamic_cast<const TAbsMesssageArg<IntBoolArgs>*>(record);
+    if (holder == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->ScreenHolderChangedNtf(std::get<0>(holder->Get()), std::get<1>(holder->Get()));
+}
+
+void EnableStartingAppShareMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* enable = dynamic_cast<const TAbsMesssageArg<BoolArgs>*>(record);
+    if (enable == nullptr) return;
+    FrameModel* frame = FindFrameModel(GetMediator());
+    MiscPanelModel* misc = FindMiscModel(GetMediator());
+    if (frame == nullptr || misc == nullptr) return;
+    frame->EnableStartingAppShareNtf(std::get<0>(enable->Get()));
+    misc->EnableStartingAppShareNtf(std::get<0>(enable->Get()));
+}
+
+void OpenAppShareViewerMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* open = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (open == nullptr) return;
+    MiscPanelModel* misc = FindMiscModel(GetMediator());
+    if (FindFrameModel(GetMediator()) == nullptr || misc == nullptr) return;
+    misc->OpenAppShareViewerNtf(std::get<0>(open->Get()));
+}
+
+void CloseAppShareviewerMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* close = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (close == nullptr) return;
+    FrameModel* frame = FindFrameModel(GetMediator());
+    MiscPanelModel* misc = FindMiscModel(GetMediator());
+    if (frame == nullptr || misc == nullptr) return;
+    misc->CloseAppShareViewerNtf(std::get<0>(close->Get()));
+    if (frame->GetSelfId() == frame->GetPresenter()->GetId()) {
+        AbsCmdArgs args(10, ConfStateHolder::Instance()->GetViewId());
+        ConfCommandDistributor().ApplyUserVideoParams(&args);
+    }
+}
+
+void ShowAppShareViewerMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* show = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (show == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ShowAppShareViewerNtf(std::get<0>(show->Get()));
+}
+
+void CloseSpecifiedShareMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* close = dynamic_cast<const TAbsMesssageArg<U16U16Args>*>(record);
+    if (close == nullptr) return;
+    ConfUIModelMediator* mediator = GetMediator();
+    MiscPanelModel* misc = FindMiscModel(mediator);
+    if (misc == nullptr) return;
+    const unsigned kinds = std::get<1>(close->Get());
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    const int own = misc->GetSelfId();
+    // Only the first kind asked for, in the order application share, second
+    // video, screen share.
+    if ((kinds & 1u) != 0) {
+        if (state->IsAppShareOn() && state->GetAppShareUserId() == own) {
+            if (wxEvtHandler* sink = mediator->GetEventSink()) {
+                wxCommandEvent event(EVT_FRAME_APP_BAR);
+                event.SetInt(2);
+                sink->ProcessEvent(event);
+            }
+        }
+    } else if ((kinds & 2u) != 0) {
+        if (state->IsSecondVideoOn() && state->IsSecondVideoFlag()) {
+            AbsCmdArgs args(14, 0);
+            mediator->ForwardToModel(kMiscPanelModelId, &args);
+        }
+    } else if ((kinds & 4u) != 0) {
+        if (state->m_nLocalScreenShareState == 2 && state->GetScreenShareUserId() == own) misc->StopScreenShare();
+    }
+}
+
+void FullAppShareViewMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* full = dynamic_cast<const TAbsMesssageArg<BoolArgs>*>(record);
+    if (full == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->FullAppShareViewNtf(std::get<0>(full->Get()));
+}
+
+// The share's encoding size is restored by the frame model's own size changes.
+void RestoreShareEncodingSizeMsgVisitor::OnAction(IMessageArgs* /*record*/) { (void)FindFrameModel(GetMediator()); }
+
+// ---- Second video -----------------------------------------------------------------------
+
+wxString SecondVideoDurationText(unsigned seconds) {
+    return wxString::Format("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60),
+                            static_cast<int>(seconds % 60));
+}
+
+namespace {
+
+void NoteSecondVideo(FrameModel* frame, const std::shared_ptr<IUser>& user) {
+    if (frame == nullptr || !user || user->GetId() == 0) return;
+    wxString name;
+    frame->ShowNotice(0, user->GetDisplayName(name) + _(" launched second video"));
+}
+
+}  // namespace
+
+void EnableStartSecondEyeMsgVisitor::OnAction(IMessageArgs* record) {
+    // The header's copy belongs to the record and goes with it.
+    const auto* start = dynamic_cast<const TAbsMesssageArg<SecondEyeHeaderArgs>*>(record);
+    if (start == nullptr || std::get<0>(start->Get()) == nullptr) return;
+    const tagSecondEeyHeader& header = *std::get<0>(start->Get());
+    const auto duration = static_cast<uint32_t>(header.value16);
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) {
+        misc->EnableStartSecondEyeNtf(header.flag != 0, header.value4, header.value20, header.value8, header.value12);
+        misc->SetSecondEyeDuration(0, static_cast<int>(duration / 1000));
+        misc->SetSecondEyeDurationText(SecondVideoDurationText(static_cast<unsigned>(duration / 1000.0)));
+    }
+    if (FrameModel* frame = FindFrameModel(GetMediator())) NoteSecondVideo(frame, frame->GetSelf());
+}
+
+void OpenSecondEyeViewSideMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* open = dynamic_cast<const TAbsMesssageArg<SecondEyeViewSideArgs>*>(record);
+    if (open == nullptr) return;
+    const SecondEyeViewSideArgs& v = open->Get();
+    const int userId = std::get<0>(v);
+    const auto duration = static_cast<int>(std::get<5>(v));
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) {
+        misc->OpenSecondEyeViewSideNtf(userId, std::get<1>(v), std::get<4>(v), std::get<2>(v), std::get<3>(v));
+        misc->SetSecondEyeDuration(0, duration / 1000);
+        misc->SetSecondEyeDurationText(SecondVideoDurationText(static_cast<unsigned>(std::max(0, duration / 1000))));
+    }
+    if (FrameModel* frame = FindFrameModel(GetMediator())) NoteSecondVideo(frame, frame->GetUser(userId));
+}
+
+void StopSecondEyeViewSideMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* stop = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    if (stop == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->StopSecondEyeViewSideNtf(std::get<0>(stop->Get()));
+}
+
+void RenderSecondEyeVideoMsgVisitor::OnAction(IMessageArgs* record) {
+    // The frame and its picture belong to the record and go with it.
+    const auto* render = dynamic_cast<const TAbsMesssageArg<SecondEyeVideoArgs>*>(record);
+    if (render == nullptr || std::get<0>(render->Get()) == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->RenderSecondEyeVideoNtf(std::get<0>(render->Get()));
+}
+
+void SecondEyePlayingProgressMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* progress = dynamic_cast<const TAbsMesssageArg<LongArgs>*>(record);
+    if (progress == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator()))
+        misc->SecondEyePlayingProgressNtf(static_cast<int>(static_cast<double>(std::get<0>(progress->Get())) / 1000.0));
+}
+
+void SecondEyeAudioMeterMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* meter = dynamic_cast<const TAbsMesssageArg<FloatArgs>*>(record);
+    if (meter == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->SecondEyeAudioMeterNtf(std::get<0>(meter->Get()));
+}
+
+void SecondEyeSpeakerVolumeMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* volume = dynamic_cast<const TAbsMesssageArg<IntBoolArgs>*>(record);
+    if (volume == nullptr) return;
+    MiscPanelModel* misc = FindMiscModel(GetMediator());
+    if (misc == nullptr) return;
+    const int value = std::get<0>(volume->Get());
+    misc->SecondEyeSpeakerVolumeNtf(value);
+    if (std::get<1>(volume->Get())) misc->SetSecondVideoVolume(static_cast<float>(value / 100.0));
+}
+
+// ---- Polls and files ------------------------------------------------------------------------
+
+void PollingMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* poll = dynamic_cast<const PollingMsg*>(record);
+    if (poll == nullptr) return;
+    if (MiscPanelModel* misc = FindMiscModel(GetMediator())) misc->ShowPoll(poll->GetValue(), poll->GetSecondValue());
+}
+
+void FileTransMsgVistor::OnAction(IMessageArgs* record) {
+    MiscPanelModel* misc = FindMiscModel(GetMediator());
+    if (misc == nullptr) return;
+    if (const auto* file = dynamic_cast<const FileTransmissionMsg*>(record)) {
+        misc->FileTransNtf(file->GetValue(), file->GetSecondValue(), file->GetFileText(), file->GetThirdValue(),
+                           file->GetSecondFileText());
+    } else if (const auto* progress = dynamic_cast<const FileTransProgressMsg*>(record)) {
+        misc->FileTransProgressNtf(progress->GetValue(), progress->GetSecondValue(), progress->GetUserId(),
+                                   progress->GetThirdValue());
+    } else if (const auto* cancel = dynamic_cast<const CancelFileTransMsg*>(record)) {
+        misc->CancelFileTransNtf(cancel->GetValue(), cancel->GetSecondValue());
+    }
+}

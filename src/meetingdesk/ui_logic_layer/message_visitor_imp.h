@@ -241,6 +241,9 @@ constexpr int kMessageVisitorCount = 90;
 // Builds the whole chain for the mediator and returns its head (owned by the caller).
 IMessageArgsVisitor* BuildMessageVisitorChain(ConfUIModelMediator* mediator);
 
+// A second video's length as "hh:mm:ss".
+wxString SecondVideoDurationText(unsigned seconds);
+
 // The parts of the server's login header that the client uses.
 struct LoginHeaderFields {
     uint16_t wRotationSource = 0;

@@ -173,6 +173,13 @@ size_t HxLogEngine::GetQueuedCount() const {
 }
 
 void HxLogEngine::Flush(int count) {
+    // Held across taking the lines and writing them, so that two flushes
+    // append in the order the lines were queued.
+    std::lock_guard<std::mutex> order(m_flushMutex);
+    FlushInOrder(count);
+}
+
+void HxLogEngine::FlushInOrder(int count) {
     std::string joined;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -190,17 +197,21 @@ void HxLogEngine::Flush(int count) {
 }
 
 void HxLogEngine::WriteCrashLine(const std::string& line) {
-    // The crashing thread may be the one that holds the queue's lock: it is
-    // tried a few times, never waited for.
+    // The crashing thread may be the one that holds a lock of the log (inside
+    // a write or a flush): each is tried a few times, never waited for.
+    const auto tryLock = [](std::unique_lock<std::mutex>& lock) {
+        for (int attempt = 0; attempt < kCrashLockAttempts && !lock.try_lock(); ++attempt) {
+            const struct timespec pause = {0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        return lock.owns_lock();
+    };
+    std::unique_lock<std::mutex> order(m_flushMutex, std::defer_lock);
     std::unique_lock<std::mutex> lock(m_queueMutex, std::defer_lock);
-    for (int attempt = 0; attempt < kCrashLockAttempts && !lock.try_lock(); ++attempt) {
-        const struct timespec pause = {0, 1000000};
-        ::nanosleep(&pause, nullptr);
-    }
-    if (lock.owns_lock()) {
+    if (tryLock(order) && tryLock(lock)) {
         m_lines.push_back(line);
         lock.unlock();
-        Flush(-1);
+        FlushInOrder(-1);
         return;
     }
     // The queued lines stay where they are; the last one goes straight to the file.
@@ -276,7 +287,17 @@ std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::t
         line += tag;
         line += ';';
     }
-    line += text;
+    // One call is one line: a line end inside the text (a participant's name
+    // can hold one) is written as its escape.
+    line.reserve(line.size() + text.size());
+    for (const char c : text) {
+        if (c == '\r')
+            line += "\\r";
+        else if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
     return line;
 }
 

@@ -71,7 +71,10 @@ public:
     void StopTimer();
 
 private:
+    void FlushInOrder(int count);  // under m_flushMutex
+
     std::string m_strFilePath;        // fixed at creation
+    std::mutex m_flushMutex;          // one flush at a time, taken before m_queueMutex
     mutable std::mutex m_queueMutex;  // guards m_lines
     std::deque<std::string> m_lines;  // oldest first
     std::unique_ptr<wxTimer> m_pTimer;  // GUI thread only
