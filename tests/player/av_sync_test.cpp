@@ -195,7 +195,15 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
                     figures.slopePerMinute);
         EXPECT_GE(double(figures.count), seconds - 3) << "a beep and a picture for every second";
         EXPECT_LE(figures.p95, 28.0 + 1000.0 / 15);
-        EXPECT_LT(std::abs(figures.slopePerMinute), 1.0);
+        // A slope of 1 ms a minute stands out of the offsets' jitter (tens of ms) only over
+        // minutes of seconds: the ten-minute clip is held to it. A shorter clip, as ctest runs,
+        // is held to drifting less than one frame period over its whole length.
+        const double minutes = seconds / 60.0;
+        if (minutes >= 10.0) {
+            EXPECT_LT(std::abs(figures.slopePerMinute), 1.0);
+        } else {
+            EXPECT_LT(std::abs(figures.slopePerMinute) * minutes, 1000.0 / 15);
+        }
     }
 }
 
