@@ -61,7 +61,8 @@ TEST(AAC, EncoderCodesEveryFrameOfACallThoughTheFirstGiveNothingYet) {
 
 TEST(AAC, DecodesTheAccessUnitsOfFfmpegsFileAsFfmpegDoes) {
     const std::string adts = v7test::TempPath("ffmpeg.aac");
-    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "aac", "-f", "adts"}, adts));
+    // Without perceptual noise substitution: its bands decode to noise of each decoder's own.
+    ASSERT_TRUE(v7test::FfmpegEncode(v7test::Speech16k(), {"-c:a", "aac", "-aac_pns", "0", "-f", "adts"}, adts));
     const Samples theirs = v7test::FfmpegDecode(adts);
     Bytes config;
     const std::vector<Bytes> units = v7test::AdtsAccessUnits(v7test::ReadBytes(adts), &config);
@@ -76,7 +77,8 @@ TEST(AAC, DecodesTheAccessUnitsOfFfmpegsFileAsFfmpegDoes) {
     const v7test::Alignment alignment = v7test::Align(theirs, ours, 3000);
     std::printf("AAC: %zu units, %zu samples decoded (ffmpeg %zu), %d behind, SNR %.1f dB against ffmpeg's decoding\n",
                 units.size(), ours.size(), theirs.size(), alignment.lag, alignment.snrDb);
-    EXPECT_GE(alignment.snrDb, 30.0);
+    // Two decoders of the same spectra differ by rounding only (about 105 dB here).
+    EXPECT_GE(alignment.snrDb, 60.0);
 }
 
 TEST(AAC, DecoderWithoutConfigNeverOpensAndEncoderDoesNotDecode) {

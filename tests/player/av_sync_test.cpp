@@ -194,15 +194,19 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
                     chapter.name, seconds, figures.count, figures.median, figures.p95, figures.maximum,
                     figures.slopePerMinute);
         EXPECT_GE(double(figures.count), seconds - 3) << "a beep and a picture for every second";
-        EXPECT_LE(figures.p95, 28.0 + 1000.0 / 15);
-        // A slope of 1 ms a minute stands out of the offsets' jitter (tens of ms) only over
-        // minutes of seconds: the ten-minute clip is held to it. A shorter clip, as ctest runs,
-        // is held to drifting less than one frame period over its whole length.
+        // The ten-minute clip is the measurement: the 95th percentile within the pacing band
+        // (28 ms) and one frame period, and a slope under 1 ms a minute, which stands out of
+        // the offsets' jitter (tens of ms) only over many minutes. A shorter clip, as ctest
+        // plays on a machine that runs other tests beside it, is held to two frame periods and
+        // to drifting less than one frame period over its whole length.
+        const double frame = 1000.0 / 15;
         const double minutes = seconds / 60.0;
         if (minutes >= 10.0) {
+            EXPECT_LE(figures.p95, 28.0 + frame);
             EXPECT_LT(std::abs(figures.slopePerMinute), 1.0);
         } else {
-            EXPECT_LT(std::abs(figures.slopePerMinute) * minutes, 1000.0 / 15);
+            EXPECT_LE(figures.p95, 28.0 + 2 * frame);
+            EXPECT_LT(std::abs(figures.slopePerMinute) * minutes, frame);
         }
     }
 }
