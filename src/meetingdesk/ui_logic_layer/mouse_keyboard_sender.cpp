@@ -4,6 +4,7 @@
 
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/misc_panel_presentation.h"
 #include "ui_logic_layer/user_collection.h"
 
@@ -125,13 +126,16 @@ void MouseKeyboardEventSender::Clear() {
 
 RemoteInputCapture::RemoteInputCapture() : m_lastEvent(wxEVT_NULL) {}
 
-bool RemoteInputCapture::OnMouseEvent(const wxMouseEvent& event, const wxSize& client, MiscPanelPresentation& target,
+bool RemoteInputCapture::OnMouseEvent(const wxMouseEvent& event, const wxSize& client,
                                       MouseKeyboardEventSender& sender) {
     if (!ConfStateHolder::Instance()->IsAppShareOn()) return false;
     if (IsSameMouseEvent(m_lastEvent, event)) return false;
+    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
     int32_t picture[4] = {};
     int32_t view[4] = {};
-    if (!target.ControllerSlot56(picture) || !target.ControllerSlot57(view)) return false;
+    if (controller == nullptr || !controller->GetSharedPictureRect(&picture[0], &picture[1], &picture[2], &picture[3]) ||
+        !controller->GetSharedViewRect(&view[0], &view[1], &view[2], &view[3]))
+        return false;
     const wxRect pictureRect(picture[0], picture[1], picture[2], picture[3]);
     const wxRect viewRect(view[0], view[1], view[2], view[3]);
     const wxPoint at = event.GetPosition();

@@ -73,10 +73,10 @@ class RemoteInputCapture {
 public:
     RemoteInputCapture();
 
-    // One pointer event of the picture window with its client size; true when
-    // a record was queued.
-    bool OnMouseEvent(const wxMouseEvent& event, const wxSize& clientSize, MiscPanelPresentation& target,
-                      MouseKeyboardEventSender& sender);
+    // One pointer event of the picture window with its client size, against
+    // the engine's shared picture and view rectangles; true when a record was
+    // queued.
+    bool OnMouseEvent(const wxMouseEvent& event, const wxSize& clientSize, MouseKeyboardEventSender& sender);
     // Pointer enter or leave, focus gained or lost, capture lost: releases a
     // held button; true when a release was queued.
     bool OnLeaveOrFocus(wxEventType eventType, MouseKeyboardEventSender& sender);
