@@ -1343,6 +1343,7 @@ TEST_F(RemoteControlTest, SharerTypesKeysThroughTheKeyCodeConversionWithABounded
         {{256, 0, WXK_RETURN, 0, 0}, 1, 0x0D, 0},           // no repeat: one
         {{256, 0, ' ', -5, 0}, 1, 0x20, 0},                 // negative: one
         {{256, 0, '1', 2147483647, 0}, 16, '1', 0},         // far too many: the bound
+        {{256, 0, '2', INT32_MIN, 0}, 1, '2', 0},           // 2^31 as it arrives: one
     };
     for (const Case& c : cases) {
         m_pFake->calls.clear();
