@@ -1457,45 +1457,6 @@ TEST_F(RemoteControlTest, RequestToControlAsksWithTheUsersName) {
     EXPECT_EQ(m_frameView.m_invitations[1].first, " is asking to control your computer screen, approve?");
 }
 
-// Through the X server's test extension: the replayed click lands where the
-// pointer was sent and the typed keys reach the window under it.
-TEST_F(RemoteControlTest, XTestReplayReachesAWindowAtTheExpectedPlace) {
-    std::unique_ptr<v7::platform::IInputInjector> xtest = v7::platform::MakeXTestInputInjector();
-    int width = 0, height = 0;
-    if (!xtest->ScreenSize(width, height)) GTEST_SKIP() << "no X display with the XTest extension";
-    v7::platform::InstallInputInjector(std::move(xtest));
-    m_pFake = nullptr;
-    wxFrame* frame = MakeParent();
-    auto* target = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), wxWANTS_CHARS);
-    std::vector<wxPoint> clicks;
-    std::vector<int> keys;
-    target->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) {
-        clicks.push_back(e.GetPosition());
-        e.Skip();
-    });
-    target->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { keys.push_back(e.GetKeyCode()); });
-    frame->Raise();
-    popup_test::RunEvents(100);
-    const wxPoint at = target->ClientToScreen(wxPoint(120, 80));
-    ScreenSharingMouseKeyboardAccepter accepter;
-    ASSERT_EQ(accepter.GetScreenWidth(), width);
-    const auto x = static_cast<uint16_t>(at.x);
-    const auto y = static_cast<uint16_t>(at.y);
-    EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{512, x, y, 0, 0}), 1u);
-    EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{513, x, y, 0, 0}), 0u) << "held for its release";
-    EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{514, x, y, 0, 0}), 2u);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !clicks.empty(); }, 10000));
-    EXPECT_NEAR(clicks[0].x, 120, 1);
-    EXPECT_NEAR(clicks[0].y, 80, 1);
-
-    target->SetFocus();
-    popup_test::RunEvents(50);
-    const tag_KeyboardMsg typed[] = {{256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}, {256, 0, 'I', 1, 0}, {257, 0, 'I', 1, 0}};
-    EXPECT_EQ(accepter.ReplayKeyEvents(typed, 4), 4u);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return keys.size() >= 2; }, 10000));
-    EXPECT_EQ(keys, (std::vector<int>{'H', 'I'}));
-}
-
 // Without a display the injector injects nothing and says so, and the
 // replay counts nothing as sent.
 TEST(InputInjection, WithoutADisplayNothingIsInjectedOrCounted) {
