@@ -1077,3 +1077,411 @@ TEST(SecondVideoText, DurationInHoursMinutesSeconds) {
 }
 
 }  // namespace
+
+// ---- Remote control: the viewer ------------------------------------------------------------------------
+
+#include "platform/input_injection.h"
+#include "ui_logic_layer/mouse_keyboard_accepter.h"
+#include "ui_logic_layer/mouse_keyboard_sender.h"
+
+namespace {
+
+using v7::platform::InputEntry;
+using v7::platform::RecordingInputInjector;
+
+wxMouseEvent MouseAt(wxEventType type, int x, int y, int wheel = 0) {
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.m_wheelRotation = wheel;
+    event.m_wheelDelta = 120;
+    return event;
+}
+
+TEST(RemoteControlViewer, MapsIntoTheSharedViewWithItsEdges) {
+    struct Case {
+        wxPoint event;
+        wxSize client;
+        wxPoint expected;
+    };
+    const wxRect view(10, 20, 640, 360);
+    const wxRect picture(0, 0, 640, 360);
+    const Case cases[] = {
+        {{330, 200}, {640, 360}, {320, 180}},  // inside
+        {{10, 20}, {640, 360}, {0, 0}},        // exactly the origin stays 0
+        {{5, 2}, {640, 360}, {1, 1}},          // negative becomes 1
+        {{650, 380}, {640, 360}, {640, 360}},  // the right and bottom edges themselves
+        {{900, 700}, {640, 360}, {639, 359}},  // beyond: the last pixel
+        {{410, 300}, {800, 600}, {320, 160}},  // the picture centred in a larger client
+    };
+    for (const Case& c : cases) {
+        wxPoint out;
+        MapToSharedScreen(out, c.event, view, picture, c.client);
+        EXPECT_EQ(out, c.expected) << c.event.x << "," << c.event.y;
+    }
+}
+
+TEST(RemoteControlViewer, MessageNumbersOfTheGuiEvents) {
+    const std::pair<wxEventType, int> table[] = {
+        {wxEVT_LEFT_DOWN, 513},   {wxEVT_LEFT_UP, 514},     {wxEVT_MIDDLE_DOWN, 519},   {wxEVT_MIDDLE_UP, 520},
+        {wxEVT_MOUSEWHEEL, 522},  {wxEVT_MOTION, 512},      {wxEVT_RIGHT_DOWN, 516},    {wxEVT_RIGHT_UP, 517},
+        {wxEVT_LEFT_DCLICK, 515}, {wxEVT_MIDDLE_DCLICK, 521}, {wxEVT_RIGHT_DCLICK, 518},
+    };
+    for (const auto& [type, number] : table) {
+        tag_MouseMsg record{};
+        EXPECT_TRUE(MouseMessageFromWxEvent(record, type));
+        EXPECT_EQ(record.nMouseMsg, number);
+    }
+    tag_MouseMsg untouched{7, 0, 0, 0, 0};
+    for (wxEventType other : std::vector<wxEventType>{wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_AUX1_DOWN, wxEVT_KILL_FOCUS})
+        EXPECT_FALSE(MouseMessageFromWxEvent(untouched, other));
+    EXPECT_EQ(untouched.nMouseMsg, 7);
+    uint16_t message = 0;
+    EXPECT_TRUE(KeyMessageFromWxEvent(message, wxEVT_KEY_DOWN));
+    EXPECT_EQ(message, 256);
+    EXPECT_TRUE(KeyMessageFromWxEvent(message, wxEVT_KEY_UP));
+    EXPECT_EQ(message, 257);
+    EXPECT_FALSE(KeyMessageFromWxEvent(message, wxEVT_CHAR));
+}
+
+class RemoteControlTest : public MiscPanelTest {
+protected:
+    void SetUp() override {
+        MiscPanelTest::SetUp();
+        auto fake = std::make_unique<RecordingInputInjector>(3840, 2160);
+        m_pFake = fake.get();
+        m_previous = v7::platform::InstallInputInjector(std::move(fake));
+        MouseKeyboardAccepterImpl::PendingPress().clear();
+    }
+    void TearDown() override {
+        v7::platform::InstallInputInjector(std::move(m_previous));
+        MouseKeyboardAccepterImpl::PendingPress().clear();
+        MiscPanelTest::TearDown();
+    }
+    // Ada shares her screen and the local user controls it.
+    SimulatedEngine& StartControlling() {
+        SimulatedEngine& engine = Start();
+        EXPECT_TRUE(engine.Share(kAda, true));
+        EXPECT_EQ(engine.SetScreenControl(kSelf, 1), 0);
+        Settle(engine);
+        UserCollection::Instance()->Reload();
+        engine.Journal().Clear();
+        return engine;
+    }
+    static std::vector<uint32_t> Flags(const std::vector<InputEntry>& entries) {
+        std::vector<uint32_t> out;
+        for (const InputEntry& e : entries) out.push_back(e.type == InputEntry::kKeyboard ? 0x10000u | e.virtualKey : e.flags);
+        return out;
+    }
+
+    RecordingInputInjector* m_pFake = nullptr;
+    std::unique_ptr<v7::platform::IInputInjector> m_previous;
+};
+
+TEST_F(RemoteControlTest, ViewerQueuesFilteredRecordsInTenThousandthsAndFlushesThemOnce) {
+    SimulatedEngine& engine = StartControlling();
+    ASSERT_TRUE(m_pMisc->GetSelf()->HasScreenControl());
+    ConfStateHolder::Instance()->SetAppShareOn(true);  // the capture runs only then
+    ConfStateHolder::Instance()->SetAppShareUserId(kAda);
+    MouseKeyboardEventSender sender(&m_miscPresentation);
+    RemoteInputCapture capture;
+    const wxSize client(1280, 720);  // the stand-in's picture: no centring offset
+
+    // The stand-in's view is 640 x 360: 320 across is 5000.
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), client, sender));
+    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), client, sender)) << "a repeated motion";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), client, sender)) << "wheels all count";
+    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 641, 90), client, sender)) << "outside the view";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 640, 360), client, sender)) << "its corner is inside";
+    ASSERT_EQ(sender.MouseQueue().size(), 4u);
+    EXPECT_EQ(sender.MouseQueue()[0].x, 5000);
+    EXPECT_EQ(sender.MouseQueue()[0].y, 2500);
+    EXPECT_EQ(sender.MouseQueue()[1].wheel, -120);
+    EXPECT_EQ(sender.MouseQueue()[3].x, 10000);
+
+    // Keys only while the pointer is over the picture.
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'A';
+    const wxRect window(100, 100, 400, 300);
+    EXPECT_FALSE(capture.OnKeyEvent(key, wxPoint(99, 150), window, 0, sender));
+    EXPECT_TRUE(capture.OnKeyEvent(key, wxPoint(100, 150), window, 2 | 1, sender));
+    ASSERT_EQ(sender.KeyQueue().size(), 1u);
+    EXPECT_EQ(sender.KeyQueue()[0].modifiers, 2u) << "bit value 1 is never set";
+    EXPECT_EQ(sender.KeyQueue()[0].repeat, 1);
+
+    // Path A: one engine call per queue, to the screen's sharer.
+    sender.Flush();
+    EXPECT_TRUE(sender.MouseQueue().empty());
+    EXPECT_TRUE(sender.KeyQueue().empty());
+    ASSERT_EQ(engine.Journal().Count("SendRemoteMouse"), 1u);
+    ASSERT_EQ(engine.Journal().Count("SendRemoteKeys"), 1u);
+    EXPECT_EQ(engine.Journal().ValuesOf("SendRemoteMouse").at(0).at(0), kAda);
+    // Nothing queued: no call.
+    sender.Flush();
+    EXPECT_EQ(engine.Journal().Count("SendRemoteMouse"), 1u);
+    EXPECT_EQ(engine.Journal().Count("SendRemoteKeys"), 1u);
+}
+
+TEST_F(RemoteControlTest, PresenterPathAndRecordsDroppedAtOnceWhenNeitherPathAllows) {
+    SimulatedEngine& engine = Start();
+    MouseKeyboardEventSender sender(&m_miscPresentation);
+    const tag_MouseMsg move{512, 320, 180, 0, 0};
+    const tag_KeyboardMsg key{256, 0, 'A', 1, 0};
+    // Neither path: dropped, not kept for later.
+    sender.SendMouseEvent(move, 640, 360);
+    sender.SendKeyEvent(key);
+    EXPECT_TRUE(sender.MouseQueue().empty());
+    EXPECT_TRUE(sender.KeyQueue().empty());
+
+    // Path B: the presenter with another's application share; keys need a
+    // view that shows the picture.
+    ASSERT_TRUE(m_pMisc->GetSelf()->IsPresenter());
+    ConfStateHolder::Instance()->SetAppShareOn(true);
+    ConfStateHolder::Instance()->SetAppShareUserId(kAda);
+    sender.SendMouseEvent(move, 640, 360);
+    sender.SendKeyEvent(key);
+    EXPECT_EQ(sender.MouseQueue().size(), 1u);
+    EXPECT_TRUE(sender.KeyQueue().empty()) << "view 10307 shows no shared picture";
+    ConfStateHolder::Instance()->SetViewId(10301);
+    sender.SendKeyEvent(key);
+    EXPECT_EQ(sender.KeyQueue().size(), 1u);
+    sender.Flush();
+    EXPECT_EQ(engine.Journal().Count("SendRemoteMouse"), 1u);
+    EXPECT_EQ(engine.Journal().Count("SendRemoteKeys"), 1u);
+    EXPECT_EQ(engine.Journal().ValuesOf("SendRemoteKeys").at(0).at(0), kAda);
+}
+
+TEST_F(RemoteControlTest, ViewerReleasesAHeldButtonWhenThePointerLeavesOrFocusGoes) {
+    StartControlling();
+    ConfStateHolder::Instance()->SetAppShareOn(true);
+    ConfStateHolder::Instance()->SetAppShareUserId(kAda);
+    MouseKeyboardEventSender sender(&m_miscPresentation);
+    RemoteInputCapture capture;
+    const wxSize client(1280, 720);
+    EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender)) << "nothing held";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_LEFT_DOWN, 320, 180), client, sender));
+    wxMouseEvent drag = MouseAt(wxEVT_MOTION, 330, 180);
+    drag.SetLeftDown(true);
+    EXPECT_TRUE(capture.OnMouseEvent(drag, client, sender));
+    EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender));
+    ASSERT_EQ(sender.MouseQueue().size(), 3u);
+    EXPECT_EQ(sender.MouseQueue()[2].nMouseMsg, 514);
+    EXPECT_EQ(sender.MouseQueue()[2].x, sender.MouseQueue()[1].x) << "released where the pointer was";
+    EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender)) << "released once";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_RIGHT_DOWN, 320, 180), client, sender));
+    EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender));
+    EXPECT_EQ(sender.MouseQueue().back().nMouseMsg, 517);
+}
+
+// ---- Remote control: the sharer ------------------------------------------------------------------------
+
+TEST_F(RemoteControlTest, SharerBuildsTheEntriesOfEachRecordAndLeavesNothingDown) {
+    Start();
+    ScreenSharingMouseKeyboardAccepter accepter;
+    ASSERT_EQ(accepter.GetScreenWidth(), 3840);
+    // The flag words, and the position over the whole screen.
+    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{513, 0, 0, 0, 0})), std::vector<uint32_t>{0xC002});
+    EXPECT_EQ(Flags(accepter.MouseEntries(tag_MouseMsg{520, 0, 0, 0, 0})), std::vector<uint32_t>{0xC040});
+    const std::vector<InputEntry> middle = accepter.MouseEntries(tag_MouseMsg{512, 1920, 1080, 0, 0});
+    EXPECT_EQ(middle.at(0).dx, 32767);
+    EXPECT_EQ(middle.at(0).dy, 32767);
+    EXPECT_TRUE(accepter.MouseEntries(tag_MouseMsg{523, 5, 5, 0, 0}).empty());
+    EXPECT_TRUE(accepter.MouseEntries(tag_MouseMsg{0, 5, 5, 0, 0}).empty());
+
+    struct Case {
+        const char* name;
+        std::vector<tag_MouseMsg> records;
+        std::vector<std::vector<uint32_t>> calls;  // key entries as 0x10000 | virtual key
+    };
+    const uint32_t ctrl = 0x10000 | 17, shift = 0x10000 | 16;
+    const Case cases[] = {
+        {"press and release in one call", {{513, 10, 10, 0, 0}, {514, 10, 10, 0, 0}}, {{0xC002, 0xC004}}},
+        {"press then move", {{513, 10, 10, 0, 0}, {512, 20, 10, 0, 0}, {514, 20, 10, 0, 0}},
+         {{0xC002, 0xC001}, {0xC004}}},
+        {"Control with a click", {{513, 10, 10, 0, 1}, {514, 10, 10, 0, 1}},
+         {{ctrl, 0xC002, ctrl, ctrl, 0xC004, ctrl}}},
+        {"double-click with Shift", {{515, 10, 10, 0, 2}}, {{shift, 0xC002, 0xC004, 0xC002, 0xC004, shift}}},
+        {"only the newest press is kept", {{513, 10, 10, 0, 0}, {513, 30, 30, 0, 0}, {514, 30, 30, 0, 0}},
+         {{0xC002, 0xC004}}},
+        {"523 and 0 give nothing", {{523, 10, 10, 0, 0}, {0, 10, 10, 0, 0}}, {}},
+        {"right and wheel", {{516, 1, 1, 0, 0}, {517, 1, 1, 0, 0}, {522, 1, 1, -240, 0}},
+         {{0xC008}, {0xC010}, {0xC800}}},
+    };
+    for (const Case& c : cases) {
+        m_pFake->calls.clear();
+        for (const tag_MouseMsg& record : c.records) accepter.SendInputMsg(record);
+        std::vector<std::vector<uint32_t>> calls;
+        for (const auto& call : m_pFake->calls) calls.push_back(Flags(call));
+        EXPECT_EQ(calls, c.calls) << c.name;
+        EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{}) << c.name;
+        EXPECT_TRUE(MouseKeyboardAccepterImpl::PendingPress().empty()) << c.name;
+    }
+    // Wheel data and the entries' times.
+    m_pFake->calls.clear();
+    accepter.SendInputMsg(tag_MouseMsg{522, 1, 1, -240, 0});
+    EXPECT_EQ(m_pFake->calls.at(0).at(0).mouseData, -240);
+    m_pFake->calls.clear();
+    accepter.SendInputMsg(tag_MouseMsg{518, 1, 1, 0, 0});
+    ASSERT_EQ(m_pFake->calls.at(0).size(), 4u);
+    EXPECT_EQ(m_pFake->calls[0][3].time, 300u);
+}
+
+TEST_F(RemoteControlTest, SharerTypesKeysThroughTheKeyCodeConversionWithABoundedRepeat) {
+    Start();
+    ScreenSharingMouseKeyboardAccepter accepter;
+    struct Case {
+        tag_KeyboardMsg record;
+        size_t entries;
+        uint16_t vk;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {{256, 0, 'A', 1, 0}, 1, 'A', 0},
+        {{257, 0, 'a', 1, 0}, 1, 'A', 2},
+        {{256, 0, WXK_LEFT, 3, 0}, 3, 0x25, 1},
+        {{257, 0, WXK_F5, 1, 0}, 1, 0x74, 2},
+        {{256, 0, WXK_RETURN, 0, 0}, 1, 0x0D, 0},           // no repeat: one
+        {{256, 0, ' ', -5, 0}, 1, 0x20, 0},                 // negative: one
+        {{256, 0, '1', 2147483647, 0}, 16, '1', 0},         // far too many: the bound
+        {{256, 0, '2', INT32_MIN, 0}, 1, '2', 0},           // 2^31 as it arrives: one
+    };
+    for (const Case& c : cases) {
+        m_pFake->calls.clear();
+        EXPECT_EQ(accepter.SendInputMsg(c.record), c.entries);
+        ASSERT_EQ(m_pFake->calls.size(), 1u);
+        ASSERT_EQ(m_pFake->calls[0].size(), c.entries);
+        EXPECT_EQ(m_pFake->calls[0][0].type, InputEntry::kKeyboard);
+        EXPECT_EQ(m_pFake->calls[0][0].virtualKey, c.vk);
+        EXPECT_EQ(m_pFake->calls[0][0].flags, c.flags);
+    }
+    m_pFake->calls.clear();
+    EXPECT_EQ(accepter.SendInputMsg(tag_KeyboardMsg{256, 0, WXK_NONE, 1, 0}), 0u) << "a key without a code";
+    EXPECT_TRUE(m_pFake->calls.empty());
+    // Input the injector could not send does not count as sent.
+    m_pFake->failing = true;
+    EXPECT_EQ(accepter.SendInputMsg(tag_KeyboardMsg{256, 0, 'A', 1, 0}), 0u);
+}
+
+TEST_F(RemoteControlTest, PresenterGuardAndTheBoundOfOneBatch) {
+    Start();
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetAppShareOn(true);
+    state->SetAppShareUserId(kSelf);
+    ASSERT_TRUE(m_pFrame->GetSelf()->IsPresenter());
+    const tag_MouseMsg batch[] = {{512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
+    {
+        ScreenSharingMouseKeyboardAccepter accepter;
+        accepter.ReplayMouseEvents(batch, 3);
+    }
+    ASSERT_EQ(m_pFake->calls.size(), 1u) << "stops at the first left press";
+    EXPECT_EQ(Flags(m_pFake->calls[0]), std::vector<uint32_t>{0xC001});
+    // Into the share rectangle (800 x 600 by default), never beyond it.
+    const wxRect shareRect = m_pFrame->GetVideoRect();
+    const int rightmost = static_cast<int>(std::max(shareRect.GetRight(), shareRect.x) * 65535.0 / 3840);
+    m_pFake->calls.clear();
+    const tag_MouseMsg beyond{512, 65535, 65535, 0, 0};
+    {
+        ScreenSharingMouseKeyboardAccepter accepter;
+        accepter.ReplayMouseEvents(&beyond, 1);
+    }
+    ASSERT_EQ(m_pFake->calls.size(), 1u);
+    EXPECT_LE(m_pFake->calls[0][0].dx, rightmost);
+
+    // Ten thousand records from outside: one bounded batch.
+    state->SetAppShareUserId(kAda);
+    const std::vector<tag_MouseMsg> flood(10000, tag_MouseMsg{512, 100, 100, 0, 0});
+    m_pFake->calls.clear();
+    {
+        ScreenSharingMouseKeyboardAccepter accepter;
+        EXPECT_LE(accepter.ReplayMouseEvents(flood.data(), static_cast<int>(flood.size())),
+                  static_cast<size_t>(2 * MouseKeyboardAccepterImpl::kMaxRecordsPerBatch));
+        const std::vector<tag_KeyboardMsg> keys(10000, tag_KeyboardMsg{256, 0, 'A', 2147483647, 0});
+        EXPECT_LE(accepter.ReplayKeyEvents(keys.data(), static_cast<int>(keys.size())),
+                  static_cast<size_t>(MouseKeyboardAccepterImpl::kMaxRecordsPerBatch * MouseKeyboardAccepterImpl::kMaxRepeat));
+    }
+    EXPECT_NE(popup_test::LogText().find("batch of 10000 records cut to"), std::string::npos);
+}
+
+TEST_F(RemoteControlTest, StandInInputReachesTheDesktopOnlyFromTheControllingParticipant) {
+    SimulatedEngine& engine = Start();
+    ASSERT_TRUE(engine.Join(6, "C6||Bob"));
+    ASSERT_TRUE(engine.SetScreenControl(kAda, 1) == 0);
+    Settle(engine);
+    UserCollection::Instance()->Reload();
+    const std::vector<tag_MouseMsg> click = {{512, 5000, 5000, 0, 0}, {513, 5000, 5000, 0, 0}, {514, 5000, 5000, 0, 0}};
+    const std::vector<tag_KeyboardMsg> keys = {{256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}};
+
+    // No local share: refused even from Ada.
+    ASSERT_TRUE(engine.RemoteMouse(kAda, click));
+    Settle(engine);
+    EXPECT_TRUE(m_pFake->calls.empty());
+    EXPECT_NE(popup_test::LogText().find("remote input from user 5 dropped: no local share runs"), std::string::npos);
+
+    // The local screen share runs: Ada's click and keys arrive, in pixels of
+    // the capture size (1280 x 720 in the stand-in) over the 3840 screen.
+    ConfStateHolder::Instance()->m_nLocalScreenShareState = 2;
+    ASSERT_TRUE(engine.RemoteMouse(kAda, click));
+    ASSERT_TRUE(engine.RemoteKeys(kAda, keys));
+    Settle(engine);
+    ASSERT_EQ(m_pFake->calls.size(), 4u);
+    EXPECT_EQ(Flags(m_pFake->calls[0]), std::vector<uint32_t>{0xC001});
+    EXPECT_EQ(Flags(m_pFake->calls[1]), (std::vector<uint32_t>{0xC002, 0xC004}));
+    EXPECT_EQ(m_pFake->calls[1][0].dx, static_cast<int>(640 * 65535.0 / 3840));
+    EXPECT_EQ(m_pFake->calls[2].at(0).virtualKey, 'H');
+    EXPECT_EQ(m_pFake->calls[3].at(0).flags, InputEntry::kKeyUp);
+    EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{});
+
+    // Bob holds no control: refused, with its line.
+    m_pFake->calls.clear();
+    ASSERT_TRUE(engine.RemoteMouse(6, click));
+    ASSERT_TRUE(engine.RemoteKeys(6, keys));
+    Settle(engine);
+    EXPECT_TRUE(m_pFake->calls.empty());
+    EXPECT_NE(popup_test::LogText().find("remote input from user 6 dropped: the sender does not hold screen control"),
+              std::string::npos);
+}
+
+TEST_F(RemoteControlTest, RequestToControlAsksWithTheUsersName) {
+    Start();
+    Post(new TAbsMesssageArg<IntArgs>(kMsgRequestUserToStartScreenSharing, IntArgs(kAda)));
+    EXPECT_TRUE(m_frameView.Has("Invitation 2"));
+    ASSERT_EQ(m_frameView.m_invitations.size(), 1u);
+    wxString name;
+    m_pFrame->GetUser(kAda)->GetDisplayName(name);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(m_frameView.m_invitations[0].first, U8(name) + " is asking to control your computer screen, approve?");
+    EXPECT_EQ(m_frameView.m_invitations[0].second, kAda);
+    // An unknown user is asked about too, with an empty name.
+    Post(new TAbsMesssageArg<IntArgs>(kMsgRequestUserToStartScreenSharing, IntArgs(77)));
+    ASSERT_EQ(m_frameView.m_invitations.size(), 2u);
+    EXPECT_EQ(m_frameView.m_invitations[1].first, " is asking to control your computer screen, approve?");
+}
+
+// Without a display the injector injects nothing and says so, and the
+// replay counts nothing as sent.
+TEST(InputInjection, WithoutADisplayNothingIsInjectedOrCounted) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display != nullptr ? display : "";
+    ::setenv("DISPLAY", ":93517", 1);
+    std::unique_ptr<v7::platform::IInputInjector> none = v7::platform::MakeXTestInputInjector();
+    if (display != nullptr)
+        ::setenv("DISPLAY", kept.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    int width = 0, height = 0;
+    EXPECT_FALSE(none->ScreenSize(width, height));
+    InputEntry move;
+    move.flags = InputEntry::kAbsolute | InputEntry::kMove;
+    EXPECT_EQ(none->Send({move, move}), 0u);
+    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(none));
+    {
+        MouseKeyboardAccepterImpl::PendingPress().clear();
+        ScreenSharingMouseKeyboardAccepter accepter;
+        EXPECT_EQ(accepter.GetScreenWidth(), 0);
+        EXPECT_EQ(accepter.SendInputMsg(tag_KeyboardMsg{256, 0, 'A', 1, 0}), 0u);
+        EXPECT_EQ(accepter.SendInputMsg(tag_MouseMsg{512, 10, 10, 0, 0}), 0u);
+    }
+    v7::platform::InstallInputInjector(std::move(previous));
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/misc_panel_model.h"
+#include "ui_logic_layer/mouse_keyboard_accepter.h"
 #include "ui_logic_layer/participant_list_model.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 #include "ui_logic_layer/user_collection.h"
@@ -913,15 +914,39 @@ void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
     }
 }
 
-// The other families' reactions come with them; until then a record is taken
-// and nothing changes.
-#define V7_EMPTY_ACTION(Class) \
-    void Class::OnAction(IMessageArgs* /*record*/) {}
-#define V7_OTHER_FAMILIES(X) \
-    X(RequestUserToStartScreenSharingMsgVisitor) X(ScreenShareMouseMsgVisitor) X(ScreenShareKeyboardMsgVisitor)
-V7_OTHER_FAMILIES(V7_EMPTY_ACTION)
-#undef V7_OTHER_FAMILIES
-#undef V7_EMPTY_ACTION
+// ---- Remote control of the local screen ---------------------------------------------------
+
+void RequestUserToStartScreenSharingMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* request = dynamic_cast<const TAbsMesssageArg<IntArgs>*>(record);
+    FrameModel* frame = FindFrameModel(GetMediator());
+    if (request == nullptr || frame == nullptr) return;
+    const int userId = std::get<0>(request->Get());
+    // An unknown user still gets the question, with an empty name.
+    wxString name;
+    if (const std::shared_ptr<IUser> user = frame->GetUser(userId)) user->GetDisplayName(name);
+    if (FramePresentation* presentation = frame->GetPresentation())
+        presentation->ShowInvitation(2, name + _(" is asking to control your computer screen, approve?"), userId);
+}
+
+void ScreenShareMouseMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* input = dynamic_cast<const TAbsMesssageArg<MouseArgs>*>(record);
+    if (input == nullptr) return;
+    const auto& [senderId, records, count] = input->Get();
+    if (count <= 0 || records == nullptr) return;
+    if (!MouseKeyboardAccepterImpl::AcceptsInputFrom(senderId)) return;
+    ScreenSharingMouseKeyboardAccepter accepter;
+    accepter.ReplayMouseEvents(records, count);
+}
+
+void ScreenShareKeyboardMsgVisitor::OnAction(IMessageArgs* record) {
+    const auto* input = dynamic_cast<const TAbsMesssageArg<KeyboardArgs>*>(record);
+    if (input == nullptr) return;
+    const auto& [senderId, records, count] = input->Get();
+    if (count <= 0 || records == nullptr) return;
+    if (!MouseKeyboardAccepterImpl::AcceptsInputFrom(senderId)) return;
+    ScreenSharingMouseKeyboardAccepter accepter;
+    accepter.ReplayKeyEvents(records, count);
+}
 
 // ---- Screen and application sharing ---------------------------------------------------
 
