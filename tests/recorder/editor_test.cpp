@@ -33,14 +33,14 @@ std::string Folder(const std::string& name) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// testsrc2 at 320x240 and 15 fps in x264 as the recorder codes it (no B-frames, no CABAC,
+// testsrc2 at 320x240 and 15 fps (no aspect ratio) in x264 as the recorder codes it (no B-frames, no CABAC,
 // no 8x8 transform, a GOP of 30), with a sine in AAC at `rate` (0: no sound). The video
 // counts in `videoScale` units a second (0: the sound's rate, as in our recordings).
 std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1, int videoScale = 0) {
     const std::string path = v7test::TempPath(name + ".mp4");
     if (Exists(path)) return path;
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        "testsrc2=size=320x240:rate=15"};
+                                        "testsrc2=size=320x240:rate=15,setsar=0"};
     if (rate > 0) command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(rate)});
     command.insert(command.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "faster", "-tune",
                                    "zerolatency", "-bf", "0", "-g", "30", "-b:v", "512k", "-x264-params",
@@ -200,7 +200,7 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
             const auto copied = v7test::PacketDigests(copy, "v");
             // ffmpeg's copy starts back at the sync sample; from the next sync sample on both
             // hold the source's packets.
-            EXPECT_EQ(int(c.ranges[0].second) - c.ffmpegFirst + 1, theirs.frames);
+            EXPECT_EQ(size_t(c.ranges[0].second) - size_t(c.ffmpegFirst) + 1, copied.size());
             if (c.reEncoded == 0) {
                 EXPECT_EQ(theirs.frames, ours.frames);
                 EXPECT_EQ(theirs.bytes, ours.bytes);
