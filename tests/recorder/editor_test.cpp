@@ -78,6 +78,29 @@ StreamFacts Facts(const std::string& path, const std::string& which) {
     return facts;
 }
 
+// The luma of `count` decoded pictures of a file from picture `first` (0-based).
+std::string Luma(const std::string& path, int first, int count) {
+    std::string out;
+    v7test::RunTool({"ffmpeg", "-v", "error", "-i", path, "-vf",
+                     "select=between(n\\," + std::to_string(first) + "\\," + std::to_string(first + count - 1) + ")",
+                     "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "gray", "-"},
+                    &out);
+    return out;
+}
+
+double LumaPsnr(const std::string& a, int aFirst, const std::string& b, int bFirst, int count) {
+    const std::string x = Luma(a, aFirst, count);
+    const std::string y = Luma(b, bFirst, count);
+    if (x.size() != size_t(320 * 240 * count) || x.size() != y.size()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double d = double(uint8_t(x[i])) - double(uint8_t(y[i]));
+        sum += d * d;
+    }
+    const double mse = sum / double(x.size());
+    return mse <= 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
 int ThreadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
@@ -180,6 +203,11 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
         EXPECT_NEAR(ours.duration, sound.duration, 1024.0 / 16000 + 1e-6);
         EXPECT_NEAR(double(log.finished.nDurationMs) / 1000, ours.duration, 0.1);
         if (c.reEncoded > 0) {
+            // The re-encoded pictures look like the source's.
+            const uint32_t from = c.ranges[0].first;
+            const double psnr = LumaPsnr(out, 0, clip, int(from) - 1, c.reEncoded);
+            std::printf("re-encoded pictures %u..%u: luma PSNR %.1f dB\n", from, from + uint32_t(c.reEncoded) - 1, psnr);
+            EXPECT_GT(psnr, 30.0);
             EXPECT_TRUE(journal.Has("re-encoded " + std::to_string(c.reEncoded) + " pictures from " +
                                     std::to_string(c.ranges[0].first) + ", decoded from 31"));
         } else {
