@@ -135,7 +135,10 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, co
     run.Event(6, rate);
 
     // 4. The encoder's format and the output.
+    // The MP3 keeps the source's rate: left to itself LAME would resample a low bit rate
+    // down (24 kbit/s of 44.1 kHz stereo to 8 kHz).
     lame_set_in_samplerate(gf, rate);
+    lame_set_out_samplerate(gf, rate);
     if (channels == 1) {
         lame_set_num_channels(gf, 1);
         lame_set_mode(gf, MONO);
