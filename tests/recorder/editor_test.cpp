@@ -4,6 +4,7 @@
 // a join, the time scales, the refusals, Stop in the middle of a long job, the target
 // equal to the source, and the choice of the re-encoder.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "recorder/outside_video_encoder.h"
 #include "recorder/vel_mp4_editor.h"
 #include "recorder_test_support.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // testsrc2 at 320x240 and 15 fps (no aspect ratio) in x264 as the recorder codes it (no B-frames, no CABAC,
 // no 8x8 transform, a GOP of 30), with a sine in AAC at `rate` (0: no sound). The video
 // counts in `videoScale` units a second (0: the sound's rate, as in our recordings).
-std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1, int videoScale = 0) {
+std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1, int videoScale = 0,
+                     const std::string& x264Params = "cabac=0:8x8dct=0") {
     const std::string path = v7test::TempPath(name + ".mp4");
     if (Exists(path)) return path;
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -44,7 +47,7 @@ std::string MakeClip(const std::string& name, int seconds, int rate, int channel
     if (rate > 0) command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(rate)});
     command.insert(command.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "faster", "-tune",
                                    "zerolatency", "-bf", "0", "-g", "30", "-b:v", "512k", "-x264-params",
-                                   "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p"});
+                                   x264Params, "-pix_fmt", "yuv420p"});
     if (rate > 0)
         command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac", std::to_string(channels)});
     const int scale = videoScale > 0 ? videoScale : (rate > 0 ? rate : 90000);
@@ -359,7 +362,9 @@ TEST(MP4Editor, StopInTheMiddle) {
             EXPECT_TRUE(editor.Stop());
             EXPECT_FALSE(editor.Stop());
             EXPECT_FALSE(Exists(out));
-            if (reEncoding) EXPECT_TRUE(journal.Has("re-encoded"));
+            if (reEncoding) {
+                EXPECT_TRUE(journal.Has("re-encoded"));
+            }
         }
         EXPECT_EQ(1, log.Count(kEditorStopped));
         EXPECT_EQ(0, log.Count(kEditorFinished));
@@ -416,6 +421,80 @@ TEST(MP4Editor, X264WithTheFilesParameterSetsIsKindOne) {
     EXPECT_EQ(kEditorFinished, Edit(clip, Folder("kind1") + "/x.mp4", {{45, 100}}, log));
     EXPECT_EQ(1, GetVideoEncoderKind());
     COutsideVideoEncoderLibrary::SetFolderOverride("");
+}
+
+// The stand-in library drives the choice: its parameter sets equal the file's: kind 4 and
+// it codes; they differ and x264's equal: kind 1; neither: kind 2 with the alternative
+// setting (which matches a clip coded with CABAC and the 8x8 transform); and when even
+// that differs, the job fails rather than write pictures the file's parameter sets cannot
+// decode.
+TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
+    const std::string& clip = SixtySecondClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string folder = v7test::TestProgramDir() + "/twinvale";
+    // Our own handle keeps the library (and its counters) loaded between the editor's loads.
+    void* stub = dlopen((folder + "/" + COutsideVideoEncoderLibrary::kFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, stub) << dlerror();
+    auto script = reinterpret_cast<void (*)(const uint8_t*, int, const uint8_t*, int)>(dlsym(stub, "TwinvaleStubScript"));
+    auto encoded = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubEncodedFrames"));
+    auto option = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubOption"));
+    ASSERT_TRUE(script && encoded && option);
+    COutsideVideoEncoderLibrary::SetFolderOverride(folder);
+    MP4EditorParams params;
+    ASSERT_TRUE(v7test::ParamsFromSource(clip, "", true, true, &params));
+    const std::vector<uint8_t> other = {0x67, 0x42, 0x00, 0x0a, 0xf8, 0x41, 0xa2};
+    const std::string dir = Folder("kinds");
+    struct Case {
+        const char* name;
+        int kindBefore;
+        bool sameSets;      // the stub's sets are the file's
+        const char* clipParams;  // x264's settings of the clip
+        int status;
+        int kindAfter;
+        int stubFrames;     // pictures the stub coded
+        bool x264;          // x264 was opened
+    };
+    const std::vector<Case> cases = {
+        {"stub equal", 1, true, nullptr, kEditorFinished, 4, 21, true},
+        {"kind 4, stub equal", 4, true, nullptr, kEditorFinished, 4, 21, false},
+        {"x264 equal", 1, false, nullptr, kEditorFinished, 1, 0, true},
+        {"neither, the alternative equal", 1, false, "cabac=1", kEditorFinished, 2, 0, true},
+        {"nothing equal", 1, false, "cabac=0:8x8dct=0:ref=4", kEditorFailed, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source =
+            c.clipParams ? MakeClip("clip_" + std::to_string(&c - cases.data()), 10, 16000, 1, 0, c.clipParams) : clip;
+        ASSERT_FALSE(source.empty());
+        MP4EditorParams own;
+        ASSERT_TRUE(v7test::ParamsFromSource(source, "", true, true, &own));
+        if (c.sameSets) script(own.sps, own.nSpsLength, own.pps, own.nPpsLength);
+        else script(other.data(), int(other.size()), other.data(), int(other.size()));
+        SetVideoEncoderKind(c.kindBefore);
+        Journal journal;
+        const int before = encoded();
+        const std::string out = dir + "/" + std::to_string(&c - cases.data()) + ".mp4";
+        v7test::StatusLog log;
+        EXPECT_EQ(c.status, Edit(source, out, {{40, 120}}, log));
+        EXPECT_EQ(c.kindAfter, GetVideoEncoderKind());
+        EXPECT_EQ(c.stubFrames, encoded() - before);
+        EXPECT_EQ(c.x264, journal.Has("x264 opened"));
+        EXPECT_TRUE(journal.Has("outside encoder opened"));
+        EXPECT_EQ(1, option());
+        if (c.status == kEditorFinished) {
+            EXPECT_EQ("", v7test::DecodeErrors(out));
+            const double psnr = LumaPsnr(out, 0, source, 39, 21);
+            std::printf("%s: luma PSNR of the re-encoded pictures %.1f dB\n", c.name, psnr);
+            EXPECT_GT(psnr, 30.0);
+        }
+        if (c.kindAfter == 2) {
+            EXPECT_TRUE(journal.Has("alternative setting"));
+        }
+    }
+    script(nullptr, 0, nullptr, 0);
+    SetVideoEncoderKind(1);
+    COutsideVideoEncoderLibrary::SetFolderOverride("");
+    dlclose(stub);
 }
 
 }  // namespace
