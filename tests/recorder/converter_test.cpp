@@ -166,8 +166,11 @@ TEST(MP4ToMP3, BitRateIsClampedAndUsed) {
         std::printf("asked %d kbit/s: %.1f kbit/s\n", c.given, kbps);
         // LAME's average mode keeps near its mean; 8 kbit/s is below what 44.1 kHz stereo
         // allows, so LAME takes its least.
-        if (c.used >= 64) EXPECT_NEAR(c.used, kbps, c.used * 0.2);
-        else EXPECT_LT(kbps, 64);
+        if (c.used >= 64) {
+            EXPECT_NEAR(c.used, kbps, c.used * 0.2);
+        } else {
+            EXPECT_LT(kbps, 64);
+        }
     }
 }
 

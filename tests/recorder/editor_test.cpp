@@ -4,6 +4,8 @@
 // a join, the time scales, the refusals, Stop in the middle of a long job, the target
 // equal to the source, and the choice of the re-encoder.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_launcher.h"
 #include "editor_support.h"
 #include "media_tools.h"
 #include "playback/video_encoder_kind.h"
@@ -495,6 +498,79 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     SetVideoEncoderKind(1);
     COutsideVideoEncoderLibrary::SetFolderOverride("");
     dlclose(stub);
+}
+
+template <typename Ready>
+bool WaitUntil(Ready ready, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The editor child writes onto a 600 KiB tmpfs of its own: the job fails (kind 4), it is
+// never reported finished.
+TEST(MP4Editor, AFullFileSystemFailsTheJob) {
+    const std::string unshare = v7test::FindProgram("unshare");
+    if (unshare.empty()) GTEST_SKIP() << "unshare is not installed";
+    const std::string& clip = SixtySecondClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string dir = Folder("full");
+    const std::string mountPoint = dir + "/mnt";
+    v7test::RunTool({"mkdir", "-p", mountPoint});
+    const std::string report = dir + "/report.txt";
+    const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
+                               v7test::TestProgramDir() + "/editor_child' '" + clip + "' '" + mountPoint +
+                               "/out.mp4' 1";
+    v7test::ChildSpec spec;
+    spec.argv = {unshare, "-rm", "sh", "-c", script};
+    spec.stdoutPath = report;
+    spec.stderrPath = dir + "/stderr.txt";
+    std::string error;
+    const pid_t pid = v7test::LaunchChild(spec, error);
+    ASSERT_GT(pid, 0) << error;
+    WaitUntil([&] { return v7test::FileText(report).find("end") != std::string::npos; }, 240000);
+    v7test::EndChild(pid, 1000);
+    const std::string text = v7test::FileText(report);
+    const std::string stderrText = v7test::FileText(dir + "/stderr.txt");
+    if (text.find("started") == std::string::npos && stderrText.find("mount") != std::string::npos)
+        GTEST_SKIP() << "no tmpfs of our own here: " << stderrText;
+    EXPECT_NE(std::string::npos, text.find("status 4\n")) << text << stderrText;
+}
+
+// A job replacing its own source, killed while it runs: the source is as it was.
+TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
+    const std::string& clip = SixtySecondClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string dir = Folder("killed");
+    const std::string path = dir + "/own.mp4";
+    ASSERT_TRUE(v7test::RunTool({"cp", clip, path}));
+    std::string before;
+    ASSERT_TRUE(v7test::RunTool({"md5sum", path}, &before));
+    const std::string report = dir + "/report.txt";
+    v7test::ChildSpec spec;
+    spec.argv = {v7test::TestProgramDir() + "/editor_child", path, path, "100"};
+    spec.stdoutPath = report;
+    spec.stderrPath = dir + "/stderr.txt";
+    std::string error;
+    const pid_t pid = v7test::LaunchChild(spec, error);
+    ASSERT_GT(pid, 0) << error;
+    // Killed at its first progress past 0 (the job, a hundred times the clip, takes far longer).
+    auto midway = [&] {
+        const std::string text = v7test::FileText(report);
+        return text.find("end") != std::string::npos ||
+               (text.find("progress 0.") != std::string::npos && text.find("progress 0.000") == std::string::npos) ||
+               text.find("progress 0.000\nprogress") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil(midway, 240000)) << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
+    kill(pid, SIGKILL);
+    v7test::EndChild(pid, 1000);
+    EXPECT_EQ(std::string::npos, v7test::FileText(report).find("status"));
+    std::string after;
+    ASSERT_TRUE(v7test::RunTool({"md5sum", path}, &after));
+    EXPECT_EQ(before, after);
 }
 
 }  // namespace
