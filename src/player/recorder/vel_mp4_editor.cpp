@@ -41,25 +41,6 @@ constexpr auto kWriterStall = std::chrono::seconds(60);
 
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
 
-// The sample's units behind start codes, `prefix` in front; false when a length field
-// runs past the sample.
-bool ToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
-                  std::vector<uint8_t>* out) {
-    out->assign(prefix.begin(), prefix.end());
-    uint32_t at = 0;
-    while (at < size) {
-        if (size - at < uint32_t(lengthSize)) return false;
-        uint32_t length = 0;
-        for (int i = 0; i < lengthSize; ++i) length = length << 8 | sample[at + uint32_t(i)];
-        at += uint32_t(lengthSize);
-        if (length > size - at) return false;
-        out->insert(out->end(), kStartCode, kStartCode + 4);
-        out->insert(out->end(), sample + at, sample + at + length);
-        at += length;
-    }
-    return true;
-}
-
 struct DecoderDeleter {
     void operator()(CVideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
 };
@@ -100,6 +81,24 @@ bool X264Headers(CVideoEncoder& encoder, std::vector<uint8_t>* sps, std::vector<
 }
 
 }  // namespace
+
+bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
+                  std::vector<uint8_t>* out) {
+    out->assign(prefix.begin(), prefix.end());
+    if (sample == nullptr || lengthSize < 1 || lengthSize > 4) return false;
+    uint32_t at = 0;
+    while (at < size) {
+        if (size - at < uint32_t(lengthSize)) return false;
+        uint32_t length = 0;
+        for (int i = 0; i < lengthSize; ++i) length = length << 8 | sample[at + uint32_t(i)];
+        at += uint32_t(lengthSize);
+        if (length > size - at) return false;
+        out->insert(out->end(), kStartCode, kStartCode + 4);
+        out->insert(out->end(), sample + at, sample + at + length);
+        at += length;
+    }
+    return true;
+}
 
 void SetMP4EditorJournal(std::function<void(const std::string&)> journal) {
     std::lock_guard<std::mutex> lock(g_journalMutex);
@@ -503,7 +502,7 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
         uint8_t* bytes = nullptr;
         Mp4SampleInfo info;
         if (!m_source.ReadSample(m_nVideoTrack, s, &bytes, &info)) return false;
-        const bool converted = ToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
+        const bool converted = SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
         std::free(bytes);
         if (!converted) {
             std::fprintf(stderr, "Video sample %u has a unit running past its end\n", s);

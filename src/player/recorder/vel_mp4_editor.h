@@ -114,6 +114,12 @@ public:
     virtual bool SetStatusEvent(IVelMP4EditorStatusEvent* sink) = 0;
 };
 
+// The units of a length-prefixed H.264 sample (`lengthSize` 1 to 4 bytes a length) each
+// behind 00 00 00 01, with `prefix` in front, into `out`; false when a length field or a
+// unit runs past the sample (what was rewritten so far stays in `out`).
+bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
+                        std::vector<uint8_t>* out);
+
 // A hook that hears what the editor does with the encoders ("outside encoder opened",
 // "x264 opened", ...), for tests; null by default.
 void SetMP4EditorJournal(std::function<void(const std::string&)> journal);
