@@ -42,14 +42,14 @@ bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // no 8x8 transform, a GOP of 30), with a sine in AAC at `rate` (0: no sound). The video
 // counts in `videoScale` units a second (0: the sound's rate, as in our recordings).
 std::string MakeClip(const std::string& name, int seconds, int rate, int channels = 1, int videoScale = 0,
-                     const std::string& x264Params = "cabac=0:8x8dct=0") {
+                     const std::string& x264Params = "cabac=0:8x8dct=0", int fps = 15) {
     const std::string path = v7test::TempPath(name + ".mp4");
     if (Exists(path)) return path;
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        "testsrc2=size=320x240:rate=15,setsar=0"};
+                                        "testsrc2=size=320x240:rate=" + std::to_string(fps) + ",setsar=0"};
     if (rate > 0) command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(rate)});
     command.insert(command.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "faster", "-tune",
-                                   "zerolatency", "-bf", "0", "-g", "30", "-b:v", "512k", "-x264-params",
+                                   "zerolatency", "-bf", "0", "-g", std::to_string(2 * fps), "-b:v", "512k", "-x264-params",
                                    x264Params, "-pix_fmt", "yuv420p"});
     if (rate > 0)
         command.insert(command.end(), {"-c:a", "aac", "-ar", std::to_string(rate), "-ac", std::to_string(channels)});
@@ -252,9 +252,9 @@ TEST(MP4Editor, TimeScales) {
     SetVideoEncoderKind(1);
     const std::string dir = Folder("scales");
     {
-        // Sound at 44100, video at 90000: a picture of 6000 units (1/15 s) is written as
-        // 2940, and 3000 units would be 1470.
-        const std::string clip = MakeClip("clip44k_90k", 4, 44100, 1, 90000);
+        // Sound at 44100, video at 90000 and 30 fps: a picture of 3000 units is written as
+        // 1470.
+        const std::string clip = MakeClip("clip44k_90k", 4, 44100, 1, 90000, "cabac=0:8x8dct=0", 30);
         ASSERT_FALSE(clip.empty());
         const std::string out = dir + "/44k.mp4";
         v7test::StatusLog log;
@@ -264,8 +264,9 @@ TEST(MP4Editor, TimeScales) {
                                      "stream=time_base:packet=duration", "-of", "csv=p=0", out},
                                     &text));
         EXPECT_NE(std::string::npos, text.find("1/44100")) << text;
-        EXPECT_NE(std::string::npos, text.find("2940")) << text;
-        EXPECT_NEAR(2.0, Facts(out, "v").duration, 1.0 / 15 + 1e-6);
+        EXPECT_NE(std::string::npos, text.find("\n1470")) << text;
+        EXPECT_EQ(std::string::npos, text.find("\n3000")) << text;
+        EXPECT_NEAR(1.0, Facts(out, "v").duration, 1.0 / 30 + 1e-6);
     }
     {
         // A video-only source keeps its pictures' length.
