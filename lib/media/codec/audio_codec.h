@@ -96,6 +96,8 @@ public:
     // The target bit rate in bit/s.
     int BitRate() const { return m_nBitRate; }
     int Channels() const { return m_nChannels; }
+    // The library's own error number for the last Decode that failed (0: none known).
+    int LastError() const { return m_nLastError; }
     // Bytes staged for the next Encode and the next Decode.
     int EncodeHeld() const { return m_encodeStaging.Held(); }
     int DecodeHeld() const { return m_decodeStaging.Held(); }
@@ -126,6 +128,7 @@ protected:
     int m_nBitRate = 16000;
     int m_nCodecRate = 16000;
     int m_nChannels = 1;
+    int m_nLastError = 0;
     int m_nInputSamples = 0;  // AAC encoder: samples per channel per frame
     v7::media::StagingBuffer m_encodeStaging;
     v7::media::StagingBuffer m_decodeStaging;

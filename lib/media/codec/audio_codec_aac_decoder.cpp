@@ -94,6 +94,7 @@ int CAudioCodec_FAAD2::Decode(const uint8_t* data, int dataBytes, uint8_t* pcm, 
     NeAACDecFrameInfo info{};
     const auto* samples = static_cast<const int16_t*>(
         NeAACDecDecode(m_pDecoder, &info, const_cast<uint8_t*>(data), static_cast<unsigned long>(dataBytes)));
+    m_nLastError = info.error;
     if (!samples || info.error != 0) return kAudioCodecFailed;
     if (info.samples == 0) return 0;
     const int frameChannels = info.channels;

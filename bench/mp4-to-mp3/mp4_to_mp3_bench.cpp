@@ -1,0 +1,90 @@
+// Ten minutes of AAC (16 kHz mono, made by ffmpeg unless a file is given) converted to MP3
+// by the converter (average bit rate, 24 kbit/s) beside
+// `ffmpeg -i in.mp4 -vn -c:a libmp3lame -abr 1 -b:a 24k`, in one run: each speed as times
+// real time, their ratio, and both outputs' durations by ffprobe.
+//
+// Usage: mp4_to_mp3_bench [file.mp4]
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recorder/mp4_to_mp3_converter.h"
+
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs a program; its wall time (negative on a failure), its standard output in `out`.
+double Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return -1;
+    const double start = Now();
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(pipefd[0], buffer, sizeof buffer)) > 0)
+        if (out) out->append(buffer, size_t(got));
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return Now() - start;
+}
+
+double Duration(const std::string& path) {
+    std::string out;
+    if (Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &out) < 0)
+        return -1;
+    return std::atof(out.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "mp4_to_mp3_bench").string();
+    std::filesystem::create_directories(dir);
+    const std::string input = argc > 1 ? argv[1] : dir + "/ten.mp4";
+    if (argc <= 1 && !std::filesystem::exists(input) &&
+        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "600",
+             "-c:a", "aac", "-ar", "16000", "-ac", "1", input}) < 0) {
+        std::fprintf(stderr, "ffmpeg could not make the source\n");
+        return 1;
+    }
+    const double length = Duration(input);
+    MP4ToMP3Converter::Settings settings;
+    settings.bitRate = 24;
+    const std::string ours = dir + "/ours.mp3";
+    const double start = Now();
+    if (!MP4ToMP3Converter::Convert(settings, input, ours)) return 1;
+    const double ourTime = Now() - start;
+    const std::string theirs = dir + "/ffmpeg.mp3";
+    const double theirTime = Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr",
+                                  "1", "-b:a", "24k", theirs});
+    if (theirTime < 0) return 1;
+    std::printf("%.1f s of sound from %s\n", length, input.c_str());
+    std::printf("  converter   %7.3f s  %7.1f x real time  duration %.3f s\n", ourTime, length / ourTime,
+                Duration(ours));
+    std::printf("  ffmpeg      %7.3f s  %7.1f x real time  duration %.3f s\n", theirTime, length / theirTime,
+                Duration(theirs));
+    std::printf("  speed ratio (ours/ffmpeg) %.2f\n", theirTime / ourTime);
+    return 0;
+}

@@ -1,0 +1,729 @@
+#include "recorder/vel_mp4_editor.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "media/video_codec/video_decoder.h"
+#include "media/video_codec/video_encoder.h"
+#include "playback/video_encoder_kind.h"
+#include "recorder/outside_video_encoder.h"
+#include "recorder/vel_recorder.h"
+
+namespace {
+
+using v7::media::Mp4SampleInfo;
+using v7::media::Mp4TrackKind;
+
+std::mutex g_journalMutex;
+std::function<void(const std::string&)> g_journal;
+
+void Journal(const std::string& what) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    if (g_journal) g_journal(what);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Frames queued in the sources but not yet written: the editor reads the source far
+// faster than the writer writes, so it waits once this many are ahead.
+constexpr int64_t kMaxAhead = 256;
+// How long the writer may make no progress before the job fails.
+constexpr auto kWriterStall = std::chrono::seconds(60);
+
+const uint8_t kStartCode[4] = {0, 0, 0, 1};
+
+struct DecoderDeleter {
+    void operator()(CVideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
+};
+struct EncoderDeleter {
+    void operator()(CVideoEncoder* encoder) const { DestroyVideoEncoder(encoder); }
+};
+using DecoderPtr = std::unique_ptr<CVideoDecoder, DecoderDeleter>;
+using EncoderPtr = std::unique_ptr<CVideoEncoder, EncoderDeleter>;
+
+bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLength, const std::vector<uint8_t>& fileSps,
+              const std::vector<uint8_t>& filePps) {
+    return size_t(spsLength) == fileSps.size() && size_t(ppsLength) == filePps.size() &&
+           std::equal(fileSps.begin(), fileSps.end(), sps) && std::equal(filePps.begin(), filePps.end(), pps);
+}
+
+// x264 for the re-encoding: storage mode at the faster preset; `second` is the second
+// storage option; `alternative` the fixed analysis some recordings were made with.
+EncoderPtr OpenX264(bool second, bool alternative, int width, int height, int bitRate, int frameRate,
+                    int keyInterval) {
+    EncoderPtr encoder(CreateVideoEncoder(2));
+    if (!encoder) return nullptr;
+    encoder->SetStorageOptions(true, second);
+    if (alternative) encoder->SetFixedAnalysis(true);
+    if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0)) return nullptr;
+    Journal(alternative ? "x264 opened with the alternative setting" : "x264 opened");
+    return encoder;
+}
+
+bool X264Headers(CVideoEncoder& encoder, std::vector<uint8_t>* sps, std::vector<uint8_t>* pps) {
+    sps->assign(MP4EditorParams::kDataBytes, 0);
+    pps->assign(MP4EditorParams::kDataBytes, 0);
+    int spsLength = int(sps->size());
+    int ppsLength = int(pps->size());
+    if (!encoder.GetHeaders(sps->data(), spsLength, pps->data(), ppsLength)) return false;
+    sps->resize(size_t(spsLength));
+    pps->resize(size_t(ppsLength));
+    return true;
+}
+
+}  // namespace
+
+bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
+                  std::vector<uint8_t>* out) {
+    out->assign(prefix.begin(), prefix.end());
+    if (sample == nullptr || lengthSize < 1 || lengthSize > 4) return false;
+    uint32_t at = 0;
+    while (at < size) {
+        if (size - at < uint32_t(lengthSize)) return false;
+        uint32_t length = 0;
+        for (int i = 0; i < lengthSize; ++i) length = length << 8 | sample[at + uint32_t(i)];
+        at += uint32_t(lengthSize);
+        if (length > size - at) return false;
+        out->insert(out->end(), kStartCode, kStartCode + 4);
+        out->insert(out->end(), sample + at, sample + at + length);
+        at += length;
+    }
+    return true;
+}
+
+void SetMP4EditorJournal(std::function<void(const std::string&)> journal) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    g_journal = std::move(journal);
+}
+
+CVelMP4EditorImpl::CVelMP4EditorImpl() = default;
+
+CVelMP4EditorImpl::~CVelMP4EditorImpl() { Reset(); }
+
+bool CVelMP4EditorImpl::SetStatusEvent(IVelMP4EditorStatusEvent* sink) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pSink = sink;
+    return true;
+}
+
+void CVelMP4EditorImpl::JoinThreads() {
+    m_wake.notify_all();
+    if (m_worker.joinable()) m_worker.join();
+    if (m_progress.joinable()) m_progress.join();
+}
+
+bool CVelMP4EditorImpl::Reset() {
+    try {
+        m_bCancel = true;
+        JoinThreads();
+        m_source.Close();
+        m_pRecorder.reset();
+        m_pConfig = nullptr;
+        m_pAudioSource = nullptr;
+        m_pVideoSource = nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pSink = nullptr;
+        m_bRunning = false;
+        m_bCancel = false;
+        m_bReplaceSource = false;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
+    if (params == nullptr || m_bRunning) return false;
+    if (params->nAudioConfigLength > MP4EditorParams::kDataBytes || params->nSpsLength > MP4EditorParams::kDataBytes ||
+        params->nPpsLength > MP4EditorParams::kDataBytes)
+        return false;
+    try {
+        JoinThreads();  // a job that ended on its own
+        m_strSourcePath = params->strSourcePath;
+        m_bReplaceSource = params->strTargetPath == params->strSourcePath;
+        m_strOutputPath = m_bReplaceSource ? params->strTargetPath + ".tmp" : params->strTargetPath;
+        m_bHasVideo = params->bHasVideo != 0;
+        m_bHasAudio = params->bHasAudio != 0;
+        m_nWidth = params->nWidth;
+        m_nHeight = params->nHeight;
+        m_nVideoBitRate = int(params->nVideoBitRate);
+        m_nFrameRate = params->nFrameRate;
+        m_nKeyInterval = params->nKeyInterval;
+        m_nAudioSampleRate = params->nAudioSampleRate;
+        m_audioConfig.assign(params->audioConfig, params->audioConfig + params->nAudioConfigLength);
+        m_sps.assign(params->sps, params->sps + params->nSpsLength);
+        m_pps.assign(params->pps, params->pps + params->nPpsLength);
+        if (GetVideoEncoderKind() == 2 && m_nVideoBitRate > 10000) m_nVideoBitRate /= 1000;
+
+        m_pAudioSource = nullptr;
+        m_pVideoSource = nullptr;
+        m_pConfig = nullptr;
+        m_pRecorder.reset(new CVelRecorder());
+        if (!m_pRecorder->GetConfig(&m_pConfig) || m_pConfig == nullptr) return false;
+        if (m_bHasAudio && !m_pConfig->SetAudioConfig(m_audioConfig.data(), m_audioConfig.size())) return false;
+        if (m_bHasVideo &&
+            !m_pConfig->SetParameterSets(m_sps.data(), m_sps.size(), m_pps.data(), m_pps.size()))
+            return false;
+        const std::string text22 = BoundedText(params->szText22, MP4EditorParams::kTextBytes - 1);
+        const std::string artist = BoundedText(params->szArtist, MP4EditorParams::kTextBytes - 1);
+        const std::string copyright = BoundedText(params->szCopyright, MP4EditorParams::kTextBytes - 1);
+        // A job without sound records no sound track: its video then counts in 90000
+        // units a second, as any video-only recording.
+        const int rate = m_nAudioSampleRate > 0 ? m_nAudioSampleRate : 16000;
+        if (!m_pConfig->Configure(true, m_bHasVideo, m_bHasAudio, m_bHasAudio, true, text22.c_str(), artist.c_str(),
+                                  copyright.c_str(), 2, 2, m_strOutputPath.c_str(), rate, rate, 1, 1, 1, 1,
+                                  std::max(m_nWidth, 1), std::max(m_nHeight, 1), 1, 1, 1, true, false, 0, nullptr))
+            return false;
+        const bool init = m_pRecorder->Init();
+        if (!init) return false;
+        if (m_bHasAudio && (!m_pRecorder->GetAudioSource(&m_pAudioSource) || m_pAudioSource == nullptr)) return false;
+        if (m_bHasVideo && (!m_pRecorder->GetVideoSource(&m_pVideoSource) || m_pVideoSource == nullptr)) return false;
+        if (FileExists(m_strOutputPath)) std::remove(m_strOutputPath.c_str());
+        m_bRunning = false;
+        return init;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CVelMP4EditorImpl::OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const {
+    if (!reader.Open(m_strSourcePath)) return false;
+    *videoTrack = -1;
+    *soundTrack = -1;
+    for (int t = 0; t < reader.TrackCount(); ++t) {
+        const auto* track = reader.Track(t);
+        if (track->kind == Mp4TrackKind::kVideo) *videoTrack = t;
+        if (track->kind == Mp4TrackKind::kSound) *soundTrack = t;
+    }
+    return true;
+}
+
+namespace {
+
+// The sound sample playing at the start of video sample `videoSample`.
+uint32_t SoundSampleAtTime(const v7::media::Mp4FileReader& reader, int videoTrack, int soundTrack,
+                           uint32_t videoSample) {
+    Mp4SampleInfo info;
+    if (!reader.GetSampleInfo(videoTrack, videoSample, &info)) return 0;
+    const uint32_t videoScale = reader.Track(videoTrack)->nTimeScale;
+    const uint32_t soundScale = reader.Track(soundTrack)->nTimeScale;
+    if (videoScale == 0) return 0;
+    return reader.SampleIdFromTime(soundTrack, info.nTime * int64_t(soundScale) / int64_t(videoScale), false);
+}
+
+// The sound samples that go with video samples first .. last: from the one playing at
+// the start of `first` to the one before the one playing at the start of `last` + 1 (the
+// last sound sample when `last` is the last video sample).
+bool SoundRange(const v7::media::Mp4FileReader& reader, int videoTrack, int soundTrack, uint32_t first, uint32_t last,
+                uint32_t* soundFirst, uint32_t* soundLast) {
+    const uint32_t videoCount = reader.Track(videoTrack)->nSampleCount;
+    const uint32_t soundCount = reader.Track(soundTrack)->nSampleCount;
+    if (soundCount == 0) return false;
+    *soundFirst = SoundSampleAtTime(reader, videoTrack, soundTrack, first);
+    if (last >= videoCount) {
+        *soundLast = soundCount;
+    } else {
+        const uint32_t next = SoundSampleAtTime(reader, videoTrack, soundTrack, last + 1);
+        *soundLast = next > 1 ? std::min(next - 1, soundCount) : 0;
+    }
+    return *soundFirst >= 1 && *soundLast >= *soundFirst;
+}
+
+}  // namespace
+
+uint32_t CVelMP4EditorImpl::SoundSampleAt(uint32_t videoSample) const {
+    return SoundSampleAtTime(m_source, m_nVideoTrack, m_nSoundTrack, videoSample);
+}
+
+bool CVelMP4EditorImpl::Start(const std::vector<VelMP4EditorDataParam*>& segments) {
+    try {
+        if (m_bRunning || segments.empty() || !m_pRecorder) return false;
+        bool anyRange = false;
+        for (const auto* segment : segments) {
+            if (segment == nullptr) return false;
+            if (segment->nKind == 0) anyRange = true;
+        }
+        if (anyRange && !FileExists(m_strSourcePath)) return false;
+        int64_t total = 0;
+        std::vector<Segment> copies;
+        v7::media::Mp4FileReader reader;
+        int videoTrack = -1;
+        int soundTrack = -1;
+        if (anyRange) {
+            if (!OpenSource(reader, &videoTrack, &soundTrack)) return false;
+            if ((m_bHasVideo && videoTrack < 0) || (m_bHasAudio && soundTrack < 0)) return false;
+        }
+        for (const auto* segment : segments) {
+            Segment copy;
+            copy.nKind = segment->nKind;
+            copy.nFirst = segment->nFirst;
+            copy.nLast = segment->nLast;
+            copy.bAudioOnly = segment->bAudioOnly != 0;
+            if (segment->nKind == 0) {
+                const int track = copy.bAudioOnly ? soundTrack : videoTrack;
+                if (track < 0 || (copy.bAudioOnly && !m_bHasAudio)) return false;
+                const uint32_t count = reader.Track(track)->nSampleCount;
+                if (copy.nFirst < 1 || copy.nFirst > copy.nLast || copy.nLast > count) return false;
+                total += int64_t(copy.nLast) - copy.nFirst + 1;
+                if (!copy.bAudioOnly && m_bHasAudio) {
+                    uint32_t soundFirst = 0;
+                    uint32_t soundLast = 0;
+                    if (SoundRange(reader, videoTrack, soundTrack, copy.nFirst, copy.nLast, &soundFirst, &soundLast))
+                        total += int64_t(soundLast) - soundFirst + 1;
+                }
+            } else if (segment->nKind == 1) {
+                if (segment->pItem == nullptr || segment->pItem->pData == nullptr || segment->pItem->nLength == 0)
+                    return false;
+                if ((segment->pItem->nKind == 0 && !m_bHasVideo) || (segment->pItem->nKind == 1 && !m_bHasAudio) ||
+                    segment->pItem->nKind < 0 || segment->pItem->nKind > 1)
+                    return false;
+                copy.item = *segment->pItem;
+                copy.itemData.assign(segment->pItem->pData, segment->pItem->pData + segment->pItem->nLength);
+                copy.item.pData = nullptr;
+                total += 1;
+            } else {
+                return false;
+            }
+            copies.push_back(std::move(copy));
+        }
+        reader.Close();
+        if (total == 0) return false;
+        JoinThreads();
+        m_nTotal = total;
+        m_nDone = 0;
+        m_bCancel = false;
+        m_nPushed = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bRunning = true;
+        }
+        m_worker = std::thread(&CVelMP4EditorImpl::Run, this, std::move(copies));
+        m_progress = std::thread(&CVelMP4EditorImpl::ReportProgress, this);
+        return true;
+    } catch (const std::exception&) {
+        m_bCancel = true;
+        JoinThreads();
+        m_bRunning = false;
+        return false;
+    }
+}
+
+void CVelMP4EditorImpl::Send(int32_t kind, const void* data, uint32_t size) {
+    // The caller holds m_mutex.
+    if (m_pSink == nullptr) return;
+    VelMP4EditorStatus status;
+    status.nKind = kind;
+    status.pData = data;
+    status.nSize = size;
+    m_pSink->OnStatus(status);
+}
+
+void CVelMP4EditorImpl::ReportProgress() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_bRunning && m_pSink != nullptr) {
+        const int64_t total = m_nTotal;
+        VelMP4EditorProgress progress;
+        progress.fDone = total > 0 ? std::min(1.0f, float(double(m_nDone) / double(total))) : 0.0f;
+        Send(kEditorProgress, &progress, sizeof progress);
+        m_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return !m_bRunning; });
+    }
+}
+
+int64_t CVelMP4EditorImpl::OutputDuration(const Mp4SampleInfo& info) const {
+    const uint32_t sourceScale = m_source.Track(m_nVideoTrack)->nTimeScale;
+    if (!m_bTimescalesDiffer || sourceScale == 0) return std::max<int64_t>(info.nDuration, 1);
+    // From the sample's start and end times, so that rounding does not add up.
+    const int64_t start = info.nTime * int64_t(m_nOutputVideoScale) / int64_t(sourceScale);
+    const int64_t end = (info.nTime + info.nDuration) * int64_t(m_nOutputVideoScale) / int64_t(sourceScale);
+    return std::max<int64_t>(end - start, 1);
+}
+
+bool CVelMP4EditorImpl::WaitForWrites() {
+    auto handled = [this] {
+        int64_t count = 0;
+        if (m_pAudioSource != nullptr) count += m_pAudioSource->HandledFrames();
+        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource) count += m_pVideoSource->HandledFrames();
+        return count;
+    };
+    int64_t last = handled();
+    auto since = std::chrono::steady_clock::now();
+    while (last < m_nPushed) {
+        if (m_bCancel) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int64_t now = handled();
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since > kWriterStall) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CVelMP4EditorImpl::PushVideoSample(uint32_t sample) {
+    uint8_t* bytes = nullptr;
+    Mp4SampleInfo info;
+    std::string error;
+    if (!m_source.ReadSample(m_nVideoTrack, sample, &bytes, &info, &error)) {
+        std::fprintf(stderr, "The editor could not read video sample %u: %s\n", sample, error.c_str());
+        return false;
+    }
+    m_pVideoSource->PushVideo(bytes, info.nSize, false, info.bSync, OutputDuration(info), 0);
+    std::free(bytes);
+    ++m_nPushed;
+    ++m_nDone;
+    return true;
+}
+
+bool CVelMP4EditorImpl::PushSoundSamples(uint32_t first, uint32_t last) {
+    for (uint32_t s = first; s <= last && !m_bCancel; ++s) {
+        uint8_t* bytes = nullptr;
+        Mp4SampleInfo info;
+        std::string error;
+        if (!m_source.ReadSample(m_nSoundTrack, s, &bytes, &info, &error)) {
+            std::fprintf(stderr, "The editor could not read sound sample %u: %s\n", s, error.c_str());
+            return false;
+        }
+        m_pAudioSource->PushAudio(bytes, info.nSize, false);
+        std::free(bytes);
+        ++m_nPushed;
+        ++m_nDone;
+        if (!WaitBelow()) return false;
+    }
+    return true;
+}
+
+bool CVelMP4EditorImpl::WaitBelow() {
+    // Keeps the sources' backlog short.
+    auto handled = [this] {
+        int64_t count = 0;
+        if (m_pAudioSource != nullptr) count += m_pAudioSource->HandledFrames();
+        if (m_pVideoSource != nullptr && m_pVideoSource != m_pAudioSource) count += m_pVideoSource->HandledFrames();
+        return count;
+    };
+    if (m_nPushed - handled() <= kMaxAhead) return true;
+    auto since = std::chrono::steady_clock::now();
+    int64_t last = handled();
+    while (m_nPushed - last > kMaxAhead / 2) {
+        if (m_bCancel) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int64_t now = handled();
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since > kWriterStall) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t rangeEnd, std::vector<Frame>* frames) {
+    v7::media::AvcConfig avc;
+    if (!m_source.GetAvcConfig(m_nVideoTrack, &avc) || avc.nLengthSize < 1 || avc.nLengthSize > 4) return false;
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    if (!decoder) return false;
+    const int width = m_nWidth;
+    const int height = m_nHeight;
+    if (!decoder->Open(width, height, 1)) return false;
+
+    const int kind = GetVideoEncoderKind();
+    COutsideVideoEncoderLibrary library;
+    ITwinvaleVideoEncoder* outside = nullptr;
+    if (library.Load()) {
+        outside = library.Encoder();
+        Journal("outside encoder loaded");
+    }
+    EncoderPtr x264;
+    if (kind != 4) x264 = OpenX264(m_bTimescalesDiffer, kind == 2, width, height, m_nVideoBitRate, m_nFrameRate,
+                                   m_nKeyInterval);
+    if (kind != 4 && !x264) return false;
+    if (outside == nullptr && !x264) return false;
+    if (outside != nullptr) {
+        outside->SetOption(1);
+        if (!outside->Open(width, height, m_nVideoBitRate, 1, m_nFrameRate, m_nKeyInterval, 2, 1, 0, 0)) return false;
+        Journal("outside encoder opened");
+    }
+    if (outside != nullptr && x264) {
+        std::vector<uint8_t> sps(MP4EditorParams::kDataBytes);
+        std::vector<uint8_t> pps(MP4EditorParams::kDataBytes);
+        int spsLength = int(sps.size());
+        int ppsLength = int(pps.size());
+        if (outside->GetHeaders(sps.data(), &spsLength, pps.data(), &ppsLength) && spsLength >= 0 &&
+            ppsLength >= 0 && spsLength <= int(sps.size()) && ppsLength <= int(pps.size()) &&
+            SameSets(sps.data(), spsLength, pps.data(), ppsLength, m_sps, m_pps)) {
+            SetVideoEncoderKind(4);
+            x264.reset();
+        } else {
+            library.Unload();
+            outside = nullptr;
+        }
+    }
+    if (x264) {
+        std::vector<uint8_t> sps;
+        std::vector<uint8_t> pps;
+        if (X264Headers(*x264, &sps, &pps) && sps == m_sps && pps == m_pps) {
+            SetVideoEncoderKind(1);
+        } else {
+            SetVideoEncoderKind(2);
+            x264 = OpenX264(m_bTimescalesDiffer, true, width, height, m_nVideoBitRate, m_nFrameRate, m_nKeyInterval);
+            if (!x264) return false;
+            // Pictures coded with other parameter sets than the file's would not decode
+            // behind the file's own: refuse rather than write them.
+            if (!X264Headers(*x264, &sps, &pps) || sps != m_sps || pps != m_pps) {
+                std::fprintf(stderr, "The editor has no encoder whose parameter sets equal the file's\n");
+                return false;
+            }
+        }
+    }
+
+    std::vector<uint8_t> prefix(kStartCode, kStartCode + 4);
+    prefix.insert(prefix.end(), m_sps.begin(), m_sps.end());
+    prefix.insert(prefix.end(), kStartCode, kStartCode + 4);
+    prefix.insert(prefix.end(), m_pps.begin(), m_pps.end());
+    const size_t bufferBytes = size_t(width) * size_t(height) * 4;
+    std::vector<uint8_t> picture(bufferBytes);
+    std::vector<uint8_t> coded(bufferBytes);
+    const int pictureSize = width * height * 12 / 8;
+    std::vector<uint8_t> stream;
+    const std::vector<uint8_t> none;
+    for (uint32_t s = rangeStart; s < rangeEnd; ++s) {
+        if (m_bCancel) return false;
+        uint8_t* bytes = nullptr;
+        Mp4SampleInfo info;
+        if (!m_source.ReadSample(m_nVideoTrack, s, &bytes, &info)) return false;
+        const bool converted = SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
+        std::free(bytes);
+        if (!converted) {
+            std::fprintf(stderr, "Video sample %u has a unit running past its end\n", s);
+            return false;
+        }
+        const int result = decoder->Decode(stream.data(), int(stream.size()), picture.data());
+        if (s < first) continue;
+        if (result <= 0) {
+            std::fprintf(stderr, "Video sample %u gave no picture\n", s);
+            return false;
+        }
+        Frame frame;
+        frame.nDuration = OutputDuration(info);
+        if (outside != nullptr) {
+            int outSize = int(coded.size());
+            int notKey = 0;
+            if (outside->Encode(picture.data(), pictureSize, coded.data(), &outSize, &notKey) != 0) {
+                const uint8_t* data = nullptr;
+                int length = 0;
+                bool key = false;
+                if (!outside->TakeFrame(&data, &length, &key) || data == nullptr || length <= 0) return false;
+                frame.bytes.assign(data, data + length);
+                frame.bKey = notKey == 0;
+            }
+        } else {
+            int frameType = 3;
+            const int written = x264->Encode(picture.data(), pictureSize, coded.data(), int(coded.size()), frameType);
+            if (written < 0) return false;
+            if (written > 0) {
+                bool key = false;
+                if (x264->TakeStorageSample(frame.bytes, key) != 1) return false;
+                frame.bKey = key;
+            }
+        }
+        if (frame.bytes.empty()) {
+            std::fprintf(stderr, "The encoder held picture %u back\n", s);
+            return false;
+        }
+        frames->push_back(std::move(frame));
+    }
+    Journal("re-encoded " + std::to_string(frames->size()) + " pictures from " + std::to_string(first) +
+            ", decoded from " + std::to_string(rangeStart));
+    return true;
+}
+
+void CVelMP4EditorImpl::Fail(const char* why) {
+    std::fprintf(stderr, "The editor failed: %s\n", why);
+    m_source.Close();
+    if (m_pRecorder) {
+        m_pRecorder->CloseOutput(nullptr, nullptr);
+        m_pRecorder->Stop();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bCancel) return;  // Stop reports
+    if (m_bReplaceSource) std::remove(m_strOutputPath.c_str());
+    Send(kEditorFailed, nullptr, 0);
+    m_bRunning = false;
+    m_wake.notify_all();
+}
+
+bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
+    if (!m_source.IsOpen()) {
+        if (!OpenSource(m_source, &m_nVideoTrack, &m_nSoundTrack)) return false;
+        if ((m_bHasVideo && m_nVideoTrack < 0) || (m_bHasAudio && m_nSoundTrack < 0)) return false;
+        if (m_nVideoTrack >= 0) {
+            const uint32_t videoScale = m_source.Track(m_nVideoTrack)->nTimeScale;
+            m_nOutputVideoScale = m_bHasAudio ? uint32_t(m_nAudioSampleRate) : 90000u;
+            m_bTimescalesDiffer = videoScale != m_nOutputVideoScale;
+        }
+    }
+    if (segment.bAudioOnly) return PushSoundSamples(segment.nFirst, segment.nLast);
+    const uint32_t videoCount = m_source.Track(m_nVideoTrack)->nSampleCount;
+    uint32_t soundFirst = 0;
+    uint32_t soundLast = 0;
+    const bool withSound = m_bHasAudio && SoundRange(m_source, m_nVideoTrack, m_nSoundTrack, segment.nFirst,
+                                                     segment.nLast, &soundFirst, &soundLast);
+    uint32_t copyFrom = segment.nFirst;
+    if (m_bHasVideo) {
+        Mp4SampleInfo info;
+        if (!m_source.GetSampleInfo(m_nVideoTrack, segment.nFirst, &info)) return false;
+        if (!info.bSync) {
+            uint32_t before = 0;
+            for (uint32_t s = segment.nFirst; s-- > 1;) {
+                Mp4SampleInfo at;
+                if (m_source.GetSampleInfo(m_nVideoTrack, s, &at) && at.bSync) {
+                    before = s;
+                    break;
+                }
+            }
+            if (before == 0) return false;
+            uint32_t after = videoCount;
+            for (uint32_t s = segment.nFirst + 1; s <= videoCount; ++s) {
+                Mp4SampleInfo at;
+                if (m_source.GetSampleInfo(m_nVideoTrack, s, &at) && at.bSync) {
+                    after = s;
+                    break;
+                }
+            }
+            // Up to the next sync sample, or through the range's end when that comes first.
+            const uint32_t end = after < segment.nLast ? after : segment.nLast + 1;
+            std::vector<Frame> frames;
+            if (!ReEncode(segment.nFirst, before, end, &frames)) return false;
+            for (const Frame& frame : frames) {
+                if (m_bCancel) return true;
+                m_pVideoSource->PushVideo(frame.bytes.data(), uint32_t(frame.bytes.size()), false, frame.bKey,
+                                          frame.nDuration, 0);
+                ++m_nPushed;
+                ++m_nDone;
+                if (!WaitBelow()) return m_bCancel;
+            }
+            copyFrom = end;
+        }
+    }
+    // Pictures and sound interleaved by time, as a recording holds them.
+    uint32_t s = soundFirst;
+    for (uint32_t v = segment.nFirst; v <= segment.nLast && !m_bCancel; ++v) {
+        if (m_bHasVideo && v >= copyFrom && !PushVideoSample(v)) return false;
+        if (!m_bHasVideo) ++m_nDone;
+        if (!WaitBelow()) return m_bCancel;
+        if (withSound) {
+            const uint32_t until = v < segment.nLast ? std::min(SoundSampleAt(v + 1), soundLast + 1) : soundLast + 1;
+            if (until > s) {
+                if (!PushSoundSamples(s, until - 1)) return m_bCancel;
+                s = until;
+            }
+        }
+    }
+    return true;
+}
+
+void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
+    if (m_bCancel) return;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        started = m_pRecorder->Start() && m_pRecorder->BeginRecording() && m_pRecorder->OpenOutput();
+    }
+    if (!started) {
+        Fail("the recorder did not start");
+        return;
+    }
+    for (const Segment& segment : segments) {
+        if (m_bCancel) break;
+        if (segment.nKind == 1) {
+            if (segment.item.nKind == 0) {
+                m_pVideoSource->PushVideo(segment.itemData.data(), uint32_t(segment.itemData.size()), false,
+                                          segment.item.bKey != 0, segment.item.nDuration, 0);
+            } else {
+                m_pAudioSource->PushAudio(segment.itemData.data(), uint32_t(segment.itemData.size()), false);
+            }
+            ++m_nPushed;
+            ++m_nDone;
+            continue;
+        }
+        if (!RunRange(segment)) {
+            if (m_bCancel) break;
+            Fail("a range could not be copied");
+            return;
+        }
+    }
+    if (m_bCancel) {
+        m_source.Close();
+        m_pRecorder->CloseOutput(nullptr, nullptr);
+        m_pRecorder->Stop();
+        return;
+    }
+    m_source.Close();
+    {
+        if (!WaitForWrites()) {
+            if (m_bCancel) {
+                m_pRecorder->CloseOutput(nullptr, nullptr);
+                m_pRecorder->Stop();
+                return;
+            }
+            Fail("the writer stalled");
+            return;
+        }
+        uint64_t durationMs = 0;
+        uint64_t size = 0;
+        if (!m_pRecorder->CloseOutput(&durationMs, &size)) {
+            Fail("the output could not be written");
+            return;
+        }
+        m_pRecorder->Stop();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bCancel) return;
+        if (m_bReplaceSource && std::rename(m_strOutputPath.c_str(), m_strSourcePath.c_str()) != 0) {
+            // The source stays as it was; the edited file keeps its temporary name.
+            std::fprintf(stderr, "The edited file could not replace %s\n", m_strSourcePath.c_str());
+            Send(kEditorFailed, nullptr, 0);
+        } else {
+            VelMP4EditorFinished finished;
+            finished.nFileSize = size;
+            finished.nDurationMs = uint32_t(std::min<uint64_t>(durationMs, UINT32_MAX));
+            Send(kEditorFinished, &finished, sizeof finished);
+        }
+        m_bRunning = false;
+        m_wake.notify_all();
+    }
+}
+
+bool CVelMP4EditorImpl::Stop() {
+    try {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_bRunning) return false;
+            m_bCancel = true;
+            m_bRunning = false;
+        }
+        JoinThreads();
+        if (FileExists(m_strOutputPath)) std::remove(m_strOutputPath.c_str());
+        m_source.Close();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        VelMP4EditorStopped stopped;
+        Send(kEditorStopped, &stopped, sizeof stopped);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+IVelMP4EditorInterface* CreateMP4Editor() { return new (std::nothrow) CVelMP4EditorImpl(); }
+
+void ReleaseMP4Editor(IVelMP4EditorInterface* editor) { delete editor; }
