@@ -644,4 +644,5 @@ wxWindow* CDeviceTest::Control(int id) const { return m_pDialog->FindWindow(id);
 
 void CDeviceTest::SetMeter(int id, int value) {
     if (auto* meter = dynamic_cast<wxProgress*>(Control(id))) meter->SetValue(value);
+    if (m_meterObserver) m_meterObserver(id, value);
 }

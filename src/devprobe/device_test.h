@@ -112,6 +112,8 @@ public:
     IVelAudioSession* InputSession() const { return m_pInput; }
     IVelAudioSession* OutputSession() const { return m_pOutput; }
     IVelVideoSession* VideoSession() const { return m_pVideo; }
+    // Told of every meter value set (meter id, value); null for none.
+    void SetMeterObserver(std::function<void(int, int)> observer) { m_meterObserver = std::move(observer); }
 
 private:
     bool DoStartMetering();
@@ -167,4 +169,5 @@ private:
     std::unique_ptr<CAudioOutputMixerEvent> m_pOutputMixerEvent;
 
     std::string m_strTestSoundPath;
+    std::function<void(int, int)> m_meterObserver;
 };
