@@ -426,6 +426,13 @@ void devprobedlg::Finish(int code, bool showAVWizard) {
 }
 
 void devprobedlg::OnInitDialog(wxInitDialogEvent& event) {
+    // The toolkit initialises a dialog each time it is shown; a minimised
+    // wizard brought back shows it again.
+    if (m_bInitialised) {
+        event.Skip();
+        return;
+    }
+    m_bInitialised = true;
     LoadSettings();
     m_pDontShowAgain->SetValue(!m_settings.bShowAVWizard);
     m_pLogic->OnInitDialog(*this);
