@@ -112,6 +112,7 @@ public:
     IVelAudioSession* InputSession() const { return m_pInput; }
     IVelAudioSession* OutputSession() const { return m_pOutput; }
     IVelVideoSession* VideoSession() const { return m_pVideo; }
+    IVelAudioSessionVolumeEvent* InputVolumeEvent() const { return m_pInputVolumeEvent.get(); }
     // Told of every meter value set (meter id, value); null for none.
     void SetMeterObserver(std::function<void(int, int)> observer) { m_meterObserver = std::move(observer); }
 
