@@ -742,12 +742,16 @@ TEST_F(DeviceTestCase, MissingDevicesAndSessionsDisableTheirControls) {
         Open();
         for (int id : video) {
             EXPECT_EQ(Get(id)->IsEnabled(), !c.videoOff) << id;
-            if (c.videoOff) EXPECT_FALSE(Get<wxCheckBox>(id)->GetValue()) << id;
+            if (c.videoOff) {
+                EXPECT_FALSE(Get<wxCheckBox>(id)->GetValue()) << id;
+            }
         }
         for (int id : input) EXPECT_EQ(Get(id)->IsEnabled(), !c.inputOff) << id;
         for (int id : output) EXPECT_EQ(Get(id)->IsEnabled(), !c.outputOff) << id;
         EXPECT_FALSE(Get(ID_CAPTURE_VOLUME)->IsEnabled());
-        if (c.inputOff) EXPECT_FALSE(m_pTest->IsMeteringRunning());
+        if (c.inputOff) {
+            EXPECT_FALSE(m_pTest->IsMeteringRunning());
+        }
         if (!c.rig.videoInit || c.rig.cameras.empty()) {
             EXPECT_EQ(Get<wxChoice>(ID_CAMERAS)->GetCount(), 0u);
             EXPECT_FALSE(m_pTest->IsPreviewRunning());

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -211,19 +213,33 @@ TEST_F(Program, ASecondStartEndsAtOnceAndBringsTheFirstBack) {
 
 TEST_F(Program, TwentyStartedAtOnceLeaveOne) {
     std::vector<std::unique_ptr<v7test::ProgramRun>> runs;
+    const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) runs.push_back(Start());
     // The one that holds the name shows its wizard; the others end with 255.
+    // Nineteen sanitized programs that each start the toolkit take a few
+    // seconds on an idle machine; the limit leaves room for a loaded one.
+    std::vector<std::optional<int>> statuses(runs.size());
+    auto ended = [&] {
+        int count = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (!statuses[i]) statuses[i] = runs[i]->Wait(0);
+            count += statuses[i] ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(v7test::WaitFor([&] { return ended() >= 19; }, 30000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     int stayed = -1;
     for (size_t i = 0; i < runs.size(); ++i) {
-        const std::optional<int> status = runs[i]->Wait(20000);
-        if (!status) {
+        if (!statuses[i]) {
             EXPECT_EQ(stayed, -1) << "two stayed";
             stayed = int(i);
             continue;
         }
-        EXPECT_EQ(*status, kAnotherRunsStatus) << i;
+        EXPECT_EQ(*statuses[i], kAnotherRunsStatus) << i;
     }
     ASSERT_GE(stayed, 0);
+    std::printf("19 of 20 ended within %.1f s\n", seconds);
     const std::string window = WaitForWizard(*runs[size_t(stayed)]);
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(SendCloseBox(std::stoul(window, nullptr, 0)));
