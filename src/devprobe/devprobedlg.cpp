@@ -270,10 +270,11 @@ wxPanel* devprobedlg::CreateAudioCapturePage() {
                  0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* texts = new wxBoxSizer(wxVERTICAL);
     testRow->Add(texts, 1, wxALIGN_CENTER_VERTICAL, 0);
-    texts->Add(
-        new wxStaticText(page, wxID_STATIC, _("Please click test button and read following:")), 0,
-        wxEXPAND | wxALL, 5);
+    m_pMicTestInstruction =
+        new wxStaticText(page, wxID_STATIC, _("Please click test button and read following:"));
+    texts->Add(m_pMicTestInstruction, 0, wxEXPAND | wxALL, 5);
     auto* sentence = new wxStaticText(page, wxID_STATIC, _("I am testing microphone"));
+    m_pMicTestSentence = sentence;
     sentence->SetForegroundColour(kTestSentenceColour);
     sentence->SetFont(
         wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
@@ -425,6 +426,13 @@ void devprobedlg::Finish(int code, bool showAVWizard) {
 }
 
 void devprobedlg::OnInitDialog(wxInitDialogEvent& event) {
+    // The toolkit initialises a dialog each time it is shown; a minimised
+    // wizard brought back shows it again.
+    if (m_bInitialised) {
+        event.Skip();
+        return;
+    }
+    m_bInitialised = true;
     LoadSettings();
     m_pDontShowAgain->SetValue(!m_settings.bShowAVWizard);
     m_pLogic->OnInitDialog(*this);

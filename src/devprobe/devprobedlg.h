@@ -67,6 +67,9 @@ public:
     CDeviceLogic& DeviceLogic() { return *m_pLogic; }
     const DevprobePictures& Pictures() const { return m_pictures; }
     wxTimer& MicTestTimer() { return m_micTestTimer; }
+    // The audio capture page's instruction line and test sentence.
+    wxStaticText* MicTestInstruction() const { return m_pMicTestInstruction; }
+    wxStaticText* MicTestSentence() const { return m_pMicTestSentence; }
 
 private:
     void Init();
@@ -117,10 +120,13 @@ private:
     wxCheckBox* m_pDontShowAgain = nullptr;       // 10013
     wxCheckBox* m_pPreviewVideoEnable = nullptr;  // 10012
     wxWindow* m_pPreviewWindow = nullptr;
+    wxStaticText* m_pMicTestInstruction = nullptr;
+    wxStaticText* m_pMicTestSentence = nullptr;
 
     int m_nCurrentPage = kPreviewPage;
     int m_nDragX = 0;
     int m_nDragY = 0;
+    bool m_bInitialised = false;  // OnInitDialog has run
     bool m_bEnded = false;  // Enter, Exit or a close request ended the wizard
     wxTimer m_micTestTimer;
 
