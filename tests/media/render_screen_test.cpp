@@ -393,3 +393,23 @@ TEST_F(RenderScreenTest, CreateGivesUpWhenTheGuiThreadDoesNotAnswer) {
     ASSERT_NE(renderer, nullptr);
     DestroyVideoRender(renderer);
 }
+
+// The own window destroyed by the toolkit while its renderer lives on (its parent went, as
+// the parking frame does at the end of a program): the drawing thread, asked to draw again,
+// no longer touches it. Last in the file, since the renderer goes back to the pool windowless.
+TEST_F(RenderScreenTest, AnOwnWindowDestroyedUnderItsRendererIsNoLongerDrawnTo) {
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, 3000));
+    wxWindow* own = renderer->GetWindow();
+    ASSERT_NE(own, nullptr);
+    delete own;
+    EXPECT_EQ(renderer->GetWindow(), nullptr);
+    // A second without a drawing makes the thread draw again; it must find no window.
+    const int draws = renderer->DrawCount();
+    m_nNow += 2000;
+    v7test::RunEvents(200);
+    EXPECT_EQ(renderer->DrawCount(), draws);
+    DestroyVideoRender(renderer);
+}

@@ -24,6 +24,10 @@ RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
         Bind(type, &RenderOwnWindow::PassMouse, this);
 }
 
+RenderOwnWindow::~RenderOwnWindow() {
+    if (m_renderer) m_renderer->OwnWindowGone();
+}
+
 void RenderOwnWindow::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     CVideoRenderImp* renderer = m_renderer;

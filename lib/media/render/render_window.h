@@ -13,6 +13,10 @@ namespace v7::media {
 class RenderOwnWindow : public wxWindow {
 public:
     RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer);
+    // Destroyed with its parent (the parking frame at the end of the program, say) while
+    // its renderer lives on: the renderer is told, so that its drawing thread stops
+    // posting to it.
+    ~RenderOwnWindow() override;
 
     // The renderer it belongs to, null once it has let go.
     void Forget() { m_renderer = nullptr; }

@@ -403,13 +403,21 @@ void CVideoRenderImp::DestroyRenderWindow() {
     m_window = nullptr;
 }
 
+void CVideoRenderImp::OwnWindowGone() {
+    std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+    m_window = nullptr;
+}
+
 void CVideoRenderImp::DrawThread() {
     while (!m_bStop) {
-        if (m_bHostChangePending && m_window && !m_bApplyPosted.exchange(true))
-            m_window->CallAfter([this] {
-                m_bApplyPosted = false;
-                ApplyHostChange();
-            });
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+            if (m_bHostChangePending && m_window && !m_bApplyPosted.exchange(true))
+                m_window->CallAfter([this] {
+                    m_bApplyPosted = false;
+                    ApplyHostChange();
+                });
+        }
         if (!m_bSuspended) {
             if (m_bRepaint) {
                 m_bRepaint = false;
@@ -580,6 +588,7 @@ void CVideoRenderImp::Detach() {
     host->Unbind(wxEVT_SIZE, &CVideoRenderImp::OnHostSize, this);
     host->Unbind(wxEVT_DESTROY, &CVideoRenderImp::OnHostDestroy, this);
     if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
+    if (!m_window) return;
     m_window->Hide();
     m_window->Reparent(m_parking);
 }

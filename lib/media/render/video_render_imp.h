@@ -119,6 +119,9 @@ private:
     void DrawWithGl(const RenderRect& client, const RenderRect& video);
     // On the GUI thread.
     void ApplyHostChange();
+    // The own window's destructor, on the GUI thread: forgets the window under the frame
+    // lock, which the drawing thread holds whenever it uses it.
+    void OwnWindowGone();
     void AttachTo(wxWindow* host);
     void Detach();
     void OnHostSize(wxSizeEvent& event);
