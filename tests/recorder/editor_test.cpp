@@ -514,8 +514,8 @@ bool WaitUntil(Ready ready, int timeoutMs) {
 // The editor child writes onto a 600 KiB tmpfs of its own: the job fails (kind 4), it is
 // never reported finished.
 TEST(MP4Editor, AFullFileSystemFailsTheJob) {
+    if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
     const std::string unshare = v7test::FindProgram("unshare");
-    if (unshare.empty()) GTEST_SKIP() << "unshare is not installed";
     const std::string& clip = SixtySecondClip();
     ASSERT_FALSE(clip.empty());
     const std::string dir = Folder("full");

@@ -432,8 +432,8 @@ TEST(RecorderFlow, TheControllersFailures) {
 // The recording child puts a clip through the controller onto a 600 KiB tmpfs of its own:
 // CloseOutput fails and the information text says why.
 TEST(RecorderFlow, AFullFileSystemMakesCloseOutputFail) {
+    if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
     const std::string unshare = v7test::FindProgram("unshare");
-    if (unshare.empty()) GTEST_SKIP() << "unshare is not installed";
     const std::string& clip = v7test::ThirtySecondClip();
     ASSERT_FALSE(clip.empty());
     const std::string dir = Folder("full");

@@ -377,8 +377,8 @@ TEST(Mp4Recorder, AFailedOptimiserLeavesTheFileAsWrittenAndNoCopy) {
 // The recording child on a 600 KiB tmpfs of its own (a mount namespace of a user
 // namespace): the clip does not fit.
 TEST(Mp4Recorder, AFullFileSystemFailsTheRecording) {
+    if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
     const std::string unshare = v7test::FindProgram("unshare");
-    if (unshare.empty()) GTEST_SKIP() << "unshare is not installed";
     const std::string& clip = v7test::ThirtySecondClip();
     ASSERT_FALSE(clip.empty());
     const std::string dir = Folder("full");

@@ -101,6 +101,24 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
+std::string WhyNoPrivateMounts() {
+    const std::string unshare = FindProgram("unshare");
+    if (unshare.empty()) return "unshare is not installed";
+    ChildSpec spec;
+    spec.argv = {unshare, "-rm", "true"};
+    spec.stdoutPath = "/dev/null";
+    spec.stderrPath = "/dev/null";
+    std::string error;
+    const pid_t pid = LaunchChild(spec, error);
+    if (pid < 0) return "unshare could not be started: " + error;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildReaped(pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    return "unshare -rm is refused here (no user namespaces for this process, as in a chroot)";
+}
+
 pid_t LaunchChild(const ChildSpec& spec, std::string& error) {
     if (spec.argv.empty()) {
         error = "no program given";

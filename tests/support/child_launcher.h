@@ -45,6 +45,11 @@ struct ChildSpec {
 // The full path of a program found in PATH (or in /usr/sbin, /sbin), or empty.
 std::string FindProgram(const std::string& name);
 
+// Why `unshare -rm` (a mount namespace inside a user namespace, for a tmpfs of a test's own)
+// cannot run here, or empty when it can: it is missing, or the kernel refuses user
+// namespaces to this process (inside a chroot, for one).
+std::string WhyNoPrivateMounts();
+
 // Starts the child; its pid, or -1 with `error` set.
 pid_t LaunchChild(const ChildSpec& spec, std::string& error);
 
