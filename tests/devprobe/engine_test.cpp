@@ -70,6 +70,12 @@ int LitSegments(const std::string& png, int height) {
     return lit;
 }
 
+// The device test captures 20 ms frames, and each captured frame gives one
+// level report: the n-th report is of the sound n frames into the file. That
+// holds however late the test's threads run on a loaded machine, where the
+// moment a report arrives says little about which part of the file it is of.
+constexpr double kFrameSeconds = 0.02;
+
 // Logs the levels the input session reports and hands them on to the wizard's receiver.
 class LevelTap : public IVelAudioSessionVolumeEvent {
 public:
@@ -84,6 +90,25 @@ public:
     std::vector<int> Levels() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_levels;
+    }
+    // The seconds of the file reported so far.
+    double Reported() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return double(m_levels.size()) * kFrameSeconds;
+    }
+    // The median of the levels reported of the file between two of its moments.
+    int MedianBetween(double from, double to) {
+        std::vector<int> values;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (size_t i = 0; i < m_levels.size(); ++i) {
+                const double at = double(i) * kFrameSeconds;
+                if (at >= from && at < to) values.push_back(m_levels[i]);
+            }
+        }
+        if (values.empty()) return -1;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     }
 
 private:
@@ -118,7 +143,7 @@ protected:
         auto logic = std::make_unique<CDeviceTest>(DeviceSessionMakers{}, m_strSound);
         m_pTest = logic.get();
         m_pTest->SetMeterObserver([this](int id, int value) {
-            if (id == ID_PREVIEW_METER) m_shown.push_back({Elapsed(), value});
+            if (id == ID_PREVIEW_METER) m_shown.push_back(value);
             if (id == ID_PLAYBACK_METER && value > 0) ++m_nPlaybackMoves;
         });
         m_start = std::chrono::steady_clock::now();
@@ -146,23 +171,12 @@ protected:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     }
 
-    // The median of the values shown between two moments.
-    int MedianShown(double from, double to) const {
-        std::vector<int> values;
-        for (const auto& [at, value] : m_shown) {
-            if (at >= from && at < to) values.push_back(value);
-        }
-        if (values.empty()) return -1;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
     std::string Picture(const std::string& name) const { return m_strFolder + "/" + name + ".png"; }
 
     std::string m_strFolder, m_strCapture, m_strPlayback, m_strSound;
     CDeviceTest* m_pTest = nullptr;
     devprobedlg* m_pDialog = nullptr;
-    std::vector<std::pair<double, int>> m_shown;
+    std::vector<int> m_shown;
     int m_nPlaybackMoves = 0;
     std::unique_ptr<LevelTap> m_pTap;
     std::chrono::steady_clock::time_point m_start;
@@ -230,10 +244,11 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     EXPECT_GE(psnr, 30.0);
 
     // Silence, then the quiet tone, then the file's end.
-    ASSERT_TRUE(WaitUntil([&] { return Elapsed() > 5.6; }, 20000));
-    const int tone = MedianShown(0.5, 1.8);
-    const int silence = MedianShown(2.4, 2.9);
-    const int quiet = MedianShown(3.5, 4.8);
+    // The levels are of the file's parts; the meter shows what was reported (below).
+    ASSERT_TRUE(WaitUntil([&] { return m_pTap->Reported() > 5.6; }, 20000));
+    const int tone = m_pTap->MedianBetween(0.5, 1.8);
+    const int silence = m_pTap->MedianBetween(2.4, 2.9);
+    const int quiet = m_pTap->MedianBetween(3.5, 4.8);
     // What the session reported, and what the meter showed of it: the largest
     // of every three reports, times 400 / 32767, at most 100.
     const std::vector<int> levels = m_pTap->Levels();
@@ -243,8 +258,7 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
         const int shown = reduction.Add(level);
         if (shown >= 0) expected.push_back(std::min(100, shown * 400 / 32767));
     }
-    std::vector<int> seen;
-    for (const auto& entry : m_shown) seen.push_back(entry.second);
+    const std::vector<int> seen = m_shown;
     std::string logged;
     for (size_t i = 0; i < levels.size(); ++i) logged += (i ? " " : "") + std::to_string(levels[i]);
     std::printf("levels reported: %s\n", logged.c_str());
