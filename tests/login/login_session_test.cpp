@@ -206,6 +206,8 @@ TEST_F(LoginSessionTest, LoginSendsTheRequestByteForByteAndReadsTheReply) {
     EXPECT_TRUE(session->GetHaveSchoolGroup());
     EXPECT_TRUE(session->GetPublishAll());
     EXPECT_FALSE(session->GetPublishContent());
+    // The stand-in sends Lumora 1 unless a record says otherwise.
+    EXPECT_TRUE(session->HasLumora());
 
     const std::vector<CourseEntry> courses = session->GetCourseList();
     ASSERT_EQ(courses.size(), 2u);

@@ -135,6 +135,7 @@ bool CLoginSession::DoLogin() {
                                       : ScramblePassword(m_currentEntry.strPassword);
     const std::string loginKind = ToLower(m_currentEntry.strType);
     m_strUserID.clear();
+    m_bHasLumora = false;
 
     // The address is pasted into the URL as it stands, so it may only be a
     // host with an optional port.

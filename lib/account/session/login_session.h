@@ -143,6 +143,8 @@ public:
     bool GetHaveSchoolGroup() const { return m_bHaveSchoolGroup; }
     bool GetPublishAll() const { return m_bPublishAll; }
     bool GetPublishContent() const { return m_bPublishContent; }
+    // The reply's Lumora field is "1": the account may publish recordings.
+    bool HasLumora() const { return m_bHasLumora; }
 
     // The session's proxy, as the requests get it (kind 0: a plain HTTP proxy).
     ProxySettings GetProxySettings() const;
@@ -194,6 +196,7 @@ private:
     bool m_bHaveSchoolGroup = false;
     bool m_bPublishAll = false;
     bool m_bPublishContent = false;
+    bool m_bHasLumora = false;
 
     std::string m_strConfigDir;  // empty: the profile's config folder
     std::string m_strLastDiagnostic;

@@ -83,6 +83,8 @@ void CLoginSession::ReadRecord(const wxXmlNode* record) {
             m_bPublishAll = IsOneIgnoringCase(TextOf(field));
         } else if (IsElement(field, "PublishContent")) {
             m_bPublishContent = IsOneIgnoringCase(TextOf(field));
+        } else if (IsElement(field, "Lumora")) {
+            m_bHasLumora = TextOf(field) == "1";
         }
     }
 }

@@ -8,12 +8,13 @@ it in SERVICES, before ``files`` (which answers every path that names a file).
 """
 
 from . import account, control, scripted, files, upload
-from . import patch, segments
+from . import patch, segments, publishing
 
 SERVICES = [
     control,   # /__control/...: rules, log, counts, reset
     scripted,  # replies and faults scripted by the tests
     segments,  # /seg/: large files streamed from disk, faults per byte range
+    publishing,  # default.asp's publishing operations and get_author_id.asp
     account,   # default.asp (get_protocol_type, login) and get_school_group.php
     upload,    # upload.asp, get_upload_progress.asp, cancelupload.asp
     patch,     # /morvanex-idm/patch/: patch.xml and the <path>.bin files

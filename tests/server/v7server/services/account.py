@@ -25,7 +25,8 @@ key optional; a new setup replaces the whole previous one):
                  record: {"UserID": "7", "SSLType": "1", ..., "LMS": {...},
                  "Live": {...}, "Course": [{"DisplayID", "Title", "SectionFormat",
                  "StartDate", "Folders": [{"Name", "Section"}]}],
-                 "Role": [{"ID", "Name"}]}; keys are written in this order
+                 "Role": [{"ID", "Name"}]}; keys are written in this order;
+                 "Lumora" is "1" unless the record gives it
   retcode        RetCode of a login that matches a user (default "1")
   groups         [{"ID", "Name"}] for get_school_group.php
   total          the total that get_school_group.php reports, whatever the
@@ -83,6 +84,9 @@ def _course(course):
 
 
 def _record(record):
+    # Accounts have the recording product unless a test says otherwise.
+    if "Lumora" not in record:
+        record = dict(record, Lumora="1")
     parts = []
     for key, value in record.items():
         if key == "Course":

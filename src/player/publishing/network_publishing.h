@@ -1,0 +1,180 @@
+// The player's publishing controller: one lives as long as the main frame. It owns the
+// working publishing record of the open recording and a snapshot of it, the server
+// protocol client and the scene notes held back while a recording is uploaded without
+// them. Publish dispatches by kind; PublishToNetwork logs in and routes the account to
+// its road; the roads share the upload sequence (content check, package, upload,
+// report); the section writers put the record into info.xml.
+//
+// The roads themselves, the prompts and the busy notices are reached through the seams
+// below, which the player's dialogs answer and tests replace.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "publishing/doc_publisher.h"
+#include "publishing/publish_info.h"
+
+struct RoleEntry;
+
+namespace player {
+
+class PL7InfoProfile;
+
+// Publish kinds and results.
+enum PublishKind : int { kPublishAuto = 0, kPublishNetwork = 1, kPublishLms = 2, kPublishLocal = 3 };
+enum PublishResult : int { kPublishFailed = 0, kPublishDone = 1, kPublishStopped = 2 };
+
+class NetworkPublishing;
+
+// The four roads of Publish, each returning a PublishResult.
+class IPublishRoads {
+public:
+    virtual ~IPublishRoads() = default;
+    virtual int AutoPublish(NetworkPublishing& publishing) = 0;
+    virtual int PublishToQMS(NetworkPublishing& publishing, const wxString& userId, const wxString& server,
+                             const wxString& userName, const wxString& serverType,
+                             const std::vector<RoleEntry>& roles) = 0;
+    virtual int PublishToLMS(NetworkPublishing& publishing, const wxString& server, const wxString& company) = 0;
+    virtual int PublishToLocalDisk(NetworkPublishing& publishing) = 0;
+};
+
+// Ends a busy notice when destroyed.
+class IPublishingBusy {
+public:
+    virtual ~IPublishingBusy() = default;
+};
+
+// The questions the upload sequence asks and its busy notices.
+class IPublishingPrompts {
+public:
+    virtual ~IPublishingPrompts() = default;
+    // The content exists on the server: 1 go on (the same ID, or a new one the prompt
+    // made with NewCourseId), 0 failed, 2 stopped.
+    virtual int AskContentExists(NetworkPublishing& publishing) = 0;
+    // The content is still being unzipped on the server: answers as above.
+    virtual int AskContentUnzipping(NetworkPublishing& publishing) = 0;
+    // Disables the top-level windows and shows text until the result is destroyed.
+    virtual std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) = 0;
+};
+
+class NetworkPublishing {
+public:
+    NetworkPublishing();
+    virtual ~NetworkPublishing();
+    NetworkPublishing(const NetworkPublishing&) = delete;
+    NetworkPublishing& operator=(const NetworkPublishing&) = delete;
+
+    // 0 AutoPublish, 1 PublishToNetwork, 2 PublishToLMS with no server and company,
+    // 3 the local road; any other kind 0.
+    int Publish(int kind);
+    int PublishToNetwork();
+
+    // The upload sequence the network roads share, entered after WriteCourseInfo:
+    // content check, package, upload, report; the held-back notes go back into the
+    // document (and info.xml) on every way out. checkTempFolder false skips the check
+    // of the work folder and package path (the automatic road).
+    int RunUploadSequence(bool checkTempFolder = true);
+
+    // Course ID and package.
+    wxString MakeUniqueId();
+    // The identifier of 16 random bytes (32 hex digits), the date "%y%m%d" and, at
+    // index 6 + r, the time "%H%M%S" over 6 characters: 38 characters in all.
+    static wxString FormatUniqueId(const unsigned char random[16], int r, const std::tm& now);
+    bool NewCourseId();
+    bool EnsureCourseId();
+    // The user's package folder (made 0700, checked to be the user's own) + courseId +
+    // ".zyph"; empty when no folder can be had or the course ID is no plain file name.
+    wxString MakePackagePath();
+    // Writes the package: every regular file of folder and its sub-folders, stored,
+    // named relative to it, no link followed; the package path itself is created anew
+    // (O_CREAT | O_EXCL | O_NOFOLLOW, 0600) whatever stood there.
+    bool PackFolder(const wxString& folder, const wxString& packagePath);
+
+    // The course information writer and its notes.
+    bool WriteCourseInfo();
+    bool StripSceneNotes(wxXmlNode* recording);
+    bool RestoreSceneNotes(wxXmlNode* recording);
+
+    // Section writers.
+    bool WriteAuthor(wxXmlNode* info);
+    bool ReplaceAuthor(wxXmlNode* info);
+    bool WriteLmsSection(wxXmlNode* info, const wxString& kind);
+    bool ReplaceLmsSection(wxXmlNode* info, const wxString& kind);
+    bool RemoveBBSection(wxXmlNode* info);
+    bool WriteSecurity(wxXmlNode* course);
+    bool UpdateSecurity(wxXmlNode* security);
+    bool WritePodcast(wxXmlNode* course);
+    bool ReplacePodcast(wxXmlNode* course);
+    bool WriteServerSetting(wxXmlNode* info, bool useLms);
+    bool ReplaceServerSetting(wxXmlNode* info, bool useLms);
+    bool FixAudioSources();
+    void LoadPublishInfo(PublishInfo& info);
+    bool IsPublishInfoChanged() const;
+    bool HasScheduleId() const;
+    bool LacksServerSetting() const;
+
+    // What the frame hands on: thread event 11022's percent and text.
+    void OnUploadProgress(int percent, const wxString& text);
+
+    PublishInfo& GetPublishInfo() { return m_publishInfo; }
+    PublishInfo& GetSnapshotInfo() { return m_snapshotInfo; }
+    void TakeSnapshot() { m_snapshotInfo = m_publishInfo; }
+    DocPublisher* GetPublisher() { return m_publisher.get(); }
+    const std::map<wxString, std::map<wxString, wxString>>& GetStrippedNotes() const { return m_strippedNotes; }
+    void SetLmsInfoAdded(bool added) { m_lmsInfoAdded = added; }
+    bool IsOverQuota() const { return m_overQuota; }
+
+    // Seams (not owned). Without roads a road gives 0; without prompts the prompts
+    // stop (2) and nothing is shown busy.
+    void SetRoads(IPublishRoads* roads) { m_pRoads = roads; }
+    void SetPrompts(IPublishingPrompts* prompts) { m_pPrompts = prompts; }
+    // The document; the process-wide one unless set.
+    void SetDocument(PL7InfoProfile* document) { m_pDocument = document; }
+    PL7InfoProfile& GetDocument();
+    // The folder of server.ini and general.ini; the profile's config folder unless set.
+    void SetConfigDir(const std::string& dir) { m_strConfigDir = dir; }
+    const std::string& GetConfigDir() const { return m_strConfigDir; }
+    // Marks the frame's document changed.
+    void SetModifiedHandler(std::function<void()> handler) { m_fnModified = std::move(handler); }
+    // The r of the next identifiers, for tests; -1 draws it.
+    void SetUniqueIdOffsetForTest(int r) { m_nForcedR = r; }
+
+private:
+    std::unique_ptr<IPublishingBusy> Busy(const wxString& text);
+    // The document's root element, or null.
+    wxXmlNode* Root();
+    wxXmlNode* Find(const wxString& path);
+    bool WriteGroups(wxXmlNode* groups, const std::vector<GroupEntry>& entries);
+    bool WriteRMSAuth(wxXmlNode* parent);
+    bool UpdateSecurityGroups(wxXmlNode* security);
+    bool ReplaceRMSAuth(wxXmlNode* security);
+    // Puts the held-back notes back and saves, when notes were held back.
+    void PutNotesBack();
+    bool CopyLogoIntoWorkFolder(const wxString& workDir);
+    wxString PackageFolder();
+
+    PublishInfo m_publishInfo;
+    PublishInfo m_snapshotInfo;
+    bool m_lmsInfoAdded = false;
+    std::unique_ptr<DocPublisherImp> m_publisher;
+    std::map<wxString, std::map<wxString, wxString>> m_strippedNotes;
+    bool m_overQuota = false;
+
+    IPublishRoads* m_pRoads = nullptr;
+    IPublishingPrompts* m_pPrompts = nullptr;
+    PL7InfoProfile* m_pDocument = nullptr;
+    std::string m_strConfigDir;
+    std::function<void()> m_fnModified;
+    wxString m_strPackageFolder;  // made once, then kept
+    int m_nForcedR = -1;
+};
+
+}  // namespace player
