@@ -15,7 +15,7 @@
 #include "publishing/publish_text.h"
 #include "util/player_helpers.h"
 
-wxDEFINE_EVENT(player::kUploadReportEvent, wxCommandEvent);
+wxDEFINE_EVENT(player::kUploadReportEvent, player::UploadReportEvent);
 
 namespace player {
 
@@ -34,14 +34,10 @@ std::string Encoded(const wxString& text) { return UrlEncode(Utf8(text)); }
 
 void WakeUp() { wxWakeUpIdle(); }
 
-void PostReport(wxEvtHandler* handler, UploadEventData* data) {
-    if (!handler) {
-        delete data;
-        return;
-    }
-    auto* event = new wxCommandEvent(kUploadReportEvent, kUploadReportEventId);
-    event->SetClientData(data);
-    handler->QueueEvent(event);
+void PostReport(wxEvtHandler* handler, const UploadEventData& data) {
+    if (!handler) return;
+    handler->QueueEvent(
+        new UploadReportEvent(kUploadReportEvent, kUploadReportEventId, std::make_shared<UploadEventData>(data)));
 }
 
 }  // namespace
@@ -72,9 +68,10 @@ DocPublisher::DocPublisher() {
 
 DocPublisher::~DocPublisher() {
     if (g_pCurrentPublisher == this) g_pCurrentPublisher = nullptr;
-    m_uploader.Stop();
-    RemoveTempFiles();
+    // Ends a transfer in hand at once, whatever the server does (a plain Stop would wait
+    // for the transfer to end).
     m_uploader.UnInitUpLoad();
+    RemoveTempFiles();
 }
 
 DocPublisherImp::~DocPublisherImp() = default;
@@ -162,8 +159,8 @@ bool DocPublisher::Upload(const char* path, const PublishInfo& info) {
     const std::string user = ToAnsiString(info.authorId);
     const std::string module = ToAnsiString(info.courseId);
     const std::string host = Utf8(info.uploadServer);
-    m_uploader.Stop();
-    // A new upload may go to another server: the uploader is set up afresh.
+    // Any transfer in hand ends at once, and a new upload may go to another server: the
+    // uploader is set up afresh.
     m_uploader.UnInitUpLoad();
     const auto refuse = [this] {
         m_uploader.UnInitUpLoad();
@@ -174,10 +171,10 @@ bool DocPublisher::Upload(const char* path, const PublishInfo& info) {
     if (!path || !*path || !IsServerAddressValid(host)) return refuse();
     wxEvtHandler* handler = m_pEventHandler;
     const auto onResult = [handler](int fileId, int code) {
-        auto* data = new UploadEventData;
-        data->kind = 1;
-        data->code = code;
-        data->fileId = fileId;
+        UploadEventData data;
+        data.kind = 1;
+        data.code = code;
+        data.fileId = fileId;
         PostReport(handler, data);
     };
     if (!m_uploader.Init(UploadResultCallback(onResult), user, module, info.useHttps ? "https://" + host : host,
@@ -185,12 +182,12 @@ bool DocPublisher::Upload(const char* path, const PublishInfo& info) {
         return refuse();
     m_uploader.SetProgressCallback(UploadProgressCallback([handler](int fileId, double total, double sent,
                                                                      double speed) {
-        auto* data = new UploadEventData;
-        data->kind = 0;
-        data->fileId = fileId;
-        data->total = total;
-        data->sent = sent;
-        data->speed = speed;
+        UploadEventData data;
+        data.kind = 0;
+        data.fileId = fileId;
+        data.total = total;
+        data.sent = sent;
+        data.speed = speed;
         PostReport(handler, data);
     }));
     m_uploader.SetSaveType("1");
@@ -365,9 +362,11 @@ UploadEventRelay::UploadEventRelay(std::function<void(int, const wxString&)> onT
     Bind(wxEVT_THREAD, &UploadEventRelay::OnProgressText, this, kUploadProgressEventId);
 }
 
-void UploadEventRelay::OnReport(wxCommandEvent& event) {
-    std::unique_ptr<UploadEventData> data(static_cast<UploadEventData*>(event.GetClientData()));
-    event.SetClientData(nullptr);
+UploadReportEvent::UploadReportEvent(wxEventType type, int id, std::shared_ptr<const UploadEventData> data)
+    : wxCommandEvent(type, id), m_data(std::move(data)) {}
+
+void UploadEventRelay::OnReport(UploadReportEvent& event) {
+    const UploadEventData* data = event.GetData();
     DocPublisher* current = GetCurrentPublisher();
     if (!data || !current) return;
     if (data->kind == 0)

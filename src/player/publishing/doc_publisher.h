@@ -5,7 +5,7 @@
 //
 // The uploader's reports arrive on its own thread; they are posted to the event handler
 // given with SetEventHandler (the main frame) as events of kUploadReportEvent (id 11200,
-// an UploadEventData as client data) and thread events of id 11022 (percent and text).
+// carrying an UploadEventData) and thread events of id 11022 (percent and text).
 // UploadEventRelay turns them back into calls of the current publisher.
 #pragma once
 
@@ -27,7 +27,7 @@ namespace player {
 inline constexpr int kUploadReportEventId = 11200;
 inline constexpr int kUploadProgressEventId = 11022;
 
-// One report of the uploader. The event that carries it owns it: the receiver deletes it.
+// One report of the uploader.
 struct UploadEventData {
     int kind = -1;  // 0 progress, 1 result
     int code = -1;  // result code; -1 in a progress report
@@ -37,7 +37,19 @@ struct UploadEventData {
     double speed = 0;
 };
 
-wxDECLARE_EVENT(kUploadReportEvent, wxCommandEvent);
+// The command event that carries one report. It owns the report, so a report whose
+// event is never delivered (its receiver gone first) is freed all the same.
+class UploadReportEvent : public wxCommandEvent {
+public:
+    UploadReportEvent(wxEventType type, int id, std::shared_ptr<const UploadEventData> data);
+    const UploadEventData* GetData() const { return m_data.get(); }
+    wxEvent* Clone() const override { return new UploadReportEvent(*this); }
+
+private:
+    std::shared_ptr<const UploadEventData> m_data;
+};
+
+wxDECLARE_EVENT(kUploadReportEvent, UploadReportEvent);
 
 class DocPublisher {
 public:
@@ -106,6 +118,7 @@ public:
     const wxString& GetServiceUrl() const { return m_strServiceUrl; }
     void SetLmsUrls(const wxString& keyUrl, const wxString& validateUrl, const wxString& courseListUrl,
                     const wxString& folderListUrl, const wxString& uniqueCode);
+    const wxString& GetLmsKeyUrl() const { return m_strLmsKeyUrl; }
     void SetSchoolGroupFlags(bool hasSchoolGroups, bool publishAll);
     bool HasSchoolGroups() const { return m_bHasSchoolGroups; }
     bool GetSchoolGroupOption() const { return m_bSchoolGroupOption; }
@@ -168,7 +181,7 @@ public:
     explicit UploadEventRelay(std::function<void(int percent, const wxString& text)> onText);
 
 private:
-    void OnReport(wxCommandEvent& event);
+    void OnReport(UploadReportEvent& event);
     void OnProgressText(wxThreadEvent& event);
 
     std::function<void(int, const wxString&)> m_fnText;
