@@ -97,7 +97,9 @@ TEST_F(PublishingDocumentTest, WithoutARuntimeFolderThePackageFolderIsFreshAndPr
     ASSERT_FALSE(package.empty());
     EXPECT_EQ(package.parent_path().filename().string().rfind("lumoraplayer-", 0), 0u) << package;
     EXPECT_EQ(ModeOf(package.parent_path().string()), 0700u);
-    fs::remove_all(package.parent_path());
+    // The folder goes with the publishing object once it is empty.
+    publishing.reset();
+    EXPECT_FALSE(fs::exists(package.parent_path()));
 }
 
 TEST(CourseId, LayoutPutsTheTimeAtSixPlusR) {

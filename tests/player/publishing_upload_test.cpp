@@ -105,6 +105,7 @@ protected:
     }
 
     v7test::TempDir m_configDir;
+    v7test::TempDir m_files;
     FakeLoginUi m_loginUi;
     RecordingBox m_box;
 };
@@ -210,6 +211,7 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
     };
     const Case cases[] = {
         {"new content", "2", 1, false, nullptr, 1, nullptr, 0, 0, false, true},
+        {"with a logo", "2", 1, false, "logo.png", 1, nullptr, 0, 0, false, true},
         {"parameter error", "0", 1, false, nullptr, 0, "Error: Error : Parameter Error", 0, 0, false, false},
         {"server down", "2", 1, true, nullptr, 0, "Error: Error : Request failed:Couldn't connect to server", 0, 0,
          false, false},
@@ -241,7 +243,9 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
         player::PublishInfo& info = publishing.GetPublishInfo();
         PrepareRecord(info, "C-1");
         if (c.serverDown) info.serverAddress = "127.0.0.1:1";
-        if (c.logo) info.logoFile = c.logo;
+        const std::string logo = c.logo && c.logo[0] != '/' ? m_files.Path() + "/" + c.logo : c.logo ? c.logo : "";
+        if (c.logo && c.logo[0] != '/') player_test::WriteFile(logo, "png bytes");
+        info.logoFile = wxString::FromUTF8(logo);
         m_box.shown.clear();
 
         EXPECT_EQ(publishing.RunUploadSequence(), c.result);
@@ -259,6 +263,13 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
             EXPECT_NE(work.InfoText().find("<ID>" + id + "</ID>"), std::string::npos) << "saved";
         } else {
             EXPECT_EQ(id, "C-1");
+        }
+        if (c.logo && c.result == 1) {
+            // The logo is copied into the work folder's private images folder, and packed.
+            EXPECT_EQ(player_test::ReadFile(work.Path() / "images" / "logo.png"), "png bytes");
+            struct stat status {};
+            ASSERT_EQ(::lstat((work.Path() / "images").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
         }
         if (c.uploaded) {
             ASSERT_TRUE(PumpUntil(relay, [] { return player::GetCurrentPublisher() == nullptr; }));
@@ -343,7 +354,6 @@ protected:
         return PumpUntil(m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, limitMs);
     }
 
-    v7test::TempDir m_files;
     std::shared_ptr<FakeWindowState> m_window = std::make_shared<FakeWindowState>();
     player::UploadEventRelay m_relay{[this](int percent, const wxString& text) {
         if (m_publisher) m_publisher->UpdateProgressDialog(percent, text);

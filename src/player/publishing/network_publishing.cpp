@@ -118,7 +118,11 @@ bool IsOneOf(const wxString& text, std::initializer_list<const char*> words) {
 
 NetworkPublishing::NetworkPublishing() : m_publisher(std::make_unique<DocPublisherImp>()) {}
 
-NetworkPublishing::~NetworkPublishing() { m_publisher.reset(); }
+NetworkPublishing::~NetworkPublishing() {
+    // The client removes the packages it uploaded; a fresh folder of ours goes with them.
+    m_publisher.reset();
+    if (m_bOwnPackageFolder) ::rmdir(Utf8(m_strPackageFolder).c_str());
+}
 
 PL7InfoProfile& NetworkPublishing::GetDocument() {
     return m_pDocument ? *m_pDocument : *PL7InfoProfile::GetInstance();
@@ -143,7 +147,7 @@ int NetworkPublishing::Publish(int kind) {
 
 int NetworkPublishing::PublishToNetwork() {
     if (!m_publisher) return kPublishFailed;
-    CLoginSession session(nullptr);
+    CLoginSession session(m_pParent);
     if (!m_strConfigDir.empty()) session.SetConfigDir(m_strConfigDir);
     if (!session.Login()) return kPublishStopped;
     if (!session.HasLumora()) {
@@ -324,7 +328,9 @@ bool NetworkPublishing::EnsureCourseId() {
 wxString NetworkPublishing::PackageFolder() {
     if (!m_strPackageFolder.empty() && v7::platform::MakePrivateFolder(Utf8(m_strPackageFolder)))
         return m_strPackageFolder;
+    if (m_bOwnPackageFolder) ::rmdir(Utf8(m_strPackageFolder).c_str());
     m_strPackageFolder.clear();
+    m_bOwnPackageFolder = false;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
         const std::string folder = std::string(runtime) + "/" + kPackageFolderName;
@@ -336,7 +342,10 @@ wxString NetworkPublishing::PackageFolder() {
     // A fresh folder of our own, never a fixed name another user could take first.
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/" + kPackageFolderName + "-XXXXXX";
-    if (::mkdtemp(pattern.data())) m_strPackageFolder = wxString::FromUTF8(pattern);
+    if (::mkdtemp(pattern.data())) {
+        m_strPackageFolder = wxString::FromUTF8(pattern);
+        m_bOwnPackageFolder = true;
+    }
     return m_strPackageFolder;
 }
 

@@ -23,6 +23,7 @@
 #include "publishing/publish_info.h"
 
 struct RoleEntry;
+class wxWindow;
 
 namespace player {
 
@@ -139,6 +140,8 @@ public:
     // The document; the process-wide one unless set.
     void SetDocument(PL7InfoProfile* document) { m_pDocument = document; }
     PL7InfoProfile& GetDocument();
+    // The window the login dialog opens over (the main frame; not owned).
+    void SetParentWindow(wxWindow* parent) { m_pParent = parent; }
     // The folder of server.ini and general.ini; the profile's config folder unless set.
     void SetConfigDir(const std::string& dir) { m_strConfigDir = dir; }
     const std::string& GetConfigDir() const { return m_strConfigDir; }
@@ -173,7 +176,9 @@ private:
     PL7InfoProfile* m_pDocument = nullptr;
     std::string m_strConfigDir;
     std::function<void()> m_fnModified;
+    wxWindow* m_pParent = nullptr;
     wxString m_strPackageFolder;  // made once, then kept
+    bool m_bOwnPackageFolder = false;  // a fresh folder of ours, removed at the end when empty
     int m_nForcedR = -1;
 };
 
