@@ -348,10 +348,11 @@ TEST_F(PublishingDocumentTest, CourseInfoWriterLogoAndDates) {
 }
 
 TEST_F(PublishingDocumentTest, NotesAreHeldBackAndPutBackAfterAFailedUpload) {
-    // Chapter 2 has its ID after its Scenes; chapter 3 has two scenes with one ID.
+    // Chapter 9 has no scenes (and so nothing held back) yet costs the others nothing;
+    // chapter 2 has its ID after its Scenes; chapter 3 has two scenes with one ID.
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Course><ID>C-1</ID></Course><Recording>"
-        "<TotalChapter>3</TotalChapter>"
+        "<TotalChapter>4</TotalChapter><Chapter><ID>9</ID></Chapter>"
         "<Chapter><ID>1</ID><Scenes><Scene><ID>1</ID><Notes>one</Notes></Scene><Scene><ID>2</ID><Notes/></Scene>"
         "</Scenes></Chapter>"
         "<Chapter><Scenes><Scene><ID>1</ID><Notes>two</Notes></Scene></Scenes><ID>2</ID></Chapter>"
