@@ -349,12 +349,13 @@ TEST_F(PublishingDocumentTest, CourseInfoWriterLogoAndDates) {
 
 TEST_F(PublishingDocumentTest, NotesAreHeldBackAndPutBackAfterAFailedUpload) {
     // Chapter 9 has no scenes (and so nothing held back) yet costs the others nothing;
-    // chapter 2 has its ID after its Scenes; chapter 3 has two scenes with one ID.
+    // chapter 1 has a scene without an ID; chapter 2 has its ID after its Scenes; chapter 3
+    // has two scenes with one ID. Each scene gets its own notes back.
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Course><ID>C-1</ID></Course><Recording>"
         "<TotalChapter>4</TotalChapter><Chapter><ID>9</ID></Chapter>"
         "<Chapter><ID>1</ID><Scenes><Scene><ID>1</ID><Notes>one</Notes></Scene><Scene><ID>2</ID><Notes/></Scene>"
-        "</Scenes></Chapter>"
+        "<Scene><Notes>loose</Notes></Scene></Scenes></Chapter>"
         "<Chapter><Scenes><Scene><ID>1</ID><Notes>two</Notes></Scene></Scenes><ID>2</ID></Chapter>"
         "<Chapter><ID>3</ID><Scenes><Scene><ID>1</ID><Notes>first</Notes></Scene>"
         "<Scene><ID>1</ID><Notes>second</Notes></Scene></Scenes></Chapter>"
@@ -375,12 +376,13 @@ TEST_F(PublishingDocumentTest, NotesAreHeldBackAndPutBackAfterAFailedUpload) {
     EXPECT_EQ(held.at("1").at("2"), "");
     EXPECT_EQ(held.at("2").at("1"), "two");
     EXPECT_EQ(held.at("3").at("1"), "first");
-    for (const char* note : {"one", "two", "first", "second"})
+    const char* const notes[] = {"one", "loose", "two", "first", "second"};
+    for (const char* note : notes)
         EXPECT_EQ(work.InfoText().find(std::string(">") + note + "<"), std::string::npos) << note << " saved";
 
     EXPECT_EQ(publishing->RunUploadSequence(), 0);
     ASSERT_FALSE(m_box.shown.empty());
-    for (const char* note : {"one", "two", "first"}) {
+    for (const char* note : notes) {
         EXPECT_NE(work.InfoText().find(std::string("<Notes>") + note + "</Notes>"), std::string::npos) << note;
         EXPECT_NE(ElementXml(work.Document(), "Info/Recording").find(std::string("<Notes>") + note + "</Notes>"),
                   std::string::npos)

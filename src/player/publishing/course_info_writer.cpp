@@ -110,6 +110,8 @@ bool NetworkPublishing::WriteCourseInfo() {
 
 bool NetworkPublishing::StripSceneNotes(wxXmlNode* recording) {
     m_strippedNotes.clear();
+    m_strippedNotesInOrder.clear();
+    for (wxXmlNode* notes : SceneNotesInOrder(recording)) m_strippedNotesInOrder.push_back(GetElementText(notes));
     for (wxXmlNode* chapter = recording ? recording->GetChildren() : nullptr; chapter; chapter = chapter->GetNext()) {
         if (chapter->GetType() != wxXML_ELEMENT_NODE || chapter->GetName() != "Chapter") continue;
         std::map<wxString, wxString> scenes;

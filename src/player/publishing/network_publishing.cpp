@@ -192,7 +192,7 @@ int NetworkPublishing::PublishToNetwork() {
 }
 
 void NetworkPublishing::PutNotesBack() {
-    if (m_publishInfo.publishNotes || m_strippedNotes.empty()) return;
+    if (m_publishInfo.publishNotes || (m_strippedNotes.empty() && m_strippedNotesInOrder.empty())) return;
     wxXmlNode* recording = Find("Info/Recording");
     if (!recording) return;
     if (!RestoreSceneNotes(recording)) v7::platform::DebugTrace("publishing: scene notes not all restored");

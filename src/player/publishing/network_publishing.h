@@ -159,6 +159,8 @@ private:
     bool WriteRMSAuth(wxXmlNode* parent);
     bool UpdateSecurityGroups(wxXmlNode* security);
     bool ReplaceRMSAuth(wxXmlNode* security);
+    // The Notes elements of every scene under Info/Recording, in document order.
+    static std::vector<wxXmlNode*> SceneNotesInOrder(wxXmlNode* recording);
     // Puts the held-back notes back and saves, when notes were held back.
     void PutNotesBack();
     bool CopyLogoIntoWorkFolder(const wxString& workDir);
@@ -169,6 +171,9 @@ private:
     bool m_lmsInfoAdded = false;
     std::unique_ptr<DocPublisherImp> m_publisher;
     std::map<wxString, std::map<wxString, wxString>> m_strippedNotes;
+    // Every Notes text StripSceneNotes emptied, in document order: what puts each scene's
+    // own notes back, also for scenes that share an ID or lack one.
+    std::vector<wxString> m_strippedNotesInOrder;
     bool m_overQuota = false;
 
     IPublishRoads* m_pRoads = nullptr;

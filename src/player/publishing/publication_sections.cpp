@@ -4,6 +4,9 @@
 // user changed the record.
 #include <wx/intl.h>
 
+#include <functional>
+#include <vector>
+
 #include "document/info_xml.h"
 #include "document/pl7_info_profile.h"
 #include "publishing/network_publishing.h"
@@ -223,9 +226,40 @@ bool NetworkPublishing::FixAudioSources() {
     return true;
 }
 
+std::vector<wxXmlNode*> NetworkPublishing::SceneNotesInOrder(wxXmlNode* recording) {
+    const auto elements = [](wxXmlNode* parent, const char* name, const std::function<void(wxXmlNode*)>& each) {
+        for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) each(child);
+    };
+    std::vector<wxXmlNode*> found;
+    if (!recording) return found;
+    elements(recording, "Chapter", [&](wxXmlNode* chapter) {
+        elements(chapter, "Scenes", [&](wxXmlNode* scenes) {
+            elements(scenes, "Scene", [&](wxXmlNode* scene) {
+                elements(scene, "Notes", [&](wxXmlNode* notes) { found.push_back(notes); });
+            });
+        });
+    });
+    return found;
+}
+
 bool NetworkPublishing::RestoreSceneNotes(wxXmlNode* recording) {
-    if (m_strippedNotes.empty()) return true;
+    if (m_strippedNotes.empty() && m_strippedNotesInOrder.empty()) return true;
     if (!recording) return false;
+    // The scenes as they were stripped: each gets its own notes back, also where two
+    // scenes share an ID or a scene or chapter has none (the store by ID would give
+    // the second scene the first one's notes, or lose them).
+    const std::vector<wxXmlNode*> inOrder = SceneNotesInOrder(recording);
+    if (!m_strippedNotesInOrder.empty() && inOrder.size() == m_strippedNotesInOrder.size()) {
+        for (size_t i = 0; i < inOrder.size(); ++i) {
+            wxXmlNode* text = inOrder[i]->GetChildren();
+            if (text && (text->GetType() == wxXML_TEXT_NODE || text->GetType() == wxXML_CDATA_SECTION_NODE))
+                text->SetContent(m_strippedNotesInOrder[i]);
+            else if (!m_strippedNotesInOrder[i].empty())
+                SetElementText(inOrder[i], m_strippedNotesInOrder[i]);
+        }
+        return true;
+    }
     // Every chapter and scene that has held-back notes gets them, whatever the others
     // hold, so one chapter without scenes costs no other chapter its notes.
     bool whole = true;
