@@ -402,19 +402,35 @@ TEST_F(UploadTest, AnUploadCutByTheServerResumesFromItsOffset) {
     EXPECT_TRUE(IsStored(bytes));
 }
 
+// Keeps the uploader's result reports that no publisher takes any more.
+class ResultRecorder : public wxEvtHandler {
+public:
+    ResultRecorder() {
+        Bind(player::kUploadReportEvent, [this](player::UploadReportEvent& event) {
+            if (event.GetData() && event.GetData()->kind == 1) codes.push_back(event.GetData()->code);
+        });
+    }
+    std::vector<int> codes;
+};
+
 TEST_F(UploadTest, CancelOnTheWindowStopsTheUploadAndReportsIt) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 20}})"));
+    // The server holds the data request far longer than the test waits for the end.
+    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 90}})"));
+    ResultRecorder recorder;
+    m_publisher->SetEventHandler(&recorder);
     const std::string path = WriteSource("cancel.zyph", player_test::RandomBytes(300000));
     ASSERT_TRUE(m_publisher->Upload(path.c_str(), m_info));
     ASSERT_TRUE(v7test::WaitUntil([] { return s_server->Count(kUploadPath) >= 2; }));
     m_window->Press();
     EXPECT_EQ(player::GetCurrentPublisher(), nullptr);
     EXPECT_EQ(m_window->alive, 0);
-    ASSERT_TRUE(v7test::WaitUntil([] { return !Operations(*s_server, "report_upload_server_cancel").empty(); }, 2000));
-    // The uploader's own report of the cancelled file finds no publisher and is dropped.
-    m_publisher->GetUploader().Stop();
-    DeliverQueuedEvents();
+    EXPECT_EQ(Operations(*s_server, "report_upload_server_cancel").size(), 1u);
+    // The transfer ends as cancelled (code 5), not when the server or the stall limit
+    // lets it go: the stalled request was cut.
+    ASSERT_TRUE(PumpUntil(m_relay, [&] { return !recorder.codes.empty(); }, 20000));
+    EXPECT_EQ(recorder.codes, std::vector<int>{5});
     EXPECT_TRUE(m_box.shown.empty()) << m_box.shown.front();
+    m_publisher.reset();
 }
 
 TEST_F(UploadTest, AStallingServerEndsTheUploadWithinTheStallLimit) {
@@ -482,6 +498,39 @@ TEST_F(UploadTest, AnUploadTheUploaderRefusesShowsNothing) {
     EXPECT_EQ(m_window->made, 0);
     EXPECT_EQ(player::GetCurrentPublisher(), nullptr);
     EXPECT_EQ(s_server->Count(kUploadPath), 0);
+}
+
+TEST_F(UploadTest, ProgressReportsReachTheWindowAsPercentAndText) {
+    // The uploader's own reports go nowhere; the test makes the reports itself.
+    m_publisher->SetEventHandler(nullptr);
+    const std::string path = WriteSource("progress.zyph", player_test::RandomBytes(1000));
+    ASSERT_TRUE(m_publisher->Upload(path.c_str(), m_info));
+    m_publisher->SetEventHandler(&m_relay);
+    struct Case {
+        const char* name;
+        double total, sent;
+        bool shown;
+        int percent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"half", 2097152, 1048576, true, 50, "1.0MB of 2.0MB, 50.00 KB/Sec"},
+        {"nothing of nothing", 0, 5, false, 0, ""},
+        // 100 % closes only a window whose upload has ended; this one runs on.
+        {"more than the file", 2097152, 4194304, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = m_window->percents.size();
+        m_publisher->OnUploadProgress(1, c.total, c.sent, 51200);
+        DeliverQueuedEvents();
+        EXPECT_EQ(m_window->alive, 1);
+        ASSERT_EQ(m_window->percents.size(), before + (c.shown ? 1 : 0));
+        if (c.shown) {
+            EXPECT_EQ(m_window->percents.back(), c.percent);
+            EXPECT_EQ(m_window->texts.back(), c.text);
+        }
+    }
 }
 
 TEST(UploadProgressText, UnitsAndPercent) {
