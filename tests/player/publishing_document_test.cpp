@@ -491,12 +491,14 @@ TEST(PublishText, EncodingNamesAndReplies) {
         EXPECT_EQ(player::SecurityTypeFromName(name), type >= 1 && type <= 3 ? type : 0) << type;
     }
     EXPECT_EQ(player::SecurityTypeName(7), "none");
+    EXPECT_EQ(player::SecurityTypeFromName("AccessCode"), 0) << "the case counts";
     struct Case {
         const char* reply;
         int result;
     };
     const Case cases[] = {
-        {"<VelMsg><RetCode>2</RetCode></VelMsg>", 0}, {"<VelMsg><RetCode>3</RetCode></VelMsg>", 7},
+        {"<VelMsg><RetCode>2</RetCode></VelMsg>", 0}, {"<VelMsg><RetCode>02</RetCode></VelMsg>", 0},
+        {"<VelMsg><RetCode>3</RetCode></VelMsg>", 7},
         {"<VelMsg><RetCode>4</RetCode></VelMsg>", 8}, {"<VelMsg><RetCode>0</RetCode></VelMsg>", 9},
         {"<VelMsg><RetCode>1</RetCode></VelMsg>", 4}, {"<VelMsg><Desc/></VelMsg>", 4},
         {"<html><body>x</body></html>", 4},           {"", 4},

@@ -288,6 +288,20 @@ TEST_F(PublishingServerTest, UploadSequenceActsOnTheContentCheck) {
     }
 }
 
+TEST_F(PublishingServerTest, ALogoWithoutAWorkFolderIsRefused) {
+    WorkFolder work(InfoXml("C-1", {}));
+    work.Document().SetWorkDir(wxString());
+    player::NetworkPublishing publishing;
+    publishing.SetDocument(&work.Document());
+    PrepareRecord(publishing.GetPublishInfo(), "C-1");
+    const std::string logo = m_files.Path() + "/logo.png";
+    player_test::WriteFile(logo, "png bytes");
+    publishing.GetPublishInfo().logoFile = wxString::FromUTF8(logo);
+    EXPECT_EQ(publishing.RunUploadSequence(), 0);
+    EXPECT_EQ(m_box.shown, std::vector<std::string>{"Error: Error : Create directory failure!"});
+    EXPECT_EQ(s_server->Count(kUploadPath), 0);
+}
+
 TEST_F(PublishingServerTest, QueriesGoOutEncoded) {
     player::DocPublisherImp publisher;
     player::PublishInfo info;

@@ -200,6 +200,11 @@ void NetworkPublishing::PutNotesBack() {
 }
 
 bool NetworkPublishing::CopyLogoIntoWorkFolder(const wxString& workDir) {
+    // Without a work folder "images" would land in the root folder.
+    if (workDir.empty()) {
+        ShowError(_("Create directory failure!"));
+        return false;
+    }
     const std::string images = Utf8(workDir) + "/images";
     struct stat status;
     if (::lstat(images.c_str(), &status) != 0) {
