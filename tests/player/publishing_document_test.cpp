@@ -61,6 +61,8 @@ TEST_F(PublishingDocumentTest, PackageHoldsTheWorkFolderStoredAndRelative) {
     const std::string victim = m_runtime.Path() + "/victim.txt";
     player_test::WriteFile(victim, "keep me");
     ASSERT_EQ(::symlink(victim.c_str(), package.c_str()), 0);
+    // A link inside the work folder is not packed: nothing outside the folder goes out.
+    ASSERT_EQ(::symlink(victim.c_str(), (work.Path() / "linked.txt").c_str()), 0);
     ASSERT_TRUE(publishing->PackFolder(wxString::FromUTF8(work.Path().string()), wxString::FromUTF8(package)));
     EXPECT_EQ(player_test::ReadFile(victim), "keep me");
     struct stat status {};
