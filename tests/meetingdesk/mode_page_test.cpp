@@ -1,0 +1,258 @@
+// The recording notice and the conference-mode chooser on the run's display:
+// the links, the player and the file manager started as argument vectors by
+// stub programs in a program folder of the test's own, and the mode page in
+// its web view answering through its title, with the proxy handed over once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/webview.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "account/secret/text_scrambler.h"
+#include "core/conf_config.h"
+#include "dialogs/web_browser_win.h"
+#include "mode_change_wnd.h"
+#include "open_record_dlg.h"
+#include "popup_test_env.h"
+#include "test_paths.h"
+#include "v7_common/program_dir.h"
+#include "window_snapshot.h"
+
+namespace {
+
+using popup_test::RunEvents;
+using popup_test::RunEventsUntil;
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A program folder of the case's own with the mode page and stub programs that
+// write their arguments, one per line, into a file named after them.
+class ProgramFolderTest : public popup_test::PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        char pattern[] = "/tmp/v7-md-record-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_strDir = pattern;
+        m_strSavedProgramDir = v7::common::GetProgramDir();
+        std::filesystem::create_directories(m_strDir + "/html/mode");
+        std::filesystem::copy_file(m_strSavedProgramDir + "/html/mode/default.htm",
+                                   m_strDir + "/html/mode/default.htm");
+        v7::common::SetProgramDir(m_strDir);
+    }
+    void TearDown() override {
+        PopupTest::TearDown();
+        v7::common::SetProgramDir(m_strSavedProgramDir);
+        meetingdesk::ConfigHolder::Release();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_strDir, ignored);
+    }
+    void Stub(const std::string& name) {
+        const std::string path = m_strDir + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << path
+                            << ".args.tmp\"\nmv \"" << path << ".args.tmp\" \"" << path << ".args\"\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    std::vector<std::string> ArgsOf(const std::string& name) {
+        const std::string path = m_strDir + "/" + name + ".args";
+        EXPECT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(path); }, 10000)) << name << " not started";
+        std::vector<std::string> args = Lines(path);
+        std::filesystem::remove(path);
+        return args;
+    }
+    std::string m_strDir;
+    std::string m_strSavedProgramDir;
+};
+
+class RecordNoticeTest : public ProgramFolderTest {};
+
+TEST_F(RecordNoticeTest, TheLinksStartThePlayerAndTheFileManagerByArgumentVector) {
+    wxFrame* frame = MakeParent();
+    auto* notice = new wxOpenRecordDlg();
+    ASSERT_TRUE(notice->Create(frame, "Recording"));
+    const std::string folder = m_strDir + "/My \"Rec\" files";
+    std::filesystem::create_directories(folder);
+    notice->SetRecordInfo("Weekly 1 'final'.zyph", wxString::FromUTF8(folder));
+    // An empty folder keeps the one known.
+    notice->SetRecordInfo("Weekly 1 'final'.zyph", "");
+    EXPECT_EQ(notice->GetRecordPath(), wxString::FromUTF8(folder));
+    notice->ShowLink(true, wxOpenRecordDlg::ID_OPEN_FILE);
+    notice->ShowLink(false, wxOpenRecordDlg::ID_OPEN_FOLDER);
+    notice->ShowLink(true, 4711);
+    notice->Show(true);
+    RunEvents(50);
+    EXPECT_TRUE(notice->GetFileLink()->IsShown());
+    EXPECT_FALSE(notice->GetFolderLink()->IsShown());
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(notice, popup_test::ScreenshotPath("record-notice")));
+
+    Stub("player");
+    Stub("xdg-open");
+    notice->OpenRecord();
+    EXPECT_EQ(ArgsOf("player"), std::vector<std::string>{folder + "/Weekly 1 'final'.zyph"});
+    notice->OpenFolder();
+    EXPECT_EQ(ArgsOf("xdg-open"), std::vector<std::string>{folder});
+    // Without the player the folder is shown.
+    std::filesystem::remove(m_strDir + "/player");
+    notice->OpenRecord();
+    EXPECT_EQ(ArgsOf("xdg-open"), std::vector<std::string>{folder});
+}
+
+TEST_F(RecordNoticeTest, NoFileOrFolderStartsNothing) {
+    wxFrame* frame = MakeParent();
+    auto* notice = new wxOpenRecordDlg();
+    ASSERT_TRUE(notice->Create(frame, "Recording"));
+    Stub("player");
+    Stub("xdg-open");
+    notice->OpenRecord();
+    notice->OpenFolder();
+    EXPECT_EQ(popup_test::TakeAssertions(), (std::vector<std::string>{"!file.IsEmpty()", "!m_curRecordPath.IsEmpty()"}));
+    RunEvents(200);
+    EXPECT_FALSE(std::filesystem::exists(m_strDir + "/player.args"));
+    EXPECT_FALSE(std::filesystem::exists(m_strDir + "/xdg-open.args"));
+}
+
+// The chooser's parent: the menu commands that reach it.
+class ModeParent : public wxFrame {
+public:
+    ModeParent() : wxFrame(nullptr, wxID_ANY, "Main", wxPoint(20, 20), wxSize(400, 300)) {
+        Bind(wxEVT_COMMAND_MENU_SELECTED, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+    }
+    std::vector<int> commands;
+};
+
+class ModeChooserTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        wxFMModeChange::ResetProxyHandOver();
+        m_pParent = new ModeParent();
+        m_pParent->Show();
+    }
+    wxFMModeChange* Chooser() {
+        auto* chooser = new wxFMModeChange();
+        EXPECT_TRUE(chooser->Create(m_pParent));
+        wxWebView* view = chooser->GetBrowser()->GetWebView();
+        EXPECT_TRUE(RunEventsUntil([view] { return !view->IsBusy() && view->GetCurrentURL().Contains("mode"); },
+                                   20000));
+        return chooser;
+    }
+    // Shows the chooser and runs the page's script; true once it hid.
+    bool Pick(wxFMModeChange* chooser, const wxString& script) {
+        chooser->Show(true);
+        RunEvents(100);
+        chooser->GetBrowser()->RunScript(script);
+        return RunEventsUntil([chooser] { return !chooser->IsShown(); }, 10000);
+    }
+    ModeParent* m_pParent = nullptr;
+};
+
+TEST_F(ModeChooserTest, APickedModeBecomesTheFrameCommand) {
+    meetingdesk::ConfigHolder::Instance()->GetGeneral().SetProxyUseType(0);
+    meetingdesk::ConfigHolder::Instance()->GetSession().SetConfMode(1);
+    wxFMModeChange* chooser = Chooser();
+    EXPECT_EQ(chooser->GetClientSize(), wxSize(1000, 600));
+    chooser->Show(true);
+    RunEvents(300);
+    EXPECT_FALSE(m_pParent->IsEnabled()) << "the parent waits while the chooser is shown";
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(chooser, popup_test::ScreenshotPath("mode-page")));
+    chooser->Show(false);
+    EXPECT_TRUE(m_pParent->IsEnabled());
+
+    struct Case {
+        int mode;
+        int command;
+    };
+    for (const Case c : {Case{0, 11000}, Case{1, 11002}, Case{3, 11004}, Case{4, 11003}}) {
+        m_pParent->commands.clear();
+        ASSERT_TRUE(Pick(chooser, wxString::Format("document.getElementById('mode%d').click()", c.mode))) << c.mode;
+        RunEvents(50);
+        EXPECT_EQ(m_pParent->commands, std::vector<int>{c.command}) << c.mode;
+    }
+    // Mode 2 does not exist: no command, and the chooser hides all the same.
+    m_pParent->commands.clear();
+    ASSERT_TRUE(Pick(chooser, "document.title = 'ChangeConfMode,2'"));
+    RunEvents(100);
+    EXPECT_TRUE(m_pParent->commands.empty());
+    // Showing tells the page the mode; every command title was reset.
+    const std::vector<wxString>& scripts = chooser->GetBrowser()->GetScripts();
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), "SetConfMode(\"1\")"), scripts.end());
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), "ResetTitle()"), scripts.end());
+    EXPECT_EQ(chooser->GetBrowser()->GetProxyHandOverCount(), 0) << "no proxy for use type 0";
+}
+
+TEST_F(ModeChooserTest, TheProxyIsHandedOverOnceAndItsPasswordOnlyAsCredentials) {
+    const std::string password = "pa55 \"word\"";
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    for (int type : {1, 2}) {
+        wxFMModeChange::ResetProxyHandOver();
+        general.SetProxyUseType(type);
+        general.SetProxyServer("proxy.example");
+        general.SetProxyPort(3128);
+        general.SetProxyUserName("ada");
+        general.SetProxyPassword(wxString::FromUTF8(ScramblePassword(password)));
+        const std::string logBefore = popup_test::LogText();
+        wxFMModeChange* first = Chooser();
+        first->Show(true);
+        RunEvents(50);
+        first->Show(false);
+        first->Show(true);
+        RunEvents(50);
+        first->Show(false);
+        CWebBrowserWin* browser = first->GetBrowser();
+        EXPECT_EQ(browser->GetProxyHandOverCount(), 1) << type;
+        EXPECT_EQ(browser->GetProxyUri(), "http://proxy.example:3128");
+        EXPECT_TRUE(browser->HasProxyCredentials());
+        for (const wxString& script : browser->GetScripts())
+            EXPECT_EQ(script.utf8_string().find("pa55"), std::string::npos) << script;
+        // Another chooser of the same run is not given it again.
+        wxFMModeChange* second = Chooser();
+        second->Show(true);
+        RunEvents(50);
+        second->Show(false);
+        EXPECT_EQ(second->GetBrowser()->GetProxyHandOverCount(), 0);
+        EXPECT_TRUE(wxFMModeChange::WasProxyHandedOver());
+        const std::string log = popup_test::LogText();
+        EXPECT_EQ(log.find("pa55"), std::string::npos);
+        EXPECT_EQ(log.find("pa55", logBefore.size()), std::string::npos);
+        first->Destroy();
+        second->Destroy();
+        RunEvents(50);
+    }
+}
+
+// The title channel: commands split at "|", fields at ",", with their escapes.
+class TitleProbe : public CWebBrowserWin {
+public:
+    explicit TitleProbe(wxWindow* parent) : CWebBrowserWin(parent, 18300, wxEmptyString) {}
+    wxString OnPageCommand(const wxString& command, const std::vector<wxString>& fields) override {
+        std::vector<std::string> entry{command.utf8_string()};
+        for (const wxString& field : fields) entry.push_back(field.utf8_string());
+        commands.push_back(entry);
+        return "ok";
+    }
+    std::vector<std::vector<std::string>> commands;
+};
+
+TEST_F(ModeChooserTest, ATitleSplitsIntoCommandsAndFields) {
+    auto* probe = new TitleProbe(m_pParent);
+    using Commands = std::vector<std::vector<std::string>>;
+    probe->ProcessPageTitle("A,1,2|B");
+    probe->ProcessPageTitle("X,a!@#2b!@#1c");
+    probe->ProcessPageTitle("@@@");
+    EXPECT_EQ(probe->commands, (Commands{{"A", "1", "2"}, {"B"}, {"X", "a,b|c"}}));
+    const std::vector<wxString>& scripts = probe->GetScripts();
+    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "ResetTitle()"), 2);
+}
+
+}  // namespace
