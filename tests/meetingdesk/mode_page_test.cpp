@@ -231,6 +231,28 @@ TEST_F(ModeChooserTest, TheProxyIsHandedOverOnceAndItsPasswordOnlyAsCredentials)
     }
 }
 
+TEST_F(ModeChooserTest, NoProxyIsHandedOverForOtherProxyUseTypes) {
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    for (int type : {0, 3}) {
+        wxFMModeChange::ResetProxyHandOver();
+        general.SetProxyUseType(type);
+        general.SetProxyServer("proxy.example");
+        general.SetProxyPort(3128);
+        general.SetProxyUserName("ada");
+        general.SetProxyPassword(wxString::FromUTF8(ScramblePassword("secret")));
+        wxFMModeChange* chooser = Chooser();
+        chooser->Show(true);
+        RunEvents(50);
+        chooser->Show(false);
+        EXPECT_EQ(chooser->GetBrowser()->GetProxyHandOverCount(), 0) << type;
+        EXPECT_TRUE(chooser->GetBrowser()->GetProxyUri().empty()) << type;
+        EXPECT_FALSE(chooser->GetBrowser()->HasProxyCredentials()) << type;
+        EXPECT_FALSE(wxFMModeChange::WasProxyHandedOver()) << type;
+        chooser->Destroy();
+        RunEvents(50);
+    }
+}
+
 // The title channel: commands split at "|", fields at ",", with their escapes.
 class TitleProbe : public CWebBrowserWin {
 public:
