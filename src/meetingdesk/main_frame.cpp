@@ -171,6 +171,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_SIZE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
+    Bind(EVT_LAYOUT_POPUP_SELECTED, &CMainFrame::OnLayoutSelection, this);
+    Bind(EVT_HOST_LOGIN_RESULT, &CMainFrame::OnHostLoginResult, this);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSimulator, this, ID_SIMULATOR);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnPrivilegeSwitch, this, ID_PRIVILEGE_SWITCH);
     Bind(wxEVT_COMMAND_MENU_SELECTED, [](wxCommandEvent& event) { event.Skip(); }, ID_SET_AS_PRESENTER);
@@ -303,7 +305,7 @@ void CMainFrame::CreatePanels() {
     };
     addPanel(_("Participants"), 1, wxColour(0xEE, 0xEE, 0xF4));
     m_pVideoPanel = addPanel(_("Video"), 3, wxColour(0x30, 0x30, 0x38));
-    addPanel(_("Documents"), 2, wxColour(0xF8, 0xF8, 0xF8));
+    m_pDataPanel = addPanel(_("Documents"), 2, wxColour(0xF8, 0xF8, 0xF8));
     root->SetSizer(sizer);
 }
 

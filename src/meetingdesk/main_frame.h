@@ -55,10 +55,22 @@ public:
     }
     const std::vector<int>& GetAvailable() const { return m_available; }
     const std::vector<int>& GetHitCounts() const { return m_hitCounts; }
+    void BuildItems() { ++nBuilds; }
+    void ShowAt(const wxPoint& point) {
+        m_bShown = true;
+        shownAt = point;
+    }
+    void Hide() { m_bShown = false; }
+    [[nodiscard]] bool IsShown() const { return m_bShown; }
+    void OwnerMoved() { ++nOwnerMoves; }
+    int nBuilds = 0;
+    int nOwnerMoves = 0;
+    wxPoint shownAt;
 
 private:
     std::vector<int> m_available;
     std::vector<int> m_hitCounts;
+    bool m_bShown = false;
 };
 
 // The control panel's tools, the data panel's pages, the floating control
@@ -225,6 +237,12 @@ public:
     void ShowNetInfoWindow(bool show);
     // Menu command id at once.
     void IssueCommand(int id);
+    // The layout of an engine layout number; the presenter role is asked for
+    // first. A number without a layout does nothing.
+    void SwitchLayoutByIndex(int index);
+    // The layout popup at the bottom left of the frame or the shown app bar,
+    // unless it is shown already; the local windows go.
+    void ShowLayoutPopup();
     // The data-page menu (10701-10708) by enable; 10707 and 10708 only when
     // their pages are switched on.
     void EnableDataPageMenu(bool enable);
@@ -273,6 +291,7 @@ public:
     [[nodiscard]] wxAttachWnd* GetFFSAttachWnd() const { return m_pFFSAttachWnd; }
     [[nodiscard]] wxCustomStatusBar* GetCustomStatusBar() const { return m_pStatusBar; }
     [[nodiscard]] wxWindow* GetVideoPanel() const { return m_pVideoPanel; }
+    [[nodiscard]] wxWindow* GetDataPanel() const { return m_pDataPanel; }
     // Made on first use and kept.
     wxDevSelWnd* EnsureDevSelWnd();
     wxFMModeChange* EnsureModeChangeWnd();
@@ -501,6 +520,7 @@ private:
     bool m_bPrivilegeSwitch = false;
     CFramePanelsPlaceholder m_panels;
     wxWindow* m_pVideoPanel = nullptr;  // the video panel's place, a child of the frame
+    wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
     CAppBarPlaceholder m_appBar;
     wxCustomStatusBar* m_pStatusBar = nullptr;
     wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys

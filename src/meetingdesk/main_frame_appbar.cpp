@@ -95,6 +95,14 @@ void CMainFrame::Recapture(bool full) {
     if (m_nAppBarState != 1) m_presentation.UpdateShareCapture(full, area, false);
 }
 
+void CMainFrame::ShowLayoutPopup() {
+    if (m_layoutPopup.IsShown()) return;
+    HideLocalWindows();
+    m_layoutPopup.BuildItems();
+    const wxRect area = m_appBar.IsShown() ? m_appBar.clientRect : GetScreenRect();
+    m_layoutPopup.ShowAt(wxPoint(area.x, area.y + area.height - 1));
+}
+
 bool CMainFrame::StartOwnShareControl() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (!state->IsAppShareOn() || state->GetAppShareUserId() != m_presentation.GetSelfId()) return false;
@@ -142,7 +150,7 @@ void CMainFrame::MovePointerToDataPanel() {
     };
     injector.Send({entry(wxGetMousePosition())});
     wxMilliSleep(50);
-    const wxRect area(ClientToScreen(wxPoint(0, 0)), GetClientSize());
+    const wxRect area = m_pDataPanel ? m_pDataPanel->GetScreenRect() : wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize());
     injector.Send({entry(wxPoint(area.x + area.width / 2, area.y + area.height / 2))});
 }
 

@@ -91,11 +91,28 @@ void CMainFrame::IssueCommand(int id) {
     GetEventHandler()->ProcessEvent(command);
 }
 
+void CMainFrame::OnLayoutSelection(wxCommandEvent& event) {
+    if (event.GetId() < 0 || event.GetId() > UIFrameHelper::ID_LAYOUT_LAST - UIFrameHelper::ID_LAYOUT_FIRST) return;
+    IssueCommand(UIFrameHelper::ID_LAYOUT_FIRST + event.GetId());
+}
+
+void CMainFrame::SwitchLayoutByIndex(int index) {
+    const int command = ConfUIModelMediator::Instance()->MapLayout(index);
+    if (command == 0) return;
+    if (!IsLocalUserPresenter()) m_presentation.RequestPresenter();
+    IssueCommand(command);
+}
+
+void CMainFrame::OnHostLoginResult(wxCommandEvent& event) {
+    if (event.GetInt() == 2) m_presentation.TakeHostControl();
+}
+
 void CMainFrame::EnableDataPageMenu(bool enable) {
     for (int id = ID_DATA_PAGE_FIRST; id <= 10706; ++id) EnableItem(id, enable);
-    // Help and Other have no page switch in the configuration yet: they stay off.
-    EnableItem(10707, false);
-    EnableItem(ID_DATA_PAGE_LAST, false);
+    // The help and custom pages exist only when the conference switches them on.
+    const meetingdesk::CSessionConfig& session = Session();
+    if (session.GetShowHelpHtml()) EnableItem(10707, enable);
+    if (session.GetShow3rdTable()) EnableItem(ID_DATA_PAGE_LAST, enable);
 }
 
 void CMainFrame::SetHiddenAccelerators() {
@@ -508,6 +525,7 @@ void CMainFrame::OnLosePresenter() {
         m_pSlideShowWnd->Raise();
         m_pSlideShowWnd->Show(true);
     }
+    m_layoutPopup.Hide();
 }
 
 void CMainFrame::OnGainHost() {
@@ -610,6 +628,7 @@ void CMainFrame::ShowLocalWindows(bool show) {
     CheckItem(ID_SHOW_LOCAL_WINDOW, show && m_nLocalWndsFollow != 1);
     if (other->IsShown()) other->Show(false);
     if (show) PlaceLocalWindow(shown);
+    m_layoutPopup.Hide();
     shown->Show(show);
 }
 
@@ -630,7 +649,10 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
         if (m_pPreviewWnd && m_pPreviewWnd->IsShown()) PlaceLocalWindow(m_pPreviewWnd);
         if (m_pSessionInfoWnd && m_pSessionInfoWnd->IsShown()) PlaceLocalWindow(m_pSessionInfoWnd);
     }
-    if (event.GetEventType() == wxEVT_SIZE) Layout();
+    if (event.GetEventType() == wxEVT_SIZE)
+        Layout();
+    else
+        m_layoutPopup.OwnerMoved();
     event.Skip();
 }
 

@@ -380,6 +380,69 @@ TEST_F(FrameLocalTest, ModeCommandsStoreTheModeAndTellTheEngineAndThePages) {
     EXPECT_NE(log.find("切换到场景[4]"), std::string::npos);
 }
 
+TEST_F(FrameLocalTest, LayoutChoicesAndHostLoginsBecomeCommands) {
+    std::vector<int> layouts;
+    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& event) { layouts.push_back(event.GetId()); },
+                   10300, 10313);
+    // The popup's position n is layout 10300 + n; a position beyond the last does nothing.
+    for (const int position : {4, 13, 14}) {
+        wxCommandEvent chosen(EVT_LAYOUT_POPUP_SELECTED, position);
+        m_pFrame->GetEventHandler()->ProcessEvent(chosen);
+    }
+    EXPECT_EQ(layouts, (std::vector<int>{10304, 10313}));
+    // An engine layout number: its layout, after the presenter role was asked for; 16 has none.
+    layouts.clear();
+    const std::string before = popup_test::LogText();
+    m_pFrame->SwitchLayoutByIndex(12);
+    m_pFrame->SwitchLayoutByIndex(16);
+    EXPECT_EQ(layouts, (std::vector<int>{10312}));
+    const std::string after = popup_test::LogText().substr(before.size());
+    EXPECT_NE(after.find("获取主讲人权限"), std::string::npos);
+    // Only a successful host login takes the host role.
+    for (const int result : {1, 2}) {
+        wxCommandEvent login(EVT_HOST_LOGIN_RESULT);
+        login.SetInt(result);
+        m_pFrame->GetEventHandler()->ProcessEvent(login);
+    }
+    const std::string logins = popup_test::LogText().substr(before.size());
+    const size_t first = logins.find("获取主席主席权限");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(logins.find("获取主席主席权限", first + 1), std::string::npos);
+}
+
+TEST_F(FrameLocalTest, DataPageMenusFollowTheLayoutAndThePageSwitches) {
+    meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    struct Case {
+        bool enable;
+        bool help;
+        bool custom;
+    };
+    for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true}}) {
+        session.SetShowHelpHtml(c.help);
+        session.SetShow3rdTable(c.custom);
+        for (int id = 10701; id <= 10708; ++id) EnableMenu(id, !c.enable);
+        m_pFrame->EnableDataPageMenu(c.enable);
+        for (int id = 10701; id <= 10706; ++id) EXPECT_EQ(MenuEnabled(id), c.enable) << id;
+        // A page that is switched off keeps its item as it was.
+        EXPECT_EQ(MenuEnabled(10707), c.help ? c.enable : !c.enable);
+        EXPECT_EQ(MenuEnabled(10708), c.custom ? c.enable : !c.enable);
+    }
+}
+
+TEST_F(FrameLocalTest, TheLayoutPopupOpensOnceAtTheBottomLeftAndLeavesWithThePresenterRole) {
+    m_pFrame->ShowLocalWnds(true);
+    m_pFrame->ShowLayoutPopup();
+    m_pFrame->ShowLayoutPopup();
+    const CLayoutPopupPlaceholder& popup = m_pFrame->GetLayoutPopup();
+    EXPECT_TRUE(popup.IsShown());
+    EXPECT_EQ(popup.nBuilds, 1);
+    EXPECT_FALSE(m_pFrame->GetPreviewWnd()->IsShown());
+    const wxRect frame = m_pFrame->GetScreenRect();
+    EXPECT_EQ(popup.shownAt, wxPoint(frame.x, frame.y + frame.height - 1));
+    m_pFrame->OnLosePresenter();
+    EXPECT_FALSE(popup.IsShown());
+}
+
 // ---- Local windows, statistics, close -------------------------------------------
 
 TEST_F(FrameLocalTest, LocalWindowsSitBottomRightAndHideEightTicksAfterTheFirstArming) {
@@ -692,11 +755,10 @@ TEST_F(AppBarTest, TheDataPagesReturnToTheBarForThePresentersDocument) {
     m_pFrame->SetAppBar(0, 1);
     m_pFrame->GetEventHandler()->ProcessEvent(changed);
     ASSERT_EQ(injector->calls.size(), 2u);
-    const wxPoint client = m_pFrame->ClientToScreen(wxPoint(0, 0));
-    const wxSize size = m_pFrame->GetClientSize();
+    const wxRect data = m_pFrame->GetDataPanel()->GetScreenRect();
     const v7::platform::InputEntry& centre = injector->calls[1].at(0);
-    EXPECT_EQ(centre.dx, (client.x + size.x / 2) * 65535 / 1599);
-    EXPECT_EQ(centre.dy, (client.y + size.y / 2) * 65535 / 1199);
+    EXPECT_EQ(centre.dx, (data.x + data.width / 2) * 65535 / 1599);
+    EXPECT_EQ(centre.dy, (data.y + data.height / 2) * 65535 / 1199);
     v7::platform::InstallInputInjector(std::move(previous));
 }
 

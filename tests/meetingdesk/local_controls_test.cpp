@@ -140,8 +140,11 @@ TEST_P(NarrowSliderTest, DrawsAndAnswersTheMinimumAtTheLeftEnd) {
     Mouse(slider, wxEVT_LEFT_DOWN, x);
     Mouse(slider, wxEVT_MOTION, x + 30);
     Mouse(slider, wxEVT_LEFT_UP, x + 30);
-    for (const auto& [type, value] : m_events.seen)
-        if (type == static_cast<int>(wxEVT_COMMAND_SLIDER_UPDATED)) EXPECT_EQ(value, c.minValue);
+    for (const auto& [type, value] : m_events.seen) {
+        if (type == static_cast<int>(wxEVT_COMMAND_SLIDER_UPDATED)) {
+            EXPECT_EQ(value, c.minValue);
+        }
+    }
     // It paints.
     const std::string shot = popup_test::ScreenshotPath("slider-" + std::to_string(c.minValue) + "-" +
                                                         std::to_string(c.maxValue) + "-" + std::to_string(c.width));
