@@ -26,6 +26,7 @@ CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& 
     SetSizer(sizer);
     if (!url.empty()) LoadURL(url);
     m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this, m_pWebView->GetId());
+    m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
     Bind(wxEVT_SIZE, &CWebBrowserWin::OnSize, this);
 }
 
@@ -50,7 +51,16 @@ void CWebBrowserWin::RunScript(const wxString& script) {
     m_pWebView->RunScript(script);
 }
 
-void CWebBrowserWin::SetConfMode(int mode) { RunScript(wxString::Format("SetConfMode(\"%d\")", mode)); }
+void CWebBrowserWin::SetConfMode(int mode) {
+    m_nConfMode = mode;
+    RunScript(wxString::Format("SetConfMode(\"%d\")", mode));
+}
+
+void CWebBrowserWin::OnLoaded(wxWebViewEvent& event) {
+    // A call made while the page was still loading went to the page before it.
+    if (m_nConfMode >= 0) RunScript(wxString::Format("SetConfMode(\"%d\")", m_nConfMode));
+    event.Skip();
+}
 
 void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, const wxString& password, int port) {
     ++m_nProxyHandOvers;

@@ -46,7 +46,8 @@ public:
     // The page's language, a locale name such as en-US.
     void SetLanguage(const wxString& language) { m_strLanguage = language; }
     [[nodiscard]] const wxString& GetLanguage() const { return m_strLanguage; }
-    // Tells the page the current conference mode ("SetConfMode(\"<mode>\")").
+    // Tells the page the current conference mode ("SetConfMode(\"<mode>\")"),
+    // and tells it again when a page finishes loading after the call.
     void SetConfMode(int mode);
     // The page's own transfers go through this proxy (an empty server keeps
     // the system's proxy settings). The user name and password are answered
@@ -68,6 +69,7 @@ public:
 
 private:
     void OnTitleChanged(wxWebViewEvent& event);
+    void OnLoaded(wxWebViewEvent& event);
     void OnSize(wxSizeEvent& event);
     void PostToParent(wxWebBrowserWinEvent& event);
 #ifdef __WXGTK__
@@ -80,6 +82,7 @@ private:
     wxString m_strProxyUser;
     wxString m_strProxyPassword;  // kept only for the proxy's request; never shown or logged
     int m_nProxyHandOvers = 0;
+    int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
     unsigned long m_nAuthHandler = 0;
     std::vector<wxString> m_scripts;  // the page calls made, in order
 };
