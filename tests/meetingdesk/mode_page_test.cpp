@@ -23,6 +23,8 @@
 #include "open_record_dlg.h"
 #include "popup_test_env.h"
 #include "test_paths.h"
+#include "test_proxies.h"
+#include "test_server.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
 
@@ -315,6 +317,32 @@ TEST_F(ModeChooserTest, NoProxyIsHandedOverForOtherProxyUseTypes) {
         chooser->Destroy();
         RunEvents(50);
     }
+}
+
+// The page's own transfers through an authenticating proxy on loopback: the
+// credentials answer the proxy's request for them. (The web engine keeps the
+// credentials of its network session for the whole process, so one run shows
+// one answer.)
+TEST_F(ModeChooserTest, TheProxysCredentialsAnswerItsRequestForThem) {
+    v7test::TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start("ada", "pa55word")) << proxy.Error();
+    v7test::TestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    ASSERT_TRUE(server.Script(R"({"path": "/page", "content_type": "text/html",
+                                  "body": "<html><head><title>Proxied</title></head><body>page</body></html>"})"));
+    auto* browser = new CWebBrowserWin(m_pParent, wxID_ANY, wxEmptyString);
+    browser->SetProxy("127.0.0.1", "ada", "pa55word", proxy.Port());
+    wxWebView* view = browser->GetWebView();
+    view->LoadURL(wxString::FromUTF8(server.Url("/page")));
+    EXPECT_TRUE(RunEventsUntil([view] { return view->GetCurrentTitle() == "Proxied"; }, 20000));
+    EXPECT_EQ(server.Count("/page"), 1);
+    // The proxy carried it: the request without credentials and the one with them.
+    EXPECT_GE(proxy.RequestCount(), 1);
+    for (const wxString& script : browser->GetScripts())
+        EXPECT_EQ(script.utf8_string().find("pa55word"), std::string::npos) << script;
+    EXPECT_EQ(popup_test::LogText().find("pa55word"), std::string::npos);
+    browser->Destroy();
+    RunEvents(50);
 }
 
 // The title channel: commands split at "|", fields at ",", with their escapes.
