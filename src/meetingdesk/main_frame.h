@@ -353,8 +353,9 @@ public:
     void UpdateAudioMeterEvent(int level) override;
     void ParticpantEnterEvent(int userId, const wxString& text) override;
     void ParticpantLeaveEvent(int userId, const wxString& text) override;
-    void UpdateMicVolumeEvent(int) override {}
-    void UpdateSpeakerVolumeEvent(int) override {}
+    // The engine's volumes (0-100) on the preview's sliders.
+    void UpdateMicVolumeEvent(int volume) override;
+    void UpdateSpeakerVolumeEvent(int volume) override;
     void UpdateMicMuteEvent(bool on) override;
     void UpdateSpeakerMuteEvent(bool muted) override;
     void UnusedOperation15(int) override {}

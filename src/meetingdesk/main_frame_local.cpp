@@ -232,6 +232,14 @@ void CMainFrame::UpdateAudioMeterEvent(int level) {
     if (m_pPreviewWnd) m_pPreviewWnd->SetAudioMeter(level);
 }
 
+void CMainFrame::UpdateMicVolumeEvent(int volume) {
+    if (m_pPreviewWnd) m_pPreviewWnd->SetMicVolume(std::max(0, std::min(volume, 100)));
+}
+
+void CMainFrame::UpdateSpeakerVolumeEvent(int volume) {
+    if (m_pPreviewWnd) m_pPreviewWnd->SetSpeakerVolume(std::max(0, std::min(volume, 100)));
+}
+
 void CMainFrame::UpdateMicMuteEvent(bool on) {
     if (m_pPreviewWnd) m_pPreviewWnd->EnableMicrophone(on);
 }

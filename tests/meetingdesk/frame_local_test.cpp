@@ -541,8 +541,12 @@ TEST_F(FrameLocalTest, TheMicrophoneMenuWithoutAMicrophoneDisablesItsControls) {
 
 TEST_F(FrameLocalTest, VolumeStepsAndPreviewSlidersReachTheEngine) {
     wxPreviewWnd* preview = m_pFrame->GetPreviewWnd();
-    preview->SetMicVolume(95);
-    preview->SetSpeakerVolume(5);
+    // The engine's volumes reach the sliders, a value beyond the scale at its end.
+    m_pFrame->UpdateMicVolumeEvent(95);
+    m_pFrame->UpdateSpeakerVolumeEvent(50);
+    m_pFrame->UpdateSpeakerVolumeEvent(-3);
+    EXPECT_EQ(preview->GetSpeakerSlider()->GetValue(), 0);
+    m_pFrame->UpdateSpeakerVolumeEvent(5);
     m_pEngine->Journal().Clear();
     m_pFrame->IssueCommand(10405);  // +10, kept at 100
     m_pFrame->IssueCommand(10408);  // -10, kept at 0
