@@ -19,6 +19,7 @@
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
 #include "dialogs/exit_dialog.h"
+#include "frame_questions.h"
 #include "main_frame.h"
 #include "net_info_wnd.h"
 #include "popup_test_env.h"
@@ -32,6 +33,7 @@
 #include "platform/input_injection.h"
 #include "wait_wnd.h"
 #include "window_snapshot.h"
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 
 namespace {
@@ -869,6 +871,44 @@ TEST_F(DevSelTest, CancelSendsNothingAndWithoutACameraOkIsDisabled) {
     EXPECT_FALSE(window->GetOkButton()->IsEnabled());
     EXPECT_EQ(window->GetQualityChoice()->GetCount(), 0u);
     window->Show(false);
+}
+
+// ---- The presenter confirmation -------------------------------------------------
+
+// Yes posts the kept command back to the frame marked as confirmed and asks
+// again next time unless the box was ticked; No and an unknown button post nothing.
+TEST_F(FrameLocalTest, ThePresenterConfirmationPostsTheCommandMarkedOnYes) {
+    struct Case {
+        int button;
+        bool dontAsk;
+        bool handled;
+        bool posted;
+        bool askAgain;
+    };
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    std::vector<long> posted;
+    m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& event) { posted.push_back(event.GetExtraLong()); },
+                   CMainFrame::ID_SHARE_PPT);
+    for (const Case c : {Case{ID_FLY_YES, false, true, true, true}, Case{ID_FLY_YES, true, true, true, false},
+                         Case{ID_FLY_NO, false, true, false, false}, Case{17452, false, false, false, false}}) {
+        general.SetFMRPFlag(3, false);
+        posted.clear();
+        wxCommandEvent command(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_SHARE_PPT);
+        command.SetExtraLong(3);
+        auto* box = new wxFMRP(m_pFrame, command, "Share the slides and become the presenter?");
+        auto* dontAsk = dynamic_cast<wxCheckBox*>(box->FindWindow(wxFMRobPresenter::ID_DONT_SHOW_AGAIN));
+        ASSERT_NE(dontAsk, nullptr);
+        dontAsk->SetValue(c.dontAsk);
+        EXPECT_EQ(box->BtnsOP(c.button), c.handled) << c.button;
+        RunEvents(50);
+        EXPECT_EQ(posted, c.posted ? std::vector<long>{wxFMRP::kConfirmedMark} : std::vector<long>{}) << c.button;
+        EXPECT_EQ(general.GetFMRPFlag(3), c.askAgain) << c.button;
+        if (!c.handled) {
+            EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"Unknown error"});
+            box->Dismiss();
+        }
+        RunEvents(20);
+    }
 }
 
 }  // namespace
