@@ -394,6 +394,26 @@ TEST_F(RenderScreenTest, CreateGivesUpWhenTheGuiThreadDoesNotAnswer) {
     DestroyVideoRender(renderer);
 }
 
+// A window asked for as host and destroyed before the GUI thread got round to the
+// request is never attached to; the renderer stays free to take another host.
+TEST_F(RenderScreenTest, AHostDestroyedBeforeItWasTakenIsNeverAttached) {
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
+    ASSERT_NE(renderer, nullptr);
+    auto* gone = new wxWindow(m_host, wxID_ANY, wxPoint(0, 0), wxSize(200, 100));
+    ASSERT_TRUE(renderer->SetHostWindow(gone));
+    ASSERT_TRUE(renderer->HostChangePending()) << "the request waits for the drawing thread";
+    delete gone;
+    // The drawing thread posts the request to the GUI thread within 15 ms.
+    ASSERT_TRUE(PumpUntil([&] { return !renderer->HostChangePending(); }, 3000));
+    EXPECT_EQ(renderer->GetHostWindow(), nullptr);
+    EXPECT_FALSE(renderer->GetWindow()->IsShown());
+
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    EXPECT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, 3000));
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+}
+
 // The own window destroyed by the toolkit while its renderer lives on (its parent went, as
 // the parking frame does at the end of a program): the drawing thread, asked to draw again,
 // no longer touches it. Last in the file, since the renderer goes back to the pool windowless.

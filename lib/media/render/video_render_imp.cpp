@@ -1,5 +1,6 @@
 #include "media/render/video_render_imp.h"
 
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -47,6 +48,27 @@ void ReleaseHost(wxWindow* host) {
 
 }  // namespace
 
+namespace v7::media {
+
+class PendingHostWatch : public wxEventFilter {
+public:
+    explicit PendingHostWatch(CVideoRenderImp* renderer) : m_renderer(renderer) { wxEvtHandler::AddFilter(this); }
+    ~PendingHostWatch() override { wxEvtHandler::RemoveFilter(this); }
+    PendingHostWatch(const PendingHostWatch&) = delete;
+    PendingHostWatch& operator=(const PendingHostWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_DESTROY)
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) m_renderer->PendingHostGone(window);
+        return Event_Skip;
+    }
+
+private:
+    CVideoRenderImp* m_renderer;
+};
+
+}  // namespace v7::media
+
 bool GdiPlusRunning() { return g_gdiPlusRunning && !TestRenderSwitches().gdiPlusNotRunning; }
 void SetGdiPlusRunning(bool running) { g_gdiPlusRunning = running; }
 
@@ -68,7 +90,10 @@ CVideoRenderImp::CVideoRenderImp() {
     m_shown = std::make_unique<ComposedFrame>();
 }
 
-CVideoRenderImp::~CVideoRenderImp() { StopDrawThread(); }
+CVideoRenderImp::~CVideoRenderImp() {
+    StopDrawThread();
+    m_hostWatch.reset();
+}
 
 bool CVideoRenderImp::GuardsIntact() const {
     for (int i = 0; i < 30; ++i) {
@@ -311,6 +336,7 @@ bool CVideoRenderImp::CreateRenderWindow(wxWindow* parking) {
     m_parking = parking;
     m_window = new RenderOwnWindow(parking, this);
     m_window->Hide();
+    m_hostWatch = std::make_unique<PendingHostWatch>(this);
     m_bStop = false;
     m_drawThread = std::thread(&CVideoRenderImp::DrawThread, this);
     return true;
@@ -394,8 +420,12 @@ void CVideoRenderImp::StopDrawThread() {
 
 void CVideoRenderImp::DestroyRenderWindow() {
     StopDrawThread();
-    if (!m_window) return;
+    if (!m_window) {
+        m_hostWatch.reset();
+        return;
+    }
     ApplyHostChange();
+    m_hostWatch.reset();
     if (m_host) Detach();
     m_gl->Release();
     m_window->Forget();
@@ -610,6 +640,22 @@ void CVideoRenderImp::FitToHost() {
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
     m_bRepaint = true;
+}
+
+void CVideoRenderImp::PendingHostGone(wxWindow* host) {
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> guard(m_hostLock);
+        for (wxWindow*& request : m_pendingHosts) {
+            if (request != host) continue;
+            request = nullptr;
+            asked = true;
+        }
+    }
+    // The attached host is let go by its own destroy handler; one only asked for
+    // is given back to the registry here, so that a window made later at the same
+    // address can be claimed.
+    if (asked && host != m_host.load()) ReleaseHost(host);
 }
 
 void CVideoRenderImp::OnHostDestroy(wxWindowDestroyEvent& event) {

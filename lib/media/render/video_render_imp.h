@@ -34,6 +34,7 @@ class wxSizeEvent;
 
 namespace v7::media {
 class RenderOwnWindow;
+class PendingHostWatch;
 class CairoComposer;
 class GlPresenter;
 struct ComposedFrame;
@@ -112,6 +113,7 @@ public:
 
 private:
     friend class v7::media::RenderOwnWindow;
+    friend class v7::media::PendingHostWatch;
 
     void DrawThread();
     void DrawFrame();
@@ -126,6 +128,9 @@ private:
     void Detach();
     void OnHostSize(wxSizeEvent& event);
     void OnHostDestroy(wxWindowDestroyEvent& event);
+    // A window asked for as host but not yet taken is destroyed: every request for it
+    // becomes one to let go, so that the GUI thread never attaches to what is gone.
+    void PendingHostGone(wxWindow* host);
     void FitToHost();
     void PresentComposed();
     void PresentGl();
@@ -154,6 +159,9 @@ private:
 
     std::mutex m_hostLock;
     std::deque<wxWindow*> m_pendingHosts;  // guarded by m_hostLock; null asks to detach
+    // Sees every window's destruction while the own window lives (GUI thread only):
+    // a request is not bound to its host's destroy event until it is applied.
+    std::unique_ptr<v7::media::PendingHostWatch> m_hostWatch;
 
     std::atomic<int> m_nType{kRenderNone};
     std::atomic<bool> m_bKeepAspect{true};
