@@ -68,7 +68,7 @@ wxNetInfoWnd::Geometry wxNetInfoWnd::GeometryFor(const wxRect& rect) {
 }
 
 void wxNetInfoWnd::DrawGraph(wxDC& dc, const wxRect& rect) {
-    // The texts' column is 230 pixels wide, as on the original's small dialog font.
+    // The texts' column is 230 pixels wide: a small font keeps them inside it.
     wxFont font = GetFont();
     if (font.GetPointSize() > 8) font.SetPointSize(8);
     dc.SetFont(font);
