@@ -3,6 +3,7 @@
 #include "net/download/download_target.h"
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -44,6 +45,15 @@ std::string NumberedDownloadName(const std::string& localPath, int n)
     return base + "(" + std::to_string(n) + ")" + extension;
 }
 
+void SetDownloadModificationTime(const std::string& path, int64_t seconds)
+{
+    struct timeval times[2];
+    times[0].tv_sec = static_cast<time_t>(seconds);
+    times[0].tv_usec = 0;
+    times[1] = times[0];
+    ::utimes(path.c_str(), times);  // the file is complete either way
+}
+
 bool ReadStateFileUrl(const std::string& statePath, std::string& firstWord)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
@@ -83,6 +93,11 @@ TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::str
             const uint64_t existingSize = static_cast<uint64_t>(st.st_size);
             const int64_t mtime = static_cast<int64_t>(st.st_mtime);
             if (lastModified >= 0 && existingSize == size && std::llabs(mtime - lastModified) <= 1) {
+                // A run stopped between moving the finished data into place and
+                // removing its state leaves the state of this URL behind.
+                std::string firstWord;
+                if (stateKind == Kind::Regular && ReadStateFileUrl(statePath, firstWord) && firstWord == url)
+                    ::unlink(statePath.c_str());
                 decision.kind = TargetChoice::AlreadyThere;
                 decision.strPath = candidate;
                 decision.nExistingSize = existingSize;

@@ -30,6 +30,10 @@ std::string NumberedDownloadName(const std::string& localPath, int n);
 TargetDecision ChooseDownloadTarget(const std::string& localPath, const std::string& url, uint64_t size,
                                     int64_t lastModified, bool replace);
 
+// Gives a finished download the server's time (seconds since 1970), by which a later
+// run knows the file for the one it was asked for.
+void SetDownloadModificationTime(const std::string& path, int64_t seconds);
+
 // The first word of a state file (its URL line up to the first white space);
 // false when the file cannot be read.
 bool ReadStateFileUrl(const std::string& statePath, std::string& firstWord);

@@ -2,7 +2,6 @@
 // the server's answer, the local name, the transfer and the report.
 
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,15 +32,6 @@ bool FileSize(const std::string& path, uint64_t& size)
     if (::stat(path.c_str(), &st) != 0) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
-}
-
-void SetModificationTime(const std::string& path, int64_t seconds)
-{
-    struct timeval times[2];
-    times[0].tv_sec = static_cast<time_t>(seconds);
-    times[0].tv_usec = 0;
-    times[1] = times[0];
-    ::utimes(path.c_str(), times);  // the file is complete either way
 }
 
 // Creates the folders above `path` when they are missing.
@@ -247,7 +237,7 @@ void CHttpDownload::FinishReport(int fileId, const TaskPtr& task, int64_t lastMo
         ::unlink(task->strLocalPath.c_str());
         status = kDownloadCancelled;
     } else if (!task->bFailed) {
-        if (lastModified >= 0) SetModificationTime(task->strLocalPath, lastModified);
+        if (lastModified >= 0) SetDownloadModificationTime(task->strLocalPath, lastModified);
         text = task->strLocalPath;
         if (!FileSize(task->strLocalPath, value)) {
             status = kDownloadRetryable;

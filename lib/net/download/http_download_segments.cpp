@@ -19,6 +19,7 @@
 
 #include "net/http/download_reply.h"
 #include "net/download/download_state.h"
+#include "net/download/download_target.h"
 #include "net/http/http_curl.h"
 #include "net/download/http_download.h"
 #include "platform/no_inherit_file.h"
@@ -340,6 +341,9 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
         return true;
     }
     task->bFailed = false;
+    // The data carries the server's time before it takes the name: a run stopped
+    // right after the move leaves a file that the next run knows as finished.
+    if (task->nLastModified >= 0) SetDownloadModificationTime(dataPath, task->nLastModified);
     ::unlink(task->strLocalPath.c_str());
     if (std::rename(dataPath.c_str(), task->strLocalPath.c_str()) != 0) {
         DropTask(fileId);

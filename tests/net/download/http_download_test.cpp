@@ -165,20 +165,33 @@ TEST_F(Downloader, ReplaceOptionOverwritesTheExistingTarget)
     EXPECT_FALSE(dltest::Exists(m_dir.Path() + "/report(2).pdf"));
 }
 
+// Also where a run was stopped between moving the finished data into place and
+// removing its state: the file is taken as done and the state of its URL goes.
 TEST_F(Downloader, TargetWithSameSizeAndTimeIsAlreadyThere)
 {
-    const std::string target = m_dir.Path() + "/file.bin";
-    dltest::WriteAll(target, s_data);
-    struct timeval times[2] = {{ServedTime("file.bin") + 1, 0}, {ServedTime("file.bin") + 1, 0}};
-    ASSERT_EQ(::utimes(target.c_str(), times), 0);
-    ASSERT_TRUE(m_download.AddFile(1, s_server->Url("/seg/file.bin"), target));
-    m_download.Start();
-    ASSERT_TRUE(m_results.WaitFor(1, 20));
-    const DownloadResult r = m_results.Entries()[0].result;
-    EXPECT_EQ(r.nStatus, kDownloadDone);
-    EXPECT_EQ(r.strText, target);
-    EXPECT_EQ(r.nValue, kFileSize);
-    EXPECT_EQ(s_server->Count("/seg/file.bin"), 1);  // the information request only
+    const std::string url = s_server->Url("/seg/file.bin");
+    for (const bool stateLeftBehind : {false, true}) {
+        SCOPED_TRACE(stateLeftBehind ? "with the state of a stopped run" : "alone");
+        ASSERT_TRUE(s_server->Reset());
+        const std::string target = m_dir.Path() + "/file.bin";
+        dltest::WriteAll(target, s_data);
+        struct timeval times[2] = {{ServedTime("file.bin") + 1, 0}, {ServedTime("file.bin") + 1, 0}};
+        ASSERT_EQ(::utimes(target.c_str(), times), 0);
+        if (stateLeftBehind) dltest::WriteAll(target + ".cfg", url + "\n");
+        CHttpDownload download;
+        dltest::Collector results;
+        ASSERT_TRUE(dltest::InitDirect(download, results));
+        ASSERT_TRUE(download.AddFile(1, url, target));
+        download.Start();
+        ASSERT_TRUE(results.WaitFor(1, 20));
+        const DownloadResult r = results.Entries()[0].result;
+        EXPECT_EQ(r.nStatus, kDownloadDone);
+        EXPECT_EQ(r.strText, target);
+        EXPECT_EQ(r.nValue, kFileSize);
+        EXPECT_EQ(s_server->Count("/seg/file.bin"), 1);  // the information request only
+        EXPECT_FALSE(dltest::Exists(target + ".cfg"));
+        download.Stop();
+    }
 }
 
 TEST_F(Downloader, SameSizeAloneIsNotEnoughWhenTheTimeIsUnknown)
