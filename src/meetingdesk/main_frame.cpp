@@ -1,12 +1,24 @@
 #include "main_frame.h"
 
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/hyperlink.h>
 #include <wx/statusbr.h>
 
 #include "conn_info_wnd.h"
+#include "controls/custom_status_bar.h"
+#include "controls/frame_window_events.h"
+#include "dev_sel_wnd.h"
+#include "dialogs/exit_dialog.h"
+#include "mode_change_wnd.h"
+#include "net_info_wnd.h"
+#include "open_record_dlg.h"
+#include "preview_wnd.h"
+#include "wait_wnd.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "core/message_args.h"
@@ -26,6 +38,8 @@ constexpr char kSource[] = "./main_frame";
 constexpr int kExitMessageSeconds = 30;
 
 IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
+int g_nSlideShowWidth = 0;   // the stand-in show's size; 0 x 0 no show
+int g_nSlideShowHeight = 0;
 
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
@@ -39,6 +53,26 @@ IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
     IVelPPTPresentationEvent* previous = g_pSlideShowEvent;
     g_pSlideShowEvent = event;
     return previous;
+}
+
+void SetStandInSlideShowSize(int width, int height) {
+    g_nSlideShowWidth = width;
+    g_nSlideShowHeight = height;
+}
+
+bool PPTP_PosChange(int /*top*/, int /*left*/, int width, int height, int* outWidth, int* outHeight,
+                    bool /*fullScreen*/) {
+    // The show keeps its own aspect inside the area it is given.
+    const bool running = g_nSlideShowWidth > 0 && g_nSlideShowHeight > 0;
+    int w = 0;
+    int h = 0;
+    if (running && width > 0 && height > 0) {
+        w = std::min(width, g_nSlideShowWidth);
+        h = std::min(height, g_nSlideShowHeight);
+    }
+    if (outWidth) *outWidth = w;
+    if (outHeight) *outHeight = h;
+    return running;
 }
 
 wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
@@ -101,8 +135,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
     CreateMenus();
     CreatePanels();
-    CreateStatusBar(2);
+    m_pStatusBar = new wxCustomStatusBar(this);
+    SetStatusBar(m_pStatusBar);
     SetStatusText(_("Ready"), 0);
+    m_nDisplays = static_cast<int>(wxDisplay::GetCount());
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnStatisticsTimer, this, ID_STATISTICS_TIMER);
@@ -116,6 +152,32 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSessionLogPage, this, ID_SESSION_LOG_EVENTS,
          ID_SESSION_LOG_ROOM);
 
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnAudioVideoMenu, this, ID_SHOW_LOCAL_WINDOW, ID_AUDIO_VIDEO_LAST);
+    Bind(wxEVT_TOGGLEBUTTON, &CMainFrame::OnPreviewControl, this, wxPreviewWnd::ID_SPEAKER_MUTE,
+         wxPreviewWnd::ID_VIDEO_SEND);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnPreviewControl, this, wxPreviewWnd::ID_AUDIO_SETTING,
+         wxPreviewWnd::ID_VIDEO_SETTING);
+    Bind(wxEVT_COMMAND_SLIDER_UPDATED, &CMainFrame::OnPreviewSlider, this, wxPreviewWnd::ID_SPEAKER_VOLUME,
+         wxPreviewWnd::ID_MIC_VOLUME);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnModeChange, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnModeUpdateUI, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
+    Bind(EVT_DATA_PANEL_PAGE_STATE, &CMainFrame::OnDataPanelPageState, this);
+    Bind(EVT_DATA_PANEL_PAGE_CHANGED, &CMainFrame::OnDataPageChanged, this, ID_DATA_PAGE_CHANGED);
+    Bind(EVT_FAKE_FULL_SCREEN_REQUEST, &CMainFrame::OnFakeFullScreenCmd, this);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSecondDisplayMenu, this, ID_SECOND_DISPLAY);
+    Bind(wxEVT_HYPERLINK, &CMainFrame::OnRecordNoticeLink, this, wxOpenRecordDlg::ID_OPEN_FILE,
+         wxOpenRecordDlg::ID_OPEN_FOLDER);
+    Bind(EVT_NETWORK_INFO_REQUEST, &CMainFrame::OnNetworkInfoRequest, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSizeOrMove, this);
+    Bind(wxEVT_MOVE, &CMainFrame::OnSizeOrMove, this);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
+    Bind(EVT_LAYOUT_POPUP_SELECTED, &CMainFrame::OnLayoutSelection, this);
+    Bind(EVT_HOST_LOGIN_RESULT, &CMainFrame::OnHostLoginResult, this);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSimulator, this, ID_SIMULATOR);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnPrivilegeSwitch, this, ID_PRIVILEGE_SWITCH);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, [](wxCommandEvent& event) { event.Skip(); }, ID_SET_AS_PRESENTER);
+    SetHiddenAccelerators();
+
     m_pSessionInfoWnd = new wxSessionInfoWnd(this, GetStatusBar());
     m_pConnInfoWnd = new wxConnInfoWnd();
     if (!m_pConnInfoWnd->Create(this)) {
@@ -123,6 +185,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
         m_pConnInfoWnd = nullptr;
     }
     PPTP_SetNotifyEvent(this);
+    CreatePopups();
 
     UIFrameHelper::FillCaptureSizeLabels(m_qualityLabels);
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);
@@ -139,6 +202,18 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
 void CMainFrame::CreateMenus() {
     auto* bar = new wxMenuBar();
     auto* conference = new wxMenu();
+    conference->Append(ID_END_CONFERENCE, _("End Conference for All"));
+    conference->Append(ID_SPEAK, _("Speak"));
+    conference->Append(ID_PRESENT, _("Present"));
+    conference->Append(ID_TAKE_HOST, _("Take Host Control..."));
+    conference->Append(ID_TRANSFER_HOST, _("Transfer Host Control..."));
+    conference->Append(ID_CALL_ATTENTION, _("Call Attention"));
+    conference->AppendCheckItem(ID_ENABLE_LABEL, _("Enable Label"));
+    conference->Append(ID_START_RECORDING, _("Start Recording"));
+    conference->Append(ID_COPY_LINK, _("Copy Link"));
+    conference->Append(ID_INVITE_MAIL, _("Invite by email..."));
+    conference->Append(ID_ROOM_PASSWORD, _("Change Room Password..."));
+    conference->AppendSeparator();
     conference->AppendCheckItem(ID_FOLLOW_LAYOUT, _("Follow layout"));
     conference->Check(ID_FOLLOW_LAYOUT, true);
     conference->AppendCheckItem(ID_HOST_SECOND_VIDEO, _("Host's 2nd Video"));
@@ -149,6 +224,16 @@ void CMainFrame::CreateMenus() {
     conference->AppendSeparator();
     conference->Append(wxID_EXIT, _("Exit"));
     bar->Append(conference, _("Conference"));
+
+    auto* sharing = new wxMenu();
+    sharing->Append(ID_DOCUMENT_SHARE, _("Document Share"));
+    sharing->Append(ID_SHARE_PPT, _("Share PPT..."));
+    sharing->Append(ID_SHARE_OTHERS, _("Share Others..."));
+    sharing->Append(ID_SCREEN_SHARE, _("Screen Share"));
+    sharing->Append(ID_ANOTHER_CAMERA, _("Open Another Camera..."));
+    sharing->Append(ID_TRANSFER_FILES, _("Transfer Files"));
+    sharing->Append(ID_POLL, _("Poll"));
+    bar->Append(sharing, _("Sharing"));
 
     m_pModeMenu = new wxMenu();
     m_pModeMenu->AppendRadioItem(ID_MODE_HOST_CONTROL, _("Host Control"));
@@ -173,6 +258,30 @@ void CMainFrame::CreateMenus() {
     };
     // The Alt shortcuts are the hot keys' own: shown in the label, not bound as accelerators.
     for (const Item& item : kLayouts) m_pLayoutMenu->Append(item.id, wxGetTranslation(item.label));
+
+    m_pDataPageMenu = new wxMenu();
+    static const char* const kPages[] = {"Start", "Document", "Screen Share", "Secondary Video",
+                                         "File Transfer", "Poll", "Help", "Other"};
+    for (int i = 0; i < 8; ++i) m_pDataPageMenu->Append(ID_DATA_PAGE_FIRST + i, wxGetTranslation(kPages[i]));
+    m_pDataPageMenu->AppendSeparator();
+    m_pDataPageMenu->AppendCheckItem(ID_SECOND_DISPLAY, _("Show Video on Second Display"));
+    bar->Append(m_pDataPageMenu, _("Data Pages"));
+
+    m_pAudioVideoMenu = new wxMenu();
+    m_pAudioVideoMenu->AppendCheckItem(ID_SHOW_LOCAL_WINDOW, _("Show Local Window (F2)"));
+    m_pAudioVideoMenu->AppendCheckItem(ID_DISABLE_LOCAL_VIDEO, _("Disable Local Video"));
+    m_pAudioVideoMenu->AppendCheckItem(ID_DISABLE_LOCAL_MIC, _("Disable Local Mic (F3)"));
+    m_pAudioVideoMenu->AppendCheckItem(ID_MUTE_SPEAKER, _("Mute"));
+    m_pAudioVideoMenu->AppendSeparator();
+    // The Alt shortcuts are the hot keys' own: shown in the label only.
+    m_pAudioVideoMenu->Append(ID_MIC_VOLUME_UP, _("+10% Mic Volume  Alt+Up"));
+    m_pAudioVideoMenu->Append(ID_MIC_VOLUME_DOWN, _("-10% Mic Volume  Alt+Down"));
+    m_pAudioVideoMenu->Append(ID_SPEAKER_VOLUME_UP, _("+10% Speakers Volume  Alt+Right"));
+    m_pAudioVideoMenu->Append(ID_SPEAKER_VOLUME_DOWN, _("-10% Speakers Volume  Alt+Left"));
+    m_pAudioVideoMenu->AppendSeparator();
+    m_pAudioVideoMenu->Append(ID_VIDEO_SETTINGS, _("Advance Video Settings..."));
+    m_pAudioVideoMenu->Append(ID_AUDIO_SETTINGS, _("Advance Audio Settings..."));
+    bar->Append(m_pAudioVideoMenu, _("Audio and Video"));
     SetMenuBar(bar);
     Bind(wxEVT_COMMAND_MENU_SELECTED, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
 }
@@ -181,7 +290,7 @@ void CMainFrame::CreatePanels() {
     // Plain stand-ins where the video, participant and document panels go.
     auto* root = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    auto addPanel = [&](const wxString& label, int proportion, const wxColour& colour) {
+    auto addPanel = [&](const wxString& label, int proportion, const wxColour& colour) -> wxWindow* {
         auto* panel = new wxPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
         panel->SetBackgroundColour(colour);
         auto* inner = new wxBoxSizer(wxVERTICAL);
@@ -192,10 +301,11 @@ void CMainFrame::CreatePanels() {
         inner->Add(text, 0, wxALL, 8);
         panel->SetSizer(inner);
         sizer->Add(panel, proportion, wxEXPAND | wxALL, 2);
+        return panel;
     };
     addPanel(_("Participants"), 1, wxColour(0xEE, 0xEE, 0xF4));
-    addPanel(_("Video"), 3, wxColour(0x30, 0x30, 0x38));
-    addPanel(_("Documents"), 2, wxColour(0xF8, 0xF8, 0xF8));
+    m_pVideoPanel = addPanel(_("Video"), 3, wxColour(0x30, 0x30, 0x38));
+    m_pDataPanel = addPanel(_("Documents"), 2, wxColour(0xF8, 0xF8, 0xF8));
     root->SetSizer(sizer);
 }
 
@@ -227,14 +337,11 @@ bool CMainFrame::HandleKey(int keyCode) {
     return false;
 }
 
-void CMainFrame::ShowFFSAttachWnd(wxWindow* /*window*/, bool show) { m_bSimulatedFullScreen = show; }
-
 void CMainFrame::ShowExtraPane(bool show) {
     m_bExtraPane = show;
-    if (wxStatusBar* bar = GetStatusBar()) {
-        const int widths[] = {-1, show ? 160 : 0};
-        bar->SetStatusWidths(2, widths);
-        bar->SetStatusText(show ? m_strVideoInfo : wxString(), 1);
+    if (m_pStatusBar) {
+        m_pStatusBar->SetExtraText(m_strVideoInfo);
+        m_pStatusBar->ShowExtraPane(show);
     }
 }
 
@@ -262,8 +369,7 @@ bool CMainFrame::IsFollowLayout() {
 
 void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) {
     ++m_nStatisticsTicks;
-    // The slide show that ended by itself is closed two ticks later.
-    if (m_nSlideShowRelease > 0 && --m_nSlideShowRelease == 0) CloseShareView(true);
+    OnStatisticsTick();
 }
 
 void CMainFrame::OnHotKey(wxCommandEvent& event) {
@@ -272,6 +378,16 @@ void CMainFrame::OnHotKey(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    // The user's close goes to the exit dialog, which decides; the hand-over
+    // is offered to a host with somebody to hand over to.
+    if (event.CanVeto() && !m_bClosing) {
+        std::shared_ptr<IUser> self = LocalUser();
+        const bool mayHandOver = self && self->IsHost() && ParticipantListCount() >= 2;
+        if (wxExitDialog::Open(this, mayHandOver)) {
+            event.Veto();
+            return;
+        }
+    }
     // The final exit: no more notifications, hot keys or statistics.
     m_bClosing = true;
     m_statisticsTimer.Stop();
@@ -289,6 +405,24 @@ bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
 // ---- The conference side's view operations ------------------------------------------
 
 void CMainFrame::DestroyPopups() {
+    // Lent windows go back before the attach windows go.
+    for (wxAttachWnd** attach : {&m_pFFSAttachWnd, &m_p2ndAttachWnd}) {
+        if (*attach == nullptr) continue;
+        (*attach)->Detach();
+        (*attach)->Destroy();
+        *attach = nullptr;
+    }
+    m_bSimulatedFullScreen = false;
+    auto destroy = [](auto*& popup) {
+        if (popup == nullptr) return;
+        popup->Destroy();
+        popup = nullptr;
+    };
+    destroy(m_pPreviewWnd);
+    destroy(m_pNetInfoWnd);
+    destroy(m_pRecordDlg);
+    destroy(m_pDevSelWnd);
+    destroy(m_pModeChange);
     if (m_pConnInfoWnd) {
         m_pConnInfoWnd->StopConnect();
         m_pConnInfoWnd->Destroy();
@@ -423,10 +557,10 @@ void CMainFrame::OnConferenceRestart() {
 }
 
 void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
-    // No preview window yet: the status bar's second field carries it.
+    if (m_pPreviewWnd) m_pPreviewWnd->SetTitle(title, detail);
+    // The status bar's extra pane carries it too, while the pane is shown.
     m_strVideoInfo = detail.empty() ? title : title + " " + detail;
-    // The field has no width while the extra pane is hidden: it shows the text once shown.
-    if (wxStatusBar* bar = GetStatusBar(); bar && m_bExtraPane) bar->SetStatusText(m_strVideoInfo, 1);
+    if (m_pStatusBar) m_pStatusBar->SetExtraText(m_strVideoInfo);
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
@@ -461,15 +595,6 @@ void CMainFrame::CloseShareView(bool /*flag*/) {
 
 void CMainFrame::OnSlideShowEnd(int flag) {
     if (flag == 0) m_nSlideShowRelease = 2;
-}
-
-void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
-    // Nothing is shared through the app bar: nothing to end.
-    if (m_nAppBarState == 0) return;
-    if (event.GetInt() == 2) {
-        CloseShareView(true);
-        if (m_pSessionInfoWnd) m_pSessionInfoWnd->Show(false);
-    }
 }
 
 void CMainFrame::OnChannelLost(wxCommandEvent& event) {
@@ -508,96 +633,3 @@ void CMainFrame::UpdateHostControlMenu(int mode) {
     if (mode != 3) context.UpdateMenu(m_pLayoutMenu, &m_layoutPopup, 1);
 }
 
-void CMainFrame::EnableItem(int id, bool enable) {
-    wxMenuBar* bar = GetMenuBar();
-    if (bar && bar->FindItem(id)) bar->Enable(id, enable);
-}
-
-void CMainFrame::EnableItemByState(int id, int state) {
-    if (state == 5) EnableItem(id, true);
-    else if (state == 4) EnableItem(id, false);
-}
-
-namespace {
-// The menu item of each command-state index that is enabled for 5 and
-// disabled for 4.
-int MenuOfIndex(int index) {
-    switch (index) {
-        case 1: return 10102;
-        case 8: return 10103;
-        case 12: return 10137;
-        case 13: return 10135;
-        case 14: return 10136;
-        case 15: return 10120;
-        case 23: return 10110;
-        case 25: return 10201;
-        case 26: return 10202;
-        default: return 0;
-    }
-}
-}  // namespace
-
-void CMainFrame::SetCommandState(int index, int state) {
-    switch (index) {
-        case 0:
-            if (state == 0 || state == 1) EnableItem(10101, state == 0);
-            return;
-        case 2: EnableItem(10401, state != 4); return;
-        case 3: {
-            bool enable = state != 4;
-            IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
-            if (enable && media != nullptr && !media->IsMicrophoneAvailable()) enable = false;
-            EnableItem(10403, enable);
-            return;
-        }
-        case 4: EnableItem(10404, state != 4); return;
-        case 5:
-            if (state == 0 || state == 5) EnableItem(10130, true);
-            else if (state == 1 || state == 4) EnableItem(10130, false);
-            return;
-        case 7:
-            if (state == 0) EnableItem(10703, true);
-            if (state == 0 || state == 5) EnableItem(ID_ACCEPT_SCREEN_CONTROL, true);
-            else if (state == 1 || state == 4) EnableItem(ID_ACCEPT_SCREEN_CONTROL, false);
-            return;
-        case 9:
-            if (state == 5) EnableItem(10104, UserCollection::Instance()->GetUserCount() > 1);
-            else if (state == 4) EnableItem(10104, false);
-            return;
-        case 28: EnableItem(10230, state == 5); return;
-        case 29: EnableItem(10231, state == 5); return;
-        case 30: EnableItem(10132, state == 5); return;
-        case 32: EnableItem(ID_FOLLOW_LAYOUT, state == 5); return;
-        default: break;
-    }
-    if (const int id = MenuOfIndex(index)) EnableItemByState(id, state);
-}
-
-void CMainFrame::SetCheckState(int index, int state) {
-    // 2 checks, 3 clears the item of the index.
-    if (state != 2 && state != 3) return;
-    int id = 0;
-    switch (index) {
-        case 2: id = 10401; break;
-        case 3: id = 10403; break;
-        case 4: id = 10404; break;
-        case 32: id = ID_FOLLOW_LAYOUT; break;
-        default: id = MenuOfIndex(index); break;
-    }
-    wxMenuBar* bar = GetMenuBar();
-    wxMenuItem* item = (bar && id != 0) ? bar->FindItem(id) : nullptr;
-    if (item && item->IsCheckable()) item->Check(state == 2);
-}
-
-void CMainFrame::UpdateToolState(int index, int flag) {
-    if (index == 1) {
-        if (!flag) {
-            EnableItem(10102, false);
-            return;
-        }
-        std::shared_ptr<IUser> self = UserCollection::Instance()->GetSelf();
-        EnableItem(10102, !(self && self->IsPresenter()));
-    } else if (index == 5) {
-        EnableItem(10130, flag != 0);
-    }
-}

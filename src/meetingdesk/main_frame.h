@@ -1,17 +1,21 @@
 #pragma once
-// The conference client's main window: the menus (conference mode, layout,
-// quality, session log), the statistics timer, the hot-key target, plain
-// panels where the video, participant and document panels will sit, and the
-// conference side: the connection window, the session log window, the
-// notifications' way to the models and the view operations that entering and
-// leaving a conference use. Operations whose windows do not exist yet keep
-// empty bodies.
+// The conference client's main window: the menus (conference, sharing,
+// conference mode, layout, quality, data pages, audio and video), the
+// statistics timer, the hot-key target, plain panels where the video,
+// participant and document panels will sit, and the conference side: the
+// connection window, the session log window, the notifications' way to the
+// models and the view operations. The local media (preview, device and
+// network windows), the command states, the role changes, the app bar's
+// capture and the simulated full screen are the frame's too. Where a panel of
+// the side bar, the data area or the app bar does not exist yet, a
+// placeholder keeps what the frame told it.
 
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "iframe_view.h"
@@ -28,6 +32,15 @@ class IMessageArgs;
 class wxConnInfoWnd;
 class wxSessionInfoWnd;
 class wxFMMsgDlg;
+class wxPreviewWnd;
+class wxNetInfoWnd;
+class wxOpenRecordDlg;
+class wxDevSelWnd;
+class wxFMModeChange;
+class wxAttachWnd;
+class wxCustomStatusBar;
+class IUser;
+class wxHyperlinkEvent;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
@@ -42,11 +55,90 @@ public:
     }
     const std::vector<int>& GetAvailable() const { return m_available; }
     const std::vector<int>& GetHitCounts() const { return m_hitCounts; }
+    void BuildItems() { ++nBuilds; }
+    void ShowAt(const wxPoint& point) {
+        m_bShown = true;
+        shownAt = point;
+    }
+    void Hide() { m_bShown = false; }
+    [[nodiscard]] bool IsShown() const { return m_bShown; }
+    void OwnerMoved() { ++nOwnerMoves; }
+    int nBuilds = 0;
+    int nOwnerMoves = 0;
+    wxPoint shownAt;
 
 private:
     std::vector<int> m_available;
     std::vector<int> m_hitCounts;
+    bool m_bShown = false;
 };
+
+// The control panel's tools, the data panel's pages, the floating control
+// panel and the video panel until the panels bring the real ones: keeps what
+// the frame told them.
+class CFramePanelsPlaceholder {
+public:
+    enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
+    void EnableTool(int id, bool enable) { m_toolEnabled[id] = enable; }
+    void ShowTool(int id, bool show) { m_toolShown[id] = show; }
+    // Data pages: 1 document, 2 screen share, 3 secondary video, 4 file transfer, 5 poll.
+    void EnablePage(int index, bool enable) { m_pageEnabled[index] = enable; }
+    [[nodiscard]] bool IsToolEnabled(int id) const { return Get(m_toolEnabled, id, true); }
+    [[nodiscard]] bool IsToolShown(int id) const { return Get(m_toolShown, id, true); }
+    [[nodiscard]] bool IsPageEnabled(int index) const { return Get(m_pageEnabled, index, true); }
+    [[nodiscard]] bool WasToolTold(int id) const { return m_toolEnabled.count(id) != 0; }
+    [[nodiscard]] bool WasPageTold(int index) const { return m_pageEnabled.count(index) != 0; }
+    void Forget() {
+        m_toolEnabled.clear();
+        m_toolShown.clear();
+        m_pageEnabled.clear();
+    }
+
+    // The data panel's current page kind (1 the document page) and the mode it was told.
+    int nCurrentPageKind = 0;
+    int nConfMode = -1;
+    // The floating control panel: auto-hides, the layout command told, enabled, full screen.
+    int nFloatAutoHides = 0;
+    int nFloatLayoutCommand = 0;
+    bool bFloatEnabled = true;
+    bool bFloatFullScreen = false;
+    // The video panel's cell layouts asked for.
+    int nVideoRelayouts = 0;
+
+private:
+    static bool Get(const std::map<int, bool>& values, int key, bool fallback) {
+        const auto found = values.find(key);
+        return found == values.end() ? fallback : found->second;
+    }
+    std::map<int, bool> m_toolEnabled;
+    std::map<int, bool> m_toolShown;
+    std::map<int, bool> m_pageEnabled;
+};
+
+// The application bar until the panels bring the real one: its share
+// rectangle for each flag, in screen coordinates, and whether it is shown.
+class CAppBarPlaceholder {
+public:
+    [[nodiscard]] wxRect GetAppBarRect(int flag) const {
+        const auto found = m_rects.find(flag);
+        return found == m_rects.end() ? wxRect() : found->second;
+    }
+    void SetAppBarRect(int flag, const wxRect& rect) { m_rects[flag] = rect; }
+    [[nodiscard]] bool IsShown() const { return m_bShown; }
+    void Show(bool show) { m_bShown = show; }
+    void Relayout() { ++nRelayouts; }
+    // Its client area on the screen, where the local windows sit while it is shown.
+    wxRect clientRect;
+    int nRelayouts = 0;
+
+private:
+    std::map<int, wxRect> m_rects;
+    bool m_bShown = false;
+};
+
+// What the slide show answers to PPTP_PosChange while no companion runs it
+// here: the size it keeps whatever it is given (0 x 0: no show).
+void SetStandInSlideShowSize(int width, int height);
 
 class CMainFrame : public wxFrame, public IFrameView, public IVelPPTPresentationEvent, public IExtraPaneBar {
 public:
@@ -64,7 +156,50 @@ public:
         ID_SESSION_LOG_ATTENDANCE = 10512,
         ID_SESSION_LOG_ROOM = 10513,
         ID_CONNECTION_BUTTON = 17300,
+        ID_END_CONFERENCE = 10100,
+        ID_SPEAK = 10101,
+        ID_PRESENT = 10102,
+        ID_TAKE_HOST = 10103,
+        ID_TRANSFER_HOST = 10104,
+        ID_CONF_MODE_MENU = 10110,
+        ID_QUALITY_MENU = 10120,
+        ID_CALL_ATTENTION = 10130,
+        ID_ENABLE_LABEL = 10131,
+        ID_START_RECORDING = 10132,
+        ID_COPY_LINK = 10135,
+        ID_INVITE_MAIL = 10136,
+        ID_ROOM_PASSWORD = 10137,
+        ID_DOCUMENT_SHARE = 10200,
+        ID_SHARE_PPT = 10201,
+        ID_SHARE_OTHERS = 10202,
+        ID_SCREEN_SHARE = 10210,
+        ID_ANOTHER_CAMERA = 10222,
+        ID_TRANSFER_FILES = 10230,
+        ID_POLL = 10231,
+        ID_SECOND_DISPLAY = 10320,
+        ID_SHOW_LOCAL_WINDOW = 10400,
+        ID_DISABLE_LOCAL_VIDEO = 10401,
+        ID_DISABLE_LOCAL_MIC = 10403,
+        ID_MUTE_SPEAKER = 10404,
+        ID_MIC_VOLUME_UP = 10405,
+        ID_MIC_VOLUME_DOWN = 10406,
+        ID_SPEAKER_VOLUME_UP = 10407,
+        ID_SPEAKER_VOLUME_DOWN = 10408,
+        ID_VIDEO_SETTINGS = 10409,
+        ID_AUDIO_SETTINGS = 10410,
+        ID_AUDIO_VIDEO_LAST = 10411,
+        ID_SIMULATOR = 10600,
+        ID_DATA_PAGE_FIRST = 10701,
+        ID_DATA_PAGE_LAST = 10708,
+        ID_PRIVILEGE_SWITCH = 10712,
+        ID_DATA_PAGE_CHANGED = 14000,
+        ID_RESTORE_FRAME = 5206,
+        ID_SET_AS_PRESENTER = 13057,
     };
+    // Samples of the app bar's notifications and the data panel's page states.
+    enum { kAppBarShow = 0, kAppBarToFrame = 1, kAppBarEndShare = 2, kAppBarMoved = 5, kAppBarSizeMode = 6 };
+    static constexpr int kLocalWindowsAutoHideTicks = 8;
+    static constexpr long long kLossWarningIntervalMs = 5000;
 
     CMainFrame() = default;
     ~CMainFrame() override;
@@ -80,11 +215,87 @@ public:
     // Esc leaves the simulated full screen, else the real one; true when the
     // key was used up.
     bool HandleKey(int keyCode);
-    // The simulated full screen of a video window or data page.
-    void ShowFFSAttachWnd(wxWindow* window, bool show);
+    // The simulated full screen of a video window or data page: the window
+    // lent to the attach window, which covers the display. False only when
+    // there is no attach window.
+    bool ShowFFSAttachWnd(wxWindow* window, bool show);
     [[nodiscard]] bool IsSimulatedFullScreen() const { return m_bSimulatedFullScreen; }
+    // The video panel on the second display; false (and nothing changes) with one display.
+    bool Show2ndDisplayAttachWnd(bool show);
+    [[nodiscard]] bool IsOnSecondDisplay() const { return m_b2ndDisplay; }
+    void SetDisplayCount(int count) { m_nDisplays = count; }
+    // The local user's own application share goes to the engine's controller.
+    bool StartOwnShareControl();
+    // Hides the layout views, the local windows, the connection window and the frame.
+    void HideAllWindows();
+    // The window manager's show-desktop switch, where it has one.
+    void ShowDesktop();
+    // The preview (follow value 0) or the session log (1) at the bottom right
+    // of the frame or the shown app bar; the other one hidden. (The view
+    // operation ShowLocalWnds also arms the auto-hide.)
+    void ShowLocalWindows(bool show);
+    void ShowNetInfoWindow(bool show);
+    // Menu command id at once.
+    void IssueCommand(int id);
+    // The layout of an engine layout number; the presenter role is asked for
+    // first. A number without a layout does nothing.
+    void SwitchLayoutByIndex(int index);
+    // The layout popup at the bottom left of the frame or the shown app bar,
+    // unless it is shown already; the local windows go.
+    void ShowLayoutPopup();
+    // The data-page menu (10701-10708) by enable; 10707 and 10708 only when
+    // their pages are switched on.
+    void EnableDataPageMenu(bool enable);
+    // The menus of an enabled or disabled sharing.
+    void EnableSharing(bool enable);
+    // The audio and video menu's three switches.
+    void SetLocalVideoSend(bool on);
+    void SetSpeakerOn(bool on);
+    // Ctrl+Alt+Shift+Backspace (10600) and Ctrl+Alt+Shift+Enter (10712).
+    void SetHiddenAccelerators();
+    // The work of one statistics tick.
+    void OnStatisticsTick();
+    // The timer's ticks stop (tests tick by hand).
+    void StopStatisticsTimer() { m_statisticsTimer.Stop(); }
+    // Starts a program of the suite by argument vector (no shell); with
+    // waitMs, waits for it at most that long. False when it did not start.
+    bool RunProgram(const std::vector<std::string>& argv, int waitMs);
+    // The app bar's kind (1 slide show, 2 another application) with sub-state 1.
+    void SetAppBar(int state, int subState) {
+        m_nAppBarState = state;
+        m_nAppBarSubState = subState;
+    }
+    [[nodiscard]] int GetAppBarSubState() const { return m_nAppBarSubState; }
+    void SetAppBarGuard(int ticks) { m_nAppBarGuard = ticks; }
+    [[nodiscard]] int GetAppBarGuard() const { return m_nAppBarGuard; }
+    [[nodiscard]] const wxRect& GetAppShareRect() const { return m_rcAppShare; }
+    [[nodiscard]] const wxRect& GetSavedAppShareRect() const { return m_rcAppShareSaved; }
+    void SetSlideShowWindow(wxWindow* window) { m_pSlideShowWnd = window; }
+    void SetTipDeferred(bool on) { m_bTipDeferred = on; }
+    [[nodiscard]] int GetLocalWndsFollow() const { return m_nLocalWndsFollow; }
+    void SetLocalWndsFollow(int value) { m_nLocalWndsFollow = value; }
+    [[nodiscard]] bool IsLocalAutoHideArmed() const { return m_bLocalAutoHideArmed; }
+    [[nodiscard]] int GetLocalAutoHideCount() const { return m_nLocalAutoHide; }
+    [[nodiscard]] int GetLossWarningCount() const { return m_nLossWarnings; }
+    [[nodiscard]] bool IsPrivilegeSwitchOn() const { return m_bPrivilegeSwitch; }
 
     wxMenu* GetModeMenu() const { return m_pModeMenu; }
+    wxMenu* GetAudioVideoMenu() const { return m_pAudioVideoMenu; }
+    CFramePanelsPlaceholder& GetPanels() { return m_panels; }
+    CAppBarPlaceholder& GetAppBar() { return m_appBar; }
+    [[nodiscard]] wxPreviewWnd* GetPreviewWnd() const { return m_pPreviewWnd; }
+    [[nodiscard]] wxNetInfoWnd* GetNetInfoWnd() const { return m_pNetInfoWnd; }
+    [[nodiscard]] wxOpenRecordDlg* GetRecordDlg() const { return m_pRecordDlg; }
+    [[nodiscard]] wxDevSelWnd* GetDevSelWnd() const { return m_pDevSelWnd; }
+    [[nodiscard]] wxFMModeChange* GetModeChangeWnd() const { return m_pModeChange; }
+    [[nodiscard]] wxAttachWnd* GetFFSAttachWnd() const { return m_pFFSAttachWnd; }
+    [[nodiscard]] wxCustomStatusBar* GetCustomStatusBar() const { return m_pStatusBar; }
+    [[nodiscard]] wxWindow* GetVideoPanel() const { return m_pVideoPanel; }
+    [[nodiscard]] wxWindow* GetDataPanel() const { return m_pDataPanel; }
+    // Made on first use and kept.
+    wxDevSelWnd* EnsureDevSelWnd();
+    wxFMModeChange* EnsureModeChangeWnd();
+    wxOpenRecordDlg* EnsureRecordDlg();
     wxMenu* GetLayoutMenu() const { return m_pLayoutMenu; }
     wxMenu* GetQualityMenu() const { return m_pQualityMenu; }
     const CLayoutPopupPlaceholder& GetLayoutPopup() const { return m_layoutPopup; }
@@ -135,16 +346,18 @@ public:
     void UpdateToolState(int index, int flag) override;
     void SetCheckState(int index, int state) override;
     void SetCommandState(int index, int state) override;
-    void* GetPreviewRenderHandle() override { return nullptr; }
-    void ShowLocalWnds(bool) override {}
+    void* GetPreviewRenderHandle() override;
+    // Follow value 0, the local windows, then the auto-hide armed by show.
+    void ShowLocalWnds(bool show) override;
     void UpdateHostControlMenu(int mode) override;
-    void UpdateAudioMeterEvent(int) override {}
+    void UpdateAudioMeterEvent(int level) override;
     void ParticpantEnterEvent(int userId, const wxString& text) override;
     void ParticpantLeaveEvent(int userId, const wxString& text) override;
-    void UpdateMicVolumeEvent(int) override {}
-    void UpdateSpeakerVolumeEvent(int) override {}
-    void UpdateMicMuteEvent(bool) override {}
-    void UpdateSpeakerMuteEvent(bool) override {}
+    // The engine's volumes (0-100) on the preview's sliders.
+    void UpdateMicVolumeEvent(int volume) override;
+    void UpdateSpeakerVolumeEvent(int volume) override;
+    void UpdateMicMuteEvent(bool on) override;
+    void UpdateSpeakerMuteEvent(bool muted) override;
     void UnusedOperation15(int) override {}
     void UnusedOperation16(int) override {}
     void UnusedOperation17(int) override {}
@@ -155,9 +368,9 @@ public:
     void ShowExitMessage(const wxString& text) override;
     void ExitQuietly() override;
     void OnGainPresenter() override {}
-    void OnLosePresenter() override {}
-    void OnGainHost() override {}
-    void OnLoseHost() override {}
+    void OnLosePresenter() override;
+    void OnGainHost() override;
+    void OnLoseHost() override;
     void SetVideoInfo(const wxString& title, const wxString& detail) override;
     void ShowNotice(const wxString& text) override;
     void ShowInvitation(int kind, const wxString& text, int userId) override;
@@ -165,21 +378,22 @@ public:
     // once it was handled the next call posts again.
     void RefreshLayout() override;
     void ExitBigConferenceView() override;
-    void RefreshModeMenu() override {}
+    void RefreshModeMenu() override;
     void SetViewCommand(int) override {}
     void OpenShareView(const wxString&) override {}
-    void ReturnToAppBar() override {}
+    // Between the slide show's full view (sub-state 1) and the app bar (2).
+    void ReturnToAppBar() override { m_nAppBarSubState = m_nAppBarSubState == 1 ? 2 : 1; }
     void CloseShareView(bool flag) override;
-    wxRect GetShareRect(int) override { return wxRect(); }
+    wxRect GetShareRect(int flag) override { return m_appBar.GetAppBarRect(flag); }
     void ShowQuality(const wxString&) override {}
     void ShowStatusNotice(int, const wxString&, const wxString&) override {}
-    void ShowRecordNotice(bool, bool) override {}
+    void ShowRecordNotice(bool fileLink, bool folderLink) override;
     void SetMicWasOffForMedia(bool off) override { m_bMicWasOffForMedia = off; }
     bool WasMicOffForMedia() override { return m_bMicWasOffForMedia; }
-    void EnableMicrophone(bool) override {}
+    void EnableMicrophone(bool on) override;
     void RebuildCaptureSizeMenu() override { BuildCaptureSizeMenu(0); }
     void OnPresenterChanged(int, bool) override {}
-    wxRect GetShareWindowRect() override { return GetShareRect(0); }
+    wxRect GetShareWindowRect() override { return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0); }
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
     // No pipe client on this platform yet: the report is only logged.
@@ -192,9 +406,27 @@ public:
     // IVelPPTPresentationEvent
     void OnSlideShowEnd(int flag) override;
 
+    // Window overrides: the popups and the floating panel follow the frame.
+    bool Enable(bool enable = true) override;
+    bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
+
 protected:
     // Ends the client once the exit message was answered or the exit is quiet.
     virtual void FinishExit();
+    // The local user as the menus look at it; the presentation's.
+    virtual std::shared_ptr<IUser> LocalUser();
+    // The users the presentation counts.
+    virtual unsigned UserCount();
+    // The entries of the participant list, which the close handler reads.
+    virtual unsigned ParticipantListCount();
+    // The seven network figures of the presentation.
+    virtual void ReadNetworkInfo(int32_t figures[7]);
+    // Milliseconds of a steady clock.
+    virtual long long NowMs();
+    // Where the slide show is placed; PPTP_PosChange.
+    virtual bool PositionSlideShow(const wxRect& area, int* width, int* height);
+    // Whether the engine's media interface reports no microphone.
+    bool NoMicrophone();
     // Hands a notification that passed the frame's filters to the models.
     virtual void DispatchToModels(const std::shared_ptr<IMessageArgs>& record);
     void OnConfMsgNotification(wxConfMsgNotification& event);
@@ -216,8 +448,43 @@ private:
     void OnSessionLogPage(wxCommandEvent& event);
     void EnableItem(int id, bool enable);
     void EnableItemByState(int id, int state);
+    void CheckItem(int id, bool check);
+    [[nodiscard]] bool HasItem(int id) const;
+    [[nodiscard]] bool IsItemChecked(int id) const;
+    void CreatePopups();
+    void OnAudioVideoMenu(wxCommandEvent& event);
+    void OnPreviewControl(wxCommandEvent& event);
+    void OnPreviewSlider(wxCommandEvent& event);
+    void OnModeChange(wxCommandEvent& event);
+    void OnModeUpdateUI(wxUpdateUIEvent& event);
+    void OnDataPanelPageState(wxCommandEvent& event);
+    void OnDataPageChanged(wxCommandEvent& event);
+    void OnFakeFullScreenCmd(wxCommandEvent& event);
+    void OnSecondDisplayMenu(wxCommandEvent& event);
+    void OnRecordNoticeLink(wxHyperlinkEvent& event);
+    void OnNetworkInfoRequest(wxCommandEvent& event);
+    void OnSizeOrMove(wxEvent& event);
+    void OnLayoutSelection(wxCommandEvent& event);
+    void OnHostLoginResult(wxCommandEvent& event);
+    void OnRestoreFrame(wxCommandEvent& event);
+    void OnSimulator(wxCommandEvent& event);
+    void OnPrivilegeSwitch(wxCommandEvent& event);
+    void PlaceLocalWindow(wxWindow* window);
+    void HideLocalWindows();
+    void ApplyModeMenuRules();
+    void RoleMenus();
+    void EnableHostSecondVideo();
+    void StopHostSecondVideo();
+    void PlaceCapture();
+    void Recapture(bool full);
+    void ShowTipWindow();
+    void MovePointerToDataPanel();
+    [[nodiscard]] bool IsLocalUserPresenter();
+    [[nodiscard]] bool IsCustomSession() const;
 
     wxMenu* m_pModeMenu = nullptr;
+    wxMenu* m_pAudioVideoMenu = nullptr;
+    wxMenu* m_pDataPageMenu = nullptr;
     wxMenu* m_pLayoutMenu = nullptr;   // owned by the menu bar while shown, else by the frame
     wxMenu* m_pQualityMenu = nullptr;
     std::map<int, wxString> m_qualityLabels;  // menu key -> label
@@ -238,6 +505,32 @@ private:
     int m_nParticipantCount = 0;
     int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application
     int m_nSlideShowRelease = 0;     // ticks until the ended slide show is closed
+    int m_nAppBarSubState = 1;
+    int m_nAppBarGuard = 0;          // ticks while the app bar's resizes are ignored
+    wxRect m_rcAppShare;             // the current capture rectangle
+    wxRect m_rcAppShareSaved;
+    wxWindow* m_pSlideShowWnd = nullptr;  // the slide show's window, not owned
+    bool m_bTipDeferred = false;
+    int m_nLocalWndsFollow = 0;      // 0 the preview follows, 1 the session log
+    bool m_bLocalAutoHideArmed = false;
+    int m_nLocalAutoHide = kLocalWindowsAutoHideTicks;
+    long long m_llLossClock = -1;    // when the last loss warning was written; -1 none yet
+    int m_nLossWarnings = 0;
+    int m_nDisplays = 1;
+    bool m_b2ndDisplay = false;
+    bool m_bPrivilegeSwitch = false;
+    CFramePanelsPlaceholder m_panels;
+    wxWindow* m_pVideoPanel = nullptr;  // the video panel's place, a child of the frame
+    wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
+    CAppBarPlaceholder m_appBar;
+    wxCustomStatusBar* m_pStatusBar = nullptr;
+    wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys
+    wxNetInfoWnd* m_pNetInfoWnd = nullptr;
+    wxOpenRecordDlg* m_pRecordDlg = nullptr;
+    wxDevSelWnd* m_pDevSelWnd = nullptr;
+    wxFMModeChange* m_pModeChange = nullptr;
+    wxAttachWnd* m_pFFSAttachWnd = nullptr;
+    wxAttachWnd* m_p2ndAttachWnd = nullptr;
     wxConnInfoWnd* m_pConnInfoWnd = nullptr;        // a top-level child of the frame
     wxSessionInfoWnd* m_pSessionInfoWnd = nullptr;  // a top-level child of the frame
     wxFMMsgDlg* m_pExitBox = nullptr;               // destroys itself when answered

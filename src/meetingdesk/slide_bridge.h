@@ -12,3 +12,8 @@ public:
 
 // Hands the companion the object to notify (null: none); the object it held.
 IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event);
+
+// Moves and resizes the running slide show into the screen rectangle; the
+// size the show really uses comes back through width and height (0 x 0 and
+// false when no show runs).
+bool PPTP_PosChange(int top, int left, int width, int height, int* outWidth, int* outHeight, bool fullScreen);

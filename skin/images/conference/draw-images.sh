@@ -114,3 +114,42 @@ for strip in 1 2; do
   done
   convert "${files[@]}" +append +repage -depth 8 -define png:color-type=6 "toolbar/upx_tb$strip.png"
 done
+
+# The preview window's buttons: strips of four 20x20 frames (normal, pressed,
+# hover, disabled) of a speaker, a microphone, a camera and a gear.
+lw_button() {  # output, drawing of the symbol
+  local name
+  for state in normal pressed hover disabled; do
+    case $state in
+      normal) bg=none; fg='#404040' ;;
+      pressed) bg='#b0b0b0'; fg='#b02020' ;;
+      hover) bg='#dddddd'; fg='#2f5fb3' ;;
+      disabled) bg=none; fg='#bbbbbb' ;;
+    esac
+    convert -size 20x20 xc:"$bg" -fill "$fg" -stroke "$fg" -strokewidth 1 -draw "$2" "$tmp/lw_$state.png"
+  done
+  convert "$tmp/lw_normal.png" "$tmp/lw_pressed.png" "$tmp/lw_hover.png" "$tmp/lw_disabled.png" +append +repage \
+    -depth 8 -define png:color-type=6 "$1"
+}
+mkdir -p slider
+lw_button button/lw_mute.png 'polygon 3,8 7,8 12,3 12,17 7,12 3,12 fill none arc 11,6 17,14 -60,60'
+lw_button button/lw_micmute.png 'roundrectangle 8,2 12,12 2,2 fill none arc 5,6 15,15 0,180 line 10,15 10,18'
+lw_button button/lw_video.png 'roundrectangle 2,6 13,14 1,1 polygon 13,10 18,6 18,14'
+lw_button button/lw_setting.png 'fill none stroke-width 3 circle 10,10 10,5 stroke-width 2 line 10,1 10,4 line 10,16 10,19 line 1,10 4,10 line 16,10 19,10'
+
+# The volume slider: a thumb strip of four 8x14 frames and a track strip of four
+# 6x6 frames (left end, right end, the part right of the thumb, the part left of it).
+for state in normal pressed hover disabled; do
+  case $state in
+    normal) c='#6a6a6a' ;; pressed) c='#2f5fb3' ;; hover) c='#4a7fd3' ;; disabled) c='#c0c0c0' ;;
+  esac
+  convert -size 8x14 xc:none -fill "$c" -draw 'roundrectangle 0,0 7,13 2,2' "$tmp/thumb_$state.png"
+done
+convert "$tmp/thumb_normal.png" "$tmp/thumb_pressed.png" "$tmp/thumb_hover.png" "$tmp/thumb_disabled.png" \
+  +append +repage -depth 8 -define png:color-type=6 slider/thumb.png
+convert -size 6x6 xc:none -fill '#909090' -draw 'roundrectangle 0,1 8,4 1,1' "$tmp/track_left.png"
+convert -size 6x6 xc:none -fill '#909090' -draw 'roundrectangle -3,1 5,4 1,1' "$tmp/track_right.png"
+convert -size 6x6 xc:none -fill '#c8c8c8' -draw 'rectangle 0,2 5,3' "$tmp/track_after.png"
+convert -size 6x6 xc:none -fill '#2f5fb3' -draw 'rectangle 0,1 5,4' "$tmp/track_before.png"
+convert "$tmp/track_left.png" "$tmp/track_right.png" "$tmp/track_after.png" "$tmp/track_before.png" \
+  +append +repage -depth 8 -define png:color-type=6 slider/track.png

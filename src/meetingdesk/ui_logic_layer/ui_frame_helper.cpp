@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/hor_slider.h"
 #include "core/conf_config.h"
+#include "preview_wnd.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/frame_presentation.h"
 
 namespace UIFrameHelper {
 namespace {
@@ -296,6 +299,24 @@ bool ShowLayoutMenu(wxMenuBar* bar, wxMenu* layoutMenu, int confMode, const Loca
         RemoveMenu(bar, title);
     if (statusBar != nullptr) statusBar->ShowExtraPane(belongs);
     return belongs;
+}
+
+namespace {
+int Stepped(int value, int step) { return std::max(0, std::min(value + step, 100)); }
+}  // namespace
+
+void AdjustMicVolume(wxPreviewWnd* preview, FramePresentation* presentation, int step) {
+    if (preview == nullptr || preview->GetMicSlider() == nullptr) return;
+    const int volume = Stepped(preview->GetMicSlider()->GetValue(), step);
+    preview->SetMicVolume(volume);
+    if (presentation) presentation->SetMicVolume(volume);
+}
+
+void AdjustSpeakerVolume(wxPreviewWnd* preview, FramePresentation* presentation, int step) {
+    if (preview == nullptr || preview->GetSpeakerSlider() == nullptr) return;
+    const int volume = Stepped(preview->GetSpeakerSlider()->GetValue(), step);
+    preview->SetSpeakerVolume(volume);
+    if (presentation) presentation->SetSpeakerVolume(volume);
 }
 
 }  // namespace UIFrameHelper

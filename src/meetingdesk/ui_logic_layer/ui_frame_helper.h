@@ -12,6 +12,8 @@
 
 class wxMenu;
 class wxMenuBar;
+class wxPreviewWnd;
+class FramePresentation;
 
 namespace meetingdesk {
 class CSessionConfig;
@@ -104,5 +106,11 @@ void ReloadConfLayoutMenu(wxMenu* menu, IViewSelPopup* popup);
 // pane follows. Returns whether the menu belongs.
 bool ShowLayoutMenu(wxMenuBar* bar, wxMenu* layoutMenu, int confMode, const LocalRoles& roles,
                     IExtraPaneBar* statusBar);
+
+// The volume steps of the menus: the preview's slider value + step, kept in
+// 0-100, goes to the slider and to the presentation. Without a preview window
+// nothing happens.
+void AdjustMicVolume(wxPreviewWnd* preview, FramePresentation* presentation, int step);
+void AdjustSpeakerVolume(wxPreviewWnd* preview, FramePresentation* presentation, int step);
 
 }  // namespace UIFrameHelper

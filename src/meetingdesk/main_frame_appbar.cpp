@@ -1,0 +1,236 @@
+// The main frame's app bar, the data panel's events, the slide show's place
+// and the simulated full screen with the second display.
+
+#include <wx/display.h>
+
+#include <memory>
+
+#include "controls/frame_window_events.h"
+#include "main_frame.h"
+#include "platform/input_injection.h"
+#include "preview_wnd.h"
+#include "session_info_wnd.h"
+#include "ui_logic_layer/conf_command_distributor.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "util/log_engine.h"
+#include "wait_wnd.h"
+
+namespace {
+constexpr char kSource[] = "./main_frame_appbar";
+
+// Brackets a capture change with the engine's share control, unless the
+// layout is switching (which brackets it itself); the stop runs on every way
+// out, also when the slide show reports no size.
+class ShareControlScope {
+public:
+    ShareControlScope(FramePresentation& presentation, bool active) : m_presentation(presentation), m_bActive(active) {
+        if (m_bActive) m_presentation.StartControllerShare();
+    }
+    ~ShareControlScope() {
+        if (m_bActive) m_presentation.StopControllerShare();
+    }
+    ShareControlScope(const ShareControlScope&) = delete;
+    ShareControlScope& operator=(const ShareControlScope&) = delete;
+
+private:
+    FramePresentation& m_presentation;
+    const bool m_bActive;
+};
+}  // namespace
+
+bool CMainFrame::PositionSlideShow(const wxRect& area, int* width, int* height) {
+    return PPTP_PosChange(area.y, area.x, area.width, area.height, width, height, false);
+}
+
+void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
+    if (m_nAppBarState == 0) return;
+    switch (event.GetInt()) {
+        case kAppBarShow:
+            if (m_nAppBarSubState == 2) ReturnToAppBar();
+            break;
+        case kAppBarToFrame:
+            if (m_nAppBarSubState == 1) ReturnToAppBar();
+            HideLocalWindows();
+            break;
+        case kAppBarEndShare:
+            CloseShareView(true);
+            HideLocalWindows();
+            break;
+        case kAppBarMoved:
+            if (ConfStateHolder::Instance()->IsAppShareOn()) PlaceCapture();
+            break;
+        case kAppBarSizeMode:
+            if (m_nAppBarGuard == 0 && ConfStateHolder::Instance()->IsAppShareOn()) Recapture(event.GetExtraLong() == 1);
+            break;
+        default: wxFAIL_MSG("Unknown error"); break;
+    }
+}
+
+void CMainFrame::PlaceCapture() {
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    const wxRect area = m_appBar.GetAppBarRect(0);
+    if (m_nAppBarState == 1) m_rcAppShare = m_rcAppShareSaved = area;
+    ShareControlScope scope(m_presentation, !state->m_bLayoutSwitch);
+    if (m_nAppBarState == 1) {
+        int w = 0;
+        int h = 0;
+        PositionSlideShow(area, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        m_rcAppShare = wxRect(area.x + (area.width - w) / 2, area.y + (area.height - h) / 2, w, h);
+    }
+    if (!m_rcAppShare.IsEmpty()) {
+        m_presentation.UpdateShareCapture(false, m_rcAppShare, true);
+        if (state->GetAppShareUserId() == m_presentation.GetSelfId()) {
+            ConfCommandDistributor distributor;
+            distributor.ChangeAppShareEncodeParams(&m_model, state->GetViewId());
+        }
+    } else {
+        m_presentation.UpdateShareCapture(false, area, false);
+    }
+}
+
+void CMainFrame::Recapture(bool full) {
+    const wxRect area = m_appBar.GetAppBarRect(0);
+    ShareControlScope scope(m_presentation, !ConfStateHolder::Instance()->m_bLayoutSwitch);
+    if (m_nAppBarState != 1) m_presentation.UpdateShareCapture(full, area, false);
+}
+
+void CMainFrame::ShowLayoutPopup() {
+    if (m_layoutPopup.IsShown()) return;
+    HideLocalWindows();
+    m_layoutPopup.BuildItems();
+    const wxRect area = m_appBar.IsShown() ? m_appBar.clientRect : GetScreenRect();
+    m_layoutPopup.ShowAt(wxPoint(area.x, area.y + area.height - 1));
+}
+
+bool CMainFrame::StartOwnShareControl() {
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    if (!state->IsAppShareOn() || state->GetAppShareUserId() != m_presentation.GetSelfId()) return false;
+    m_presentation.StartControllerShare();
+    return true;
+}
+
+void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
+    switch (event.GetInt()) {
+        case 0:
+        case 2:
+            if (!WasMicOffForMedia()) EnableMicrophone(true);
+            break;
+        case 1: {
+            const bool micOn = ConfStateHolder::Instance()->IsMicOn();
+            SetMicWasOffForMedia(!micOn);
+            if (micOn) EnableMicrophone(false);
+            break;
+        }
+        case 3: EnableMicrophone(false); break;
+        default: break;
+    }
+}
+
+void CMainFrame::OnDataPageChanged(wxCommandEvent& /*event*/) {
+    const bool documentPage = m_panels.nCurrentPageKind == 1;
+    if (documentPage && IsLocalUserPresenter() && m_nAppBarState != 0 && m_nAppBarSubState == 2) ReturnToAppBar();
+    if (ConfStateHolder::Instance()->IsAppShareOn() && m_nAppBarState == 0 && documentPage) MovePointerToDataPanel();
+}
+
+void CMainFrame::MovePointerToDataPanel() {
+    // The shared application's window takes the pointer's place again: the
+    // pointer moves where it is, then to the middle of the data area.
+    v7::platform::IInputInjector& injector = v7::platform::CurrentInputInjector();
+    int width = 0;
+    int height = 0;
+    if (!injector.ScreenSize(width, height) || width <= 0 || height <= 0) return;
+    auto entry = [&](const wxPoint& point) {
+        v7::platform::InputEntry move;
+        move.type = v7::platform::InputEntry::kMouse;
+        move.flags = v7::platform::InputEntry::kMove | v7::platform::InputEntry::kAbsolute;
+        move.dx = static_cast<int32_t>(static_cast<long long>(point.x) * 65535 / std::max(1, width - 1));
+        move.dy = static_cast<int32_t>(static_cast<long long>(point.y) * 65535 / std::max(1, height - 1));
+        return move;
+    };
+    injector.Send({entry(wxGetMousePosition())});
+    wxMilliSleep(50);
+    const wxRect area = m_pDataPanel ? m_pDataPanel->GetScreenRect() : wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize());
+    injector.Send({entry(wxPoint(area.x + area.width / 2, area.y + area.height / 2))});
+}
+
+bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
+    if (m_pFFSAttachWnd == nullptr) {
+        wxFAIL_MSG("m_pFFSAttachWnd");
+        return false;
+    }
+    auto tell = [this](wxWindow* window, bool on) {
+        wxCommandEvent state(EVT_FAKE_FULL_SCREEN_STATE, window->GetId());
+        state.SetEventObject(this);
+        state.SetInt(on ? 1 : 0);
+        window->GetEventHandler()->ProcessEvent(state);
+    };
+    if (show) {
+        if (m_appBar.IsShown())
+            m_appBar.Show(false);
+        else
+            Show(false);
+        HideLocalWindows();
+        if (target != nullptr) {
+            m_pFFSAttachWnd->Attach(target);
+            m_pFFSAttachWnd->Show(true);
+            tell(target, true);
+        }
+    } else {
+        m_pFFSAttachWnd->Show(false);
+        if (m_nAppBarState == 1 && m_nAppBarSubState == 1) {
+            m_appBar.Show(true);
+            m_appBar.Relayout();
+        } else {
+            Show(true);
+        }
+        if (wxWindow* former = m_pFFSAttachWnd->GetAttached()) {
+            m_pFFSAttachWnd->Detach();
+            tell(former, false);
+            ++m_panels.nVideoRelayouts;
+            if (wxWindow* parent = former->GetParent()) parent->Layout();
+        }
+    }
+    m_panels.nFloatLayoutCommand = ConfStateHolder::Instance()->GetViewId();
+    m_bSimulatedFullScreen = show;
+    if (!show) {
+        Raise();
+        SetFocus();
+    }
+    return true;
+}
+
+void CMainFrame::OnFakeFullScreenCmd(wxCommandEvent& event) {
+    auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (target == nullptr) {
+        wxFAIL_MSG("target");
+        return;
+    }
+    ShowFFSAttachWnd(target, event.GetInt() != 0);
+}
+
+bool CMainFrame::Show2ndDisplayAttachWnd(bool show) {
+    if (m_nDisplays < 2 || m_p2ndAttachWnd == nullptr) {
+        wxFAIL_MSG("m_nDisplays >= 2 && m_p2ndAttachWnd");
+        return false;
+    }
+    m_b2ndDisplay = show;
+    CheckItem(ID_SECOND_DISPLAY, show);
+    if (show) {
+        if (m_pVideoPanel) m_p2ndAttachWnd->Attach(m_pVideoPanel);
+        m_p2ndAttachWnd->Show(true);
+    } else {
+        m_p2ndAttachWnd->Show(false);
+        m_p2ndAttachWnd->Detach();
+    }
+    return true;
+}
+
+void CMainFrame::OnSecondDisplayMenu(wxCommandEvent& /*event*/) {
+    if (m_nDisplays < 2 || m_p2ndAttachWnd == nullptr) {
+        // One display: the menu item stays as it was.
+        CheckItem(ID_SECOND_DISPLAY, m_b2ndDisplay);
+        return;
+    }
+    Show2ndDisplayAttachWnd(!m_b2ndDisplay);
+}
