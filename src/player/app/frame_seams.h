@@ -1,0 +1,38 @@
+#pragma once
+// What the main frame asks of the parts of the player that are built around it: the
+// chapter navigator (which chapter is current), the publishing of the open recording,
+// and the settings program's command for the server page. Each is an interface the
+// frame is given; without one the frame acts as with no chapter, no publishing and the
+// settings program of the program folder.
+
+#include <string>
+#include <vector>
+
+namespace player {
+class ChapterNode;
+}
+
+class ICurrentChapterSource {
+public:
+    virtual ~ICurrentChapterSource() = default;
+    // The navigator's current chapter, or null when there is none.
+    virtual const player::ChapterNode* GetCurrentChapter() const = 0;
+};
+
+// The kinds of a publication, as the publishing object takes them.
+enum FramePublishKind : int { kFramePublishAuto = 0, kFramePublishNetwork = 1, kFramePublishLms = 2, kFramePublishLocal = 3 };
+
+class IFramePublishing {
+public:
+    virtual ~IFramePublishing() = default;
+    // Publishes the open recording; false makes the frame show its failure message.
+    virtual bool Publish(int kind) = 0;
+};
+
+// The settings program's argument vector for its server page, {settings, "-pserver",
+// "-vp"}; when the program is missing, the error "Cannot find file: <path>." and an
+// empty vector.
+std::vector<std::string> ServerSettingsCommand();
+// Runs the settings program and waits until the user closes it; false for an empty
+// command or one that cannot start.
+bool RunSettingsProgram(const std::vector<std::string>& argv);
