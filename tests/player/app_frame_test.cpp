@@ -33,6 +33,7 @@
 #include "document/chapter_node.h"
 #include "config/message_box.h"
 #include "document/info_xml.h"
+#include "document/pl7_info_profile.h"
 #include "media/render/video_render_factory.h"
 #include "media/render/video_render_manager.h"
 #include "test_paths.h"
@@ -291,6 +292,40 @@ TEST_F(FrameTest, WithoutADocumentOnlyOpenExitSettingsAndAboutAreUsable) {
     EXPECT_FALSE(m_frame->GetMainPanel()->IsShown());
 }
 
+TEST_F(FrameTest, WithADocumentTheDocumentItemsAndThePublishRulesApply) {
+    MakeFrame();
+    m_frame->SetDocumentOpened(true);
+    UpdateStates();
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    for (int id : {10006, 10007, 10008, 10061, 10038, 10014, 10015, 10017, 10022, 10027, 10019, 10020, 10021})
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : {10401, 10402, 10403}) EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(id)) << id;
+    EXPECT_TRUE(m_frame->GetMainPanel()->IsShown());
+    // Auto and Network want info.xml loaded; Auto also a server room and no LMS session,
+    // Network no LMS session.
+    EXPECT_FALSE(bar->IsEnabled(ID_MENU_AUTO_PUBLISH));
+    EXPECT_FALSE(bar->IsEnabled(ID_MENU_PUBLISH_NETWORK));
+    const std::string info = fs::temp_directory_path().string() + "/player-app-info.xml";
+    std::ofstream(info) << "<Info><ServerSetting><Room/></ServerSetting></Info>";
+    player::PL7InfoProfile& profile = *player::PL7InfoProfile::GetInstance();
+    ASSERT_TRUE(profile.Load(wxString::FromUTF8(info)));
+    const struct {
+        bool noRoom, lms, autoEnabled, networkEnabled;
+    } rules[] = {{false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
+    for (const auto& rule : rules) {
+        m_frame->SetNoServerRoom(rule.noRoom);
+        SetLmsSession(rule.lms);
+        UpdateStates();
+        EXPECT_EQ(m_frame->IsAutoPublishBlocked(), rule.noRoom);
+        EXPECT_EQ(bar->IsEnabled(ID_MENU_AUTO_PUBLISH), rule.autoEnabled) << rule.noRoom << rule.lms;
+        EXPECT_EQ(bar->IsEnabled(ID_MENU_PUBLISH_NETWORK), rule.networkEnabled) << rule.noRoom << rule.lms;
+    }
+    SetLmsSession(false);
+    profile.Unload();
+    fs::remove(info);
+    EXPECT_FALSE(m_frame->IsAutoPublishBlocked()) << "blocked only while info.xml is loaded";
+}
+
 TEST_F(FrameTest, TheFrameWithoutADocumentIsMaximisedWithTwelveToolsAndTwoStatusFields) {
     MakeFrame();
     EXPECT_TRUE(m_frame->IsMaximized());
@@ -302,7 +337,7 @@ TEST_F(FrameTest, TheFrameWithoutADocumentIsMaximisedWithTwelveToolsAndTwoStatus
     EXPECT_EQ(toolbar->GetName(), "toolbar");
     EXPECT_EQ(toolbar->GetToolShortHelp(10026), "Publish");
     EXPECT_EQ(toolbar->GetToolShortHelp(10029), "Setting");
-    EXPECT_EQ(toolbar->FindById(10402)->GetKind(), wxITEM_RADIO);
+    for (int id : {10401, 10402, 10403}) EXPECT_FALSE(toolbar->GetToolState(id)) << "no view chosen yet: " << id;
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetId(), ID_STATUSBAR);
@@ -381,8 +416,13 @@ TEST_F(FrameTest, ViewModesAndTools) {
     wxSplitterWindow* inner = m_frame->GetInnerSplitter();
 
     m_frame->SetChapterSource(&two);
+    wxToolBar* toolbar = m_frame->GetToolBar();
+    EXPECT_TRUE(toolbar->GetToolState(ID_TOOL_DUAL_VIDEO)) << "a document puts Dual Video down";
     m_frame->SendMenuCommand(ID_TOOL_LEFT_VIDEO);
     EXPECT_TRUE(m_frame->GetViewMenu()->IsChecked(ID_MENU_LEFT_VIDEO));
+    EXPECT_FALSE(m_frame->GetViewMenu()->IsChecked(ID_MENU_DUAL_VIDEO));
+    EXPECT_TRUE(toolbar->GetToolState(ID_TOOL_LEFT_VIDEO));
+    EXPECT_FALSE(toolbar->GetToolState(ID_TOOL_DUAL_VIDEO));
     EXPECT_FALSE(outer->IsSplit());
     EXPECT_FALSE(inner->IsSplit());
     EXPECT_EQ(outer->GetWindow1(), m_frame->GetLeftColumn());
@@ -390,6 +430,9 @@ TEST_F(FrameTest, ViewModesAndTools) {
 
     m_frame->SendMenuCommand(ID_TOOL_RIGHT_VIDEO);
     EXPECT_TRUE(m_frame->GetViewMenu()->IsChecked(ID_MENU_RIGHT_VIDEO));
+    EXPECT_FALSE(m_frame->GetViewMenu()->IsChecked(ID_MENU_LEFT_VIDEO));
+    EXPECT_TRUE(toolbar->GetToolState(ID_TOOL_RIGHT_VIDEO));
+    EXPECT_FALSE(toolbar->GetToolState(ID_TOOL_LEFT_VIDEO));
     EXPECT_FALSE(outer->IsSplit());
     EXPECT_EQ(outer->GetWindow1(), m_frame->GetRightPane());
 

@@ -118,7 +118,7 @@ void LumoraPlayerFrame::SetDocumentOpened(bool opened) {
 
 void LumoraPlayerFrame::UpdateViewTools(bool enable) {
     for (int tool : {ID_TOOL_DUAL_VIDEO, ID_TOOL_LEFT_VIDEO, ID_TOOL_RIGHT_VIDEO}) m_pToolBar->EnableTool(tool, enable);
-    if (enable) m_pToolBar->ToggleTool(ID_TOOL_DUAL_VIDEO, true);
+    if (enable) ToggleViewTool(ID_TOOL_DUAL_VIDEO, true);
 }
 
 bool LumoraPlayerFrame::IsNetworkPublishAvailable() { return ::IsNetworkPublishAvailable(); }

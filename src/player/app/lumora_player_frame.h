@@ -92,6 +92,8 @@ private:
     const player::ChapterNode* CurrentChapter() const;
     // Checks the View item and unchecks the other two.
     void CheckViewItem(int id);
+    // Puts a view tool down (the other two up) or up.
+    void ToggleViewTool(int tool, bool down);
     // Puts both splitters back into their split state (outer at `outerSash` or more).
     void SplitBoth(int outerSash);
     // The changed question; false when the user cancelled.

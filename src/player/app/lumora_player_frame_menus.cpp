@@ -113,9 +113,11 @@ void LumoraPlayerFrame::BuildToolBar() {
     add(ID_MENU_EDIT_NOTES, wxITEM_NORMAL, "Edit Notes", 5);
     add(ID_MENU_EDIT_CHAPTER, wxITEM_NORMAL, "Edit Chapter", 6);
     m_pToolBar->AddSeparator();
-    add(ID_TOOL_DUAL_VIDEO, wxITEM_RADIO, "Dual Video", 7);
-    add(ID_TOOL_LEFT_VIDEO, wxITEM_RADIO, "Left Video Only", 8);
-    add(ID_TOOL_RIGHT_VIDEO, wxITEM_RADIO, "Right Video Only", 9);
+    // One of three like the View items, and for the same reason check tools kept to one
+    // (ToggleViewTool): none is down before a view is chosen.
+    add(ID_TOOL_DUAL_VIDEO, wxITEM_CHECK, "Dual Video", 7);
+    add(ID_TOOL_LEFT_VIDEO, wxITEM_CHECK, "Left Video Only", 8);
+    add(ID_TOOL_RIGHT_VIDEO, wxITEM_CHECK, "Right Video Only", 9);
     m_pToolBar->AddSeparator();
     if (IsNetworkPublishAvailable()) {
         add(ID_MENU_PUBLISH_NETWORK, wxITEM_NORMAL, "Publish", 10);
@@ -124,7 +126,7 @@ void LumoraPlayerFrame::BuildToolBar() {
     add(ID_MENU_SETTINGS, wxITEM_NORMAL, "Setting", 11);
     m_pToolBar->Realize();
     SetToolBar(m_pToolBar);
-    m_pToolBar->ToggleTool(ID_TOOL_DUAL_VIDEO, false);
+    ToggleViewTool(ID_TOOL_DUAL_VIDEO, false);
 }
 
 void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {

@@ -28,6 +28,13 @@ void LumoraPlayerFrame::CheckViewItem(int id) {
     for (int item : {ID_MENU_DUAL_VIDEO, ID_MENU_LEFT_VIDEO, ID_MENU_RIGHT_VIDEO}) m_pViewMenu->Check(item, item == id);
 }
 
+void LumoraPlayerFrame::ToggleViewTool(int tool, bool down) {
+    for (int other : {ID_TOOL_DUAL_VIDEO, ID_TOOL_LEFT_VIDEO, ID_TOOL_RIGHT_VIDEO}) {
+        if (other != tool && down) m_pToolBar->ToggleTool(other, false);
+    }
+    m_pToolBar->ToggleTool(tool, down);
+}
+
 void LumoraPlayerFrame::OnDualVideo(wxCommandEvent&) {
     CheckViewItem(ID_MENU_DUAL_VIDEO);
     if (!m_pOuterSplitter->IsSplit()) {
@@ -45,7 +52,7 @@ void LumoraPlayerFrame::OnDualVideo(wxCommandEvent&) {
         // The right pane's toolbar is hidden and the left one's shown here once the
         // panes have toolbars.
     }
-    m_pToolBar->ToggleTool(ID_TOOL_DUAL_VIDEO, m_bDocumentOpened);
+    ToggleViewTool(ID_TOOL_DUAL_VIDEO, m_bDocumentOpened);
     LayoutFrame();
 }
 
@@ -54,7 +61,7 @@ void LumoraPlayerFrame::OnLeftVideoOnly(wxCommandEvent&) {
     SplitBoth(std::max(m_pOuterSplitter->GetSashPosition(), kOuterSash));
     m_pInnerSplitter->Unsplit(m_pChapterPanel);
     m_pOuterSplitter->Unsplit(m_pRightPane);
-    m_pToolBar->ToggleTool(ID_TOOL_LEFT_VIDEO, true);
+    ToggleViewTool(ID_TOOL_LEFT_VIDEO, true);
     LayoutFrame();
 }
 
@@ -63,7 +70,7 @@ void LumoraPlayerFrame::OnRightVideoOnly(wxCommandEvent&) {
     SplitBoth(std::max(m_pOuterSplitter->GetSashPosition(), kOuterSash));
     m_pOuterSplitter->Unsplit(m_pLeftColumn);
     // The right pane's toolbar is shown here once the panes have toolbars.
-    m_pToolBar->ToggleTool(ID_TOOL_RIGHT_VIDEO, true);
+    ToggleViewTool(ID_TOOL_RIGHT_VIDEO, true);
     LayoutFrame();
 }
 
