@@ -498,6 +498,7 @@ TEST_F(FrameTest, CloseAsksAboutChangesFirst) {
     } cases[] = {
         {"close box, Cancel", false, wxID_CANCEL, false},
         {"close box, No", false, wxID_NO, true},
+        {"close box, Yes", false, wxID_YES, true},
         {"Exit, Cancel", true, wxID_CANCEL, false},
         {"Exit, No", true, wxID_NO, true},
     };
@@ -518,6 +519,8 @@ TEST_F(FrameTest, CloseAsksAboutChangesFirst) {
             m_frame->Close(false);
         std::vector<std::string> asked{"menu 10023", "box Save"};
         if (c.exitMenu) asked.insert(asked.begin(), "menu 10009");
+        // Yes saves the description and processes Save at once, before the close goes on.
+        if (c.answer == wxID_YES) asked.push_back("menu 10006");
         // Exit's own close request stops once more, and asks nothing when No cleared the flag.
         if (c.exitMenu && c.closes) asked.push_back("menu 10023");
         EXPECT_EQ(journal, asked) << "Stop is processed before the question";
