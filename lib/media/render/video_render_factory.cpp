@@ -54,6 +54,19 @@ void DestroyVideoRender(IVideoRenderBase* renderer) {
     Drop(manager);
 }
 
+bool StartVideoRenderManager(int level) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    if (!manager) return false;
+    // Start adds the reference the caller keeps; the one taken above is this call's.
+    const bool started = manager->Start(level);
+    Drop(manager);
+    return started;
+}
+
+void ReleaseVideoRenderManager() {
+    if (CVideoRenderManagerImp* manager = CVideoRenderManagerImp::Current()) Drop(manager);
+}
+
 namespace {
 std::atomic<int> g_registryReleases{0};
 }  // namespace

@@ -36,7 +36,10 @@ void ShowMessage(int kind, const wxString& text) {
 wxRect FitRectToAspect(const wxRect& rect, int pictureWidth, int pictureHeight) {
     const int w = rect.GetWidth();
     const int h = rect.GetHeight();
-    if (w <= 0 || h <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return wxRect(0, 0, 0, 0);
+    if (w <= 0 || h <= 0) return wxRect(0, 0, 0, 0);
+    // A picture without a size (an audio-only medium, a picture not read yet) has no
+    // aspect to keep: the rectangle stays as it is rather than being divided by zero.
+    if (pictureWidth <= 0 || pictureHeight <= 0) return rect;
     wxRect result = rect;
     // 64-bit products: a picture side times a window side can pass 2^31.
     if (int64_t(h) * pictureWidth < int64_t(w) * pictureHeight) {

@@ -21,8 +21,8 @@ void ShowMessage(int kind, const wxString& text);
 // The part of `rect` that a picture of pw × ph fills with its aspect kept, centred:
 // narrowed equally on both sides when the rectangle is relatively wider than the
 // picture, otherwise lowered equally at top and bottom (integer arithmetic, the change
-// on each side truncated toward zero). A rectangle with a side of 0 or less, or a
-// picture with one, gives the empty rectangle.
+// on each side truncated toward zero). A rectangle with a side of 0 or less gives the
+// empty rectangle; a picture with a side of 0 or less leaves the rectangle unchanged.
 wxRect FitRectToAspect(const wxRect& rect, int pictureWidth, int pictureHeight);
 
 // The renderer's input format for a screen of `depth` bits a pixel: 8 → -2 (none

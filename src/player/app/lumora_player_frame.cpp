@@ -1,0 +1,277 @@
+#include "app/lumora_player_frame.h"
+
+#include <wx/dcclient.h>
+#include <wx/laywin.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+
+#include "app/first_run_settings.h"
+#include "app/player_ids.h"
+#include "app/player_images.h"
+#include "app/player_prompts.h"
+#include "app/product_facts.h"
+#include "document/pl7_info_profile.h"
+#include "util/lms_session.h"
+
+wxIMPLEMENT_CLASS(LumoraPlayerFrame, wxFrame);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(LumoraPlayerFrame, wxFrame)
+    EVT_CLOSE(LumoraPlayerFrame::OnCloseWindow)
+    EVT_WINDOW_CREATE(LumoraPlayerFrame::OnWindowCreate)
+    EVT_SIZE(LumoraPlayerFrame::OnSize)
+    EVT_PAINT(LumoraPlayerFrame::OnPaint)
+    EVT_MENU(ID_MENU_OPEN, LumoraPlayerFrame::OnOpen)
+    EVT_MENU(ID_MENU_SAVE, LumoraPlayerFrame::OnSave)
+    EVT_UPDATE_UI(ID_MENU_SAVE, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_SAVE_AS, LumoraPlayerFrame::OnSaveAs)
+    EVT_UPDATE_UI(ID_MENU_SAVE_AS, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_CLOSE, LumoraPlayerFrame::OnCloseDocument)
+    EVT_UPDATE_UI(ID_MENU_CLOSE, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_EXIT, LumoraPlayerFrame::OnExitMenu)
+    EVT_MENU(ID_MENU_VIDEO_TRIM, LumoraPlayerFrame::OnVideoTrim)
+    EVT_UPDATE_UI(ID_MENU_VIDEO_TRIM, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_EDIT_KEYWORDS, LumoraPlayerFrame::OnEditKeywords)
+    EVT_UPDATE_UI(ID_MENU_EDIT_KEYWORDS, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_EDIT_TITLE, LumoraPlayerFrame::OnEditTitle)
+    EVT_UPDATE_UI(ID_MENU_EDIT_TITLE, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_EDIT_NOTES, LumoraPlayerFrame::OnEditNotes)
+    EVT_UPDATE_UI(ID_MENU_EDIT_NOTES, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_EDIT_CHAPTER, LumoraPlayerFrame::OnEditChapter)
+    EVT_UPDATE_UI(ID_MENU_EDIT_CHAPTER, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_DUAL_VIDEO, LumoraPlayerFrame::OnDualVideo)
+    EVT_UPDATE_UI(ID_MENU_DUAL_VIDEO, LumoraPlayerFrame::OnUpdateViewItem)
+    EVT_MENU(ID_MENU_LEFT_VIDEO, LumoraPlayerFrame::OnLeftVideoOnly)
+    EVT_UPDATE_UI(ID_MENU_LEFT_VIDEO, LumoraPlayerFrame::OnUpdateViewItem)
+    EVT_MENU(ID_MENU_RIGHT_VIDEO, LumoraPlayerFrame::OnRightVideoOnly)
+    EVT_UPDATE_UI(ID_MENU_RIGHT_VIDEO, LumoraPlayerFrame::OnUpdateViewItem)
+    EVT_MENU(ID_MENU_PLAY_PAUSE, LumoraPlayerFrame::OnPlayPause)
+    EVT_UPDATE_UI(ID_MENU_PLAY_PAUSE, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_STOP, LumoraPlayerFrame::OnStop)
+    EVT_UPDATE_UI(ID_MENU_STOP, LumoraPlayerFrame::OnUpdateStop)
+    EVT_MENU(ID_MENU_AUTO_PUBLISH, LumoraPlayerFrame::OnAutoPublish)
+    EVT_UPDATE_UI(ID_MENU_AUTO_PUBLISH, LumoraPlayerFrame::OnUpdateAutoPublish)
+    EVT_MENU(ID_MENU_PUBLISH_NETWORK, LumoraPlayerFrame::OnPublishToNetwork)
+    EVT_UPDATE_UI(ID_MENU_PUBLISH_NETWORK, LumoraPlayerFrame::OnUpdatePublishToNetwork)
+    EVT_MENU(ID_MENU_PUBLISH_LOCAL, LumoraPlayerFrame::OnPublishToLocal)
+    EVT_UPDATE_UI(ID_MENU_PUBLISH_LOCAL, LumoraPlayerFrame::OnUpdateNeedsDocument)
+    EVT_MENU(ID_MENU_SETTINGS, LumoraPlayerFrame::OnSettings)
+    EVT_UPDATE_UI(ID_MENU_JUMP_CHAPTER, LumoraPlayerFrame::OnUpdateChapterMenu)
+    EVT_UPDATE_UI(ID_MENU_JUMP_SCENE, LumoraPlayerFrame::OnUpdateSceneMenu)
+    EVT_MENU(ID_MENU_ABOUT, LumoraPlayerFrame::OnAbout)
+    EVT_MENU(ID_MENU_PUBLISH_LMS, LumoraPlayerFrame::OnPublishToLms)
+    EVT_UPDATE_UI(ID_MENU_PUBLISH_LMS, LumoraPlayerFrame::OnUpdatePublishToLms)
+    EVT_MENU_RANGE(ID_TOOL_DUAL_VIDEO, ID_TOOL_RIGHT_VIDEO, LumoraPlayerFrame::OnViewTool)
+    EVT_MENU_RANGE(ID_WORK_ITEM_FIRST, ID_WORK_ITEM_LAST, LumoraPlayerFrame::OnWorkItemCommand)
+    EVT_SPLITTER_SASH_POS_CHANGED(ID_OUTER_SPLITTER, LumoraPlayerFrame::OnOuterSashChanged)
+    EVT_SPLITTER_SASH_POS_CHANGED(ID_INNER_SPLITTER, LumoraPlayerFrame::OnInnerSashChanged)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+DialogPrompts g_dialogPrompts;
+
+}  // namespace
+
+LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                     const wxSize& size, long style) {
+    if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
+    // The playback engine and the document loader (which reads the command line and may
+    // queue the opening of a recording) are made here once the command road and the
+    // opening of recordings join the frame.
+    BuildMenusAndToolbar();
+    Centre(wxBOTH);
+    m_pOuterSplitter->SetSashPosition(304, true);
+    m_pInnerSplitter->SetSashPosition(300, true);
+    SetIcon(PlayerIcon());
+    SetMinSize(wxSize(600, 500));
+    m_bDocumentOpened = false;
+    m_bMerge = false;
+    m_pMainPanel->Hide();
+    Maximize(true);
+    // The hidden video panel, the command objects and the drop target come with the
+    // command road and the opening of recordings.
+    if (IsLmsPublishAvailable()) m_pPublishMenu->Append(ID_MENU_PUBLISH_LMS, _("LMS..."), _("Publish to LMS"));
+    UpdateViewTools(m_bDocumentOpened);
+    Bind(wxEVT_THREAD, &LumoraPlayerFrame::OnUploadProgressEvent, this);
+    Connect(wxID_ANY, wxEventType(ID_UPLOAD_RESULT_EVENT), wxEventHandler(LumoraPlayerFrame::OnUploadResultEvent));
+}
+
+LumoraPlayerFrame::~LumoraPlayerFrame() { player::PL7InfoProfile::GetInstance()->RemoveWorkDir(); }
+
+void LumoraPlayerFrame::EnsureSettings() { (void)RunFirstRunSettings(FirstRunSettingsCommand()); }
+
+bool LumoraPlayerFrame::IsAutoPublishBlocked() const {
+    return player::PL7InfoProfile::GetInstance()->IsLoaded() && m_bNoServerRoom;
+}
+
+void LumoraPlayerFrame::SetDocumentOpened(bool opened) {
+    m_bDocumentOpened = opened;
+    m_pMainPanel->Show(opened);
+    UpdateViewTools(opened);
+    LayoutFrame();
+}
+
+void LumoraPlayerFrame::UpdateViewTools(bool enable) {
+    for (int tool : {ID_TOOL_DUAL_VIDEO, ID_TOOL_LEFT_VIDEO, ID_TOOL_RIGHT_VIDEO}) m_pToolBar->EnableTool(tool, enable);
+    if (enable) ToggleViewTool(ID_TOOL_DUAL_VIDEO, true);
+}
+
+bool LumoraPlayerFrame::IsNetworkPublishAvailable() { return ::IsNetworkPublishAvailable(); }
+bool LumoraPlayerFrame::IsLmsPublishAvailable() { return ::IsLmsPublishAvailable(); }
+bool LumoraPlayerFrame::ReadProductVersion(wxString& version, wxString& load, wxString& patch) {
+    return ::ReadProductVersion(version, load, patch);
+}
+
+void LumoraPlayerFrame::SetPrompts(PlayerPrompts* prompts) { m_pPrompts = prompts; }
+
+PlayerPrompts& LumoraPlayerFrame::Prompts() { return m_pPrompts ? *m_pPrompts : g_dialogPrompts; }
+
+bool LumoraPlayerFrame::SendMenuCommand(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    return GetEventHandler()->ProcessEvent(event);
+}
+
+const player::ChapterNode* LumoraPlayerFrame::CurrentChapter() const {
+    return m_pChapterSource ? m_pChapterSource->GetCurrentChapter() : nullptr;
+}
+
+void LumoraPlayerFrame::LayoutFrame() {
+    if (!m_pMainPanel) return;
+    wxLayoutAlgorithm layout;
+    layout.LayoutWindow(this, m_pMainPanel);
+}
+
+void LumoraPlayerFrame::OnWindowCreate(wxWindowCreateEvent&) {}
+
+void LumoraPlayerFrame::OnSize(wxSizeEvent&) {
+    if (m_pMainPanel && m_pMainPanel->IsShown()) {
+        LayoutFrame();
+        m_pMainPanel->Refresh();
+        m_pMainPanel->Update();
+    }
+}
+
+void LumoraPlayerFrame::OnPaint(wxPaintEvent& event) {
+    { wxPaintDC dc(this); }
+    event.Skip();
+}
+
+// Closing.
+
+bool LumoraPlayerFrame::AskToSaveChanges() {
+    const int answer = Prompts().MessageBox(this, _("This document has been changed. Do you want to save it?"),
+                                            _("Save"), wxYES_NO | wxCANCEL | wxCENTRE);
+    if (answer == wxID_YES || answer == wxYES) {
+        (void)player::PL7InfoProfile::GetInstance()->SaveIfLoaded();
+        (void)SendMenuCommand(ID_MENU_SAVE);
+        return true;
+    }
+    if (answer == wxID_NO || answer == wxNO) {
+        m_bModified = false;
+        return true;
+    }
+    return false;
+}
+
+void LumoraPlayerFrame::OnExitMenu(wxCommandEvent&) {
+    (void)SendMenuCommand(ID_MENU_STOP);
+    if (m_bModified && !AskToSaveChanges()) return;
+    // The document loader is detached here once it exists.
+    Close(true);
+}
+
+void LumoraPlayerFrame::OnCloseWindow(wxCloseEvent& event) {
+    (void)SendMenuCommand(ID_MENU_STOP);
+    if (m_bModified && !AskToSaveChanges()) {
+        // The window stays, with its document and flags as they were.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+    // The document loader is detached and the engine deleted here once they exist.
+    event.Skip();
+}
+
+// What comes with the other parts of the player.
+
+void LumoraPlayerFrame::OnOpen(wxCommandEvent&) {
+    // File > Open comes with the opening of recordings.
+}
+
+void LumoraPlayerFrame::OnSave(wxCommandEvent&) {
+    // Save comes with the saving of recordings.
+}
+
+void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) {
+    // Save As comes with the saving of recordings.
+}
+
+void LumoraPlayerFrame::OnCloseDocument(wxCommandEvent&) {
+    // File > Close comes with the opening of recordings.
+}
+
+void LumoraPlayerFrame::OnPlayPause(wxCommandEvent&) {
+    // Play/Pause comes with the command road; without an engine it does nothing.
+}
+
+void LumoraPlayerFrame::OnStop(wxCommandEvent&) {
+    // Stop comes with the command road; without an engine it does nothing.
+}
+
+void LumoraPlayerFrame::OnWorkItemCommand(wxCommandEvent&) {
+    // The command map comes with the command road; no command is registered yet.
+}
+
+void LumoraPlayerFrame::OnUploadProgressEvent(wxEvent& event) {
+    // Handed to the current publisher once publishing joins the frame.
+    event.Skip();
+}
+
+void LumoraPlayerFrame::OnUploadResultEvent(wxEvent& event) {
+    // Handed to the current publisher once publishing joins the frame.
+    event.Skip();
+}
+
+// Enabled states.
+
+void LumoraPlayerFrame::OnUpdateNeedsDocument(wxUpdateUIEvent& event) { event.Enable(m_bDocumentOpened); }
+
+void LumoraPlayerFrame::OnUpdateViewItem(wxUpdateUIEvent& event) {
+    if (m_bDocumentOpened) return;
+    event.Enable(false);
+    const int tool = event.GetId() - ID_MENU_DUAL_VIDEO + ID_TOOL_DUAL_VIDEO;
+    m_pToolBar->EnableTool(tool, false);
+}
+
+void LumoraPlayerFrame::OnUpdateStop(wxUpdateUIEvent& event) {
+    // Enabled while the engine plays; there is no engine yet, so nothing plays.
+    event.Enable(false);
+}
+
+void LumoraPlayerFrame::OnUpdateAutoPublish(wxUpdateUIEvent& event) {
+    const bool loaded = player::PL7InfoProfile::GetInstance()->IsLoaded();
+    event.Enable(m_bDocumentOpened && loaded);
+    if (m_bDocumentOpened && (::IsLmsSession() || IsAutoPublishBlocked())) event.Enable(false);
+}
+
+void LumoraPlayerFrame::OnUpdatePublishToNetwork(wxUpdateUIEvent& event) {
+    const bool loaded = player::PL7InfoProfile::GetInstance()->IsLoaded();
+    event.Enable(m_bDocumentOpened && loaded);
+    if (m_bDocumentOpened && ::IsLmsSession()) event.Enable(false);
+}
+
+void LumoraPlayerFrame::OnUpdatePublishToLms(wxUpdateUIEvent& event) {
+    event.Enable(m_bDocumentOpened && IsLmsPublishAvailable());
+}
+
+void LumoraPlayerFrame::OnUpdateChapterMenu(wxUpdateUIEvent& event) {
+    // Usable once the chapter panel's fold bar and the navigator's chapters are there.
+    event.Enable(m_pChapterFoldBar != nullptr);
+}
+
+void LumoraPlayerFrame::OnUpdateSceneMenu(wxUpdateUIEvent& event) { event.Enable(m_pChapterFoldBar != nullptr); }

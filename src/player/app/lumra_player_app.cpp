@@ -1,0 +1,85 @@
+#include "app/lumra_player_app.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "app/lumora_player_frame.h"
+#include "app/player_ids.h"
+#include "media/render/video_render_factory.h"
+#include "net/http/http_curl.h"
+#include "playback/video_encoder_kind.h"
+#include "util/lms_session.h"
+#include "v7_common/program_dir.h"
+#include "v7_common/wx_message_box.h"
+
+wxIMPLEMENT_APP(LumraPlayerApp);
+
+namespace {
+
+// The boxes of the libraries and of ShowMessage.
+CWxMessageBox g_messageBox;
+
+}  // namespace
+
+bool LumraPlayerApp::OnInit() {
+    // Deliberately not wxApp::OnInit: the command line is the document loader's.
+    SetMessageBox(&g_messageBox);
+
+    // A failure here shows when a request is made.
+    m_bHttpReady = HttpCurl::GlobalInit();
+
+    bool localeReady;
+    {
+        wxLogNull quiet;
+        m_pLocale = std::make_unique<wxLocale>();
+        localeReady = m_pLocale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    if (localeReady) {
+        wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(v7::common::GetProgramDir() + "/lang"));
+        wxLogNull quiet;  // no catalogue for the language: the English texts
+        m_pLocale->AddCatalog("player");
+        m_strLocaleName = m_pLocale->GetCanonicalName();
+    }
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    m_pMainFrame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, _("Fiddlenark Player"), wxDefaultPosition,
+                                         wxSize(600, 500), LumoraPlayerFrame::kStyle);
+    if (!m_pMainFrame || !m_pMainFrame->GetHandle()) return false;
+    // The render manager's hidden parking window is a top-level window too, and would
+    // keep the event loop running after the frame is gone.
+    m_pMainFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_pMainFrame) {
+            m_pMainFrame = nullptr;
+            CallAfter([this] { ExitMainLoop(); });
+        }
+        event.Skip();
+    });
+
+    m_bRenderManager = true;
+    (void)StartVideoRenderManager(3);
+    m_pMainFrame->EnsureSettings();
+    m_pMainFrame->Show(true);
+    return true;
+}
+
+int LumraPlayerApp::OnExit() {
+    if (m_bHttpReady) HttpCurl::GlobalCleanup();
+    m_bHttpReady = false;
+    if (m_bRenderManager) ReleaseVideoRenderManager();
+    m_bRenderManager = false;
+    delete wxLog::SetActiveTarget(nullptr);
+    SetMessageBox(nullptr);
+    wxApp::OnExit();
+    return 0;
+}
+
+bool LumraPlayerApp::IsLmsSession() const { return ::IsLmsSession(); }
+void LumraPlayerApp::SetLmsSession(bool session) { ::SetLmsSession(session); }
+wxString LumraPlayerApp::GetLmsSessionPath() const { return ::GetLmsSessionPath(); }
+void LumraPlayerApp::SetLmsSessionPath(const wxString& path) { ::SetLmsSessionPath(path); }
+int LumraPlayerApp::GetVideoEncoderKind() const { return ::GetVideoEncoderKind(); }
+void LumraPlayerApp::SetVideoEncoderKind(int kind) { ::SetVideoEncoderKind(kind); }
