@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,16 +24,20 @@ bool ReadFirstLine(const std::string& path, std::string* text) {
     return !text->empty() && text->size() < kMaxLine;
 }
 
+// Ticks beyond this (thousands of years) are no reading; below it the sums
+// of a line cannot overflow.
+constexpr uint64_t kMaxTicks = uint64_t(1) << 56;
+
 bool ParseCount(const std::string& word, uint64_t* value) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 19) return false;
     *value = std::strtoull(word.c_str(), nullptr, 10);
-    return true;
+    return *value <= kMaxTicks;
 }
 
 int Percent(uint64_t part, uint64_t whole) {
     if (whole == 0) return 0;
-    const uint64_t percent = part >= whole ? 100 : part * 100 / whole;
-    return static_cast<int>(std::min<uint64_t>(percent, 100));
+    if (part >= whole) return 100;
+    return static_cast<int>(static_cast<unsigned __int128>(part) * 100 / whole);
 }
 
 }  // namespace

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         CpuLineCase{"FourFields", "cpu 10 0 10 80\n", true, 100, 80},
         CpuLineCase{"OnlyPerProcessorLines", "cpu0 10 0 10 80\n", false, 0, 0},
         CpuLineCase{"TooShort", "cpu 10 0 10\n", false, 0, 0},
-        CpuLineCase{"NotANumber", "cpu 10 x 10 80\n", false, 0, 0}),
+        CpuLineCase{"NotANumber", "cpu 10 x 10 80\n", false, 0, 0},
+        // Ticks no machine counts up to are no reading (and cannot overflow the sum).
+        CpuLineCase{"Huge", "cpu 9999999999999999999 0 10 80\n", false, 0, 0},
+        CpuLineCase{"Largest", "cpu 72057594037927936 0 0 72057594037927936\n", true, 144115188075855872ull,
+                    72057594037927936ull}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProcFiles : public ::testing::Test {
