@@ -5,6 +5,7 @@
 // line on a clock the test steps.
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <gtk/gtk.h>
 #include <wx/tooltip.h>
 
 #include <string>
@@ -76,6 +77,10 @@ TEST_F(NetBars, ShowTheWorstOfTheThreeLossesAsBars) {
         EXPECT_EQ(At(picture, 0, 13), c.bars == 1 ? kRed : kBlack) << name;
     }
     EXPECT_EQ(panel->GetToolTipText(), "Network:\r\nUpload loss: 12%\r\nDownload loss: 45%");
+    // The toolkit lays each "\r\n" out as one line break.
+    PangoLayout* layout = gtk_widget_create_pango_layout(panel->GetHandle(), panel->GetToolTipText().utf8_str());
+    EXPECT_EQ(pango_layout_get_line_count(layout), 3);
+    g_object_unref(layout);
 }
 
 TEST_F(NetBars, ADoubleClickAsksForTheNetworkWindow) {
