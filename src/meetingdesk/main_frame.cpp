@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 
 #include "conn_info_wnd.h"
+#include "controls/chart_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/frame_window_events.h"
 #include "dev_sel_wnd.h"
@@ -135,7 +136,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
     CreateMenus();
     CreatePanels();
-    m_pStatusBar = new wxCustomStatusBar(this);
+    // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
+    m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |
+                                                             wxFULL_REPAINT_ON_RESIZE, "wxCustomStatusBar");
+    m_pStatusBar->ShowExtraPane(false);
     SetStatusBar(m_pStatusBar);
     SetStatusText(_("Ready"), 0);
     m_nDisplays = static_cast<int>(wxDisplay::GetCount());
@@ -167,7 +171,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSecondDisplayMenu, this, ID_SECOND_DISPLAY);
     Bind(wxEVT_HYPERLINK, &CMainFrame::OnRecordNoticeLink, this, wxOpenRecordDlg::ID_OPEN_FILE,
          wxOpenRecordDlg::ID_OPEN_FOLDER);
-    Bind(EVT_NETWORK_INFO_REQUEST, &CMainFrame::OnNetworkInfoRequest, this);
+    Bind(wxEVT_NET_STATE_CLICKED, &CMainFrame::OnNetworkInfoRequest, this);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnButtonCommand, this, wxCustomStatusBar::ID_LAYOUT_BUTTON);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnButtonCommand, this, wxCustomStatusBar::ID_RECORD_BUTTON,
+         wxCustomStatusBar::ID_PREVIEW_BUTTON);
     Bind(wxEVT_SIZE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
@@ -339,10 +346,15 @@ bool CMainFrame::HandleKey(int keyCode) {
 
 void CMainFrame::ShowExtraPane(bool show) {
     m_bExtraPane = show;
-    if (m_pStatusBar) {
-        m_pStatusBar->SetExtraText(m_strVideoInfo);
-        m_pStatusBar->ShowExtraPane(show);
-    }
+    if (m_pStatusBar) m_pStatusBar->ShowExtraPane(show);
+}
+
+void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
+    // The layout choice, the finished recording's offer and the two local
+    // windows come with the frame's command dispatch; until then the frame
+    // notes which button asked.
+    m_buttonCommands.push_back(event.GetId());
+    HxLogWrite(3, kSource, __LINE__, "status bar button %d", event.GetId());
 }
 
 
@@ -558,9 +570,8 @@ void CMainFrame::OnConferenceRestart() {
 
 void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
     if (m_pPreviewWnd) m_pPreviewWnd->SetTitle(title, detail);
-    // The status bar's extra pane carries it too, while the pane is shown.
+    // The preview's title shows it; the frame keeps it for whoever asks.
     m_strVideoInfo = detail.empty() ? title : title + " " + detail;
-    if (m_pStatusBar) m_pStatusBar->SetExtraText(m_strVideoInfo);
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
