@@ -112,7 +112,7 @@ public:
     virtual long GetStyle(unsigned long window) = 0;
     virtual void SetStyle(unsigned long window, long style) = 0;
     // Places the window at the top of the order, its frame worked out anew.
-    virtual void PlaceOnTop(unsigned long window, int x, int y, int width, int height) = 0;
+    virtual void PlaceAtTop(unsigned long window, int x, int y, int width, int height) = 0;
     virtual void Minimise(unsigned long window) = 0;
     virtual void Restore(unsigned long window) = 0;
     virtual int ScreenWidth() = 0;

@@ -13,7 +13,7 @@
 #include "slidebridge_host.h"
 #include "vel_ppt.h"
 
-#define SLIDEBRIDGE_EXPORT extern "C" __attribute__((visibility("default")))
+#define SLIDEBRIDGE_EXPORT extern "C"
 
 namespace v7::slidebridge {
 

@@ -94,10 +94,10 @@ bool CVelPPT::PosChange(int top, int left, int width, int height, int* shownWidt
             const bool marked = (style & kStyleFullScreenMark) != 0;
             if (fullScreen && !marked) {
                 m_windows.SetStyle(m_hShowWnd, style | kStyleFullScreenMark);
-                m_windows.PlaceOnTop(m_hShowWnd, 0, 0, m_windows.ScreenWidth(), m_windows.ScreenHeight());
+                m_windows.PlaceAtTop(m_hShowWnd, 0, 0, m_windows.ScreenWidth(), m_windows.ScreenHeight());
             } else if (!fullScreen && marked) {
                 m_windows.SetStyle(m_hShowWnd, style & ~kStyleFullScreenMark);
-                m_windows.PlaceOnTop(m_hShowWnd, left, top, width, height);
+                m_windows.PlaceAtTop(m_hShowWnd, left, top, width, height);
                 m_windows.Minimise(m_hShowWnd);
                 m_windows.Restore(m_hShowWnd);
             }

@@ -164,7 +164,7 @@ public:
         Call(m_script, text);
         m_script->style = style;
     }
-    void PlaceOnTop(unsigned long /*window*/, int x, int y, int width, int height) override {
+    void PlaceAtTop(unsigned long /*window*/, int x, int y, int width, int height) override {
         Call(m_script, "Place " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
                            std::to_string(height));
     }
