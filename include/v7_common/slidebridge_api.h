@@ -1,9 +1,10 @@
 #pragma once
 // The outside contract of the slide-show companion library (libslidebridge.so):
-// the five functions it exports with C names and the notification object its
-// caller implements. The conference client loads the library from the program
-// folder and looks the functions up by these names; both sides include this
-// header, so the object's layout is the same on each.
+// the notification object its caller implements, and the names and
+// signatures of the five functions it exports with C names (declared in
+// src/slidebridge/slidebridge_exports.h). The conference client loads the
+// library from the program folder and looks the functions up by these names;
+// both sides include this header, so the object's layout is the same on each.
 //
 // Every result is a one-byte boolean. Texts are zero-terminated UTF-16.
 // Positions and sizes are screen pixels. The window handle is the X11 window
@@ -18,29 +19,14 @@ public:
     virtual void OnSlideShowEnd(int flag) = 0;
 };
 
-extern "C" {
-
-// Opens the presentation and runs its show in the rectangle; the show's
-// window and the size its slide is shown at come back through the three
-// out-values. False when the show cannot be started; a controller made by a
-// failed call stays until PPTP_Release.
-bool PPTP_Init(const char16_t* caption, const char16_t* path, int top, int left, int width, int height,
-               unsigned long* window, int* shownWidth, int* shownHeight);
-// The object told of the show's end; null clears it. Not owned.
-void PPTP_SetNotifyEvent(IVelPPTPresentationEvent* target);
-// Moves and resizes the running show, or switches it to full screen and back.
-bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, int* shownHeight,
-                    bool fullScreen);
-// Ends the show and frees the controller; false when there was none.
-bool PPTP_Release();
-// Whether the office program that runs the shows can be started.
-bool PPTP_IsPowerPointInstalled();
-
-}  // extern "C"
-
-// The library's file name in the program folder, and the signatures the
-// caller looks up.
+// The library's file name in the program folder, the exports' names and the
+// signatures the caller looks them up with.
 inline constexpr const char* kSlideBridgeLibrary = "libslidebridge.so";
+inline constexpr const char* kSlideBridgeInit = "PPTP_Init";
+inline constexpr const char* kSlideBridgeSetNotifyEvent = "PPTP_SetNotifyEvent";
+inline constexpr const char* kSlideBridgePosChange = "PPTP_PosChange";
+inline constexpr const char* kSlideBridgeRelease = "PPTP_Release";
+inline constexpr const char* kSlideBridgeIsInstalled = "PPTP_IsPowerPointInstalled";
 using PPTP_InitFunction = bool (*)(const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*);
 using PPTP_SetNotifyEventFunction = void (*)(IVelPPTPresentationEvent*);
 using PPTP_PosChangeFunction = bool (*)(int, int, int, int, int*, int*, bool);

@@ -25,8 +25,6 @@ constexpr char kSource[] = "./main_frame";
 // How long an unanswered exit message stays before the client ends by itself.
 constexpr int kExitMessageSeconds = 30;
 
-IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
-
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
     for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
@@ -35,16 +33,12 @@ wxString FromArea(const char16_t* area, size_t count) {
 
 }  // namespace
 
-IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
-    IVelPPTPresentationEvent* previous = g_pSlideShowEvent;
-    g_pSlideShowEvent = event;
-    return previous;
-}
-
 wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
 
 CMainFrame::~CMainFrame() {
-    if (g_pSlideShowEvent == this) PPTP_SetNotifyEvent(nullptr);
+    // The slide-show companion keeps the frame only as its notification
+    // target, which it does not own: cleared before the frame goes.
+    PPTP_SetNotifyEvent(nullptr);
     // The box goes with the frame's children, after this object: it must not call back.
     ForgetExitBox();
     DestroyPopups();

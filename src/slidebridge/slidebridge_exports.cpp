@@ -10,6 +10,7 @@
 
 #include "impress_automation.h"
 #include "platform/text_encoding.h"
+#include "slidebridge_exports.h"
 #include "slidebridge_host.h"
 #include "vel_ppt.h"
 

@@ -1,8 +1,11 @@
 // The show run by LibreOffice Impress on a private X screen with a window
-// manager: placed in the caller's rectangle without a title bar, moved to
-// full screen and back, ended from the keyboard, released, and the office
-// killed under it. Skipped, saying why, where the office is not installed.
+// manager, through the library of the program folder as the conference
+// client loads it: placed in the caller's rectangle without a title bar,
+// moved to full screen and back, ended from the keyboard, released, and the
+// office killed under it. Skipped, saying why, where the office is not
+// installed.
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +20,8 @@
 #include "child_process.h"
 #include "odp_fixture.h"
 #include "test_paths.h"
-#include "v7_common/slidebridge_api.h"
+#include "slide_bridge.h"
+#include "v7_common/program_dir.h"
 #include "x_screen.h"
 
 namespace {
@@ -35,6 +39,7 @@ public:
         std::string error;
         ASSERT_TRUE(m_screen->Start(error, v7test::XScreenOptions{1280, 1024})) << error;
         ::setenv("DISPLAY", m_screen->Display().c_str(), 1);
+        v7::common::SetProgramDir(v7test::ProgramDir());
         g_screen = m_screen.get();
     }
     void TearDown() override {
@@ -127,8 +132,16 @@ protected:
     int shownHeight = 0;
 };
 
+// The export nothing in the suite calls, looked up as other callers would.
+bool IsInstalled() {
+    void* library = ::dlopen((v7test::ProgramDir() + "/" + kSlideBridgeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    auto isInstalled = reinterpret_cast<PPTP_IsPowerPointInstalledFunction>(::dlsym(library, kSlideBridgeIsInstalled));
+    return isInstalled != nullptr && isInstalled();
+}
+
 TEST_F(ImpressShowTest, TheShowRunsInTheRectangleGoesFullScreenAndBackAndEndsFromTheKeyboard) {
-    ASSERT_TRUE(PPTP_IsPowerPointInstalled());
+    ASSERT_TRUE(IsInstalled());
     ASSERT_TRUE(Init(50, 100, 640, 480));
     CountingTarget target;
     PPTP_SetNotifyEvent(&target);

@@ -11,7 +11,7 @@
 
 #include "fake_presentation_automation.h"
 #include "slidebridge_host.h"
-#include "v7_common/slidebridge_api.h"
+#include "slidebridge_exports.h"
 
 namespace {
 
