@@ -41,6 +41,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/presentation/XPresentation2.hpp>
 #include <com/sun/star/presentation/XPresentationSupplier.hpp>
@@ -528,6 +529,11 @@ public:
         m_pid = -1;
     }
 
+    // Ends the office at once (its watch reaps it).
+    void Kill() {
+        if (m_pid > 0 && !m_bDead) ::kill(-m_pid, SIGKILL);
+    }
+
     // Waits for the office to end by itself, at most `limit`.
     bool WaitForExit(milliseconds limit) {
         const auto deadline = Clock::now() + limit;
@@ -653,10 +659,14 @@ public:
     Reference<css::frame::XDesktop2> desktop;
     std::string strProfile;
     unsigned long showWindow = 0;  // the X11 window of the running show
+    std::atomic<bool> bGone{false};  // the pipe to the office broke
+
+    // Whether the office can no longer be reached.
+    [[nodiscard]] bool Gone() const { return bGone || process.Dead(); }
 };
 
 OfficeSession::~OfficeSession() {
-    if (desktop.is() && !process.Dead()) {
+    if (desktop.is() && !Gone()) {
         try {
             OfficeProcess::Guard guard(process, milliseconds(5000));
             desktop->terminate();
@@ -737,6 +747,12 @@ auto Guarded(OfficeSession& session, milliseconds limit, Call call) -> decltype(
         return call();
     } catch (const AutomationError&) {
         throw;
+    } catch (const css::lang::DisposedException& error) {
+        // The pipe to the office broke: nothing more can be asked of it, so
+        // it is ended, whatever state it is in.
+        session.bGone = true;
+        session.process.Kill();
+        throw AutomationError("the office went away: " + ToUtf8(error.Message));
     } catch (const css::uno::Exception& error) {
         throw AutomationError("the office refused: " + ToUtf8(error.Message));
     } catch (const std::exception& error) {
@@ -785,7 +801,7 @@ public:
     std::shared_ptr<IPageSetup> GetPageSetup() override;
     // An office that has gone holds nothing to save: its show has simply ended.
     std::string GetPath() override {
-        if (m_session->process.Dead()) return std::string();
+        if (m_session->Gone()) return std::string();
         return Guarded(*m_session, kCallLimit, [&] {
             Reference<css::frame::XModel> model(m_document, UNO_QUERY_THROW);
             const OUString location = model->getURL();
@@ -797,7 +813,7 @@ public:
         });
     }
     int GetSaved() override {
-        if (m_session->process.Dead()) return -1;
+        if (m_session->Gone()) return -1;
         return Guarded(*m_session, kCallLimit, [&] {
             Reference<css::util::XModifiable> modifiable(m_document, UNO_QUERY_THROW);
             return modifiable->isModified() ? 0 : -1;
@@ -823,7 +839,7 @@ public:
     // On the caller's thread, when the show has ended: the document's window,
     // shown for the show's sake, is hidden again.
     void ShowEnded() {
-        if (m_session->process.Dead()) return;
+        if (m_session->Gone()) return;
         try {
             Guarded(*m_session, kCallLimit, [&] {
                 if (Reference<css::awt::XWindow> window = ContainerWindow(); window.is()) window->setVisible(false);
@@ -944,7 +960,7 @@ public:
     // The slide fills the window as far as its aspect lets it.
     std::shared_ptr<IShowView> GetView() override {
         OfficeSession& session = *m_presentation->m_session;
-        if (session.process.Dead()) throw AutomationError("the office has ended");
+        if (session.Gone()) throw AutomationError("the office has ended");
         const auto slide = SlideSize(session, m_presentation->m_document);
         const double fit = std::min(m_fWidth / slide.first, m_fHeight / slide.second);
         return std::make_shared<ImpressView>(static_cast<int>(std::floor(fit * 100.0 + 1e-6)));
@@ -953,7 +969,7 @@ public:
 private:
     void Set(float& field, float points) {
         OfficeSession& session = *m_presentation->m_session;
-        if (session.process.Dead()) throw AutomationError("the office has ended");
+        if (session.Gone()) throw AutomationError("the office has ended");
         field = points;
         auto& windows = *session.windows;
         const auto pixels = [](float p, int ppi) { return static_cast<int>(std::lround(p * ppi / 72.0)); };

@@ -217,6 +217,15 @@ TEST_F(SlideBridgeTest, AFailureAtEachStartStepGivesFalseAndClosingReleasesOnlyW
     }
 }
 
+TEST_F(SlideBridgeTest, PlacementWithoutTheShowWindowObjectIsRefused) {
+    script->emptyAt = {"Run"};
+    EXPECT_FALSE(Init());
+    script->emptyAt.clear();
+    int w = 0, h = 0;
+    EXPECT_FALSE(PPTP_PosChange(50, 100, 640, 480, &w, &h, false));
+    EXPECT_TRUE(script->CallsStartingWith("Top=").empty());
+}
+
 TEST_F(SlideBridgeTest, WithoutAShowWindowTheStartSucceedsAndTheWindowStaysAsTheCallerSetIt) {
     script->showWindow = 0;
     window = 77;
