@@ -678,8 +678,14 @@ OfficeSession::~OfficeSession() {
     context.clear();
     process.Stop();
     if (!strProfile.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(strProfile, error);
+        // A helper of the office may still be letting go of a file in it: a
+        // removal that met a vanishing file is tried again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::error_code error;
+            std::filesystem::remove_all(strProfile, error);
+            if (!std::filesystem::exists(strProfile, error)) break;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "child_launcher.h"
 #include "child_process.h"
 #include "odp_fixture.h"
+#include "platform/runtime_folder.h"
 #include "test_paths.h"
 #include "slide_bridge.h"
 #include "v7_common/program_dir.h"
@@ -191,8 +193,19 @@ TEST_F(ImpressShowTest, TheShowRunsInTheRectangleGoesFullScreenAndBackAndEndsFro
     EXPECT_EQ(target.flags, std::vector<int>{0}) << "told once";
 }
 
+// The office's private profiles in the user's runtime folder.
+int Profiles() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(v7::platform::UserRuntimeFolder(), error))
+        count += entry.path().filename().string().rfind("slidebridge-", 0) == 0 ? 1 : 0;
+    return count;
+}
+
 TEST_F(ImpressShowTest, ReleaseEndsTheShowAndTheOfficeWithoutTellingTheTarget) {
+    const int profiles = Profiles();
     ASSERT_TRUE(Init(50, 100, 640, 480));
+    EXPECT_EQ(Profiles(), profiles + 1);
     CountingTarget target;
     PPTP_SetNotifyEvent(&target);
     ASSERT_TRUE(WaitForColour(100 + 320, 50 + 240, v7test::kSlideColours[0]));
@@ -203,6 +216,7 @@ TEST_F(ImpressShowTest, ReleaseEndsTheShowAndTheOfficeWithoutTellingTheTarget) {
     PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(target.flags.empty());
     EXPECT_FALSE(PPTP_Release());
+    EXPECT_EQ(Profiles(), profiles) << "the office's profile went with it";
 }
 
 TEST_F(ImpressShowTest, AKilledOfficeEndsTheShowAndPlacementFailsWithinSeconds) {
