@@ -38,10 +38,6 @@ constexpr char kSource[] = "./main_frame";
 // How long an unanswered exit message stays before the client ends by itself.
 constexpr int kExitMessageSeconds = 30;
 
-IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
-int g_nSlideShowWidth = 0;   // the stand-in show's size; 0 x 0 no show
-int g_nSlideShowHeight = 0;
-
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
     for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
@@ -50,36 +46,12 @@ wxString FromArea(const char16_t* area, size_t count) {
 
 }  // namespace
 
-IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
-    IVelPPTPresentationEvent* previous = g_pSlideShowEvent;
-    g_pSlideShowEvent = event;
-    return previous;
-}
-
-void SetStandInSlideShowSize(int width, int height) {
-    g_nSlideShowWidth = width;
-    g_nSlideShowHeight = height;
-}
-
-bool PPTP_PosChange(int /*top*/, int /*left*/, int width, int height, int* outWidth, int* outHeight,
-                    bool /*fullScreen*/) {
-    // The show keeps its own aspect inside the area it is given.
-    const bool running = g_nSlideShowWidth > 0 && g_nSlideShowHeight > 0;
-    int w = 0;
-    int h = 0;
-    if (running && width > 0 && height > 0) {
-        w = std::min(width, g_nSlideShowWidth);
-        h = std::min(height, g_nSlideShowHeight);
-    }
-    if (outWidth) *outWidth = w;
-    if (outHeight) *outHeight = h;
-    return running;
-}
-
 wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
 
 CMainFrame::~CMainFrame() {
-    if (g_pSlideShowEvent == this) PPTP_SetNotifyEvent(nullptr);
+    // The slide-show companion keeps the frame only as its notification
+    // target, which it does not own: cleared before the frame goes.
+    PPTP_SetNotifyEvent(nullptr);
     // The box goes with the frame's children, after this object: it must not call back.
     ForgetExitBox();
     DestroyPopups();

@@ -136,10 +136,6 @@ private:
     bool m_bShown = false;
 };
 
-// What the slide show answers to PPTP_PosChange while no companion runs it
-// here: the size it keeps whatever it is given (0 x 0: no show).
-void SetStandInSlideShowSize(int width, int height);
-
 class CMainFrame : public wxFrame, public IFrameView, public IVelPPTPresentationEvent, public IExtraPaneBar {
 public:
     enum {

@@ -26,6 +26,7 @@
 #include "popup_test_env.h"
 #include "preview_wnd.h"
 #include "session_info_wnd.h"
+#include "slide_bridge.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -641,6 +642,33 @@ TEST_F(FrameLocalTest, VolumeStepsAndPreviewSlidersReachTheEngine) {
 
 // ---- The app bar, the data panel's events and the simulated full screen -----------
 
+namespace {
+
+// A slide show that keeps its size whatever area it is given (0 x 0: none runs), in
+// place of the companion library.
+int g_nShowWidth = 0;
+int g_nShowHeight = 0;
+
+bool StandInPosChange(int, int, int width, int height, int* shownWidth, int* shownHeight, bool) {
+    const bool running = g_nShowWidth > 0 && g_nShowHeight > 0;
+    const bool fits = running && width > 0 && height > 0;
+    if (shownWidth) *shownWidth = fits ? std::min(width, g_nShowWidth) : 0;
+    if (shownHeight) *shownHeight = fits ? std::min(height, g_nShowHeight) : 0;
+    return running;
+}
+
+const SlideBridgeFunctions kStandInShow = {
+    [](const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*) { return false; },
+    [](IVelPPTPresentationEvent*) {}, &StandInPosChange, [] { return false; }};
+
+void SetStandInSlideShowSize(int width, int height) {
+    g_nShowWidth = width;
+    g_nShowHeight = height;
+    SetSlideBridgeForTesting(&kStandInShow);
+}
+
+}  // namespace
+
 class AppBarTest : public FrameLocalTest {
 protected:
     void SetUp() override {
@@ -652,6 +680,7 @@ protected:
     }
     void TearDown() override {
         SetStandInSlideShowSize(0, 0);
+        SetSlideBridgeForTesting(nullptr);
         FrameLocalTest::TearDown();
     }
     void Notify(int value, long extra = 0) {
