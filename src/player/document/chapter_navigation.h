@@ -80,6 +80,8 @@ public:
     // Keeps a window that receives pictures under its command id (an id in use keeps
     // its window) and registers it with the engine when there is one.
     void AddVideoSink(wxEvtHandler* window, int commandId);
+    // Forgets the window kept under that id (a page that goes away).
+    void RemoveVideoSink(int commandId) { m_videoSinks.erase(commandId); }
     // Registers every kept window with the engine again, in id order.
     void ReattachVideoSinks();
 
