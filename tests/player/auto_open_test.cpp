@@ -199,6 +199,9 @@ TEST_F(OpeningTest, EveryRefusalShowsItsMessageAfterTheFrameWasStopped) {
         EXPECT_EQ(log.Lines(), expected);
         EXPECT_EQ(watcher->Wait(0), c.pulsed ? v7::platform::PulseWait::kSignalled : v7::platform::PulseWait::kTimeout);
         EXPECT_EQ(watcher->Wait(0), v7::platform::PulseWait::kTimeout);
+        // Only a started opening keeps its work folder.
+        const wxString work = command.GetWorkDir();
+        EXPECT_EQ(!work.empty() && fs::exists(Utf8(work)), c.result);
     }
 }
 

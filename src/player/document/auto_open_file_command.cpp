@@ -4,10 +4,13 @@
 #include <wx/intl.h>
 
 #include <memory>
+#include <optional>
 
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
+#include "document/remove_dir_traverser.h"
 #include "document/unzip_archive_wrap.h"
+#include "document/work_dir.h"
 #include "platform/named_pulse_event.h"
 #include "util/player_helpers.h"
 
@@ -58,6 +61,7 @@ bool AutoOpenFileCommand::Execute() {
     m_pFrameHelper->SetDocumentPath(m_strDocumentPath);
     if (!m_pFrameHelper->ShowOpenProgress()) ShowMessage(kPlayerError, _("Create progress dialog failure!"));
     if (!ExtractDescription()) {
+        DropWorkDir();
         m_pFrameHelper->CloseOpenProgress();
         ShowMessage(kPlayerError, _("Extract info.xml failure!"));
         return false;
@@ -78,17 +82,25 @@ bool AutoOpenFileCommand::ExtractDescription() {
 bool AutoOpenFileCommand::StartExtraction() {
     auto thread = std::make_unique<ExtractFilesThread>(m_strDocumentPath, kDescriptionName, GetMainFrameHandler());
     if (m_createThread(*thread) != wxTHREAD_NO_ERROR) {
+        DropWorkDir();
         if (m_pFrameHelper) m_pFrameHelper->CloseOpenProgress();
         ShowMessage(kPlayerError, _("Can not create thread!"));
         return false;
     }
     thread->SetTargetDir(m_strWorkDir);
     if (!RunExtraction(std::move(thread))) {
+        DropWorkDir();
         if (m_pFrameHelper) m_pFrameHelper->CloseOpenProgress();
         ShowMessage(kPlayerError, _("Can not create thread!"));
         return false;
     }
     return true;
+}
+
+void AutoOpenFileCommand::DropWorkDir() {
+    // No document will be opened from it.
+    if (const std::optional<wxString> folder = WorkDirToRemove(m_strWorkDir)) RemoveFolderTree(*folder);
+    m_strWorkDir.clear();
 }
 
 }  // namespace player

@@ -38,7 +38,8 @@ public:
 
     // Unpacks info.xml alone into a new work folder and keeps that folder.
     bool ExtractDescription();
-    // Makes and runs the thread that unpacks the rest into the work folder.
+    // Makes and runs the thread that unpacks the rest into the work folder. An opening
+    // that fails here or in ExtractDescription leaves no work folder behind.
     bool StartExtraction();
 
     const wxString& GetDocumentPath() const { return m_strDocumentPath; }
@@ -46,6 +47,9 @@ public:
     void SetThreadCreator(ThreadCreator creator) { m_createThread = std::move(creator); }
 
 private:
+    // Removes the work folder of an opening that failed after it was made.
+    void DropWorkDir();
+
     wxString m_strDocumentPath;
     wxString m_strWorkDir;
     IMainFrameHelper* m_pFrameHelper;
