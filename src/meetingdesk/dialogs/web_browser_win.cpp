@@ -7,8 +7,10 @@
 #include <webkit2/webkit2.h>
 #endif
 
+#include "dialogs/js_string.h"
 #include "dialogs/page_title.h"
 #include "util/log_engine.h"
+#include "v7_common/program_dir.h"
 
 wxDEFINE_EVENT(wxEVT_WEBBROWSERWIN, wxWebBrowserWinEvent);
 
@@ -40,9 +42,135 @@ CWebBrowserWin::~CWebBrowserWin() {
     // The password does not outlive the window in its memory.
     m_strProxyPassword.assign(m_strProxyPassword.length(), wxT('\0'));
     m_strProxyPassword.clear();
+    m_transferProxy.password.assign(m_transferProxy.password.length(), wxT('\0'));
 }
 
 void CWebBrowserWin::LoadURL(const wxString& url) { m_pWebView->LoadURL(url); }
+
+wxString CWebBrowserWin::LocalPageUrl(int kind, const wxString& language) {
+    const char* folder = nullptr;
+    switch (kind) {
+        case kPageStart: folder = "start"; break;
+        case kPagePoll: folder = "poll"; break;
+        case kPageFile: folder = "file"; break;
+        default: return wxString();
+    }
+    return "file://" + wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/" + folder + "/default.htm?lang=" +
+           language;
+}
+
+void CWebBrowserWin::LoadPage(int kind) {
+    ++m_pageLoads[kind];
+    const wxString url = LocalPageUrl(kind, m_strLanguage);
+    if (!url.empty()) LoadURL(url);
+}
+
+int CWebBrowserWin::GetPageLoads(int kind) const {
+    const auto found = m_pageLoads.find(kind);
+    return found == m_pageLoads.end() ? 0 : found->second;
+}
+
+bool CWebBrowserWin::IsLocalPageUrl(const wxString& url) {
+    wxString path = url;
+    if (!path.StartsWith("file://", &path)) return false;
+    path = path.BeforeFirst('?').BeforeFirst('#');
+    // Escapes could hide a climbing segment: a page of ours has none.
+    if (path.Contains("%") || path.Contains("\\")) return false;
+    const wxString root = wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/";
+    if (!path.StartsWith(root)) return false;
+    for (const wxString& part : wxSplit(path.Mid(root.length()), '/', 0))
+        if (part.empty() || part == "." || part == "..") return false;
+    return true;
+}
+
+bool CWebBrowserWin::ShowsLocalPage() const { return IsLocalPageUrl(m_pWebView->GetCurrentURL()); }
+
+void CWebBrowserWin::StateCall(const wxString& name, const wxString& value) {
+    m_stateCalls[name] = value;
+    RunScript(meetingdesk::JsCall(name, {value}));
+}
+
+wxString CWebBrowserWin::GetStateValue(const wxString& name) const {
+    const auto found = m_stateCalls.find(name);
+    return found == m_stateCalls.end() ? wxString() : found->second;
+}
+
+void CWebBrowserWin::ClearParticipant() { RunScript("ClearParticipant()"); }
+
+void CWebBrowserWin::AddParticipant(int id, const wxString& name, const wxString& displayName, const wxString& company) {
+    RunScript(meetingdesk::JsCall("AddParticipant", {wxString::Format("%d", id), name, displayName, company}));
+}
+
+void CWebBrowserWin::RemoveParticipant(int id) {
+    RunScript(meetingdesk::JsCall("RemoveParticipant", {wxString::Format("%d", id)}));
+}
+
+void CWebBrowserWin::UpdateParticipant(int id, const wxString& name) {
+    RunScript(meetingdesk::JsCall("UpdateParticipant", {wxString::Format("%d", id), name}));
+}
+
+void CWebBrowserWin::SetServer(const wxString& server) { StateCall("SetServer", server); }
+void CWebBrowserWin::SetHostID(const wxString& id) { StateCall("SetHostID", id); }
+void CWebBrowserWin::SetSessionID(const wxString& id) { StateCall("SetSessionID", id); }
+void CWebBrowserWin::SetClientID(const wxString& id) { StateCall("SetClientID", id); }
+void CWebBrowserWin::SetClientName(const wxString& name) { StateCall("SetClientName", name); }
+void CWebBrowserWin::SetDisplayName(const wxString& name) { StateCall("SetDisplayName", name); }
+void CWebBrowserWin::SetSessionValue(const wxString& value) { StateCall("SetSession", value); }
+void CWebBrowserWin::SetKey(const wxString& key) { StateCall("SetKey", key); }
+
+void CWebBrowserWin::SetPresenterRight(bool on) { RunScript(wxString::Format("presenter_right(%d)", on ? 1 : 0)); }
+
+void CWebBrowserWin::SetHostRight(bool on) { RunScript(wxString::Format("host_right(%d)", on ? 1 : 0)); }
+
+void CWebBrowserWin::ShowConfModePage(int page) {
+    RunScript(meetingdesk::JsCall("ShowConfModePage", {wxString::Format("%d", page)}));
+}
+
+void CWebBrowserWin::ShowConfModeButton(bool show) {
+    RunScript(meetingdesk::JsCall("ShowConfModeButton", {show ? "1" : "0"}));
+}
+
+void CWebBrowserWin::SetPanelEnable(int panel, int enable, int value) {
+    RunScript(meetingdesk::JsCall("SetPanelEnable", {wxString::Format("%d", panel), wxString::Format("%d", enable),
+                                                     wxString::Format("%d", value)}));
+}
+
+void CWebBrowserWin::RefreshPollList(int voterId, int pollId) {
+    RunScript(meetingdesk::JsCall("RefreshPollList", {wxString::Format("%d", voterId), wxString::Format("%d", pollId)}));
+}
+
+void CWebBrowserWin::RefreshReceiverDownloadProgress(int a, int b, int c) {
+    RunScript(meetingdesk::JsCall("RefreshReceiverDownloadProgress",
+                                  {wxString::Format("%d", a), wxString::Format("%d", b), wxString::Format("%d", c)}));
+}
+
+void CWebBrowserWin::ReceiverCancelFile(int fileId, int userId) {
+    RunScript(meetingdesk::JsCall("ReceiverCancelFile", {wxString::Format("%d", fileId), wxString::Format("%d", userId)}));
+}
+
+void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) {
+    m_downloads.push_back(record);
+    m_cancelled.erase(Key(record.fileId, record.userId));
+    RunScript(meetingdesk::JsCall(
+        "AddDownloadFile", {wxString::Format("%d", record.userId), wxString::Format("%d", record.fileId),
+                            record.localName, wxString::Format("%lld", static_cast<long long>(record.size)),
+                            record.extra, record.savePath}));
+}
+
+void CWebBrowserWin::NotifyDownloadCancelled(int fileId, int userId) {
+    m_cancelled.insert(Key(fileId, userId));
+    wxWebBrowserWinEvent event(wxEVT_WEBBROWSERWIN, GetId());
+    event.SetEventObject(this);
+    event.SetInt(wxWebBrowserWinEvent::kDownloadCancelled);
+    event.SetNumbers({fileId, userId});
+    PostToParent(event);
+}
+
+void CWebBrowserWin::StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type,
+                                int port) {
+    m_transferProxy.password.assign(m_transferProxy.password.length(), wxT('\0'));
+    m_transferProxy = PageTransferProxy{server, user, password, type, port};
+}
 
 void CWebBrowserWin::Reload() { m_pWebView->Reload(); }
 
@@ -59,6 +187,7 @@ void CWebBrowserWin::SetConfMode(int mode) {
 void CWebBrowserWin::OnLoaded(wxWebViewEvent& event) {
     // A call made while the page was still loading went to the page before it.
     if (m_nConfMode >= 0) RunScript(wxString::Format("SetConfMode(\"%d\")", m_nConfMode));
+    for (const auto& call : m_stateCalls) RunScript(meetingdesk::JsCall(call.first, {call.second}));
     event.Skip();
 }
 
@@ -139,11 +268,35 @@ wxString CWebBrowserWin::OnPageCommand(const wxString& command, const std::vecto
     wxWebBrowserWinEvent event(wxEVT_WEBBROWSERWIN, GetId());
     event.SetEventObject(this);
     event.SetInt(wxWebBrowserWinEvent::kNone);
-    if (command.IsSameAs("ChangeConfMode", false)) {
-        event.SetInt(wxWebBrowserWinEvent::kChangeConfMode);
+    static const struct {
+        const char* name;
+        int kind;
+    } kCommands[] = {
+        {"ShowStartPanel", wxWebBrowserWinEvent::kShowStartPanel},
+        {"ShowSlidePanel", wxWebBrowserWinEvent::kShowSlidePanel},
+        {"OpenSlide", wxWebBrowserWinEvent::kOpenSlide},
+        {"ShowScreenPanel", wxWebBrowserWinEvent::kShowScreenPanel},
+        {"StartScreenShare", wxWebBrowserWinEvent::kStartScreenShare},
+        {"ShowSecondaryVideoPanel", wxWebBrowserWinEvent::kShowSecondaryVideoPanel},
+        {"OpenSecondaryVideo", wxWebBrowserWinEvent::kOpenSecondaryVideo},
+        {"ShowFilePanel", wxWebBrowserWinEvent::kShowFilePanel},
+        {"OpenSendfile", wxWebBrowserWinEvent::kOpenSendfile},
+        {"ShowPollPanel", wxWebBrowserWinEvent::kShowPollPanel},
+        {"NewPoll", wxWebBrowserWinEvent::kNewPoll},
+        {"ImportPoll", wxWebBrowserWinEvent::kImportPoll},
+        {"MessageBox", wxWebBrowserWinEvent::kMessageBox},
+        {"OpenSecondaryDevice", wxWebBrowserWinEvent::kOpenSecondaryDevice},
+        {"ChangeConfMode", wxWebBrowserWinEvent::kChangeConfMode},
+    };
+    for (const auto& known : kCommands) {
+        if (!command.IsSameAs(known.name, false)) continue;
+        event.SetInt(known.kind);
         unsigned long value = 0;
         if (!fields.empty() && fields.front().ToULong(&value) && value <= 0x7FFFFFFF)
             event.SetArgument(static_cast<int>(value));
+        std::vector<wxString> texts(fields.begin(), fields.end());
+        event.SetTexts(std::move(texts));
+        break;
     }
     PostToParent(event);
     return "ok";
