@@ -446,7 +446,13 @@ int wxDataPanel::ShowPage(int index) {
             SelectPage(e2ndVideoPage);
             m_bNoPresenterSync = false;
             return GetPage(e2ndVideoPage) != nullptr ? 1 : 0;
-        case eStartPage: m_bFollowPresenter = true; break;
+        case eStartPage:
+            // Its own page change must not take back what it sets.
+            m_bFollowPresenter = true;
+            m_bNoPresenterSync = true;
+            SelectPage(eStartPage);
+            m_bNoPresenterSync = false;
+            return GetPage(eStartPage) != nullptr ? 1 : 0;
         default: break;
     }
     SelectPage(index);
@@ -732,8 +738,9 @@ void wxDataPanel::OnPageEvent(wxWebBrowserWinEvent& event) {
             break;
         }
         case 16:
-            m_Presentation.CancelFileTransferLogged(static_cast<int>(event.GetNumber(0)),
-                                                    static_cast<int>(event.GetNumber(1)));
+            // numbers: file id, sender
+            m_Presentation.CancelFileTransferLogged(static_cast<int>(event.GetNumber(1)),
+                                                    static_cast<int>(event.GetNumber(0)));
             break;
         case 20:
         case 22: SelectPage(ePollingPage); break;

@@ -34,6 +34,11 @@ CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& 
 
 CWebBrowserWin::~CWebBrowserWin() {
 #ifdef __WXGTK__
+    if (m_pCancellable != nullptr) {
+        g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
+        g_object_unref(m_pCancellable);
+        m_pCancellable = nullptr;
+    }
     if (m_nAuthHandler != 0 && m_pWebView != nullptr) {
         if (auto* view = static_cast<WebKitWebView*>(m_pWebView->GetNativeBackend()))
             g_signal_handler_disconnect(view, m_nAuthHandler);
@@ -176,7 +181,29 @@ void CWebBrowserWin::Reload() { m_pWebView->Reload(); }
 
 void CWebBrowserWin::RunScript(const wxString& script) {
     m_scripts.push_back(script);
-    m_pWebView->RunScript(script);
+#ifdef __WXGTK__
+    // Straight to the engine, with a cancellable that the window's end
+    // cancels: the toolkit's own call keeps a pointer to the view for the
+    // answer, which may come after the view is gone.
+    auto* view = static_cast<WebKitWebView*>(m_pWebView->GetNativeBackend());
+    if (view == nullptr) return;
+    if (m_pCancellable == nullptr) m_pCancellable = g_cancellable_new();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    webkit_web_view_run_javascript(
+        view, script.utf8_str().data(), static_cast<GCancellable*>(m_pCancellable),
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            if (value) webkit_javascript_result_unref(value);
+            if (error) g_error_free(error);
+        },
+        nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+#else
+    m_pWebView->RunScriptAsync(script);
+#endif
 }
 
 void CWebBrowserWin::SetConfMode(int mode) {

@@ -200,6 +200,7 @@ private:
     int m_nProxyHandOvers = 0;
     int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
     unsigned long m_nAuthHandler = 0;
+    void* m_pCancellable = nullptr;  // the page calls still running; cancelled with the window
     std::vector<wxString> m_scripts;  // the page calls made, in order
     std::map<wxString, wxString> m_stateCalls;  // name -> value, made again after a load
     std::map<int, int> m_pageLoads;
