@@ -256,6 +256,28 @@ TEST_F(DataPanelTest, WithoutTheSwitchesSixPagesWithTheirIdsNamesAndPageWindows)
     EXPECT_NE(m_pPanel->GetDocMenu().GetMenu().FindItem(14011), nullptr);
 }
 
+TEST(LocalPage, OnlyTheProgramsOwnFilesUnderHtmlAreLocalPages) {
+    const std::string root = "file://" + v7::common::GetProgramDir();
+    const struct {
+        std::string url;
+        bool local;
+    } cases[] = {
+        {root + "/html/start/default.htm", true},
+        {root + "/html/start/default.htm?lang=en-US#top", true},
+        {U8(CWebBrowserWin::LocalPageUrl(CWebBrowserWin::kPagePoll, "de-DE")), true},
+        {root + "/html/../config/general.ini", false},
+        {root + "/html/%2e%2e/config/x.htm", false},
+        {root + "/html/", false},
+        {root + "/htmlx/a.htm", false},
+        {"file:///etc/passwd", false},
+        {"http://example.com" + v7::common::GetProgramDir() + "/html/start/default.htm", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CWebBrowserWin::IsLocalPageUrl(wxString::FromUTF8(c.url)), c.local) << c.url;
+    EXPECT_TRUE(CWebBrowserWin::LocalPageUrl(7, "en-US").empty());
+}
+
 TEST(PageLanguage, UnderscoresBecomeHyphens) {
     EXPECT_EQ(U8(PageLanguage("en_US")), "en-US");
     EXPECT_EQ(U8(PageLanguage("zh_Hans_CN")), "zh-Hans-CN");

@@ -1,5 +1,7 @@
 #include "dialogs/web_browser_win.h"
 
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
@@ -60,8 +62,8 @@ wxString CWebBrowserWin::LocalPageUrl(int kind, const wxString& language) {
         case kPageFile: folder = "file"; break;
         default: return wxString();
     }
-    return "file://" + wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/" + folder + "/default.htm?lang=" +
-           language;
+    const wxFileName page(wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/" + folder + "/default.htm");
+    return wxFileSystem::FileNameToURL(page) + "?lang=" + language;
 }
 
 void CWebBrowserWin::LoadPage(int kind) {
@@ -76,16 +78,13 @@ int CWebBrowserWin::GetPageLoads(int kind) const {
 }
 
 bool CWebBrowserWin::IsLocalPageUrl(const wxString& url) {
-    wxString path = url;
-    if (!path.StartsWith("file://", &path)) return false;
-    path = path.BeforeFirst('?').BeforeFirst('#');
-    // Escapes could hide a climbing segment: a page of ours has none.
-    if (path.Contains("%") || path.Contains("\\")) return false;
+    if (!url.StartsWith("file://")) return false;
+    // The address's escapes decoded and its dots resolved before it is compared.
+    wxFileName path = wxFileSystem::URLToFileName(url.BeforeFirst('?').BeforeFirst('#'));
+    if (!path.IsOk() || !path.IsAbsolute()) return false;
+    path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     const wxString root = wxString::FromUTF8(v7::common::GetProgramDir()) + "/html/";
-    if (!path.StartsWith(root)) return false;
-    for (const wxString& part : wxSplit(path.Mid(root.length()), '/', 0))
-        if (part.empty() || part == "." || part == "..") return false;
-    return true;
+    return path.GetFullPath().StartsWith(root) && path.GetFullPath().length() > root.length();
 }
 
 bool CWebBrowserWin::ShowsLocalPage() const { return IsLocalPageUrl(m_pWebView->GetCurrentURL()); }
