@@ -442,7 +442,7 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
     // A page that is ours, asked through its title by a click.
     TakeCommands();
     Browser(5)->ProcessPageTitle("NewPoll");
-    RunEvents(50);
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_commands.empty(); }, 10000));
     EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10231 5"});
 }
 
@@ -483,9 +483,9 @@ TEST_F(DataPanelTest, FileProgressAndCancelsOfTheFilePageReachTheOfferWindows) {
     wxCommandEvent decline(wxEVT_BUTTON, CFTS::ID_DECLINE);
     dialog->GetEventHandler()->ProcessEvent(decline);
     EXPECT_TRUE(Browser(4)->IsDownloadCancelled(3, kAda));
-    Settle(engine);
     EXPECT_EQ(manager->Find(kAda, 3), nullptr);
-    EXPECT_NE(popup_test::LogText().find("fileid=3]"), std::string::npos);
+    EXPECT_TRUE(RunEventsUntil([] { return popup_test::LogText().find("fileid=3]") != std::string::npos; }, 10000));
+    Settle(engine);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
@@ -647,24 +647,24 @@ TEST_F(DataPanelTest, AHostsFirstRefreshAloneShowsTheModePageLaterOnesNot) {
 
 TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     SimulatedEngine& engine = Start();
-    for (uint16_t id = 10; id < 60; ++id) ASSERT_TRUE(engine.Join(id, "C" + std::to_string(id) + "||P"));
+    for (uint16_t id = 10; id <= 60; ++id) ASSERT_TRUE(engine.Join(id, "C" + std::to_string(id) + "||P"));
     ASSERT_TRUE(engine.WaitIdle());
-    for (uint16_t id = 10; id < 60; ++id) engine.SetSpeaking(id, 1);
+    for (uint16_t id = 10; id <= 60; ++id) engine.SetSpeaking(id, 1);
     Settle(engine);
     UserCollection::Instance()->Reload();
-    const int speakers = UserCollection::Instance()->CountSpeakers();
-    ASSERT_GE(speakers, 50);
+    ASSERT_GT(UserCollection::Instance()->CountSpeakers(), 50);
     Scripts(4);
-    m_pPanel->AddFileTransferUser(60, "Sixty \"The\" </script>");
-    const bool added = HasScript(4, "AddParticipant(\"60\",\"Sixty \\\"The\\\" <\\/script>\",\"guest\",\"guest\")");
-    EXPECT_EQ(added, speakers <= 50) << speakers;
-    engine.SetSpeaking(10, 0);
-    if (speakers == 51) {
+    m_pPanel->AddFileTransferUser(70, "Seventy");
+    for (const std::string& s : Scripts(4)) EXPECT_EQ(s.rfind("AddParticipant", 0), std::string::npos) << s;
+    // Back to fifty speakers: the next one is added, its name encoded.
+    for (uint16_t id = 10; UserCollection::Instance()->CountSpeakers() > 50 && id <= 60; ++id) {
+        engine.SetSpeaking(id, 0);
         Settle(engine);
         UserCollection::Instance()->Reload();
-        m_pPanel->AddFileTransferUser(61, "Sixty-one");
-        EXPECT_TRUE(HasScript(4, "AddParticipant(\"61\",\"Sixty-one\",\"guest\",\"guest\")"));
     }
+    ASSERT_EQ(UserCollection::Instance()->CountSpeakers(), 50);
+    m_pPanel->AddFileTransferUser(71, "Seventy \"One\" </script>");
+    EXPECT_TRUE(HasScript(4, "AddParticipant(\"71\",\"Seventy \\\"One\\\" <\\/script>\",\"guest\",\"guest\")"));
 }
 
 TEST_F(DataPanelTest, OneWakeDeliversTheListAtTheNextTickAndOnceMore) {

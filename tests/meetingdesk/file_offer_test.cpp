@@ -198,7 +198,9 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> TakeEvents() {
+    // The page events posted so far, once `expected` of them have come.
+    std::vector<std::string> TakeEvents(size_t expected = 0) {
+        RunEventsUntil([&] { return m_events.size() >= expected; }, 10000);
         RunEvents(30);
         std::vector<std::string> events;
         events.swap(m_events);
@@ -288,7 +290,7 @@ TEST_F(FileOfferTest, AnswersReachThePageWindow) {
     Click(declined, CFTS::ID_DECLINE);
     EXPECT_EQ(m_pManager->Find(5, 1), nullptr);
     EXPECT_TRUE(m_pBrowser->IsDownloadCancelled(1, 5));
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"16 1 5"});
+    EXPECT_EQ(TakeEvents(1), std::vector<std::string>{"16 1 5"});
 
     // Accepted and cancelled before the end: cancelled.
     CFTS* cancelled = Show(Offer(5, 2, 1000));
@@ -299,7 +301,7 @@ TEST_F(FileOfferTest, AnswersReachThePageWindow) {
     m_pManager->UpdateProgress(5, 2, 500);
     Click(cancelled, CFTS::ID_CANCEL);
     EXPECT_TRUE(m_pBrowser->IsDownloadCancelled(2, 5));
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"16 2 5"});
+    EXPECT_EQ(TakeEvents(1), std::vector<std::string>{"16 2 5"});
 
     // Closed after 100 %: nothing cancelled.
     CFTS* finished = Show(Offer(5, 3, 1000));
@@ -351,7 +353,7 @@ TEST_F(FileOfferTest, OfferedNamesStayInsideTheReceiveFolder) {
         EXPECT_EQ(m_pManager->Find(6, fileId), nullptr) << name;
         EXPECT_TRUE(m_pBrowser->IsDownloadCancelled(fileId, 6)) << name;
     }
-    EXPECT_EQ(TakeEvents().size(), 3u);
+    EXPECT_EQ(TakeEvents(3).size(), 3u);
     EXPECT_NE(popup_test::LogText().find("no usable file name"), std::string::npos);
     // Nothing was written outside the folder, nor anything but the file that was there.
     EXPECT_EQ(Entries(m_strRoot), (std::vector<std::string>{"inbox", "program"}));
