@@ -11,6 +11,7 @@
 
 #include "conn_info_wnd.h"
 #include "controls/chart_panel.h"
+#include "data_panel/data_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/frame_window_events.h"
 #include "dev_sel_wnd.h"
@@ -241,7 +242,8 @@ void CMainFrame::CreateMenus() {
     m_pDataPageMenu = new wxMenu();
     static const char* const kPages[] = {"Start", "Document", "Screen Share", "Secondary Video",
                                          "File Transfer", "Poll", "Help", "Other"};
-    for (int i = 0; i < 8; ++i) m_pDataPageMenu->Append(ID_DATA_PAGE_FIRST + i, wxGetTranslation(kPages[i]));
+    // The data panel checks the item of the page it shows.
+    for (int i = 0; i < 8; ++i) m_pDataPageMenu->AppendRadioItem(ID_DATA_PAGE_FIRST + i, wxGetTranslation(kPages[i]));
     m_pDataPageMenu->AppendSeparator();
     m_pDataPageMenu->AppendCheckItem(ID_SECOND_DISPLAY, _("Show Video on Second Display"));
     bar->Append(m_pDataPageMenu, _("Data Pages"));
@@ -284,8 +286,11 @@ void CMainFrame::CreatePanels() {
     };
     addPanel(_("Participants"), 1, wxColour(0xEE, 0xEE, 0xF4));
     m_pVideoPanel = addPanel(_("Video"), 3, wxColour(0x30, 0x30, 0x38));
-    m_pDataPanel = addPanel(_("Documents"), 2, wxColour(0xF8, 0xF8, 0xF8));
+    m_pDataArea = new wxDataPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
+    m_pDataPanel = m_pDataArea;
+    sizer->Add(m_pDataArea, 2, wxEXPAND | wxALL, 2);
     root->SetSizer(sizer);
+    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnDataPageMenu, this, ID_DATA_PAGE_FIRST, ID_DATA_PAGE_LAST);
 }
 
 void CMainFrame::StartConference(bool restart, int value) {

@@ -39,6 +39,7 @@ class wxDevSelWnd;
 class wxFMModeChange;
 class wxAttachWnd;
 class wxCustomStatusBar;
+class wxDataPanel;
 class IUser;
 class wxHyperlinkEvent;
 
@@ -288,6 +289,7 @@ public:
     [[nodiscard]] wxCustomStatusBar* GetCustomStatusBar() const { return m_pStatusBar; }
     [[nodiscard]] wxWindow* GetVideoPanel() const { return m_pVideoPanel; }
     [[nodiscard]] wxWindow* GetDataPanel() const { return m_pDataPanel; }
+    [[nodiscard]] wxDataPanel* GetDataArea() const { return m_pDataArea; }
     // Made on first use and kept.
     wxDevSelWnd* EnsureDevSelWnd();
     wxFMModeChange* EnsureModeChangeWnd();
@@ -457,6 +459,7 @@ private:
     void OnModeUpdateUI(wxUpdateUIEvent& event);
     void OnDataPanelPageState(wxCommandEvent& event);
     void OnDataPageChanged(wxCommandEvent& event);
+    void OnDataPageMenu(wxCommandEvent& event);
     void OnFakeFullScreenCmd(wxCommandEvent& event);
     void OnSecondDisplayMenu(wxCommandEvent& event);
     void OnRecordNoticeLink(wxHyperlinkEvent& event);
@@ -522,6 +525,7 @@ private:
     CFramePanelsPlaceholder m_panels;
     wxWindow* m_pVideoPanel = nullptr;  // the video panel's place, a child of the frame
     wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
+    wxDataPanel* m_pDataArea = nullptr;  // the data panel in that place
     CAppBarPlaceholder m_appBar;
     wxCustomStatusBar* m_pStatusBar = nullptr;
     wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/frame_window_events.h"
+#include "data_panel/data_panel.h"
 #include "main_frame.h"
 #include "platform/input_injection.h"
 #include "preview_wnd.h"
@@ -127,7 +128,12 @@ void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::OnDataPageChanged(wxCommandEvent& /*event*/) {
+void CMainFrame::OnDataPageMenu(wxCommandEvent& event) {
+    if (m_pDataArea) m_pDataArea->SelectPage(event.GetId() - ID_DATA_PAGE_FIRST);
+}
+
+void CMainFrame::OnDataPageChanged(wxCommandEvent& event) {
+    if (m_pDataArea && event.GetEventObject() == m_pDataArea) m_panels.nCurrentPageKind = event.GetInt();
     const bool documentPage = m_panels.nCurrentPageKind == 1;
     if (documentPage && IsLocalUserPresenter() && m_nAppBarState != 0 && m_nAppBarSubState == 2) ReturnToAppBar();
     if (ConfStateHolder::Instance()->IsAppShareOn() && m_nAppBarState == 0 && documentPage) MovePointerToDataPanel();

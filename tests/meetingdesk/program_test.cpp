@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -334,7 +335,9 @@ TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed
     ASSERT_EQ(std::system(("rm -rf '" + cache + "'").c_str()), 0);
     std::vector<std::string> held;
     EXPECT_TRUE(StartsAndEnds([&] { held = Files(fallback); }));
-    EXPECT_EQ(held, std::vector<std::string>{"MEETINGDESK.lock"});
+    // The instance lock and the running client's event (the data area's model holds it).
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"MEETINGDESK.lock", "Morv@nex_Conference_20140930"}));
     struct stat info {};
     ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
