@@ -114,6 +114,8 @@ public:
     // plus the probe's connection and stall limits; 0 chosen, 1 none, 9 neither user id
     // nor group id. GUI thread.
     int GetLumoraAs(const PublishInfo& info, wxString& server);
+    // Candidates of earlier calls whose probe has not ended yet.
+    int GetProbesInFlight() const;
 
     // The LMS bridge of an LMS account; its addresses come from the login reply and are
     // used only when they are http:// or https:// addresses. `abort` (may be empty) ends

@@ -178,6 +178,17 @@ int DocPublisher::GetLumoraAs(const PublishInfo& info, wxString& server) {
     return kUploadServerChosen;
 }
 
+int DocPublisher::GetProbesInFlight() const {
+    int count = 0;
+    for (const auto& weak : m_choices) {
+        if (const auto choice = weak.lock()) {
+            std::lock_guard<std::mutex> lock(choice->lock);
+            for (const UploadServerCandidate& candidate : choice->candidates) count += candidate.finished ? 0 : 1;
+        }
+    }
+    return count;
+}
+
 void DocPublisher::StopProbes() {
     m_pStopProbes->store(true);
     for (const auto& weak : m_choices) {
