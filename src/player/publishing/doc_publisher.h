@@ -230,6 +230,11 @@ public:
     ~DocPublisherImp() override;
 };
 
+// A course-list (courses) or folder-list (folders) reply of the LMS bridge: a "Morvanex"
+// document read with the envelope's limits. True when it says RetCode 1; the lists
+// hold what was read either way (courses without a display id left out).
+bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders);
+
 // The publisher whose upload is running; null when none.
 DocPublisher* GetCurrentPublisher();
 

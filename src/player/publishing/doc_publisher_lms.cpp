@@ -42,6 +42,36 @@ void ReadFolders(const wxXmlNode* parent, std::vector<FolderEntry>& folders) {
 
 }  // namespace
 
+bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders) {
+    if (courses) courses->clear();
+    if (folders) folders->clear();
+    std::string diagnostic;
+    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(body, diagnostic);
+    const wxXmlNode* root = document ? document->GetRoot() : nullptr;
+    if (!root || server_reply::NameOf(root) != kListRoot) return false;
+    bool success = false;
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
+        if (server_reply::IsElement(child, "RetCode")) {
+            if (server_reply::TextOf(child) == "1") success = true;
+        } else if (courses && server_reply::IsElement(child, "Courses")) {
+            for (const wxXmlNode* course = child->GetChildren(); course; course = course->GetNext()) {
+                if (!server_reply::IsElement(course, "Course")) continue;
+                CourseEntry entry;
+                entry.DisplayID = TrimmedRight(server_reply::AttributeOf(course, "display_id"));
+                if (entry.DisplayID.empty()) continue;
+                entry.Title = server_reply::AttributeOf(course, "title");
+                entry.SectionFormat = server_reply::AttributeOf(course, "format");
+                entry.StartDate = server_reply::AttributeOf(course, "start_date");
+                ReadFolders(course, entry.folders);
+                courses->push_back(entry);
+            }
+        } else if (folders && server_reply::IsElement(child, "Course")) {
+            ReadFolders(child, *folders);
+        }
+    }
+    return success;
+}
+
 void DocPublisher::SetLmsProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
                                int useType) {
     m_strLmsProxyServer = server;
@@ -121,33 +151,7 @@ bool DocPublisher::GetLmsList(const wxString& address, const std::string& query,
     if (!SendLmsRequest(address,
                         query + "&key=" + Utf8(key) + "&common_qms_unique=" + Utf8(m_strLmsUniqueCode), body, abort))
         return false;
-    if (courses) courses->clear();
-    if (folders) folders->clear();
-    std::string diagnostic;
-    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(body, diagnostic);
-    const wxXmlNode* root = document ? document->GetRoot() : nullptr;
-    if (!root || server_reply::NameOf(root) != kListRoot) return false;
-    bool success = false;
-    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
-        if (server_reply::IsElement(child, "RetCode")) {
-            if (server_reply::TextOf(child) == "1") success = true;
-        } else if (courses && server_reply::IsElement(child, "Courses")) {
-            for (const wxXmlNode* course = child->GetChildren(); course; course = course->GetNext()) {
-                if (!server_reply::IsElement(course, "Course")) continue;
-                CourseEntry entry;
-                entry.DisplayID = TrimmedRight(server_reply::AttributeOf(course, "display_id"));
-                if (entry.DisplayID.empty()) continue;
-                entry.Title = server_reply::AttributeOf(course, "title");
-                entry.SectionFormat = server_reply::AttributeOf(course, "format");
-                entry.StartDate = server_reply::AttributeOf(course, "start_date");
-                ReadFolders(course, entry.folders);
-                courses->push_back(entry);
-            }
-        } else if (folders && server_reply::IsElement(child, "Course")) {
-            ReadFolders(child, *folders);
-        }
-    }
-    return success;
+    return ReadLmsListReply(body, courses, folders);
 }
 
 bool DocPublisher::GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses, wxString& message,
