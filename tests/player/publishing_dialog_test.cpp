@@ -376,8 +376,7 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
              for (int row = 0; row < t.m_dialog->GetRowCount(); ++row) t.m_dialog->CheckRow(row, false);
          },
          "Please select authentication group from security group list box"},
-        {"rms with school groups", "rms",
-         [](PublishDialogTest& t) { t.m_publisher->SetSchoolGroupFlags(true, false); },
+        {"rms with school groups: row 0 alone is not enough", "rms", [](PublishDialogTest&) {},
          "Please select at least one RMS role or one RMS group"},
         {"rms without school groups", "rms",
          [](PublishDialogTest& t) { t.m_dialog->CheckRow(0, false); },
@@ -406,7 +405,8 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_publisher = std::make_unique<player::DocPublisherImp>();
-        if (std::string(c.name) == "rms with school groups") m_publisher->SetSchoolGroupFlags(true, false);
+        if (std::string(c.kind) == "rms" && std::string(c.name).find("with school") != std::string::npos)
+            m_publisher->SetSchoolGroupFlags(true, false);
         m_record = player::PublishInfo();
         m_record.securityType = player::kSecurityGroups;
         m_record.securityGroups = {{"7", "Sales"}};
@@ -416,7 +416,9 @@ TEST_F(PublishDialogTest, CheckInputRefusesInItsOrder) {
         m_messages.clear();
         const bool passes = m_dialog->CheckInput();
         EXPECT_EQ(passes, c.message == nullptr);
-        if (c.message) EXPECT_EQ(m_messages, std::vector<std::string>{std::string("Warning: ") + c.message});
+        if (c.message) {
+            EXPECT_EQ(m_messages, std::vector<std::string>{std::string("Warning: ") + c.message});
+        }
     }
 }
 
@@ -796,6 +798,8 @@ TEST_F(PublishRoadTest, PublishesWhatTheAuthorConfirmedAndKeepsTheChoices) {
     } cases[] = {
         {"groups 7 and 12", nullptr, 2, "7|12"},
         {"groups without any", nullptr, 2, ""},
+        {"course users", nullptr, 3, nullptr},
+        {"rms", nullptr, 4, nullptr},
         {"none", [](GeneralInfoDialog& d) {
              auto* none = dynamic_cast<wxRadioButton*>(d.FindWindow(GeneralInfoDialog::ID_NONE));
              none->SetValue(true);
@@ -815,11 +819,12 @@ TEST_F(PublishRoadTest, PublishesWhatTheAuthorConfirmedAndKeepsTheChoices) {
         m_configDir.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\n");
         WorkFolder work(WithBB(InfoXml("C-1", {{{"1", "n"}}})));
         m_prompts.dialog = Confirm(c.fill);
-        if (std::string(c.name) == "groups without any") {
-            // What the dialog cannot give (it wants a ticked group): type 2 without groups.
-            m_prompts.dialog = [this](wxDialog&) {
+        if ((!c.fill && c.type != 2) || std::string(c.name) == "groups without any") {
+            // What this dialog of a plain server cannot give (it wants a ticked group and
+            // offers neither course users nor RMS): the record as a dialog leaves it.
+            m_prompts.dialog = [this, type = c.type](wxDialog&) {
                 player::PublishInfo& info = m_publishing->GetPublishInfo();
-                info.securityType = player::kSecurityGroups;
+                info.securityType = type;
                 info.securityGroups.clear();
                 info.courseTitle = "Talk";
                 info.authorDisplayName = "Jo Doe";

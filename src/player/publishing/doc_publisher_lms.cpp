@@ -3,6 +3,7 @@
 // come from the login reply; only http:// and https:// ones are asked (the transfer
 // library would also read a file:// address).
 #include <wx/intl.h>
+#include <wx/thread.h>
 #include <wx/xml/xml.h>
 
 #include "account/session/server_request.h"
@@ -18,6 +19,12 @@ constexpr char kListRoot[] = "Morvanex";
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 std::string Encoded(const wxString& text) { return HttpCurl::UrlEncode(Utf8(text)); }
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+// The catalogue is the GUI thread's: a list request on a worker gives the English text,
+// which its receiver translates.
+wxString Text(const char* english) {
+    return wxThread::IsMain() ? wxGetTranslation(english) : wxString::FromUTF8(english);
+}
 
 bool IsWebAddress(const wxString& address) {
     const wxString lower = address.Lower();
@@ -118,7 +125,7 @@ bool DocPublisher::ValidateCourseInfo(const wxString& courseId, const wxString& 
                                       wxString& message) {
     if (m_strLmsValidateUrl.empty() || m_strLmsUniqueCode.empty()) return true;
     wxString key;
-    message = wxGetTranslation("Connect LMS error");
+    message = Text("Connect LMS error");
     if (!GetLmsKey(key)) return false;
     // The key, the code and the locale name go as the server gave them.
     const std::string query = "?author=" + Encoded(author) + "&course_id=" + Encoded(courseId) + "&area_name=" +
@@ -141,11 +148,11 @@ bool DocPublisher::GetLmsList(const wxString& address, const std::string& query,
                               std::vector<FolderEntry>* folders, wxString& message,
                               const std::function<bool()>& abort) {
     if (address.empty() || m_strLmsUniqueCode.empty()) {
-        message = wxGetTranslation("Tumblevorn is outdated and incompatible");
+        message = Text("Tumblevorn is outdated and incompatible");
         return false;
     }
     wxString key;
-    message = wxGetTranslation("Connect LMS error");
+    message = Text("Connect LMS error");
     if (!GetLmsKey(key, abort)) return false;
     std::string body;
     if (!SendLmsRequest(address,

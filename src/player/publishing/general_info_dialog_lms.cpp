@@ -74,7 +74,7 @@ void GeneralInfoDialog::OnCoursesLoaded(bool ok, const std::vector<CourseEntry>&
     m_pCourse->Clear();
     if (!ok) {
         m_courses.clear();
-        Message(message, _("Error"), wxOK | wxICON_ERROR);
+        Message(wxGetTranslation(message), _("Error"), wxOK | wxICON_ERROR);
     } else {
         for (const wxString& id : SortedCourseIds(m_courses)) m_pCourse->Append(id);
         if (m_pCourse->GetCount() > 0) m_pCourse->SetSelection(0);
