@@ -508,8 +508,14 @@ int32_t SimulatedEngine::OpenSecondVideoRender(int32_t hwEncodeCaps, void* windo
 int32_t SimulatedEngine::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
                                         int32_t* g) {
   int32_t value = 10;
-  for (int32_t* out : {a, b, c, d, e, f, g})
+  for (int32_t* out : {a, b, c, d})
     if (out != nullptr) *out = value++;
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    int32_t* losses[3] = {e, f, g};
+    for (int i = 0; i < 3; ++i)
+      if (losses[i] != nullptr) *losses[i] = m_networkLoss[i];
+  }
   return V7_NOTE_CONTROLLER(45, "GetNetworkInfo");
 }
 
@@ -614,6 +620,13 @@ void SimulatedEngine::SetCameraSizes(const std::u16string& deviceId, std::vector
 void SimulatedEngine::SetChannelParamsAnswer(int32_t answer) {
   std::lock_guard<std::mutex> lock(m_room);
   m_channelParamsAnswer = answer;
+}
+
+void SimulatedEngine::SetNetworkLoss(int32_t audioUpload, int32_t download, int32_t upload) {
+  std::lock_guard<std::mutex> lock(m_room);
+  m_networkLoss[0] = audioUpload;
+  m_networkLoss[1] = download;
+  m_networkLoss[2] = upload;
 }
 
 SimulatedEngine* SimulationOf(IConferenceController* controller) {

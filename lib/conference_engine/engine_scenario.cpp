@@ -31,6 +31,7 @@ const std::map<std::string, ActionShape>& Actions() {
       {"rename", {2, 2}},   {"checkin", {2, 2}},    {"banner", {2, 2}},    {"layout", {1, 1}},
       {"mode", {1, 1}},     {"rotation", {1, -1}},  {"restart", {0, 0}},   {"streamloss", {0, 0}},
       {"exit", {1, 1}},     {"refuse", {1, 1}},     {"gpu", {1, 1}},       {"crowd", {1, 2}},
+      {"netloss", {3, 3}},
   };
   return actions;
 }
@@ -128,6 +129,8 @@ bool CheckArguments(const ScenarioStep& step, std::string& error) {
   if (act == "exit") return needRange(0, 1, 12, "exit reason");
   if (act == "refuse") return needRange(0, 2, 21, "refusal");
   if (act == "gpu") return needRange(0, 0, 1, "result");
+  if (act == "netloss")
+    return needRange(0, 0, 100, "loss") && needRange(1, 0, 100, "loss") && needRange(2, 0, 100, "loss");
   if (act == "crowd") return needRange(0, 1, kMaxScenarioCrowd, "count") && (a.size() < 2 || needId(1));
   if (act == "banner") return needSwitch(0);
   if (act == "rotation") {
@@ -380,6 +383,7 @@ bool ScenarioPlayer::Play(const ScenarioStep& step, std::string& error) {
   if (act == "exit") return m_engine.Exit(number(0));
   if (act == "refuse") return m_engine.RefuseNextStart(number(0));
   if (act == "gpu") return m_engine.GpuResult(0, 0, number(0) != 0, 0, 0), true;
+  if (act == "netloss") return m_engine.SetNetworkLoss(number(0), number(1), number(2)), true;
   if (act == "restart") return m_engine.OrderRestart("", "", "", 0), true;
   if (act == "streamloss") return m_engine.LoseMainStream(), true;
   if (act == "banner") return m_engine.Banner(a[1], flag(0)), true;

@@ -317,6 +317,9 @@ class SimulatedEngine final : public IConferenceController,
   void SetCameraSizes(const std::u16string& deviceId, std::vector<uint32_t> sizes);
   // What the channel-parameters call answers when it does not fail (0 unless set).
   void SetChannelParamsAnswer(int32_t answer);
+  // The losses in percent (audio upload, total download, total upload) that
+  // GetNetworkInfo answers as its fifth to seventh figures (14, 15, 16 unless set).
+  void SetNetworkLoss(int32_t audioUpload, int32_t download, int32_t upload);
 
   // ---- State for tests ------------------------------------------------------
   RoomState Snapshot() const;
@@ -361,6 +364,7 @@ class SimulatedEngine final : public IConferenceController,
   int m_nextFileId = 1;          // guarded by m_room
   std::map<std::u16string, std::vector<uint32_t>> m_cameraSizes;  // guarded by m_room
   int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
+  int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
 
   // Deliveries hold it shared, so that the threads deliver side by side; a
   // new start takes it alone.

@@ -220,6 +220,7 @@ bool ZipArchive::ReadEntry(std::uint64_t index, const Sink& sink) {
             return Fail(info.strName + ": holds more than its declared " +
                         std::to_string(info.nSize) + " bytes");
         }
+        if (m_pStop && m_pStop->load()) return Fail(info.strName + ": the copy was stopped");
         if (!sink(buffer.data(), static_cast<std::size_t>(got)))
             return Fail(info.strName + ": the copy stopped");
         total += static_cast<std::uint64_t>(got);

@@ -9,6 +9,7 @@
 // there and fails.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,9 @@ public:
     // Links and other special files are left out, never followed.
     [[nodiscard]] bool AddFolder(const std::string& folder);
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // A flag (not owned) that another thread may set: reading an entry stops with a
+    // failure at the next buffer once it is set.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
 
     // Why the last call failed.
     const std::string& GetLastError() const { return m_strError; }
@@ -101,6 +105,7 @@ private:
     bool m_bWriting = false;
     std::string m_strPath;
     Progress m_progress;
+    const std::atomic<bool>* m_pStop = nullptr;
     std::string m_strError;
 };
 

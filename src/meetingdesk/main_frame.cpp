@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 
 #include "conn_info_wnd.h"
+#include "controls/chart_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/frame_window_events.h"
 #include "dev_sel_wnd.h"
@@ -37,10 +38,6 @@ constexpr char kSource[] = "./main_frame";
 // How long an unanswered exit message stays before the client ends by itself.
 constexpr int kExitMessageSeconds = 30;
 
-IVelPPTPresentationEvent* g_pSlideShowEvent = nullptr;
-int g_nSlideShowWidth = 0;   // the stand-in show's size; 0 x 0 no show
-int g_nSlideShowHeight = 0;
-
 wxString FromArea(const char16_t* area, size_t count) {
     std::wstring text;
     for (size_t i = 0; i < count && area[i] != u'\0'; ++i) text.push_back(static_cast<wchar_t>(area[i]));
@@ -49,36 +46,12 @@ wxString FromArea(const char16_t* area, size_t count) {
 
 }  // namespace
 
-IVelPPTPresentationEvent* PPTP_SetNotifyEvent(IVelPPTPresentationEvent* event) {
-    IVelPPTPresentationEvent* previous = g_pSlideShowEvent;
-    g_pSlideShowEvent = event;
-    return previous;
-}
-
-void SetStandInSlideShowSize(int width, int height) {
-    g_nSlideShowWidth = width;
-    g_nSlideShowHeight = height;
-}
-
-bool PPTP_PosChange(int /*top*/, int /*left*/, int width, int height, int* outWidth, int* outHeight,
-                    bool /*fullScreen*/) {
-    // The show keeps its own aspect inside the area it is given.
-    const bool running = g_nSlideShowWidth > 0 && g_nSlideShowHeight > 0;
-    int w = 0;
-    int h = 0;
-    if (running && width > 0 && height > 0) {
-        w = std::min(width, g_nSlideShowWidth);
-        h = std::min(height, g_nSlideShowHeight);
-    }
-    if (outWidth) *outWidth = w;
-    if (outHeight) *outHeight = h;
-    return running;
-}
-
 wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
 
 CMainFrame::~CMainFrame() {
-    if (g_pSlideShowEvent == this) PPTP_SetNotifyEvent(nullptr);
+    // The slide-show companion keeps the frame only as its notification
+    // target, which it does not own: cleared before the frame goes.
+    PPTP_SetNotifyEvent(nullptr);
     // The box goes with the frame's children, after this object: it must not call back.
     ForgetExitBox();
     DestroyPopups();
@@ -135,7 +108,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
     CreateMenus();
     CreatePanels();
-    m_pStatusBar = new wxCustomStatusBar(this);
+    // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
+    m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |
+                                                             wxFULL_REPAINT_ON_RESIZE, "wxCustomStatusBar");
+    m_pStatusBar->ShowExtraPane(false);
     SetStatusBar(m_pStatusBar);
     SetStatusText(_("Ready"), 0);
     m_nDisplays = static_cast<int>(wxDisplay::GetCount());
@@ -167,7 +143,10 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnSecondDisplayMenu, this, ID_SECOND_DISPLAY);
     Bind(wxEVT_HYPERLINK, &CMainFrame::OnRecordNoticeLink, this, wxOpenRecordDlg::ID_OPEN_FILE,
          wxOpenRecordDlg::ID_OPEN_FOLDER);
-    Bind(EVT_NETWORK_INFO_REQUEST, &CMainFrame::OnNetworkInfoRequest, this);
+    Bind(wxEVT_NET_STATE_CLICKED, &CMainFrame::OnNetworkInfoRequest, this);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnButtonCommand, this, wxCustomStatusBar::ID_LAYOUT_BUTTON);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnButtonCommand, this, wxCustomStatusBar::ID_RECORD_BUTTON,
+         wxCustomStatusBar::ID_PREVIEW_BUTTON);
     Bind(wxEVT_SIZE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnSizeOrMove, this);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
@@ -339,10 +318,15 @@ bool CMainFrame::HandleKey(int keyCode) {
 
 void CMainFrame::ShowExtraPane(bool show) {
     m_bExtraPane = show;
-    if (m_pStatusBar) {
-        m_pStatusBar->SetExtraText(m_strVideoInfo);
-        m_pStatusBar->ShowExtraPane(show);
-    }
+    if (m_pStatusBar) m_pStatusBar->ShowExtraPane(show);
+}
+
+void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
+    // The layout choice, the finished recording's offer and the two local
+    // windows come with the frame's command dispatch; until then the frame
+    // notes which button asked.
+    m_buttonCommands.push_back(event.GetId());
+    HxLogWrite(3, kSource, __LINE__, "status bar button %d", event.GetId());
 }
 
 
@@ -558,9 +542,8 @@ void CMainFrame::OnConferenceRestart() {
 
 void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
     if (m_pPreviewWnd) m_pPreviewWnd->SetTitle(title, detail);
-    // The status bar's extra pane carries it too, while the pane is shown.
+    // The preview's title shows it; the frame keeps it for whoever asks.
     m_strVideoInfo = detail.empty() ? title : title + " " + detail;
-    if (m_pStatusBar) m_pStatusBar->SetExtraText(m_strVideoInfo);
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {

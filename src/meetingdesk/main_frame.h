@@ -136,10 +136,6 @@ private:
     bool m_bShown = false;
 };
 
-// What the slide show answers to PPTP_PosChange while no companion runs it
-// here: the size it keeps whatever it is given (0 x 0: no show).
-void SetStandInSlideShowSize(int width, int height);
-
 class CMainFrame : public wxFrame, public IFrameView, public IVelPPTPresentationEvent, public IExtraPaneBar {
 public:
     enum {
@@ -304,6 +300,8 @@ public:
     [[nodiscard]] bool IsExtraPaneShown() const { return m_bExtraPane; }
     // The hot-key values that reached the frame, oldest first.
     const std::vector<int>& GetHotKeys() const { return m_hotKeys; }
+    // The status bar's buttons (19270, 19280-19282) that reached the frame, oldest first.
+    const std::vector<int>& GetButtonCommands() const { return m_buttonCommands; }
 
     // IExtraPaneBar
     void ShowExtraPane(bool show) override;
@@ -463,6 +461,7 @@ private:
     void OnSecondDisplayMenu(wxCommandEvent& event);
     void OnRecordNoticeLink(wxHyperlinkEvent& event);
     void OnNetworkInfoRequest(wxCommandEvent& event);
+    void OnButtonCommand(wxCommandEvent& event);
     void OnSizeOrMove(wxEvent& event);
     void OnLayoutSelection(wxCommandEvent& event);
     void OnHostLoginResult(wxCommandEvent& event);
@@ -493,6 +492,7 @@ private:
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
     std::vector<int> m_hotKeys;
+    std::vector<int> m_buttonCommands;
     bool m_bSimulatedFullScreen = false;
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;

@@ -156,6 +156,20 @@ TEST_F(ScenarioTest, ACrowdAndRotationFromAScript) {
   EXPECT_EQ(m_receiver.Named("OnConfModeChanged").at(0).values, (std::vector<int64_t>{4}));
 }
 
+TEST_F(ScenarioTest, AScriptRaisesTheNetworkLossThatTheFigureCallAnswers) {
+  EXPECT_EQ(Texts(Parse("0 netloss 5 101 0\n").errors),
+            (std::vector<std::string>{"test.txt:1: loss '101' is not a number from 0 to 100"}));
+  Enter();
+  int32_t f[7] = {};
+  m_controller->GetNetworkInfo(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]);
+  EXPECT_EQ(std::vector<int32_t>(f + 4, f + 7), (std::vector<int32_t>{14, 15, 16}));
+  ScenarioPlayer& player = Play(Parse("0 netloss 25 70 40\n"));
+  ASSERT_TRUE(player.WaitFinished(std::chrono::seconds(20)));
+  EXPECT_TRUE(Reported().empty());
+  m_controller->GetNetworkInfo(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]);
+  EXPECT_EQ(std::vector<int32_t>(f, f + 7), (std::vector<int32_t>{10, 11, 12, 13, 25, 70, 40}));
+}
+
 TEST(ScenarioStartTest, TheStartPlaysTheNamedFileElseTheProgramFoldersDefault) {
   // A program folder of our own, with a default scenario in its config/.
   char folder[] = "/tmp/v7_engine_scenario_XXXXXX";

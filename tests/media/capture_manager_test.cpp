@@ -118,7 +118,9 @@ TEST(CaptureStart, FrameRateThirtyElseTheDevicesOwn) {
         for (const std::string& entry : device->Journal())
             if (entry.rfind("S_PARM", 0) == 0) asked.push_back(entry);
         EXPECT_EQ(asked, rate.asked);
-        if (rate.starts) EXPECT_EQ(capture.manager->IntervalDenominator(), rate.denominator);
+        if (rate.starts) {
+            EXPECT_EQ(capture.manager->IntervalDenominator(), rate.denominator);
+        }
         EXPECT_EQ(Contains(device->Journal(), "STREAMON"), rate.starts);
     }
 }
@@ -496,9 +498,11 @@ TEST(TestPatternCamera, TenFramesPacedAtTwentyComeTwiceEach) {
     ASSERT_GE(seen.size(), 40u);
     // Every number comes twice; the first grab may come before the camera's
     // first picture, and the last pair may be cut off.
-    for (const auto& entry : seen)
-        if (entry.first != numbers.front() && entry.first != numbers.back())
+    for (const auto& entry : seen) {
+        if (entry.first != numbers.front() && entry.first != numbers.back()) {
             EXPECT_EQ(entry.second, 2) << "frame " << entry.first;
+        }
+    }
     EXPECT_FALSE(seen.count(-1));
 }
 

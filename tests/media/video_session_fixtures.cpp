@@ -144,7 +144,9 @@ SessionFixture::~SessionFixture() {
 CVelVideoSession& SessionFixture::Session(bool init) {
     if (m_pSession == nullptr) {
         m_pSession = static_cast<CVelVideoSession*>(CreateVideoSession());
-        if (init) EXPECT_TRUE(m_pSession->Init());
+        if (init) {
+            EXPECT_TRUE(m_pSession->Init());
+        }
         m_pSession->SetEventSink(&events);
         m_pSession->SetFrameSink(&frames);
     }

@@ -14,6 +14,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "controls/bitmap_buttons.h"
+#include "controls/chart_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/hor_slider.h"
 #include "core/conf_config.h"
@@ -25,6 +26,7 @@
 #include "popup_test_env.h"
 #include "preview_wnd.h"
 #include "session_info_wnd.h"
+#include "slide_bridge.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -63,13 +65,19 @@ public:
     }
     unsigned nUsers = 1;
     int32_t figures[7] = {0, 0, 0, 0, 0, 0, 0};
+    bool engineFigures = false;  // the engine stand-in's figures instead
     long long now = 100000;
 
 protected:
     std::shared_ptr<IUser> LocalUser() override { return m_pSelf; }
     unsigned UserCount() override { return nUsers; }
     unsigned ParticipantListCount() override { return nUsers; }
-    void ReadNetworkInfo(int32_t out[7]) override { std::copy(figures, figures + 7, out); }
+    void ReadNetworkInfo(int32_t out[7]) override {
+        if (engineFigures)
+            CMainFrame::ReadNetworkInfo(out);
+        else
+            std::copy(figures, figures + 7, out);
+    }
     long long NowMs() override { return now; }
 
 private:
@@ -501,15 +509,80 @@ TEST_F(FrameLocalTest, TheLossWarningComesAtMostOnceInFiveSecondsAndNotAtTheFirs
     EXPECT_EQ(count(), 3u);
     EXPECT_NE(popup_test::LogText().find("丢包率[上传:12.000000, 下载:45.000000]"), std::string::npos);
     // The status bar and the network window got the figures.
-    EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetNetText(), "Loss A:3% D:45% U:12%");
+    wxAudioNetStatePanel* bars = m_pFrame->GetCustomStatusBar()->GetChart()->GetNetPanel();
+    EXPECT_EQ(bars->GetLevel(), 2);
+    EXPECT_EQ(bars->GetToolTipText(), "Network:\r\nUpload loss: 12%\r\nDownload loss: 45%");
     EXPECT_EQ(m_pFrame->GetNetInfoWnd()->GetTotalDownLoss().size(), 20u);
     EXPECT_EQ(m_pFrame->GetNetInfoWnd()->GetTotalUpLoss().back(), 12);
-    // The status bar's button asks for the window.
-    wxCommandEvent click(wxEVT_BUTTON, wxCustomStatusBar::ID_NET_BUTTON);
-    m_pFrame->GetCustomStatusBar()->GetNetButton()->GetEventHandler()->ProcessEvent(click);
+    // A double click on the bars asks for the window.
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(bars);
+    bars->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(m_pFrame->GetNetInfoWnd()->IsShown());
     RunEvents(100);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame->GetNetInfoWnd(), popup_test::ScreenshotPath("frame-net-info")));
+}
+
+// The room's status bar in the frame over the engine stand-in: its style, the
+// figures the engine reports as bars, the session log's latest line, the
+// recording indicator's blink, and the buttons that reach the frame.
+TEST_F(FrameLocalTest, TheStatusBarFollowsTheEngineAndTheSessionLog) {
+    wxCustomStatusBar* bar = m_pFrame->GetCustomStatusBar();
+    ASSERT_EQ(m_pFrame->GetStatusBar(), bar);
+    EXPECT_EQ(bar->GetName(), "wxCustomStatusBar");
+    EXPECT_EQ(bar->GetWindowStyleFlag() & 0x10130, 0x10130);
+    EXPECT_EQ(bar->GetSize().y, 27);
+    EXPECT_FALSE(bar->GetLayoutButton()->IsShown()) << "the layout button waits for the presenter";
+    wxAudioNetStatePanel* bars = bar->GetChart()->GetNetPanel();
+
+    // The engine's losses, and a stand-in that loses more: fewer bars.
+    m_pFrame->engineFigures = true;
+    m_pEngine->SetNetworkLoss(2, 3, 1);
+    m_pFrame->OnStatisticsTick();
+    EXPECT_EQ(bars->GetLevel(), 4);
+    m_pEngine->SetNetworkLoss(3, 12, 20);
+    m_pFrame->OnStatisticsTick();
+    EXPECT_EQ(bars->GetLevel(), 3);
+    EXPECT_EQ(bars->GetToolTipText(), "Network:\r\nUpload loss: 20%\r\nDownload loss: 12%");
+    m_pEngine->SetNetworkLoss(25, 40, 20);
+    m_pFrame->OnStatisticsTick();
+    EXPECT_EQ(bars->GetLevel(), 1);
+
+    // The latest line of the session log, without its prefix.
+    SessionInfoAddLine("Bandwidth is low", 2);
+    EXPECT_EQ(bar->GetInfoText()->GetLabelText(), "Bandwidth is low");
+    EXPECT_EQ(bar->GetInfoText()->GetForegroundColour(), wxColour(128, 128, 0));
+
+    // Recording blinks with the statistics ticks; a finished one offers itself.
+    m_pEngine->SetNetworkLoss(3, 12, 20);
+    wxCustomStatusBar::SetBlinkPhase(true);
+    bar->SetRecordState(1, "");
+    std::vector<int> frames;
+    for (int i = 0; i < 3; ++i) {
+        m_pFrame->OnStatisticsTick();
+        frames.push_back(bar->GetRecordFrame());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 1}));
+    RunEvents(100);
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-recording")));
+    bar->SetRecordState(3, "");
+    RunEvents(100);
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(bar, popup_test::ScreenshotPath("frame-status-bar-complete")));
+
+    // The buttons reach the frame's button handler; the indicator only now.
+    auto click = [](wxWindow* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
+    click(bar->GetRecordButton());
+    bar->SetRecordState(0, "");
+    click(bar->GetRecordButton());
+    click(bar->GetLayoutButton());
+    click(bar->GetSessionButton());
+    click(bar->GetPreviewButton());
+    EXPECT_EQ(m_pFrame->GetButtonCommands(), (std::vector<int>{19280, 19270, 19281, 19282}));
+    wxCustomStatusBar::SetBlinkPhase(true);
 }
 
 TEST_F(FrameLocalTest, ClosingOffersTheHandOverToAHostWithTwoParticipantsOnly) {
@@ -569,6 +642,33 @@ TEST_F(FrameLocalTest, VolumeStepsAndPreviewSlidersReachTheEngine) {
 
 // ---- The app bar, the data panel's events and the simulated full screen -----------
 
+namespace {
+
+// A slide show that keeps its size whatever area it is given (0 x 0: none runs), in
+// place of the companion library.
+int g_nShowWidth = 0;
+int g_nShowHeight = 0;
+
+bool StandInPosChange(int, int, int width, int height, int* shownWidth, int* shownHeight, bool) {
+    const bool running = g_nShowWidth > 0 && g_nShowHeight > 0;
+    const bool fits = running && width > 0 && height > 0;
+    if (shownWidth) *shownWidth = fits ? std::min(width, g_nShowWidth) : 0;
+    if (shownHeight) *shownHeight = fits ? std::min(height, g_nShowHeight) : 0;
+    return running;
+}
+
+const SlideBridgeFunctions kStandInShow = {
+    [](const char16_t*, const char16_t*, int, int, int, int, unsigned long*, int*, int*) { return false; },
+    [](IVelPPTPresentationEvent*) {}, &StandInPosChange, [] { return false; }};
+
+void SetStandInSlideShowSize(int width, int height) {
+    g_nShowWidth = width;
+    g_nShowHeight = height;
+    SetSlideBridgeForTesting(&kStandInShow);
+}
+
+}  // namespace
+
 class AppBarTest : public FrameLocalTest {
 protected:
     void SetUp() override {
@@ -580,6 +680,7 @@ protected:
     }
     void TearDown() override {
         SetStandInSlideShowSize(0, 0);
+        SetSlideBridgeForTesting(nullptr);
         FrameLocalTest::TearDown();
     }
     void Notify(int value, long extra = 0) {

@@ -59,6 +59,24 @@ private:
 };
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
 
+// ThreadSanitizer slows every thread several times over: there the play thread may not
+// keep the output fed, and the sound comes in pieces. That run is for the threads' races;
+// the continuity of the sound is measured in the other runs.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSoundMayStarve = true;
+#else
+constexpr bool kSoundMayStarve = false;
+#endif
+
+// A claim on the sound's continuity: where the sound may starve, one that fails skips the
+// rest of the test instead; elsewhere it is a failure.
+#define REQUIRE_UNLESS_STARVED(condition, what)                                                      \
+    if (!(condition)) {                                                                             \
+        ASSERT_TRUE(kSoundMayStarve) << what;                                                       \
+        GTEST_SKIP() << what << ": the sound starved under ThreadSanitizer's slowdown; the other "  \
+                     << "runs measure it";                                                          \
+    }
+
 #define SKIP_WITHOUT_SERVER()                                                                   \
     if (!g_server || !g_server->Running())                                                      \
     GTEST_SKIP() << "no PulseAudio server: " << (g_server ? g_server->Error() : std::string())
@@ -195,12 +213,13 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         const std::vector<int16_t> captured = monitor.Finish();
 
         const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-        ASSERT_EQ(sound.size(), 1u) << "the tone plays in one piece";
+        REQUIRE_UNLESS_STARVED(sound.size() == 1u, "the tone plays in one piece, not " << sound.size());
         const Stretch& tone = sound.front();
         const double silentMs = double(long(tone.from) - atPlay) * 1000.0 / rate;
         EXPECT_GE(silentMs, 500.0) << "nothing is heard before the start delay has passed";
         // Counts: the captured sound against ffmpeg's decoding, within one AAC frame.
-        EXPECT_NEAR(double(tone.Length()), double(reference.size()), 1024.0);
+        REQUIRE_UNLESS_STARVED(std::abs(double(tone.Length()) - double(reference.size())) <= 1024.0,
+                               "captured " << tone.Length() << " samples against ffmpeg's " << reference.size());
         // Frequency and level over the middle second.
         const size_t middle = tone.from + tone.Length() / 2 - size_t(rate / 2);
         const double hz = v7test::PeakFrequency(captured, middle, size_t(rate), rate);
@@ -247,7 +266,8 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     const std::vector<int16_t> captured = monitor.Finish();
 
     const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-    ASSERT_EQ(sound.size(), 2u) << "the sound, the pause, the rest of the sound";
+    REQUIRE_UNLESS_STARVED(sound.size() == 2u, "the sound, the pause, the rest of the sound: " << sound.size()
+                                                                                                  << " pieces");
     const double gapMs = double(sound[1].from - sound[0].to) * 1000.0 / rate;
     EXPECT_GE(gapMs, 2000.0 - 100.0);
     // After the pause only packets still queued play (less the end packet); sound that the

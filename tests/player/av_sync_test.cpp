@@ -146,6 +146,8 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
 }
 
 struct Chapter {
+    Chapter(const char* chapterName, bool two, int pane, int playKey)
+        : name(chapterName), twoMedia(two), paneEvent(pane), key(playKey) {}
     const char* name;
     bool twoMedia;
     int paneEvent, key;
@@ -161,8 +163,8 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
     const double seconds = secondsText ? std::atof(secondsText) : 600.0;
     const std::string clip = player_video_test::MakeClip({seconds, true, true});
     ASSERT_FALSE(clip.empty());
-    Chapter chapters[2] = {{"one medium", false, kRightPaneEventId, kSecondaryVideoPlayKey, nullptr, {}, {}},
-                           {"two media", true, kRightPaneEventId, kSecondaryVideoPlayKey, nullptr, {}, {}}};
+    Chapter chapters[2] = {{"one medium", false, kRightPaneEventId, kSecondaryVideoPlayKey},
+                           {"two media", true, kRightPaneEventId, kSecondaryVideoPlayKey}};
     for (Chapter& chapter : chapters) {
         BeepClock* beeps = &chapter.beeps;
         chapter.engine = std::make_unique<VideoRenderEngine>(nullptr, [beeps]() -> IVelAudioPlayInterface* {
@@ -172,7 +174,9 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
             return play;
         });
         VideoRenderEngine& engine = *chapter.engine;
-        if (chapter.twoMedia) ASSERT_TRUE(engine.OpenPrimary(clip));
+        if (chapter.twoMedia) {
+            ASSERT_TRUE(engine.OpenPrimary(clip));
+        }
         ASSERT_TRUE(engine.OpenSecondary(clip));
         engine.SetOpened(true);
         ASSERT_TRUE(engine.BuildThreads());

@@ -304,8 +304,12 @@ TEST(VideoRenderEngine, ThreadKeysAndMastersOfEachChapter) {
         SCOPED_TRACE(c.name);
         EngineRig rig;
         VideoRenderEngine& engine = rig.engine;
-        if (!c.primary.empty()) ASSERT_TRUE(engine.OpenPrimary(c.primary));
-        if (!c.secondary.empty()) ASSERT_TRUE(engine.OpenSecondary(c.secondary));
+        if (!c.primary.empty()) {
+            ASSERT_TRUE(engine.OpenPrimary(c.primary));
+        }
+        if (!c.secondary.empty()) {
+            ASSERT_TRUE(engine.OpenSecondary(c.secondary));
+        }
         engine.SetOpened(true);
         ASSERT_TRUE(engine.BuildThreads());
         EXPECT_EQ(BuiltKeys(engine), c.keys);
@@ -314,8 +318,9 @@ TEST(VideoRenderEngine, ThreadKeysAndMastersOfEachChapter) {
         if (c.master == 0) {
             EXPECT_EQ(master, nullptr);
             for (int key : c.keys) {
-                if (auto* video = dynamic_cast<VideoPlayThread*>(engine.GetBuiltThread(key)))
+                if (auto* video = dynamic_cast<VideoPlayThread*>(engine.GetBuiltThread(key))) {
                     EXPECT_FALSE(video->HasSynch());
+                }
             }
         } else {
             ASSERT_NE(master, nullptr);
@@ -438,7 +443,9 @@ TEST(VideoRenderEngine, SeeksPresentTheTargetPicture) {
         // Nothing else reached the window between the seek and its picture but stale
         // pictures of the old position.
         for (int i = int(before); i < at; ++i) {
-            if (all[size_t(i)].value > 0) EXPECT_LT(all[size_t(i)].playingTime, target);
+            if (all[size_t(i)].value > 0) {
+                EXPECT_LT(all[size_t(i)].playingTime, target);
+            }
         }
         EXPECT_TRUE(seek.hasData);
         EXPECT_DOUBLE_EQ(seek.playingTime, target);
@@ -527,7 +534,9 @@ TEST(VideoRenderEngine, ManyBuildPlaySeekStopCycles) {
             engine.Play();
             ASSERT_TRUE(WaitUntil([&] { return window.Count() > before; }));
             (void)engine.PostSeek(0.5 + (cycle % 4) * 0.5);
-            if (cycle % 2 == 0) ASSERT_TRUE(WaitUntil([&] { return engine.PendingCommands() == 0; }));
+            if (cycle % 2 == 0) {
+                ASSERT_TRUE(WaitUntil([&] { return engine.PendingCommands() == 0; }));
+            }
             engine.Stop();
             // Every few cycles the GUI catches up; the rest of the events outlive their thread.
             if (cycle % 10 == 9) delivered += window.Deliver();

@@ -450,7 +450,9 @@ TEST(VideoSelectors, ChaptersOfNoneToThreeMedia) {
         EXPECT_EQ(tools->GetToolEnabled(kDualVideoTool), any);
         EXPECT_EQ(tools->GetToolEnabled(kLeftVideoOnlyTool), any && c.left);
         EXPECT_EQ(tools->GetToolEnabled(kRightVideoOnlyTool), any);
-        if (any) EXPECT_TRUE(menuBar->IsChecked(kDualVideoItem));
+        if (any) {
+            EXPECT_TRUE(menuBar->IsChecked(kDualVideoItem));
+        }
         frame->Destroy();
         v7test::RunEvents(20);
     }

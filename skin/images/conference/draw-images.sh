@@ -153,3 +153,41 @@ convert -size 6x6 xc:none -fill '#c8c8c8' -draw 'rectangle 0,2 5,3' "$tmp/track_
 convert -size 6x6 xc:none -fill '#2f5fb3' -draw 'rectangle 0,1 5,4' "$tmp/track_before.png"
 convert "$tmp/track_left.png" "$tmp/track_right.png" "$tmp/track_after.png" "$tmp/track_before.png" \
   +append +repage -depth 8 -define png:color-type=6 slider/track.png
+
+# The room's status bar: strips of four 22x22 frames (normal, pressed, hover,
+# disabled) for the layout button (four panes), the session log (a page of
+# lines) and the preview (a camera); every glyph covers the pixel (6,6), whose
+# colour tells the frames apart.
+csb_button() {  # output, drawing of the symbol
+  for state in normal pressed hover disabled; do
+    case $state in
+      normal) bg=none; fg='#404040' ;;
+      pressed) bg='#b0b0b0'; fg='#b02020' ;;
+      hover) bg='#dddddd'; fg='#2f5fb3' ;;
+      disabled) bg=none; fg='#bbbbbb' ;;
+    esac
+    convert -size 22x22 xc:"$bg" -fill "$fg" -stroke none -draw "$2" "$tmp/csb_$state.png"
+  done
+  convert "$tmp/csb_normal.png" "$tmp/csb_pressed.png" "$tmp/csb_hover.png" "$tmp/csb_disabled.png" +append +repage \
+    -depth 8 -define png:color-type=6 "$1"
+}
+csb_button button/csb_viewsel.png 'rectangle 3,3 9,9 rectangle 12,3 18,9 rectangle 3,12 9,18 rectangle 12,12 18,18'
+csb_button button/csb_session.png 'rectangle 3,3 18,18 fill white rectangle 9,6 16,7 rectangle 5,10 16,11 rectangle 5,14 16,15'
+csb_button button/csb_preview.png 'roundrectangle 2,5 14,16 2,2 polygon 14,10 19,6 19,15'
+
+# The recording indicator: eight 22x22 frames on white, which the bar takes
+# for transparent: idle, recording (two), paused (two), complete, complete
+# pressed, complete hovered. The centre pixel (11,11) tells every frame apart.
+record_frame() {  # output, colour, extra drawing
+  convert -size 22x22 xc:white -fill "$2" -stroke none -draw 'circle 11,11 11,2' \
+    -fill white -stroke white -strokewidth 2 -draw "$3" "$1"
+}
+record_frame "$tmp/rec0.png" '#909090' 'point 0,0'
+record_frame "$tmp/rec1.png" '#e02020' 'point 0,0'
+record_frame "$tmp/rec2.png" '#801010' 'point 0,0'
+record_frame "$tmp/rec3.png" '#f0a000' 'rectangle 6,6 7,16 rectangle 15,6 16,16'
+record_frame "$tmp/rec4.png" '#906000' 'rectangle 6,6 7,16 rectangle 15,6 16,16'
+record_frame "$tmp/rec5.png" '#20a040' 'line 6,13 9,16 line 9,16 16,9'
+record_frame "$tmp/rec6.png" '#106020' 'line 6,13 9,16 line 9,16 16,9'
+record_frame "$tmp/rec7.png" '#40d070' 'line 6,13 9,16 line 9,16 16,9'
+convert "$tmp"/rec[0-7].png +append +repage -depth 8 -define png:color-type=2 button/csb_record.png

@@ -4,7 +4,10 @@
 #include <wx/log.h>
 
 #include "app/lumora_player_frame.h"
+#include "app/navigator_chapter_source.h"
 #include "app/player_ids.h"
+#include "document/extract_files_thread.h"
+#include "document/main_frame_helper.h"
 #include "media/render/video_render_factory.h"
 #include "net/http/http_curl.h"
 #include "playback/video_encoder_kind.h"
@@ -18,6 +21,7 @@ namespace {
 
 // The boxes of the libraries and of ShowMessage.
 CWxMessageBox g_messageBox;
+NavigatorChapterSource g_chapterSource;
 
 }  // namespace
 
@@ -49,10 +53,15 @@ bool LumraPlayerApp::OnInit() {
     m_pMainFrame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, _("Fiddlenark Player"), wxDefaultPosition,
                                          wxSize(600, 500), LumoraPlayerFrame::kStyle);
     if (!m_pMainFrame || !m_pMainFrame->GetHandle()) return false;
+    m_pMainFrame->SetChapterSource(&g_chapterSource);
+    player::SetMainFrameHandler(m_pMainFrame);
     // The render manager's hidden parking window is a top-level window too, and would
     // keep the event loop running after the frame is gone.
     m_pMainFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_pMainFrame) {
+            // A recording still being unpacked posts to the frame: it ends before the frame goes.
+            player::StopAllExtractions();
+            player::SetMainFrameHandler(nullptr);
             m_pMainFrame = nullptr;
             CallAfter([this] { ExitMainLoop(); });
         }

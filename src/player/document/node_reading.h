@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,12 @@ std::optional<long long> ParseLeadingInteger(const wxString& text);
 template <typename T>
 T ReadNumber(const wxString& text) {
     const std::optional<long long> value = ParseLeadingInteger(text);
-    if (!value || *value < static_cast<long long>(std::numeric_limits<T>::min()) ||
-        *value > static_cast<long long>(std::numeric_limits<T>::max())) {
+    if (!value) return 0;
+    if constexpr (std::is_unsigned_v<T>) {
+        // Compared unsigned: the largest 64-bit value does not fit a long long.
+        if (*value < 0 || static_cast<unsigned long long>(*value) > std::numeric_limits<T>::max()) return 0;
+    } else if (*value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+               *value > static_cast<long long>(std::numeric_limits<T>::max())) {
         return 0;
     }
     return static_cast<T>(*value);

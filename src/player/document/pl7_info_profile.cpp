@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/atomic_file.h"
+#include "document/extract_files_thread.h"
 #include "document/info_xml.h"
 #include "document/remove_dir_traverser.h"
 #include "document/work_dir.h"
@@ -78,11 +79,15 @@ wxString PL7InfoProfile::GetWorkDir() {
 
 void PL7InfoProfile::RemoveWorkDir() {
     if (m_strWorkDir.empty()) return;
+    // An unpacking into the folder ends first, so that it writes nothing into it later.
+    StopExtractionsInto(m_strWorkDir);
     const std::optional<wxString> folder = WorkDirToRemove(m_strWorkDir);
     if (folder) RemoveFolderTree(*folder);
 }
 
 void PL7InfoProfile::Close() {
+    // A recording still being unpacked is given up with the document.
+    StopAllExtractions();
     RemoveWorkDir();
     m_strWorkDir.clear();
     m_strFilePath.clear();

@@ -47,10 +47,12 @@ public:
     void SetWorkDir(const wxString& folder) { m_strWorkDir = folder; }
     // Deletes the work folder with everything in it, never following a link (a work
     // folder that is a link loses only the link), and only when it lies below
-    // <profile>/player/. Nothing without a work folder; the text stays.
+    // <profile>/player/. Nothing without a work folder; the text stays. An unpacking
+    // into the folder is stopped and joined first.
     void RemoveWorkDir();
-    // Removes the work folder, then forgets it and the document path; the document
-    // stays loaded until the next load.
+    // Stops and joins every unpacking still running (their folders go), removes the
+    // work folder, then forgets it and the document path; the document stays loaded
+    // until the next load.
     void Close();
 
     const wxString& GetFilePath() const { return m_strFilePath; }

@@ -64,16 +64,20 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
     const std::uint64_t count = m_archive.GetCount();
     ZipEntryInfo entry;
     for (std::uint64_t index = 0; index < count; ++index) {
+        if (IsStopped()) return false;
         if (!m_archive.GetEntry(index, entry) || entry.bDirectory || (skip && index == *skip))
             continue;
         if (!m_archive.ExtractEntry(index, target, ZipPathMode::WholePath)) {
+            if (IsStopped()) return false;
             PostError(wxString::Format(
                 "Can not extract file : %s",
                 wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
             return false;
         }
+        if (IsStopped()) return false;
         PostProgress(index, count);
     }
+    if (IsStopped()) return false;
     PostProgress(100, 100);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +50,14 @@ public:
     // An 11001 event with -1 and text.
     void PostError(const wxString& text);
 
+    // A flag (not owned) another thread may set to stop ExtractAllFiles between entries
+    // and inside an entry's copy; a stopped unpacking reports nothing more and is false.
+    void SetStopFlag(const std::atomic<bool>* stop) {
+        m_pStop = stop;
+        m_archive.SetStopFlag(stop);
+    }
+    bool IsStopped() const { return m_pStop && m_pStop->load(); }
+
     // Tests give the free space; the disk's is used otherwise.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
     static std::uint64_t DiskFreeSpace(const wxString& folder);
@@ -62,6 +71,7 @@ private:
     wxString m_strWorkDir;
     wxEvtHandler* m_pEventTarget;
     FreeSpaceProbe m_freeSpace;
+    const std::atomic<bool>* m_pStop = nullptr;
 };
 
 }  // namespace player

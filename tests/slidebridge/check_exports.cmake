@@ -1,0 +1,21 @@
+# Fails unless the library's dynamic symbol table defines exactly the five
+# exports, under their plain C names.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _symbols RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "nm -D failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" _lines "${_symbols}")
+set(_names)
+foreach(_line IN LISTS _lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" _name "${_line}")
+  # The linker's own markers of the version script are no exports.
+  if(NOT _name MATCHES "^(_init|_fini)$" AND NOT _line MATCHES " A ")
+    list(APPEND _names ${_name})
+  endif()
+endforeach()
+list(SORT _names)
+set(_expected PPTP_Init PPTP_IsPowerPointInstalled PPTP_PosChange PPTP_Release PPTP_SetNotifyEvent)
+if(NOT _names STREQUAL _expected)
+  message(FATAL_ERROR "exported: ${_names}\nexpected: ${_expected}")
+endif()
+message(STATUS "exports: ${_names}")
