@@ -67,6 +67,7 @@ DocPublisher::DocPublisher() {
 }
 
 DocPublisher::~DocPublisher() {
+    StopProbes();
     if (g_pCurrentPublisher == this) g_pCurrentPublisher = nullptr;
     // Ends a transfer in hand at once, whatever the server does (a plain Stop would wait
     // for the transfer to end).
@@ -136,6 +137,8 @@ int DocPublisher::GetUserLumoraConfig(const PublishInfo& info, std::string& repl
     }
     if (status == kProxyAuthenticationRequired) return 2;
     reply = error;
+    // No reply at all from a server whose address is sound: the network.
+    if (status == 0 && IsServerAddressValid(Utf8(info.serverAddress))) return kConfigNoNetwork;
     return 1;
 }
 

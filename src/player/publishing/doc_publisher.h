@@ -12,11 +12,16 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "account/session/login_session.h"  // CourseEntry, FolderEntry
 #include "net/http/http_curl.h"
 #include "net/upload/http_upload.h"
 #include "publishing/publish_info.h"
@@ -51,8 +56,16 @@ private:
 
 wxDECLARE_EVENT(kUploadReportEvent, UploadReportEvent);
 
+struct UploadServerChoice;
+
 class DocPublisher {
 public:
+    // Results of GetLumoraAs.
+    enum { kConfigNoNetwork = 3 };
+    enum UploadServerResult : int { kUploadServerChosen = 0, kNoUploadServer = 1, kUploadServerNoUser = 9 };
+    // The probe's connection limit, in seconds.
+    static constexpr int kProbeConnectTimeout = 30;
+
     // Results of CheckContentExist.
     enum ContentCheck : int {
         kContentNew = 0,
@@ -78,8 +91,9 @@ public:
     // progress window; returns once the transfer has started. False, with no window and
     // no current publisher, when the uploader refuses the server or the file.
     virtual bool Upload(const char* path, const PublishInfo& info);
-    // get_user_lumora_config: 0 with the reply bytes, 2 for a proxy that wants other
-    // credentials (407), 1 with the error text for any other failure.
+    // get_user_lumora_config: 0 with the reply bytes, 3 when the server cannot be
+    // reached, 2 for a proxy that wants other credentials (407), 1 with the error text
+    // for any other failure.
     virtual int GetUserLumoraConfig(const PublishInfo& info, std::string& reply);
     // A progress report of the uploader, on the GUI thread.
     virtual void OnUploadProgress(int fileId, double total, double sent, double speed);
@@ -93,6 +107,33 @@ public:
     // Deletes the uploaded temporary files (not for a scheduled recording); a file that
     // cannot be deleted stays remembered.
     virtual void RemoveTempFiles();
+
+    // get_lumora_as: asks the record's server for its upload servers and probes every
+    // usable candidate (iis a host[:port]) on a thread of its own after the candidate's
+    // delay; the first that answers becomes `server`. Waits at most the largest delay
+    // plus the probe's connection and stall limits; 0 chosen, 1 none, 9 neither user id
+    // nor group id. GUI thread.
+    int GetLumoraAs(const PublishInfo& info, wxString& server);
+    // Candidates of earlier calls whose probe has not ended yet.
+    int GetProbesInFlight() const;
+
+    // The LMS bridge of an LMS account; its addresses come from the login reply and are
+    // used only when they are http:// or https:// addresses. `abort` (may be empty) ends
+    // a request in flight when it turns true.
+    void SetLmsProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
+                     int useType);
+    void GetLmsProxy(wxString& server, wxString& userName, wxString& password, int& port, int& useType) const;
+    bool GetLmsKey(wxString& key, const std::function<bool()>& abort = {});
+    // True when the LMS accepts course, area and author (also when no validation
+    // address or unique code is known); message: the refusal or "Connect LMS error".
+    bool ValidateCourseInfo(const wxString& courseId, const wxString& areaName, const wxString& author,
+                            wxString& message);
+    bool GetCourseList(const wxString& userName, std::vector<CourseEntry>& courses, wxString& message,
+                       const std::function<bool()>& abort = {});
+    bool GetCourseFolderList(const wxString& courseId, std::vector<FolderEntry>& folders, wxString& message,
+                             const std::function<bool()>& abort = {});
+    // The locale name the validation sends ("lang").
+    void SetLocaleName(const wxString& name) { m_strLocaleName = name; }
 
     // report_upload_server and report_upload_server_cancel: whether the server answered.
     bool ReportUploadServer(const PublishInfo& info);
@@ -143,6 +184,14 @@ protected:
                      std::string& error);
     void CloseWindow();
     void OnWindowCancelled();
+    // One GET of an LMS address with the LMS proxy; false without a request for an
+    // address that is no http:// or https:// one.
+    bool SendLmsRequest(const wxString& address, const std::string& query, std::string& reply,
+                        const std::function<bool()>& abort);
+    bool GetLmsList(const wxString& address, const std::string& query, std::vector<CourseEntry>* courses,
+                    std::vector<FolderEntry>* folders, wxString& message, const std::function<bool()>& abort);
+    // Stops the probes of every call and waits for their threads.
+    void StopProbes();
 
     CHttpUpload m_uploader;
     int m_nNextFileId = 1;
@@ -163,6 +212,16 @@ protected:
     PublishInfo m_ownInfo;
     wxEvtHandler* m_pEventHandler = nullptr;
     UploadProgressWindowFactory m_fnWindowFactory;
+    wxString m_strLmsProxyServer, m_strLmsProxyUserName, m_strLmsProxyPassword;
+    int m_nLmsProxyPort = 0;
+    int m_nLmsProxyUseType = 1;
+    wxString m_strLocaleName;
+    // Set once when the publisher goes: every probe ends its wait and its request.
+    std::shared_ptr<std::atomic<bool>> m_pStopProbes = std::make_shared<std::atomic<bool>>(false);
+    // The probe threads of every call (GUI thread only); joined by the destructor.
+    std::vector<std::thread> m_probeThreads;
+    // The choices of the calls whose probes may still run, woken by StopProbes.
+    std::vector<std::weak_ptr<UploadServerChoice>> m_choices;
 };
 
 class DocPublisherImp : public DocPublisher {
@@ -170,6 +229,11 @@ public:
     DocPublisherImp() = default;
     ~DocPublisherImp() override;
 };
+
+// A course-list (courses) or folder-list (folders) reply of the LMS bridge: a "Morvanex"
+// document read with the envelope's limits. True when it says RetCode 1; the lists
+// hold what was read either way (courses without a display id left out).
+bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses, std::vector<FolderEntry>* folders);
 
 // The publisher whose upload is running; null when none.
 DocPublisher* GetCurrentPublisher();

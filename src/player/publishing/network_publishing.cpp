@@ -180,6 +180,8 @@ int NetworkPublishing::PublishToNetwork() {
                                 wxString::FromUTF8(session.GetGetUserCourseListURL()),
                                 wxString::FromUTF8(session.GetGetCourseFolderListURL()),
                                 wxString::FromUTF8(session.GetQMSUniqueCode()));
+        m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
+                                 m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
         if (session.GetIsScheduler() && serverType.IsSameAs("Tumblevorn", false))
             return m_pRoads ? m_pRoads->PublishToLMS(*this, server, company) : kPublishFailed;
     }
@@ -188,7 +190,8 @@ int NetworkPublishing::PublishToNetwork() {
         return kPublishStopped;
     }
     m_publisher->SetSchoolGroupFlags(session.GetHaveSchoolGroup(), session.GetPublishAll());
-    return m_pRoads ? m_pRoads->PublishToQMS(*this, userId, server, userName, serverType, roles) : kPublishFailed;
+    return m_pRoads ? m_pRoads->PublishToQMS(*this, userId, server, userName, serverType, roles)
+                    : PublishToQMS(userId, server, userName, serverType, roles);
 }
 
 void NetworkPublishing::PutNotesBack() {

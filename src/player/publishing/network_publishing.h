@@ -9,6 +9,8 @@
 // below, which the player's dialogs answer and tests replace.
 #pragma once
 
+#include <wx/datetime.h>
+#include <wx/defs.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
@@ -20,14 +22,17 @@
 #include <vector>
 
 #include "publishing/doc_publisher.h"
+#include "publishing/lumora_config_xml.h"
 #include "publishing/publish_info.h"
 
 struct RoleEntry;
+class wxDialog;
 class wxWindow;
 
 namespace player {
 
 class PL7InfoProfile;
+class PublishingHelper;
 
 // Publish kinds and results.
 enum PublishKind : int { kPublishAuto = 0, kPublishNetwork = 1, kPublishLms = 2, kPublishLocal = 3 };
@@ -64,6 +69,25 @@ public:
     virtual int AskContentUnzipping(NetworkPublishing& publishing) = 0;
     // Disables the top-level windows and shows text until the result is destroyed.
     virtual std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) = 0;
+    // A message box over the main frame, style as wxMessageDialog's (buttons, icon,
+    // wxCENTRE); the id of the button pressed: wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL.
+    virtual int Ask(const wxString& text, const wxString& caption, long style) {
+        (void)text;
+        (void)caption;
+        (void)style;
+        return wxID_CANCEL;
+    }
+    // Shows a publishing dialog modally and gives its result.
+    virtual int RunDialog(wxDialog& dialog);
+};
+
+// The toolkit's own boxes and busy notices; the content prompts as NetworkPublishing asks them.
+class DialogPublishingPrompts : public IPublishingPrompts {
+public:
+    int AskContentExists(NetworkPublishing& publishing) override;
+    int AskContentUnzipping(NetworkPublishing& publishing) override;
+    std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) override;
+    int Ask(const wxString& text, const wxString& caption, long style) override;
 };
 
 class NetworkPublishing {
@@ -125,6 +149,33 @@ public:
     // What the frame hands on: thread event 11022's percent and text.
     void OnUploadProgress(int percent, const wxString& text);
 
+    // The road to the management server, after the login: fills the record from the
+    // document, the settings and the login, asks for the user's configuration, lets
+    // the author confirm the course information, writes it into info.xml, uploads the
+    // package and keeps the author's choices. A PublishResult.
+    int PublishToQMS(const wxString& userId, const wxString& server, const wxString& userName,
+                     const wxString& serverType, const std::vector<RoleEntry>& roles);
+
+    // Preparation checks and prompts. CheckServerSettings offers the settings program
+    // for what server.ini lacks and checks again after it, until it suffices or the
+    // user says No.
+    bool CheckServerSettings(PublishingHelper& helper);
+    void RunServerSettings();
+    bool FetchUserConfiguration();
+    bool FetchAuthorId();
+    // False when the general information dialog was cancelled.
+    bool ShowPublishDialog(const wxString& serverKind, const std::vector<RoleEntry>& roles);
+    int AskContentExists();
+    int AskContentUnzipping();
+    bool IsLmsSession() const;
+    // The size of the work folder and everything below it, MiB rounded down (links
+    // not followed); 0 for an empty folder name.
+    static long WorkFolderMiB(const wxString& folder);
+
+    LumoraConfigXml& GetLumoraConfig() { return m_lumoraConfig; }
+    // The clock of the dialog's default title; the local time unless set.
+    void SetClock(std::function<wxDateTime()> clock) { m_fnClock = std::move(clock); }
+
     PublishInfo& GetPublishInfo() { return m_publishInfo; }
     PublishInfo& GetSnapshotInfo() { return m_snapshotInfo; }
     void TakeSnapshot() { m_snapshotInfo = m_publishInfo; }
@@ -152,6 +203,7 @@ public:
 
 private:
     std::unique_ptr<IPublishingBusy> Busy(const wxString& text);
+    int Ask(const wxString& text, const wxString& caption, long style);
     // The document's root element, or null.
     wxXmlNode* Root();
     wxXmlNode* Find(const wxString& path);
@@ -175,6 +227,8 @@ private:
     // own notes back, also for scenes that share an ID or lack one.
     std::vector<wxString> m_strippedNotesInOrder;
     bool m_overQuota = false;
+    LumoraConfigXml m_lumoraConfig;
+    std::function<wxDateTime()> m_fnClock;
 
     IPublishRoads* m_pRoads = nullptr;
     IPublishingPrompts* m_pPrompts = nullptr;
