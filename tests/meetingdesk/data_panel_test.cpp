@@ -439,10 +439,13 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
     EXPECT_NE(popup_test::LogText().find("page command 28 dropped"), std::string::npos);
     custom->Destroy();
 
-    // A page that is ours, asked through its title by a click.
+    // A page that is ours, asked through its title by a click (once it shows our page
+    // again: the table's page changes may have it load anew).
     TakeCommands();
+    ASSERT_TRUE(WaitForLocalPage(5)) << U8(Browser(5)->GetWebView()->GetCurrentURL());
     Browser(5)->ProcessPageTitle("NewPoll");
-    EXPECT_TRUE(RunEventsUntil([&] { return !m_commands.empty(); }, 10000));
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_commands.empty(); }, 10000))
+        << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
     EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10231 5"});
 }
 
