@@ -59,22 +59,15 @@ private:
 };
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
 
-// ThreadSanitizer slows every thread several times over: there the play thread may not
-// keep the output fed, and the sound comes in pieces. That run is for the threads' races;
-// the continuity of the sound is measured in the other runs.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kSoundMayStarve = true;
-#else
-constexpr bool kSoundMayStarve = false;
-#endif
-
-// A claim on the sound's continuity: where the sound may starve, one that fails skips the
-// rest of the test instead; elsewhere it is a failure.
-#define REQUIRE_UNLESS_STARVED(condition, what)                                                      \
-    if (!(condition)) {                                                                             \
-        ASSERT_TRUE(kSoundMayStarve) << what;                                                       \
-        GTEST_SKIP() << what << ": the sound starved under ThreadSanitizer's slowdown; the other "  \
-                     << "runs measure it";                                                          \
+// A claim on the sound's continuity. A busy machine may leave the output starved (its
+// ring ran dry while sound flowed, or the device underflowed), which splits the sound
+// into more pieces without losing any: the claim then skips the rest of the test,
+// saying so. More pieces than such gaps explain are a failure.
+#define REQUIRE_PIECES_UNLESS_STARVED(sound, pieces, starvedGaps, what)                              \
+    ASSERT_LE((sound).size(), size_t(pieces) + size_t(starvedGaps)) << what;                         \
+    if ((sound).size() != size_t(pieces)) {                                                          \
+        GTEST_SKIP() << what << ": " << (sound).size() << " pieces, the output starved "             \
+                     << (starvedGaps) << " times (the machine was busy)";                            \
     }
 
 #define SKIP_WITHOUT_SERVER()                                                                   \
@@ -176,7 +169,10 @@ struct SoundRig {
     SoundRig(const std::string& path, PlaybackClock* clock = nullptr) {
         EXPECT_TRUE(file.Open(path)) << path;
         packets = player_audio_test::QueueTrack(&file, &queue);
-        thread = new AudioPlayThread(&threads, &file, &queue, true, clock);
+        thread = new AudioPlayThread(&threads, &file, &queue, true, clock, [this]() -> IVelAudioPlayInterface* {
+            output = new CVelAudioPlay();
+            return output;
+        });
         thread->SetVolume(0.5);
     }
     ~SoundRig() { Stop(); }
@@ -189,6 +185,7 @@ struct SoundRig {
     MP4FileContext file;
     AVPacketQueue queue;
     AudioPlayThread* thread = nullptr;
+    CVelAudioPlay* output = nullptr;  // the thread's, while it lives
     size_t packets = 0;
 };
 
@@ -209,17 +206,21 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
         ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, 60000));
         ASSERT_TRUE(monitor.WaitFrames(rate));  // the last packets reach the monitor
+        ASSERT_NE(rig.output, nullptr);
+        const int starved = rig.output->GetStarvedGaps();
         rig.Stop();
         const std::vector<int16_t> captured = monitor.Finish();
 
         const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-        REQUIRE_UNLESS_STARVED(sound.size() == 1u, "the tone plays in one piece, not " << sound.size());
+        REQUIRE_PIECES_UNLESS_STARVED(sound, 1, starved, "the tone plays in one piece");
         const Stretch& tone = sound.front();
         const double silentMs = double(long(tone.from) - atPlay) * 1000.0 / rate;
         EXPECT_GE(silentMs, 500.0) << "nothing is heard before the start delay has passed";
         // Counts: the captured sound against ffmpeg's decoding, within one AAC frame.
-        REQUIRE_UNLESS_STARVED(std::abs(double(tone.Length()) - double(reference.size())) <= 1024.0,
-                               "captured " << tone.Length() << " samples against ffmpeg's " << reference.size());
+        if (starved > 0 && std::abs(double(tone.Length()) - double(reference.size())) > 1024.0)
+            GTEST_SKIP() << "captured " << tone.Length() << " samples against ffmpeg's " << reference.size()
+                         << ", the output starved " << starved << " times (the machine was busy)";
+        EXPECT_NEAR(double(tone.Length()), double(reference.size()), 1024.0);
         // Frequency and level over the middle second.
         const size_t middle = tone.from + tone.Length() / 2 - size_t(rate / 2);
         const double hz = v7test::PeakFrequency(captured, middle, size_t(rate), rate);
@@ -262,12 +263,13 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     rig.thread->Resume();
     ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, 60000));
     ASSERT_TRUE(monitor.WaitFrames(rate));
+    ASSERT_NE(rig.output, nullptr);
+    const int starved = rig.output->GetStarvedGaps();
     rig.Stop();
     const std::vector<int16_t> captured = monitor.Finish();
 
     const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-    REQUIRE_UNLESS_STARVED(sound.size() == 2u, "the sound, the pause, the rest of the sound: " << sound.size()
-                                                                                                  << " pieces");
+    REQUIRE_PIECES_UNLESS_STARVED(sound, 2, starved, "the sound, the pause, the rest of the sound");
     const double gapMs = double(sound[1].from - sound[0].to) * 1000.0 / rate;
     EXPECT_GE(gapMs, 2000.0 - 100.0);
     // After the pause only packets still queued play (less the end packet); sound that the

@@ -76,6 +76,8 @@ bool CVelAudioPlay::Start() {
     if (IsActive()) return false;
     // From here until the first callback that finds sound, the output reads as full.
     m_bPriming = true;
+    m_bFlowing = false;
+    m_bStarving = false;
     std::lock_guard<std::mutex> lock(PortAudioLock());
     if (!m_bInitialised || !m_pMix || m_pStream) return false;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
@@ -157,9 +159,11 @@ int CVelAudioPlay::GetPendingMs() {
 int CVelAudioPlay::GetBufferedBytes() { return m_bPriming ? CByteRingBuffer::kCapacity : m_ring.GetDataSize(); }
 
 int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frameCount,
-                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags, void* userData) {
+                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
+                                  void* userData) {
     try {
         auto* play = static_cast<CVelAudioPlay*>(userData);
+        if (play && (statusFlags & paOutputUnderflow)) ++play->m_nStarvedGaps;
         if (play && output) {
             play->Render(static_cast<int16_t*>(output), frameCount);
             const double delay = timeInfo ? timeInfo->outputBufferDacTime - timeInfo->currentTime : 0.0;
@@ -185,10 +189,22 @@ void CVelAudioPlay::Render(int16_t* output, unsigned long frameCount) {
     auto* mix = reinterpret_cast<uint8_t*>(m_pMix.get());
     if (m_bPaused) {
         std::memset(mix, 0, static_cast<size_t>(bytes));
+        m_bFlowing = false;
+        m_bStarving = false;
     } else {
         if (m_ring.GetDataSize() > 0) m_bPriming = false;
         const int read = m_ring.Read(mix, bytes);
         std::memset(mix + read, 0, static_cast<size_t>(bytes - read));
+        // A ring that runs dry while sound flows, and gets sound again, is a gap the
+        // writer left: it was not scheduled in time.
+        if (read < bytes && m_bFlowing) {
+            m_bFlowing = false;
+            m_bStarving = true;
+        } else if (read > 0) {
+            if (m_bStarving) ++m_nStarvedGaps;
+            m_bStarving = false;
+            m_bFlowing = read == bytes;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_counterLock);

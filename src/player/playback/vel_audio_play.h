@@ -85,6 +85,11 @@ public:
         std::function<void(const int16_t* samples, unsigned long frames, int channels, int rate, double dacDelay)>;
     void SetRenderObserver(RenderObserver observer) { m_renderObserver = std::move(observer); }
 
+    // Gaps in the sound that nobody asked for: the ring ran dry while sound flowed and
+    // then got sound again, or the device reported an underflow. A busy machine makes
+    // them; the sound itself is not lost, only late.
+    int GetStarvedGaps() const { return m_nStarvedGaps; }
+
     int GetFramesPerBuffer() const { return m_nFramesPerBuffer; }
     int GetPeriod() const { return m_nPeriod; }
 
@@ -112,6 +117,10 @@ private:
     int m_nMixSamples = 0;
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bPriming{false};
+    // The callback's own view of the flow (see GetStarvedGaps).
+    bool m_bFlowing = false;
+    bool m_bStarving = false;
+    std::atomic<int> m_nStarvedGaps{0};
     RenderObserver m_renderObserver;
     // When (steady milliseconds) the device has played everything handed to it so far, as
     // the last callback's timing says; 0 before the first callback.
