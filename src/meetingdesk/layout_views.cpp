@@ -252,7 +252,7 @@ void wxHorMultiView::AdjustLayout(int /*x*/, int /*y*/, int width, int height) {
     int sash = height - kSash;
     if (!m_pSplitter->IsFolded()) {
         const LayoutViewHooks& hooks = GetLayoutViewHooks();
-        if (hooks.sidePanelSwitchSet) hooks.sidePanelSwitchSet(GetId());
+        if (hooks.sidePanelSwitchSet) hooks.sidePanelSwitchSet(this, GetId());
         sash = std::min(CalcVideoWndHeight(width / 2), height - m_pCP->GetBestSize().y);
     }
     // Folding here collapses the side panel below the video.

@@ -14,8 +14,8 @@ class wxSplitterWindowEx;
 
 // What the views ask of the side panel; until the real panel fills it, nothing.
 struct LayoutViewHooks {
-    // The side panel's arrangement for a layout id.
-    std::function<void(int)> sidePanelSwitchSet;
+    // The side panel's arrangement for a layout id, asked by that view.
+    std::function<void(wxWindow* view, int id)> sidePanelSwitchSet;
 };
 LayoutViewHooks& GetLayoutViewHooks();
 

@@ -191,7 +191,7 @@ protected:
         m_vp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "video");
         m_cp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "side");
         m_dp = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "data");
-        GetLayoutViewHooks().sidePanelSwitchSet = [this](int id) { switchSets.push_back(id); };
+        GetLayoutViewHooks().sidePanelSwitchSet = [this](wxWindow*, int id) { switchSets.push_back(id); };
     }
     void TearDown() override {
         GetLayoutViewHooks() = LayoutViewHooks{};
