@@ -21,6 +21,7 @@
 #include "layout_views.h"
 #include "main_frame.h"
 #include "popup_test_env.h"
+#include "preview_wnd.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -324,6 +325,26 @@ TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
     EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(10709));
     EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 2);
     m_pFrame->SetAppBar(0, 1);
+}
+
+TEST_F(FrameLayouts, MinimisingHidesTheLocalWindowsAndRestoringBringsThemBack) {
+    m_pFrame->SwitchView(10305, false);
+    m_pFrame->ShowLocalWindows(true);
+    RunEvents(50);
+    wxWindow* preview = m_pFrame->GetPreviewWnd();
+    ASSERT_TRUE(preview->IsShown());
+    wxIconizeEvent minimised(m_pFrame->GetId(), true);
+    minimised.SetEventObject(m_pFrame);
+    m_pFrame->GetEventHandler()->ProcessEvent(minimised);
+    EXPECT_FALSE(preview->IsShown());
+    // Restored: the view is laid out again for the frame and the windows come back.
+    auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
+    multi->GetSplitter()->SplitVertically(m_pFrame->GetControlPanel(), m_pFrame->GetVideoPanel(), 50, true);
+    wxIconizeEvent restored(m_pFrame->GetId(), false);
+    restored.SetEventObject(m_pFrame);
+    m_pFrame->GetEventHandler()->ProcessEvent(restored);
+    EXPECT_TRUE(preview->IsShown());
+    EXPECT_EQ(multi->GetSplitter()->GetSashPosition(), wxMultiView::kSideWidth);
 }
 
 // ---- The popup ----------------------------------------------------------------
