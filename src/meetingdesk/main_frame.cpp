@@ -1,4 +1,5 @@
 #include "main_frame.h"
+#include "controls/view_sel_popup.h"
 
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -109,6 +110,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxFrame::Create(parent, id, title, pos, size, style)) return false;
     CreateMenus();
     CreatePanels();
+    CreateViews();
     // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
     m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |
                                                              wxFULL_REPAINT_ON_RESIZE, "wxCustomStatusBar");
@@ -171,7 +173,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     UIFrameHelper::BuildCaptureSizeMenu(m_pQualityMenu, m_qualityLabels);
     m_keyboardHook.Install();
     m_keyboardHook.SetTarget(this, ID_HOT_KEY);
-    UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, &m_layoutPopup);
+    UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
     UIFrameHelper::ShowLayoutMenu(GetMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(),
                                   LocalRoles{}, this);
     m_statisticsTimer.SetOwner(this, ID_STATISTICS_TIMER);
@@ -237,7 +239,7 @@ void CMainFrame::CreateMenus() {
         {10309, "16 Video  Alt+9"}, {10311, "1 + 5  Alt+q"},
     };
     // The Alt shortcuts are the hot keys' own: shown in the label, not bound as accelerators.
-    for (const Item& item : kLayouts) m_pLayoutMenu->Append(item.id, wxGetTranslation(item.label));
+    for (const Item& item : kLayouts) m_pLayoutMenu->AppendCheckItem(item.id, wxGetTranslation(item.label));
 
     m_pDataPageMenu = new wxMenu();
     static const char* const kPages[] = {"Start", "Document", "Screen Share", "Secondary Video",
@@ -268,11 +270,11 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreatePanels() {
-    // Plain stand-ins where the video, participant and document panels go.
-    auto* root = new wxPanel(this);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    auto addPanel = [&](const wxString& label, int proportion, const wxColour& colour) -> wxWindow* {
-        auto* panel = new wxPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+    // Plain stand-ins where the video and participant panels go, and the data
+    // panel; the layout views place them.
+    auto addPanel = [&](const wxString& label, const wxColour& colour, const wxString& name) -> wxWindow* {
+        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_SIMPLE,
+                                  name);
         panel->SetBackgroundColour(colour);
         auto* inner = new wxBoxSizer(wxVERTICAL);
         auto* text = new wxStaticText(panel, wxID_ANY, label);
@@ -281,15 +283,14 @@ void CMainFrame::CreatePanels() {
         text->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
         inner->Add(text, 0, wxALL, 8);
         panel->SetSizer(inner);
-        sizer->Add(panel, proportion, wxEXPAND | wxALL, 2);
+        panel->Hide();
         return panel;
     };
-    addPanel(_("Participants"), 1, wxColour(0xEE, 0xEE, 0xF4));
-    m_pVideoPanel = addPanel(_("Video"), 3, wxColour(0x30, 0x30, 0x38));
-    m_pDataArea = new wxDataPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
+    m_pVideoPanel = addPanel(_("Video"), wxColour(0x30, 0x30, 0x38), "wxVideoPanel");
+    m_pControlPanel = addPanel(_("Participants"), wxColour(0xEE, 0xEE, 0xF4), "wxControlPanel");
+    m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
+    m_pDataArea->Hide();
     m_pDataPanel = m_pDataArea;
-    sizer->Add(m_pDataArea, 2, wxEXPAND | wxALL, 2);
-    root->SetSizer(sizer);
     Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnDataPageMenu, this, ID_DATA_PAGE_FIRST, ID_DATA_PAGE_LAST);
 }
 
@@ -310,15 +311,7 @@ void CMainFrame::StartConference(bool restart, int value) {
 
 bool CMainFrame::HandleKey(int keyCode) {
     if (keyCode != WXK_ESCAPE) return false;
-    if (m_bSimulatedFullScreen) {
-        ShowFFSAttachWnd(nullptr, false);
-        return true;
-    }
-    if (IsFullScreen()) {
-        ShowFullScreen(false);
-        return true;
-    }
-    return false;
+    return LeaveFullScreen();
 }
 
 void CMainFrame::ShowExtraPane(bool show) {
@@ -341,7 +334,7 @@ void CMainFrame::BuildCaptureSizeMenu(int /*value*/) {
 
 void CMainFrame::ShowNotice(const wxString& text) { SessionInfoAddLine(text, 0); }
 
-void CMainFrame::ExitBigConferenceView() { UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, &m_layoutPopup); }
+void CMainFrame::ExitBigConferenceView() { UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup); }
 
 bool CMainFrame::IsHostSecondVideoOn() {
     wxMenuBar* bar = GetMenuBar();
@@ -382,6 +375,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_statisticsTimer.Stop();
     m_keyboardHook.Uninstall();
     StopConferenceController();
+    SaveViewHitCounts();
     DestroyPopups();
     event.Skip();
 }
@@ -412,6 +406,7 @@ void CMainFrame::DestroyPopups() {
     destroy(m_pRecordDlg);
     destroy(m_pDevSelWnd);
     destroy(m_pModeChange);
+    destroy(m_pViewSelPopup);
     if (m_pConnInfoWnd) {
         m_pConnInfoWnd->StopConnect();
         m_pConnInfoWnd->Destroy();
@@ -573,6 +568,7 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
 
 void CMainFrame::NotifyPipe(int kind, int value, bool flag) {
     HxLogWrite(3, kSource, __LINE__, "NotifyPipe kind=%d value=%d flag=%d", kind, value, flag ? 1 : 0);
+    m_pipeReplies.emplace_back(kind, value);
 }
 
 void CMainFrame::CloseShareView(bool /*flag*/) {
@@ -617,7 +613,7 @@ void CMainFrame::UpdateHostControlMenu(int mode) {
     // layout menu to its own refresh.
     ConfModeStateContext context;
     context.SetMode(mode);
-    context.UpdateMenu(m_pModeMenu, &m_layoutPopup, 0);
-    if (mode != 3) context.UpdateMenu(m_pLayoutMenu, &m_layoutPopup, 1);
+    context.UpdateMenu(m_pModeMenu, m_pViewSelPopup, 0);
+    if (mode != 3) context.UpdateMenu(m_pLayoutMenu, m_pViewSelPopup, 1);
 }
 

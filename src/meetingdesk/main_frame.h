@@ -23,6 +23,7 @@
 #include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
 #include "ui_logic_layer/keyboard_hook.h"
+#include "ui_logic_layer/screen_share_timers.h"
 #include "ui_logic_layer/ui_frame_helper.h"
 
 class wxMenu;
@@ -42,37 +43,13 @@ class wxCustomStatusBar;
 class wxDataPanel;
 class IUser;
 class wxHyperlinkEvent;
+class wxBaseView;
+class wxViewSelPopup;
+class wxBoxSizer;
+class wxIconizeEvent;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
-
-// The layout popup until the panels bring the real one: keeps what it was told.
-class CLayoutPopupPlaceholder : public IViewSelPopup {
-public:
-    void SetAvailableViews(const std::vector<int>& positions) override { m_available = positions; }
-    int SetHitCounts(const std::vector<int>& positions) override {
-        m_hitCounts = positions;
-        return static_cast<int>(m_hitCounts.size());
-    }
-    const std::vector<int>& GetAvailable() const { return m_available; }
-    const std::vector<int>& GetHitCounts() const { return m_hitCounts; }
-    void BuildItems() { ++nBuilds; }
-    void ShowAt(const wxPoint& point) {
-        m_bShown = true;
-        shownAt = point;
-    }
-    void Hide() { m_bShown = false; }
-    [[nodiscard]] bool IsShown() const { return m_bShown; }
-    void OwnerMoved() { ++nOwnerMoves; }
-    int nBuilds = 0;
-    int nOwnerMoves = 0;
-    wxPoint shownAt;
-
-private:
-    std::vector<int> m_available;
-    std::vector<int> m_hitCounts;
-    bool m_bShown = false;
-};
 
 // The control panel's tools, the data panel's pages, the floating control
 // panel and the video panel until the panels bring the real ones: keeps what
@@ -105,6 +82,11 @@ public:
     bool bFloatFullScreen = false;
     // The video panel's cell layouts asked for.
     int nVideoRelayouts = 0;
+    // What a layout change asked of the video, side and data panels, oldest
+    // first ("video.begin", "video.switch 10305", "data.changing 10305", ...).
+    std::vector<std::string> layoutCalls;
+    // The app-share timers that presenting mode changes started.
+    int nExitShareTimers = 0;
 
 private:
     static bool Get(const std::map<int, bool>& values, int key, bool fallback) {
@@ -128,6 +110,12 @@ public:
     [[nodiscard]] bool IsShown() const { return m_bShown; }
     void Show(bool show) { m_bShown = show; }
     void Relayout() { ++nRelayouts; }
+    // Its own layout views: the one it switched to last, and the hidings.
+    void SwitchView(int id, bool force) { switchedViews.push_back(force ? -id : id); }
+    void HideCurrentView() { ++nViewHides; }
+    std::vector<int> switchedViews;  // negative: forced
+    int nViewHides = 0;
+    bool bTipShown = false;
     // Its client area on the screen, where the local windows sit while it is shown.
     wxRect clientRect;
     int nRelayouts = 0;
@@ -296,7 +284,7 @@ public:
     wxOpenRecordDlg* EnsureRecordDlg();
     wxMenu* GetLayoutMenu() const { return m_pLayoutMenu; }
     wxMenu* GetQualityMenu() const { return m_pQualityMenu; }
-    const CLayoutPopupPlaceholder& GetLayoutPopup() const { return m_layoutPopup; }
+    [[nodiscard]] wxViewSelPopup* GetLayoutPopup() const { return m_pViewSelPopup; }
     const std::map<int, wxString>& GetQualityLabels() const { return m_qualityLabels; }
     [[nodiscard]] int GetStatisticsTicks() const { return m_nStatisticsTicks; }
     [[nodiscard]] bool IsExtraPaneShown() const { return m_bExtraPane; }
@@ -307,6 +295,35 @@ public:
 
     // IExtraPaneBar
     void ShowExtraPane(bool show) override;
+
+    // ---- Layouts: fourteen views over the video, side and data panels ----
+    // Shows the layout's view (again, when forced); while presenting with the
+    // app bar the bar's view changes instead. The id is stored either way.
+    void SwitchView(int id, bool force);
+    // The app bar takes the place of the frame (show) or gives it back,
+    // waiting at most ten rounds for the work area to follow.
+    void ShowAppBar(bool show);
+    // Between presenting with the app bar (present mode 1) and in the frame (2).
+    bool TogglePresentMode();
+    // Ends the simulated full screen, else the real one; false when neither was on.
+    bool LeaveFullScreen();
+    void FoldViews(bool fold, bool updateMenu);
+    // A layout command: id 10300-10313, integer 100 when the conference ordered it.
+    void OnLayoutCmd(wxCommandEvent& event);
+    // Stores the popup's hit counts in general.ini.
+    void SaveViewHitCounts();
+    static bool LayoutHasDataArea(int id);
+    static bool LayoutHasFoldablePanel(int id);
+    [[nodiscard]] int GetCurLayout() const { return m_iCurLayout; }
+    [[nodiscard]] int GetPresentMode() const { return m_nAppBarSubState; }
+    void SetPresentMode(int mode) { m_nAppBarSubState = mode; }
+    [[nodiscard]] const std::map<int, wxBaseView*>& GetViews() const { return m_views; }
+    [[nodiscard]] wxWindow* GetControlPanel() const { return m_pControlPanel; }
+    [[nodiscard]] wxBoxSizer* GetMainSizer() const { return m_pMainSizer; }
+    [[nodiscard]] int GetAppBarDockState() const { return m_iAppBarState; }
+    [[nodiscard]] size_t GetLayoutTimerCount() const { return m_layoutTimers.Count(); }
+    // The pipe replies written ("%d,%d": number and value), oldest first.
+    [[nodiscard]] const std::vector<std::pair<int, int>>& GetPipeReplies() const { return m_pipeReplies; }
 
     // From now on only recorder-saving notices reach the models, so that a
     // running recording is saved before the frame closes.
@@ -382,7 +399,7 @@ public:
     void SetViewCommand(int) override {}
     void OpenShareView(const wxString&) override {}
     // Between the slide show's full view (sub-state 1) and the app bar (2).
-    void ReturnToAppBar() override { m_nAppBarSubState = m_nAppBarSubState == 1 ? 2 : 1; }
+    void ReturnToAppBar() override { TogglePresentMode(); }
     void CloseShareView(bool flag) override;
     wxRect GetShareRect(int flag) override { return m_appBar.GetAppBarRect(flag); }
     void ShowQuality(const wxString&) override {}
@@ -425,6 +442,13 @@ protected:
     virtual long long NowMs();
     // Where the slide show is placed; PPTP_PosChange.
     virtual bool PositionSlideShow(const wxRect& area, int* width, int* height);
+    // The desktop's work area and the display's size (_NET_WORKAREA).
+    virtual wxRect WorkArea();
+    virtual wxSize DisplaySize();
+    // One round of the app bar's wait for the work area: 100 ms.
+    virtual void WaitRound();
+    // Stops the own application share's capture while its layout changes.
+    virtual void PauseShareCapture();
     // Whether the engine's media interface reports no microphone.
     bool NoMicrophone();
     // Hands a notification that passed the frame's filters to the models.
@@ -434,6 +458,11 @@ protected:
 private:
     void CreateMenus();
     void CreatePanels();
+    void CreateViews();
+    void OnFoldEvent(wxCommandEvent& event);
+    void OnFoldMenu(wxCommandEvent& event);
+    void OnFullScreenMenu(wxCommandEvent& event);
+    void OnIconize(wxIconizeEvent& event);
     void OnStatisticsTimer(wxTimerEvent& event);
     void OnHotKey(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -490,7 +519,15 @@ private:
     wxMenu* m_pLayoutMenu = nullptr;   // owned by the menu bar while shown, else by the frame
     wxMenu* m_pQualityMenu = nullptr;
     std::map<int, wxString> m_qualityLabels;  // menu key -> label
-    CLayoutPopupPlaceholder m_layoutPopup;
+    wxViewSelPopup* m_pViewSelPopup = nullptr;  // a top-level child of the frame
+    std::map<int, wxBaseView*> m_views;         // children of the frame
+    wxBoxSizer* m_pMainSizer = nullptr;
+    wxWindow* m_pControlPanel = nullptr;        // the side panel's place, a child of the frame
+    int m_iCurLayout = -1;
+    int m_iAppBarState = 2;
+    bool m_bLocalShownBeforeIconize = false;
+    PendingTimers m_layoutTimers;
+    std::vector<std::pair<int, int>> m_pipeReplies;
     wxTimer m_statisticsTimer;
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
@@ -508,7 +545,7 @@ private:
     int m_nParticipantCount = 0;
     int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application
     int m_nSlideShowRelease = 0;     // ticks until the ended slide show is closed
-    int m_nAppBarSubState = 1;
+    int m_nAppBarSubState = 1;     // present mode: 1 with the app bar, 2 in the frame, 0 none
     int m_nAppBarGuard = 0;          // ticks while the app bar's resizes are ignored
     wxRect m_rcAppShare;             // the current capture rectangle
     wxRect m_rcAppShareSaved;

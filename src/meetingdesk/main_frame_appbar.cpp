@@ -8,6 +8,7 @@
 #include "controls/frame_window_events.h"
 #include "data_panel/data_panel.h"
 #include "main_frame.h"
+#include "controls/view_sel_popup.h"
 #include "platform/input_injection.h"
 #include "preview_wnd.h"
 #include "session_info_wnd.h"
@@ -97,11 +98,11 @@ void CMainFrame::Recapture(bool full) {
 }
 
 void CMainFrame::ShowLayoutPopup() {
-    if (m_layoutPopup.IsShown()) return;
+    if (m_pViewSelPopup == nullptr || m_pViewSelPopup->IsShown()) return;
     HideLocalWindows();
-    m_layoutPopup.BuildItems();
     const wxRect area = m_appBar.IsShown() ? m_appBar.clientRect : GetScreenRect();
-    m_layoutPopup.ShowAt(wxPoint(area.x, area.y + area.height - 1));
+    m_pViewSelPopup->SetMoreMode(false);
+    m_pViewSelPopup->PopupAt(wxPoint(area.x, area.y + area.height - 1));
 }
 
 bool CMainFrame::StartOwnShareControl() {

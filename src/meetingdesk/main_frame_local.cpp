@@ -16,6 +16,7 @@
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
 #include "main_frame.h"
+#include "controls/view_sel_popup.h"
 #include "mode_change_wnd.h"
 #include "net_info_wnd.h"
 #include "open_record_dlg.h"
@@ -507,8 +508,8 @@ void CMainFrame::EnableSharing(bool enable) {
 void CMainFrame::ApplyModeMenuRules() {
     ConfModeStateContext context;
     context.SetMode(ConfStateHolder::Instance()->GetConfMode());
-    context.UpdateMenu(m_pModeMenu, &m_layoutPopup, 0);
-    context.UpdateMenu(m_pLayoutMenu, &m_layoutPopup, 1);
+    context.UpdateMenu(m_pModeMenu, m_pViewSelPopup, 0);
+    context.UpdateMenu(m_pLayoutMenu, m_pViewSelPopup, 1);
 }
 
 void CMainFrame::RoleMenus() {
@@ -533,7 +534,7 @@ void CMainFrame::OnLosePresenter() {
         m_pSlideShowWnd->Raise();
         m_pSlideShowWnd->Show(true);
     }
-    m_layoutPopup.Hide();
+    if (m_pViewSelPopup) m_pViewSelPopup->Hide();
 }
 
 void CMainFrame::OnGainHost() {
@@ -566,7 +567,7 @@ void CMainFrame::OnLoseHost() {
 }
 
 void CMainFrame::RefreshModeMenu() {
-    UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, &m_layoutPopup);
+    UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
     RoleMenus();
 }
 
@@ -589,7 +590,7 @@ void CMainFrame::StopHostSecondVideo() {
 void CMainFrame::OnModeUpdateUI(wxUpdateUIEvent& event) {
     ConfModeStateContext context;
     context.SetMode(ConfStateHolder::Instance()->GetConfMode());
-    context.UpdateMenu(m_pModeMenu, &m_layoutPopup, 0);
+    context.UpdateMenu(m_pModeMenu, m_pViewSelPopup, 0);
     event.Skip();
 }
 
@@ -607,7 +608,7 @@ void CMainFrame::OnModeChange(wxCommandEvent& event) {
     if (mode == 3) {
         StopHostSecondVideo();
     } else {
-        UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, &m_layoutPopup);
+        UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
         std::shared_ptr<IUser> self = LocalUser();
         if (self && self->IsHost()) EnableHostSecondVideo();
     }
@@ -636,7 +637,7 @@ void CMainFrame::ShowLocalWindows(bool show) {
     CheckItem(ID_SHOW_LOCAL_WINDOW, show && m_nLocalWndsFollow != 1);
     if (other->IsShown()) other->Show(false);
     if (show) PlaceLocalWindow(shown);
-    m_layoutPopup.Hide();
+    if (m_pViewSelPopup) m_pViewSelPopup->Hide();
     shown->Show(show);
 }
 
@@ -659,8 +660,6 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
     }
     if (event.GetEventType() == wxEVT_SIZE)
         Layout();
-    else
-        m_layoutPopup.OwnerMoved();
     event.Skip();
 }
 

@@ -22,6 +22,7 @@
 #include "dialogs/exit_dialog.h"
 #include "frame_questions.h"
 #include "main_frame.h"
+#include "controls/view_sel_popup.h"
 #include "net_info_wnd.h"
 #include "popup_test_env.h"
 #include "preview_wnd.h"
@@ -443,14 +444,15 @@ TEST_F(FrameLocalTest, TheLayoutPopupOpensOnceAtTheBottomLeftAndLeavesWithThePre
     m_pFrame->ShowLocalWnds(true);
     m_pFrame->ShowLayoutPopup();
     m_pFrame->ShowLayoutPopup();
-    const CLayoutPopupPlaceholder& popup = m_pFrame->GetLayoutPopup();
-    EXPECT_TRUE(popup.IsShown());
-    EXPECT_EQ(popup.nBuilds, 1);
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_FALSE(popup->IsMoreMode());
     EXPECT_FALSE(m_pFrame->GetPreviewWnd()->IsShown());
+    // Its bottom edge at the frame's bottom left.
     const wxRect frame = m_pFrame->GetScreenRect();
-    EXPECT_EQ(popup.shownAt, wxPoint(frame.x, frame.y + frame.height - 1));
+    EXPECT_EQ(popup->GetPosition(), wxPoint(frame.x, frame.y + frame.height - 1 - wxViewSelPopup::kCommonHeight));
     m_pFrame->OnLosePresenter();
-    EXPECT_FALSE(popup.IsShown());
+    EXPECT_FALSE(popup->IsShown());
 }
 
 // ---- Local windows, statistics, close -------------------------------------------

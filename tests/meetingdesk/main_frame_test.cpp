@@ -13,6 +13,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "main_frame.h"
+#include "controls/view_sel_popup.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "popup_test_env.h"
 #include "window_snapshot.h"
@@ -75,7 +76,7 @@ TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
     m_pFrame->RebuildCaptureSizeMenu();
     EXPECT_EQ(Items(m_pFrame->GetQualityMenu()), quality);
     // The layout family of quality 2 went to the popup; 16 Video is off.
-    EXPECT_EQ(m_pFrame->GetLayoutPopup().GetAvailable(), (std::vector<int>{1, 2, 3, 4, 13, 5, 6, 7, 8, 11}));
+    EXPECT_EQ(m_pFrame->GetLayoutPopup()->GetAvailableItems(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 13}));
     EXPECT_FALSE(m_pFrame->GetLayoutMenu()->IsEnabled(10309));
     // Not the presenter yet: no Layout menu, no extra pane.
     EXPECT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);

@@ -191,3 +191,47 @@ record_frame "$tmp/rec5.png" '#20a040' 'line 6,13 9,16 line 9,16 16,9'
 record_frame "$tmp/rec6.png" '#106020' 'line 6,13 9,16 line 9,16 16,9'
 record_frame "$tmp/rec7.png" '#40d070' 'line 6,13 9,16 line 9,16 16,9'
 convert "$tmp"/rec[0-7].png +append +repage -depth 8 -define png:color-type=2 button/csb_record.png
+
+# The layout popup's icons: one strip of 14 pictures of 64x48 in layout order
+# (normal, lecture, 4 video + slide, slide, 2 video + slide, 1, 2, 4, 9, 16
+# and 25 video, 1 + 5, 1 + N, 3 video + slide), drawn as the layouts place
+# their video windows (dark), side panel (grey) and data area (white).
+layout_icon() {  # file, rectangles "x0,y0 x1,y1 colour" ...
+  local file=$1 draw="" rect IFS=" "
+  shift
+  for rect in "$@"; do
+    set -- $rect
+    draw="$draw fill \"$3\" rectangle $1 $2"
+  done
+  convert -size 64x48 xc:'#dce8f8' -stroke '#6a7f9f' -strokewidth 1 -draw "$draw" "$file"
+}
+grid() {  # columns, rows, left, top, right, bottom: the rectangles of a video grid
+  local c=$1 r=$2 x0=$3 y0=$4 x1=$5 y1=$6 i j out=''
+  for ((j = 0; j < r; j++)); do
+    for ((i = 0; i < c; i++)); do
+      out="$out|$((x0 + i * (x1 - x0) / c)),$((y0 + j * (y1 - y0) / r)) $((x0 + (i + 1) * (x1 - x0) / c - 1)),$((y0 + (j + 1) * (y1 - y0) / r - 1)) #2a3550"
+    done
+  done
+  echo "${out#|}"
+}
+icon() {  # index, rectangles separated by |
+  local IFS='|'
+  # shellcheck disable=SC2086
+  layout_icon "$tmp/layout$1.png" $2
+}
+V='#2a3550' S='#b8c0cc' D='#ffffff'
+icon 00 "$(grid 5 1 2 2 61 14)|2,16 13,45 $S|15,16 61,45 $D"
+icon 01 "2,2 22,18 $V|2,20 22,45 $S|24,2 61,45 $D"
+icon 02 "$(grid 1 4 2 2 16 45)|18,2 61,45 $D"
+icon 03 "2,2 14,45 $S|16,2 61,45 $D"
+icon 04 "$(grid 1 2 2 2 20 45)|22,2 61,45 $D"
+icon 05 "2,2 14,45 $S|16,2 61,45 $V"
+icon 06 "$(grid 2 1 2 2 61 30)|2,32 61,45 $S"
+icon 07 "2,2 14,45 $S|$(grid 2 2 16 2 61 45)"
+icon 08 "2,2 14,45 $S|$(grid 3 3 16 2 61 45)"
+icon 09 "2,2 14,45 $S|$(grid 4 4 16 2 61 45)"
+icon 10 "2,2 14,45 $S|$(grid 5 5 16 2 61 45)"
+icon 11 "2,2 61,45 $V|$(grid 5 1 4 34 59 44)"
+icon 12 "2,2 61,45 $V|$(grid 8 1 4 36 59 44)"
+icon 13 "$(grid 1 3 2 2 18 45)|20,2 61,45 $D"
+convert "$tmp"/layout[01][0-9].png +append +repage -depth 8 -define png:color-type=6 icon/viewsel.png

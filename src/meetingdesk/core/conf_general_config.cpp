@@ -218,7 +218,8 @@ void CGeneralConfig::ReadFrom(const CIniImage& ini) {
     m_nOutputVideoHeight = ini.Read(g::kOutputVideoHeight);
     m_viewHitFreq.clear();
     for (int i = 0; i < kViewHitFreqCount; ++i)
-        m_viewHitFreq.push_back(ini.ReadNumber(g::kConference, g::ViewHitFreqName(i)).value_or(0));
+        // A count that is no number or below zero (a damaged file) counts as none.
+        m_viewHitFreq.push_back(std::max(ini.ReadNumber(g::kConference, g::ViewHitFreqName(i)).value_or(0), 0));
     m_bRememberLastView = ini.Read(g::kRememberLastView);
     m_nLastView = ini.Read(g::kLastView);
     m_bSyncLayout = ini.Read(g::kSyncLayout);

@@ -1,0 +1,454 @@
+// The frame's layouts: its fourteen views over its three panels, shown one at
+// a time (a screenshot of each, its panels' rectangles from the windows'
+// geometry), the layout commands of the menu, the popup and the conference,
+// folding, full screen, the app bar's place while presenting, and the
+// popup's views and hit counts with general.ini.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conference_engine/simulated_engine.h"
+#include "controls/fold_splitter.h"
+#include "controls/frame_window_events.h"
+#include "controls/view_sel_popup.h"
+#include "core/conf_config.h"
+#include "layout_views.h"
+#include "main_frame.h"
+#include "popup_test_env.h"
+#include "preview_wnd.h"
+#include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "ui_logic_layer/user_collection.h"
+#include "video_panel/video_wnd_size.h"
+#include "window_snapshot.h"
+
+using namespace popup_test;
+using conference_engine::SimulatedEngine;
+
+namespace {
+
+class LayoutFrame : public CMainFrame {
+public:
+    bool presenter = false;
+    // The work area: the display's width unless told otherwise.
+    int workAreaWidth = 1280;
+    int rounds = 0;
+    int pauses = 0;
+
+protected:
+    std::shared_ptr<IUser> LocalUser() override {
+        UserRecord record{};
+        record.id = 1;
+        record.presenter = presenter ? 1 : 0;
+        return std::make_shared<UserImp>(record);
+    }
+    wxRect WorkArea() override { return wxRect(0, 0, workAreaWidth, 1000); }
+    wxSize DisplaySize() override { return wxSize(1280, 1024); }
+    void WaitRound() override { ++rounds; }
+    void PauseShareCapture() override {
+        ++pauses;
+        CMainFrame::PauseShareCapture();
+    }
+};
+
+class FrameLayouts : public PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        ::setenv("V7_ENGINE_SCENARIO", "none", 1);
+        *ConfStateHolder::Instance() = ConfStateHolder();
+        meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+        session.SetQualityPower(4);
+        session.SetVideoQuality(4);
+        m_pFrame = new LayoutFrame();
+        ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Layouts", wxPoint(20, 20),
+                                     wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
+        m_pFrame->StopStatisticsTimer();
+        m_pFrame->Show();
+        ASSERT_TRUE(m_pFrame->StartConferenceController());
+        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        ASSERT_NE(m_pEngine, nullptr);
+        RunEvents(100);
+    }
+    void TearDown() override {
+        m_pFrame->StopConferenceController();
+        m_pFrame->Destroy();
+        RunEvents(100);
+        meetingdesk::ConfigHolder::Release();
+        ConfUIModelMediator::Release();
+        UserCollectionHolder::Release();
+        *ConfStateHolder::Instance() = ConfStateHolder();
+        PopupTest::TearDown();
+    }
+    void Command(int id, int value) {
+        wxCommandEvent command(wxEVT_COMMAND_MENU_SELECTED, id);
+        command.SetInt(value);
+        command.SetEventObject(m_pFrame);
+        m_pFrame->GetEventHandler()->ProcessEvent(command);
+    }
+    // A panel's rectangle in the frame's client area.
+    wxRect InFrame(wxWindow* panel) const {
+        const wxPoint origin = m_pFrame->ScreenToClient(panel->GetParent()->ClientToScreen(panel->GetPosition()));
+        return wxRect(origin, panel->GetSize());
+    }
+    bool Showing(wxWindow* panel) const { return panel->IsShownOnScreen(); }
+    bool LayoutChecked(int id) const { return m_pFrame->GetLayoutMenu()->IsChecked(id); }
+    LayoutFrame* m_pFrame = nullptr;
+    SimulatedEngine* m_pEngine = nullptr;
+};
+
+TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
+    const std::vector<int> order = {10300, 10301, 10302, 10303, 10304, 10305, 10306,
+                                    10307, 10308, 10309, 10310, 10311, 10312, 10313};
+    ASSERT_EQ(m_pFrame->GetViews().size(), 14u);
+    size_t i = 0;
+    for (const auto& [id, view] : m_pFrame->GetViews()) {
+        EXPECT_EQ(id, order[i]);
+        EXPECT_EQ(m_pFrame->GetMainSizer()->GetItem(i)->GetWindow(), view);
+        ++i;
+    }
+    EXPECT_EQ(m_pFrame->GetCurLayout(), -1);
+    wxWindow* vp = m_pFrame->GetVideoPanel();
+    wxWindow* cp = m_pFrame->GetControlPanel();
+    wxWindow* dp = m_pFrame->GetDataPanel();
+    for (int id : order) {
+        SCOPED_TRACE(id);
+        m_pFrame->SwitchView(id, false);
+        RunEvents(60);
+        const wxSize client = m_pFrame->GetClientSize();
+        const int w = client.x, h = client.y;
+        EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, ScreenshotPath("layout-" + std::to_string(id))));
+        int shownViews = 0;
+        for (const auto& [other, view] : m_pFrame->GetViews()) shownViews += view->IsShown() ? 1 : 0;
+        EXPECT_EQ(shownViews, 1);
+        EXPECT_TRUE(m_pFrame->GetViews().at(id)->IsShown());
+        switch (id) {
+            case 10300:
+                EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, CalcVideoWndHeight(w / 5)));
+                EXPECT_EQ(InFrame(cp), wxRect(0, CalcVideoWndHeight(w / 5) + 4, w / 5, h - CalcVideoWndHeight(w / 5) - 4));
+                EXPECT_EQ(InFrame(dp).x, w / 5 + 4);
+                break;
+            case 10301:
+                EXPECT_EQ(InFrame(vp).width, 320);
+                EXPECT_EQ(InFrame(cp).x, 0);
+                EXPECT_EQ(InFrame(dp), wxRect(324, 0, w - 324, h));
+                break;
+            case 10302: case 10304: case 10313: {
+                const int rows = id == 10302 ? 4 : id == 10304 ? 2 : 3;
+                EXPECT_EQ(InFrame(vp), wxRect(0, 0, CalcVideoWndWidth(h / rows), h));
+                EXPECT_EQ(InFrame(dp).x, CalcVideoWndWidth(h / rows) + 4);
+                EXPECT_FALSE(Showing(cp));
+                break;
+            }
+            case 10303:
+                EXPECT_EQ(InFrame(cp), wxRect(0, 0, w / 5, h));
+                EXPECT_EQ(InFrame(dp), wxRect(w / 5 + 4, 0, w - w / 5 - 4, h));
+                EXPECT_FALSE(Showing(vp));
+                break;
+            case 10306:
+                EXPECT_EQ(InFrame(vp).height, std::min(CalcVideoWndHeight(w / 2), h - cp->GetBestSize().y));
+                EXPECT_EQ(InFrame(cp).y, InFrame(vp).height + 4);
+                EXPECT_FALSE(Showing(dp));
+                break;
+            case 10311: case 10312:
+                EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, h));
+                EXPECT_FALSE(Showing(cp));
+                EXPECT_FALSE(Showing(dp));
+                break;
+            default:  // the multi views
+                EXPECT_EQ(InFrame(cp), wxRect(0, 0, 280, h));
+                EXPECT_EQ(InFrame(vp), wxRect(284, 0, w - 284, h));
+                EXPECT_FALSE(Showing(dp));
+        }
+        EXPECT_EQ(ConfStateHolder::Instance()->GetViewId(), id);
+        EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetLastView(),
+                  id == 10300 || id == 10310 || id == 10312 ? 4 : id - 10300);
+    }
+}
+
+TEST_F(FrameLayouts, SwitchingToTheShownLayoutDoesNothingUnlessForced) {
+    m_pFrame->SwitchView(10305, false);
+    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
+    calls.clear();
+    m_pFrame->SwitchView(10305, false);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "video.begin"), 0);
+    calls.clear();
+    m_pFrame->SwitchView(10305, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"data.activate2nd 10305", "video.begin", "video.switch 10305", "video.end 10305", "side.set 10305",
+                                               "data.deactivate2nd 10305"}));
+    EXPECT_TRUE(m_pFrame->GetViews().at(10305)->IsShown());
+}
+
+TEST_F(FrameLayouts, WhilePresentingWithTheAppBarTheBarsViewChanges) {
+    m_pFrame->SwitchView(10301, false);
+    m_pFrame->SetAppBar(1, 1);
+    m_pFrame->SwitchView(10305, false);
+    EXPECT_EQ(m_pFrame->GetAppBar().switchedViews, std::vector<int>{10305});
+    EXPECT_TRUE(m_pFrame->GetViews().at(10301)->IsShown());
+    EXPECT_FALSE(m_pFrame->GetViews().at(10305)->IsShown());
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10305);
+    EXPECT_EQ(ConfStateHolder::Instance()->GetViewId(), 10305);
+    EXPECT_EQ(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetLastView(), 5);
+}
+
+TEST_F(FrameLayouts, AConferenceOrderInModeThreeSwitchesLocally) {
+    ConfStateHolder::Instance()->SetConfMode(3);
+    Command(10305, 100);
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10305);
+    EXPECT_TRUE(LayoutChecked(10305));
+    EXPECT_TRUE(m_pFrame->GetPipeReplies().empty());
+    EXPECT_NE(LogText().find("切换到布局:1 Video"), std::string::npos);
+    // Ordered again while checked: neither switched again nor broadcast.
+    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
+    calls.clear();
+    Command(10305, 100);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "video.begin"), 0);
+    EXPECT_TRUE(m_pFrame->GetPipeReplies().empty());
+}
+
+TEST_F(FrameLayouts, ThePresentersChangeIsBroadcastWithItsLayoutIndex) {
+    m_pFrame->presenter = true;
+    ConfStateHolder::Instance()->SetConfMode(1);
+    Command(10307, 1);
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
+    const int index = ConfUIModelMediator::Instance()->MapLayout(8) == 10307 ? 8 : -1;
+    EXPECT_EQ(m_pFrame->GetPipeReplies(), (std::vector<std::pair<int, int>>{{19506, index}}));
+    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
+    EXPECT_EQ(calls.front(), "data.changing 10307");
+    EXPECT_EQ(calls.back(), "data.changed 10307");
+    // Not the presenter in another mode: local, logged, not broadcast.
+    m_pFrame->presenter = false;
+    Command(10308, 1);
+    EXPECT_EQ(m_pFrame->GetPipeReplies().size(), 1u);
+    EXPECT_TRUE(LayoutChecked(10308));
+    EXPECT_FALSE(LayoutChecked(10307));
+}
+
+TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce) {
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetAppShareOn(true);
+    state->SetAppShareUserId(m_pFrame->GetPresentation().GetSelfId());
+    m_pEngine->Journal().Clear();
+    Command(10302, 100);
+    EXPECT_EQ(m_pFrame->pauses, 1);
+    EXPECT_TRUE(state->m_bLayoutSwitch);
+    EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 1u);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetLayoutTimerCount() == 0; }, 10000));
+    EXPECT_FALSE(state->m_bLayoutSwitch);
+    EXPECT_EQ(m_pEngine->Journal().Count("ResumeCapture"), 1u);
+    // A layout without a data area pauses nothing.
+    Command(10305, 100);
+    EXPECT_EQ(m_pFrame->pauses, 1);
+    EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 0u);
+}
+
+TEST_F(FrameLayouts, LeavingFullScreenEndsTheSimulatedOneThenTheRealOne) {
+    m_pFrame->SwitchView(10305, false);
+    ASSERT_TRUE(m_pFrame->ShowFFSAttachWnd(m_pFrame->GetVideoPanel(), true));
+    m_pFrame->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    RunEvents(100);
+    ASSERT_TRUE(m_pFrame->IsSimulatedFullScreen());
+    EXPECT_TRUE(m_pFrame->LeaveFullScreen());
+    EXPECT_FALSE(m_pFrame->IsSimulatedFullScreen());
+    EXPECT_TRUE(m_pFrame->LeaveFullScreen());
+    EXPECT_FALSE(m_pFrame->IsFullScreen());
+    EXPECT_FALSE(m_pFrame->LeaveFullScreen());
+}
+
+TEST_F(FrameLayouts, FoldingFollowsTheFoldableLayoutsOnly) {
+    auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
+    auto* slide = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10303));
+    ASSERT_NE(multi, nullptr);
+    ASSERT_NE(slide, nullptr);
+    // Item 10710 folds every foldable view.
+    m_pFrame->SwitchView(10305, false);
+    Command(10710, 1);
+    EXPECT_TRUE(multi->GetSplitter()->IsFolded());
+    EXPECT_TRUE(slide->GetSplitter()->IsFolded());
+    EXPECT_EQ(m_pFrame->GetControlPanel()->GetSize().x, 0);
+    Command(10710, 0);
+    EXPECT_FALSE(multi->GetSplitter()->IsFolded());
+    // A fold event in a foldable layout folds them all and checks the item.
+    multi->GetSplitter()->Fold(true, true);
+    RunEvents(50);
+    EXPECT_TRUE(slide->GetSplitter()->IsFolded());
+    EXPECT_TRUE(m_pFrame->GetMenuBar()->IsChecked(10710));
+    multi->GetSplitter()->Fold(false, true);
+    RunEvents(50);
+    EXPECT_FALSE(slide->GetSplitter()->IsFolded());
+    // In 10300 a fold event changes nothing.
+    m_pFrame->SwitchView(10300, false);
+    wxCommandEvent fold(wxEVT_SPLITTER_FOLD_CHANGED, 1);
+    fold.SetInt(1);
+    m_pFrame->GetEventHandler()->ProcessEvent(fold);
+    EXPECT_FALSE(slide->GetSplitter()->IsFolded());
+    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsChecked(10710));
+}
+
+TEST_F(FrameLayouts, TheAppBarWaitsAtMostTenRoundsForTheWorkArea) {
+    m_pFrame->ShowAppBar(true);
+    EXPECT_EQ(m_pFrame->rounds, 10);
+    EXPECT_TRUE(m_pFrame->GetAppBar().IsShown());
+    EXPECT_FALSE(m_pFrame->IsShown());
+    EXPECT_EQ(m_pFrame->GetAppBarDockState(), 2);
+    // The work area shrinks at once: no waiting on the way back either.
+    m_pFrame->rounds = 0;
+    m_pFrame->workAreaWidth = 1280;
+    m_pFrame->ShowAppBar(false);
+    EXPECT_EQ(m_pFrame->rounds, 0);
+    EXPECT_TRUE(m_pFrame->IsShown());
+    EXPECT_FALSE(m_pFrame->GetAppBar().bTipShown);
+}
+
+TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
+    EXPECT_FALSE(m_pFrame->TogglePresentMode());
+    EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 0);
+    m_pFrame->SwitchView(10302, false);
+    m_pFrame->SetAppBar(1, 1);
+    m_pFrame->workAreaWidth = 1200;
+    EXPECT_TRUE(m_pFrame->TogglePresentMode());
+    EXPECT_EQ(m_pFrame->GetPresentMode(), 2);
+    EXPECT_TRUE(m_pFrame->IsShown());
+    EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(10709));
+    EXPECT_TRUE(m_pFrame->GetViews().at(10302)->IsShown());
+    // The slot of the app bar's return calls it too.
+    m_pFrame->ReturnToAppBar();
+    EXPECT_EQ(m_pFrame->GetPresentMode(), 1);
+    EXPECT_TRUE(m_pFrame->GetAppBar().IsShown());
+    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(10709));
+    EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 2);
+    m_pFrame->SetAppBar(0, 1);
+}
+
+TEST_F(FrameLayouts, MinimisingHidesTheLocalWindowsAndRestoringBringsThemBack) {
+    m_pFrame->SwitchView(10305, false);
+    m_pFrame->ShowLocalWindows(true);
+    RunEvents(50);
+    wxWindow* preview = m_pFrame->GetPreviewWnd();
+    ASSERT_TRUE(preview->IsShown());
+    wxIconizeEvent minimised(m_pFrame->GetId(), true);
+    minimised.SetEventObject(m_pFrame);
+    m_pFrame->GetEventHandler()->ProcessEvent(minimised);
+    EXPECT_FALSE(preview->IsShown());
+    // Restored: the view is laid out again for the frame and the windows come back.
+    auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
+    multi->GetSplitter()->SplitVertically(m_pFrame->GetControlPanel(), m_pFrame->GetVideoPanel(), 50, true);
+    wxIconizeEvent restored(m_pFrame->GetId(), false);
+    restored.SetEventObject(m_pFrame);
+    m_pFrame->GetEventHandler()->ProcessEvent(restored);
+    EXPECT_TRUE(preview->IsShown());
+    EXPECT_EQ(multi->GetSplitter()->GetSashPosition(), wxMultiView::kSideWidth);
+}
+
+// ---- The popup ----------------------------------------------------------------
+
+std::vector<wxString> Captions(wxViewSelPopup* popup) {
+    std::vector<wxString> captions;
+    for (int index : popup->GetShownItems()) captions.push_back(popup->GetItem(index)->GetCaption());
+    return captions;
+}
+
+TEST_F(FrameLayouts, TheCommonViewShowsTheMostPickedLayouts) {
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    popup->SetAvailableViews({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13});
+    popup->SetCommonViews({});
+    popup->SetMoreMode(false);
+    EXPECT_EQ(Captions(popup), (std::vector<wxString>{"Lecture", "4 Video + Slide", "Slide", "2 Video + Slide"}));
+    popup->GetItem(8)->SetHitFreq(5);
+    popup->GetItem(5)->SetHitFreq(3);
+    popup->SetMoreMode(false);
+    EXPECT_EQ(popup->GetShownItems(), (std::vector<int>{8, 5, 1, 2}));
+    // A list of its own wins over the counts.
+    popup->SetCommonViews({13, 0, 6});
+    popup->SetMoreMode(false);
+    EXPECT_EQ(popup->GetShownItems(), (std::vector<int>{13, 6}));
+    // The more view: every allowed and enabled layout in its order.
+    popup->SetMoreMode(true);
+    EXPECT_EQ(popup->GetShownItems(), (std::vector<int>{1, 4, 13, 2, 3, 5, 6, 7, 8, 9, 11}));
+    EXPECT_EQ(popup->GetClientSize(), wxSize(250, 630));
+    EXPECT_EQ(popup->GetMoreButton()->GetLabel(), "Common Views");
+}
+
+TEST_F(FrameLayouts, MoreNeedsMoreThanFourLayouts) {
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    popup->SetAvailableViews({1, 2, 3, 4, 5});
+    EXPECT_TRUE(popup->GetMoreButton()->IsEnabled());
+    popup->SetMoreMode(true);
+    popup->SetAvailableViews({1, 2, 3, 4});
+    EXPECT_FALSE(popup->GetMoreButton()->IsEnabled());
+    EXPECT_FALSE(popup->IsMoreMode());
+    EXPECT_EQ(popup->GetMoreButton()->GetLabel(), "More");
+}
+
+TEST_F(FrameLayouts, PicksCountOnlyInTheMoreViewAndReachTheFrame) {
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    popup->SetAvailableViews({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13});
+    popup->SetCommonViews({});
+    popup->SetMoreMode(false);
+    popup->PopupAt(wxPoint(100, 700));
+    popup->PickItem(1);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10301);
+    EXPECT_EQ(popup->GetHitCounts(), std::vector<int>(14, 0));
+    popup->SetMoreMode(true);
+    popup->PopupAt(wxPoint(100, 700));
+    popup->PickItem(7);
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
+    EXPECT_EQ(popup->GetHitCounts()[7], 1);
+    // A count never wraps.
+    popup->GetItem(9)->SetHitFreq(INT_MAX);
+    popup->PickItem(9);
+    EXPECT_EQ(popup->GetHitCounts()[9], INT_MAX);
+}
+
+TEST_F(FrameLayouts, MoreReopensTallerWithTheSameBottomEdge) {
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    popup->SetAvailableViews({1, 2, 3, 4, 5, 6, 7, 8});
+    popup->SetMoreMode(false);
+    popup->PopupAt(wxPoint(100, 800));
+    EXPECT_EQ(popup->GetPosition(), wxPoint(100, 800 - 250));
+    wxCommandEvent more(wxEVT_BUTTON, wxViewSelPopup::ID_MORE);
+    more.SetEventObject(popup->GetMoreButton());
+    popup->GetMoreButton()->GetEventHandler()->ProcessEvent(more);
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_TRUE(popup->IsMoreMode());
+    EXPECT_EQ(popup->GetPosition(), wxPoint(100, 800 - 630));
+    EXPECT_EQ(popup->GetClientSize().y, 630);
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(popup, ScreenshotPath("layout-popup-more")));
+}
+
+TEST_F(FrameLayouts, TheCountsReachGeneralIniAtExitAndDamagedOnesCountNone) {
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    const std::string path = ScreenshotPath("layout-counts-general.ini");
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << "[Conference]\nViewHitFreq3=-4\nViewHitFreq4=many\nViewHitFreq8=6\n";
+    }
+    general.SetFilePath(wxString::FromUTF8(path));
+    ASSERT_TRUE(general.ReadConfig());
+    std::vector<int> expected(14, 0);
+    expected[8] = 6;
+    EXPECT_EQ(general.GetViewHitFreq(), expected);
+
+    // A fresh popup loads them; a pick in the more view, then the exit.
+    auto* popup = new wxViewSelPopup(m_pFrame, wxBORDER_SIMPLE);
+    EXPECT_EQ(popup->GetHitCounts(), expected);
+    popup->SetAvailableViews({1, 2, 3, 4, 5, 6, 7, 8});
+    popup->SetMoreMode(true);
+    popup->PickItem(7);
+    expected[7] = 1;
+    popup->Destroy();
+    m_pFrame->GetLayoutPopup()->GetItem(7)->SetHitFreq(1);
+    m_pFrame->GetLayoutPopup()->GetItem(8)->SetHitFreq(6);
+    m_pFrame->SaveViewHitCounts();
+    ASSERT_TRUE(general.ReadConfig());
+    EXPECT_EQ(general.GetViewHitFreq(), expected);
+}
+
+}  // namespace
