@@ -104,7 +104,9 @@ void wxSmallVideoPanel::ShowToolBar(bool show) {
 }
 
 void wxSmallVideoPanel::SetVideoSize(int width, int height, int) {
-    if (m_pRenderWnd) m_pRenderWnd->OnVideoSize(width, height);
+    if (!m_pRenderWnd) return;
+    m_lastVideoSize = wxSize(width, height);
+    m_pRenderWnd->OnVideoSize(width, height);
 }
 void wxSmallVideoPanel::SetSliderRange(double low, double high) {
     if (m_pToolBar) m_pToolBar->SetSliderRange(low, high);

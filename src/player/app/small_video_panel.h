@@ -89,6 +89,8 @@ public:
     void SetRendererOption(int option);
     void RepaintVideo();
     PaneToolBar* GetToolBar() const { return m_pToolBar; }
+    // The picture size the render window was last given.
+    wxSize GetLastVideoSize() const { return m_lastVideoSize; }
 
     // The id the next render window takes.
     static int NextRenderWindowId() { return s_nNextRenderId; }
@@ -104,6 +106,7 @@ private:
     wxBoxSizer* m_pSizer = nullptr;
     VideoRenderWnd* m_pRenderWnd = nullptr;
     PaneToolBar* m_pToolBar = nullptr;
+    wxSize m_lastVideoSize;
     static int s_nNextRenderId;
 
     wxDECLARE_DYNAMIC_CLASS(wxSmallVideoPanel);
