@@ -35,6 +35,7 @@
 #include "playback/video_render_wnd.h"
 #include "recording_fixture.h"
 #include "test_paths.h"
+#include "window_grab.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
@@ -566,8 +567,8 @@ TEST_F(FrameTest, ScreenshotWithTheTestPatternInBothPanes) {
     m_frame->Show();
     ASSERT_TRUE(v7test::RunUntil([this] { return m_frame->IsShownOnScreen(); }));
     for (wxSmallVideoPanel* pane : {m_frame->GetLeftVideoPane(), m_frame->GetRightVideoPane()}) {
-        pane->GetRenderWnd()->CreateRenderer();
-        pane->SetVideoSize(16, 16, 6);
+        pane->SetVideoSize(FakePlaybackEngine::kPictureWidth, FakePlaybackEngine::kPictureHeight, 6);
+        pane->ShowPlaying();  // the renderer shows pictures from here on
     }
     RenderVideoWaitForFirstFrame().store(false);
     m_engine->m_fMaxMs = 10000.0;
@@ -582,7 +583,17 @@ TEST_F(FrameTest, ScreenshotWithTheTestPatternInBothPanes) {
         return m_frame->GetRightVideoPane()->GetToolBar()->GetTimeText() == "00:00:03/00:00:10";
     }));
     EXPECT_EQ(m_frame->GetLeftVideoPane()->GetToolBar()->GetTimeText(), "00:00:03/00:00:10");
-    v7test::RunEvents(500);
+    // The quarters on the screen: red at the top left, white at the bottom right.
+    auto shows = [](wxWindow* window) {
+        const v7test::ScreenGrab grab = v7test::GrabWindow(window);
+        if (grab.width < 8 || grab.height < 8) return false;
+        const uint8_t* topLeft = grab.At(grab.width / 4, grab.height / 4);
+        const uint8_t* bottomRight = grab.At(grab.width * 3 / 4, grab.height * 3 / 4);
+        return topLeft[0] > 200 && topLeft[1] < 60 && topLeft[2] < 60 && bottomRight[0] > 200 &&
+               bottomRight[1] > 200 && bottomRight[2] > 200;
+    };
+    EXPECT_TRUE(v7test::RunUntil([&] { return shows(m_frame->GetLeftVideoPane()->GetRenderWnd()); }));
+    EXPECT_TRUE(v7test::RunUntil([&] { return shows(m_frame->GetRightVideoPane()->GetRenderWnd()); }));
     const std::string folder = v7test::ArtifactDir("player_app");
     fs::create_directories(folder);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame, folder + "/frame_test_pattern.png"));

@@ -101,13 +101,21 @@ bool FakePlaybackEngine::PostSeek(double seconds) {
 void FakePlaybackEngine::PostPictures(wxEvtHandler* window, const std::vector<FakePicture>& pictures) {
     JoinPoster();
     if (m_picture.empty()) {
-        m_picture.resize(16 * 16 * 3);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                unsigned char* pixel = &m_picture[static_cast<size_t>((y * 16 + x) * 3)];
-                pixel[0] = x < 8 ? 255 : 0;
-                pixel[1] = y < 8 ? 255 : 0;
-                pixel[2] = (x >= 8) != (y >= 8) ? 255 : 0;
+        // B, G, R rows, bottom-up, as the play threads hand pictures over.
+        m_picture.resize(size_t(kPictureWidth) * kPictureHeight * 3);
+        for (int row = 0; row < kPictureHeight; ++row) {
+            const int y = kPictureHeight - 1 - row;
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const bool right = x >= kPictureWidth / 2;
+                const bool bottom = y >= kPictureHeight / 2;
+                // Red, green / blue, white quarters.
+                const unsigned char r = (!right && !bottom) || (right && bottom) ? 255 : 0;
+                const unsigned char g = (right && !bottom) || (right && bottom) ? 255 : 0;
+                const unsigned char b = (!right && bottom) || (right && bottom) ? 255 : 0;
+                unsigned char* pixel = &m_picture[(size_t(row) * kPictureWidth + x) * 3];
+                pixel[0] = b;
+                pixel[1] = g;
+                pixel[2] = r;
             }
         }
     }

@@ -77,7 +77,9 @@ public:
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bSeeking{false};
     double m_fVolume = 1.0;
-    // A 16 × 16 picture of four coloured quarters, 3 bytes a pixel.
+    // The test pattern: quarters of red, green (top), blue and white (bottom).
+    static constexpr int kPictureWidth = 320;
+    static constexpr int kPictureHeight = 240;
     std::vector<unsigned char> m_picture;
 
 private:
