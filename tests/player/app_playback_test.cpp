@@ -453,12 +453,15 @@ TEST_F(FrameTest, FailuresOfStartingAndOpening) {
 TEST_F(FrameTest, TheFrameDeletesEveryCommandWhenItGoes) {
     MakeFrame();
     int deleted = 0;
-    EXPECT_FALSE(m_frame->GetCommandMap().Register(ID_CMD_PLAY, nullptr) && false);
+    // The frame's own Play command stays; the refused one remains the test's.
+    CountedCommand refused(&deleted);
+    EXPECT_FALSE(m_frame->GetCommandMap().Register(ID_CMD_PLAY, &refused));
     EXPECT_TRUE(m_frame->GetCommandMap().Register(11900, new CountedCommand(&deleted)));
     EXPECT_TRUE(m_frame->GetCommandMap().Register(11901, new CountedCommand(&deleted)));
     m_frame->Destroy();
     EXPECT_TRUE(v7test::RunUntil([this] { return !m_frame; }));
     EXPECT_EQ(deleted, 2);
+    deleted = 0;
 }
 
 TEST_F(FrameTest, ChapterAndSceneMenusAndTheirJumps) {
