@@ -60,7 +60,9 @@ std::string Join(const Lines& lines) {
 // What a pane was told, in order.
 class RecordingPane : public IPlaybackPane {
 public:
-    void SetVideoSize(int w, int h, int) override { m_calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
+    void SetVideoSize(int w, int h, int) override {
+        m_calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h));
+    }
     void SetSliderRange(double low, double high) override {
         std::ostringstream line;
         line << "range " << low << " " << high;
@@ -146,7 +148,8 @@ public:
     ~Boxes() override { SetMessageBox(nullptr); }
     void ShowMessage(const std::string& text, const std::string&) override { m_texts.push_back(text); }
     bool Saw(const std::string& part) const {
-        return std::any_of(m_texts.begin(), m_texts.end(), [&](const auto& t) { return t.find(part) != std::string::npos; });
+        return std::any_of(m_texts.begin(), m_texts.end(),
+                           [&](const auto& t) { return t.find(part) != std::string::npos; });
     }
     Lines m_texts;
 };
@@ -614,7 +617,8 @@ TEST(PlaybackCommandTest, SliderDragByEngineState) {
     const std::vector<Case> cases = {
         {"stopped", false, false, false, false, 0, {}},
         {"paused", true, true, false, false, 0, {"PostSeek 12.5"}},
-        {"paused, the seek turns into a play-from", true, true, false, true, 1, {"PostSeek 12.5", "PostPlayFrom 12.5 1 0"}},
+        {"paused, the seek turns into a play-from", true, true, false, true, 1,
+         {"PostSeek 12.5", "PostPlayFrom 12.5 1 0"}},
         {"paused while seeking", true, true, true, false, 1, {"PostPlayFrom 12.5 1 0"}},
         {"playing", true, false, false, false, 0, {"PostPlayFrom 12.5 0 0"}},
     };

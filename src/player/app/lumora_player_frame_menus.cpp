@@ -152,7 +152,8 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     m_pLeftColumnSizer->Add(m_pInnerSplitter, 1, wxEXPAND);
 
     // The video panes with their render windows and toolbars take these places.
-    m_pLeftVideo = new wxSmallVideoPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pLeftVideo =
+        new wxSmallVideoPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_pLeftVideo->SetRendererOption(0);
     m_pLeftPane = m_pLeftVideo;
     m_pChapterPanel = new wxPanel(m_pInnerSplitter, ID_CHAPTER_PANEL, wxDefaultPosition, wxDefaultSize,
@@ -163,7 +164,8 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     // 5-pixel border) once the chapter panel is built.
     m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, 300);
 
-    m_pRightVideo = new wxSmallVideoPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pRightVideo =
+        new wxSmallVideoPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     m_pRightVideo->SetRendererOption(0);
     m_pRightPane = m_pRightVideo;
     m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, 300);

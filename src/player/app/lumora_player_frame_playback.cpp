@@ -339,7 +339,8 @@ void LumoraPlayerFrame::BuildSceneMenu(int chapterPosition) {
         const int id = ID_SCENE_ITEM_TEMP + k;
         if (id > ID_SCENE_ITEM_LAST) break;
         const wxString& title = (*scenes)[i].strTitle;
-        const wxString label = title.empty() ? wxString::Format("%d Scene %d", k, k) : wxString::Format("%d %s", k, title);
+        const wxString label =
+            title.empty() ? wxString::Format("%d Scene %d", k, k) : wxString::Format("%d %s", k, title);
         (void)menu->AppendRadioItem(id, label, "");
     }
 }
