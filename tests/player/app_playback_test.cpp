@@ -467,6 +467,23 @@ TEST_F(FrameTest, TheFrameDeletesEveryCommandWhenItGoes) {
     deleted = 0;
 }
 
+TEST_F(FrameTest, PicturesWithoutACommandOrAfterTheEngineWentAreFreed) {
+    MakeFrame();
+    const int live = RenderCommandData::LiveCount();
+    for (int id : {11004, int(ID_CMD_RENDER_LEFT)}) {
+        wxCommandEvent event = Picture("1", 1.0);
+        event.SetId(id);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(RenderCommandData::LiveCount(), live) << id;
+    }
+    // Closing deletes the engine; a picture still queued is freed all the same.
+    wxCommandEvent late = Picture("2", 2.0);
+    m_frame->GetEventHandler()->QueueEvent(late.Clone());
+    m_frame->Close(true);
+    EXPECT_TRUE(v7test::RunUntil([this] { return !m_frame; }));
+    EXPECT_EQ(RenderCommandData::LiveCount(), live);
+}
+
 TEST_F(FrameTest, ChapterAndSceneMenusAndTheirJumps) {
     Recording recording(3);
     MakeFrame();

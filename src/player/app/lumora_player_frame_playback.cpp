@@ -94,9 +94,14 @@ wxSmallVideoPanel* LumoraPlayerFrame::DrivenPane() const {
 // The dispatcher.
 
 void LumoraPlayerFrame::OnWorkItemCommand(wxCommandEvent& event) {
-    // After the window started closing.
-    if (!m_pEngine) return;
     const int id = event.GetId();
+    // After the window started closing, or for an id without a command: the payload a
+    // worker attached is the receiver's, so it goes here.
+    if (!m_pEngine || !m_commands.Find(id)) {
+        delete event.GetClientObject();
+        event.SetClientObject(nullptr);
+    }
+    if (!m_pEngine) return;
     (void)m_commands.Run(id, event);
     const int chapter = ChapterItemPosition(id);
     if (chapter >= 0) {
