@@ -143,6 +143,39 @@ private:
     player::ChapterNode m_chapter;
 };
 
+// First of all: the frames' video panes take renderers, which start the manager for good.
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+TEST(RenderManager, StartAtLevelThreeAndReleaseLeaveNothingRunning) {
+    ASSERT_EQ(CVideoRenderManagerImp::Current(), nullptr);
+    const int before = ThreadCount();
+    ASSERT_TRUE(StartVideoRenderManager(3));
+    CVideoRenderManagerImp* manager = CVideoRenderManagerImp::Current();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->ReferenceCount(), 1);
+    EXPECT_EQ(manager->State(), CVideoRenderManagerImp::kReady);
+    EXPECT_EQ(manager->PoolSize(), 3);
+    // A second start holds a second reference and keeps the larger level.
+    ASSERT_TRUE(StartVideoRenderManager(2));
+    EXPECT_EQ(manager->ReferenceCount(), 2);
+    EXPECT_EQ(manager->PoolSize(), 3);
+    ReleaseVideoRenderManager();
+    EXPECT_EQ(CVideoRenderManagerImp::Current(), manager);
+    ReleaseVideoRenderManager();
+    EXPECT_EQ(CVideoRenderManagerImp::Current(), nullptr);
+    v7test::RunEvents(50);
+    EXPECT_TRUE(v7test::RunUntil([&] { return ThreadCount() <= before; }))
+        << ThreadCount() << " threads, " << before << " before";
+    ReleaseVideoRenderManager();  // no manager: nothing
+}
+
 // A frame as the application makes it, shown; destroyed at the end unless it closed.
 class FrameTest : public ::testing::Test {
 protected:
@@ -676,38 +709,6 @@ TEST(PlayerHelpers, PixelFormatForTheScreenDepth) {
     for (const auto& c : cases) EXPECT_EQ(PixelFormatForDepth(c.first), c.second) << c.first;
     ASSERT_EQ(wxDisplayDepth(), 24) << "the test's screen is 24 bits deep";
     EXPECT_EQ(PixelFormatForScreen(), 6);
-}
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
-TEST(RenderManager, StartAtLevelThreeAndReleaseLeaveNothingRunning) {
-    ASSERT_EQ(CVideoRenderManagerImp::Current(), nullptr);
-    const int before = ThreadCount();
-    ASSERT_TRUE(StartVideoRenderManager(3));
-    CVideoRenderManagerImp* manager = CVideoRenderManagerImp::Current();
-    ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->ReferenceCount(), 1);
-    EXPECT_EQ(manager->State(), CVideoRenderManagerImp::kReady);
-    EXPECT_EQ(manager->PoolSize(), 3);
-    // A second start holds a second reference and keeps the larger level.
-    ASSERT_TRUE(StartVideoRenderManager(2));
-    EXPECT_EQ(manager->ReferenceCount(), 2);
-    EXPECT_EQ(manager->PoolSize(), 3);
-    ReleaseVideoRenderManager();
-    EXPECT_EQ(CVideoRenderManagerImp::Current(), manager);
-    ReleaseVideoRenderManager();
-    EXPECT_EQ(CVideoRenderManagerImp::Current(), nullptr);
-    v7test::RunEvents(50);
-    EXPECT_TRUE(v7test::RunUntil([&] { return ThreadCount() <= before; }))
-        << ThreadCount() << " threads, " << before << " before";
-    ReleaseVideoRenderManager();  // no manager: nothing
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <wx/toolbar.h>
 
 #include "app/first_run_settings.h"
+#include "app/small_video_panel.h"
+#include "playback/playback_engine.h"
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "app/player_prompts.h"
@@ -80,9 +82,10 @@ DialogPrompts g_dialogPrompts;
 LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
-    // The playback engine and the document loader (which reads the command line and may
-    // queue the opening of a recording) are made here once the command road and the
-    // opening of recordings join the frame.
+    m_pEngine = MakeEngine();
+    m_pNavigatorLink = std::make_unique<NavigatorEngineLink>(m_pEngine.get());
+    // The document loader (which reads the command line and may queue the opening of a
+    // recording) is made here once the opening of recordings joins the frame.
     BuildMenusAndToolbar();
     Centre(wxBOTH);
     m_pOuterSplitter->SetSashPosition(304, true);
@@ -93,15 +96,24 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
     m_bMerge = false;
     m_pMainPanel->Hide();
     Maximize(true);
-    // The hidden video panel, the command objects and the drop target come with the
-    // command road and the opening of recordings.
+    m_pVideoPanel = new VideoPanel(this, wxID_ANY, wxDefaultPosition, wxSize(500, 300),
+                                   wxBORDER_SUNKEN | wxCLIP_CHILDREN | wxTAB_TRAVERSAL, "Video Panel");
+    m_pVideoPanel->Hide();
+    RegisterCommands();
+    SetPlaybackFrame(this);
+    // The drop target comes with the opening of recordings.
     if (IsLmsPublishAvailable()) m_pPublishMenu->Append(ID_MENU_PUBLISH_LMS, _("LMS..."), _("Publish to LMS"));
     UpdateViewTools(m_bDocumentOpened);
     Bind(wxEVT_THREAD, &LumoraPlayerFrame::OnUploadProgressEvent, this);
     Connect(wxID_ANY, wxEventType(ID_UPLOAD_RESULT_EVENT), wxEventHandler(LumoraPlayerFrame::OnUploadResultEvent));
 }
 
-LumoraPlayerFrame::~LumoraPlayerFrame() { player::PL7InfoProfile::GetInstance()->RemoveWorkDir(); }
+LumoraPlayerFrame::~LumoraPlayerFrame() {
+    if (GetPlaybackFrame() == this) SetPlaybackFrame(nullptr);
+    ReleaseEngine();
+    player::PL7InfoProfile::GetInstance()->RemoveWorkDir();
+    m_commands.Clear();
+}
 
 void LumoraPlayerFrame::EnsureSettings() { (void)RunFirstRunSettings(FirstRunSettingsCommand()); }
 
@@ -193,7 +205,8 @@ void LumoraPlayerFrame::OnCloseWindow(wxCloseEvent& event) {
         if (event.CanVeto()) event.Veto();
         return;
     }
-    // The document loader is detached and the engine deleted here once they exist.
+    // The document loader is detached here once it exists.
+    ReleaseEngine();
     event.Skip();
 }
 
@@ -213,18 +226,6 @@ void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnCloseDocument(wxCommandEvent&) {
     // File > Close comes with the opening of recordings.
-}
-
-void LumoraPlayerFrame::OnPlayPause(wxCommandEvent&) {
-    // Play/Pause comes with the command road; without an engine it does nothing.
-}
-
-void LumoraPlayerFrame::OnStop(wxCommandEvent&) {
-    // Stop comes with the command road; without an engine it does nothing.
-}
-
-void LumoraPlayerFrame::OnWorkItemCommand(wxCommandEvent&) {
-    // The command map comes with the command road; no command is registered yet.
 }
 
 void LumoraPlayerFrame::OnUploadProgressEvent(wxEvent& event) {
@@ -248,11 +249,6 @@ void LumoraPlayerFrame::OnUpdateViewItem(wxUpdateUIEvent& event) {
     m_pToolBar->EnableTool(tool, false);
 }
 
-void LumoraPlayerFrame::OnUpdateStop(wxUpdateUIEvent& event) {
-    // Enabled while the engine plays; there is no engine yet, so nothing plays.
-    event.Enable(false);
-}
-
 void LumoraPlayerFrame::OnUpdateAutoPublish(wxUpdateUIEvent& event) {
     const bool loaded = player::PL7InfoProfile::GetInstance()->IsLoaded();
     event.Enable(m_bDocumentOpened && loaded);
@@ -269,9 +265,3 @@ void LumoraPlayerFrame::OnUpdatePublishToLms(wxUpdateUIEvent& event) {
     event.Enable(m_bDocumentOpened && IsLmsPublishAvailable());
 }
 
-void LumoraPlayerFrame::OnUpdateChapterMenu(wxUpdateUIEvent& event) {
-    // Usable once the chapter panel's fold bar and the navigator's chapters are there.
-    event.Enable(m_pChapterFoldBar != nullptr);
-}
-
-void LumoraPlayerFrame::OnUpdateSceneMenu(wxUpdateUIEvent& event) { event.Enable(m_pChapterFoldBar != nullptr); }

@@ -6,15 +6,28 @@
 // view modes, keeps the panes' proportions when a sash moves, and asks about unsaved
 // changes when it closes.
 //
-// The playback engine, the document loader, the command objects, the video panes'
-// insides and the chapter panel's notebook are built around this frame by the command
-// road, the opening and saving of recordings and the chapter panel; until they are, the
-// frame runs without an engine (the playback items decide nothing) and without a
-// document, and their handlers are stubs.
+// The frame owns the playback engine and the command objects it runs by the id of an
+// arriving command event (11000 to 12000): the playback commands, the render commands
+// of its two video panes, the chapter and scene jumps of the Play menu and the volume.
+// The document loader and the chapter panel's notebook are built around this frame by
+// the opening and saving of recordings and the chapter panel; until they are, their
+// handlers are stubs.
 
 #include <wx/frame.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "app/frame_seams.h"
+#include "app/one_shot_timer.h"
+#include "app/playback_seams.h"
+#include "app/work_item_command_map.h"
+#include "document/chapter_navigation.h"
+
+class IPlaybackEngine;
+class VideoPanel;
+class wxSmallVideoPanel;
 
 class PlayerPrompts;
 class wxBoxSizer;
@@ -27,8 +40,27 @@ class wxStatusBar;
 class wxToolBar;
 class wxUpdateUIEvent;
 
-class LumoraPlayerFrame : public wxFrame {
+// The navigator's seeks and sinks through the frame's engine.
+class NavigatorEngineLink : public player::INavigatorEngine {
 public:
+    explicit NavigatorEngineLink(IPlaybackEngine* engine) : m_pEngine(engine) {}
+    bool PostPlayFrom(double seconds, int stayPaused, bool firstSample) override;
+    void AddEventSink(wxEvtHandler* window, int eventId, int key) override;
+    bool SecondaryHasAudio() override;
+
+private:
+    IPlaybackEngine* m_pEngine;
+};
+
+class LumoraPlayerFrame : public wxFrame, public IPlaybackFrame {
+public:
+    // Makes the frame's engine; the program's makes the real one.
+    using EngineFactory = std::function<std::unique_ptr<IPlaybackEngine>()>;
+    // For the frames made from now on; an empty factory goes back to the real engine.
+    static void SetEngineFactory(EngineFactory factory);
+    // How long a scene chosen while stopped holds muted before the seek.
+    static constexpr int kSceneJumpWaitMs = 3000;
+
     // The frame style the application gives it: the default frame style, maximised.
     static constexpr long kStyle = wxDEFAULT_FRAME_STYLE | wxMAXIMIZE;
 
@@ -80,7 +112,33 @@ public:
 
     // Lets the frame's own handlers process a menu command at once (not queued), as
     // the frame does with Stop before it publishes or closes.
-    bool SendMenuCommand(int id);
+    bool SendMenuCommand(int id) override;
+
+    // Playback (IPlaybackFrame).
+    bool OpenNextChapter() override;
+    bool OpenChapter(int chapterId) override;
+    bool StartPlayback() override;
+    void RunEngine() override;
+    void StopPlayback() override;
+    void LayoutPlaybackFrame() override { LayoutFrame(); }
+    void UpdateFrameUI(bool recursive) override;
+    IPlaybackPane* GetLeftPlaybackPane() override;
+    IPlaybackPane* GetRightPlaybackPane() override;
+    // The "Jump To Chapter" submenu from the navigator's chapters, and "Jump To Scene"
+    // from the scenes of the chapter at that position.
+    void RebuildChapterMenu();
+    void BuildSceneMenu(int chapterPosition);
+
+    IPlaybackEngine* GetEngine() const { return m_pEngine.get(); }
+    wxSmallVideoPanel* GetLeftVideoPane() const { return m_pLeftVideo; }
+    wxSmallVideoPanel* GetRightVideoPane() const { return m_pRightVideo; }
+    VideoPanel* GetVideoPanel() const { return m_pVideoPanel; }
+    wxToolBar* GetFrameToolBar() const { return m_pToolBar; }
+    WorkItemCommandMap& GetCommandMap() { return m_commands; }
+    // The folder of general.ini for the player volume; empty: the profile's config folder.
+    void SetSettingsFolder(const std::string& folder) { m_strSettingsFolder = folder; }
+    // The chapter fold bar the chapter panel makes (not owned).
+    void SetChapterFoldBar(wxWindow* foldBar) { m_pChapterFoldBar = foldBar; }
 
 private:
     void BuildMenusAndToolbar();
@@ -101,6 +159,18 @@ private:
     void ShowPublishFailure(const wxString& message);
     void StopForPublishing(bool busyWindow);
     PlayerPrompts& Prompts();
+    void RegisterCommands();
+    static std::unique_ptr<IPlaybackEngine> MakeEngine();
+    // Stops and deletes the engine; the dispatcher and the playback items then do nothing.
+    void ReleaseEngine();
+    // The pane Play/Pause and RunEngine drive: the left one in the dual and left views.
+    wxSmallVideoPanel* DrivenPane() const;
+    bool OpenChapterNode(const player::ChapterNode& chapter);
+    void OnChapterItem(int position);
+    void OnSceneItem(int id);
+    void OnVolume(int percent);
+    // The player volume of general.ini, 100 without one.
+    int ReadPlayerVolume();
 
     void OnCloseWindow(wxCloseEvent& event);
     void OnWindowCreate(wxWindowCreateEvent& event);
@@ -162,10 +232,19 @@ private:
     wxBoxSizer* m_pChapterSizer = nullptr;
     // The chapter panel's fold bar comes with the chapter panel; until then there is none.
     wxWindow* m_pChapterFoldBar = nullptr;
-    // The video panes: plain panels until the panes with their render windows and
-    // toolbars take their places (same ids).
+    // The video panes (the same windows as typed panes).
     wxWindow* m_pLeftPane = nullptr;
     wxWindow* m_pRightPane = nullptr;
+    wxSmallVideoPanel* m_pLeftVideo = nullptr;
+    wxSmallVideoPanel* m_pRightVideo = nullptr;
+    VideoPanel* m_pVideoPanel = nullptr;
+
+    std::unique_ptr<IPlaybackEngine> m_pEngine;
+    std::unique_ptr<NavigatorEngineLink> m_pNavigatorLink;
+    WorkItemCommandMap m_commands;
+    player::ChapterManipulator m_chapterCursor;
+    OneShotTimer m_sceneJumpTimer;
+    std::string m_strSettingsFolder;
 
     bool m_bMerge = false;
     bool m_bDocumentOpened = false;

@@ -1,5 +1,6 @@
 // The frame's menus, toolbar, status bar and panels.
 #include "app/lumora_player_frame.h"
+#include "app/small_video_panel.h"
 
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -151,8 +152,10 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     m_pLeftColumnSizer->Add(m_pInnerSplitter, 1, wxEXPAND);
 
     // The video panes with their render windows and toolbars take these places.
-    m_pLeftPane = new wxPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    m_pLeftPane->SetBackgroundColour(*wxBLACK);
+    m_pLeftVideo =
+        new wxSmallVideoPanel(m_pInnerSplitter, ID_LEFT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pLeftVideo->SetRendererOption(0);
+    m_pLeftPane = m_pLeftVideo;
     m_pChapterPanel = new wxPanel(m_pInnerSplitter, ID_CHAPTER_PANEL, wxDefaultPosition, wxDefaultSize,
                                   chapterBorder | wxTAB_TRAVERSAL, "panel");
     m_pChapterSizer = new wxBoxSizer(wxVERTICAL);
@@ -161,8 +164,10 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     // 5-pixel border) once the chapter panel is built.
     m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, 300);
 
-    m_pRightPane = new wxPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    m_pRightPane->SetBackgroundColour(*wxBLACK);
+    m_pRightVideo =
+        new wxSmallVideoPanel(m_pOuterSplitter, ID_RIGHT_PANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pRightVideo->SetRendererOption(0);
+    m_pRightPane = m_pRightVideo;
     m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, 300);
     // The sash events reach the frame by the splitters' ids (event table).
 }

@@ -1,5 +1,6 @@
 // The frame's three view modes and the rules of its two sashes.
 #include "app/lumora_player_frame.h"
+#include "app/small_video_panel.h"
 
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -45,12 +46,12 @@ void LumoraPlayerFrame::OnDualVideo(wxCommandEvent&) {
     if (chapter && chapter->GetMediaList().GetCount() < 2) {
         // One medium plays in the right pane: the chapter panel fills the left column.
         if (m_pInnerSplitter->IsSplit()) m_pInnerSplitter->Unsplit(m_pLeftPane);
-        // The right pane's toolbar is shown here once the panes have toolbars.
+        m_pRightVideo->ShowToolBar(true);
     } else {
         if (!m_pInnerSplitter->IsSplit())
             m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, kInnerSash);
-        // The right pane's toolbar is hidden and the left one's shown here once the
-        // panes have toolbars.
+        m_pRightVideo->ShowToolBar(false);
+        m_pLeftVideo->ShowToolBar(true);
     }
     ToggleViewTool(ID_TOOL_DUAL_VIDEO, m_bDocumentOpened);
     LayoutFrame();
@@ -69,7 +70,7 @@ void LumoraPlayerFrame::OnRightVideoOnly(wxCommandEvent&) {
     CheckViewItem(ID_MENU_RIGHT_VIDEO);
     SplitBoth(std::max(m_pOuterSplitter->GetSashPosition(), kOuterSash));
     m_pOuterSplitter->Unsplit(m_pLeftColumn);
-    // The right pane's toolbar is shown here once the panes have toolbars.
+    m_pRightVideo->ShowToolBar(true);
     ToggleViewTool(ID_TOOL_RIGHT_VIDEO, true);
     LayoutFrame();
 }

@@ -44,3 +44,53 @@ enum PlayerFrameId : int {
     // Raw event type of the uploader's reports.
     ID_UPLOAD_RESULT_EVENT = 11200,
 };
+
+// The command events of the frame, the trim dialog and the chapter panel.
+enum PlayerCommandId : int {
+    ID_CMD_EXTRACT_PROGRESS = 11001,
+    ID_CMD_RENDER_LEFT = 11002,
+    ID_CMD_RENDER_RIGHT = 11003,
+    ID_CMD_PLAY = 11005,
+    ID_CMD_STOP = 11006,
+    ID_CMD_AUTO_OPEN = 11007,
+    ID_CMD_DRAG_SLIDER = 11008,
+    ID_CMD_PAUSE = 11009,
+    ID_CMD_REPLAY = 11010,
+    ID_CMD_COMPLETE_PLAYING = 11011,
+    ID_CMD_CHAPTER_CHANGED = 11013,
+    ID_CMD_SAVE_PROGRESS = 11014,
+    ID_CMD_VOLUME = 11015,
+    ID_CMD_GO_TO_CHAPTER = 11016,
+    ID_CMD_NEXT_SCENE = 11018,
+    ID_CMD_PREVIOUS_SCENE = 11019,
+    ID_CMD_CHAPTER_EDIT = 11020,
+    ID_CMD_PLAY_TIME = 11021,
+    // "Jump To Chapter": the first eleven chapters at 11100 + position, the later ones
+    // at 11700 + (position - 11), clear of the scene items.
+    ID_CHAPTER_ITEM_TEMP = 11099,
+    ID_CHAPTER_ITEM_FIRST = 11100,
+    ID_CHAPTER_ITEM_LAST = 11110,
+    ID_CHAPTER_ITEM_EXTRA_FIRST = 11700,
+    ID_CHAPTER_ITEM_EXTRA_LAST = 11999,
+    // "Jump To Scene": 11110 + scene number.
+    ID_SCENE_ITEM_TEMP = 11110,
+    ID_SCENE_ITEM_FIRST = 11111,
+    ID_SCENE_ITEM_LAST = 11499,
+    ID_CMD_CHAPTER_PLAY_TIME = 11500,
+};
+
+// The menu id of the chapter at a position, or -1 when the menu has no room for it.
+inline int ChapterItemId(int position) {
+    if (position < 0) return -1;
+    if (position <= ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST) return ID_CHAPTER_ITEM_FIRST + position;
+    const int extra = ID_CHAPTER_ITEM_EXTRA_FIRST + position - (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
+    return extra <= ID_CHAPTER_ITEM_EXTRA_LAST ? extra : -1;
+}
+
+// The chapter position of a menu id, or -1 when the id is no chapter item.
+inline int ChapterItemPosition(int id) {
+    if (id >= ID_CHAPTER_ITEM_FIRST && id <= ID_CHAPTER_ITEM_LAST) return id - ID_CHAPTER_ITEM_FIRST;
+    if (id >= ID_CHAPTER_ITEM_EXTRA_FIRST && id <= ID_CHAPTER_ITEM_EXTRA_LAST)
+        return id - ID_CHAPTER_ITEM_EXTRA_FIRST + (ID_CHAPTER_ITEM_LAST - ID_CHAPTER_ITEM_FIRST + 1);
+    return -1;
+}

@@ -28,6 +28,7 @@
 #include "playback/av_synch.h"
 #include "playback/av_thread_map.h"
 #include "playback/mp4_file_context.h"
+#include "playback/playback_engine.h"
 #include "playback/video_play_thread.h"
 
 // The positions of one medium for a seek, in track ticks.
@@ -38,14 +39,14 @@ struct SeekSamples {
     int64_t nVideoTime = -1;
 };
 
-class VideoRenderEngine {
+class VideoRenderEngine : public IPlaybackEngine {
 public:
     enum Medium { kPrimary = 0, kSecondary = 1 };
 
     // `clock` (not owned; the system clock when null) runs every thread the engine builds;
     // `makeOutput` makes the sound outputs (PortAudio unless a test gives its own).
     explicit VideoRenderEngine(PlaybackClock* clock = nullptr, AudioPlayThread::OutputFactory makeOutput = nullptr);
-    ~VideoRenderEngine();
+    ~VideoRenderEngine() override;
     VideoRenderEngine(const VideoRenderEngine&) = delete;
     VideoRenderEngine& operator=(const VideoRenderEngine&) = delete;
 
@@ -73,6 +74,8 @@ public:
     double GetPrimaryDuration();
     double GetSecondaryDuration();
     double GetTotalDuration();
+    // The longest of the tracks of both media.
+    double GetMaxDuration() override { return GetTotalDuration(); }
 
     // The volume of the sound that is heard; nothing set and 0.0 without one.
     void SetVolume(double volume);

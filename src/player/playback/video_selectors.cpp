@@ -26,7 +26,7 @@ void PrepareRenderer(VideoRenderWnd* window) {
 
 }  // namespace
 
-VideoLoadSelectorImp::VideoLoadSelectorImp(const player::MediaNodeList* media, VideoRenderEngine* engine,
+VideoLoadSelectorImp::VideoLoadSelectorImp(const player::MediaNodeList* media, IPlaybackEngine* engine,
                                            player::PL7InfoProfile* profile)
     : m_pMedia(media), m_pEngine(engine), m_pProfile(ProfileOr(profile)) {}
 

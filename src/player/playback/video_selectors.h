@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-class VideoRenderEngine;
+class IPlaybackEngine;
 class VideoRenderWnd;
 class wxMenuBar;
 class wxSplitterWindow;
@@ -53,7 +53,7 @@ class VideoLoadSelectorImp : public IVideoLoadingSelector {
 public:
     // Neither is owned. `profile` (the document; the process's one when null) gives the
     // work folder and the document's path.
-    VideoLoadSelectorImp(const player::MediaNodeList* media, VideoRenderEngine* engine,
+    VideoLoadSelectorImp(const player::MediaNodeList* media, IPlaybackEngine* engine,
                          player::PL7InfoProfile* profile = nullptr);
     // Opens the chapter's media; on a failure an error box says which and the engine
     // keeps what was opened so far, its opened flag unchanged.
@@ -63,7 +63,7 @@ private:
     bool OpenOne(bool primary, const wxString& name);
 
     const player::MediaNodeList* m_pMedia;
-    VideoRenderEngine* m_pEngine;
+    IPlaybackEngine* m_pEngine;
     player::PL7InfoProfile* m_pProfile;
 };
 

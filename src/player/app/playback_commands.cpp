@@ -1,0 +1,228 @@
+#include "app/playback_commands.h"
+
+#include <wx/menu.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/player_ids.h"
+#include "app/playback_seams.h"
+#include "document/chapter_navigation.h"
+#include "playback/playback_engine.h"
+#include "playback/render_command_data.h"
+
+namespace {
+
+IPlaybackFrame* g_pPlaybackFrame = nullptr;
+
+// Both panes of the main frame, left then right (or the other way round).
+void ForBothPanes(IPlaybackFrame* frame, bool leftFirst, void (IPlaybackPane::*action)()) {
+    if (!frame) return;
+    IPlaybackPane* first = leftFirst ? frame->GetLeftPlaybackPane() : frame->GetRightPlaybackPane();
+    IPlaybackPane* second = leftFirst ? frame->GetRightPlaybackPane() : frame->GetLeftPlaybackPane();
+    if (first) (first->*action)();
+    if (second) (second->*action)();
+}
+
+// Opens by `open`, then starts; when either fails the frame is stopped.
+bool OpenAndPlay(IPlaybackFrame* frame, bool opened) {
+    if (!opened || !frame->StartPlayback()) {
+        frame->LayoutPlaybackFrame();
+        (void)frame->SendMenuCommand(ID_MENU_STOP);
+        return false;
+    }
+    frame->RunEngine();
+    return true;
+}
+
+// A scene's start in whole seconds, as the seeks take it.
+double WholeSeconds(std::uint32_t milliseconds) { return static_cast<double>(milliseconds / 1000); }
+
+}  // namespace
+
+IPlaybackFrame* GetPlaybackFrame() { return g_pPlaybackFrame; }
+void SetPlaybackFrame(IPlaybackFrame* frame) { g_pPlaybackFrame = frame; }
+
+void SetPlayPauseLabel(wxMenu* playMenu, const wxString& label) {
+    if (playMenu && playMenu->FindItem(ID_MENU_PLAY_PAUSE)) playMenu->SetLabel(ID_MENU_PLAY_PAUSE, label);
+}
+
+bool PlayCommand::Execute(wxCommandEvent&) {
+    if (!m_pFrame) return false;
+    return OpenAndPlay(m_pFrame, m_pFrame->OpenNextChapter());
+}
+
+bool GoToChapterCommand::Execute(wxCommandEvent& event) {
+    if (!m_pFrame) return false;
+    return OpenAndPlay(m_pFrame, m_pFrame->OpenChapter(event.GetInt()));
+}
+
+bool PauseCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine || !m_pPlayMenu) return false;
+    SetPlayPauseLabel(m_pPlayMenu, _("Play"));
+    ForBothPanes(GetPlaybackFrame(), true, &IPlaybackPane::ShowPaused);
+    m_pEngine->Pause(false);
+    return true;
+}
+
+bool ReplayCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine || !m_pPlayMenu || !m_pFrame) return false;
+    if (m_pEngine->IsPlaying()) {
+        ForBothPanes(m_pFrame, true, &IPlaybackPane::ShowPlaying);
+        m_pEngine->Resume();
+        SetPlayPauseLabel(m_pPlayMenu, _("Pause"));
+        return true;
+    }
+    if (!m_pFrame->StartPlayback()) return false;
+    m_pFrame->RunEngine();
+    SetPlayPauseLabel(m_pPlayMenu, _("Pause"));
+    m_pFrame->UpdateFrameUI(false);
+    return true;
+}
+
+bool StopPlayCommand::Execute(wxCommandEvent&) {
+    if (!m_pFrame) return false;
+    if (m_pEngine) m_pEngine->Stop();
+    m_pFrame->UpdateFrameUI(true);
+    SetPlayPauseLabel(m_pPlayMenu, _("Play"));
+    ForBothPanes(m_pFrame, true, &IPlaybackPane::ShowStopped);
+    return true;
+}
+
+bool CompletePlayingEvent::Execute(wxCommandEvent&) {
+    if (!m_pEngine || !m_pPlayMenu) return false;
+    m_pEngine->Stop();
+    m_pPlayMenu->UpdateUI();
+    return true;
+}
+
+bool DragDropSliderCommand::Execute(wxCommandEvent& event) {
+    // The record is deleted on every path.
+    auto* object = dynamic_cast<RenderCommandData*>(event.GetClientObject());
+    event.SetClientObject(nullptr);
+    const std::unique_ptr<RenderCommandData> record(object);
+    if (!m_pEngine) return false;
+    if (!m_pEngine->IsPlaying()) return true;
+    if (m_pEngine->IsPaused()) {
+        if (!record) return true;
+        if (!m_pEngine->IsSeeking()) {
+            (void)m_pEngine->PostSeek(record->GetPlayingTime());
+            if (!m_pEngine->IsSeeking()) return true;
+        }
+    }
+    if (!record) return true;
+    (void)m_pEngine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
+    return true;
+}
+
+bool GotoNextSceneCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine) return false;
+    ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
+    if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene())
+        (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
+    return true;
+}
+
+bool GotoPreSceneCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine) return false;
+    ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
+    if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene())
+        (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
+    return true;
+}
+
+bool PauseVideoTrimCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine || !m_pDialog) return false;
+    m_pEngine->Pause(false);
+    m_pDialog->ShowPaused();
+    return true;
+}
+
+bool ReplayVideoTrimCommand::Execute(wxCommandEvent&) {
+    if (!m_pEngine || !m_pDialog) return false;
+    if (m_pEngine->IsPlaying()) {
+        m_pDialog->ShowPlaying();
+        m_pEngine->Resume();
+        return true;
+    }
+    if (!m_pDialog->StartPlayback()) return false;
+    m_pDialog->RunEngine();
+    return true;
+}
+
+bool StopPlayVideoTrimCommand::Execute(wxCommandEvent&) {
+    if (m_pEngine) m_pEngine->Stop();
+    if (m_pDialog) m_pDialog->ResetPlayControls();
+    return true;
+}
+
+bool CompletePlayingVideoTrimEvent::Execute(wxCommandEvent&) {
+    if (!m_pEngine) return false;
+    m_pEngine->Stop();
+    if (m_pDialog) {
+        m_pDialog->ResetPlayControls();
+        m_pDialog->PlayFrom(0.0, false);
+    }
+    return true;
+}
+
+void PlaySectionsCommand::AddSection(const PlaySection& section) {
+    m_sections.push_back(section);
+    m_fExpectedStart = m_sections.front().fStart;
+}
+
+void PlaySectionsCommand::Start(int index) {
+    m_nCurrent = index;
+    for (size_t i = static_cast<size_t>(std::max(index, 0)); i < m_sections.size(); ++i) {
+        m_sections[i].bDone = false;
+        m_sections[i].bEntered = false;
+    }
+    if (index < 0 || static_cast<size_t>(index) >= m_sections.size()) return;
+    m_bArrived = false;
+    m_fExpectedStart = m_sections[index].fStart;
+    if (m_pEngine) (void)m_pEngine->PostPlayFrom(m_fExpectedStart, 0, true);
+}
+
+void PlaySectionsCommand::PostStop() {
+    wxEvtHandler* target = m_pDialog ? m_pDialog->GetDialogEventHandler() : nullptr;
+    if (!target) return;
+    wxCommandEvent stop(wxEVT_MENU, ID_CMD_STOP);
+    wxPostEvent(target, stop);
+}
+
+bool PlaySectionsCommand::Execute(wxCommandEvent& event) {
+    if (!m_pEngine) return true;
+    double t = 0.0;
+    if (!event.GetString().ToCDouble(&t)) t = 0.0;
+    const double whole = std::trunc(t);
+    for (size_t i = static_cast<size_t>(std::max(m_nCurrent, 0)); i < m_sections.size(); ++i) {
+        PlaySection& section = m_sections[i];
+        if (std::fabs(m_fExpectedStart - t) < 1.0) m_bArrived = true;
+        // Pictures from before the jump.
+        if (!m_bArrived) return true;
+        if (section.bDone) continue;
+        if (section.fStart <= whole && section.fEnd > t + 0.5) return true;
+        if (!section.bEntered && section.fEnd > t + 0.5) return true;
+        if (section.fStart > std::trunc(t + 0.5) && !section.bEntered) {
+            // A section shorter than about a second was passed over.
+            m_bArrived = false;
+            m_fExpectedStart = section.fStart;
+            if (m_pDialog) m_pDialog->SelectTrimItem(static_cast<int>(i));
+            section.bEntered = true;
+            return true;
+        }
+        if (section.fEnd > t + 0.5) continue;
+        if (i + 1 == m_sections.size()) {
+            section.bDone = section.bEntered = true;
+            m_stopTimer.StartOnce(kLastSectionWaitMs, [this] { PostStop(); });
+            return true;
+        }
+        m_bArrived = false;
+        m_fExpectedStart = m_sections[i + 1].fStart;
+        if (m_pDialog) m_pDialog->SelectTrimItem(static_cast<int>(i + 1));
+        section.bDone = section.bEntered = true;
+        m_nCurrent = static_cast<int>(i + 1);
+        return true;
+    }
+    return true;
+}
