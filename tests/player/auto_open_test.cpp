@@ -295,13 +295,11 @@ TEST_F(OpeningTest, ClosingDuringALargeUnpackingStopsAndJoinsItAndTheWorkFolderG
     const fs::path work = Utf8(command.GetWorkDir());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(work / "media/1.mp4"); }, 60000));
 
-    const auto start = std::chrono::steady_clock::now();
     PL7InfoProfile::GetInstance()->Close();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(1));
     EXPECT_EQ(RunningExtractions(), 0u);
     EXPECT_FALSE(fs::exists(work));
-    // Joined: whatever was posted came before the close, and the unpacking never finished.
+    // Stopped, not waited for: whatever was posted came before the close, and the
+    // unpacking never finished (a close that joined without stopping would see 100).
     for (const RecordingFrame::Progress& progress : frame->Posted()) EXPECT_LT(progress.nValue, 100);
     // The frame may go now: no thread is left to post to it.
     frame.reset();

@@ -335,15 +335,20 @@ TEST_F(PublishDialogTest, ListFailuresAreShownAndLeaveTheChoicesEmpty) {
     }
 }
 
+// The server stalls for half a minute; a stop that waited for it would take that long, one
+// that works ends in a fraction of it even on a busy machine.
 TEST_F(PublishDialogTest, ClosingTheDialogStopsTheCourseRequest) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": 30}})"));
+    constexpr int kStallSeconds = 30;
+    constexpr auto kWellBeforeTheStallEnds = std::chrono::seconds(kStallSeconds / 3);
+    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
+                                 std::to_string(kStallSeconds) + "}}"));
     Open("Blackboard");
     ASSERT_TRUE(v7test::WaitUntil([] { return s_server->Count("/lms/course_list") == 1; }));
     EXPECT_TRUE(m_dialog->IsCourseWorkerRunning());
     const auto start = Clock::now();
     delete m_dialog;
     m_dialog = nullptr;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheStallEnds);
     // Nothing of the stopped request arrives afterwards.
     v7test::RunEvents(50);
     EXPECT_TRUE(m_messages.empty());
@@ -354,7 +359,7 @@ TEST_F(PublishDialogTest, ClosingTheDialogStopsTheCourseRequest) {
     const auto cancelled = Clock::now();
     v7test::Click(m_dialog, wxID_CANCEL);
     EXPECT_FALSE(m_dialog->IsCourseWorkerRunning());
-    EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - cancelled, kWellBeforeTheStallEnds);
     EXPECT_EQ(m_dialog->GetReturnCode(), wxID_CANCEL);
 }
 

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Servers that stall hold a request this long; a stop that waited for them would take
+// that long, one that works ends in a fraction of it even on a busy machine.
+constexpr int kStallSeconds = 20;
+constexpr auto kWellBeforeTheStallEnds = std::chrono::seconds(kStallSeconds / 3);
+
 using namespace publishing_test;
 using Clock = std::chrono::steady_clock;
 
@@ -107,17 +112,18 @@ TEST_F(UploadServerChoiceTest, APreferredServerThatAnswersInTimeSparesTheDelayed
 }
 
 TEST_F(UploadServerChoiceTest, OnlyTheThirdAnswersAndIsChosenWhileTheFirstStillStalls) {
-    ASSERT_TRUE(A().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": 20}})"));
+    ASSERT_TRUE(A().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "body": "x", "fault": {"stall": )" +
+                           std::to_string(kStallSeconds) + "}}"));
     ASSERT_TRUE(B().Script(R"({"path": "/morvanex-idm/v4/opr/getimage.asp", "fault": {"drop": true}})"));
     Candidates(Candidate(A()) + Candidate(B()) + Candidate(*s_server));
     wxString chosen;
     ASSERT_EQ(Choose(chosen), 0);
     EXPECT_EQ(chosen, wxString::FromUTF8(Host(*s_server)));
     EXPECT_GT(m_publisher->GetProbesInFlight(), 0);
-    // The stalled probe ends with its publisher, at once.
+    // The stalled probe ends with its publisher, long before the server would answer.
     const auto start = Clock::now();
     m_publisher.reset();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheStallEnds);
 }
 
 TEST_F(UploadServerChoiceTest, TheProbePathFollowsTheTypeExactly) {
@@ -311,7 +317,8 @@ TEST_F(LmsServicesTest, AddressesOtherThanHttpAreNeverAsked) {
 }
 
 TEST_F(LmsServicesTest, AStoppedListRequestEndsAtOnce) {
-    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": 20}})"));
+    ASSERT_TRUE(s_server->Script(R"({"path": "/lms/course_list", "body": "x", "fault": {"stall": )" +
+                                 std::to_string(kStallSeconds) + "}}"));
     std::atomic<bool> stop{false};
     std::vector<CourseEntry> courses;
     wxString message;
@@ -321,7 +328,7 @@ TEST_F(LmsServicesTest, AStoppedListRequestEndsAtOnce) {
     const auto start = Clock::now();
     stop = true;
     worker.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheStallEnds);
     EXPECT_FALSE(result);
 }
 

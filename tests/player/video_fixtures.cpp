@@ -24,20 +24,20 @@ bool Exists(const char* path) {
 
 }  // namespace
 
-std::string MakeClip(const ClipSpec& spec) {
+std::string MakeClip(const ClipShape& clip) {
     static std::mutex mutex;
     static std::map<std::string, std::string> made;
     std::ostringstream name;
-    name << "clip_" << spec.seconds << "_" << spec.video << spec.sound << "_" << spec.width << "x" << spec.height;
+    name << "clip_" << clip.seconds << "_" << clip.video << clip.sound << "_" << clip.width << "x" << clip.height;
     std::lock_guard<std::mutex> lock(mutex);
     auto found = made.find(name.str());
     if (found != made.end()) return found->second;
     const std::string path = v7test::TempPath(name.str() + ".mp4");
     std::ostringstream length;
-    length << spec.seconds;
+    length << clip.seconds;
     std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y"};
-    if (spec.video) {
-        std::string source = "testsrc2=size=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+    if (clip.video) {
+        std::string source = "testsrc2=size=" + std::to_string(clip.width) + "x" + std::to_string(clip.height) +
                              ":rate=" + std::to_string(kFrameRate);
         // The media time of each picture, readable on screen.
         if (Exists(kFont))
@@ -46,7 +46,7 @@ std::string MakeClip(const ClipSpec& spec) {
         for (const std::string& word : {std::string("-f"), std::string("lavfi"), std::string("-i"), source})
             argv.push_back(word);
     }
-    if (spec.sound) {
+    if (clip.sound) {
         // 100 ms of 1 kHz at the start of every second, silence between.
         const std::string beep =
             "sine=frequency=1000:sample_rate=16000,volume='if(lt(mod(t\\,1)\\,0.1)\\,1\\,0)':eval=frame";
@@ -54,12 +54,12 @@ std::string MakeClip(const ClipSpec& spec) {
             argv.push_back(word);
     }
     for (const std::string& word : {std::string("-t"), length.str()}) argv.push_back(word);
-    if (spec.video) {
+    if (clip.video) {
         for (const char* word : {"-c:v", "libx264", "-preset", "veryfast", "-bf", "0", "-g", "15", "-keyint_min",
                                  "15", "-sc_threshold", "0", "-pix_fmt", "yuv420p"})
             argv.push_back(word);
     }
-    if (spec.sound) {
+    if (clip.sound) {
         for (const char* word : {"-c:a", "aac", "-ar", "16000", "-ac", "1"}) argv.push_back(word);
     }
     argv.push_back(path);

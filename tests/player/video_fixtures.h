@@ -16,7 +16,7 @@
 
 namespace player_video_test {
 
-struct ClipSpec {
+struct ClipShape {
     double seconds = 10.0;
     bool video = true;
     bool sound = true;
@@ -24,8 +24,8 @@ struct ClipSpec {
     int height = 240;
 };
 
-// The clip's path (made once per spec), empty when ffmpeg failed.
-std::string MakeClip(const ClipSpec& spec);
+// The clip's path (made once per shape), empty when ffmpeg failed.
+std::string MakeClip(const ClipShape& clip);
 
 constexpr int kFrameRate = 15;
 

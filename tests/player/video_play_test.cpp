@@ -29,7 +29,7 @@
 
 namespace {
 
-using player_video_test::ClipSpec;
+using player_video_test::ClipShape;
 using player_video_test::FfmpegFrameBottomUp;
 using player_video_test::MakeClip;
 using player_video_test::PaneEventRecorder;
