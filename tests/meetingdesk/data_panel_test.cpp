@@ -580,8 +580,9 @@ TEST_F(DataPanelTest, LoadWebBrowserEventGivesThePagesTheirServerKeyAndProxy) {
     // The file page is loaded once per process, however often the event comes
     // (a panel of an earlier case may have been the one).
     EXPECT_LE(file->GetPageLoads(CWebBrowserWin::kPageFile), 1);
-    if (file->GetPageLoads(CWebBrowserWin::kPageFile) == 1)
+    if (file->GetPageLoads(CWebBrowserWin::kPageFile) == 1) {
         EXPECT_TRUE(RunEventsUntil([&] { return file->ShowsLocalPage(); }, 20000));
+    }
 }
 
 TEST_F(DataPanelTest, TheProxyGoesOverOnlyForTypesOneAndTwoAndNeverIntoScriptOrLog) {

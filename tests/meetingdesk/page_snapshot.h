@@ -17,7 +17,7 @@ namespace page_test {
 // The page as the web engine draws it (the toolkit's own drawing of the window
 // leaves the web view's area empty), written as a PNG; the number of distinct
 // colours in it, 0 when there is no picture.
-inline size_t SavePageSnapshot(wxWebView* view, const std::string& path) {
+inline size_t SavePageSnapshotOnce(wxWebView* view, const std::string& path) {
     struct Snapshot {
         bool done = false;
         bool abandoned = false;
@@ -63,6 +63,18 @@ inline size_t SavePageSnapshot(wxWebView* view, const std::string& path) {
         colours = seen.size();
     }
     cairo_surface_destroy(surface);
+    return colours;
+}
+
+// The same, once the web process has drawn the page: a busy machine may leave a
+// page just laid out (after a resize, say) blank for a while.
+inline size_t SavePageSnapshot(wxWebView* view, const std::string& path) {
+    size_t colours = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        colours = SavePageSnapshotOnce(view, path);
+        if (colours > 1) break;
+        popup_test::RunEvents(250);
+    }
     return colours;
 }
 
