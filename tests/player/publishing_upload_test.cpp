@@ -387,7 +387,9 @@ TEST_F(UploadTest, TwentyMegabytesArriveWhole) {
     EXPECT_EQ(m_window->alive, 0);
     // The server kept it only because its MD5 matched the one sent.
     EXPECT_TRUE(IsStored(bytes));
-    EXPECT_FALSE(m_window->percents.empty());
+    // A report becomes its text through a second queued event: on a busy machine the texts of
+    // the last reports may still be queued when the upload has ended.
+    EXPECT_TRUE(PumpUntil(m_relay, [this] { return !m_window->percents.empty(); }, 10000));
     for (const std::string& text : m_window->texts) EXPECT_NE(text.find(" of 20.0MB, "), std::string::npos) << text;
 }
 

@@ -58,7 +58,7 @@ bool CVelAudioPlay::Init(int sampleRate, int channels, int periodMs, int sampleT
 void CVelAudioPlay::Uninit() {
     std::lock_guard<std::mutex> lock(PortAudioLock());
     if (m_pStream) {
-        Pa_StopStream(m_pStream);
+        Pa_AbortStream(m_pStream);
         Pa_CloseStream(m_pStream);
         m_pStream = nullptr;
     }
@@ -102,8 +102,9 @@ bool CVelAudioPlay::Start() {
 bool CVelAudioPlay::Stop() {
     std::lock_guard<std::mutex> lock(PortAudioLock());
     if (!m_pStream || Pa_IsStreamActive(m_pStream) <= 0) return false;
-    Pa_StopStream(m_pStream);
-    if (Pa_IsStreamStopped(m_pStream) == 0) Pa_AbortStream(m_pStream);
+    // Aborted, not stopped: what the device still holds is of a playback that has ended, and
+    // through the sound server a stop that lets it play out takes a second and a half.
+    Pa_AbortStream(m_pStream);
     Pa_CloseStream(m_pStream);
     m_pStream = nullptr;
     m_bPaused = false;
