@@ -217,6 +217,9 @@ void CMainFrame::OnIconize(wxIconizeEvent& event) {
 void CMainFrame::PauseShareCapture() {
     HxLogWrite(3, kSource, __LINE__, "share capture paused for the layout");
     m_panels.layoutCalls.push_back("share.pause");
+    // The engine holds the share's capture while the views move; the resume timer or the
+    // layout's own resume lets it go on.
+    m_presentation.StartControllerShare();
 }
 
 void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {

@@ -237,6 +237,7 @@ TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce
     m_pEngine->Journal().Clear();
     Command(10302, 100);
     EXPECT_EQ(m_pFrame->pauses, 1);
+    EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u) << "the capture is held in the engine";
     EXPECT_TRUE(state->m_bLayoutSwitch);
     EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 1u);
     ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetLayoutTimerCount() == 0; }, 10000));
@@ -245,6 +246,7 @@ TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce
     // A layout without a data area pauses nothing.
     Command(10305, 100);
     EXPECT_EQ(m_pFrame->pauses, 1);
+    EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u);
     EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 0u);
 }
 
