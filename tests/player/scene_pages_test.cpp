@@ -25,6 +25,7 @@
 #include "document/pl7_info_profile.h"
 #include "document/work_dir.h"
 #include "pages/notes_panel.h"
+#include "pages/page_events.h"
 #include "pages/title_panel.h"
 #include "pages/video_scenes_panel.h"
 #include "test_paths.h"
@@ -400,6 +401,29 @@ TEST_F(ListTest, RowsShowTheirNumberAndTitleAndALongTitleEndsInDotsClearOfTheRig
     EXPECT_EQ(Panel()->GetItem(3)->GetTitle(), wxString('W', 200));
 }
 
+TEST_F(ListTest, AClickSelectsItsRowAndTellsTheOwnerEveryTimeAndThePointerHighlights) {
+    AddRecords(3);
+    std::vector<int> clicked;
+    m_frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { clicked.push_back(event.GetInt()); }, 4321);
+    m_list->SetOwnerAndId(m_frame, 4321);
+    wxOwnerDrawPanelItem* window = m_list->GetItemWindow(1);
+    const auto send = [&](wxEventType type) {
+        wxMouseEvent mouse(type);
+        mouse.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(mouse);
+    };
+    send(wxEVT_LEFT_DOWN);
+    send(wxEVT_LEFT_DOWN);
+    RunEvents(30);
+    EXPECT_EQ(clicked, (std::vector<int>{1, 1}));
+    EXPECT_EQ(m_list->GetSelection(), 1);
+    EXPECT_TRUE(window->IsSelected());
+    send(wxEVT_ENTER_WINDOW);
+    EXPECT_TRUE(window->IsHover());
+    send(wxEVT_LEAVE_WINDOW);
+    EXPECT_FALSE(window->IsHover());
+}
+
 TEST_F(ListTest, RemovingARowRestacksTheRestAndKeepsTheSelectionOnItsRow) {
     AddRecords(5);
     m_list->AddPendingRows(5);
@@ -553,13 +577,16 @@ TEST_F(ScenePagesTest, TheScenePageShowsEachSceneWithAPictureWithItsTimesAndTitl
     EXPECT_EQ(images->GetImageCount(), 3);
 }
 
-TEST_F(ScenePagesTest, APictureNamedOutsideTheWorkFolderCountsAsMissing) {
+TEST_F(ScenePagesTest, APictureNamedOutsideTheWorkFolderOrUnreadableCountsAsMissing) {
     fs::path outside = Folder().parent_path() / "outside-picture.png";
     WritePicture(outside, 10, 10, 1, 2, 3);
-    Load({{{1, "", 0, 1000, "../outside-picture.png", ""}, {2, "", 1000, 2000, "index/a.png", ""}}});
+    std::ofstream(Folder() / "index/bad.png") << "not a picture";
+    Load({{{1, "", 0, 1000, "../outside-picture.png", ""},
+           {2, "", 1000, 2000, "index/a.png", ""},
+           {3, "", 2000, 3000, "index/bad.png", ""}}});
     auto* page = Show(new VideoScenesPanel(m_frame, 0));
     page->Reload();
-    EXPECT_EQ(page->GetList()->GetPanel()->GetRowCount(), 1);
+    EXPECT_EQ(page->GetList()->GetPanel()->GetRowCount(), 1) << "nor does an unreadable one count";
     EXPECT_EQ(page->GetRowScenes(), (std::vector<int>{1}));
     fs::remove(outside);
 }
@@ -635,6 +662,17 @@ TEST_F(ScenePagesTest, ClicksAndSelectionsAskTheFrameToPlayTheirScene) {
         }
         RunEvents(10);
     }
+}
+
+TEST_F(PagesTest, PlayRequestsStayClearOfTheIdsOfOtherCommands) {
+    using Post = FrameRecorder::Post;
+    Navigator()->SetCurrentChapterIndex(0);
+    PostPlayScene(0, 388);
+    PostPlayScene(0, 389);  // 11500 and on are the chapters' play-time events
+    PostPlayScene(10, 4);
+    PostPlayScene(11, 4);  // 11111 would be the first scene's item
+    PostPlayScene(0, -1);
+    EXPECT_EQ(m_main.m_posts, (std::vector<Post>{{11499, 0}, {11110, 4}, {11700, 4}}));
 }
 
 TEST_F(ScenePagesTest, SyncToTimeSelectsTheSceneOnBothPagesAndAlwaysTellsTheNavigator) {

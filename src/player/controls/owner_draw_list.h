@@ -204,6 +204,7 @@ public:
     int GetFirstShownRow() const { return m_nFirstShown; }
     bool IsFeeding() const { return m_pFeeder != nullptr; }
     void SetLazyAdding(bool lazy) { m_bLazyAdding = lazy; }
+    bool IsLazyAdding() const { return m_bLazyAdding; }
     // The clock of the feeders started from now on (not owned); null for the steady clock.
     void SetFeederClock(IListFeederClock* clock) { m_pClock = clock; }
     // The three background pictures rows draw (built once).
@@ -277,7 +278,7 @@ public:
     void Clear();
     void SetSceneTitle(int index, const wxString& title);
     // Whether rows beyond the first screenful come through the feeder.
-    bool IsLazyAdding() const { return true; }
+    bool IsLazyAdding() const { return m_pPanel && m_pPanel->IsLazyAdding(); }
 
     // Places the panel and the scroll bar for the list's size and the rows' height.
     void LayOutList();
