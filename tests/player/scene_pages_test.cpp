@@ -457,6 +457,24 @@ TEST_F(ListTest, ClearDropsTheWaitingRecordsAndStopsTheFeeder) {
     EXPECT_EQ(Panel()->GetRecordCount(), 3);
 }
 
+TEST_F(ListTest, ANewFeederStopsAndJoinsTheRunningOneAndOnlyItsTicksAddRows) {
+    AddRecords(500);
+    const int pool = Panel()->GetRowCount();
+    m_list->StartFeeder();
+    ASSERT_TRUE(m_clock.WaitForWaits(1));
+    m_clock.Release();  // the first feeder's tick is queued
+    ASSERT_TRUE(m_clock.WaitForWaits(2));
+    m_list->StartFeeder();
+    EXPECT_EQ(m_clock.Stopped(), 1);
+    ASSERT_TRUE(m_clock.WaitForWaits(3));
+    EXPECT_EQ(m_clock.Waits(), (std::vector<long>{1500, 1000, 1500}));
+    RunEvents(100);
+    EXPECT_EQ(Panel()->GetRowCount(), pool) << "the stopped feeder's tick adds nothing";
+    m_clock.Release();
+    ASSERT_TRUE(m_clock.WaitForWaits(4));
+    EXPECT_TRUE(RunUntil([&] { return Panel()->GetRowCount() == pool + kOwnerDrawBatch; }));
+}
+
 TEST_F(ListTest, DestroyingTheListMidFeedStopsAndJoinsItsFeeder) {
     AddRecords(500);
     m_list->StartFeeder();

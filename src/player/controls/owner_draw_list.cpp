@@ -383,9 +383,15 @@ void wxOwnerDrawListCtrl::LayOutList() {
     if (!m_pPanel || !m_pScrollBar) return;
     const wxSize size = GetClientSize();
     const int barWidth = m_pScrollBar->GetBestSize().x;
-    const ListScrollLayout layout = LayOutScrolledList(size.x, size.y, m_pPanel->GetContentHeight(), barWidth);
-    m_pPanel->Move(layout.panel.GetPosition());
-    m_pPanel->ApplySize(layout.panel.width, layout.panel.height);
+    ListScrollLayout layout;
+    // A panel that grows its pool adds rows, and the content may then need the bar after all.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int content = m_pPanel->GetContentHeight();
+        layout = LayOutScrolledList(size.x, size.y, content, barWidth);
+        m_pPanel->Move(layout.panel.GetPosition());
+        m_pPanel->ApplySize(layout.panel.width, layout.panel.height);
+        if (m_pPanel->GetContentHeight() == content) break;
+    }
     if (!layout.bScrollBar) {
         m_pScrollBar->Hide();
         if (m_pPanel->GetOffset() != 0) m_pPanel->ScrollTo(0);
