@@ -10,10 +10,6 @@
 #include "playback/render_command_data.h"
 #include "playback/video_render_wnd.h"
 
-wxString FormatPlayTime(int seconds) {
-    return wxString::Format("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
-}
-
 namespace {
 
 // The event's record, owned from here on; null when it carries none.

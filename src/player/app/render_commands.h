@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include "util/player_helpers.h"
 #include "util/work_item_command.h"
 
 class IPlaybackEngine;
@@ -16,9 +17,6 @@ class IPlaybackPane;
 class IVideoTrimDialog;
 class RenderCommandData;
 class VideoRenderWnd;
-
-// "%02d:%02d:%02d" of whole seconds.
-wxString FormatPlayTime(int seconds);
 
 class RenderVideoCommand : public IWorkItemCommand {
 public:

@@ -1,16 +1,21 @@
-// The scenes of a chapter: its Scene elements, and the visitor base of the player's
-// scene pictures.
+// The scenes of a chapter: its Scene elements, and the visitor that turns them into the
+// scene page's thumbnails.
 #pragma once
 
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/as_node.h"
 
+class wxImageList;
+
 namespace player {
+
+class wxOwnerDrawListCtrl;
 
 class SceneNode : public IAsNode {
 public:
@@ -43,13 +48,38 @@ private:
     std::vector<SceneNode> m_scenes;
 };
 
-// The visitor the scene lists of the player's pages are filled by.
+// The visitor that fills the scene page's list: a thumbnail of 240 x 180 for every scene
+// whose picture can be read from the work folder, with its start time, its duration and its
+// title. Built for one reload; the image list it fills belongs to the page.
 class ScenesListNodeVisitor : public IASInfoVisitor {
 public:
-    // Gets ready for count scenes; false stops the visit.
-    virtual bool BeginScenes(size_t count) = 0;
-    virtual void AddScene(const SceneNode& scene) = 0;
-    bool Visit(ScenesListNode& scenes) override { return scenes.Accept(*this); }
+    static constexpr int kThumbnailWidth = 240;
+    static constexpr int kThumbnailHeight = 180;
+
+    // Without a list: BeginScenes refuses.
+    ScenesListNodeVisitor() = default;
+    // Fills list with thumbnails kept in images (made on first use, emptied on the next);
+    // the pictures are read from the open document's work folder.
+    ScenesListNodeVisitor(wxOwnerDrawListCtrl* list, std::unique_ptr<wxImageList>& images);
+    ~ScenesListNodeVisitor() override;
+
+    // Gets the image list ready for count scenes and hands it to the list; false without
+    // a list, which stops the visit.
+    virtual bool BeginScenes(size_t count);
+    // Adds a row for the scene unless its picture is missing or unreadable.
+    virtual void AddScene(const SceneNode& scene);
+    // The scenes' accept, then the list lays itself out for its size.
+    bool Visit(ScenesListNode& scenes) override;
+
+    // For each row added, the position of its scene in the list visited.
+    const std::vector<int>& GetRowScenes() const { return m_rowScenes; }
+
+private:
+    wxOwnerDrawListCtrl* m_pList = nullptr;            // not owned
+    std::unique_ptr<wxImageList>* m_pImages = nullptr; // the page's
+    wxString m_strWorkDir;                             // with a trailing separator
+    int m_nSceneIndex = 0;
+    std::vector<int> m_rowScenes;
 };
 
 }  // namespace player

@@ -5,6 +5,10 @@
 
 #include "config/message_box.h"
 
+wxString FormatPlayTime(int seconds) {
+    return wxString::Format("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
 void ShowMessage(int kind, const wxString& text) {
     const char* caption = nullptr;
     const char* format = nullptr;

@@ -11,6 +11,9 @@ enum PlayerMessageKind {
     kPlayerInformation = 2,
 };
 
+// "%02d:%02d:%02d": hours, minutes within the hour and seconds of whole seconds.
+wxString FormatPlayTime(int seconds);
+
 // A modal box without parent and with an OK button, through the installed presenter
 // (GetMessageBox): kind 0 "Warning : <text>" with caption "Warning" and the exclamation
 // icon, 1 "Error : <text>" / "Error" with the error icon, 2 "Information : <text>" /
