@@ -1,8 +1,9 @@
 #pragma once
-// A video panel for tests: it keeps its windows and their cells the way the
-// panel does (the cells of the layout, a free cell for a window whose own
-// cell is out of range, swaps and sorting) and lays nothing out on screen.
-// It stands where the real panel will be, on the run's display.
+// A video panel for the model's tests: it keeps its windows and their cells
+// (the cells of the layout, a free cell for a window whose own cell is out of
+// range, swaps and sorting) and lays nothing out on screen, so that a test
+// drives a model of its own apart from the one the real panel
+// (video_panel/) holds.
 
 #include <wx/panel.h>
 
