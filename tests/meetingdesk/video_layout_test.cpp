@@ -61,7 +61,8 @@ protected:
         return windows;
     }
     static bool HasAssertion(const std::vector<std::string>& all, const std::string& text) {
-        return std::any_of(all.begin(), all.end(), [&](const std::string& a) { return a.find(text) != std::string::npos; });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const std::string& a) { return a.find(text) != std::string::npos; });
     }
 };
 
@@ -146,7 +147,8 @@ TEST_F(VideoLayoutTest, TheLayoutsPlaceTheWindowsInTheirCells) {
         panel->ApplyCurrentLayout();
         EXPECT_EQ(windows[0]->GetRect(), wxRect(1, 1, 604, 498));
         // sw = (606 - 6) / 5 = 120, sh = 120 x 3 / 4 + 32 = 122, top = 500 - 122 - 23.
-        for (int i = 1; i <= 5; ++i) EXPECT_EQ(windows[size_t(i)]->GetRect(), wxRect(1 + (i - 1) * 121, 355, 120, 122)) << i;
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(windows[size_t(i)]->GetRect(), wxRect(1 + (i - 1) * 121, 355, 120, 122)) << i;
         EXPECT_EQ(windows[6]->GetRect(), wxRect(7, 9, 33, 44));
         windows[3]->SetFullScreen(true);
         panel->ApplyCurrentLayout();

@@ -151,7 +151,8 @@ TEST_F(VideoPanelScreenTest, FourCamerasFillFourVideoAndALeaveFreesACell) {
     Snapshot("video_panel_4_video");
 
     ASSERT_TRUE(engine.Leave(3));
-    ASSERT_TRUE(Settle(engine, [&] { return CellUsers() == Ints{2, 0, 4, 5}; })) << ::testing::PrintToString(CellUsers());
+    ASSERT_TRUE(Settle(engine, [&] { return CellUsers() == Ints{2, 0, 4, 5}; }))
+        << ::testing::PrintToString(CellUsers());
     EXPECT_EQ(m_pPanel->GetVideoWnds().size(), 3u);
 
     for (int id : {10311, 10312}) {

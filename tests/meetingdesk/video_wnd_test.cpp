@@ -177,7 +177,8 @@ TEST_F(VideoWndTest, TheTogglesReachTheEngineOnlyThroughThePresentation) {
 TEST_F(VideoWndTest, TheMeterShowsZeroToAHundred) {
     Enter(1, true, {{5, "Alice"}});
     VideoWnd* window = Shown(5, 0);
-    const std::pair<int, int> levels[] = {{32767, 100}, {4681, 100}, {4680, 99}, {47, 1}, {46, 0}, {-5, 0}, {40000, 100}};
+    const std::pair<int, int> levels[] = {{32767, 100}, {4681, 100}, {4680, 99}, {47, 1},
+                                          {46, 0},      {-5, 0},     {40000, 100}};
     for (const auto& [level, shown] : levels) {
         window->UpdateAudioMeter(level);
         EXPECT_EQ(window->GetMeterValue(), shown) << level;

@@ -191,8 +191,9 @@ bool wxVideoPanel::AttachVideoWnd(VideoWnd* window) {
     if (window->GetCellPos() >= cells) {
         // A window numbered for a larger layout takes the last cell, if free.
         const int last = cells - 1;
-        const bool taken = std::any_of(m_VideoWnds.begin(), m_VideoWnds.end(),
-                                       [last](const VideoWnd* held) { return held != nullptr && held->GetCellPos() == last; });
+        const bool taken = std::any_of(m_VideoWnds.begin(), m_VideoWnds.end(), [last](const VideoWnd* held) {
+            return held != nullptr && held->GetCellPos() == last;
+        });
         if (taken) return false;
         window->SetCellPos(last);
     }
