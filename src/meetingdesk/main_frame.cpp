@@ -286,7 +286,7 @@ void CMainFrame::CreatePanels() {
         panel->Hide();
         return panel;
     };
-    m_pVideoPanel = addPanel(_("Video"), wxColour(0x30, 0x30, 0x38), "wxVideoPanel");
+    m_pVideoPanel = CreateVideoPanel();
     m_pControlPanel = addPanel(_("Participants"), wxColour(0xEE, 0xEE, 0xF4), "wxControlPanel");
     m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
     m_pDataArea->Hide();
@@ -374,6 +374,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_bClosing = true;
     m_statisticsTimer.Stop();
     m_keyboardHook.Uninstall();
+    StopVideoPanel();
     StopConferenceController();
     SaveViewHitCounts();
     DestroyPopups();

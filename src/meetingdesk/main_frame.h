@@ -25,6 +25,7 @@
 #include "ui_logic_layer/keyboard_hook.h"
 #include "ui_logic_layer/screen_share_timers.h"
 #include "ui_logic_layer/ui_frame_helper.h"
+#include "video_panel/video_panel.h"
 
 class wxMenu;
 class wxStatusBar;
@@ -458,6 +459,14 @@ protected:
 private:
     void CreateMenus();
     void CreatePanels();
+    // The video panel and its part in layout switches, fake full screen and
+    // the close.
+    wxVideoPanel* CreateVideoPanel();
+    void VideoSwitchBegin();
+    void VideoSwitchSet(int id);
+    void VideoSwitchEnd(int id);
+    void VideoRelayout();
+    void StopVideoPanel();
     void CreateViews();
     void OnFoldEvent(wxCommandEvent& event);
     void OnFoldMenu(wxCommandEvent& event);
@@ -560,7 +569,7 @@ private:
     bool m_b2ndDisplay = false;
     bool m_bPrivilegeSwitch = false;
     CFramePanelsPlaceholder m_panels;
-    wxWindow* m_pVideoPanel = nullptr;  // the video panel's place, a child of the frame
+    wxVideoPanel* m_pVideoPanel = nullptr;  // a child of the frame
     wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
     wxDataPanel* m_pDataArea = nullptr;  // the data panel in that place
     CAppBarPlaceholder m_appBar;

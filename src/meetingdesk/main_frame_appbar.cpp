@@ -214,6 +214,7 @@ void CMainFrame::OnFakeFullScreenCmd(wxCommandEvent& event) {
         return;
     }
     ShowFFSAttachWnd(target, event.GetInt() != 0);
+    VideoRelayout();
 }
 
 bool CMainFrame::Show2ndDisplayAttachWnd(bool show) {

@@ -96,11 +96,14 @@ void CMainFrame::SwitchView(int id, bool force) {
         const auto newView = m_views.find(id);
         if (newView != m_views.end()) {
             calls.push_back("video.begin");
+            VideoSwitchBegin();
             newView->second->Show(true);
             const wxRect client = GetClientRect();
             newView->second->AdjustLayout(client.x, client.y, client.width, client.height);
             calls.push_back(Call("video.switch", id));
+            VideoSwitchSet(id);
             calls.push_back(Call("video.end", id));
+            VideoSwitchEnd(id);
             calls.push_back(Call("side.set", id));
         }
         if (m_pMainSizer != nullptr) Layout();

@@ -1,8 +1,9 @@
 #pragma once
-// A video panel for tests: it keeps its windows and their cells the way the
-// panel does (the cells of the layout, a free cell for a window whose own
-// cell is out of range, swaps and sorting) and lays nothing out on screen.
-// It stands where the real panel will be, on the run's display.
+// A video panel for the model's tests: it keeps its windows and their cells
+// (the cells of the layout, a free cell for a window whose own cell is out of
+// range, swaps and sorting) and lays nothing out on screen, so that a test
+// drives a model of its own apart from the one the real panel
+// (video_panel/) holds.
 
 #include <wx/panel.h>
 
@@ -10,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/video_panel_model.h"
 
@@ -66,22 +67,23 @@ public:
         window->Show();
         return true;
     }
-    void ReplaceWndEvent(VideoWnd* a, VideoWnd* b) override {
+    bool ReplaceWndEvent(VideoWnd* a, VideoWnd* b) override {
         auto at = std::find(m_windows.begin(), m_windows.end(), a);
-        if (at == m_windows.end() || b == nullptr) return;
+        if (at == m_windows.end() || b == nullptr) return false;
         auto other = std::find(m_windows.begin(), m_windows.end(), b);
         const int cell = a->GetCellPos();
         if (other != m_windows.end()) {
             // Both held: they change cells.
             a->SetCellPos(b->GetCellPos());
             b->SetCellPos(cell);
-            return;
+            return true;
         }
         // The new window takes the held one's place and cell.
         *at = b;
         b->SetCellPos(cell);
         b->Show();
         a->Hide();
+        return true;
     }
     bool DetachVideoWnd(VideoWnd* window) override {
         auto at = std::find(m_windows.begin(), m_windows.end(), window);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "popup_test_env.h"
 #include "ui_logic_layer/video_panel_model.h"
 #include "ui_logic_layer/video_rotation.h"

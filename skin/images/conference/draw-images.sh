@@ -235,3 +235,27 @@ icon 11 "2,2 61,45 $V|$(grid 5 1 4 34 59 44)"
 icon 12 "2,2 61,45 $V|$(grid 8 1 4 36 59 44)"
 icon 13 "$(grid 1 3 2 2 18 45)|20,2 61,45 $D"
 convert "$tmp"/layout[01][0-9].png +append +repage -depth 8 -define png:color-type=6 icon/viewsel.png
+
+# The video windows' title buttons: strips of four 16x16 frames (normal,
+# pressed, hover, disabled) of a speaker, a camera and a pin.
+vw_strip() {  # output, ImageMagick drawing of the sign
+  local name
+  for name in normal pressed hover disabled; do
+    case $name in
+      normal) back=none sign='#e8e8e8' ;;
+      pressed) back='#6a7a96' sign='#ffffff' ;;
+      hover) back='#4a5a76' sign='#ffffff' ;;
+      disabled) back=none sign='#707070' ;;
+    esac
+    convert -size 16x16 xc:"$back" -fill "$sign" -stroke "$sign" -strokewidth 1 -draw "$2" "$tmp/vw_$name.png"
+  done
+  convert "$tmp/vw_normal.png" "$tmp/vw_pressed.png" "$tmp/vw_hover.png" "$tmp/vw_disabled.png" +append +repage \
+    -depth 8 -define png:color-type=6 "$1"
+}
+vw_strip button/vw_btn01.png 'polygon 3,6 6,6 10,3 10,12 6,9 3,9 fill none line 12,5 13,7 line 13,8 12,10'
+vw_strip button/vw_btn02.png 'rectangle 2,5 10,11 polygon 11,7 14,5 14,11 11,9'
+vw_strip button/pin.png 'circle 8,5 8,2 line 8,8 8,14 line 5,8 11,8'
+
+# The empty video cell: a dark slate with a faint camera in the middle.
+convert -size 160x120 xc:'#2a3550' -fill '#3a4868' -draw 'rectangle 56,44 96,76 polygon 98,52 112,44 112,76 98,68' \
+  -depth 8 -define png:color-type=6 logo/blank.png

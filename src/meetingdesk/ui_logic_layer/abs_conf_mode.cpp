@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "core/conf_config.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/cmd_args.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <random>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "core/conf_config.h"
 #include "ui_logic_layer/abs_conf_mode.h"
 #include "ui_logic_layer/black_list.h"
@@ -488,6 +488,13 @@ void VideoPanelModel::Relayout() {
     if (m_pMode) m_pMode->Relayout();
 }
 
+void VideoPanelModel::OnLayoutSwitched(int /*layoutId*/) {
+    if (m_pPresentation == nullptr) return;
+    std::vector<VideoWnd*> shown(m_shown.Begin(), m_shown.End());
+    for (VideoWnd* window : shown) AttachWindow(window);
+    Relayout();
+}
+
 void VideoPanelModel::PrepareForEntryNtf() {
     if (m_pPresentation) m_pPresentation->ClearView();
 }
@@ -770,6 +777,10 @@ void VideoPanelPresentation::SortWindows() {
 
 void VideoPanelPresentation::SetViewHint(int value) {
     if (IVideoView* view = GetView()) view->SetViewHint(value);
+}
+
+void VideoPanelPresentation::EndLayoutSwitch(int layoutId) {
+    if (VideoPanelModel* model = GetModel()) model->OnLayoutSwitched(layoutId);
 }
 
 void VideoPanelPresentation::ClearAllWindows() {

@@ -35,17 +35,18 @@ public:
     // Adds the window to the panel and gives it a cell (the last free one
     // when its own position is out of range).
     virtual bool AttachVideoWnd(VideoWnd* window) = 0;               // 2
-    // The two windows change places.
-    virtual void ReplaceWndEvent(VideoWnd* a, VideoWnd* b) = 0;      // 3
+    // `next` (when not null) takes the vector slot of the attached `old`,
+    // keeping its own cell position; false when `old` is not attached.
+    virtual bool ReplaceWndEvent(VideoWnd* next, VideoWnd* old) = 0; // 3
     // False when the panel does not hold the window.
     virtual bool DetachVideoWnd(VideoWnd* window) = 0;               // 4
     // Hides and removes every window.
     virtual void DetachAll() = 0;                                    // 5
     // The cells of the current layout.
     virtual int GetCellCount() = 0;                                  // 6
-    // Swaps the window with the panel's first one at its cell position and
-    // returns that one; null when the position is negative, not below the
-    // window count, or held by no window.
+    // Puts the window in the place of the panel's first one at its cell
+    // position and returns that one; null when the position is negative, not
+    // below the window count, or held by no window.
     virtual VideoWnd* MoveToCell(VideoWnd* window) = 0;              // 7
     // Orders the windows by cell position and lays them out again.
     virtual void SortByCell() = 0;                                   // 8
@@ -135,6 +136,9 @@ public:
     virtual void SetBannerNtf(int userId, const wxString& text);
     virtual void Relayout();
     virtual void PrepareForEntryNtf();
+    // The panel switched to the layout: the shown windows it can hold go
+    // back into it.
+    virtual void OnLayoutSwitched(int layoutId);
     // The cooperation commands take the arguments as they come and read them
     // only in the form they expect.
     void SwitchModeCmd(ICmdArgs* args);
@@ -242,6 +246,9 @@ public:
     virtual VideoWnd* PlaceWindow(VideoWnd* window);
     virtual void SortWindows();
     virtual void SetViewHint(int value);
+    // A layout switch of the panel begins (its windows leave) and ends.
+    virtual void BeginLayoutSwitch() {}
+    virtual void EndLayoutSwitch(int layoutId);
 
     // ---- the commands of the panel's windows, each one call; true when the
     // engine took it ------------------------------------------------------------

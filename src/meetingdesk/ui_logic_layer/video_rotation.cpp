@@ -3,7 +3,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -142,7 +142,9 @@ void GlobalRotation::ApplyVideoTag(VideoWnd* window, const wxString& name) {
         return;
     }
     if (name.empty()) {
+        // The name is not known yet: the window asks again until it is.
         window->ClearNameTag();
+        window->StartRefreshTimer();
         return;
     }
     const wxColour& text = state->GetTagTextColour();

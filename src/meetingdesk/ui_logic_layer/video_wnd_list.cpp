@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/video_wnd.h"
+#include "video_panel/video_wnd.h"
 #include "ui_logic_layer/video_rotation.h"
 
 void VideoWndList::DestroyAll() {
