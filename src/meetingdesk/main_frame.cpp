@@ -102,7 +102,7 @@ void CMainFrame::OnRefreshLayout(wxCommandEvent& /*event*/) {
 bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                         const wxSize& size, long style) {
     // 1-2: the displays, and the title with the room's.
-    m_nDisplays = static_cast<int>(wxDisplay::GetCount());
+    m_nDisplays = CountDisplays();
     m_strTitlePrefix = title;
     const wxString fullTitle = title + meetingdesk::ConfigHolder::Instance()->GetSession().GetTitle();
     // 3-4: the window.
@@ -145,6 +145,8 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     m_statisticsTimer.Start(1000, wxTIMER_CONTINUOUS);
     return true;
 }
+
+int CMainFrame::CountDisplays() { return static_cast<int>(wxDisplay::GetCount()); }
 
 bool CMainFrame::CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                    const wxSize& size, long style) {

@@ -556,6 +556,8 @@ protected:
 
     // The command pipe; false when it cannot be made (the frame goes on without it).
     virtual bool CreateServerPipe();
+    // The displays the toolkit reports (wxDisplay).
+    virtual int CountDisplays();
     // The toolkit's window of the frame, named "frame".
     virtual bool CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                    const wxSize& size, long style);

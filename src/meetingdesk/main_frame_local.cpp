@@ -228,11 +228,19 @@ void CMainFrame::UpdateAudioMeterEvent(int level) {
 }
 
 void CMainFrame::UpdateMicVolumeEvent(int volume) {
-    if (m_pPreviewWnd) m_pPreviewWnd->SetMicVolume(std::max(0, std::min(volume, 100)));
+    if (m_pPreviewWnd == nullptr) {
+        wxFAIL_MSG("m_pPreviewWnd");
+        return;
+    }
+    m_pPreviewWnd->SetMicVolume(std::max(0, std::min(volume, 100)));
 }
 
 void CMainFrame::UpdateSpeakerVolumeEvent(int volume) {
-    if (m_pPreviewWnd) m_pPreviewWnd->SetSpeakerVolume(std::max(0, std::min(volume, 100)));
+    if (m_pPreviewWnd == nullptr) {
+        wxFAIL_MSG("m_pPreviewWnd");
+        return;
+    }
+    m_pPreviewWnd->SetSpeakerVolume(std::max(0, std::min(volume, 100)));
 }
 
 void CMainFrame::UpdateMicMuteEvent(bool on) {

@@ -30,6 +30,9 @@
 #include "main_frame.h"
 #include "popup_test_env.h"
 #include "preview_wnd.h"
+#include "open_record_dlg.h"
+#include "wait_wnd.h"
+#include "layout_views.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -71,6 +74,14 @@ protected:
     bool CreateFrameWindow(wxWindow*, wxWindowID, const wxString&, const wxPoint&, const wxSize&, long) override {
         return false;
     }
+};
+
+// A frame on a desktop of two displays. Xvfb's RandR has one output and its
+// Xinerama puts every screen at the origin, so the toolkit counts one display
+// on any Xvfb desktop: the count is the test's.
+class TwoDisplayFrame : public CMainFrame {
+protected:
+    int CountDisplays() override { return 2; }
 };
 
 // Answers the frame's dialogs and notes what was asked.
@@ -426,6 +437,24 @@ TEST_F(FrameShellTest, AFailedCreationLeavesNoMenusHookOrPipe) {
     EXPECT_EQ(m_pFrame->GetModeChangeWnd(), nullptr);
 }
 
+TEST_F(FrameShellTest, WithTwoDisplaysTheSecondDisplayWindowTakesTheVideoPanel) {
+    auto* frame = new TwoDisplayFrame();
+    ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - ", wxPoint(20, 20), wxSize(800, 600),
+                              wxDEFAULT_FRAME_STYLE));
+    frame->StopStatisticsTimer();
+    frame->Show();
+    RunEvents(100);
+    ASSERT_NE(frame->Get2ndDisplayAttachWnd(), nullptr);
+    frame->IssueCommand(CMainFrame::ID_SECOND_DISPLAY);
+    EXPECT_TRUE(frame->IsOnSecondDisplay());
+    EXPECT_EQ(frame->GetVideoPanel()->GetParent(), frame->Get2ndDisplayAttachWnd());
+    frame->IssueCommand(CMainFrame::ID_SECOND_DISPLAY);
+    EXPECT_FALSE(frame->IsOnSecondDisplay());
+    EXPECT_EQ(frame->GetVideoPanel()->GetParent(), frame);
+    frame->Destroy();
+    RunEvents(100);
+}
+
 // ---- Connection states and the room page ------------------------------------------
 
 TEST_F(FrameShellTest, ConnectionStatesGoToTheConnectionWindowAndTheLog) {
@@ -633,6 +662,31 @@ TEST_F(FrameShellTest, TheSpeakReleaseStopsTheHostsSecondVideo) {
     m_pFrame->SetCheckState(31, 4);  // other states change nothing
     EXPECT_TRUE(Item(10131)->IsChecked());
     EXPECT_EQ(m_pFrame->GetShareCommands().size(), 1u);
+}
+
+TEST_F(FrameShellTest, PresenterTipRecordingStateAndOrderedLayouts) {
+    MakeFrame();
+    m_pFrame->OnPresenterChanged(21, false);
+    EXPECT_TRUE(m_pFrame->GetAppBar().strTip.empty());
+    m_pFrame->OnPresenterChanged(21, true);
+    EXPECT_TRUE(m_pFrame->GetAppBar().strTip.EndsWith(" is presenter")) << m_pFrame->GetAppBar().strTip;
+    // The recording state goes to the status bar; a finished one is offered.
+    m_pFrame->ShowStatusNotice(2, wxString(), wxString());
+    EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetRecordState(), 2);
+    EXPECT_EQ(m_pFrame->GetRecordDlg(), nullptr);
+    m_pFrame->ShowStatusNotice(0, "/tmp/rec", "weekly.rec");
+    EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetRecordState(), 0);
+    ASSERT_NE(m_pFrame->GetRecordDlg(), nullptr);
+    EXPECT_TRUE(m_pFrame->GetRecordDlg()->IsShown());
+    m_pFrame->GetRecordDlg()->Show(false);
+    // The layout the conference orders.
+    m_pFrame->SetViewCommand(10306);
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10306);
+    EXPECT_TRUE(m_pFrame->GetViews().at(10306)->IsShown());
+    m_pFrame->Layout();
+    m_pFrame->Refresh();
+    RunEvents(300);
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, popup_test::ScreenshotPath("meetingdesk_frame_shell_layout")));
 }
 
 // ---- Reset, participants and the first layout ---------------------------------------
