@@ -45,6 +45,9 @@ constexpr int kExitMessageSeconds = 30;
 wxString CMainFrame::BaseTitle() { return wxGetTranslation(wxT("Dravenholtium 7.0 - ")); }
 
 CMainFrame::~CMainFrame() {
+    m_statisticsTimer.Stop();
+    // The hot keys' one target is this frame only after a successful Create.
+    if (IsKeyHookInstalled()) m_keyboardHook.Uninstall();
     // The slide-show companion keeps the frame only as its notification
     // target, which it does not own: cleared before the frame goes.
     PPTP_SetNotifyEvent(nullptr);

@@ -608,7 +608,6 @@ private:
     void OnDataPageMenu(wxCommandEvent& event);
     void OnFakeFullScreenCmd(wxCommandEvent& event);
     void OnSecondDisplayMenu(wxCommandEvent& event);
-    void OnRecordNoticeLink(wxHyperlinkEvent& event);
     void OnNetworkInfoRequest(wxCommandEvent& event);
     void OnButtonCommand(wxCommandEvent& event);
     void OnSizeOrMove(wxEvent& event);

@@ -213,14 +213,6 @@ void CMainFrame::ShowRecordNotice(bool fileLink, bool folderLink) {
     notice->Show(true);
 }
 
-void CMainFrame::OnRecordNoticeLink(wxHyperlinkEvent& event) {
-    if (m_pRecordDlg == nullptr) return;
-    if (event.GetId() == wxOpenRecordDlg::ID_OPEN_FILE)
-        m_pRecordDlg->OpenRecord();
-    else
-        m_pRecordDlg->OpenFolder();
-}
-
 void* CMainFrame::GetPreviewRenderHandle() { return m_pPreviewWnd ? m_pPreviewWnd->GetRenderHandle() : nullptr; }
 
 void CMainFrame::UpdateAudioMeterEvent(int level) {

@@ -525,7 +525,6 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
     m_buttonCommands.push_back(id);
-    ConfStateHolder* state = ConfStateHolder::Instance();
     switch (id) {
         case 13101:
             ++m_panels.nFloatMenuHides;
@@ -545,11 +544,11 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case 13105:
             if (m_pModeChange) m_pModeChange->Show(true);
             return;
-        case wxPreviewWnd::ID_SPEAKER_MUTE: SetSpeakerOn(!state->IsSpeakerOn()); return;
-        case wxPreviewWnd::ID_MIC_MUTE: EnableMicrophone(!state->IsMicOn()); return;
-        case wxPreviewWnd::ID_VIDEO_SEND: SetLocalVideoSend(!state->IsVideoSendOn()); return;
-        case wxPreviewWnd::ID_AUDIO_SETTING: m_presentation.ShowAudioDeviceSettings(); return;
-        case wxPreviewWnd::ID_VIDEO_SETTING: m_presentation.ShowVideoDeviceSettings(GetPreviewRenderHandle()); return;
+        case wxPreviewWnd::ID_SPEAKER_MUTE:
+        case wxPreviewWnd::ID_MIC_MUTE:
+        case wxPreviewWnd::ID_VIDEO_SEND:
+        case wxPreviewWnd::ID_AUDIO_SETTING:
+        case wxPreviewWnd::ID_VIDEO_SETTING: OnPreviewControl(event); return;
         case wxCustomStatusBar::ID_LAYOUT_BUTTON: ShowLayoutPopup(); return;
         case wxCustomStatusBar::ID_RECORD_BUTTON:
             if (wxOpenRecordDlg* notice = EnsureRecordDlg()) notice->Show(true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <sys/stat.h>
@@ -146,6 +147,15 @@ std::string DumpBar(const wxMenuBar* bar) {
         DumpMenu(bar->GetMenu(i), "  ", out);
     }
     return out.str();
+}
+
+// Whether a static text below the window reads `text`.
+bool HasText(wxWindow* window, const wxString& text) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == text) return true;
+        if (HasText(child, text)) return true;
+    }
+    return false;
 }
 
 int CountKind(const wxMenu* menu, wxItemKind kind) {
@@ -593,6 +603,8 @@ TEST_F(FrameShellTest, PresentAsksFirstUnlessConfirmedOrAutoAccepted) {
     auto* question = Shown<wxFMRP>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetCommand().GetExtraLong(), 4);
+    EXPECT_TRUE(HasText(question, "This operation will take Presenter's right. \nAll participants will follow your "
+                                  "presentation and layout?"));
     question->Dismiss();
     RunEvents(100);
     EXPECT_EQ(m_pEngine->Journal().Count("SetPresenter"), 0u);
