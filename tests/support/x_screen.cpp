@@ -58,12 +58,6 @@ bool XScreen::Start(std::string& error, const XScreenOptions& options) {
     std::vector<std::string> server{"Xvfb", "-displayfd", "1", "-screen", "0",
                                     std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
                                     "-nolisten", "tcp", "-noreset"};
-    for (int screen = 1; screen < options.screens; ++screen) {
-        server.push_back("-screen");
-        server.push_back(std::to_string(screen));
-        server.push_back(std::to_string(options.width) + "x" + std::to_string(options.height) + "x24");
-    }
-    if (options.screens > 1) server.push_back("+xinerama");
     if (options.openToEveryone) server.push_back("-ac");
     if (options.withoutOpenGl) {
         server.push_back("-extension");

@@ -38,9 +38,6 @@ struct XScreenOptions {
     bool windowManager = true;
     // Without the GLX extension: a display that offers no OpenGL.
     bool withoutOpenGl = false;
-    // Screens of the size side by side, joined into one desktop (Xinerama)
-    // when there are more than one.
-    int screens = 1;
 };
 
 class XScreen {
