@@ -471,6 +471,7 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
         case ID_SESSION_LOG_EVENTS:
         case ID_SESSION_LOG_ATTENDANCE:
         case ID_SESSION_LOG_ROOM:
+            HxLogWrite(3, kSource, __LINE__, "session log page %d shown", event.GetId());
             m_nLocalWndsFollow = 1;
             if (m_pSessionInfoWnd) {
                 if (event.GetId() == ID_SESSION_LOG_EVENTS)
@@ -826,9 +827,13 @@ void CMainFrame::OnEnterConferenceResult(bool ok, const wxString& text) {
     const int layout = FirstLayout();
     std::shared_ptr<IUser> self = LocalUser();
     if (self && self->IsHost()) SwitchView(layout, false);
-    ConfStateHolder::Instance()->SetViewId(m_iCurLayout);
-    if (m_pLayoutMenu && m_pLayoutMenu->FindItem(m_iCurLayout) && m_pLayoutMenu->FindItem(m_iCurLayout)->IsCheckable())
-        m_pLayoutMenu->Check(m_iCurLayout, true);
+    // A participant who is no host has no layout yet: the conference's view
+    // stays as the models know it (they size the videos by it).
+    if (m_iCurLayout >= UIFrameHelper::ID_LAYOUT_FIRST) {
+        ConfStateHolder::Instance()->SetViewId(m_iCurLayout);
+        wxMenuItem* item = m_pLayoutMenu ? m_pLayoutMenu->FindItem(m_iCurLayout) : nullptr;
+        if (item && item->IsCheckable()) item->Check(true);
+    }
     EnableDataPageMenu(LayoutHasDataArea(m_iCurLayout));
 }
 

@@ -756,6 +756,7 @@ TEST_F(FrameShellTest, TheFirstLayoutIsKeptInsideTheSizeOption) {
     for (const Case c : {Case{true, 9, 0, true, 10307}, Case{true, 10, 0, true, 10304},
                          Case{true, 10, 3, true, 10304}, Case{false, 9, 0, true, 10301},
                          Case{true, 9, 2, true, 10308}, Case{true, 8, 0, false, -1}}) {
+        *ConfStateHolder::Instance() = ConfStateHolder();
         Session().SetVideoQuality(c.quality);
         General().SetRememberLastView(c.remember);
         General().SetLastView(c.lastView);
@@ -763,7 +764,8 @@ TEST_F(FrameShellTest, TheFirstLayoutIsKeptInsideTheSizeOption) {
         m_pFrame->SetSelf(c.host);
         m_pFrame->OnEnterConferenceResult(true, wxString());
         EXPECT_EQ(m_pFrame->GetCurLayout(), c.layout) << c.lastView << " " << c.quality;
-        EXPECT_EQ(ConfStateHolder::Instance()->GetViewId(), c.layout);
+        // Without a layout the conference's view stays as it was.
+        EXPECT_EQ(ConfStateHolder::Instance()->GetViewId(), c.host ? c.layout : 0);
         m_pFrame->Destroy();
         m_pFrame = nullptr;
         RunEvents(50);
