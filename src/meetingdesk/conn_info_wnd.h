@@ -36,6 +36,10 @@ public:
     [[nodiscard]] bool IsConnecting() const { return m_pThread && m_pThread->IsRunning(); }
 
     void SetCancelable(bool enable, bool cancel);
+    // The answer the waiting connection step gets (0 lets it go on, after
+    // the proxy's credentials were given); -1 before any.
+    void SetResult(int result) { m_nResult = result; }
+    [[nodiscard]] int GetResult() const { return m_nResult; }
     // Adds one line (nothing for an empty text); shown only while the window
     // is; every text also goes to the session log window.
     void AddLog(const wxString& text, int type);
@@ -62,6 +66,7 @@ private:
     bool m_bOverwrite = false;
     long m_nOverwriteFrom = 0;
     int m_nLastOutcome = 0;
+    int m_nResult = -1;
     std::chrono::milliseconds m_startDelay{1000};
     std::unique_ptr<wxConnThread> m_pThread;
 };

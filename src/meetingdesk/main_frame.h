@@ -51,6 +51,44 @@ class wxIconizeEvent;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
+// The room-information request (integer unused): the frame fills the room page.
+wxDECLARE_EVENT(wxEVT_FRAME_START, wxCommandEvent);
+// The frame model's restart notice.
+wxDECLARE_EVENT(wxEVT_FRAME_MODEL_NOTIFY, wxCommandEvent);
+// The connection sequence asks for the proxy's user name and password.
+wxDECLARE_EVENT(wxEVT_PROXY_AUTH, wxCommandEvent);
+// A message of the command pipe, posted by its server thread.
+wxDECLARE_EVENT(wxEVT_SERVER_PIPE_EVT, wxCommandEvent);
+// The access-code change's result (integer 2 when it was accepted).
+wxDECLARE_EVENT(wxEVT_CHANGE_PASSWORD_RESULT, wxCommandEvent);
+
+// The dialogs the frame opens. Each opens modally (or shows) its dialog; the
+// default ones only log that the dialog is not available, so that a frame
+// without them goes on unchanged. Tests answer them.
+class IFrameDialogs {
+public:
+    virtual ~IFrameDialogs() = default;
+    virtual void ShowHostLoginDlg(wxWindow* parent);
+    virtual void ShowChangeHostDlg(wxWindow* parent, int localUserId);
+    virtual void ShowChangePasswordDlg(wxWindow* parent);
+    virtual void ShowAboutDlg(wxWindow* parent, const wxString& version, const wxString& load,
+                              const wxString& patch);
+    // The proxy's credentials: the modal result (5100 or 17452 for OK) and,
+    // on OK, the user name and password entered.
+    virtual int ShowProxyDlg(wxWindow* parent, wxString& user, wxString& password);
+};
+
+class CMainFrame;
+// One row of the frame's event bindings: the event type and id range ("any"
+// is wxID_ANY twice) and the handler it reaches.
+struct FrameBinding {
+    int number;
+    wxEventType type;
+    int first;
+    int last;
+    const char* handler;
+    void (*call)(CMainFrame& frame, wxEvent& event);
+};
 
 // The control panel's tools, the data panel's pages, the floating control
 // panel and the video panel until the panels bring the real ones: keeps what
@@ -60,6 +98,8 @@ public:
     enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
     void EnableTool(int id, bool enable) { m_toolEnabled[id] = enable; }
     void ShowTool(int id, bool show) { m_toolShown[id] = show; }
+    void CheckTool(int id, bool check) { m_toolChecked[id] = check; }
+    [[nodiscard]] bool IsToolChecked(int id) const { return Get(m_toolChecked, id, false); }
     // Data pages: 1 document, 2 screen share, 3 secondary video, 4 file transfer, 5 poll.
     void EnablePage(int index, bool enable) { m_pageEnabled[index] = enable; }
     [[nodiscard]] bool IsToolEnabled(int id) const { return Get(m_toolEnabled, id, true); }
@@ -78,6 +118,8 @@ public:
     int nConfMode = -1;
     // The floating control panel: auto-hides, the layout command told, enabled, full screen.
     int nFloatAutoHides = 0;
+    // The floating panel's menu hidden by its tools.
+    int nFloatMenuHides = 0;
     int nFloatLayoutCommand = 0;
     bool bFloatEnabled = true;
     bool bFloatFullScreen = false;
@@ -96,6 +138,7 @@ private:
     }
     std::map<int, bool> m_toolEnabled;
     std::map<int, bool> m_toolShown;
+    std::map<int, bool> m_toolChecked;
     std::map<int, bool> m_pageEnabled;
 };
 
@@ -117,6 +160,8 @@ public:
     std::vector<int> switchedViews;  // negative: forced
     int nViewHides = 0;
     bool bTipShown = false;
+    // The text of its tip window.
+    wxString strTip;
     // Its client area on the screen, where the local windows sit while it is shown.
     wxRect clientRect;
     int nRelayouts = 0;
@@ -181,6 +226,24 @@ public:
         ID_DATA_PAGE_CHANGED = 14000,
         ID_RESTORE_FRAME = 5206,
         ID_SET_AS_PRESENTER = 13057,
+        ID_PAUSE_RECORDING = 10133,
+        ID_STOP_RECORDING = 10134,
+        ID_EXIT = 10140,
+        ID_OPEN_MEDIA_FILE = 10221,
+        ID_FULL_SCREEN_MENU = 10709,
+        ID_FOLD_MENU = 10710,
+        ID_FULL_SCREEN_PPT = 10711,
+        ID_SETTINGS = 10501,
+        ID_AV_SETTINGS = 10502,
+        ID_OPTIONS_OTHERS = 10510,
+        ID_HELP_PAGE = 10601,
+        ID_ABOUT = 10602,
+    };
+    // A sharing command that reached the frame: id, integer and extra value.
+    struct ShareCommand {
+        int id;
+        int value;
+        long extra;
     };
     // Samples of the app bar's notifications and the data panel's page states.
     enum { kAppBarShow = 0, kAppBarToFrame = 1, kAppBarEndShare = 2, kAppBarMoved = 5, kAppBarSizeMode = 6 };
@@ -192,6 +255,38 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                 long style);
+
+    // ---- The frame's shell: bindings, menus, command dispatch ----
+    // The 43 bindings that Create makes, in their order.
+    static const std::vector<FrameBinding>& Bindings();
+    // The number of the binding that dispatched last (0 none yet).
+    [[nodiscard]] int GetLastBinding() const { return m_nLastBinding; }
+    // The dialogs the frame opens; null gives back the default ones.
+    void SetDialogs(std::unique_ptr<IFrameDialogs> dialogs);
+    IFrameDialogs& Dialogs() { return *m_pDialogs; }
+    // Puts the conference commands back to their state outside a conference.
+    void ResetCommandStates();
+    // Checks the capture-size item of index 16-22 or the next lower one the
+    // menu holds (10121 when none).
+    static void CheckCaptureSizeMenuItem(wxMenu* menu, int index, bool check);
+    // The room-information page of the session log window.
+    void OnRoomInfo(wxCommandEvent& event);
+    void OnConferenceMenu(wxCommandEvent& event);
+    void OnOptionsMenu(wxCommandEvent& event);
+    void OnHelpMenu(wxCommandEvent& event);
+    void OnPanelCmd(wxCommandEvent& event);
+    void OnProxyRequest(wxCommandEvent& event);
+    // Whether the command pipe was made (its server comes with the pipe commands).
+    [[nodiscard]] bool HasServerPipe() const { return m_bServerPipe; }
+    [[nodiscard]] bool IsKeyHookInstalled() const { return m_keyboardHook.GetTarget() == static_cast<const wxEvtHandler*>(this); }
+    [[nodiscard]] int GetTransport() const { return m_iTransport; }
+    [[nodiscard]] wxAttachWnd* Get2ndDisplayAttachWnd() const { return m_p2ndAttachWnd; }
+    wxMenu* GetConfMenu() const { return m_pConfMenu; }
+    wxMenu* GetShareMenu() const { return m_pShareMenu; }
+    wxMenu* GetPanelMenu() const { return m_pDataPageMenu; }
+    wxMenu* GetHelpMenu() const { return m_pHelpMenu; }
+    // The sharing commands that reached the frame, oldest first.
+    [[nodiscard]] const std::vector<ShareCommand>& GetShareCommands() const { return m_shareCommands; }
     // First start (restart false) or a restart after a restart order: starts
     // the controller and, after the reconnection delay of the room last known,
     // the connection with value.
@@ -397,20 +492,24 @@ public:
     void RefreshLayout() override;
     void ExitBigConferenceView() override;
     void RefreshModeMenu() override;
-    void SetViewCommand(int) override {}
+    // The layout the conference ordered.
+    void SetViewCommand(int id) override;
     void OpenShareView(const wxString&) override {}
     // Between the slide show's full view (sub-state 1) and the app bar (2).
     void ReturnToAppBar() override { TogglePresentMode(); }
     void CloseShareView(bool flag) override;
     wxRect GetShareRect(int flag) override { return m_appBar.GetAppBarRect(flag); }
-    void ShowQuality(const wxString&) override {}
-    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
+    // The conference quality in the log and on the room page.
+    void ShowQuality(const wxString& text) override;
+    // The recording state on the status bar; a finished recording is offered.
+    void ShowStatusNotice(int state, const wxString& path, const wxString& name) override;
     void ShowRecordNotice(bool fileLink, bool folderLink) override;
     void SetMicWasOffForMedia(bool off) override { m_bMicWasOffForMedia = off; }
     bool WasMicOffForMedia() override { return m_bMicWasOffForMedia; }
     void EnableMicrophone(bool on) override;
     void RebuildCaptureSizeMenu() override { BuildCaptureSizeMenu(0); }
-    void OnPresenterChanged(int, bool) override {}
+    // "<name> is presenter" on the app bar's tip window.
+    void OnPresenterChanged(int userId, bool flag) override;
     wxRect GetShareWindowRect() override { return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0); }
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
@@ -456,8 +555,27 @@ protected:
     virtual void DispatchToModels(const std::shared_ptr<IMessageArgs>& record);
     void OnConfMsgNotification(wxConfMsgNotification& event);
 
+    // The command pipe; false when it cannot be made (the frame goes on without it).
+    virtual bool CreateServerPipe();
+    // The displays the toolkit reports (wxDisplay).
+    virtual int CountDisplays();
+    // The toolkit's window of the frame, named "frame".
+    virtual bool CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                   const wxSize& size, long style);
+
 private:
     void CreateMenus();
+    void BindHandlers();
+    void OnBoundEvent(wxEvent& event);
+    void OnServerPipeEvt(wxCommandEvent& event);
+    void OnRestartEvent(wxCommandEvent& event);
+    void OnNameTagCommand(wxCommandEvent& event);
+    void OnCaptureSizeCommand(int id);
+    void OpenNameTagChooser();
+    void OnShareCmd(wxCommandEvent& event);
+    // The layout entering the conference starts with: the last one when it
+    // is remembered, kept inside the session's size option.
+    int FirstLayout();
     void CreatePanels();
     // The video panel and its part in layout switches, fake full screen and
     // the close.
@@ -483,7 +601,6 @@ private:
     void OnExitBoxDestroyed(wxWindowDestroyEvent& event);
     void ForgetExitBox();
     void OnConnectionButton(wxCommandEvent& event);
-    void OnSessionLogPage(wxCommandEvent& event);
     void EnableItem(int id, bool enable);
     void EnableItemByState(int id, int state);
     void CheckItem(int id, bool check);
@@ -500,7 +617,6 @@ private:
     void OnDataPageMenu(wxCommandEvent& event);
     void OnFakeFullScreenCmd(wxCommandEvent& event);
     void OnSecondDisplayMenu(wxCommandEvent& event);
-    void OnRecordNoticeLink(wxHyperlinkEvent& event);
     void OnNetworkInfoRequest(wxCommandEvent& event);
     void OnButtonCommand(wxCommandEvent& event);
     void OnSizeOrMove(wxEvent& event);
@@ -522,6 +638,18 @@ private:
     [[nodiscard]] bool IsLocalUserPresenter();
     [[nodiscard]] bool IsCustomSession() const;
 
+    wxMenu* m_pConfMenu = nullptr;
+    wxMenu* m_pShareMenu = nullptr;
+    wxMenu* m_pDocShareMenu = nullptr;
+    wxMenu* m_pSecondVideoMenu = nullptr;
+    wxMenu* m_pOptionsMenu = nullptr;
+    wxMenu* m_pHelpMenu = nullptr;
+    std::unique_ptr<IFrameDialogs> m_pDialogs = std::make_unique<IFrameDialogs>();
+    int m_nLastBinding = 0;
+    std::vector<ShareCommand> m_shareCommands;
+    wxString m_strTitlePrefix;
+    int m_iTransport = -1;
+    bool m_bServerPipe = false;
     wxMenu* m_pModeMenu = nullptr;
     wxMenu* m_pAudioVideoMenu = nullptr;
     wxMenu* m_pDataPageMenu = nullptr;

@@ -68,15 +68,8 @@ void CMainFrame::CreateViews() {
 
     m_pViewSelPopup = new wxViewSelPopup(this, wxBORDER_SIMPLE | wxTAB_TRAVERSAL | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW);
 
-    if (m_pDataPageMenu != nullptr) {
-        m_pDataPageMenu->Append(ID_FULL_SCREEN, wxString::FromUTF8("全屏 (F11)"));
-        m_pDataPageMenu->AppendCheckItem(ID_FOLD_SIDE_PANEL, wxString::FromUTF8("隐藏参与者列表和聊天 (F12)"));
-    }
-    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnLayoutCmd, this, kFirstLayout, kLastLayout);
-    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnFullScreenMenu, this, ID_FULL_SCREEN);
-    Bind(wxEVT_COMMAND_MENU_SELECTED, &CMainFrame::OnFoldMenu, this, ID_FOLD_SIDE_PANEL);
-    Bind(wxEVT_SPLITTER_FOLD_CHANGED, &CMainFrame::OnFoldEvent, this);
-    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    // The layout commands, the full-screen and fold items, the fold events and
+    // the iconizing reach their handlers through the frame's binding table.
 }
 
 void CMainFrame::SwitchView(int id, bool force) {

@@ -63,13 +63,7 @@ bool CMainFrame::IsItemChecked(int id) const {
 void CMainFrame::EnableItem(int id, bool enable) {
     wxMenuBar* bar = GetMenuBar();
     if (bar == nullptr) return;
-    // The mode and quality menus are menus of the bar, not items.
-    wxMenu* top = id == ID_CONF_MODE_MENU ? m_pModeMenu : (id == ID_QUALITY_MENU ? m_pQualityMenu : nullptr);
-    if (top != nullptr) {
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-            if (bar->GetMenu(i) == top) bar->EnableTop(i, enable);
-        return;
-    }
+    // The mode and quality submenus are reached by their entries' ids (10110, 10120).
     if (bar->FindItem(id)) bar->Enable(id, enable);
 }
 
@@ -219,14 +213,6 @@ void CMainFrame::ShowRecordNotice(bool fileLink, bool folderLink) {
     notice->Show(true);
 }
 
-void CMainFrame::OnRecordNoticeLink(wxHyperlinkEvent& event) {
-    if (m_pRecordDlg == nullptr) return;
-    if (event.GetId() == wxOpenRecordDlg::ID_OPEN_FILE)
-        m_pRecordDlg->OpenRecord();
-    else
-        m_pRecordDlg->OpenFolder();
-}
-
 void* CMainFrame::GetPreviewRenderHandle() { return m_pPreviewWnd ? m_pPreviewWnd->GetRenderHandle() : nullptr; }
 
 void CMainFrame::UpdateAudioMeterEvent(int level) {
@@ -234,11 +220,19 @@ void CMainFrame::UpdateAudioMeterEvent(int level) {
 }
 
 void CMainFrame::UpdateMicVolumeEvent(int volume) {
-    if (m_pPreviewWnd) m_pPreviewWnd->SetMicVolume(std::max(0, std::min(volume, 100)));
+    if (m_pPreviewWnd == nullptr) {
+        wxFAIL_MSG("m_pPreviewWnd");
+        return;
+    }
+    m_pPreviewWnd->SetMicVolume(std::max(0, std::min(volume, 100)));
 }
 
 void CMainFrame::UpdateSpeakerVolumeEvent(int volume) {
-    if (m_pPreviewWnd) m_pPreviewWnd->SetSpeakerVolume(std::max(0, std::min(volume, 100)));
+    if (m_pPreviewWnd == nullptr) {
+        wxFAIL_MSG("m_pPreviewWnd");
+        return;
+    }
+    m_pPreviewWnd->SetSpeakerVolume(std::max(0, std::min(volume, 100)));
 }
 
 void CMainFrame::UpdateMicMuteEvent(bool on) {
@@ -731,19 +725,4 @@ bool CMainFrame::Enable(bool enable) {
 bool CMainFrame::ShowFullScreen(bool show, long style) {
     m_panels.bFloatFullScreen = show;
     return wxFrame::ShowFullScreen(show, style);
-}
-
-void CMainFrame::SetCheckState(int index, int state) {
-    // 2 checks, 3 clears the item of the index.
-    if (state != 2 && state != 3) return;
-    int id = 0;
-    switch (index) {
-        case 1: id = ID_PRESENT; break;
-        case 2: id = ID_DISABLE_LOCAL_VIDEO; break;
-        case 3: id = ID_DISABLE_LOCAL_MIC; break;
-        case 4: id = ID_MUTE_SPEAKER; break;
-        case 32: id = ID_FOLLOW_LAYOUT; break;
-        default: id = MenuOfIndex(index); break;
-    }
-    if (id != 0) CheckItem(id, state == 2);
 }

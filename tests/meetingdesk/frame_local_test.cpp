@@ -94,6 +94,7 @@ protected:
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetQualityPower(2);
         session.SetVideoQuality(2);
+        session.SetThirdVideo(true);  // the Share menu's "Host's 2nd Video"
         m_pFrame = new TestFrame();
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly", wxPoint(30, 30), wxSize(800, 600),
                                      wxDEFAULT_FRAME_STYLE));
@@ -122,12 +123,10 @@ protected:
     }
     void EnableMenu(int id, bool on) { m_pFrame->GetMenuBar()->Enable(id, on); }
     bool MenuChecked(int id) const { return m_pFrame->GetMenuBar()->IsChecked(id); }
+    // The conference-mode and quality submenus by their entries (10110, 10120).
     bool TopEnabled(wxMenu* menu) const {
-        wxMenuBar* bar = m_pFrame->GetMenuBar();
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-            if (bar->GetMenu(i) == menu) return bar->IsEnabledTop(i);
-        ADD_FAILURE() << "menu not in the bar";
-        return false;
+        return MenuEnabled(menu == m_pFrame->GetModeMenu() ? CMainFrame::ID_CONF_MODE_MENU
+                                                           : CMainFrame::ID_QUALITY_MENU);
     }
     TestFrame* m_pFrame = nullptr;
     SimulatedEngine* m_pEngine = nullptr;
@@ -294,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"files_5", 28, 5, kNobody, 1, false, 0, {{Kind::Menu, 10230, kOn, kChanges}}},
         CommandCase{"poll_0", 29, 0, kNobody, 1, false, 0, {{Kind::Menu, 10231, kOff, kChanges}}},
         CommandCase{"recording_5", 30, 5, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOn, kChanges}}},
-        CommandCase{"follow_4", 32, 4, kNobody, 1, false, 0, {{Kind::Menu, 10106, kOff, kChanges}}}),
+        CommandCase{"recording_4", 30, 4, kNobody, 1, false, 0, {{Kind::Menu, 10132, kOff, kChanges}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 // ---- Tools, roles and modes ---------------------------------------------------
@@ -341,9 +340,9 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     m_pFrame->nUsers = 2;
     // The host who presents: host menus, sharing, the Layout menu and its pane.
     m_pFrame->SetRoles({true, true, false, false});
-    for (int id : {10100, 10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222}) EnableMenu(id, false);
+    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222}) EnableMenu(id, false);
     m_pFrame->OnGainHost();
-    for (int id : {10100, 10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222})
+    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222})
         EXPECT_TRUE(MenuEnabled(id)) << id;
     EXPECT_FALSE(MenuEnabled(10103));
     EXPECT_TRUE(m_pFrame->GetPanels().IsPageEnabled(3));
@@ -354,7 +353,7 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     // The host role goes: its menus close, the second video stops and is unchecked.
     m_pFrame->GetMenuBar()->Check(10232, true);
     m_pFrame->OnLoseHost();
-    for (int id : {10100, 10104, 10130, 10137, 10135, 10136, 10131, 10232}) EXPECT_FALSE(MenuEnabled(id)) << id;
+    for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232}) EXPECT_FALSE(MenuEnabled(id)) << id;
     EXPECT_FALSE(MenuChecked(10232));
     EXPECT_TRUE(MenuEnabled(10103));
     EXPECT_FALSE(TopEnabled(m_pFrame->GetModeMenu()));
@@ -422,22 +421,18 @@ TEST_F(FrameLocalTest, LayoutChoicesAndHostLoginsBecomeCommands) {
 }
 
 TEST_F(FrameLocalTest, DataPageMenusFollowTheLayoutAndThePageSwitches) {
-    meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
-    struct Case {
-        bool enable;
-        bool help;
-        bool custom;
-    };
-    for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true}}) {
-        session.SetShowHelpHtml(c.help);
-        session.SetShow3rdTable(c.custom);
-        for (int id = 10701; id <= 10708; ++id) EnableMenu(id, !c.enable);
-        m_pFrame->EnableDataPageMenu(c.enable);
-        for (int id = 10701; id <= 10706; ++id) EXPECT_EQ(MenuEnabled(id), c.enable) << id;
-        // A page that is switched off keeps its item as it was.
-        EXPECT_EQ(MenuEnabled(10707), c.help ? c.enable : !c.enable);
-        EXPECT_EQ(MenuEnabled(10708), c.custom ? c.enable : !c.enable);
+    // The help page is on by default, the custom page off: its item was never made.
+    ASSERT_EQ(m_pFrame->GetMenuBar()->FindItem(10708), nullptr);
+    for (const bool enable : {true, false, true}) {
+        for (int id = 10701; id <= 10707; ++id) EnableMenu(id, !enable);
+        m_pFrame->EnableDataPageMenu(enable);
+        for (int id = 10701; id <= 10707; ++id) EXPECT_EQ(MenuEnabled(id), enable) << id;
     }
+    // A page switched off later keeps its item as it was.
+    meetingdesk::ConfigHolder::Instance()->GetSession().SetShowHelpHtml(false);
+    m_pFrame->EnableDataPageMenu(false);
+    EXPECT_TRUE(MenuEnabled(10707));
+    EXPECT_FALSE(MenuEnabled(10706));
 }
 
 TEST_F(FrameLocalTest, TheLayoutPopupOpensOnceAtTheBottomLeftAndLeavesWithThePresenterRole) {
@@ -843,7 +838,8 @@ TEST_F(AppBarTest, TheSimulatedFullScreenIsEnteredAndLeftWithEsc) {
 TEST_F(AppBarTest, TheSecondDisplayMenuWithOneDisplayChangesNothing) {
     m_pFrame->SetDisplayCount(1);
     m_pFrame->IssueCommand(CMainFrame::ID_SECOND_DISPLAY);
-    EXPECT_FALSE(MenuChecked(CMainFrame::ID_SECOND_DISPLAY));
+    // The toggle is a command of the hot keys and the pipe, no menu item.
+    EXPECT_EQ(m_pFrame->GetMenuBar()->FindItem(CMainFrame::ID_SECOND_DISPLAY), nullptr);
     EXPECT_FALSE(m_pFrame->IsOnSecondDisplay());
     EXPECT_FALSE(m_pFrame->Show2ndDisplayAttachWnd(true));
     EXPECT_EQ(popup_test::TakeAssertions().size(), 1u);

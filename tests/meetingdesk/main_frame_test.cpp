@@ -19,6 +19,7 @@
 #include "window_snapshot.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "conn_info_wnd.h"
+#include "frame_questions.h"
 #include "fly_message_box.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/cmd_args.h"
@@ -340,13 +341,12 @@ TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryCloses
     channel.protocol = 1;
     channel.port = 443;
     conference_engine::CopyToArea(channel.server, u"10.0.0.7");
-    m_pFrame->ShowConnectStatus(channel);
-    EXPECT_NE(ConnLog().Find("Connecting to 10.0.0.7:443 (TCP)..."), wxNOT_FOUND) << ConnLog();
-    // The model passes the whole channel record: its state and channel name show.
+    m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnecting, &channel, 1));
+    EXPECT_NE(ConnLog().Find("Control Connecting to 10.0.0.7:443 TCP ..."), wxNOT_FOUND) << ConnLog();
     m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kConnected, &channel, 2));
-    EXPECT_NE(ConnLog().Find("Audio channel: Connected to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
+    EXPECT_NE(ConnLog().Find("Audio channel connected."), wxNOT_FOUND) << ConnLog();
     m_pFrame->ShowConnectStatus(ConnectionParaAdvisor(ConnectionParaAdvisor::kFailed, &channel, 3));
-    EXPECT_NE(ConnLog().Find("Video channel: Could not connect to 10.0.0.7:443 (TCP)."), wxNOT_FOUND) << ConnLog();
+    EXPECT_NE(ConnLog().Find("Failed to connect Video channel."), wxNOT_FOUND) << ConnLog();
     EXPECT_TRUE(v7test::SaveWindowSnapshot(conn, popup_test::ScreenshotPath("meetingdesk_connection_window")));
 
     m_pFrame->OnEnterConferenceResult(true, wxString());
@@ -433,34 +433,36 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
 
     m_pFrame->UpdateHostControlMenu(3);
     EXPECT_TRUE(m_pFrame->GetModeMenu()->IsChecked(CMainFrame::ID_MODE_BOSS_SECRETARY));
-    wxMenuBar* bar = m_pFrame->GetMenuBar();
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST), "Take secretary control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST), "Transfer secretary Control...");
+    m_pFrame->UpdateHostControlMenu(0);
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TAKE_HOST), "Take Host Control...");
+    EXPECT_EQ(m_pFrame->GetConfMenu()->GetLabelText(CMainFrame::ID_TRANSFER_HOST), "Transfer Host Control...");
+    // Outside a ZEL session there is no "Follow layout": the frame follows.
+    EXPECT_EQ(m_pFrame->GetMenuBar()->FindItem(CMainFrame::ID_FOLLOW_LAYOUT), nullptr);
     m_pFrame->SetCommandState(32, 4);
-    EXPECT_FALSE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
-    m_pFrame->SetCommandState(32, 5);
-    EXPECT_TRUE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
-    m_pFrame->SetCheckState(32, 3);
-    EXPECT_FALSE(bar->IsChecked(CMainFrame::ID_FOLLOW_LAYOUT));
-    m_pFrame->SetCheckState(32, 2);
-    EXPECT_TRUE(bar->IsChecked(CMainFrame::ID_FOLLOW_LAYOUT));
-    // Indexes without an item of this frame change nothing.
-    for (int index : {0, 1, 2, 3, 7, 9, 24, 27, 99}) m_pFrame->SetCommandState(index, 4);
-    m_pFrame->UpdateToolState(1, 0);
-    EXPECT_TRUE(bar->IsEnabled(CMainFrame::ID_FOLLOW_LAYOUT));
+    EXPECT_TRUE(m_pFrame->IsFollowLayout());
 
     m_pFrame->SetVideoInfo("640x480", "512kbps");
     EXPECT_EQ(m_pFrame->GetVideoInfo(), "640x480 512kbps");
 
-    // A control request is accepted at once when AutoAccept is set.
+    // AutoAccept answers no participant's control request: accepting hands
+    // the local mouse and keyboard over, so the question is still asked.
     std::vector<std::pair<int, long>> accepted;
     m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
                    CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
     m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
-    ConfStateHolder::Instance()->SetConfMode(3);
-    m_pFrame->ShowInvitation(2, "again", 22);
-    ConfStateHolder::Instance()->SetConfMode(0);
     m_pFrame->ShowInvitation(7, "ignored", 23);
     popup_test::RunEvents(100);
-    EXPECT_EQ(accepted, (std::vector<std::pair<int, long>>{{21, 0}, {22, 2463}}));
+    EXPECT_TRUE(accepted.empty());
+    auto* question = dynamic_cast<wxFMReqScrShare*>(wxFakeDialog::GetCurrent());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetRequester(), 21);
+    EXPECT_EQ(question->GetMessageText()->GetLabel(), "Guest 21 asks to control your screen");
+    EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("user 21"), wxNOT_FOUND);
+    question->BtnsOP(ID_FLY_NO);
+    popup_test::RunEvents(100);
+    EXPECT_TRUE(accepted.empty());
 }
 
 // A host's request to control the screen arrives as a command from his
