@@ -201,9 +201,9 @@ size_t PollRequests::QueuedRequests() const {
     return m_requests.size();
 }
 
-void PollRequests::QueueReply(PageReply reply) {
+void PollRequests::QueueReply(PageReply reply, std::vector<wxString> pollIds) {
     std::lock_guard<std::mutex> guard(m_replyLock);
-    if (m_replies.size() < kMaxQueued) m_replies.push_back(std::move(reply));
+    if (m_replies.size() < kMaxQueued) m_replies.emplace_back(std::move(reply), std::move(pollIds));
 }
 
 PollAnswer PollRequests::Send(const std::string& address) const {
@@ -249,7 +249,8 @@ void PollRequests::Loop() {
                 m_requests.pop_front();
                 {
                     std::lock_guard<std::mutex> replies(m_replyLock);
-                    m_replies.push_back({"MsgBox", wxGetTranslation("Network is unavailable")});
+                    m_replies.emplace_back(PageReply{"MsgBox", wxGetTranslation("Network is unavailable")},
+                                           std::vector<wxString>());
                 }
                 m_host.PostToSelf(MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting));
                 continue;
@@ -271,9 +272,10 @@ void PollRequests::Loop() {
             if (read != PollReplyRead::kUnfinished) {
                 done = true;
                 if (read == PollReplyRead::kCall) {
-                    QueueReply(std::move(reply));
+                    const std::vector<wxString> ids = ParseVotePollIds(address);
+                    QueueReply(std::move(reply), ids);
                     wxWebBrowserWinEvent event = MakePageEvent(m_nWindowId, wxWebBrowserWinEvent::kRepliesWaiting);
-                    event.SetTexts(ParseVotePollIds(address));
+                    event.SetTexts(ids);
                     m_host.PostToSelf(event);
                 }
             }
@@ -295,17 +297,21 @@ void PollRequests::Loop() {
 void PollRequests::HandleRepliesWaiting(const wxWebBrowserWinEvent& event) {
     for (;;) {
         PageReply reply;
+        std::vector<wxString> ids;
         {
             std::lock_guard<std::mutex> guard(m_replyLock);
             if (m_replies.empty()) return;
-            reply = std::move(m_replies.front());
+            reply = std::move(m_replies.front().first);
+            ids = std::move(m_replies.front().second);
             m_replies.pop_front();
         }
         if (reply.empty()) continue;
         if (!PageOnlyReply(reply.front())) {
+            // The ids of the reply's own request, whichever event came for it.
             wxWebBrowserWinEvent toParent(event);
             toParent.SetInt(wxWebBrowserWinEvent::kPollReply);
             toParent.SetNumbers({0});
+            toParent.SetTexts(ids);
             m_host.PostToParent(toParent);
         }
         const std::vector<wxString> arguments(reply.begin() + 1, reply.end());

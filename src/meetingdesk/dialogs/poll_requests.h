@@ -88,8 +88,9 @@ public:
     void QueueRequest(const std::string& address, bool pollList);
     [[nodiscard]] bool HasPendingPollListRequest() const;
     [[nodiscard]] size_t QueuedRequests() const;
-    // A reply the GUI thread adds itself (RefreshPollList).
-    void QueueReply(PageReply reply);
+    // A reply the GUI thread adds itself (RefreshPollList); `pollIds` go with
+    // it to the parent when it is a vote's.
+    void QueueReply(PageReply reply, std::vector<wxString> pollIds = {});
     // Kind 26: the page calls of the waiting replies, in order; the replies
     // of other functions also go to the parent as kind 23.
     void HandleRepliesWaiting(const wxWebBrowserWinEvent& event);
@@ -116,7 +117,8 @@ private:
     std::deque<std::string> m_requests;  // m_requestLock
     bool m_bLoopRunning = false;         // m_requestLock
     mutable std::mutex m_replyLock;
-    std::deque<PageReply> m_replies;     // m_replyLock
+    // Each reply with the poll ids of its request.
+    std::deque<std::pair<PageReply, std::vector<wxString>>> m_replies;  // m_replyLock
 
     std::mutex m_pauseLock;
     std::condition_variable m_pauseWake;
