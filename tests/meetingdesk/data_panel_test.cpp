@@ -574,9 +574,10 @@ TEST_F(DataPanelTest, LoadWebBrowserEventGivesThePagesTheirServerKeyAndProxy) {
     EXPECT_TRUE(file->IsPresenter() && poll->IsPresenter());
     EXPECT_FALSE(poll->IsEditable());
     EXPECT_TRUE(file->IsAutoClear());
+    // Stored for the pages' initialisation, not sent on their own.
     const std::vector<wxString>& calls = poll->GetScripts();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetKey(\"294\")"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetServer(\"main.example\")"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetKey(\"294\")"), calls.end());
+    EXPECT_EQ(U8(poll->GetStateValue("SetServer")), "main.example");
     // The file page is loaded once per process, however often the event comes
     // (a panel of an earlier case may have been the one).
     EXPECT_LE(file->GetPageLoads(CWebBrowserWin::kPageFile), 1);
