@@ -115,7 +115,11 @@ void PageTransfers::Prepare(const TransferSettings& settings) {
 void PageTransfers::SetServer(const wxString& server, bool https) {
     m_settings.server = server;
     m_settings.https = https;
-    if (m_pUploader && m_pUploader->IsInitialised())
+    if (!m_pUploader) return;
+    // A file page loaded before the server was known gets its uploader now.
+    if (!m_pUploader->IsInitialised())
+        Prepare(m_settings);
+    else
         m_pUploader->SetServerUrl(UploadServerAddress(server, https).utf8_string());
 }
 
