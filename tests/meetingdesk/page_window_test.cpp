@@ -308,6 +308,20 @@ TEST_F(PageWindowTest, PollFilesAreImportedAndResultsExported) {
     EXPECT_EQ(server.Count("/tpl.htm"), 1);
 }
 
+TEST_F(PageWindowTest, PageKindsAndThePollLoop) {
+    m_pWin->LoadPage(4);
+    EXPECT_EQ(m_pWin->GetPageKind(), 4);
+    RunEvents(200);
+    EXPECT_EQ(U8(m_pWin->GetWebView()->GetCurrentURL()), "about:blank");
+    for (int i = 0; i < 3; ++i) m_pWin->LoadPage(CWebBrowserWin::kPagePoll);
+    EXPECT_TRUE(m_pWin->Polls().LoopRunning());
+    EXPECT_EQ(m_pWin->Polls().LoopThreads(), 1u);
+    EXPECT_EQ(m_pWin->GetPageLoads(CWebBrowserWin::kPagePoll), 3);
+    // The window's end stops the loop with it.
+    m_pParent->Destroy();
+    m_pParent = new RecordingParent();
+}
+
 // ---- The pages on WebKitGTK --------------------------------------------------------------------
 
 TEST_F(PageWindowTest, NamesArriveIntactInTheRealPage) {

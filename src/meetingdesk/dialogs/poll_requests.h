@@ -80,6 +80,8 @@ public:
     bool StartLoop();
     // Whether a loop runs.
     [[nodiscard]] bool LoopRunning() const;
+    // Threads the loop's worker holds (one while a loop runs).
+    [[nodiscard]] size_t LoopThreads() const { return m_worker.ThreadCount(); }
     // Ends the loop (a request in flight is completed or ends with its limits).
     void Stop();
 
