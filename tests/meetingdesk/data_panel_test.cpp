@@ -388,7 +388,7 @@ TEST_F(DataPanelTest, APresentersPageChangeIsPresentedAndMarked) {
     Scripts(4);
     m_pPanel->OnLosePresenterEvent();
     for (int page = 0; page < 6; ++page) EXPECT_EQ(Image(page), -1);
-    EXPECT_TRUE(HasScript(4, "presenter_right(0)"));
+    EXPECT_TRUE(HasScript(4, "presenter_right(\"0\")"));
 }
 
 // ---- Page commands ----------------------------------------------------------------------------
@@ -574,9 +574,9 @@ TEST_F(DataPanelTest, LoadWebBrowserEventGivesThePagesTheirServerKeyAndProxy) {
     EXPECT_TRUE(file->IsPresenter() && poll->IsPresenter());
     EXPECT_FALSE(poll->IsEditable());
     EXPECT_TRUE(file->IsAutoClear());
+    // Stored for the pages' initialisation, not sent on their own.
     const std::vector<wxString>& calls = poll->GetScripts();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetKey(\"294\")"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetServer(\"main.example\")"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetKey(\"294\")"), calls.end());
     // The file page is loaded once per process, however often the event comes
     // (a panel of an earlier case may have been the one).
     EXPECT_LE(file->GetPageLoads(CWebBrowserWin::kPageFile), 1);
@@ -657,6 +657,8 @@ TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     Settle(engine);
     UserCollection::Instance()->Reload();
     ASSERT_GT(UserCollection::Instance()->CountSpeakers(), 50);
+    // The page is ready: participants go to it straight.
+    Browser(4)->ProcessPageTitle("FilePageLoaded");
     Scripts(4);
     m_pPanel->AddFileTransferUser(70, "Seventy");
     for (const std::string& s : Scripts(4)) EXPECT_EQ(s.rfind("AddParticipant", 0), std::string::npos) << s;
@@ -668,7 +670,7 @@ TEST_F(DataPanelTest, TheFilePageTakesNoMoreThanFiftySpeakers) {
     }
     ASSERT_EQ(UserCollection::Instance()->CountSpeakers(), 50);
     m_pPanel->AddFileTransferUser(71, "Seventy \"One\" </script>");
-    EXPECT_TRUE(HasScript(4, "AddParticipant(\"71\",\"Seventy \\\"One\\\" <\\/script>\",\"guest\",\"guest\")"));
+    EXPECT_TRUE(HasScript(4, "AddParticipant(\"71\", \"guest\", \"guest\", \"Seventy \\\"One\\\" <\\/script>\");"));
 }
 
 TEST_F(DataPanelTest, OneWakeDeliversTheListAtTheNextTickAndOnceMore) {

@@ -154,6 +154,8 @@ protected:
 
         m_pFrame = MakeParent();
         m_pBrowser = new CWebBrowserWin(m_pFrame, 14500, wxEmptyString);
+        // Offered files come from the conference server only.
+        m_pBrowser->SetServer("server");
         m_pFrame->Bind(wxEVT_WEBBROWSERWIN, [this](wxWebBrowserWinEvent& e) {
             m_events.push_back(std::to_string(e.GetInt()) + " " + std::to_string(e.GetNumber(0)) + " " +
                                std::to_string(e.GetNumber(1)));

@@ -152,6 +152,10 @@ public:
     // kDefaultBodyLimit. A larger body fails the request with a clear text.
     // Downloads into files or writers are not limited.
     void SetBodyLimit(uint64_t bytes);
+    // Requests of this object speak http and https only: a file:// address
+    // (or any other scheme) fails, and so does a redirect to one.
+    void SetWebOnly(bool on) { m_bWebOnly = on; }
+    [[nodiscard]] bool IsWebOnly() const { return m_bWebOnly; }
     // A check asked about once a second during every transfer of this object
     // (and before each further attempt); true ends the transfer at once and
     // makes no other attempt. Used by stops and cancels that must not wait
@@ -337,6 +341,7 @@ private:
     int m_nTimeout = 0;
     int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
     uint64_t m_nBodyLimit = kDefaultBodyLimit;
+    bool m_bWebOnly = false;
     std::function<bool()> m_fnAbort;
     // The object's own kept connections. A copy
     // starts without any: libcurl does not let two threads use one pool of

@@ -50,6 +50,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     std::string checkedUrl;
     std::string workingUrl;
     if (!PrepareUrl(url, "URL protocol cannot be supported", checkedUrl, workingUrl, error)) return false;
+    if (m_bWebOnly && !StartsWith(Lower(workingUrl), "http://") && !StartsWith(Lower(workingUrl), "https://")) {
+        error = "URL protocol cannot be supported";
+        return false;
+    }
 
     CurlHandle curl(curl_easy_init());
     if (!curl) {
@@ -59,6 +63,10 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     BodyBuffer buffer;
     buffer.nLimit = m_nBodyLimit;
     ApplyTransferBasics(curl.get(), workingUrl);
+    if (m_bWebOnly) {
+        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
     // A caller that sends several requests through one object talks to the
     // same server each time: the connection of the last one is used again.
     if (!m_connections.pCache && ++m_connections.nRequests >= 2) {

@@ -634,7 +634,7 @@ void wxDataPanel::AddFileTransferUser(int userId, const wxString& name) {
     }
     CWebBrowserWin* file = GetBrowser(eFileTransPage);
     if (file && UserCollection::Instance()->CountSpeakers() <= kMaxFilePageSpeakers)
-        file->AddParticipant(userId, name, "guest", "guest");
+        file->AddParticipant(userId, "guest", "guest", name);
     std::vector<IUser*> users;
     if (file && self && self->IsPresenter() && m_Model.RefreshUsers(users) && users.size() == 1)
         file->SetPresenterRight(true);
@@ -645,8 +645,8 @@ void wxDataPanel::RemoveFileTransferUser(int userId, const wxString& /*name*/) {
     if (CWebBrowserWin* file = GetBrowser(eFileTransPage)) file->RemoveParticipant(userId);
 }
 
-void wxDataPanel::PollVote(int voterId, int pollId) {
-    if (CWebBrowserWin* poll = GetBrowser(ePollingPage)) poll->RefreshPollList(voterId, pollId);
+void wxDataPanel::PollVote(int /*voterId*/, int pollId) {
+    if (CWebBrowserWin* poll = GetBrowser(ePollingPage)) poll->RefreshPollList(pollId);
 }
 
 void wxDataPanel::OnConfModeChanged(int mode) {
@@ -674,7 +674,9 @@ void wxDataPanel::OnMarkerEnded() {
 void wxDataPanel::SetFileTransferUsers(const std::vector<FileTransferUser>& users) {
     CWebBrowserWin* file = GetBrowser(eFileTransPage);
     if (file == nullptr) return;
-    for (const FileTransferUser& user : users) file->UpdateParticipant(user.first, user.second);
+    std::vector<std::pair<int32_t, wxString>> records;
+    for (const FileTransferUser& user : users) records.emplace_back(user.first, user.second);
+    file->ReplaceParticipants(records);
 }
 
 // ---- Handlers ---------------------------------------------------------------------------------

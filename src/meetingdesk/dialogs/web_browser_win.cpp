@@ -1,9 +1,16 @@
 #include "dialogs/web_browser_win.h"
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #ifdef __WXGTK__
 #include <webkit2/webkit2.h>
@@ -11,30 +18,106 @@
 
 #include "dialogs/js_string.h"
 #include "dialogs/page_title.h"
+#include "platform/confined_path.h"
 #include "util/log_engine.h"
 #include "v7_common/program_dir.h"
 
-wxDEFINE_EVENT(wxEVT_WEBBROWSERWIN, wxWebBrowserWinEvent);
-
 namespace {
 constexpr char kSource[] = "./dialogs/web_browser_win";
+constexpr size_t kMaxBrowsedFiles = 20;
+// Largest file read for a page (language texts, poll files).
+constexpr std::streamsize kMaxPageFile = 16 << 20;
+
+IPageDialogs* g_pDialogs = nullptr;
+
+// The toolkit's own dialogs.
+class ToolkitDialogs : public IPageDialogs {
+public:
+    std::vector<wxString> ChooseFiles(wxWindow* parent) override {
+        wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, wxEmptyString, "*.*",
+                            wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
+        std::vector<wxString> out;
+        if (dialog.ShowModal() != wxID_OK) return out;
+        wxArrayString paths;
+        dialog.GetPaths(paths);
+        for (const wxString& path : paths) out.push_back(path);
+        return out;
+    }
+    wxString ChoosePollFile(wxWindow* parent) override {
+        wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, wxEmptyString, "Dravenholtium Poll file(*.pol)|*.pol",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    }
+    wxString ChooseExportFile(wxWindow* parent, const wxString& defaultName) override {
+        wxFileDialog dialog(parent, wxEmptyString, wxString::FromUTF8(v7::common::GetProgramDir()), defaultName,
+                            "HTML File(*.htm)|*.htm", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                            wxDefaultSize, "filedlg");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    }
+    void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption, long style) override {
+        wxMessageBox(text, caption, style, parent);
+    }
+};
+
+IPageDialogs& Dialogs() {
+    static ToolkitDialogs toolkit;
+    return g_pDialogs != nullptr ? *g_pDialogs : toolkit;
+}
+
+// The whole file, at most kMaxPageFile bytes; false when it cannot be read.
+bool ReadPageFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(static_cast<size_t>(kMaxPageFile), '\0');
+    in.read(&bytes[0], kMaxPageFile);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+// A whole decimal number, signed or not; 0 when the text is not one.
+long long NumberField(const std::vector<wxString>& fields, size_t index, bool allowSign) {
+    if (index >= fields.size()) return 0;
+    const wxString& text = fields[index];
+    if (text.empty() || text.length() > 11) return 0;
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (c >= '0' && c <= '9') continue;
+        if (i == 0 && allowSign && (c == '-' || c == '+') && text.length() > 1) continue;
+        return 0;
+    }
+    long long value = 0;
+    if (!text.ToLongLong(&value) || value > INT32_MAX || value < INT32_MIN) return 0;
+    return value;
+}
 }  // namespace
+
+void CWebBrowserWin::SetPageDialogs(IPageDialogs* dialogs) { g_pDialogs = dialogs; }
 
 CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos,
                                const wxSize& size, long style, const wxString& name)
-    : wxWindow(parent, id, pos, size, style | wxWANTS_CHARS, name) {
+    : wxWindow(parent, id, pos, size, style | wxWANTS_CHARS, name),
+      m_refreshTimer(this),
+      m_pTransfers(std::make_unique<meetingdesk::PageTransfers>(*this, GetId())),
+      m_pPolls(std::make_unique<meetingdesk::PollRequests>(*this, GetId())) {
     m_pWebView = wxWebView::New(this, wxID_ANY, "about:blank", wxDefaultPosition, wxDefaultSize,
                                 wxWebViewBackendDefault, 0, "wxWebView");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pWebView, 1, wxEXPAND);
     SetSizer(sizer);
-    if (!url.empty()) LoadURL(url);
+    if (!url.empty() && m_nPageKind == kPageNone) LoadURL(url);
     m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this, m_pWebView->GetId());
     m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
     Bind(wxEVT_SIZE, &CWebBrowserWin::OnSize, this);
+    Bind(wxEVT_WEBBROWSERWIN, &CWebBrowserWin::OnPageEvent, this);
+    Bind(wxEVT_TIMER, &CWebBrowserWin::OnRefreshTimer, this, m_refreshTimer.GetId());
 }
 
 CWebBrowserWin::~CWebBrowserWin() {
+    // The worker threads end first: nothing posts to the window after this.
+    m_refreshTimer.Stop();
+    m_pPolls->Stop();
+    m_pTransfers.reset();
 #ifdef __WXGTK__
     if (m_pCancellable != nullptr) {
         g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
@@ -66,10 +149,33 @@ wxString CWebBrowserWin::LocalPageUrl(int kind, const wxString& language) {
     return wxFileSystem::FileNameToURL(page) + "?lang=" + language;
 }
 
+ProxySettings CWebBrowserWin::TransferProxy() const {
+    return MakeProxySettings(m_transferProxy.server.utf8_string(), m_transferProxy.user.utf8_string(),
+                             m_transferProxy.password.utf8_string(), m_transferProxy.port, m_nTransferProxyKind,
+                             m_transferProxy.type);
+}
+
 void CWebBrowserWin::LoadPage(int kind) {
     ++m_pageLoads[kind];
-    const wxString url = LocalPageUrl(kind, m_strLanguage);
-    if (!url.empty()) LoadURL(url);
+    m_nPageKind = kind;
+    if (kind == kPageFile) {
+        meetingdesk::TransferSettings settings;
+        settings.server = m_session.server;
+        settings.https = m_session.https;
+        settings.hostId = m_session.hostId;
+        settings.moduleName = m_session.moduleName;
+        settings.toc = m_bToc;
+        settings.proxy = TransferProxy();
+        m_pTransfers->Prepare(settings);
+    }
+    const wxString url = LocalPageUrl(kind, m_session.language);
+    if (url.empty()) return;
+    LoadURL(url);
+    if (kind == kPagePoll) {
+        m_pPolls->SetServer(m_session.server.utf8_string());
+        m_pPolls->SetProxy(TransferProxy());
+        m_pPolls->StartLoop();
+    }
 }
 
 int CWebBrowserWin::GetPageLoads(int kind) const {
@@ -89,96 +195,207 @@ bool CWebBrowserWin::IsLocalPageUrl(const wxString& url) {
 
 bool CWebBrowserWin::ShowsLocalPage() const { return IsLocalPageUrl(m_pWebView->GetCurrentURL()); }
 
-void CWebBrowserWin::StateCall(const wxString& name, const wxString& value) {
-    m_stateCalls[name] = value;
-    RunScript(meetingdesk::JsCall(name, {value}));
+void CWebBrowserWin::SetServer(const wxString& server) {
+    m_session.server = server;
+    m_pTransfers->SetServer(server, m_session.https);
+    m_pPolls->SetServer(server.utf8_string());
+}
+
+void CWebBrowserWin::SetSecure(bool on) {
+    m_session.https = on;
+    m_pTransfers->SetServer(m_session.server, on);
 }
 
 wxString CWebBrowserWin::GetStateValue(const wxString& name) const {
-    const auto found = m_stateCalls.find(name);
-    return found == m_stateCalls.end() ? wxString() : found->second;
+    const std::pair<const char*, const wxString*> values[] = {
+        {"SetServer", &m_session.server},        {"SetHostID", &m_session.hostId},
+        {"SetSessionID", &m_session.moduleName}, {"SetClientID", &m_session.userId},
+        {"SetClientName", &m_session.userName},  {"SetDisplayName", &m_session.displayName},
+        {"SetSession", &m_session.confSessionId}, {"SetKey", &m_session.confUserId},
+    };
+    for (const auto& value : values)
+        if (name == value.first) return *value.second;
+    return wxString();
 }
 
-void CWebBrowserWin::ClearParticipant() { RunScript("ClearParticipant()"); }
+// ---- Participants and conference state -----------------------------------------------------
 
-void CWebBrowserWin::AddParticipant(int id, const wxString& name, const wxString& displayName, const wxString& company) {
-    RunScript(meetingdesk::JsCall("AddParticipant", {wxString::Format("%d", id), name, displayName, company}));
+void CWebBrowserWin::ClearParticipant() {
+    if (m_bPageReady) {
+        RunScript("ClearParticipant();");
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_participantLock);
+    m_pending.clear();
 }
 
-void CWebBrowserWin::RemoveParticipant(int id) {
-    RunScript(meetingdesk::JsCall("RemoveParticipant", {wxString::Format("%d", id)}));
+void CWebBrowserWin::AddParticipant(int id, const wxString& first, const wxString& second, const wxString& name) {
+    if (m_bPageReady) {
+        RunScript(meetingdesk::AddParticipantCall(id, first, second, name));
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_participantLock);
+    m_pending.push_back({static_cast<uint16_t>(id), first, second, name});
 }
 
-void CWebBrowserWin::UpdateParticipant(int id, const wxString& name) {
-    RunScript(meetingdesk::JsCall("UpdateParticipant", {wxString::Format("%d", id), name}));
+bool CWebBrowserWin::RemoveParticipant(int id) {
+    const auto key = static_cast<uint16_t>(id);
+    if (m_bPageReady) {
+        RunScript(wxString::Format("RemoveParticipant(\"%u\");", static_cast<unsigned>(key)));
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(m_participantLock);
+    const size_t before = m_pending.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [key](const meetingdesk::ParticipantEntry& entry) { return entry.id == key; }),
+                    m_pending.end());
+    return m_pending.size() != before;
 }
 
-void CWebBrowserWin::SetServer(const wxString& server) { StateCall("SetServer", server); }
-void CWebBrowserWin::SetHostID(const wxString& id) { StateCall("SetHostID", id); }
-void CWebBrowserWin::SetSessionID(const wxString& id) { StateCall("SetSessionID", id); }
-void CWebBrowserWin::SetClientID(const wxString& id) { StateCall("SetClientID", id); }
-void CWebBrowserWin::SetClientName(const wxString& name) { StateCall("SetClientName", name); }
-void CWebBrowserWin::SetDisplayName(const wxString& name) { StateCall("SetDisplayName", name); }
-void CWebBrowserWin::SetSessionValue(const wxString& value) { StateCall("SetSession", value); }
-void CWebBrowserWin::SetKey(const wxString& key) { StateCall("SetKey", key); }
-
-void CWebBrowserWin::SetPresenterRight(bool on) { RunScript(wxString::Format("presenter_right(%d)", on ? 1 : 0)); }
-
-void CWebBrowserWin::SetHostRight(bool on) { RunScript(wxString::Format("host_right(%d)", on ? 1 : 0)); }
-
-void CWebBrowserWin::ShowConfModePage(int page) {
-    RunScript(meetingdesk::JsCall("ShowConfModePage", {wxString::Format("%d", page)}));
+void CWebBrowserWin::ReplaceParticipants(const std::vector<std::pair<int32_t, wxString>>& records) {
+    {
+        std::lock_guard<std::mutex> guard(m_participantLock);
+        m_pending.clear();
+        for (const auto& record : records)
+            if (record.first != m_nOwnId)
+                m_pending.push_back({static_cast<uint16_t>(record.first), "guest", "guest", record.second});
+    }
+    UpdateParticipantList();
 }
+
+void CWebBrowserWin::UpdateParticipantList() {
+    if (!m_bPageReady) return;
+    std::lock_guard<std::mutex> guard(m_participantLock);
+    if (m_pending.empty()) return;
+    for (const wxString& call : meetingdesk::ParticipantListCalls(m_pending)) RunScript(call);
+    m_pending.clear();
+}
+
+size_t CWebBrowserWin::PendingParticipants() const {
+    std::lock_guard<std::mutex> guard(m_participantLock);
+    return m_pending.size();
+}
+
+void CWebBrowserWin::SetPresenterRight(bool on) {
+    m_session.presenter = on;
+    RunScript(on ? "presenter_right(\"1\")" : "presenter_right(\"0\")");
+}
+
+void CWebBrowserWin::SetHostRight(bool on) { RunScript(on ? "host_right(1)" : "host_right(0)"); }
+
+void CWebBrowserWin::ShowConfModePage(int page) { RunScript(wxString::Format("ShowConfModePage(\"%d\")", page)); }
 
 void CWebBrowserWin::ShowConfModeButton(bool show) {
-    RunScript(meetingdesk::JsCall("ShowConfModeButton", {show ? "1" : "0"}));
+    RunScript(show ? "ShowConfModeButton(\"1\")" : "ShowConfModeButton(\"0\")");
+    if (show) SetPanelEnable(5, true, -1);
 }
 
-void CWebBrowserWin::SetPanelEnable(int panel, int enable, int value) {
-    RunScript(meetingdesk::JsCall("SetPanelEnable", {wxString::Format("%d", panel), wxString::Format("%d", enable),
-                                                     wxString::Format("%d", value)}));
+void CWebBrowserWin::SetPanelEnable(int panel, bool enable, int third) {
+    RunScript(meetingdesk::SetPanelEnableCall(panel, enable, third));
 }
 
-void CWebBrowserWin::RefreshPollList(int voterId, int pollId) {
-    RunScript(meetingdesk::JsCall("RefreshPollList", {wxString::Format("%d", voterId), wxString::Format("%d", pollId)}));
+void CWebBrowserWin::SetConfMode(int mode) {
+    m_nConfMode = mode;
+    RunScript(wxString::Format("SetConfMode(\"%d\")", mode));
 }
 
-void CWebBrowserWin::RefreshReceiverDownloadProgress(int a, int b, int c) {
-    RunScript(meetingdesk::JsCall("RefreshReceiverDownloadProgress",
-                                  {wxString::Format("%d", a), wxString::Format("%d", b), wxString::Format("%d", c)}));
+// ---- The poll page ----------------------------------------------------------------------------
+
+void CWebBrowserWin::RefreshPollList(int n) {
+    m_pPolls->QueueReply({"RefreshPollList", wxString::Format("%d", n)});
+    // Not every client asks the server at the same moment; the GUI thread
+    // does not wait for it.
+    if (!m_refreshTimer.IsRunning()) {
+        static std::mt19937 random{std::random_device{}()};
+        m_refreshTimer.StartOnce(static_cast<int>(random() % 2000));
+    }
 }
 
-void CWebBrowserWin::ReceiverCancelFile(int fileId, int userId) {
-    RunScript(meetingdesk::JsCall("ReceiverCancelFile", {wxString::Format("%d", fileId), wxString::Format("%d", userId)}));
+void CWebBrowserWin::OnRefreshTimer(wxTimerEvent& /*event*/) {
+    PostToSelf(MakePageEvent(GetId(), wxWebBrowserWinEvent::kRepliesWaiting));
 }
 
-void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) {
-    m_downloads.push_back(record);
-    m_cancelled.erase(Key(record.fileId, record.userId));
-    RunScript(meetingdesk::JsCall(
-        "AddDownloadFile", {wxString::Format("%d", record.userId), wxString::Format("%d", record.fileId),
-                            record.localName, wxString::Format("%lld", static_cast<long long>(record.size)),
-                            record.extra, record.savePath}));
+void CWebBrowserWin::ImportPollList() {
+    const wxString path = Dialogs().ChoosePollFile(this);
+    if (path.empty()) return;
+    std::string bytes;
+    if (!ReadPageFile(path.utf8_string(), bytes)) {
+        ShowMessage(wxGetTranslation("Failed to open file ") + path, "Message", wxOK | wxCENTRE);
+        return;
+    }
+    wxString text;
+    if (!meetingdesk::PollImportText(bytes, text)) return;
+    RunScript("ImportPollListResponse(\"" + meetingdesk::JsStringBody(text) + "\");");
 }
+
+void CWebBrowserWin::ExportPoll(const std::vector<wxString>& fields, bool all) {
+    if (fields.size() < 3) return;
+    const wxString path = Dialogs().ChooseExportFile(this, all ? "exportpollall.htm" : "exportpoll.htm");
+    if (path.empty()) return;
+    const meetingdesk::PollAnswer answer = m_pPolls->Send(fields[2].utf8_string());
+    if (!answer.ok || answer.status < 200 || answer.status > 299) {
+        HxLogWrite(4, kSource, __LINE__, "poll export template not fetched, status %d", answer.status);
+        ShowMessage(wxGetTranslation("Failed to get the export template"), "Message", wxOK | wxICON_ERROR | wxCENTRE);
+        return;
+    }
+    const std::string page = meetingdesk::FillPollTemplate(answer.body, fields[0], fields[1]);
+    std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
+    if (out) out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (out) out.close();
+    if (!out) ShowMessage(wxGetTranslation("Failed to create file ") + path, "Message", wxOK | wxICON_ERROR | wxCENTRE);
+}
+
+// ---- The file page ----------------------------------------------------------------------------
+
+void CWebBrowserWin::AddFile(const wxString& path) {
+    if (path.empty()) return;
+    RunScript("AddFile('" + meetingdesk::JsStringBody(path) + "');");
+}
+
+void CWebBrowserWin::RefreshReceiverDownloadProgress(int participant, int fileId, int value) {
+    RunScript(wxString::Format("RefreshReceiverDownloadProgress(\"%d\", \"%d\", \"%d\");", fileId,
+                               static_cast<int>(static_cast<uint16_t>(participant)), value));
+}
+
+void CWebBrowserWin::ReceiverCancelFile(int fileId, int participant) {
+    RunScript(wxString::Format("ReceiverCancelFile(\"%d\", \"%d\");", fileId,
+                               static_cast<int>(static_cast<uint16_t>(participant))));
+}
+
+void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) { (void)m_pTransfers->AddDownloadFile(record); }
 
 void CWebBrowserWin::NotifyDownloadCancelled(int fileId, int userId) {
-    m_cancelled.insert(Key(fileId, userId));
-    wxWebBrowserWinEvent event(wxEVT_WEBBROWSERWIN, GetId());
-    event.SetEventObject(this);
-    event.SetInt(wxWebBrowserWinEvent::kDownloadCancelled);
-    event.SetNumbers({fileId, userId});
-    PostToParent(event);
+    m_pTransfers->NotifyDownloadCancelled(fileId, userId);
+}
+
+void CWebBrowserWin::BrowseFile() {
+    const std::vector<wxString> paths = Dialogs().ChooseFiles(this);
+    if (paths.size() > kMaxBrowsedFiles) {
+        ShowMessage(wxString::Format(wxGetTranslation("The number of selected files must be less than %d"),
+                                     static_cast<int>(kMaxBrowsedFiles)),
+                    wxGetTranslation("Send File"), wxOK | wxICON_INFORMATION | wxCENTRE);
+        return;
+    }
+    for (const wxString& path : paths) {
+        m_pTransfers->AllowUpload(path);
+        AddFile(path);
+    }
 }
 
 void CWebBrowserWin::StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type,
-                                int port) {
+                                int port, int kind) {
     m_transferProxy.password.assign(m_transferProxy.password.length(), wxT('\0'));
-    m_transferProxy = PageTransferProxy{server, user, password, type, port};
+    const int keptPort = port > 0 ? port : m_transferProxy.port;
+    m_transferProxy = PageTransferProxy{server, user, password, type, keptPort};
+    m_nTransferProxyKind = kind;
+    m_pTransfers->SetProxy(TransferProxy());
+    m_pPolls->SetProxy(TransferProxy());
 }
 
 void CWebBrowserWin::Reload() { m_pWebView->Reload(); }
 
 void CWebBrowserWin::RunScript(const wxString& script) {
+    if (m_scripts.size() >= kMaxKeptScripts) m_scripts.erase(m_scripts.begin(), m_scripts.begin() + kMaxKeptScripts / 2);
     m_scripts.push_back(script);
 #ifdef __WXGTK__
     // Straight to the engine, with a cancellable that the window's end
@@ -203,18 +420,6 @@ void CWebBrowserWin::RunScript(const wxString& script) {
 #else
     m_pWebView->RunScriptAsync(script);
 #endif
-}
-
-void CWebBrowserWin::SetConfMode(int mode) {
-    m_nConfMode = mode;
-    RunScript(wxString::Format("SetConfMode(\"%d\")", mode));
-}
-
-void CWebBrowserWin::OnLoaded(wxWebViewEvent& event) {
-    // A call made while the page was still loading went to the page before it.
-    if (m_nConfMode >= 0) RunScript(wxString::Format("SetConfMode(\"%d\")", m_nConfMode));
-    for (const auto& call : m_stateCalls) RunScript(meetingdesk::JsCall(call.first, {call.second}));
-    event.Skip();
 }
 
 void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, const wxString& password, int port) {
@@ -269,12 +474,23 @@ int CWebBrowserWin::OnAuthenticate(void* /*view*/, void* request, void* self) {
 }
 #endif
 
+void CWebBrowserWin::OnLoaded(wxWebViewEvent& event) {
+    // A call made while the page was still loading went to the page before it.
+    if (m_nConfMode >= 0) RunScript(wxString::Format("SetConfMode(\"%d\")", m_nConfMode));
+    event.Skip();
+}
+
 void CWebBrowserWin::OnSize(wxSizeEvent& event) {
     if (m_pWebView) m_pWebView->SetSize(GetClientRect());
     event.Skip();
 }
 
+// ---- The title channel and the command dispatcher --------------------------------------------
+
 void CWebBrowserWin::OnTitleChanged(wxWebViewEvent& /*event*/) {
+    // Only the program's own pages give commands: a page from elsewhere (a
+    // link followed, an address of the configuration) is only shown.
+    if (!ShowsLocalPage()) return;
     wxString title = m_pWebView->GetCurrentTitle();
     title.Trim(true);
     if (title.empty() || title.Contains("Welcome to") || title.IsSameAs("Help", false) ||
@@ -290,49 +506,185 @@ void CWebBrowserWin::ProcessPageTitle(const wxString& title) {
         OnPageCommand(command.command, command.fields);
 }
 
+void CWebBrowserWin::OnPageLoaded(int kind) {
+    switch (kind) {
+        case kPageStart: RunScript(meetingdesk::StartPageInitCall(m_session)); break;
+        case kPagePoll:
+            for (const wxString& call : meetingdesk::PollPageInitCalls(m_session)) RunScript(call);
+            break;
+        case kPageFile:
+            for (const wxString& call : meetingdesk::FilePageInitCalls(m_session)) RunScript(call);
+            m_bPageReady = true;
+            UpdateParticipantList();
+            break;
+        default: break;
+    }
+}
+
+void CWebBrowserWin::LoadLangMsg(const wxString& name) {
+    // A bare file name of the html folder; anything else reads nothing.
+    if (name.empty() || name.Contains("/") || name.Contains("\\") || name == "." || name == "..") return;
+    const std::optional<std::string> path =
+        v7::platform::ResolveConfined(v7::common::GetProgramDir() + "/html", name.utf8_string());
+    std::string bytes;
+    if (!path || !ReadPageFile(*path, bytes)) return;
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    text.Replace("\r\n", "");
+    RunScript("LoadLangMsgResponse(\"" + meetingdesk::JsStringBody(text) + "\");");
+}
+
+void CWebBrowserWin::ForwardKey(const std::vector<wxString>& fields) {
+    if (fields.size() < 2) return;
+    const bool down = NumberField(fields, 0, true) == 1;
+    wxKeyEvent key(down ? wxEVT_KEY_DOWN : wxEVT_KEY_UP);
+    key.m_keyCode = static_cast<int>(NumberField(fields, 1, true));
+    key.SetEventObject(this);
+    ShowMessage(down ? "keydown" : "keyup", "Message", wxOK | wxCENTRE);
+    if (GetParent() != nullptr) wxPostEvent(GetParent()->GetEventHandler(), key);
+}
+
 wxString CWebBrowserWin::OnPageCommand(const wxString& command, const std::vector<wxString>& fields) {
     wxWebBrowserWinEvent event(wxEVT_WEBBROWSERWIN, GetId());
     event.SetEventObject(this);
     event.SetInt(wxWebBrowserWinEvent::kNone);
+    auto is = [&command](const char* name) { return command.IsSameAs(name, false); };
+    const wxString first = fields.empty() ? wxString() : fields.front();
+
     static const struct {
         const char* name;
         int kind;
-    } kCommands[] = {
-        {"ShowStartPanel", wxWebBrowserWinEvent::kShowStartPanel},
-        {"ShowSlidePanel", wxWebBrowserWinEvent::kShowSlidePanel},
-        {"OpenSlide", wxWebBrowserWinEvent::kOpenSlide},
-        {"ShowScreenPanel", wxWebBrowserWinEvent::kShowScreenPanel},
-        {"StartScreenShare", wxWebBrowserWinEvent::kStartScreenShare},
-        {"ShowSecondaryVideoPanel", wxWebBrowserWinEvent::kShowSecondaryVideoPanel},
-        {"OpenSecondaryVideo", wxWebBrowserWinEvent::kOpenSecondaryVideo},
-        {"ShowFilePanel", wxWebBrowserWinEvent::kShowFilePanel},
-        {"OpenSendfile", wxWebBrowserWinEvent::kOpenSendfile},
-        {"ShowPollPanel", wxWebBrowserWinEvent::kShowPollPanel},
-        {"NewPoll", wxWebBrowserWinEvent::kNewPoll},
-        {"ImportPoll", wxWebBrowserWinEvent::kImportPoll},
-        {"MessageBox", wxWebBrowserWinEvent::kMessageBox},
-        {"OpenSecondaryDevice", wxWebBrowserWinEvent::kOpenSecondaryDevice},
-        {"ChangeConfMode", wxWebBrowserWinEvent::kChangeConfMode},
+        bool argument;
+    } kEvents[] = {
+        {"ShowStartPanel", wxWebBrowserWinEvent::kShowStartPanel, false},
+        {"ChangeConfMode", wxWebBrowserWinEvent::kChangeConfMode, true},
+        {"ShowSlidePanel", wxWebBrowserWinEvent::kShowSlidePanel, false},
+        {"OpenSlide", wxWebBrowserWinEvent::kOpenSlide, true},
+        {"ShowScreenPanel", wxWebBrowserWinEvent::kShowScreenPanel, false},
+        {"StartScreenShare", wxWebBrowserWinEvent::kStartScreenShare, false},
+        {"ShowSecondaryVideoPanel", wxWebBrowserWinEvent::kShowSecondaryVideoPanel, false},
+        {"OpenSecondaryVideo", wxWebBrowserWinEvent::kOpenSecondaryVideo, false},
+        {"OpenSecondaryDevice", wxWebBrowserWinEvent::kOpenSecondaryDevice, false},
+        {"ShowFilePanel", wxWebBrowserWinEvent::kShowFilePanel, false},
+        {"OpenSendfile", wxWebBrowserWinEvent::kOpenSendfile, false},
+        {"ShowPollPanel", wxWebBrowserWinEvent::kShowPollPanel, false},
+        {"NewPoll", wxWebBrowserWinEvent::kNewPoll, false},
+        {"ImportPoll", wxWebBrowserWinEvent::kImportPoll, false},
     };
-    for (const auto& known : kCommands) {
-        if (!command.IsSameAs(known.name, false)) continue;
+    static const char* const kPollRequests[] = {"StartPollResponse",       "StopPollResponse",
+                                                "PublishPollResponse",     "DeletePollResponse",
+                                                "VotePollResponse",        "RefreshPollListResponse",
+                                                "GetPollListResponse",     "SavePollResponse"};
+
+    bool matched = false;
+    for (const auto& known : kEvents) {
+        if (!is(known.name)) continue;
+        matched = true;
         event.SetInt(known.kind);
-        unsigned long value = 0;
-        if (!fields.empty() && fields.front().ToULong(&value) && value <= 0x7FFFFFFF)
-            event.SetArgument(static_cast<int>(value));
-        std::vector<wxString> texts(fields.begin(), fields.end());
-        event.SetTexts(std::move(texts));
+        if (known.argument) {
+            const long long value = NumberField(fields, 0, false);
+            event.SetArgument(value < 0 ? 0 : static_cast<int>(value));
+        }
         break;
+    }
+    if (!matched) {
+        if (is("StartPageLoaded")) {
+            OnPageLoaded(kPageStart);
+            return "ok";
+        }
+        if (is("PollPageLoaded")) {
+            OnPageLoaded(kPagePoll);
+            return "ok";
+        }
+        if (is("FilePageLoaded")) {
+            OnPageLoaded(kPageFile);
+            return "ok";
+        }
+        if (is("BrowseFile")) {
+            BrowseFile();
+            return "ok";
+        }
+        if (is("AddUploadFile")) {
+            m_pTransfers->AddUploadFile(fields);
+            return "ok";
+        }
+        if (is("AddUploadFileReceiver")) {
+            m_pTransfers->AddUploadFileReceiver(fields);
+            return "ok";
+        }
+        if (is("CancelUploadFile")) {
+            m_pTransfers->CancelUploadFile(fields);
+            return "ok";
+        }
+        if (is("CancelAllUploadFile")) {
+            m_pTransfers->CancelAllUploadFile();
+            return "ok";
+        }
+        if (is("CancelDownloadFile")) {
+            m_pTransfers->CancelDownloadFile(fields);
+            return "ok";
+        }
+        if (is("CancelAllDownloadFile")) {
+            m_pTransfers->CancelAllDownloadFile();
+            return "ok";
+        }
+        for (const char* request : kPollRequests) {
+            if (!is(request)) continue;
+            if (!first.empty()) m_pPolls->QueueRequest(first.utf8_string(), is("GetPollListResponse"));
+            return "ok";
+        }
+        if (is("ExportPoll") || is("ExportPollAll")) {
+            ExportPoll(fields, is("ExportPollAll"));
+            return "ok";
+        }
+        if (is("ImportPollList")) {
+            ImportPollList();
+            return "ok";
+        }
+        if (is("DOCUMENT_KEY")) {
+            ForwardKey(fields);
+            return "ok";
+        }
+        if (is("MessageBox")) {
+            if (!fields.empty()) {
+                event.SetInt(wxWebBrowserWinEvent::kMessageBox);
+                event.SetString(first);
+                event.SetTexts({first});
+            }
+        } else if (is("LoadLangMsg")) {
+            if (fields.empty()) return "ok";
+            LoadLangMsg(first);
+        }
     }
     PostToParent(event);
     return "ok";
 }
 
-void CWebBrowserWin::PostToParent(wxWebBrowserWinEvent& event) {
+void CWebBrowserWin::OnPageEvent(wxWebBrowserWinEvent& event) {
+    if (event.GetInt() == wxWebBrowserWinEvent::kRepliesWaiting) {
+        m_pPolls->HandleRepliesWaiting(event);
+        return;
+    }
+    m_pTransfers->HandleEvent(event);
+}
+
+void CWebBrowserWin::PostToSelf(const wxWebBrowserWinEvent& event) {
+    auto* copy = static_cast<wxWebBrowserWinEvent*>(event.Clone());
+    copy->SetEventObject(this);
+    wxQueueEvent(this, copy);
+}
+
+void CWebBrowserWin::PostToParent(const wxWebBrowserWinEvent& event) {
     wxWindow* parent = GetParent();
     if (parent == nullptr) {
         wxFAIL_MSG("need an object to post event to");
         return;
     }
-    wxPostEvent(parent->GetEventHandler(), event);
+    auto* copy = static_cast<wxWebBrowserWinEvent*>(event.Clone());
+    copy->SetEventObject(this);
+    wxQueueEvent(parent->GetEventHandler(), copy);
+}
+
+void CWebBrowserWin::ShowMessage(const wxString& text, const wxString& caption, long style) {
+    HxLogWriteText(3, kSource, __LINE__, "page message: " + text);
+    Dialogs().ShowMessage(this, text, caption, style);
 }

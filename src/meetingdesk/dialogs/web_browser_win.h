@@ -1,82 +1,31 @@
 #pragma once
 // A child window that shows one local page of the program folder in an
 // embedded web view and is the only channel between that page and the client.
-// Client to page: script calls. Page to client: the page writes commands into
-// its document title ("A,x,y|B"); each title change is split into commands
-// that OnPageCommand turns into page events for the window's parent. GUI
-// thread only.
+// Client to page: script calls (RunScript). Page to client: the page writes
+// commands into its document title ("A,x,y|B"); each title change of one of
+// the program's own pages is split into commands for OnPageCommand, which
+// does the work here or posts a page event to the window's parent. The file
+// page's transfers (page_transfers.h) and the poll page's requests
+// (poll_requests.h) run on threads of their own and come back as page
+// events to the window. The web view is touched on the GUI thread only.
 
-#include <wx/event.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "dialogs/page_calls.h"
+#include "dialogs/page_event.h"
+#include "dialogs/page_transfers.h"
+#include "dialogs/poll_requests.h"
 
 class wxWebView;
 class wxWebViewEvent;
-
-class wxWebBrowserWinEvent;
-wxDECLARE_EVENT(wxEVT_WEBBROWSERWIN, wxWebBrowserWinEvent);
-
-// What a page did: the kind in the integer, the command's first value in the
-// argument; the file and poll kinds carry numbers (64-bit: file sizes), texts
-// and a list of receivers.
-class wxWebBrowserWinEvent : public wxNotifyEvent {
-public:
-    enum {
-        kNone = 0,
-        kShowStartPanel = 1,
-        kShowSlidePanel = 2,
-        kOpenSlide = 3,
-        kShowScreenPanel = 4,
-        kStartScreenShare = 5,
-        kShowSecondaryVideoPanel = 6,
-        kOpenSecondaryVideo = 7,
-        kShowFilePanel = 8,
-        kOpenSendfile = 9,
-        kFileOfferAdded = 10,
-        kFileProgress = 15,
-        kDownloadCancelled = 16,
-        kShowPollPanel = 20,
-        kNewPoll = 21,
-        kImportPoll = 22,
-        kPollReply = 23,
-        kMessageBox = 24,
-        kOpenSecondaryDevice = 27,
-        kChangeConfMode = 28
-    };
-
-    explicit wxWebBrowserWinEvent(wxEventType type = wxEVT_WEBBROWSERWIN, int id = 0) : wxNotifyEvent(type, id) {}
-    wxEvent* Clone() const override { return new wxWebBrowserWinEvent(*this); }
-
-    [[nodiscard]] int GetArgument() const { return m_nArgument; }
-    void SetArgument(int value) { m_nArgument = value; }
-    // The i-th number or text; 0 or empty past the end.
-    [[nodiscard]] int64_t GetNumber(size_t i) const { return i < m_numbers.size() ? m_numbers[i] : 0; }
-    [[nodiscard]] wxString GetText(size_t i) const { return i < m_texts.size() ? m_texts[i] : wxString(); }
-    void SetNumbers(std::vector<int64_t> numbers) { m_numbers = std::move(numbers); }
-    void SetTexts(std::vector<wxString> texts) { m_texts = std::move(texts); }
-    [[nodiscard]] const std::vector<uint16_t>& GetReceivers() const { return m_receivers; }
-    void SetReceivers(std::vector<uint16_t> receivers) { m_receivers = std::move(receivers); }
-
-private:
-    int m_nArgument = 0;
-    std::vector<int64_t> m_numbers;
-    std::vector<wxString> m_texts;
-    std::vector<uint16_t> m_receivers;
-};
-
-// One accepted file offer for the file page to download.
-struct DownloadFileRecord {
-    int userId = 0;
-    int fileId = 0;
-    wxString localName;
-    int64_t size = 0;
-    wxString extra;
-    wxString savePath;
-};
 
 // The proxy the page's own transfers use; it stays in the window and never
 // reaches page script or a log line.
@@ -84,15 +33,32 @@ struct PageTransferProxy {
     wxString server;
     wxString user;
     wxString password;
-    int type = 0;
+    int type = 0;  // the use type
     int port = 0;
 };
 
-class CWebBrowserWin : public wxWindow {
+// The file choices and message boxes of the page commands; tests put their
+// own in place so that nothing waits on a box.
+class IPageDialogs {
+public:
+    virtual ~IPageDialogs() = default;
+    // Files for sending ("BrowseFile"); none when cancelled.
+    virtual std::vector<wxString> ChooseFiles(wxWindow* parent) = 0;
+    // A poll file to import; empty when cancelled.
+    virtual wxString ChoosePollFile(wxWindow* parent) = 0;
+    // Where an export goes; empty when cancelled.
+    virtual wxString ChooseExportFile(wxWindow* parent, const wxString& defaultName) = 0;
+    virtual void ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption, long style) = 0;
+};
+
+class CWebBrowserWin : public wxWindow, public IPageHost {
 public:
     CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& url, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "CWebBrowserWin");
     ~CWebBrowserWin() override;
+
+    // The dialogs of every page window (null: the toolkit's own).
+    static void SetPageDialogs(IPageDialogs* dialogs);
 
     // The program's own pages under html/: 1 start, 2 poll, 3 file; 0 none.
     enum { kPageNone = 0, kPageStart = 1, kPagePoll = 2, kPageFile = 3 };
@@ -101,99 +67,133 @@ public:
     static wxString LocalPageUrl(int kind, const wxString& language);
 
     void LoadURL(const wxString& url);
+    // Stores the kind and loads its page: the poll page starts the poll
+    // requests' loop (one per window), the file page prepares the transfers.
     void LoadPage(int kind);
+    [[nodiscard]] int GetPageKind() const { return m_nPageKind; }
     void Reload();
-    // Whether the web view shows one of the program's own files under html/
-    // (a page from elsewhere may not start sharing).
+    // Whether the web view shows one of the program's own files under html/;
+    // title commands of any other page are not run.
     [[nodiscard]] bool ShowsLocalPage() const;
     [[nodiscard]] static bool IsLocalPageUrl(const wxString& url);
     // Runs one page call; nothing is read back.
-    void RunScript(const wxString& script);
+    void RunScript(const wxString& script) override;
     // The page's language, a locale name such as en-US.
-    void SetLanguage(const wxString& language) { m_strLanguage = language; }
-    [[nodiscard]] const wxString& GetLanguage() const { return m_strLanguage; }
-    // Tells the page the current conference mode ("SetConfMode(\"<mode>\")"),
-    // and tells it again when a page finishes loading after the call.
+    void SetLanguage(const wxString& language) { m_session.language = language; }
+    [[nodiscard]] const wxString& GetLanguage() const { return m_session.language; }
+    // "SetConfMode("<mode>")", told again when a page finishes loading after the call.
     void SetConfMode(int mode);
-    // The page's own transfers go through this proxy (an empty server keeps
-    // the system's proxy settings). The user name and password are answered
+    // The mode page's own web proxy. The user name and password are answered
     // only to the proxy's own request for credentials: they never go into a
     // proxy address, a page call or a log line.
     void SetProxy(const wxString& server, const wxString& user, const wxString& password, int port);
-    // The proxy for the page's own transfers: kept in the window only.
-    void StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type, int port);
+    // The proxy for the page's transfers and poll requests: kept in the window only.
+    void StoreProxy(const wxString& server, const wxString& user, const wxString& password, int type, int port,
+                    int kind = 0);
     [[nodiscard]] const PageTransferProxy& GetTransferProxy() const { return m_transferProxy; }
 
-    // Page calls. The state calls (server, ids, names, session, key) are
-    // remembered and made again after each load, as the conference mode is.
-    void ClearParticipant();
-    void AddParticipant(int id, const wxString& name, const wxString& displayName, const wxString& company);
-    void RemoveParticipant(int id);
-    void UpdateParticipant(int id, const wxString& name);
+    // Session data, stored for the pages' initialisation (no page call).
     void SetServer(const wxString& server);
-    void SetHostID(const wxString& id);
-    void SetSessionID(const wxString& id);
-    void SetClientID(const wxString& id);
-    void SetClientName(const wxString& name);
-    void SetDisplayName(const wxString& name);
-    void SetSessionValue(const wxString& value);
-    void SetKey(const wxString& key);
+    void SetHostID(const wxString& id) { m_session.hostId = id; }
+    void SetSessionID(const wxString& module) { m_session.moduleName = module; }  // the module name
+    void SetClientID(const wxString& id) { m_session.userId = id; }
+    void SetClientName(const wxString& name) { m_session.userName = name; }
+    void SetDisplayName(const wxString& name) { m_session.displayName = name; }
+    void SetSessionValue(const wxString& value) { m_session.confSessionId = value; }  // conference session id
+    void SetKey(const wxString& key) { m_session.confUserId = key; }                  // conference user id
+    void SetSecure(bool on);
+    void SetPresenter(bool on) { m_session.presenter = on; }
+    void SetAutoClear(bool on) { m_bToc = on; }              // the uploader's table-of-contents flag
+    void SetEditable(bool on) { m_session.secondFamily = on; }  // the second server family's poll service
+    [[nodiscard]] bool IsSecure() const { return m_session.https; }
+    [[nodiscard]] bool IsPresenter() const { return m_session.presenter; }
+    [[nodiscard]] bool IsAutoClear() const { return m_bToc; }
+    [[nodiscard]] bool IsEditable() const { return m_session.secondFamily; }
+    [[nodiscard]] const meetingdesk::PageSession& GetSession() const { return m_session; }
+    // The value a session setter stored, by the setter's name ("SetServer"; "SetSession"
+    // for SetSessionValue).
+    [[nodiscard]] wxString GetStateValue(const wxString& name) const;
+    void SetOwnParticipantId(int32_t id) { m_nOwnId = id; }
+    // How often LoadPage was asked for a kind.
+    [[nodiscard]] int GetPageLoads(int kind) const;
+
+    // Participants of the file page: kept until the page is ready, then sent.
+    void ClearParticipant();
+    void AddParticipant(int id, const wxString& first, const wxString& second, const wxString& name);
+    bool RemoveParticipant(int id);
+    void ReplaceParticipants(const std::vector<std::pair<int32_t, wxString>>& records);
+    void UpdateParticipantList();
+    [[nodiscard]] bool IsPageReady() const { return m_bPageReady; }
+    [[nodiscard]] size_t PendingParticipants() const;
+
+    // Conference state of the start page.
     void SetPresenterRight(bool on);
     void SetHostRight(bool on);
     void ShowConfModePage(int page);
     void ShowConfModeButton(bool show);
-    void SetPanelEnable(int panel, int enable, int value);
-    void RefreshPollList(int voterId, int pollId);
-    void RefreshReceiverDownloadProgress(int a, int b, int c);
-    void ReceiverCancelFile(int fileId, int userId);
-    // Registers the file for download and calls the page's function of that name.
+    void SetPanelEnable(int panel, bool enable, int third);
+
+    // The poll page: the data area's news of a changed poll.
+    void RefreshPollList(int n);
+
+    // The file page.
+    void AddFile(const wxString& path);
+    void RefreshReceiverDownloadProgress(int participant, int fileId, int value);
+    void ReceiverCancelFile(int fileId, int participant);
     void AddDownloadFile(const DownloadFileRecord& record);
-    [[nodiscard]] const std::vector<DownloadFileRecord>& GetDownloads() const { return m_downloads; }
-    // Marks the download cancelled and posts a page event (kind 16) to the parent.
+    [[nodiscard]] const std::vector<DownloadFileRecord>& GetDownloads() const { return m_pTransfers->GetDownloads(); }
+    // Cancels the matching download and posts kind 16 to the parent.
     void NotifyDownloadCancelled(int fileId, int userId);
     [[nodiscard]] bool IsDownloadCancelled(int fileId, int userId) const {
-        return m_cancelled.count(Key(fileId, userId)) != 0;
+        return m_pTransfers->IsDownloadCancelled(fileId, userId);
     }
-
-    // Flags set directly.
-    void SetSecure(bool on) { m_bSecure = on; }
-    void SetPresenter(bool on) { m_bPresenter = on; }
-    void SetAutoClear(bool on) { m_bAutoClear = on; }
-    void SetEditable(bool on) { m_bEditable = on; }
-    [[nodiscard]] bool IsSecure() const { return m_bSecure; }
-    [[nodiscard]] bool IsPresenter() const { return m_bPresenter; }
-    [[nodiscard]] bool IsAutoClear() const { return m_bAutoClear; }
-    [[nodiscard]] bool IsEditable() const { return m_bEditable; }
-    // The last value each state call was given ("SetServer" -> its text).
-    [[nodiscard]] wxString GetStateValue(const wxString& name) const;
-    // How often LoadPage was asked for a kind.
-    [[nodiscard]] int GetPageLoads(int kind) const;
+    [[nodiscard]] meetingdesk::PageTransfers& Transfers() { return *m_pTransfers; }
+    [[nodiscard]] meetingdesk::PollRequests& Polls() { return *m_pPolls; }
 
     // One title's commands, as the title-change handler runs them.
     void ProcessPageTitle(const wxString& title);
     // The work of one page command; "ok".
     virtual wxString OnPageCommand(const wxString& command, const std::vector<wxString>& fields);
 
+    // IPageHost.
+    void PostToSelf(const wxWebBrowserWinEvent& event) override;
+    void PostToParent(const wxWebBrowserWinEvent& event) override;
+    void ShowMessage(const wxString& text, const wxString& caption, long style) override;
+
     [[nodiscard]] wxWebView* GetWebView() const { return m_pWebView; }
     // The proxy address given to the web view, without credentials.
     [[nodiscard]] const wxString& GetProxyUri() const { return m_strProxyUri; }
     [[nodiscard]] bool HasProxyCredentials() const { return !m_strProxyUser.empty(); }
     [[nodiscard]] int GetProxyHandOverCount() const { return m_nProxyHandOvers; }
+    // The page calls made, oldest first (the last kMaxKeptScripts).
     [[nodiscard]] const std::vector<wxString>& GetScripts() const { return m_scripts; }
+    static constexpr size_t kMaxKeptScripts = 20000;
 
 private:
     void OnTitleChanged(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnSize(wxSizeEvent& event);
-    void PostToParent(wxWebBrowserWinEvent& event);
-    void StateCall(const wxString& name, const wxString& value);
-    static int64_t Key(int fileId, int userId) { return (static_cast<int64_t>(userId) << 32) | uint32_t(fileId); }
+    void OnPageEvent(wxWebBrowserWinEvent& event);
+    void OnRefreshTimer(wxTimerEvent& event);
+    void OnPageLoaded(int kind);
+    void BrowseFile();
+    void LoadLangMsg(const wxString& name);
+    void ImportPollList();
+    void ExportPoll(const std::vector<wxString>& fields, bool all);
+    void ForwardKey(const std::vector<wxString>& fields);
+    ProxySettings TransferProxy() const;
 #ifdef __WXGTK__
     static int OnAuthenticate(void* view, void* request, void* self);
 #endif
 
     wxWebView* m_pWebView = nullptr;
-    wxString m_strLanguage = "en-us";
+    meetingdesk::PageSession m_session;
+    int m_nPageKind = kPageNone;
+    bool m_bToc = true;
+    bool m_bPageReady = false;
+    int32_t m_nOwnId = 0;
+    mutable std::mutex m_participantLock;
+    std::vector<meetingdesk::ParticipantEntry> m_pending;  // m_participantLock
     wxString m_strProxyUri;
     wxString m_strProxyUser;
     wxString m_strProxyPassword;  // kept only for the proxy's request; never shown or logged
@@ -201,14 +201,11 @@ private:
     int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
     unsigned long m_nAuthHandler = 0;
     void* m_pCancellable = nullptr;  // the page calls still running; cancelled with the window
-    std::vector<wxString> m_scripts;  // the page calls made, in order
-    std::map<wxString, wxString> m_stateCalls;  // name -> value, made again after a load
+    std::vector<wxString> m_scripts;
     std::map<int, int> m_pageLoads;
     PageTransferProxy m_transferProxy;
-    std::vector<DownloadFileRecord> m_downloads;
-    std::set<int64_t> m_cancelled;
-    bool m_bSecure = false;
-    bool m_bPresenter = false;
-    bool m_bAutoClear = false;
-    bool m_bEditable = false;
+    int m_nTransferProxyKind = 0;
+    wxTimer m_refreshTimer;
+    std::unique_ptr<meetingdesk::PageTransfers> m_pTransfers;
+    std::unique_ptr<meetingdesk::PollRequests> m_pPolls;
 };

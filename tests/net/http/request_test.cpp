@@ -261,6 +261,21 @@ TEST_F(RequestTest, LocalFileUrlIsReadWithStatusZero) {
     EXPECT_EQ(o.error.rfind("Request failed:", 0), 0u) << o.error;
 }
 
+TEST_F(RequestTest, AWebOnlyObjectRefusesLocalFilesAndOtherSchemes) {
+    v7test::TempDir dir;
+    const std::string path = dir.Write("page.txt", "local text");
+    m_http.SetWebOnly(true);
+    Script(R"({"path": "/web", "body": "web text"})");
+    for (const std::string& url : {"file://" + path, std::string("ftp://127.0.0.1/x"), std::string("gopher://x/")}) {
+        const Outcome o = Get(url);
+        EXPECT_FALSE(o.ok) << url;
+        EXPECT_EQ(o.error, "URL protocol cannot be supported") << url;
+    }
+    const Outcome o = Get(s_server->Url("/web"));
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.response, "web text");
+}
+
 TEST(RequestSettings, TimeoutAndProxySettersKeepInvalidValuesOut) {
     HttpCurl http;
     http.SetTimeout(3600);
