@@ -73,7 +73,8 @@ bool BBSessionXml::Load(const wxString& path) {
     Clear();
     defaultAreaIndex = 0;
     struct stat status;
-    if (::stat(path.utf8_str(), &status) != 0 || static_cast<unsigned long long>(status.st_size) > kMaxFileBytes)
+    if (::stat(path.utf8_str(), &status) != 0 ||
+        static_cast<unsigned long long>(status.st_size) > kMaxFileBytes)
         return false;
     m_document = std::make_unique<wxXmlDocument>();
     if (!m_document->Load(path, "UTF-8", wxXMLDOC_NONE) || !m_document->GetRoot()) {
