@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     V7_FUZZ_CHECK(session.defaultAreaIndex == 0 ||
                   static_cast<size_t>(session.defaultAreaIndex) < session.areas.size());
     // Split at every "~~": no key or label holds one.
-    for (const auto& area : session.areas) V7_FUZZ_CHECK(!area.first.Contains("~~") && !area.second.Contains("~~"));
+    for (const auto& area : session.areas)
+        V7_FUZZ_CHECK(!area.first.Contains("~~") && !area.second.Contains("~~"));
     return 0;
 }
