@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -242,6 +243,41 @@ TEST(PublishTextTest, SecurityTypeNamesBothWays) {
     const wxString plain = wxString::FromUTF8("Caf\xC3\xA9 code");
     EXPECT_EQ(player::DecryptText(player::EncryptText(plain)), plain);
     EXPECT_NE(player::EncryptText(plain), plain);
+}
+
+// The cipher key is read once per process: a second process of this program, started with
+// a program folder whose config/security.ini names another key, deciphers the value.
+TEST(PublishTextTest, AnotherCipherKeyReadsTheOldValueAsSomethingElse) {
+    if (const char* folder = std::getenv("V7_TEST_CIPHER_FOLDER")) {
+        v7::common::SetProgramDir(folder);
+        const char* value = std::getenv("V7_TEST_CIPHER_VALUE");
+        std::printf("DECIPHERED[%s]\n", Utf8(player::DecryptText(value ? value : "")).c_str());
+        return;
+    }
+    v7test::TempDir program;
+    program.Write("config/security.ini", "[Keys]\r\nCipherKey=0123456789abcdef\r\n");
+    const std::string stored = Utf8(player::EncryptText("s3cret"));
+    ASSERT_EQ(player::DecryptText(wxString::FromUTF8(stored)), "s3cret");
+    const auto decipheredBy = [&](const std::string& folder) {
+        const std::string command =
+            "V7_TEST_CIPHER_FOLDER='" + folder + "' V7_TEST_CIPHER_VALUE='" + stored + "' /proc/" +
+            std::to_string(::getpid()) +
+            "/exe --gtest_filter=PublishTextTest.AnotherCipherKey* 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string output;
+        char buffer[512];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        if (pipe) ::pclose(pipe);
+        const size_t at = output.find("DECIPHERED[");
+        return at == std::string::npos ? std::string("(no answer)")
+                                       : output.substr(at + 11, output.find("]\n", at) - at - 11);
+    };
+    const std::string other = decipheredBy(program.Path());
+    EXPECT_NE(other, "s3cret");
+    EXPECT_NE(other, "(no answer)");
+    // The same program with the standard key reads it back.
+    v7test::TempDir standard;
+    EXPECT_EQ(decipheredBy(standard.Path()), "s3cret");
 }
 
 }  // namespace
