@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "account/secret/text_scrambler.h"
+#include "account/session/log_redaction.h"
 #include "account/session/server_request.h"
 #include "config/message_box.h"
 #include "net/http/proxy_settings.h"
@@ -36,8 +38,8 @@ void WakeUp() { wxWakeUpIdle(); }
 
 void PostReport(wxEvtHandler* handler, const UploadEventData& data) {
     if (!handler) return;
-    handler->QueueEvent(
-        new UploadReportEvent(kUploadReportEvent, kUploadReportEventId, std::make_shared<UploadEventData>(data)));
+    handler->QueueEvent(new UploadReportEvent(kUploadReportEvent, kUploadReportEventId,
+                                              std::make_shared<UploadEventData>(data)));
 }
 
 }  // namespace
@@ -77,8 +79,8 @@ DocPublisher::~DocPublisher() {
 
 DocPublisherImp::~DocPublisherImp() = default;
 
-bool DocPublisher::SendRequest(const PublishInfo& info, const std::string& pathAndQuery, std::string& reply,
-                               int& status, std::string& error) {
+bool DocPublisher::SendRequest(const PublishInfo& info, const std::string& pathAndQuery,
+                               std::string& reply, int& status, std::string& error) {
     status = 0;
     const std::string server = Utf8(info.serverAddress);
     // The address goes into the URL as it stands.
@@ -89,8 +91,15 @@ bool DocPublisher::SendRequest(const PublishInfo& info, const std::string& pathA
     const std::string url = (info.useHttps ? "https://" : "http://") + server + pathAndQuery;
     HttpCurl request;
     request.SetProxy(MakeProxySettings(Utf8(info.proxyServer), Utf8(info.proxyUserName),
-                                       Utf8(info.proxyPassword), info.proxyPort, 0, info.proxyUseType));
-    return request.Request(url, reply, status, error);
+                                       Utf8(info.proxyPassword), info.proxyPort, 0,
+                                       info.proxyUseType));
+    if (request.Request(url, reply, status, error)) return true;
+    // The query may carry the password: an error text that repeats the address loses it.
+    error = WithoutSecrets(error);
+    if (error.empty())
+        error = status ? "The server answered with HTTP status " + std::to_string(status) + "."
+                       : "The request failed.";
+    return false;
 }
 
 int DocPublisher::CheckContentExist(const PublishInfo& info, wxString& reply) {
@@ -99,8 +108,9 @@ int DocPublisher::CheckContentExist(const PublishInfo& info, wxString& reply) {
     if (user.empty() || module.empty()) return kContentParameterError;
     std::string body, error;
     int status = 0;
-    if (!SendRequest(info, std::string(kEnvelope) + "check_content_exist&userid=" + user + "&modulename=" + module +
-                               "&moduletype=pellinord",
+    if (!SendRequest(info,
+                     std::string(kEnvelope) + "check_content_exist&userid=" + user +
+                         "&modulename=" + module + "&moduletype=pellinord",
                      body, status, error))
         return kContentNoConnection;
     reply = wxString::FromUTF8(body.data(), body.size());
@@ -112,8 +122,10 @@ bool DocPublisher::ReportUploadServer(const PublishInfo& info) {
     if (user.empty()) return false;
     std::string body, error;
     int status = 0;
-    return SendRequest(info, std::string(kEnvelope) + "report_upload_server&userid=" + user +
-                                 "&modulename=" + Encoded(info.courseId) + "&iishost=" + Encoded(info.uploadServer),
+    return SendRequest(info,
+                       std::string(kEnvelope) + "report_upload_server&userid=" + user +
+                           "&modulename=" + Encoded(info.courseId) +
+                           "&iishost=" + Encoded(info.uploadServer),
                        body, status, error);
 }
 
@@ -122,16 +134,46 @@ bool DocPublisher::ReportUploadServerCancel(const PublishInfo& info) {
     if (user.empty()) return false;
     std::string body, error;
     int status = 0;
-    return SendRequest(info, std::string(kEnvelope) + "report_upload_server_cancel&userid=" + user +
-                                 "&modulename=" + Encoded(info.courseId),
+    return SendRequest(info,
+                       std::string(kEnvelope) + "report_upload_server_cancel&userid=" + user +
+                           "&modulename=" + Encoded(info.courseId),
                        body, status, error);
+}
+
+int DocPublisher::Login(const PublishInfo& info, std::string& reply) {
+    // The user's code page for what the author typed; the login type's escapes in lower case.
+    wxString loginType = wxString::FromUTF8(UrlEncode(ToAnsiString(info.loginType)));
+    loginType.MakeLower();
+    std::string password;
+    if (info.passwordScrambled)
+        password = Utf8(info.password);
+    else if (!info.password.empty())
+        password = ScramblePassword(ToAnsiString(info.password));
+    // Encoded like every other value: a stored value holding "&" or "#" cannot rewrite the
+    // query (the scrambler's own letters come out as they are).
+    const std::string query =
+        std::string(kEnvelope) +
+        "login&usertype=author&username=" + UrlEncode(ToAnsiString(info.userName)) +
+        "&password=" + UrlEncode(password) + "&groupid=" + UrlEncode(ToAnsiString(info.company)) +
+        "&logintype=" + Utf8(loginType);
+    std::string body, error;
+    int status = 0;
+    if (SendRequest(info, query, body, status, error)) {
+        reply = body;
+        return 0;
+    }
+    if (status == kProxyAuthenticationRequired) return 2;
+    reply = error;
+    return 1;
 }
 
 int DocPublisher::GetUserLumoraConfig(const PublishInfo& info, std::string& reply) {
     std::string body, error;
     int status = 0;
-    if (SendRequest(info, std::string(kEnvelope) + "get_user_lumora_config&userid=" + Encoded(info.authorId), body,
-                    status, error)) {
+    if (SendRequest(
+            info,
+            std::string(kEnvelope) + "get_user_lumora_config&userid=" + Encoded(info.authorId),
+            body, status, error)) {
         reply = body;
         return 0;
     }
@@ -146,8 +188,9 @@ int DocPublisher::GetAuthorId(const PublishInfo& info, wxString& reply) {
     std::string body, error;
     int status = 0;
     const std::string query = std::string(kAuthorIdPath) + "?userid=" + Encoded(info.lmsAuthorId) +
-                              "&nickname=" + Encoded(info.lmsAuthorDisplayName) + "&useremail=" +
-                              Encoded(info.lmsEmail) + "&lmstype=" + (info.toMoodle ? "moodle" : "blackboard");
+                              "&nickname=" + Encoded(info.lmsAuthorDisplayName) +
+                              "&useremail=" + Encoded(info.lmsEmail) +
+                              "&lmstype=" + (info.toMoodle ? "moodle" : "blackboard");
     if (SendRequest(info, query, body, status, error)) {
         reply = wxString::FromUTF8(body.data(), body.size()).Left(kMaxAuthorReply);
         return 0;
@@ -180,22 +223,23 @@ bool DocPublisher::Upload(const char* path, const PublishInfo& info) {
         data.fileId = fileId;
         PostReport(handler, data);
     };
-    if (!m_uploader.Init(UploadResultCallback(onResult), user, module, info.useHttps ? "https://" + host : host,
-                         false))
+    if (!m_uploader.Init(UploadResultCallback(onResult), user, module,
+                         info.useHttps ? "https://" + host : host, false))
         return refuse();
-    m_uploader.SetProgressCallback(UploadProgressCallback([handler](int fileId, double total, double sent,
-                                                                     double speed) {
-        UploadEventData data;
-        data.kind = 0;
-        data.fileId = fileId;
-        data.total = total;
-        data.sent = sent;
-        data.speed = speed;
-        PostReport(handler, data);
-    }));
+    m_uploader.SetProgressCallback(
+        UploadProgressCallback([handler](int fileId, double total, double sent, double speed) {
+            UploadEventData data;
+            data.kind = 0;
+            data.fileId = fileId;
+            data.total = total;
+            data.sent = sent;
+            data.speed = speed;
+            PostReport(handler, data);
+        }));
     m_uploader.SetSaveType("1");
     m_uploader.SetProxy(MakeProxySettings(Utf8(info.proxyServer), Utf8(info.proxyUserName),
-                                          Utf8(info.proxyPassword), info.proxyPort, 0, info.proxyUseType));
+                                          Utf8(info.proxyPassword), info.proxyPort, 0,
+                                          info.proxyUseType));
     if (!m_uploader.AddFile(m_nNextFileId, v7::platform::Utf8ToUtf16(path))) return refuse();
     m_uploadedFiles[m_nNextFileId] = path;
     ++m_nNextFileId;
@@ -226,8 +270,8 @@ wxString DocPublisher::FormatProgressText(double total, double sent, double spee
     double sentShown = 0, totalShown = 0;
     const char* sentUnit = unit(sent, sentShown);
     const char* totalUnit = unit(total, totalShown);
-    return wxString::Format(wxGetTranslation("%.1f%s of %.1f%s, %.2f KB/Sec"), sentShown, sentUnit, totalShown,
-                            totalUnit, speed / kKilo);
+    return wxString::Format(wxGetTranslation("%.1f%s of %.1f%s, %.2f KB/Sec"), sentShown, sentUnit,
+                            totalShown, totalUnit, speed / kKilo);
 }
 
 void DocPublisher::OnUploadProgress(int /*fileId*/, double total, double sent, double speed) {
@@ -294,7 +338,8 @@ void DocPublisher::OnUploadFailed(int code) {
 
 wxString DocPublisher::GetResultText(int code) const {
     const auto found = m_resultTexts.find(code);
-    if (found == m_resultTexts.end() || found->second.empty()) return wxGetTranslation("Upload file failed!");
+    if (found == m_resultTexts.end() || found->second.empty())
+        return wxGetTranslation("Upload file failed!");
     return found->second;
 }
 
@@ -303,7 +348,8 @@ void DocPublisher::ReportUploadCancel() {
         (void)id;
         if (!path.empty()) m_uploader.CancelUpload(v7::platform::Utf8ToUtf16(path));
     }
-    if (!ReportUploadServerCancel(m_ownInfo)) GetMessageBox().ShowError("Failed to report cancel upload", "Error");
+    if (!ReportUploadServerCancel(m_ownInfo))
+        GetMessageBox().ShowError("Failed to report cancel upload", "Error");
 }
 
 void DocPublisher::OnWindowCancelled() {
@@ -328,8 +374,8 @@ void DocPublisher::RemoveTempFiles() {
     }
 }
 
-void DocPublisher::SetProxy(const wxString& server, const wxString& userName, const wxString& password, int port,
-                            int useType) {
+void DocPublisher::SetProxy(const wxString& server, const wxString& userName,
+                            const wxString& password, int port, int useType) {
     m_strProxyServer = server;
     m_strProxyUserName = userName;
     m_strProxyPassword = password;
@@ -337,8 +383,8 @@ void DocPublisher::SetProxy(const wxString& server, const wxString& userName, co
     m_nProxyUseType = useType;
 }
 
-void DocPublisher::GetProxySettings(wxString& server, wxString& userName, wxString& password, int& port,
-                                    int& useType) const {
+void DocPublisher::GetProxySettings(wxString& server, wxString& userName, wxString& password,
+                                    int& port, int& useType) const {
     server = m_strProxyServer;
     userName = m_strProxyUserName;
     password = m_strProxyPassword;
@@ -346,8 +392,9 @@ void DocPublisher::GetProxySettings(wxString& server, wxString& userName, wxStri
     useType = m_nProxyUseType;
 }
 
-void DocPublisher::SetLmsUrls(const wxString& keyUrl, const wxString& validateUrl, const wxString& courseListUrl,
-                              const wxString& folderListUrl, const wxString& uniqueCode) {
+void DocPublisher::SetLmsUrls(const wxString& keyUrl, const wxString& validateUrl,
+                              const wxString& courseListUrl, const wxString& folderListUrl,
+                              const wxString& uniqueCode) {
     m_strLmsKeyUrl = keyUrl;
     m_strLmsValidateUrl = validateUrl;
     m_strLmsCourseListUrl = courseListUrl;
@@ -360,12 +407,14 @@ void DocPublisher::SetSchoolGroupFlags(bool hasSchoolGroups, bool publishAll) {
     m_bSchoolGroupOption = publishAll;
 }
 
-UploadEventRelay::UploadEventRelay(std::function<void(int, const wxString&)> onText) : m_fnText(std::move(onText)) {
+UploadEventRelay::UploadEventRelay(std::function<void(int, const wxString&)> onText)
+    : m_fnText(std::move(onText)) {
     Bind(kUploadReportEvent, &UploadEventRelay::OnReport, this, kUploadReportEventId);
     Bind(wxEVT_THREAD, &UploadEventRelay::OnProgressText, this, kUploadProgressEventId);
 }
 
-UploadReportEvent::UploadReportEvent(wxEventType type, int id, std::shared_ptr<const UploadEventData> data)
+UploadReportEvent::UploadReportEvent(wxEventType type, int id,
+                                     std::shared_ptr<const UploadEventData> data)
     : wxCommandEvent(type, id), m_data(std::move(data)) {}
 
 void UploadEventRelay::OnReport(UploadReportEvent& event) {

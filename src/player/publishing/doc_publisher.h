@@ -91,6 +91,11 @@ public:
     // progress window; returns once the transfer has started. False, with no window and
     // no current publisher, when the uploader refuses the server or the file.
     virtual bool Upload(const char* path, const PublishInfo& info);
+    // The author's login (functionid=login) with the record's user name, password, group
+    // and login type: 0 with the reply bytes, 2 for a proxy that wants other credentials
+    // (407, reply untouched), 1 with the error text (no secrets in it) for any other
+    // failure, a server that is no host[:port] among them (no request).
+    virtual int Login(const PublishInfo& info, std::string& reply);
     // get_user_lumora_config: 0 with the reply bytes, 3 when the server cannot be
     // reached, 2 for a proxy that wants other credentials (407), 1 with the error text
     // for any other failure.

@@ -137,10 +137,10 @@ std::unique_ptr<IPublishingBusy> NetworkPublishing::Busy(const wxString& text) {
 int NetworkPublishing::Publish(int kind) {
     m_lmsInfoAdded = false;
     switch (kind) {
-        case kPublishAuto: return m_pRoads ? m_pRoads->AutoPublish(*this) : kPublishFailed;
+        case kPublishAuto: return m_pRoads ? m_pRoads->AutoPublish(*this) : AutoPublish();
         case kPublishNetwork: return PublishToNetwork();
-        case kPublishLms: return m_pRoads ? m_pRoads->PublishToLMS(*this, wxString(), wxString()) : kPublishFailed;
-        case kPublishLocal: return m_pRoads ? m_pRoads->PublishToLocalDisk(*this) : kPublishFailed;
+        case kPublishLms: return m_pRoads ? m_pRoads->PublishToLMS(*this, wxString(), wxString()) : PublishToLMS({}, {});
+        case kPublishLocal: return m_pRoads ? m_pRoads->PublishToLocalDisk(*this) : PublisthToLocalDisk();
         default: return kPublishFailed;
     }
 }
@@ -183,7 +183,7 @@ int NetworkPublishing::PublishToNetwork() {
         m_publisher->SetLmsProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
                                  m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
         if (session.GetIsScheduler() && serverType.IsSameAs("Tumblevorn", false))
-            return m_pRoads ? m_pRoads->PublishToLMS(*this, server, company) : kPublishFailed;
+            return m_pRoads ? m_pRoads->PublishToLMS(*this, server, company) : PublishToLMS(server, company);
     }
     if (serverType.IsSameAs("RMS", false) && !session.GetPublishContent()) {
         GetMessageBox().ShowMessage("Your account does not permit publishing to this Tumblevorn", "Message");

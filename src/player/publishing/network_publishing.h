@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "publishing/bb_publication_dialog.h"
 #include "publishing/doc_publisher.h"
 #include "publishing/lumora_config_xml.h"
 #include "publishing/publish_info.h"
@@ -79,6 +80,23 @@ public:
     }
     // Shows a publishing dialog modally and gives its result.
     virtual int RunDialog(wxDialog& dialog);
+    // The file dialog of the local road: the folder and file name of the page to
+    // write; false when the user cancelled.
+    virtual bool ChooseSaveFile(wxString& folder, wxString& fileName) {
+        (void)folder;
+        (void)fileName;
+        return false;
+    }
+};
+
+// The local road's two partners: the options dialog, which edits the record in place
+// and ends with 5103 (wxID_YES) when confirmed, giving the items chosen, and the local
+// publisher, which writes the page and its files and gives 1 on success, 0 otherwise.
+class ILocalPublishing {
+public:
+    virtual ~ILocalPublishing() = default;
+    virtual int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<wxString>& items) = 0;
+    virtual int PublishLocal(const std::vector<wxString>& items, const wxString& folder, const wxString& fileName) = 0;
 };
 
 // The toolkit's own boxes and busy notices; the content prompts as NetworkPublishing asks them.
@@ -88,6 +106,7 @@ public:
     int AskContentUnzipping(NetworkPublishing& publishing) override;
     std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) override;
     int Ask(const wxString& text, const wxString& caption, long style) override;
+    bool ChooseSaveFile(wxString& folder, wxString& fileName) override;
 };
 
 class NetworkPublishing {
@@ -156,6 +175,21 @@ public:
     int PublishToQMS(const wxString& userId, const wxString& server, const wxString& userName,
                      const wxString& serverType, const std::vector<RoleEntry>& roles);
 
+    // The road into a learning-management course: after a login of its own (no server
+    // given), for the LMS account PublishToNetwork routed here (server and company
+    // given), or straight from the LMS session file without any login. The author
+    // confirms the course in the LMS publication dialog; the LMS author is checked with
+    // the server before anything is written or uploaded. A PublishResult.
+    int PublishToLMS(const wxString& server, const wxString& company);
+    // Publishes a recording whose info.xml names where it belongs (Info/ServerSetting,
+    // with Info/BB or Info/Moodle for an LMS course) after the author confirmed it in
+    // the dialog's automatic mode; info.xml is packed as it stands.
+    int AutoPublish();
+    // Writes the recording as a web page into a local folder through the local
+    // publisher, with the course information written into info.xml for it; on every
+    // failure after the backup info.xml is restored and the document reloaded from it.
+    int PublisthToLocalDisk();
+
     // Preparation checks and prompts. CheckServerSettings offers the settings program
     // for what server.ini lacks and checks again after it, until it suffices or the
     // user says No.
@@ -184,10 +218,13 @@ public:
     void SetLmsInfoAdded(bool added) { m_lmsInfoAdded = added; }
     bool IsOverQuota() const { return m_overQuota; }
 
-    // Seams (not owned). Without roads a road gives 0; without prompts the prompts
+    // Seams (not owned). Without roads the controller takes its own roads; without prompts the prompts
     // stop (2) and nothing is shown busy.
     void SetRoads(IPublishRoads* roads) { m_pRoads = roads; }
     void SetPrompts(IPublishingPrompts* prompts) { m_pPrompts = prompts; }
+    // The options dialog and publisher of the local road (not owned); without them the
+    // local road fails.
+    void SetLocalPublishing(ILocalPublishing* local) { m_pLocal = local; }
     // The document; the process-wide one unless set.
     void SetDocument(PL7InfoProfile* document) { m_pDocument = document; }
     PL7InfoProfile& GetDocument();
@@ -216,6 +253,17 @@ private:
     // Puts the held-back notes back and saves, when notes were held back.
     void PutNotesBack();
     bool CopyLogoIntoWorkFolder(const wxString& workDir);
+    // What the publication dialog reads from this controller.
+    BBPublicationDlg::Environment DialogEnvironment();
+    int RunDialog(wxDialog& dialog);
+    // A server taken from a file (the session file, info.xml) is published to only
+    // when server.ini lists it (its scheme is then the entry's) or the user confirms
+    // it by name. True to go on.
+    bool ConfirmServerFromFile(const wxString& server, PublishInfo& record);
+    // The proxy of general.ini into the record and the client, when general.ini reads.
+    void TakeSettingsProxy(PublishingHelper& helper, PublishInfo& record);
+    // info.xml back from infobak.xml (which goes), then the document reloaded from it.
+    void RestoreInfoBackup(const wxString& workDir);
     wxString PackageFolder();
 
     PublishInfo m_publishInfo;
@@ -232,6 +280,7 @@ private:
 
     IPublishRoads* m_pRoads = nullptr;
     IPublishingPrompts* m_pPrompts = nullptr;
+    ILocalPublishing* m_pLocal = nullptr;
     PL7InfoProfile* m_pDocument = nullptr;
     std::string m_strConfigDir;
     std::function<void()> m_fnModified;

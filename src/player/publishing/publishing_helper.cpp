@@ -277,6 +277,11 @@ void PublishingHelper::ReadInfoValues(PublishInfo& info, PL7InfoProfile& documen
 
 std::string GetProgramFolder() { return v7::common::GetProgramDir() + "/"; }
 
+bool LoadLmsKinds(std::vector<LoginTypeEntry>& kinds) {
+    kinds = CServerConfig::GetLoginTypes();
+    return true;
+}
+
 bool CheckSettingsProgram() {
     const std::string path = GetProgramFolder() + kSettingsProgram;
     if (IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0) return true;

@@ -14,6 +14,7 @@
 #include "publishing/publish_info.h"
 
 class CIniImage;
+struct LoginTypeEntry;
 
 namespace player {
 
@@ -118,6 +119,9 @@ private:
 
 // The program folder with a trailing "/".
 std::string GetProgramFolder();
+// The learning-management login kinds the login dialog offers, from the server
+// configuration's built-in list; true.
+bool LoadLmsKinds(std::vector<LoginTypeEntry>& kinds);
 // True when the settings program lies in the program folder; otherwise the error
 // "Cannot find file: <path>." and false.
 bool CheckSettingsProgram();

@@ -13,6 +13,8 @@ key optional; a new setup replaces the whole previous one):
   lumora_config  the body of get_user_lumora_config (default a VelMsg with
                  RetCode 1)
   author_id      the plain-text body of get_author_id.asp (default "1|A-1")
+  author_ids     {userid: body}: get_author_id.asp answered per author (its
+                 userid); an author not listed gets "0|Unknown author"
   report         RetCode of report_upload_server and its cancel (default 1)
   lumora_as      the body of get_lumora_as (default: RetCode 1 and one Records
                  record of Index 0 naming this server itself, type "qms"); in
@@ -131,7 +133,12 @@ def handle(request):
         return True
     if path.endswith("/lms/get_author_id.asp"):
         with _lock:
-            body = _setup.get("author_id", "1|A-1")
+            per_author = _setup.get("author_ids")
+            if per_author is not None:
+                userid = (request.params.get("userid") or [""])[0]
+                body = per_author.get(userid, "0|Unknown author")
+            else:
+                body = _setup.get("author_id", "1|A-1")
         request.send_reply(200, body.encode("utf-8"), content_type="text/plain; charset=utf-8")
         return True
     return False
