@@ -294,6 +294,9 @@ TEST_F(FileFrameTest, BadContainersAreRefusedCleanly) {
     } cases[] = {
         {"not a zip", {}, kDisk, 0, false, "Error : Extract info.xml failure!"},
         {"no info.xml", {{"other.xml", kInfo}}, kDisk, 0, false, "Error : Extract info.xml failure!"},
+        // Its work folder is made before the entry is refused.
+        {"info.xml a link", {{"info.xml", "/etc/passwd", false, true}}, kDisk, 0, false,
+         "Error : Extract info.xml failure!"},
         {"space below the total", {{"info.xml", kInfo}, {"big", big}}, kBelow, 0, false,
          "Error : Not enough free disk space to open the file!"},
         {"above 4 GiB declared", {{"info.xml", kInfo}, {"big", big}, {"big2", big}}, kFourGiB, 0xF0000000u, false,
@@ -485,17 +488,27 @@ TEST_F(FileFrameTest, AFailedSaveKeepsTheOldContainerAndTheWindow) {
         EXPECT_TRUE(m_frame->IsModified());
     }
 
-    // Exit: Yes to the changed question, the save fails again (the container's folder
-    // is gone): the window stays, still changed.
+    // Yes to the changed question, the save fails again (the container's folder is
+    // gone): Exit, the close box and File > Close each keep the window and the document.
     fs::rename(folder, m_temp.Path() / "moved");
-    m_prompts.m_asked.clear();
-    m_prompts.m_answers = {wxID_YES, wxID_OK};
-    Send(ID_MENU_EXIT);
-    v7test::RunEvents(100);
-    ASSERT_TRUE(m_frame);
-    EXPECT_TRUE(m_frame->IsShown());
-    EXPECT_TRUE(m_frame->IsModified());
-    EXPECT_EQ(m_prompts.m_asked.size(), 2u);
+    const fs::path work = Utf8(PL7InfoProfile::GetInstance()->GetWorkDir());
+    for (const char* way : {"exit", "close box", "file close"}) {
+        SCOPED_TRACE(way);
+        m_prompts.m_asked.clear();
+        m_prompts.m_answers = {wxID_YES, wxID_OK};
+        if (std::string(way) == "exit") Send(ID_MENU_EXIT);
+        if (std::string(way) == "close box") (void)m_frame->Close(false);
+        if (std::string(way) == "file close") Send(ID_MENU_CLOSE);
+        v7test::RunEvents(100);
+        ASSERT_TRUE(m_frame);
+        EXPECT_TRUE(m_frame->IsShown());
+        EXPECT_TRUE(m_frame->IsModified());
+        EXPECT_TRUE(m_frame->IsDocumentOpened());
+        EXPECT_TRUE(fs::exists(work / "info.xml"));
+        EXPECT_EQ(m_prompts.m_asked,
+                  (Lines{"Save: This document has been changed. Do you want to save it?",
+                         "Error: Failed to save file, please check if your disk is full"}));
+    }
 }
 
 // Save As: the document follows the new file; the next Save writes there; Exit then asks
