@@ -260,7 +260,7 @@ bool LumoraPlayerFrame::SaveTo(const wxString& target, bool directWrite) {
         m_pSaveCommand = new SaveFileCommand(this, source, target, directWrite);
         m_commands.Register(ID_CMD_SAVE_PROGRESS, m_pSaveCommand);
     }
-    // Without a container to write to nothing is written (a relative "" would land beside the program's folder).
+    // No path, no save: the file beside an empty target would land in the current folder.
     if (!target.empty() && m_pSaveCommand->Execute()) return true;
     (void)Prompts().MessageBox(this, _("Failed to save file, please check if your disk is full"), _("Error"),
                                wxOK | wxICON_ERROR | wxCENTRE);
