@@ -204,8 +204,11 @@ bool LumoraPlayerFrame::AskToSaveChanges() {
     const int answer = Prompts().MessageBox(this, _("This document has been changed. Do you want to save it?"),
                                             _("Save"), wxYES_NO | wxCANCEL | wxCENTRE);
     if (answer == wxID_YES || answer == wxYES) {
-        // A save that failed keeps the window and the document as they were.
-        return SaveDocument();
+        // Save processed at once; a save that failed keeps the window and the document
+        // as they were.
+        m_bLastSaveOk = false;
+        (void)SendMenuCommand(ID_MENU_SAVE);
+        return m_bLastSaveOk;
     }
     if (answer == wxID_NO || answer == wxNO) {
         m_bModified = false;
@@ -288,7 +291,7 @@ bool LumoraPlayerFrame::SaveDocumentAs() {
     return true;
 }
 
-void LumoraPlayerFrame::OnSave(wxCommandEvent&) { (void)SaveDocument(); }
+void LumoraPlayerFrame::OnSave(wxCommandEvent&) { m_bLastSaveOk = SaveDocument(); }
 
 void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) { (void)SaveDocumentAs(); }
 

@@ -277,6 +277,7 @@ private:
     bool m_bDocumentOpened = false;
     bool m_bModified = false;
     bool m_bNoServerRoom = false;
+    bool m_bLastSaveOk = false;  // the result of the last File > Save
     int m_nOuterMinPaneSize = 300;
     int m_nMinSash = 300;
 
