@@ -533,7 +533,8 @@ TEST_F(FrameTest, CloseAsksAboutChangesFirst) {
     } cases[] = {
         {"close box, Cancel", false, wxID_CANCEL, false},
         {"close box, No", false, wxID_NO, true},
-        {"close box, Yes", false, wxID_YES, true},
+        // Without a container to save to, the save fails and the window stays.
+        {"close box, Yes", false, wxID_YES, false},
         {"Exit, Cancel", true, wxID_CANCEL, false},
         {"Exit, No", true, wxID_NO, true},
     };
@@ -554,12 +555,16 @@ TEST_F(FrameTest, CloseAsksAboutChangesFirst) {
             m_frame->Close(false);
         std::vector<std::string> asked{"menu 10023", "box Save"};
         if (c.exitMenu) asked.insert(asked.begin(), "menu 10009");
-        // Yes saves the description and processes Save at once, before the close goes on.
-        if (c.answer == wxID_YES) asked.push_back("menu 10006");
+        // Yes saves the description and processes Save at once, before the close goes on;
+        // its failure is shown.
+        if (c.answer == wxID_YES) {
+            asked.push_back("menu 10006");
+            asked.push_back("box Error");
+        }
         // Exit's own close request stops once more, and asks nothing when No cleared the flag.
         if (c.exitMenu && c.closes) asked.push_back("menu 10023");
         EXPECT_EQ(journal, asked) << "Stop is processed before the question";
-        ASSERT_EQ(prompts.m_boxes.size(), 1u);
+        ASSERT_EQ(prompts.m_boxes.size(), c.answer == wxID_YES ? 2u : 1u);
         EXPECT_EQ(prompts.m_boxes[0].text, "This document has been changed. Do you want to save it?");
         EXPECT_EQ(prompts.m_boxes[0].caption, "Save");
         EXPECT_EQ(prompts.m_boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);

@@ -1,11 +1,14 @@
 // The built player, started from a program folder of the test's own whose path holds a
 // blank and a quote, on a profile of its own: the first-run settings program (a fake
 // that writes down its arguments and whether the frame was on the screen yet), the
-// maximised frame without a document, and the exit through File > Exit.
+// maximised frame without a document, and the exit through File > Exit; the sample
+// recording named on the command line, opened and shown.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +164,61 @@ TEST_F(PlayerProgram, FirstRunSettingsThenTheFrameThenExit) {
         g_pScreen->Key(window, "ctrl+e");
         EXPECT_EQ(run.Wait(20000), 0) << "the program ends by itself with 0";
     }
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// The sample recording as the command line's document: the title names it, its work
+// folder holds the unpacked container, and the exit removes that folder.
+TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
+    const std::string sample = V7_SAMPLE_RECORDING;
+    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
+    ASSERT_TRUE(run.Started());
+    std::string window;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            window = g_pScreen->FindWindow(std::string(kTitle) + " - " + sample);
+            return !window.empty() || !run.Running();
+        },
+        kWindowMs))
+        << "no frame titled with the sample's path";
+    const std::string players = m_strHome + "/Documents/Pellinord/player";
+    std::vector<std::string> folders;
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] {
+            folders = Names(players);
+            if (folders.size() != 1) return false;
+            const std::vector<std::string> media = Names(players + "/" + folders[0] + "/media");
+            return media.size() == 3;
+        },
+        kWindowMs));
+    const std::string folder = v7test::ArtifactDir("player_app");
+    std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
+    v7test::WindowGeometry geometry;
+    EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
+                                kWindowMs));
+    // Playing: the left pane (below the bars, in the left column) shows the test pattern.
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->ColourAt(geometry.x + 150, geometry.y + 180) != "#000000"; }, kWindowMs))
+        << g_pScreen->ColourAt(geometry.x + 150, geometry.y + 180);
+    EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-sample-opened.png"));
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
+    g_pScreen->Key(window, "ctrl+e");
+    EXPECT_EQ(run.Wait(20000), 0);
+    EXPECT_TRUE(Names(players).empty());
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
-// Whole files written and read by the player's tests, apart from the test environment of
+// Whole files written and read by the player's tests, temporary folders and tools run, apart from the test environment of
 // player_test_support.cpp, so that suites with an application of their own can use them.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +24,28 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/v7-player-test-XXXXXX";
+    if (::mkdtemp(pattern)) m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+}
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.strOutput.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    if (WIFEXITED(status)) result.nStatus = WEXITSTATUS(status);
+    return result;
 }
 
 }  // namespace player_test

@@ -54,28 +54,6 @@ void CapturedLog::DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecor
     m_messages.push_back(std::string(text.utf8_str()));
 }
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/v7-player-test-XXXXXX";
-    if (::mkdtemp(pattern)) m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) fs::remove_all(m_path, ignored);
-}
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.strOutput.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status)) result.nStatus = WEXITSTATUS(status);
-    return result;
-}
-
 std::set<std::string> Listing(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());

@@ -1,6 +1,7 @@
 #include "app/lumora_player_frame.h"
 
 #include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -8,13 +9,19 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include "app/file_commands.h"
+#include "app/file_drop_target_imp.h"
 #include "app/first_run_settings.h"
+#include "app/main_frame_helper.h"
 #include "app/small_video_panel.h"
 #include "playback/playback_engine.h"
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "app/player_prompts.h"
 #include "app/product_facts.h"
+#include "document/chapter_navigation.h"
+#include "document/extract_files_thread.h"
+#include "document/main_frame_helper.h"
 #include "document/pl7_info_profile.h"
 #include "util/lms_session.h"
 
@@ -77,15 +84,24 @@ namespace {
 
 DialogPrompts g_dialogPrompts;
 
+std::vector<wxString>& CommandLineSlot() {
+    static std::vector<wxString> arguments;
+    return arguments;
+}
+
 }  // namespace
+
+void LumoraPlayerFrame::SetCommandLine(std::vector<wxString> arguments) { CommandLineSlot() = std::move(arguments); }
 
 LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
     m_pEngine = MakeEngine();
     m_pNavigatorLink = std::make_unique<NavigatorEngineLink>(m_pEngine.get());
-    // The document loader (which reads the command line and may queue the opening of a
-    // recording) is made here once the opening of recordings joins the frame.
+    // The command line first: an LMS session changes the Publish menu. A recording it
+    // names is opened once the event loop runs.
+    m_pFrameHelper = std::make_unique<MainFrameHelper>(this);
+    m_pFrameHelper->ProcessCommandLine(CommandLineSlot());
     BuildMenusAndToolbar();
     Centre(wxBOTH);
     m_pOuterSplitter->SetSashPosition(304, true);
@@ -101,7 +117,9 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
     m_pVideoPanel->Hide();
     RegisterCommands();
     SetPlaybackFrame(this);
-    // The drop target comes with the opening of recordings.
+    // The unpacking threads post their progress to the main frame.
+    if (!player::GetMainFrameHandler()) player::SetMainFrameHandler(this);
+    SetDropTarget(new FileDropTargetImp(m_pFrameHelper.get()));
     if (IsLmsPublishAvailable()) m_pPublishMenu->Append(ID_MENU_PUBLISH_LMS, _("LMS..."), _("Publish to LMS"));
     UpdateViewTools(m_bDocumentOpened);
     Bind(wxEVT_THREAD, &LumoraPlayerFrame::OnUploadProgressEvent, this);
@@ -110,6 +128,12 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
 
 LumoraPlayerFrame::~LumoraPlayerFrame() {
     if (GetPlaybackFrame() == this) SetPlaybackFrame(nullptr);
+    if (m_pFrameHelper) m_pFrameHelper->Detach();
+    // No unpacking posts to this frame any more.
+    if (player::GetMainFrameHandler() == this) {
+        player::StopAllExtractions();
+        player::SetMainFrameHandler(nullptr);
+    }
     ReleaseEngine();
     player::PL7InfoProfile::GetInstance()->RemoveWorkDir();
     m_commands.Clear();
@@ -180,9 +204,11 @@ bool LumoraPlayerFrame::AskToSaveChanges() {
     const int answer = Prompts().MessageBox(this, _("This document has been changed. Do you want to save it?"),
                                             _("Save"), wxYES_NO | wxCANCEL | wxCENTRE);
     if (answer == wxID_YES || answer == wxYES) {
-        (void)player::PL7InfoProfile::GetInstance()->SaveIfLoaded();
+        // Save processed at once; a save that failed keeps the window and the document
+        // as they were.
+        m_bLastSaveOk = false;
         (void)SendMenuCommand(ID_MENU_SAVE);
-        return true;
+        return m_bLastSaveOk;
     }
     if (answer == wxID_NO || answer == wxNO) {
         m_bModified = false;
@@ -194,7 +220,6 @@ bool LumoraPlayerFrame::AskToSaveChanges() {
 void LumoraPlayerFrame::OnExitMenu(wxCommandEvent&) {
     (void)SendMenuCommand(ID_MENU_STOP);
     if (m_bModified && !AskToSaveChanges()) return;
-    // The document loader is detached here once it exists.
     Close(true);
 }
 
@@ -205,27 +230,85 @@ void LumoraPlayerFrame::OnCloseWindow(wxCloseEvent& event) {
         if (event.CanVeto()) event.Veto();
         return;
     }
-    // The document loader is detached here once it exists.
+    // Late events of an opening find no frame from here on.
+    if (m_pFrameHelper) {
+        m_pFrameHelper->CloseOpenProgress();
+        m_pFrameHelper->Detach();
+    }
     ReleaseEngine();
     event.Skip();
 }
 
-// What comes with the other parts of the player.
+// Opening, saving and closing recordings.
 
 void LumoraPlayerFrame::OnOpen(wxCommandEvent&) {
-    // File > Open comes with the opening of recordings.
+    // A second recording opened while one is shown is offered for merging.
+    m_bMerge = m_bDocumentOpened;
+    m_chapterCursor.Clear();
+    OpenFileCommand open(m_pFrameHelper.get());
+    if (!open.Execute()) return;
+    m_bDocumentOpened = true;
+    m_pFrameHelper->ShowDocumentPanels();
+    UpdateViewTools(m_bDocumentOpened);
 }
 
-void LumoraPlayerFrame::OnSave(wxCommandEvent&) {
-    // Save comes with the saving of recordings.
+bool LumoraPlayerFrame::SaveTo(const wxString& target, bool directWrite) {
+    player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
+    const wxString source = info->GetWorkDir();
+    if (m_pSaveCommand) {
+        m_pSaveCommand->SetDirectWrite(directWrite);
+        m_pSaveCommand->SetSourceFolder(source);
+        m_pSaveCommand->SetTargetPath(target);
+    } else {
+        m_pSaveCommand = new SaveFileCommand(this, source, target, directWrite);
+        m_commands.Register(ID_CMD_SAVE_PROGRESS, m_pSaveCommand);
+    }
+    // No path, no save: the file beside an empty target would land in the current folder.
+    if (!target.empty() && m_pSaveCommand->Execute()) return true;
+    (void)Prompts().MessageBox(this, _("Failed to save file, please check if your disk is full"), _("Error"),
+                               wxOK | wxICON_ERROR | wxCENTRE);
+    return false;
 }
 
-void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) {
-    // Save As comes with the saving of recordings.
+bool LumoraPlayerFrame::SaveDocument() {
+    player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
+    (void)info->SaveIfLoaded();
+    return SaveTo(info->GetFilePath(), false);
 }
+
+bool LumoraPlayerFrame::SaveDocumentAs() {
+    const wxString target = Prompts().ChooseFile(this, _("Save"), wxString(kZyphWildcard) + "|All files (*.*)|*.*",
+                                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (target.empty()) return false;
+    player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
+    (void)info->SaveIfLoaded();
+    if (!SaveTo(target, true)) return false;
+    // The next Save writes to the new file.
+    info->SetFilePath(target);
+    m_pFrameHelper->SetDocumentPath(target);
+    m_pFrameHelper->UpdateTitle();
+    m_pFrameHelper->ShowOpenedStatus(false);
+    return true;
+}
+
+void LumoraPlayerFrame::OnSave(wxCommandEvent&) { m_bLastSaveOk = SaveDocument(); }
+
+void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) { (void)SaveDocumentAs(); }
 
 void LumoraPlayerFrame::OnCloseDocument(wxCommandEvent&) {
-    // File > Close comes with the opening of recordings.
+    if (m_pMainPanel && m_bDocumentOpened) {
+        (void)SendMenuCommand(ID_MENU_STOP);
+        (void)SendMenuCommand(ID_MENU_DUAL_VIDEO);
+        if (m_bModified && !AskToSaveChanges()) return;
+        m_bDocumentOpened = false;
+        m_bMerge = false;
+        m_pMainPanel->Hide();
+        player::PL7InfoProfile::GetInstance()->Close();
+        m_pFileMenu->Enable(ID_MENU_OPEN, true);
+        UpdateViewTools(false);
+        SetTitle(_("Fiddlenark Player"));
+    }
+    player::ChapterNodeManager::GetInstance()->Clear();
 }
 
 void LumoraPlayerFrame::OnUploadProgressEvent(wxEvent& event) {

@@ -9,15 +9,15 @@
 // The frame owns the playback engine and the command objects it runs by the id of an
 // arriving command event (11000 to 12000): the playback commands, the render commands
 // of its two video panes, the chapter and scene jumps of the Play menu and the volume.
-// The document loader and the chapter panel's notebook are built around this frame by
-// the opening and saving of recordings and the chapter panel; until they are, their
-// handlers are stubs.
+// It opens recordings (File > Open, the command line, a drop) through its
+// MainFrameHelper and saves them (Save, Save As) through its save command.
 
 #include <wx/frame.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frame_seams.h"
 #include "app/one_shot_timer.h"
@@ -26,7 +26,10 @@
 #include "document/chapter_navigation.h"
 
 class IPlaybackEngine;
+class MainFrameHelper;
+class SaveFileCommand;
 class VideoPanel;
+class wxProgressDialog;
 class wxSmallVideoPanel;
 
 class PlayerPrompts;
@@ -58,6 +61,9 @@ public:
     using EngineFactory = std::function<std::unique_ptr<IPlaybackEngine>()>;
     // For the frames made from now on; an empty factory goes back to the real engine.
     static void SetEngineFactory(EngineFactory factory);
+    // The arguments after the program that the frames made from now on read (the
+    // program gives its own; none by default).
+    static void SetCommandLine(std::vector<wxString> arguments);
     // How long a scene chosen while stopped holds muted before the seek.
     static constexpr int kSceneJumpWaitMs = 3000;
 
@@ -83,6 +89,22 @@ public:
     bool IsDocumentOpened() const { return m_bDocumentOpened; }
     bool IsMerge() const { return m_bMerge; }
     void SetMerge(bool merge) { m_bMerge = merge; }
+    // The flag alone, without showing or hiding anything.
+    void SetDocumentOpenFlag(bool opened) { m_bDocumentOpened = opened; }
+
+    // Opening and saving recordings.
+    MainFrameHelper* GetFrameHelper() const { return m_pFrameHelper.get(); }
+    wxProgressDialog* GetOpenProgress() const { return m_pOpenProgress; }
+    void SetOpenProgress(wxProgressDialog* dialog) { m_pOpenProgress = dialog; }
+    player::ChapterManipulator& GetChapterCursor() { return m_chapterCursor; }
+    // Writes info.xml and packs the work folder over the document's container; false
+    // (after the failure box) leaves the document changed.
+    bool SaveDocument();
+    // The same to a file the user chooses; the document is that file from then on.
+    // False when cancelled or failed.
+    bool SaveDocumentAs();
+    SaveFileCommand* GetSaveCommand() const { return m_pSaveCommand; }
+    PlayerPrompts& GetPrompts() { return Prompts(); }
 
     // Enables or disables the three view tools; enabling also toggles Dual Video on.
     void UpdateViewTools(bool enable);
@@ -154,8 +176,10 @@ private:
     void ToggleViewTool(int tool, bool down);
     // Puts both splitters back into their split state (outer at `outerSash` or more).
     void SplitBoth(int outerSash);
-    // The changed question; false when the user cancelled.
+    // The changed question; false when the user cancelled or the save failed.
     bool AskToSaveChanges();
+    // Packs the work folder to target with the frame's save command; the failure box on false.
+    bool SaveTo(const wxString& target, bool directWrite);
     void ShowPublishFailure(const wxString& message);
     void StopForPublishing(bool busyWindow);
     PlayerPrompts& Prompts();
@@ -239,6 +263,9 @@ private:
     wxSmallVideoPanel* m_pRightVideo = nullptr;
     VideoPanel* m_pVideoPanel = nullptr;
 
+    std::unique_ptr<MainFrameHelper> m_pFrameHelper;
+    wxProgressDialog* m_pOpenProgress = nullptr;  // a child while shown
+    SaveFileCommand* m_pSaveCommand = nullptr;    // owned by the command map
     std::unique_ptr<IPlaybackEngine> m_pEngine;
     std::unique_ptr<NavigatorEngineLink> m_pNavigatorLink;
     WorkItemCommandMap m_commands;
@@ -250,6 +277,7 @@ private:
     bool m_bDocumentOpened = false;
     bool m_bModified = false;
     bool m_bNoServerRoom = false;
+    bool m_bLastSaveOk = false;  // the result of the last File > Save
     int m_nOuterMinPaneSize = 300;
     int m_nMinSash = 300;
 

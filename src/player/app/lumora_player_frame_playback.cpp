@@ -5,7 +5,9 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include "app/file_commands.h"
 #include "app/lumora_player_frame.h"
+#include "app/main_frame_helper.h"
 #include "app/playback_commands.h"
 #include "app/player_ids.h"
 #include "app/render_commands.h"
@@ -65,8 +67,9 @@ void LumoraPlayerFrame::ReleaseEngine() {
 
 void LumoraPlayerFrame::RegisterCommands() {
     IPlaybackEngine* engine = m_pEngine.get();
-    // 11001 (the end of an opening) and 11007 (the opening named at start) come with the
-    // opening of recordings, 11013 and 11020 with the chapter panel.
+    // 11013 and 11020 come with the chapter panel; 11014 with the first save.
+    m_commands.Register(ID_CMD_EXTRACT_PROGRESS, new ShowProgressDlgCmmd(m_pFrameHelper.get()));
+    m_commands.Register(ID_CMD_AUTO_OPEN, new player::AutoOpenFileCommand(wxString(), m_pFrameHelper.get()));
     m_commands.Register(ID_CMD_PLAY, new PlayCommand(this));
     m_commands.Register(ID_CMD_STOP, new StopPlayCommand(engine, this, m_pPlayMenu));
     m_commands.Register(ID_CMD_DRAG_SLIDER, new DragDropSliderCommand(engine));

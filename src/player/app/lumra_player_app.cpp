@@ -3,6 +3,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <vector>
+
 #include "app/lumora_player_frame.h"
 #include "app/navigator_chapter_source.h"
 #include "app/player_ids.h"
@@ -26,7 +28,7 @@ NavigatorChapterSource g_chapterSource;
 }  // namespace
 
 bool LumraPlayerApp::OnInit() {
-    // Deliberately not wxApp::OnInit: the command line is the document loader's.
+    // Deliberately not wxApp::OnInit: the command line is the frame's (MainFrameHelper).
     SetMessageBox(&g_messageBox);
 
     // A failure here shows when a request is made.
@@ -50,6 +52,10 @@ bool LumraPlayerApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
+    // The frame reads the arguments after the program: a recording to open, an LMS session.
+    std::vector<wxString> arguments;
+    for (int index = 1; index < argc; ++index) arguments.push_back(argv[index]);
+    LumoraPlayerFrame::SetCommandLine(std::move(arguments));
     m_pMainFrame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, _("Fiddlenark Player"), wxDefaultPosition,
                                          wxSize(600, 500), LumoraPlayerFrame::kStyle);
     if (!m_pMainFrame || !m_pMainFrame->GetHandle()) return false;

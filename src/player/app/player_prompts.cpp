@@ -1,5 +1,6 @@
 #include "app/player_prompts.h"
 
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include "app/lumora_player_about.h"
@@ -10,3 +11,10 @@ int DialogPrompts::MessageBox(wxWindow* parent, const wxString& text, const wxSt
 }
 
 void DialogPrompts::AboutBox(const wxAboutDialogInfo& info) { ShowAboutBox(info); }
+
+wxString PlayerPrompts::ChooseFile(wxWindow* parent, const wxString& message, const wxString& wildcard, long style) {
+    wxFileDialog dialog(parent, message, wxString(), wxString(), wildcard, style, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    dialog.Centre(wxBOTH);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}

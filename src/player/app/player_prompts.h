@@ -16,6 +16,10 @@ public:
     virtual int MessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) = 0;
     // The About box, modal.
     virtual void AboutBox(const wxAboutDialogInfo& info) = 0;
+    // A file dialog over `parent` (message, wildcard, wxFD_OPEN or wxFD_SAVE styles),
+    // centred; the chosen path, or empty when the user cancelled. The toolkit's dialog
+    // unless a test answers.
+    virtual wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& wildcard, long style);
 };
 
 // The toolkit's own dialogs.

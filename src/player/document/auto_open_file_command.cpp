@@ -94,6 +94,7 @@ bool AutoOpenFileCommand::StartExtraction() {
         ShowMessage(kPlayerError, _("Can not create thread!"));
         return false;
     }
+    if (m_pFrameHelper) m_pFrameHelper->SetExtractionFolder(m_strWorkDir);
     return true;
 }
 

@@ -45,11 +45,10 @@ public:
     const wxString& GetDocumentPath() const { return m_strDocumentPath; }
     const wxString& GetWorkDir() const { return m_strWorkDir; }
     void SetThreadCreator(ThreadCreator creator) { m_createThread = std::move(creator); }
-
-private:
     // Removes the work folder of an opening that failed after it was made.
     void DropWorkDir();
 
+private:
     wxString m_strDocumentPath;
     wxString m_strWorkDir;
     IMainFrameHelper* m_pFrameHelper;

@@ -20,6 +20,9 @@ public:
     virtual void CloseOpenProgress() = 0;
     // With true the frame holds a document from now on; nothing with false.
     virtual void SetDocumentOpened(bool started) = 0;
+    // The work folder an unpacking now runs into: an opening that fails from here on
+    // removes it.
+    virtual void SetExtractionFolder(const wxString& folder) { (void)folder; }
 };
 
 // The main frame's event handler: menu commands are processed by it at once, and the

@@ -18,6 +18,17 @@ using v7::platform::ZipArchive;
 using v7::platform::ZipEntryInfo;
 using v7::platform::ZipPathMode;
 
+namespace {
+
+UnzipArchiveWrap::FreeSpaceProbe& DefaultFreeSpaceProbe() {
+    static UnzipArchiveWrap::FreeSpaceProbe probe;
+    return probe;
+}
+
+}  // namespace
+
+void UnzipArchiveWrap::SetDefaultFreeSpaceProbe(FreeSpaceProbe probe) { DefaultFreeSpaceProbe() = std::move(probe); }
+
 UnzipArchiveWrap::UnzipArchiveWrap(const wxString& archivePath, wxEvtHandler* eventTarget)
     : m_strArchivePath(archivePath), m_pEventTarget(eventTarget) {}
 
@@ -100,7 +111,8 @@ std::uint64_t UnzipArchiveWrap::DiskFreeSpace(const wxString& folder) {
 }
 
 bool UnzipArchiveWrap::HasEnoughSpace(const wxString& folder) {
-    const std::uint64_t free = m_freeSpace ? m_freeSpace(folder) : DiskFreeSpace(folder);
+    const FreeSpaceProbe& probe = m_freeSpace ? m_freeSpace : DefaultFreeSpaceProbe();
+    const std::uint64_t free = probe ? probe(folder) : DiskFreeSpace(folder);
     if (!m_archive.IsOpen()) return true;
     std::uint64_t required = 0;
     const std::uint64_t count = m_archive.GetCount();

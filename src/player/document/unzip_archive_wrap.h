@@ -60,6 +60,10 @@ public:
 
     // Tests give the free space; the disk's is used otherwise.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+    // The same for every unpacker without a probe of its own (those made by the opening
+    // commands and their threads); an empty probe goes back to the disk's. Set it while
+    // no unpacking runs.
+    static void SetDefaultFreeSpaceProbe(FreeSpaceProbe probe);
     static std::uint64_t DiskFreeSpace(const wxString& folder);
 
 private:
