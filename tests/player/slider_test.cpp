@@ -595,6 +595,21 @@ TEST_F(SkinTest, MissingFilesFallBackToBuiltInPicturesOfTheSameSize) {
     EXPECT_EQ(LoadSliderImage("sliderline.png").GetSize(), wxSize(475, 5));
 }
 
+TEST_F(SkinTest, TheInstalledSkinHasEveryPictureAtTheBuiltInSize) {
+    v7::common::SetProgramDir(v7test::SourceDir());
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(v7test::SourceDir()) / "skin/images/player")) {
+        if (entry.path().extension() != ".png") continue;
+        const wxString name = wxString::FromUTF8(entry.path().filename().string());
+        SCOPED_TRACE(name.ToStdString());
+        const wxBitmap builtIn = BuiltInPlayerImage(name);
+        ASSERT_TRUE(builtIn.IsOk()) << "a picture the program does not use";
+        wxImage file;
+        ASSERT_TRUE(file.LoadFile(entry.path().string(), wxBITMAP_TYPE_PNG));
+        EXPECT_EQ(file.GetSize(), builtIn.GetSize());
+        EXPECT_EQ(LoadPlayerImage(name).GetSize(), builtIn.GetSize());
+    }
+}
+
 TEST_F(SkinTest, ASkinFilesPixelsAreDrawn) {
     WritePicture("sliderlineback.png", 473, 5, 250, 0, 250);
     const wxImage loaded = LoadSliderImage("sliderlineback.png").ConvertToImage();
