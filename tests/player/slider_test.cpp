@@ -54,7 +54,8 @@ class TrackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new HostFrame;
-        m_line = new SliderLine(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 10), wxSize(200, 5));
+        m_line = new SliderLine(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 10),
+                                wxSize(200, 5));
         m_thumb = new SliderButton(m_frame->Panel(), kSliderKindThumb);
         m_line->SetThumb(m_thumb);
         m_line->SetThumbMode(true);
@@ -155,7 +156,9 @@ TEST_F(TrackTest, EmptyRangesAndNarrowTracksGivePositionZero) {
         int width;
     };
     for (const Case& c : std::vector<Case>{
-             {"a medium shorter than a second", 0, 200}, {"a track of width 0", 60, 0}, {"narrower than its thumb", 60, 10}}) {
+             {"a medium shorter than a second", 0, 200},
+             {"a track of width 0", 60, 0},
+             {"narrower than its thumb", 60, 10}}) {
         SCOPED_TRACE(c.name);
         m_line->SetRange(0, c.rangeEnd);
         m_line->SetSize(c.width, 5);
@@ -202,7 +205,8 @@ class ThumbDragTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_frame = new HostFrame;
-        m_slider = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, 10010, wxPoint(20, 20), wxSize(320, 20));
+        m_slider = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, 10010, wxPoint(20, 20),
+                                  wxSize(320, 20));
         m_slider->SetThumbMode(true);
         m_slider->SetMargin(10);
         m_slider->SetThumbTop(9);
@@ -400,7 +404,8 @@ TEST_F(MarkerTest, LayoutPutsTheMarkersUnderTheTrackEnds) {
     EXPECT_DOUBLE_EQ(End()->GetValue(), 100);
 
     // A control too low for its markers grows to the least height.
-    auto* low = new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 100), wxSize(200, 5));
+    auto* low =
+        new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 100), wxSize(200, 5));
     low->CreateMarkers();
     low->SetSize(wxSize(200, 6));
     v7test::RunEvents(50);
@@ -597,7 +602,8 @@ TEST_F(SkinTest, MissingFilesFallBackToBuiltInPicturesOfTheSameSize) {
 
 TEST_F(SkinTest, TheInstalledSkinHasEveryPictureAtTheBuiltInSize) {
     v7::common::SetProgramDir(v7test::SourceDir());
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(v7test::SourceDir()) / "skin/images/player")) {
+    const fs::path folder = fs::path(v7test::SourceDir()) / "skin/images/player";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".png") continue;
         const wxString name = wxString::FromUTF8(entry.path().filename().string());
         SCOPED_TRACE(name.ToStdString());

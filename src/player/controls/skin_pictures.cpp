@@ -55,7 +55,7 @@ bool InSymbol(Symbol symbol, int x, int y) {
                 const int d2 = rx * rx + (y - 11) * (y - 11);
                 return speaker || (rx > 1 && ((d2 >= 9 && d2 <= 14) || (d2 >= 30 && d2 <= 38)));
             }
-            const bool cross = x >= 13 && x <= 19 && (std::abs((x - 13) - (y - 8)) <= 0 || std::abs((x - 13) - (14 - y)) <= 0);
+            const bool cross = x >= 13 && x <= 19 && (x - 13 == y - 8 || x - 13 == 14 - y);
             return speaker || cross;
         }
     }
