@@ -407,6 +407,14 @@ TEST_F(MarkerTest, LayoutPutsTheMarkersUnderTheTrackEnds) {
     auto* low =
         new SliderCtrl(m_frame->Panel(), kSliderKindThumb, 0, 0, 100, wxID_ANY, wxPoint(0, 100), wxSize(200, 5));
     low->CreateMarkers();
+    // Before the first layout the markers have no track: position 0, never a division by 0.
+    low->SetStartMarkerPixel(30);
+    EXPECT_DOUBLE_EQ(low->GetStartMarker()->GetValue(), 0.0);
+    low->SetEndMarkerValue(50);
+    EXPECT_TRUE(std::isfinite(low->GetEndMarker()->GetPixelX()));
+    low->SetRange(0, 0);
+    low->SetRangeStart(5);
+    EXPECT_DOUBLE_EQ(low->GetStartMarker()->GetValue(), 0.0);
     low->SetSize(wxSize(200, 6));
     v7test::RunEvents(50);
     EXPECT_EQ(low->GetSize().GetHeight(), std::max(10 + 10, 10) + 5);
