@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/time.h>
+
 #include "controls/slider_events.h"
 #include "wx_test_app.h"
 
@@ -50,9 +52,27 @@ private:
 }  // namespace
 
 void Pointer::MoveTo(wxWindow* window, const wxPoint& screen) {
+    // A move to where the pointer already is would not be reported.
+    if (wxGetMousePosition() == screen) {
+        ASSERT_TRUE(m_simulator.MouseMove(screen + wxPoint(0, 1)));
+        (void)v7test::RunUntil([&] { return wxGetMousePosition() != screen; }, 2000);
+    }
     MouseSeen seen(window, wxEVT_MOTION, screen);
     ASSERT_TRUE(m_simulator.MouseMove(screen));
-    EXPECT_TRUE(v7test::RunUntil([&] { return seen.Seen(); })) << "no motion to " << screen.x << "," << screen.y;
+    if (window->HasCapture()) {
+        // A drag: every motion goes to the window.
+        EXPECT_TRUE(v7test::RunUntil([&] { return seen.Seen(); })) << "no motion to " << screen.x << "," << screen.y;
+        return;
+    }
+    // The toolkit moves a child window on the screen a moment after it was told to; a
+    // pointer that arrived first went to what lay there then, and is moved in again.
+    const auto deadline = wxGetLocalTimeMillis() + v7test::kWindowStateMs;
+    while (!v7test::RunUntil([&] { return seen.Seen(); }, 500) && wxGetLocalTimeMillis() < deadline) {
+        ASSERT_TRUE(m_simulator.MouseMove(screen + wxPoint(1, 0)));
+        v7test::RunEvents(20);
+        ASSERT_TRUE(m_simulator.MouseMove(screen));
+    }
+    EXPECT_TRUE(seen.Seen()) << "no motion to " << screen.x << "," << screen.y;
 }
 
 void Pointer::Press(wxWindow* window) {

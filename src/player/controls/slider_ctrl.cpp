@@ -56,6 +56,8 @@ void SliderCtrl::Init() {
     m_pThumb->SetLimits(m_pLine->GetPosition().x,
                         GetSize().GetWidth() - 2 * m_nMargin - m_pThumb->GetSize().GetWidth());
     m_pLine->SetThumb(m_pThumb);
+    // The thumb lies over the track from the start, not only once the track has painted.
+    m_pThumb->Raise();
     SetRangeValue(m_nValue);
     for (int id : {ID_SLIDER_VALUE_CHANGED, ID_SLIDER_START_MARKER_MOVED, ID_SLIDER_END_MARKER_MOVED,
                    ID_SLIDER_MARKER_PRESSED}) {
