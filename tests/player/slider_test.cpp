@@ -327,8 +327,12 @@ TEST_F(ThumbDragTest, AClickOnTheTrackSeeksWithoutMovingTheThumb) {
     const wxRect track = line->GetScreenRect();
     const int thumbX = Thumb()->GetPosition().x;
     // The last pixel of the track lies beyond its usable width: the maximum.
+    SliderEvents parent;
+    parent.Watch(m_frame->Panel());
     m_pointer.Click(line, wxPoint(track.GetRight(), track.y + 2));
     EXPECT_EQ(Seen(), (Events{{11105, 0}}));
+    // Passed on by the control, the event goes on to its parent.
+    EXPECT_EQ(parent.list, (Events{{11105, 0}}));
     EXPECT_DOUBLE_EQ(m_slider->GetValue(), 100);
     EXPECT_DOUBLE_EQ(m_slider->GetRangeValue(), 60);
     EXPECT_EQ(Thumb()->GetPosition().x, thumbX);
