@@ -759,12 +759,12 @@ TEST(VideoPaneTest, DefaultPaneDoesNothingAndAHiddenToolbarGivesItsHeightAway) {
     frame->Show();
     pane->SetSize(400, 300);
     pane->Layout();
-    EXPECT_EQ(pane->GetToolBar()->GetSize().GetHeight(), PaneToolBar::kHeight);
-    EXPECT_EQ(pane->GetRenderWnd()->GetSize().GetHeight(), 300 - PaneToolBar::kHeight);
+    EXPECT_EQ(pane->GetToolBar()->GetSize().GetHeight(), PlayerToolBar::kHeight);
+    EXPECT_EQ(pane->GetRenderWnd()->GetSize().GetHeight(), 300 - PlayerToolBar::kHeight);
     pane->ShowToolBar(false);
     EXPECT_EQ(pane->GetRenderWnd()->GetSize().GetHeight(), 300);
     pane->ShowToolBar(true);
-    EXPECT_EQ(pane->GetRenderWnd()->GetSize().GetHeight(), 300 - PaneToolBar::kHeight);
+    EXPECT_EQ(pane->GetRenderWnd()->GetSize().GetHeight(), 300 - PlayerToolBar::kHeight);
     frame->Destroy();
     v7test::RunEvents(50);
 }

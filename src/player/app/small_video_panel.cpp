@@ -2,7 +2,6 @@
 
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "playback/video_render_wnd.h"
 
@@ -19,35 +18,6 @@ long ChildStyle() {
 }
 
 }  // namespace
-
-PaneToolBar::PaneToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : wxPanel(parent, id, pos, size, style, "PlayerToolBar") {
-    SetMinSize(wxSize(-1, kHeight));
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    m_pTime = new wxStaticText(this, wxID_ANY, "00:00:00");
-    sizer->AddStretchSpacer(1);
-    sizer->Add(m_pTime, 0, wxALIGN_CENTER_VERTICAL | wxALL, 8);
-    SetSizer(sizer);
-}
-
-void PaneToolBar::SetSliderRange(double low, double high) {
-    m_fLow = low;
-    m_fHigh = high;
-}
-
-void PaneToolBar::SetPosition(double seconds, bool, bool) { m_fPosition = seconds; }
-
-void PaneToolBar::SetTimeText(const wxString& text) {
-    m_pTime->SetLabel(text);
-    Layout();
-}
-
-void PaneToolBar::ShowStopped() {
-    m_nState = kStopped;
-    m_fPosition = m_fLow;
-}
-
-wxString PaneToolBar::GetTimeText() const { return m_pTime->GetLabel(); }
 
 int wxSmallVideoPanel::s_nNextRenderId = wxSmallVideoPanel::kFirstRenderWindowId;
 
@@ -83,7 +53,7 @@ void wxSmallVideoPanel::CreateControls() {
     m_pRenderWnd = new VideoRenderWnd(this, s_nNextRenderId++, wxDefaultPosition, wxDefaultSize, style);
     m_pSizer->Add(m_pRenderWnd, 1, wxEXPAND | wxALL, 0);
     m_pRenderWnd->SetBackgroundColour(wxColour(0, 0, 0, 255));
-    m_pToolBar = new PaneToolBar(this, kToolBarId, wxDefaultPosition, wxSize(-1, PaneToolBar::kHeight), style);
+    m_pToolBar = new PlayerToolBar(this, kToolBarId, wxDefaultPosition, wxSize(-1, PlayerToolBar::kHeight), style);
     m_pSizer->Add(m_pToolBar, 0, wxEXPAND | wxALL, 0);
 }
 
