@@ -63,6 +63,9 @@ TEST_F(SettingsTest, ServerListAndDefaults) {
     EXPECT_EQ(helper.GetServerIP(), "");
 
     // general.ini without /Player: the defaults of the settings' own keys.
+    EXPECT_TRUE(helper.SelectPublishGroup());
+    EXPECT_FALSE(helper.SelectProxyGroup());
+    EXPECT_FALSE(helper.SelectPlayerGroup());
     EXPECT_EQ(helper.GetAuthType(), 2);
     EXPECT_EQ(helper.GetPlayerVolume(), 100);
     EXPECT_EQ(helper.GetBBAvailable(), 0);
@@ -76,6 +79,7 @@ TEST_F(SettingsTest, ServerListAndDefaults) {
     fs::remove(m_config.Path() + "/general.ini");
     player::PublishingHelper none(m_config.Path());
     EXPECT_FALSE(none.OpenGeneralIni());
+    EXPECT_FALSE(none.SelectPublishGroup());
     none.SetPlayerVolume(10);
     none.SetAuthType(1);
     EXPECT_EQ(none.GetPlayerVolume(), 100);

@@ -65,6 +65,14 @@ bool PublishingHelper::OpenGeneralIni() {
     return m_pGeneral != nullptr;
 }
 
+bool PublishingHelper::SelectGeneralGroup(const char* group) {
+    return OpenGeneralIni() && m_pGeneral->HasGroup(group);
+}
+
+bool PublishingHelper::SelectPublishGroup() { return SelectGeneralGroup(general_ini::kPublish); }
+bool PublishingHelper::SelectProxyGroup() { return SelectGeneralGroup(general_ini::kProxy); }
+bool PublishingHelper::SelectPlayerGroup() { return SelectGeneralGroup(general_ini::kPlayer); }
+
 bool PublishingHelper::OpenIniFiles() {
     const bool server = OpenServerIni();
     return OpenGeneralIni() && server;

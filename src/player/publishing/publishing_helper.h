@@ -49,6 +49,12 @@ public:
     wxString GetPassword() const;  // as stored
     bool GetAutoLogin() const;
 
+    // Whether general.ini holds the group; the getters and setters below find their own
+    // group and need no selection first.
+    bool SelectPublishGroup();
+    bool SelectProxyGroup();
+    bool SelectPlayerGroup();
+
     // /Publish
     wxString GetAuthor();
     wxString GetTitle();
@@ -104,6 +110,7 @@ public:
     static void ReadInfoValues(PublishInfo& info, PL7InfoProfile& document);
 
 private:
+    bool SelectGeneralGroup(const char* group);
     std::string ReadServerText(const char* key) const;
     wxString ReadGeneral(const char* group, const char* key, const std::string& fallback);
     int ReadGeneralInt(const char* group, const char* key, int fallback);
