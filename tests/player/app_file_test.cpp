@@ -12,6 +12,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/file_commands.h"
@@ -183,6 +185,8 @@ protected:
     // File > Open of path, waiting until the opening finished (or failed).
     bool OpenThroughMenu(const std::string& path, const std::string& status) {
         m_prompts.m_files.push_back(path);
+        // A second opening of the same file ends with the same status: only a new one counts.
+        m_frame->GetStatusBar()->SetStatusText(wxEmptyString, 0);
         Send(ID_MENU_OPEN);
         return v7test::RunUntil([&] { return Status() == status && RunningExtractions() == 0; });
     }
@@ -398,6 +402,23 @@ TEST_F(FileFrameTest, ASecondOpeningMergesOrReplaces) {
     EXPECT_TRUE(m_frame->IsModified());
     EXPECT_EQ(Utf8(m_frame->GetTitle()), "Fiddlenark Player - " + kSample);
     (void)firstTree;
+}
+
+// The window closed while the end of its opening is still queued: the end's command runs on
+// the closing window and the window goes only after it (under the sanitizers a command that
+// let the window go under it fails here).
+TEST_F(FileFrameTest, AWindowClosedWhileItsOpeningEndsGoesAfterTheCommand) {
+    MakeFrame();
+    m_prompts.m_files.push_back(kSample);
+    Send(ID_MENU_OPEN);
+    // The unpacking ends without the window's events being handled: its reports stay queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (RunningExtractions() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(RunningExtractions(), 0);
+    m_frame->SetModified(false);
+    m_frame->Destroy();
+    EXPECT_TRUE(v7test::RunUntil([this] { return !m_frame; }));
 }
 
 // Save, then reopen: info.xml as saved with an edited title, every file md5-equal, the

@@ -97,8 +97,8 @@ void MainFrameHelper::CloseOpenProgress() {
     if (!dialog) return;
     m_pFrame->SetOpenProgress(nullptr);
     dialog->Destroy();
-    if (wxTheApp) (void)wxTheApp->Yield(true);
-    if (!m_pFrame) return;
+    // No yield to let the dialog go first: a nested event loop here deletes a frame that was
+    // closing, helper and all, under the command that called. Update repaints at once.
     m_pFrame->Refresh(true);
     m_pFrame->Update();
 }

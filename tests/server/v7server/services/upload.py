@@ -164,8 +164,13 @@ def _progress(request):
     elif os.path.isfile(part):
         held = os.path.getsize(part)
     else:
-        request.send_reply(404, "no such upload", content_type="text/plain")
-        return
+        with _lock:
+            negotiated = upload_id in _stats
+        if not negotiated:
+            request.send_reply(404, "no such upload", content_type="text/plain")
+            return
+        # Negotiated, its first data not arrived yet: known, with nothing held.
+        held = 0
     creep = request.state.take_rule("GET", "@upload-progress", "")
     with _lock:
         st = _stat(upload_id)
