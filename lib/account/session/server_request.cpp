@@ -345,4 +345,18 @@ bool ParseDecimal(const std::string& text, int& value) {
     return true;
 }
 
+bool ChildText(const wxXmlNode* parent, const char* name, std::string& text) {
+    const wxXmlNode* child = FindChild(parent, name);
+    if (!child) {
+        return false;
+    }
+    text = TextOf(child);
+    return true;
+}
+
+bool ChildNumber(const wxXmlNode* parent, const char* name, int& value) {
+    std::string text;
+    return ChildText(parent, name, text) && ParseDecimal(text, value);
+}
+
 }  // namespace server_reply

@@ -95,5 +95,11 @@ std::string AttributeOf(const wxXmlNode* node, const char* name,
 // A whole decimal number (an optional sign, then digits only, fitting in 32
 // bits); anything else leaves `value` unchanged and gives false.
 [[nodiscard]] bool ParseDecimal(const std::string& text, int& value);
+// The text of the first child element named `name`; false, `text` unchanged, when
+// there is none.
+bool ChildText(const wxXmlNode* parent, const char* name, std::string& text);
+// The same child as a whole decimal number (ParseDecimal); false when it is missing or
+// no number.
+bool ChildNumber(const wxXmlNode* parent, const char* name, int& value);
 
 }  // namespace server_reply

@@ -8,21 +8,10 @@ namespace player {
 
 namespace {
 
+using server_reply::ChildNumber;
+using server_reply::ChildText;
 using server_reply::FindChild;
 using server_reply::ParseDecimal;
-using server_reply::TextOf;
-
-bool ChildText(const wxXmlNode* parent, const char* name, std::string& text) {
-    const wxXmlNode* child = FindChild(parent, name);
-    if (!child) return false;
-    text = TextOf(child);
-    return true;
-}
-
-bool ChildNumber(const wxXmlNode* parent, const char* name, int& value) {
-    std::string text;
-    return ChildText(parent, name, text) && ParseDecimal(text, value);
-}
 
 bool IndexOf(const wxXmlNode* record, int& index) {
     wxString text;

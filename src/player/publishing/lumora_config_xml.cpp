@@ -8,25 +8,11 @@ namespace player {
 
 namespace {
 
+using server_reply::ChildNumber;
+using server_reply::ChildText;
 using server_reply::FindChild;
-using server_reply::ParseDecimal;
-using server_reply::TextOf;
-
-// Whether the element has a child of that name; its text when it has.
-bool ChildText(const wxXmlNode* parent, const char* name, std::string& text) {
-    const wxXmlNode* child = FindChild(parent, name);
-    if (!child) return false;
-    text = TextOf(child);
-    return true;
-}
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
-
-// A decimal child: false when it is missing or no number.
-bool ChildNumber(const wxXmlNode* parent, const char* name, int& value) {
-    std::string text;
-    return ChildText(parent, name, text) && ParseDecimal(text, value);
-}
 
 const wxXmlNode* Path(const wxXmlNode* root, std::initializer_list<const char*> steps) {
     const wxXmlNode* node = root;
