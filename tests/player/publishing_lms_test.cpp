@@ -55,24 +55,8 @@ public:
     return true;
 }();
 
-class RuntimeFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char pattern[] = "/tmp/v7-lms-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(m_folder, error);
-    }
-
-private:
-    std::string m_folder;
-};
 [[maybe_unused]] auto* const g_runtime =
-    ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+    ::testing::AddGlobalTestEnvironment(new publishing_test::RuntimeFolderEnvironment("v7-lms-runtime"));
 
 const wxDateTime kNow(11, wxDateTime::Jul, 2014, 2, 2, 10);
 

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -200,6 +201,18 @@ bool PumpUntil(player::UploadEventRelay& relay, const std::function<bool()>& don
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void RuntimeFolderEnvironment::SetUp() {
+    std::string pattern = "/tmp/" + m_prefix + "-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+    ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+}
+
+void RuntimeFolderEnvironment::TearDown() {
+    std::error_code error;
+    std::filesystem::remove_all(m_folder, error);
 }
 
 }  // namespace publishing_test

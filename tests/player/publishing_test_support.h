@@ -126,6 +126,19 @@ std::string ElementText(player::PL7InfoProfile& document, const std::string& pat
 // The element and everything in it as XML text (no indentation).
 std::string ElementXml(player::PL7InfoProfile& document, const std::string& path);
 
+// Packages and sessions go to a runtime folder of the test program's own (XDG_RUNTIME_DIR),
+// made under /tmp with the prefix and removed at the end.
+class RuntimeFolderEnvironment : public ::testing::Environment {
+public:
+    explicit RuntimeFolderEnvironment(std::string prefix) : m_prefix(std::move(prefix)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string m_prefix;
+    std::string m_folder;
+};
+
 // Delivers every event queued so far (the relay's among them).
 void DeliverQueuedEvents();
 // Delivers the uploader's reports to the current publisher until done() or the limit.

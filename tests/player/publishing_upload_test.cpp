@@ -31,24 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr char kUploadPath[] = "/opr/conf/upload.asp";
 
-// Packages go to a runtime folder of the test's own.
-class RuntimeFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char pattern[] = "/tmp/v7-publish-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(m_folder, error);
-    }
-
-private:
-    std::string m_folder;
-};
-[[maybe_unused]] auto* const g_runtime = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+// Packages go to a runtime folder of the test program's own.
+[[maybe_unused]] auto* const g_runtime =
+    ::testing::AddGlobalTestEnvironment(new publishing_test::RuntimeFolderEnvironment("v7-publish-runtime"));
 
 class PublishingServerTest : public v7test::ServerTestSuite<PublishingServerTest> {
 protected:
