@@ -194,6 +194,8 @@ public:
     // for what server.ini lacks and checks again after it, until it suffices or the
     // user says No.
     bool CheckServerSettings(PublishingHelper& helper);
+    // Reads server.ini and general.ini, telling the user when either cannot be had.
+    bool OpenServerConfiguration(PublishingHelper& helper);
     void RunServerSettings();
     bool FetchUserConfiguration();
     bool FetchAuthorId();

@@ -60,6 +60,18 @@ int NetworkPublishing::Ask(const wxString& text, const wxString& caption, long s
     return m_pPrompts ? m_pPrompts->Ask(text, caption, style) : wxID_CANCEL;
 }
 
+bool NetworkPublishing::OpenServerConfiguration(PublishingHelper& helper) {
+    if (!helper.HasServerIni()) {
+        ShowError(_("Cannot get server configuration for publishing."));
+        return false;
+    }
+    if (!helper.OpenIniFiles()) {
+        ShowError(_("Cannot load server configuration for publishing."));
+        return false;
+    }
+    return true;
+}
+
 bool NetworkPublishing::CheckServerSettings(PublishingHelper& helper) {
     if (!helper.HasServerIni()) return false;
     for (;;) {

@@ -131,14 +131,7 @@ int NetworkPublishing::PublishToLMS(const wxString& server, const wxString& comp
         // The package is named after the course ID: one is made when info.xml has none.
         if (m_publishInfo.courseId.empty() && !EnsureCourseId()) return kPublishFailed;
     } else {
-        if (!helper.HasServerIni()) {
-            ShowError(wxGetTranslation("Cannot get server configuration for publishing."));
-            return kPublishFailed;
-        }
-        if (!helper.OpenIniFiles()) {
-            ShowError(wxGetTranslation("Cannot load server configuration for publishing."));
-            return kPublishFailed;
-        }
+        if (!OpenServerConfiguration(helper)) return kPublishFailed;
         if (!CheckServerSettings(helper)) return kPublishFailed;
         helper.FillPublishInfo(m_publishInfo);
         if (m_publisher)
@@ -268,14 +261,7 @@ int NetworkPublishing::AutoPublish() {
         m_publishInfo.authorId = m_publishInfo.lmsAuthorId;
         m_publishInfo.authorName = m_publishInfo.lmsAuthorName;
     } else {
-        if (!helper.HasServerIni()) {
-            ShowError(wxGetTranslation("Cannot get server configuration for publishing."));
-            return kPublishFailed;
-        }
-        if (!helper.OpenIniFiles()) {
-            ShowError(wxGetTranslation("Cannot load server configuration for publishing."));
-            return kPublishFailed;
-        }
+        if (!OpenServerConfiguration(helper)) return kPublishFailed;
         m_publishInfo.serverAddress.Trim(true).Trim(false);
         const bool fromFile = !m_publishInfo.serverAddress.empty();
         if (!fromFile) {

@@ -37,14 +37,7 @@ int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& serv
     if (!EnsureCourseId()) return kPublishFailed;
 
     PublishingHelper helper(m_strConfigDir);
-    if (!helper.HasServerIni()) {
-        ShowError(_("Cannot get server configuration for publishing."));
-        return kPublishFailed;
-    }
-    if (!helper.OpenIniFiles()) {
-        ShowError(_("Cannot load server configuration for publishing."));
-        return kPublishFailed;
-    }
+    if (!OpenServerConfiguration(helper)) return kPublishFailed;
     if (!CheckServerSettings(helper)) return kPublishFailed;
 
     LoadPublishInfo(m_publishInfo);
