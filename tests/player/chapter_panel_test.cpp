@@ -19,7 +19,9 @@
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -413,8 +415,7 @@ TEST_F(BarTest, OneChapterHidesTheSelectorAndThePanelTakesItsPlace) {
     RunEvents(30);
     EXPECT_EQ(Panel(0)->GetPosition(), wxPoint(0, 0));
     EXPECT_FALSE(m_bar->GetSelector()->IsShown());
-    EXPECT_LE(Panel(0)->GetRect().GetBottom(), m_bar->GetClientSize().y - 1 + 1);
-    EXPECT_GE(Panel(0)->GetRect().GetBottom(), m_bar->GetClientSize().y - 2);
+    EXPECT_NEAR(Panel(0)->GetRect().GetBottom(), m_bar->GetClientSize().y - 1, 1);
     ASSERT_TRUE(v7test::SaveWindowSnapshot(m_frame, Artifact("chapter-panel-one-chapter.png")));
 }
 
@@ -521,20 +522,17 @@ TEST(KeywordsPage, FollowsThePlayTimeAndTakesEditsForThePlayedScene) {
     EXPECT_EQ(page->GetKeywords().size(), 3u);
     for (const wxString& text : page->GetKeywords()) EXPECT_NE(text, "never");
     // A double click before anything played asks for scene 0, then for the played one.
-    const auto doubleClick = [&] {
+    const auto doubleClick = [](KeywordsPanel* target) {
         wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetEventObject(page->GetText());
-        page->GetText()->GetEventHandler()->ProcessEvent(click);
+        click.SetEventObject(target->GetText());
+        target->GetText()->GetEventHandler()->ProcessEvent(click);
         RunEvents(30);
     };
     auto* fresh = new KeywordsPanel(frame, 0);
     fresh->Reload();
-    wxMouseEvent click(wxEVT_LEFT_DCLICK);
-    click.SetEventObject(fresh->GetText());
-    fresh->GetText()->GetEventHandler()->ProcessEvent(click);
-    RunEvents(30);
+    doubleClick(fresh);
     page->OnPlayTime(5000);
-    doubleClick();
+    doubleClick(page);
     EXPECT_EQ(main.m_posts, (std::vector<std::pair<int, int>>{{10014, 0}, {10014, 7}}));
     frame->Destroy();
     RunEvents(20);
