@@ -184,6 +184,8 @@ protected:
     std::string Status() const { return Utf8(m_frame->GetStatusBar()->GetStatusText(0)); }
     // File > Open of path, waiting until the opening finished (or failed).
     bool OpenThroughMenu(const std::string& path, const std::string& status) {
+        // A status left from an earlier opening of the same file would end the wait early.
+        m_frame->SetStatusText(wxEmptyString);
         m_prompts.m_files.push_back(path);
         // A second opening of the same file ends with the same status: only a new one counts.
         m_frame->GetStatusBar()->SetStatusText(wxEmptyString, 0);

@@ -539,16 +539,24 @@ TEST_F(FrameTest, SceneJumpFromStoppedWaitsWithoutBlockingTheLoop) {
     Lines journal = m_engine->Journal();
     ASSERT_GE(journal.size(), 3u);
     EXPECT_EQ(Lines(journal.end() - 3, journal.end()), (Lines{"Play", "SetVolume 0", "Pause 0"})) << Join(journal);
+    // The chapter panel registers its chapters' play times with the engine meanwhile.
+    const auto withoutSinks = [](Lines lines) {
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.rfind("AddEventSink 115", 0) == 0; }),
+                    lines.end());
+        return lines;
+    };
+    journal = withoutSinks(journal);
     bool ranMeanwhile = false;
     bool seekedBefore = true;
     m_frame->CallAfter([&] {
         ranMeanwhile = true;
-        seekedBefore = m_engine->Journal().size() != journal.size();
+        seekedBefore = withoutSinks(m_engine->Journal()).size() != journal.size();
     });
-    EXPECT_TRUE(v7test::RunUntil([&] { return m_engine->Journal().size() >= journal.size() + 2; }));
+    EXPECT_TRUE(v7test::RunUntil([&] { return withoutSinks(m_engine->Journal()).size() >= journal.size() + 2; }));
     EXPECT_TRUE(ranMeanwhile);
     EXPECT_FALSE(seekedBefore);
-    journal = m_engine->Journal();
+    journal = withoutSinks(m_engine->Journal());
     EXPECT_EQ(Lines(journal.end() - 2, journal.end()), (Lines{"SetVolume 0.7", "PostPlayFrom 2 0 0"}));
 }
 

@@ -161,6 +161,7 @@ public:
     void SetSettingsFolder(const std::string& folder) { m_strSettingsFolder = folder; }
     // The chapter fold bar the chapter panel makes (not owned).
     void SetChapterFoldBar(wxWindow* foldBar) { m_pChapterFoldBar = foldBar; }
+    wxWindow* GetChapterFoldBar() const { return m_pChapterFoldBar; }
 
 private:
     void BuildMenusAndToolbar();
@@ -254,7 +255,7 @@ private:
     wxSplitterWindow* m_pInnerSplitter = nullptr;
     wxPanel* m_pChapterPanel = nullptr;
     wxBoxSizer* m_pChapterSizer = nullptr;
-    // The chapter panel's fold bar comes with the chapter panel; until then there is none.
+    // The chapter panel's fold bar (a ChapterFoldPanelBar), a child of the chapter panel.
     wxWindow* m_pChapterFoldBar = nullptr;
     // The video panes (the same windows as typed panes).
     wxWindow* m_pLeftPane = nullptr;

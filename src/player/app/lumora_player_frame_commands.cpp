@@ -5,10 +5,14 @@
 #include <wx/busyinfo.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "app/frame_seams.h"
+#include "app/key_words_dialog.h"
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "app/player_prompts.h"
+#include "document/chapter_navigation.h"
 #include "publishing/publishing_helper.h"
 
 void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
@@ -16,16 +20,29 @@ void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     // would happen anyway.
 }
 
-void LumoraPlayerFrame::OnEditTitle(wxCommandEvent&) {
-    // The titles, keywords and notes dialog comes with the keywords and chapter panel.
+namespace {
+
+// The titles, keywords and notes dialog over the current chapter, with the scene of the
+// event preselected.
+void RunEditDialog(wxWindow* frame, int sceneId, int mode) {
+    const int chapterId = player::ChapterNodeManager::GetInstance()->GetCurrentChapter().GetId();
+    KeyWordsDialog dialog(chapterId, sceneId, mode, frame, KeyWordsDialog::ID_DIALOG, _("Edit"), wxDefaultPosition,
+                          wxSize(600, 500), KeyWordsDialog::kStyle);
+    (void)KeyWordsDialog::Run(dialog);
 }
 
-void LumoraPlayerFrame::OnEditKeywords(wxCommandEvent&) {
-    // The titles, keywords and notes dialog comes with the keywords and chapter panel.
+}  // namespace
+
+void LumoraPlayerFrame::OnEditTitle(wxCommandEvent& event) {
+    RunEditDialog(this, event.GetInt(), KeyWordsDialog::kModeTitle);
 }
 
-void LumoraPlayerFrame::OnEditNotes(wxCommandEvent&) {
-    // The titles, keywords and notes dialog comes with the keywords and chapter panel.
+void LumoraPlayerFrame::OnEditKeywords(wxCommandEvent& event) {
+    RunEditDialog(this, std::max(0, event.GetInt()), KeyWordsDialog::kModeKeywords);
+}
+
+void LumoraPlayerFrame::OnEditNotes(wxCommandEvent& event) {
+    RunEditDialog(this, std::max(0, event.GetInt()), KeyWordsDialog::kModeNotes);
 }
 
 void LumoraPlayerFrame::OnEditChapter(wxCommandEvent&) {

@@ -9,6 +9,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "app/chapter_fold_panel_bar.h"
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "util/lms_session.h"
@@ -160,8 +161,10 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
                                   chapterBorder | wxTAB_TRAVERSAL, "panel");
     m_pChapterSizer = new wxBoxSizer(wxVERTICAL);
     m_pChapterPanel->SetSizer(m_pChapterSizer);
-    // The chapter panel's fold bar goes into m_pChapterSizer (proportion 1, expanded,
-    // 5-pixel border) once the chapter panel is built.
+    auto* foldBar = new ChapterFoldPanelBar(m_pChapterPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_pChapterSizer->Add(foldBar, 1, wxEXPAND | wxALL, 5);
+    m_pChapterFoldBar = foldBar;
     m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, 300);
 
     m_pRightVideo =

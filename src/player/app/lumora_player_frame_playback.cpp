@@ -5,6 +5,7 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include "app/chapter_fold_panel_bar.h"
 #include "app/file_commands.h"
 #include "app/lumora_player_frame.h"
 #include "app/main_frame_helper.h"
@@ -67,7 +68,10 @@ void LumoraPlayerFrame::ReleaseEngine() {
 
 void LumoraPlayerFrame::RegisterCommands() {
     IPlaybackEngine* engine = m_pEngine.get();
-    // 11013 and 11020 come with the chapter panel; 11014 with the first save.
+    // 11014 comes with the first save.
+    m_commands.Register(ID_CMD_CHAPTER_CHANGED,
+                        new ChapterChangedEvent(dynamic_cast<ChapterFoldPanelBar*>(m_pChapterFoldBar)));
+    m_commands.Register(ID_CMD_CHAPTER_EDIT, new ChapterEditCommand());
     m_commands.Register(ID_CMD_EXTRACT_PROGRESS, new ShowProgressDlgCmmd(m_pFrameHelper.get()));
     m_commands.Register(ID_CMD_AUTO_OPEN, new player::AutoOpenFileCommand(wxString(), m_pFrameHelper.get()));
     m_commands.Register(ID_CMD_PLAY, new PlayCommand(this));

@@ -59,6 +59,8 @@ public:
 
     size_t GetCount() const { return m_chapters.size(); }
     const std::vector<ChapterNode>& GetChapters() const { return m_chapters; }
+    // For an editor that changes the chapters' values before it writes them back.
+    std::vector<ChapterNode>& GetChapters() { return m_chapters; }
 
 private:
     std::vector<ChapterNode> m_chapters;

@@ -43,6 +43,8 @@ public:
 
     size_t GetCount() const { return m_scenes.size(); }
     const std::vector<SceneNode>& GetScenes() const { return m_scenes; }
+    // For an editor that changes the scenes' texts before it writes them back.
+    std::vector<SceneNode>& GetScenes() { return m_scenes; }
 
 private:
     std::vector<SceneNode> m_scenes;

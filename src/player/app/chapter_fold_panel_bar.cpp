@@ -1,0 +1,267 @@
+#include "app/chapter_fold_panel_bar.h"
+
+#include <wx/clntdata.h>
+#include <wx/intl.h>
+#include <wx/splitter.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/lumora_player_frame.h"
+#include "app/player_ids.h"
+#include "app/sync_scenes_keywords_command.h"
+#include "controls/owner_draw_list.h"
+#include "document/chapter_navigation.h"
+#include "document/main_frame_helper.h"
+#include "pages/keywords_panel.h"
+#include "pages/notes_panel.h"
+#include "pages/player_note_book_panel.h"
+#include "pages/title_panel.h"
+#include "pages/video_scenes_panel.h"
+
+namespace {
+
+player::ChapterNodeManager* Navigator() { return player::ChapterNodeManager::GetInstance(); }
+
+LumoraPlayerFrame* MainFrame() { return dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler()); }
+
+int PlayTimeId(int position) { return ID_CMD_CHAPTER_PLAY_TIME + position; }
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel)
+    EVT_SIZE(ChapterFoldPanelBar::OnSize)
+    EVT_MENU_RANGE(ID_WORK_ITEM_FIRST, ID_WORK_ITEM_LAST, ChapterFoldPanelBar::OnCommandRange)
+wxEND_EVENT_TABLE()
+
+wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
+
+ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                         long style) {
+    (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    m_pSelector = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
+                               "choice");
+    m_pSelector->SetMinSize(wxSize(0, 24));
+    m_pSelector->Bind(wxEVT_CHOICE, &ChapterFoldPanelBar::OnChapterChosen, this);
+    m_pSelector->Hide();
+    Navigator()->AddChapterListener(this, kNavigatorEventId);
+}
+
+ChapterFoldPanelBar::~ChapterFoldPanelBar() {
+    // Nothing reaches this bar any more: neither rebuilds nor play times.
+    Navigator()->RemoveChapterListener(this);
+    for (const auto& [position, panel] : m_panels) Navigator()->RemoveVideoSink(PlayTimeId(position));
+    m_commands.Clear();
+}
+
+player::PlayerNoteBookPanel* ChapterFoldPanelBar::GetPanel(int position) const {
+    const auto found = m_panels.find(position);
+    return found == m_panels.end() ? nullptr : found->second;
+}
+
+void ChapterFoldPanelBar::ForgetCommand(int position) { m_commands.Remove(PlayTimeId(position)); }
+
+player::PlayerNoteBookPanel* ChapterFoldPanelBar::AddChapterPanel(int position) {
+    const wxSize client = GetClientSize();
+    const wxRect selector = m_pSelector->GetRect();
+    const int bottom = selector.y + selector.height - 1;
+    auto* panel = new player::PlayerNoteBookPanel(
+        this, position, wxID_ANY, wxPoint(selector.x, bottom + kPanelGap),
+        wxSize(client.x, std::max(1, client.y - bottom - kPanelGap)), 0);
+    panel->Hide();
+    m_panels[position] = panel;
+    const int id = PlayTimeId(position);
+    auto* sync = new SyncScenesKeywordsToVideoCommand(panel->GetScenesPage(), panel->GetTitlePage(),
+                                                      panel->GetNotesPage(), panel->GetKeywordsPage());
+    // An id that holds a command keeps it; this one is not needed then.
+    if (!m_commands.Register(id, sync)) delete sync;
+    Navigator()->AddVideoSink(this, id);
+    panel->ReloadPages();
+    (void)panel->SetSelection(0);
+    panel->Refresh();
+    panel->Update();
+    panel->Show();
+    return panel;
+}
+
+void ChapterFoldPanelBar::RemoveChapterPanel(int position) {
+    if (!m_panels.empty()) {
+        const auto found = m_panels.find(position);
+        if (found != m_panels.end()) {
+            found->second->Destroy();
+            m_panels.erase(found);
+        }
+    }
+    m_panels.erase(position);
+}
+
+void ChapterFoldPanelBar::DestroyAllPanels() {
+    for (const auto& [position, panel] : m_panels) panel->Destroy();
+    m_panels.clear();
+}
+
+void ChapterFoldPanelBar::ShowOnly(int position) {
+    for (const auto& [at, panel] : m_panels) panel->Hide();
+    player::PlayerNoteBookPanel* panel = GetPanel(position);
+    if (!panel) panel = AddChapterPanel(position);
+    panel->Show();
+}
+
+void ChapterFoldPanelBar::OnChapterChosen(wxCommandEvent& event) {
+    event.Skip();
+    const int selection = m_pSelector->GetSelection();
+    if (selection == wxNOT_FOUND) return;
+    ShowOnly(selection);
+    if (wxEvtHandler* frame = player::GetMainFrameHandler()) {
+        const int item = ChapterItemId(selection);
+        if (item < 0) return;
+        wxCommandEvent play(wxEVT_MENU, item);
+        play.SetInt(0);
+        wxPostEvent(frame, play);
+    }
+}
+
+void ChapterFoldPanelBar::SelectChapter(int chapterId) {
+    for (unsigned int i = 0; i < m_pSelector->GetCount(); ++i) {
+        auto* data = dynamic_cast<wxStringClientData*>(m_pSelector->GetClientObject(i));
+        long id = -1;
+        if (!data || !data->GetData().ToLong(&id, 10)) id = -1;
+        if (id == chapterId) {
+            m_pSelector->SetSelection(static_cast<int>(i));
+            break;
+        }
+    }
+    const int selection = m_pSelector->GetSelection();
+    if (selection == wxNOT_FOUND) return;
+    ShowOnly(selection);
+}
+
+void ChapterFoldPanelBar::FillSelector() {
+    m_pSelector->Clear();
+    m_chapters = Navigator()->GetChapterList();
+    int n = 0;
+    for (const player::ChapterNode& chapter : m_chapters.GetChapters()) {
+        (void)m_pSelector->Append(wxString::Format(_("Chapter %d"), ++n),
+                                  new wxStringClientData(wxString::Format("%d", chapter.GetId())));
+    }
+}
+
+void ChapterFoldPanelBar::FitOuterSash(player::PlayerNoteBookPanel* panel) {
+    LumoraPlayerFrame* frame = MainFrame();
+    if (!frame || !panel || !frame->GetOuterSplitter()) return;
+    int width = 0;
+    if (player::VideoScenesPanel* scenes = panel->GetScenesPage()) {
+        if (wxWindow* row = scenes->GetList()->GetItemWindow(0)) width = row->GetSize().x;
+    }
+    frame->GetOuterSplitter()->SetSashPosition(std::max(width, kMinOuterSash), true);
+    frame->Refresh();
+}
+
+void ChapterFoldPanelBar::LayOutForCount(player::PlayerNoteBookPanel* panel) {
+    if (m_pSelector->GetCount() > 1) {
+        m_pSelector->Show();
+        return;
+    }
+    if (panel) {
+        const wxSize size = panel->GetSize();
+        panel->SetSize(0, 0, size.x, size.y + m_pSelector->GetSize().y + kPanelGap);
+    }
+    m_pSelector->Hide();
+}
+
+void ChapterFoldPanelBar::RebuildAll() {
+    // The commands of the panels there are, by their positions: none outlives its pages.
+    for (const auto& [position, panel] : m_panels) ForgetCommand(position);
+    DestroyAllPanels();
+    FillSelector();
+    player::PlayerNoteBookPanel* last = nullptr;
+    for (int n = 0; n < static_cast<int>(m_chapters.GetCount()); ++n) last = AddChapterPanel(n);
+    if (m_pSelector->GetCount() > 0) m_pSelector->SetSelection(0);
+    if (last) {
+        FitOuterSash(last);
+        // Each panel showed when it was made: only the selected first one stays.
+        ShowOnly(0);
+    }
+    LayOutForCount(last);
+}
+
+void ChapterFoldPanelBar::RefreshChapter(int position) {
+    if (position < 0) {
+        RebuildAll();
+        return;
+    }
+    ForgetCommand(position);
+    RemoveChapterPanel(position);
+    FillSelector();
+    player::PlayerNoteBookPanel* panel = nullptr;
+    if (position < static_cast<int>(m_chapters.GetCount())) {
+        panel = AddChapterPanel(position);
+        m_pSelector->SetSelection(position);
+    }
+    if (panel) {
+        FitOuterSash(panel);
+        ShowOnly(position);
+    }
+    LayOutForCount(panel);
+}
+
+void ChapterFoldPanelBar::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!m_pSelector) return;
+    const wxSize size = event.GetSize();
+    const wxRect selector = m_pSelector->GetRect();
+    const int width = size.x - 2 * selector.x;
+    m_pSelector->SetSize(std::max(1, size.x - 5), selector.height);
+    // Under the selector, or in its place when there is only one chapter.
+    const int below = std::max(1, size.y - selector.height - selector.y - (kPanelGap - 1));
+    for (const auto& [position, panel] : m_panels) {
+        if (m_pSelector->GetCount() <= 1) {
+            panel->SetSize(0, 0, std::max(1, width), below + selector.height + kPanelGap);
+            m_pSelector->Hide();
+        } else {
+            panel->SetSize(std::max(1, width), below);
+            m_pSelector->Show();
+        }
+    }
+}
+
+void ChapterFoldPanelBar::OnCommandRange(wxCommandEvent& event) {
+    if (event.GetId() == kNavigatorEventId) {
+        RefreshChapter(event.GetInt());
+        return;
+    }
+    (void)m_commands.Run(event.GetId(), event);
+}
+
+void ChapterFoldPanelBar::UpdateSceneKeywords(int position, int scene, const wxString& text) {
+    if (position < 0) return;
+    if (player::PlayerNoteBookPanel* panel = GetPanel(position)) panel->GetKeywordsPage()->SetSceneText(scene, text);
+}
+
+void ChapterFoldPanelBar::UpdateSceneNotes(int position, int scene, const wxString& text) {
+    if (position < 0) return;
+    if (player::PlayerNoteBookPanel* panel = GetPanel(position)) panel->GetNotesPage()->SetSceneText(scene, text);
+}
+
+void ChapterFoldPanelBar::UpdateSceneTitle(int position, int scene, const wxString& text) {
+    if (position < 0) return;
+    if (player::PlayerNoteBookPanel* panel = GetPanel(position)) {
+        panel->GetTitlePage()->SetTitleText(scene, text);
+        panel->GetScenesPage()->SetSceneTitle(scene, text);
+    }
+}
+
+bool ChapterChangedEvent::Execute(wxCommandEvent& event) {
+    if (!m_pBar) return true;
+    const int id = event.GetInt();
+    m_pBar->SelectChapter(id);
+    const int position = Navigator()->FindChapterIndexById(id);
+    if (position != -1) Navigator()->SetCurrentChapterIndex(position);
+    return true;
+}
+
+bool ChapterEditCommand::Execute(wxCommandEvent& event) {
+    event.Skip();
+    if (LumoraPlayerFrame* frame = MainFrame()) frame->SetModified(true);
+    return true;
+}
