@@ -187,8 +187,6 @@ protected:
         // A status left from an earlier opening of the same file would end the wait early.
         m_frame->SetStatusText(wxEmptyString);
         m_prompts.m_files.push_back(path);
-        // A second opening of the same file ends with the same status: only a new one counts.
-        m_frame->GetStatusBar()->SetStatusText(wxEmptyString, 0);
         Send(ID_MENU_OPEN);
         return v7test::RunUntil([&] { return Status() == status && RunningExtractions() == 0; });
     }
