@@ -1,8 +1,9 @@
 // The chat input's send keys typed on the X server (xdotool): Enter sends in
 // the default mode; in Ctrl+Enter mode Enter breaks the line and Ctrl+Enter
 // sends; Chinese text committed by the input method arrives as
-// typed and goes to the engine unchanged. The keyboard and pointer are the
-// display's, so the run lets nothing else run beside it.
+// typed and goes to the engine unchanged; the emoticon picker's hover frame
+// as the screen shows it. The keyboard, the pointer and the screen's pixels
+// are the display's, so the run lets nothing else run beside it.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "control_panel/face_sel_popup.h"
 #include "side_panel_fixture.h"
+#include "window_grab.h"
 
 using namespace side_panel_test;
 
@@ -95,6 +98,44 @@ TEST_F(ChatKeys, ChineseTextArrivesIntactAndIsSentAsTyped) {
     Type("key Return");
     EXPECT_TRUE(popup_test::RunEventsUntil([&] { return engine.Journal().Count("SendChat") == 1; }, 5000));
     EXPECT_EQ(Sent(engine), std::vector<std::u16string>{u"\u4f60\u597d\uff0c\u4e16\u754c"});
+}
+
+TEST_F(ChatKeys, HoveringFramesTheCellInBlueOnePixelOutsideAndLeavingClearsIt) {
+    MakePanel();
+    wxFaceSelPopup* picker = Chat()->GetFacePicker();
+    picker->Position(wxPoint(200, 200), wxSize(0, 0));
+    picker->Popup();
+    popup_test::RunEvents(150);
+    wxAnimationCtrl* cell = picker->GetCell(12);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(cell);
+    cell->GetEventHandler()->ProcessEvent(motion);
+    const wxRect expected = cell->GetRect().Inflate(1);
+    EXPECT_EQ(picker->GetHoverFrame(), expected);
+    picker->GetInnerPanel()->Update();
+    popup_test::RunEvents(150);
+    auto isBlue = [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] > 200; };
+    {
+        const v7test::ScreenGrab grab = v7test::GrabWindow(picker->GetInnerPanel());
+        if (grab.width == 0) GTEST_SKIP() << "the display cannot be read";
+        // The frame's four sides, and the grey just outside it.
+        EXPECT_TRUE(isBlue(grab.At(expected.x, expected.y + expected.height / 2)));
+        EXPECT_TRUE(isBlue(grab.At(expected.GetRight(), expected.y + expected.height / 2)));
+        EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.y)));
+        EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.GetBottom())));
+        const uint8_t* outside = grab.At(expected.x - 1, expected.y + expected.height / 2);
+        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), std::vector<int>({192, 192, 192}));
+        EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, popup_test::ScreenshotPath("chat-emoticons")));
+    }
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(picker);
+    picker->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_TRUE(picker->GetHoverFrame().IsEmpty());
+    picker->GetInnerPanel()->Update();
+    popup_test::RunEvents(150);
+    const v7test::ScreenGrab after = v7test::GrabWindow(picker->GetInnerPanel());
+    EXPECT_FALSE(isBlue(after.At(expected.x, expected.y + expected.height / 2)));
+    picker->Dismiss();
 }
 
 }  // namespace

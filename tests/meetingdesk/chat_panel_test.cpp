@@ -1,7 +1,7 @@
 // The chat panel: the history's lines byte for byte, the 250 ms tick with
 // one notification sound, the sound toggle and general.ini, saving the
 // history through the answered save selector, the font dialog's answer, and
-// the emoticon picker with its cells, hover frame, choice and animations.
+// the emoticon picker with its cells, choice and animations.
 
 #include <gtest/gtest.h>
 #include <wx/animate.h>
@@ -14,7 +14,6 @@
 #include "controls/bitmap_buttons.h"
 #include "side_panel_fixture.h"
 #include "util/program_folder.h"
-#include "window_grab.h"
 
 using namespace side_panel_test;
 
@@ -230,44 +229,6 @@ TEST_F(ChatPanelTest, AnimationsRunOnlyWhileThePickerIsShown) {
     picker->Dismiss();
     popup_test::RunEvents(50);
     EXPECT_EQ(playing(), 0);
-}
-
-TEST_F(ChatPanelTest, HoveringFramesTheCellInBlueOnePixelOutsideAndLeavingClearsIt) {
-    MakePanel();
-    wxFaceSelPopup* picker = Chat()->GetFacePicker();
-    picker->Position(wxPoint(200, 200), wxSize(0, 0));
-    picker->Popup();
-    popup_test::RunEvents(150);
-    wxAnimationCtrl* cell = picker->GetCell(12);
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.SetEventObject(cell);
-    cell->GetEventHandler()->ProcessEvent(motion);
-    const wxRect expected = cell->GetRect().Inflate(1);
-    EXPECT_EQ(picker->GetHoverFrame(), expected);
-    picker->GetInnerPanel()->Update();
-    popup_test::RunEvents(150);
-    auto isBlue = [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] > 200; };
-    {
-        const v7test::ScreenGrab grab = v7test::GrabWindow(picker->GetInnerPanel());
-        if (grab.width == 0) GTEST_SKIP() << "the display cannot be read";
-        // The frame's four sides, and the grey just outside it.
-        EXPECT_TRUE(isBlue(grab.At(expected.x, expected.y + expected.height / 2)));
-        EXPECT_TRUE(isBlue(grab.At(expected.GetRight(), expected.y + expected.height / 2)));
-        EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.y)));
-        EXPECT_TRUE(isBlue(grab.At(expected.x + expected.width / 2, expected.GetBottom())));
-        const uint8_t* outside = grab.At(expected.x - 1, expected.y + expected.height / 2);
-        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), std::vector<int>({192, 192, 192}));
-        EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, popup_test::ScreenshotPath("chat-emoticons")));
-    }
-    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
-    leave.SetEventObject(picker);
-    picker->GetEventHandler()->ProcessEvent(leave);
-    EXPECT_TRUE(picker->GetHoverFrame().IsEmpty());
-    picker->GetInnerPanel()->Update();
-    popup_test::RunEvents(150);
-    const v7test::ScreenGrab after = v7test::GrabWindow(picker->GetInnerPanel());
-    EXPECT_FALSE(isBlue(after.At(expected.x, expected.y + expected.height / 2)));
-    picker->Dismiss();
 }
 
 TEST_F(ChatPanelTest, ClickingCellThirtyInsertsItsOwnPictureDespiteTheSharedCode) {
