@@ -1,4 +1,6 @@
 #include "main_frame.h"
+
+#include "control_panel/control_panel.h"
 #include "controls/view_sel_popup.h"
 
 #include <wx/display.h>
@@ -174,7 +176,18 @@ void CMainFrame::CreatePanels() {
         return panel;
     };
     m_pVideoPanel = CreateVideoPanel();
-    m_pControlPanel = addPanel(_("Participants"), wxColour(0xEE, 0xEE, 0xF4), "wxControlPanel");
+    auto* side = new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxControlPanel");
+    side->Hide();
+    m_pControlPanel = side;
+    // The frame's tool calls reach the side panel's toolbar too.
+    m_panels.toolSink = [side](int kind, int id, bool on) {
+        if (kind == CFramePanelsPlaceholder::kToolCheck)
+            side->CheckTool(id, on);
+        else if (kind == CFramePanelsPlaceholder::kToolEnable)
+            side->EnableTool(id, on);
+        else
+            side->ShowTool(id, on);
+    };
     m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
     m_pDataArea->Hide();
     m_pDataPanel = m_pDataArea;

@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,9 +97,21 @@ struct FrameBinding {
 class CFramePanelsPlaceholder {
 public:
     enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
-    void EnableTool(int id, bool enable) { m_toolEnabled[id] = enable; }
-    void ShowTool(int id, bool show) { m_toolShown[id] = show; }
-    void CheckTool(int id, bool check) { m_toolChecked[id] = check; }
+    enum { kToolCheck = 0, kToolEnable = 1, kToolShow = 2 };
+    void EnableTool(int id, bool enable) {
+        m_toolEnabled[id] = enable;
+        if (toolSink) toolSink(kToolEnable, id, enable);
+    }
+    void ShowTool(int id, bool show) {
+        m_toolShown[id] = show;
+        if (toolSink) toolSink(kToolShow, id, show);
+    }
+    void CheckTool(int id, bool check) {
+        m_toolChecked[id] = check;
+        if (toolSink) toolSink(kToolCheck, id, check);
+    }
+    // The side panel's toolbar, which each tool call reaches as well.
+    std::function<void(int kind, int id, bool on)> toolSink;
     [[nodiscard]] bool IsToolChecked(int id) const { return Get(m_toolChecked, id, false); }
     // Data pages: 1 document, 2 screen share, 3 secondary video, 4 file transfer, 5 poll.
     void EnablePage(int index, bool enable) { m_pageEnabled[index] = enable; }

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "control_panel/control_panel.h"
 #include "controls/fold_splitter.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
@@ -62,8 +63,10 @@ void CMainFrame::CreateViews() {
 
     // The side panel's arrangement, until the real panel takes the call.
     GetLayoutViewHooks().sidePanelSwitchSet = [](wxWindow* view, int id) {
-        if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(view)))
+        if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(view))) {
             frame->m_panels.layoutCalls.push_back(Call("side.switch", id));
+            if (auto* side = dynamic_cast<wxControlPanel*>(frame->m_pControlPanel)) side->SwitchSet(id);
+        }
     };
 
     m_pViewSelPopup = new wxViewSelPopup(this, wxBORDER_SIMPLE | wxTAB_TRAVERSAL | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW);
@@ -98,6 +101,7 @@ void CMainFrame::SwitchView(int id, bool force) {
             calls.push_back(Call("video.end", id));
             VideoSwitchEnd(id);
             calls.push_back(Call("side.set", id));
+            if (auto* side = dynamic_cast<wxControlPanel*>(m_pControlPanel)) side->SwitchSet(id);
         }
         if (m_pMainSizer != nullptr) Layout();
     }

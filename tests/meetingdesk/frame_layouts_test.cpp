@@ -117,6 +117,9 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
     wxWindow* vp = m_pFrame->GetVideoPanel();
     wxWindow* cp = m_pFrame->GetControlPanel();
     wxWindow* dp = m_pFrame->GetDataPanel();
+    // The side panel is never narrower than its participant toolbar: the
+    // splitters keep each pane at its best size at least.
+    const int side = [&](int w) { return std::max(w / 5, cp->GetBestSize().x); }(m_pFrame->GetClientSize().x);
     for (int id : order) {
         SCOPED_TRACE(id);
         m_pFrame->SwitchView(id, false);
@@ -131,8 +134,8 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
         switch (id) {
             case 10300:
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, CalcVideoWndHeight(w / 5)));
-                EXPECT_EQ(InFrame(cp), wxRect(0, CalcVideoWndHeight(w / 5) + 4, w / 5, h - CalcVideoWndHeight(w / 5) - 4));
-                EXPECT_EQ(InFrame(dp).x, w / 5 + 4);
+                EXPECT_EQ(InFrame(cp), wxRect(0, CalcVideoWndHeight(w / 5) + 4, side, h - CalcVideoWndHeight(w / 5) - 4));
+                EXPECT_EQ(InFrame(dp).x, side + 4);
                 break;
             case 10301:
                 EXPECT_EQ(InFrame(vp).width, 320);
@@ -147,12 +150,12 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
                 break;
             }
             case 10303:
-                EXPECT_EQ(InFrame(cp), wxRect(0, 0, w / 5, h));
-                EXPECT_EQ(InFrame(dp), wxRect(w / 5 + 4, 0, w - w / 5 - 4, h));
+                EXPECT_EQ(InFrame(cp), wxRect(0, 0, side, h));
+                EXPECT_EQ(InFrame(dp), wxRect(side + 4, 0, w - side - 4, h));
                 EXPECT_FALSE(Showing(vp));
                 break;
             case 10306:
-                EXPECT_EQ(InFrame(vp).height, std::min(CalcVideoWndHeight(w / 2), h - cp->GetBestSize().y));
+                EXPECT_EQ(InFrame(vp).height, std::min(CalcVideoWndHeight(w / 2), h - cp->GetBestSize().y - 4));
                 EXPECT_EQ(InFrame(cp).y, InFrame(vp).height + 4);
                 EXPECT_FALSE(Showing(dp));
                 break;
