@@ -7,7 +7,9 @@ scenes has a JPEG picture taken from its chapter's video. info.xml carries every
 element a recording's description needs. The entries are stored without compression,
 named relative to the container's top, as the player writes them.
 
-Usage: make_sample_recording.py OUTPUT.zyph
+Usage: make_sample_recording.py [--seconds FIRST,SECOND] OUTPUT.zyph
+--seconds gives the chapters' lengths in whole seconds (10,6 unless given); the scenes
+keep their places: chapter 1 in two halves, chapter 2 in one.
 The file is written beside OUTPUT first and renamed into place once complete.
 """
 
@@ -22,19 +24,24 @@ FRAME_RATE = 25
 KEY_FRAME_SECONDS = 2
 
 # (file, width, height, seconds, tone in Hz or 0 for none)
-CHAPTERS = [
-    {
-        "id": 1,
-        "media": [("media/c1_left.mp4", 640, 480, 10, 440), ("media/c1_right.mp4", 1024, 768, 10, 0)],
-        "scenes": [(0, 4999, "index/c1_1.jpg", "Opening", "pattern;tone", "The first half."),
-                   (5000, 9999, "index/c1_2.jpg", "Second half", "pattern", "The second half.")],
-    },
-    {
-        "id": 2,
-        "media": [("media/c2_1.mp4", 640, 480, 6, 880)],
-        "scenes": [(0, 5999, "index/c2_1.jpg", "Higher tone", "tone;880", "Chapter two.")],
-    },
-]
+def chapters(first, second):
+    half = first * 1000 // 2
+    return [
+        {
+            "id": 1,
+            "media": [("media/c1_left.mp4", 640, 480, first, 440), ("media/c1_right.mp4", 1024, 768, first, 0)],
+            "scenes": [(0, half - 1, "index/c1_1.jpg", "Opening", "pattern;tone", "The first half."),
+                       (half, first * 1000 - 1, "index/c1_2.jpg", "Second half", "pattern", "The second half.")],
+        },
+        {
+            "id": 2,
+            "media": [("media/c2_1.mp4", 640, 480, second, 880)],
+            "scenes": [(0, second * 1000 - 1, "index/c2_1.jpg", "Higher tone", "tone;880", "Chapter two.")],
+        },
+    ]
+
+
+CHAPTERS = chapters(10, 6)
 
 
 def run(argv):
@@ -128,10 +135,28 @@ def description(work):
     return text
 
 
-def main():
-    if len(sys.argv) != 2:
+def parse_arguments(argv):
+    """The chapters' lengths and the output path, or exits with the usage."""
+    lengths = (10, 6)
+    if len(argv) == 3 and argv[0] == "--seconds":
+        try:
+            lengths = tuple(int(part) for part in argv[1].split(","))
+        except ValueError:
+            lengths = ()
+        # Two chapters of 2 s to 10 min each: a scene of chapter 1 needs a second.
+        if len(lengths) != 2 or not all(2 <= length <= 600 for length in lengths):
+            sys.exit("make_sample_recording: --seconds takes two lengths of 2 to 600 s, not %r" % argv[1])
+        argv = argv[2:]
+    if len(argv) != 1:
         sys.exit(__doc__)
-    output = os.path.abspath(sys.argv[1])
+    return lengths, argv[0]
+
+
+def main():
+    global CHAPTERS
+    lengths, output = parse_arguments(sys.argv[1:])
+    CHAPTERS = chapters(*lengths)
+    output = os.path.abspath(output)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="sample-recording-") as work:
         for folder in ("media", "index"):

@@ -119,4 +119,34 @@ bool PulseTestServer::Pactl(const std::vector<std::string>& args, std::string* o
     return RunTool(argv, out);
 }
 
+MonitorRecording::MonitorRecording(int rate, int channels) : m_nRate(rate), m_nChannels(channels) {
+    m_path = TempPath("monitor_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
+                      std::to_string(++s_count) + ".raw");
+    ChildSpec spec;
+    spec.argv = {"parecord", "--device=v7null.monitor", "--raw", "--format=s16le", "--rate=" + std::to_string(rate),
+                 "--channels=" + std::to_string(channels), "--latency-msec=20", m_path};
+    spec.stderrPath = m_path + ".log";
+    m_pid = LaunchChild(spec, m_error);
+}
+
+long MonitorRecording::Frames() const {
+    struct stat info {};
+    const long size = stat(m_path.c_str(), &info) == 0 ? long(info.st_size) : 0;
+    return size / (2 * m_nChannels);
+}
+
+bool MonitorRecording::WaitFrames(long frames) const {
+    const long until = Frames() + frames;
+    return WaitUntil([&] { return Frames() >= until; }, 60000);
+}
+
+std::vector<int16_t> MonitorRecording::Finish() {
+    if (m_pid > 0) EndChild(m_pid);
+    m_pid = -1;
+    const std::vector<int16_t> all = ToSamples(ReadBytes(m_path));
+    std::vector<int16_t> first;
+    for (size_t i = 0; i + size_t(m_nChannels) <= all.size(); i += size_t(m_nChannels)) first.push_back(all[i]);
+    return first;
+}
+
 }  // namespace v7test

@@ -68,4 +68,25 @@ private:
     std::string m_error;
 };
 
+// parecord on the null sink's monitor of the PulseTestServer, at a rate and a channel
+// count, into a file of the test program's own.
+class MonitorRecording {
+public:
+    MonitorRecording(int rate, int channels);
+    ~MonitorRecording() { (void)Finish(); }
+    bool Started() const { return m_pid > 0; }
+    // The frames recorded so far.
+    long Frames() const;
+    // Waits until `frames` more frames than now have been recorded.
+    bool WaitFrames(long frames) const;
+    // Ends the recording: its first channel.
+    std::vector<int16_t> Finish();
+
+private:
+    static inline int s_count = 0;
+    int m_nRate, m_nChannels;
+    std::string m_path, m_error;
+    pid_t m_pid = -1;
+};
+
 }  // namespace v7test

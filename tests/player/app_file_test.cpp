@@ -1,13 +1,17 @@
 // Opening and saving recordings through the main frame, with a fake engine, on a screen of
 // its own: the command line and the sample recording, File > Open with its progress and
 // its refusals, the merge and save questions of a second opening, Save and Save As with
-// their round trip and failures, drops, and File > Close.
+// their round trip and failures, drops, and File > Close; and, with the real engine, a
+// short sample played through both chapters to the end.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/dnd.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
@@ -29,7 +33,9 @@
 #include "app/main_frame_helper.h"
 #include "app/player_ids.h"
 #include "app/player_prompts.h"
+#include "app/small_video_panel.h"
 #include "config/message_box.h"
+#include "controls/player_tool_bar.h"
 #include "document/chapter_navigation.h"
 #include "document/extract_files_thread.h"
 #include "document/pl7_info_profile.h"
@@ -62,6 +68,8 @@ using v7test::ZipFixtureEntry;
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 const std::string kSample = V7_SAMPLE_RECORDING;
+// The same script's recording of chapters of 4 and 3 s.
+const std::string kShortSample = V7_SHORT_SAMPLE_RECORDING;
 
 const std::string kInfo = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Info><Recording><TotalChapter>1</TotalChapter><Chapter><ID>1</ID><Duration>1000</Duration><SceneCount>1</SceneCount>
@@ -166,10 +174,12 @@ protected:
         LumoraPlayerFrame::SetCommandLine({});
         UnzipArchiveWrap::SetDefaultFreeSpaceProbe(nullptr);
     }
-    LumoraPlayerFrame* MakeFrame() {
-        LumoraPlayerFrame::SetEngineFactory([]() -> std::unique_ptr<IPlaybackEngine> {
-            return std::make_unique<player_test::FakePlaybackEngine>();
-        });
+    LumoraPlayerFrame* MakeFrame(bool realEngine = false) {
+        if (!realEngine) {
+            LumoraPlayerFrame::SetEngineFactory([]() -> std::unique_ptr<IPlaybackEngine> {
+                return std::make_unique<player_test::FakePlaybackEngine>();
+            });
+        }
         m_frame = new LumoraPlayerFrame(nullptr, ID_LUMORAPLAYERFRAME, "Fiddlenark Player", wxDefaultPosition,
                                         wxSize(900, 700), LumoraPlayerFrame::kStyle);
         m_frame->SetPrompts(&m_prompts);
@@ -187,6 +197,9 @@ protected:
         // A status left from an earlier opening of the same file would end the wait early.
         m_frame->SetStatusText(wxEmptyString);
         m_prompts.m_files.push_back(path);
+        // The same status left by an earlier opening must not count: the unpacking may
+        // be over before its last progress event is handled.
+        m_frame->SetStatusText(wxString());
         Send(ID_MENU_OPEN);
         return v7test::RunUntil([&] { return Status() == status && RunningExtractions() == 0; });
     }
@@ -614,6 +627,64 @@ TEST_F(FileFrameTest, CloseKeepsOrRemovesTheDocument) {
     EXPECT_EQ(ReadFile(outside / "precious"), "keep");
     EXPECT_EQ(Utf8(m_frame->GetTitle()), "Fiddlenark Player");
     EXPECT_EQ(ChapterNodeManager::GetInstance()->GetChapterList().GetCount(), 0u);
+}
+
+// The short sample with the real engine: chapter 1 plays in both panes; its end, told once
+// by the two toolbars, stops the engine and opens chapter 2, whose one medium plays in the
+// right pane alone; after its end the frame stops and stays stopped: the engine closed,
+// "Play" on the menu, both toolbars stopped, the title and the status the recording's.
+TEST_F(FileFrameTest, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
+    ASSERT_TRUE(fs::exists(kShortSample)) << kShortSample;
+    CommandFilter commands;
+    LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kShortSample)});
+    MakeFrame(true);
+    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kShortSample; })) << Status();
+    IPlaybackEngine* engine = m_frame->GetEngine();
+    PlayerToolBar* left = m_frame->GetLeftVideoPane()->GetToolBar();
+    PlayerToolBar* right = m_frame->GetRightVideoPane()->GetToolBar();
+    constexpr int kPlayMs = 20000;  // each chapter plays in a few seconds
+
+    // Chapter 1: two media, the left pane's bar over the primary's 4 s, the right pane's
+    // bar hidden in the dual view.
+    ASSERT_TRUE(v7test::RunUntil([&] { return engine->IsPlaying() && left->GetSliderPosition() > 0.5; }, kPlayMs));
+    EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1}));
+    EXPECT_TRUE(m_frame->GetInnerSplitter()->IsSplit());
+    EXPECT_TRUE(left->IsShown());
+    EXPECT_FALSE(right->IsShown());
+    EXPECT_NEAR(left->GetSliderHigh(), 4.0, 0.1);
+    EXPECT_TRUE(left->IsPlaying());
+
+    // Its end: the engine stopped once and chapter 2 opened and played in the right pane.
+    ASSERT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_CHAPTER_CHANGED).size() == 2; }, kPlayMs));
+    EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1, 2}));
+    EXPECT_EQ(commands.Values(ID_CMD_COMPLETE_PLAYING).size(), 1u);
+    ASSERT_TRUE(v7test::RunUntil([&] { return engine->IsPlaying() && right->GetSliderPosition() > 0.5; }, kPlayMs));
+    EXPECT_FALSE(m_frame->GetInnerSplitter()->IsSplit());
+    EXPECT_TRUE(right->IsShown());
+    EXPECT_NEAR(right->GetSliderHigh(), 3.0, 0.1);
+    EXPECT_TRUE(right->IsPlaying());
+    EXPECT_EQ(Utf8(m_frame->GetPlayMenu()->GetLabel(ID_MENU_PLAY_PAUSE)), "Pause");
+
+    // Its end: no chapter is left, so the frame stops.
+    ASSERT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_PLAY).size() == 3 && !engine->IsOpened(); },
+                                 kPlayMs));
+    v7test::RunEvents(1500);  // and nothing starts again
+    EXPECT_EQ(commands.Values(ID_CMD_PLAY).size(), 3u);  // the first playback and one per end
+    EXPECT_EQ(commands.Values(ID_CMD_COMPLETE_PLAYING).size(), 2u);
+    EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1, 2}));
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_FALSE(engine->IsPlaying());
+    EXPECT_FALSE(m_frame->GetChapterCursor().HasNextChapter());
+    EXPECT_EQ(Utf8(m_frame->GetPlayMenu()->GetLabel(ID_MENU_PLAY_PAUSE)), "Play");
+    for (PlayerToolBar* bar : {left, right}) {
+        EXPECT_FALSE(bar->IsPlaying());
+        EXPECT_FALSE(bar->GetStopButton()->IsEnabled());
+        EXPECT_EQ(bar->GetSliderPosition(), 0.0);
+        EXPECT_EQ(Utf8(bar->GetTimeText()), "00:00:00/00:00:00");
+    }
+    EXPECT_EQ(Utf8(m_frame->GetTitle()), "Fiddlenark Player - " + kShortSample);
+    EXPECT_EQ(Status(), "Opened file: " + kShortSample);
+    EXPECT_TRUE(m_boxes.m_texts.empty()) << m_boxes.m_texts.front();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // blank and a quote, on a profile of its own: the first-run settings program (a fake
 // that writes down its arguments and whether the frame was on the screen yet), the
 // maximised frame without a document, and the exit through File > Exit; the sample
-// recording named on the command line, opened and shown.
+// recording named on the command line, opened and shown; a shorter sample of the same
+// script played through both chapters to the end, heard through a sound server of the
+// test's own.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,13 +12,19 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio_signal.h"
 #include "child_process.h"
+#include "device_test_support.h"
 #include "program_run.h"
 #include "test_paths.h"
 #include "x_screen.h"
@@ -219,6 +227,167 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     g_pScreen->Key(window, "ctrl+e");
     EXPECT_EQ(run.Wait(20000), 0);
     EXPECT_TRUE(Names(players).empty());
+}
+
+// The colour "#RRGGBB" as its three parts.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+Rgb ParseColour(const std::string& colour) {
+    Rgb rgb;
+    if (colour.size() == 7 && colour[0] == '#') {
+        rgb.r = std::stoi(colour.substr(1, 2), nullptr, 16);
+        rgb.g = std::stoi(colour.substr(3, 2), nullptr, 16);
+        rgb.b = std::stoi(colour.substr(5, 2), nullptr, 16);
+    }
+    return rgb;
+}
+// The test pattern's bars are saturated; the panels' background is a light grey.
+bool ShowsPattern(const std::string& colour) {
+    const Rgb c = ParseColour(colour);
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) >= 96;
+}
+bool ShowsPanel(const std::string& colour) {
+    const Rgb c = ParseColour(colour);
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && std::min({c.r, c.g, c.b}) >= 0xb0;
+}
+
+// What a recording of the sound holds, in windows of 100 ms: the tone of each window
+// (440, 880, 0 for silence, -1 for anything else).
+constexpr int kMonitorRate = 44100;
+constexpr size_t kWindow = kMonitorRate / 10;
+std::vector<int> Tones(const std::vector<int16_t>& samples) {
+    std::vector<int> tones;
+    for (size_t from = 0; from + kWindow <= samples.size(); from += kWindow) {
+        if (v7test::LevelDbfs(samples, from, kWindow) < -50.0) {
+            tones.push_back(0);
+            continue;
+        }
+        const double peak = v7test::PeakFrequency(samples, from, kWindow, kMonitorRate);
+        tones.push_back(std::fabs(peak - 440.0) < 15.0 ? 440 : std::fabs(peak - 880.0) < 15.0 ? 880 : -1);
+    }
+    return tones;
+}
+
+// A digest of what the window shows, to tell a still picture from a moving one.
+std::string WindowDigest(const std::string& window) {
+    return g_pScreen->Run("import -window " + window + " -depth 8 rgb:- | md5sum");
+}
+
+// The status bar's text in a picture of the frame: a digest of its strip, and how many
+// colours the strip holds (one or two without text).
+const char kStatusStrip[] = " -gravity SouthWest -crop 600x18+0+2 +repage";
+std::string StatusDigest(const std::string& png) {
+    return g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip + " -depth 8 rgb:- | md5sum");
+}
+int StatusColours(const std::string& png) {
+    return std::atoi(g_pScreen->Run("convert " + v7test::ShellQuote(png) + kStatusStrip + " -format %k info:").c_str());
+}
+
+// The shorter sample (chapters of 4 and 3 s, made by the same script) played by the built
+// player with the real engine: chapter 1 fills both panes and sounds 440 Hz for its length,
+// its end opens chapter 2, whose one medium takes the right pane alone and sounds 880 Hz
+// for its own length, and after its end the player stops: the picture holds, nothing is
+// heard any more, and the title still names the recording.
+TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
+    constexpr double kFirstSeconds = 4.0;
+    constexpr double kSecondSeconds = 3.0;
+    const std::string sample = V7_SHORT_SAMPLE_RECORDING;
+    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
+    // The sound goes through ALSA's pulse plugin to the server's null sink, whose monitor
+    // is recorded. Without a server the pictures are still measured.
+    v7test::PulseTestServer server;
+    std::unique_ptr<v7test::MonitorRecording> monitor;
+    if (server.Running()) {
+        Write(m_strHome + "/.asoundrc", "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+        m_environment.push_back(std::string("PULSE_SERVER=") + std::getenv("PULSE_SERVER"));
+        m_environment.push_back("JACK_NO_START_SERVER=1");
+        monitor = std::make_unique<v7test::MonitorRecording>(kMonitorRate, 1);
+        ASSERT_TRUE(monitor->Started());
+    }
+
+    v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
+    ASSERT_TRUE(run.Started());
+    const std::string title = std::string(kTitle) + " - " + sample;
+    std::string window;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            window = g_pScreen->FindWindow(title);
+            return !window.empty() || !run.Running();
+        },
+        kWindowMs))
+        << "no frame titled with the sample's path";
+    v7test::WindowGeometry geometry;
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(window, geometry) && geometry.width > 1000; },
+                                kWindowMs));
+    // The left video pane lies at the top of the left column, the right pane beside it.
+    const int leftX = geometry.x + 150, leftY = geometry.y + 180;
+    const int rightX = geometry.x + geometry.width * 3 / 4, rightY = geometry.y + geometry.height / 3;
+    const auto left = [&] { return g_pScreen->ColourAt(leftX, leftY); };
+    const auto right = [&] { return g_pScreen->ColourAt(rightX, rightY); };
+    const std::string folder = v7test::ArtifactDir("player_app");
+    std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
+
+    // Chapter 1: both panes play its two media.
+    EXPECT_TRUE(v7test::WaitFor([&] { return ShowsPattern(left()) && ShowsPattern(right()); }, kWindowMs))
+        << left() << " " << right();
+    EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-short-sample-chapter-1.png"));
+    // Chapter 2: its one medium in the right pane, the left column without a video pane.
+    EXPECT_TRUE(v7test::WaitFor([&] { return ShowsPanel(left()) && ShowsPattern(right()); }, kWindowMs))
+        << left() << " " << right();
+    EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-short-sample-chapter-2.png"));
+    // Its end stops the player: the picture stands still (while a chapter plays, every
+    // picture differs from the one before).
+    std::string before = WindowDigest(window);
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            const std::string now = WindowDigest(window);
+            const bool still = now == before;
+            before = now;
+            return still;
+        },
+        kWindowMs));
+    EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-short-sample-stopped.png"));
+    EXPECT_TRUE(ShowsPanel(left())) << left();
+    EXPECT_TRUE(ShowsPattern(right())) << right();
+    // The title and the status bar still name the recording as they did when it opened
+    // ("Opened file: <path>").
+    EXPECT_EQ(g_pScreen->FindWindow(title), window);
+    EXPECT_GT(StatusColours(folder + "/program-short-sample-chapter-1.png"), 20);
+    for (const char* picture : {"chapter-2", "stopped"})
+        EXPECT_EQ(StatusDigest(folder + "/program-short-sample-" + picture + ".png"),
+                  StatusDigest(folder + "/program-short-sample-chapter-1.png"))
+            << picture;
+
+    if (monitor) {
+        // Two more seconds: nothing starts again.
+        ASSERT_TRUE(monitor->WaitFrames(2 * kMonitorRate));
+        const std::vector<int> tones = Tones(monitor->Finish());
+        const auto count = [&](int tone) { return std::count(tones.begin(), tones.end(), tone); };
+        const auto first880 = std::find(tones.begin(), tones.end(), 880);
+        const auto last440 = std::find(tones.rbegin(), tones.rend(), 440);
+        const auto lastSound = std::find_if(tones.rbegin(), tones.rend(), [](int tone) { return tone != 0; });
+        std::string heard;
+        for (int tone : tones) heard += tone == 440 ? 'a' : tone == 880 ? 'b' : tone == 0 ? '.' : '?';
+        SCOPED_TRACE("heard in 100 ms steps (a 440 Hz, b 880 Hz, . silence, ? other): " + heard);
+        // Each chapter's tone for about its length, at the pace of the sound device.
+        EXPECT_GE(count(440), kFirstSeconds * 10 * 0.8);
+        EXPECT_LE(count(440), kFirstSeconds * 10 * 1.15);
+        EXPECT_GE(count(880), kSecondSeconds * 10 * 0.8);
+        EXPECT_LE(count(880), kSecondSeconds * 10 * 1.15);
+        // Chapter 1's tone wholly before chapter 2's; after it, silence for over a second.
+        ASSERT_NE(first880, tones.end());
+        ASSERT_NE(last440, tones.rend());
+        EXPECT_LT(tones.rend() - last440 - 1, first880 - tones.begin());
+        EXPECT_GE(lastSound - tones.rbegin(), 10);
+        EXPECT_LE(count(-1), 6);
+    }
+
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
+    g_pScreen->Key(window, "ctrl+e");
+    EXPECT_EQ(run.Wait(20000), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The audio play thread on an injected clock with an output that records what it is
 // given: the events it posts to the windows that follow playback, its seek rule against a
-// busy video thread, a track that FAAD2 refuses, and a thread without sound.
+// busy video thread, a track that FAAD2 refuses, a thread without sound and one whose
+// device never starts.
 
 #include <gtest/gtest.h>
 #include <wx/debug.h>
@@ -322,6 +323,52 @@ TEST(AudioPlayThread, WithoutSoundOutTheThreadEndsAtOnce) {
     EXPECT_EQ(clock.Sleeps(), 0);
     EXPECT_EQ(made, 0);
     delete thread;
+}
+
+// An output whose device never starts: it refuses every write and is never active.
+class DeadOutput : public RecordingOutput {
+public:
+    bool Start() override { return false; }
+    bool WriteIfRoom(const uint8_t*, int) override { return false; }
+};
+
+// Without a device the sound is lost, but it still takes as long as it would have sounded:
+// the end of a 2 s track comes 2 s after its start on the thread's clock, as it does with a
+// device that takes the sound at its pace (a stereo track's half period alone would make
+// it ten times as fast).
+TEST(AudioPlayThread, SoundThatNoDeviceTakesLastsItsLength) {
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::string path = player_audio_test::MakeToneMp4(44100, channels, 2.0);
+        ASSERT_FALSE(path.empty());
+        FakePlaybackClock clock;
+        AVThreadMap threads(&clock);
+        MP4FileContext file;
+        ASSERT_TRUE(file.Open(path));
+        AVPacketQueue queue;
+        player_audio_test::QueueTrack(&file, &queue);
+        auto dead = std::make_shared<DeadOutput>();
+        auto* thread = new AudioPlayThread(&threads, &file, &queue, true, &clock,
+                                           [dead] { return new player_audio_test::ForwardingOutput(dead); });
+        EventCatcher pane(&clock, nullptr);
+        thread->AddSink(&pane, kRightPaneEventId);
+        const double start = clock.NowMs() + AudioPlayThread::kStartDelayMs;
+        ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+        ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+        // The end event carries the track's length in whole seconds.
+        const auto ended = [&] {
+            for (const auto& caught : pane.All())
+                if (caught.extra == 2 && caught.id == kRightPaneEventId && !caught.hasData) return true;
+            return false;
+        };
+        ASSERT_TRUE(v7test::WaitUntil([&] { return queue.Size() == 0 && ended(); }, kWaitMs));
+        ReleaseAVThread(thread);
+        double endAt = 0;
+        for (const auto& caught : pane.All())
+            if (caught.extra == 2 && !caught.hasData) endAt = std::max(endAt, caught.postedAtMs);
+        EXPECT_EQ(dead->WrittenBytes(), 0u);
+        EXPECT_NEAR(endAt - start, 2000.0, 100.0);
+    }
 }
 
 }  // namespace

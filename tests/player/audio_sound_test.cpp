@@ -6,7 +6,6 @@
 // in audio_output_test.cpp).
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -73,50 +72,6 @@ private:
 #define SKIP_WITHOUT_SERVER()                                                                   \
     if (!g_server || !g_server->Running())                                                      \
     GTEST_SKIP() << "no PulseAudio server: " << (g_server ? g_server->Error() : std::string())
-
-long FileSize(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? long(info.st_size) : 0;
-}
-
-// parecord on the null sink's monitor, at the stream's rate and channels, into a file.
-class MonitorRecording {
-public:
-    MonitorRecording(int rate, int channels) : m_nRate(rate), m_nChannels(channels) {
-        m_path = v7test::TempPath("monitor_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
-                                  std::to_string(++s_count) + ".raw");
-        v7test::ChildSpec spec;
-        spec.argv = {"parecord", "--device=v7null.monitor", "--raw", "--format=s16le",
-                     "--rate=" + std::to_string(rate), "--channels=" + std::to_string(channels),
-                     "--latency-msec=20", m_path};
-        spec.stderrPath = m_path + ".log";
-        m_pid = v7test::LaunchChild(spec, m_error);
-    }
-    ~MonitorRecording() { (void)Finish(); }
-    bool Started() const { return m_pid > 0; }
-    // The frames recorded so far.
-    long Frames() const { return FileSize(m_path) / (2 * m_nChannels); }
-    // Waits until `frames` more frames than now have been recorded.
-    bool WaitFrames(long frames) const {
-        const long until = Frames() + frames;
-        return v7test::WaitUntil([&] { return Frames() >= until; }, 60000);
-    }
-    // Ends the recording: its first channel.
-    std::vector<int16_t> Finish() {
-        if (m_pid > 0) v7test::EndChild(m_pid);
-        m_pid = -1;
-        const std::vector<int16_t> all = v7test::ToSamples(v7test::ReadBytes(m_path));
-        std::vector<int16_t> first;
-        for (size_t i = 0; i + size_t(m_nChannels) <= all.size(); i += size_t(m_nChannels)) first.push_back(all[i]);
-        return first;
-    }
-
-private:
-    static inline int s_count = 0;
-    int m_nRate, m_nChannels;
-    std::string m_path, m_error;
-    pid_t m_pid = -1;
-};
 
 // The sound's stretches in a recording: runs above `threshold`, gaps shorter than
 // `bridge` samples joined (a sine crosses zero twice a cycle).
@@ -197,7 +152,7 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         ASSERT_FALSE(path.empty());
         const std::vector<int16_t> reference = FirstChannel(player_audio_test::FfmpegPcm(path), channels);
         ASSERT_FALSE(reference.empty());
-        MonitorRecording monitor(rate, channels);
+        v7test::MonitorRecording monitor(rate, channels);
         ASSERT_TRUE(monitor.Started());
         ASSERT_TRUE(monitor.WaitFrames(rate / 10));  // recording
         SoundRig rig(path);
@@ -247,7 +202,7 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     const int rate = 44100, channels = 2;
     const std::string path = player_audio_test::MakeToneMp4(rate, channels, 6.0);
     ASSERT_FALSE(path.empty());
-    MonitorRecording monitor(rate, channels);
+    v7test::MonitorRecording monitor(rate, channels);
     ASSERT_TRUE(monitor.Started());
     ASSERT_TRUE(monitor.WaitFrames(rate / 10));
     SoundRig rig(path);

@@ -2,6 +2,7 @@
 
 #include <wx/debug.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "media/audio/sample_gain.h"
@@ -210,6 +211,7 @@ wxThread::ExitCode AudioPlayThread::Entry() {
             continue;
         }
         if (m_nPacketCount < kPacketCountLimit) ++m_nPacketCount;
+        bool unheard = false;
         if (m_bAudioOut && !IsPaused()) {
             if (!retry) ApplyGain(decoded, reinterpret_cast<int16_t*>(pcm), static_cast<float>(GetVolume()));
             if (output->WriteIfRoom(pcm, decoded)) {
@@ -220,10 +222,14 @@ wxThread::ExitCode AudioPlayThread::Entry() {
                 continue;
             } else {
                 retry = false;  // no stream to wait for: the sound is lost
+                unheard = true;
             }
         }
         if (!IsPaused() && output->IsPaused()) (void)output->Resume();
-        if (!IsPaused()) SleepUnlessStopped(period / 2);
+        // A device takes the sound at its own pace, which the refused writes above wait
+        // for; sound that no device takes lasts as long as it would have sounded, or the
+        // time it reports (and every picture that follows it) would run ahead.
+        if (!IsPaused()) SleepUnlessStopped(unheard ? SoundMs(decoded) : period / 2);
         Report(packet, packetTime, reportTime);
         packet.FreeData();
         held = AVSamplePacket();
@@ -232,6 +238,12 @@ wxThread::ExitCode AudioPlayThread::Entry() {
     held.FreeData();
     ReleaseOutput();
     return 0;
+}
+
+double AudioPlayThread::SoundMs(int bytes) const {
+    const int frameBytes = 2 * std::max(m_decoder.GetChannels(), 1);
+    const int rate = m_decoder.GetSampleRate();
+    return rate > 0 ? 1000.0 * (bytes / frameBytes) / rate : 0.0;
 }
 
 void AudioPlayThread::Report(const AVSamplePacket& packet, double packetTime, int reportTime) {

@@ -83,6 +83,8 @@ private:
     void NotifySinks(const AVSamplePacket& packet, double seconds, bool lastInQueue);
     void PostTimeEvent();
     void PostEndEvent();
+    // How long `bytes` of the decoded sound last, in milliseconds.
+    double SoundMs(int bytes) const;
 
     AVThreadMap* m_pThreads;
     MP4FileContext* m_pFile;
