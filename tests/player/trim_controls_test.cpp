@@ -386,6 +386,26 @@ TEST_F(TrimListTest, SelectingTheLastOfTenScrollsItToTheBottom) {
     ASSERT_TRUE(v7test::RunUntil([&] { return m_selections >= 2; }));
 }
 
+TEST_F(TrimListTest, TabFromARowsEndSelectsTheNextRow) {
+    Add(0, 10);
+    Add(10, 20);
+    TrimEditListCtrlPanel* panel = m_list->GetPanel();
+    (void)panel->SelectSection(0);
+    TimeEditCtrl* end = m_list->GetItem(0)->GetEndCtrl();
+    TimeEditCtrl* next = m_list->GetItem(1)->GetStartCtrl();
+    EXPECT_FALSE(next->IsShown());  // an unselected row shows plain texts
+    end->SetFocus();
+    ASSERT_TRUE(v7test::RunUntil([&] { return wxWindow::FindFocus() == end; }));
+    end->SelectField(2);
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_list->GetSelection() == 1 && wxWindow::FindFocus() == next; }));
+    EXPECT_TRUE(next->IsShown());
+    EXPECT_FALSE(end->IsShown());
+    EXPECT_EQ(next->GetCurrentField(), 0);
+    EXPECT_EQ(m_list->GetItem(0)->GetStartText()->GetLabel(), "00:00:00");
+    EXPECT_EQ(m_list->GetItem(0)->GetEndText()->GetLabel(), "00:00:10");
+}
+
 TEST_F(TrimListTest, ColoursOfRowsAndPanel) {
     Add(0, 10);
     Add(10, 20);

@@ -89,9 +89,13 @@ void TrimEditCtrlItem::SetSelected(bool selected) {
     for (wxWindow* child : std::initializer_list<wxWindow*>{m_pTitle, m_pStartLabel, m_pEndLabel, m_pDurationLabel,
                                                              m_pDurationValue, m_pStartText, m_pEndText})
         child->SetBackgroundColour(m_colour);
+    // The toolkit keeps a text control at least one line high, so an unselected row
+    // hides its time controls behind the plain texts rather than shrinking them.
     if (selected) {
         m_pStart->SetSize(m_startSize);
         m_pEnd->SetSize(m_endSize);
+        m_pStart->Show();
+        m_pEnd->Show();
         m_pStartText->Hide();
         m_pEndText->Hide();
     } else {
@@ -99,8 +103,8 @@ void TrimEditCtrlItem::SetSelected(bool selected) {
         m_pEndText->SetLabel(m_pEnd->GetValue());
         m_pStartText->Show();
         m_pEndText->Show();
-        m_pStart->SetSize(wxSize(m_startSize.GetWidth(), 0));
-        m_pEnd->SetSize(wxSize(m_endSize.GetWidth(), 0));
+        m_pStart->Hide();
+        m_pEnd->Hide();
     }
     Refresh();
 }
@@ -189,7 +193,14 @@ void TrimEditCtrlItem::OnFocus(wxFocusEvent& event) {
     event.Skip();
 }
 
-void TrimEditCtrlItem::OnTabbedIn(wxCommandEvent&) { SelectMe(); }
+void TrimEditCtrlItem::OnTabbedIn(wxCommandEvent&) {
+    // The row's controls show once it is selected; the focus then goes where Tab meant.
+    SelectMe();
+    if (wxWindow::FindFocus() != m_pStart) {
+        m_pStart->SetFocus();
+        m_pStart->SelectField(0);
+    }
+}
 
 void TrimEditCtrlItem::OnKeyDown(wxKeyEvent& event) {
     m_pStart->SetFocus();

@@ -249,7 +249,7 @@ void VideoTrimDialog::CreateControls() {
     sectionRow->Add(m_pDelete, 0, wxRIGHT, 3);
     sectionRow->Add(m_pSummary, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     sectionRow->AddStretchSpacer(1);
-    sectionRow->Add(m_pSwitch, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+    sectionRow->Add(m_pSwitch, 0, wxALIGN_CENTER_VERTICAL);  // right, after the stretching space
     sections->SetSizer(sectionRow);
     upperSizer->Add(sections, 0, wxEXPAND | wxALL, 5);
     upper->SetSizer(upperSizer);
