@@ -19,6 +19,7 @@
 #include "trim/time_edit_ctrl.h"
 #include "trim/trim_edit_list.h"
 #include "trim/trim_sections.h"
+#include "trim/video_trim_dialog.h"
 #include "window_grab.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
@@ -197,6 +198,36 @@ TEST_F(TimeEditTest, SecondsShownWholeAndKeptExact) {
     m_edit->SetSeconds(360000);
     EXPECT_EQ(m_edit->GetValue(), "100:00:00");
     EXPECT_FALSE(m_edit->IsComplete());
+}
+
+// ---- the dialog's pictures ----
+
+TEST(TrimPictures, SixteenBuiltInStripsAndThumbs) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"btn_preview_mute.png", 88, 22},         {"btn_preview_pause.png", 88, 22},
+        {"btn_preview_play.png", 88, 22},         {"btn_preview_stop.png", 88, 22},
+        {"btn_preview_unmute.png", 88, 22},       {"btn_previewbar_end.png", 88, 22},
+        {"btn_previewbar_next.png", 88, 22},      {"btn_previewbar_playall.png", 88, 22},
+        {"btn_previewbar_previous.png", 88, 22},  {"btn_previewbar_start.png", 88, 22},
+        {"btn_toolbar_del.png", 96, 24},          {"btn_toolbar_new.png", 96, 24},
+        {"sliderblock_progress_bg_gone.png", 5, 5}, {"sliderblock_t.png", 21, 7},
+        {"sliderblock_volume_t.png", 10, 7},      {"sliderlinebtn.png", 7, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxBitmap picture = VideoTrimDialog::LoadSkinBitmap(c.name);
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_EQ(picture.GetWidth(), c.width);
+        EXPECT_EQ(picture.GetHeight(), c.height);
+    }
+    EXPECT_FALSE(VideoTrimDialog::LoadSkinBitmap("btn_unknown.png").IsOk());
+    // The strips' frames differ: normal, pressed, hover and disabled are told apart.
+    const wxImage strip = VideoTrimDialog::LoadSkinBitmap("btn_toolbar_new.png").ConvertToImage();
+    EXPECT_NE(strip.GetRed(12, 12), strip.GetRed(24 * 3 + 12, 12));
 }
 
 // ---- the arithmetic ----

@@ -46,6 +46,22 @@ TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, con
     Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TimeEditCtrl::OnChangedSelf, this);
 }
 
+void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock) {
+    wxCriticalSectionLocker locker(lock);
+    if (!pending) return;
+    for (wxList::compatibility_iterator node = pending->GetFirst(); node; node = node->GetNext()) {
+        auto* event = dynamic_cast<wxCommandEvent*>(static_cast<wxEvent*>(node->GetData()));
+        if (!event) continue;
+        delete event->GetClientObject();
+        event->SetClientObject(nullptr);
+    }
+}
+
+TimeEditCtrl::~TimeEditCtrl() {
+    // A selection still queued carries its positions as a client object.
+    FreeQueuedPayloads(m_pendingEvents, m_pendingEventsLock);
+}
+
 void TimeEditCtrl::Split() {
     const wxString text = GetValue();
     const int a = text.Find(':');

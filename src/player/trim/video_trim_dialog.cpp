@@ -98,7 +98,9 @@ VideoTrimDialog::~VideoTrimDialog() {
         m_pEngine.reset();
     }
     m_commands.Clear();
+    FreeQueuedPayloads(m_pendingEvents, m_pendingEventsLock);
 }
+
 
 void VideoTrimDialog::Init() {
     m_dVolume = 0.5;
