@@ -13,11 +13,32 @@
 #include "app/player_images.h"
 #include "app/player_prompts.h"
 #include "document/chapter_navigation.h"
+#include "document/pl7_info_profile.h"
+#include "document/work_dir.h"
 #include "publishing/publishing_helper.h"
+#include "trim/video_trim_dialog.h"
+#include "util/player_helpers.h"
 
 void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
-    // The trim dialog comes with video trimming; without a current chapter nothing
-    // would happen anyway.
+    const player::ChapterNode* chapter = CurrentChapter();
+    if (!chapter) return;
+    // The media as the description names them, found inside the work folder; a name that
+    // leads out of it is a file the dialog could not open, and nothing is trimmed.
+    const wxString workDir = player::PL7InfoProfile::GetInstance()->GetWorkDir();
+    std::vector<wxString> paths;
+    for (const player::MediaNode& medium : chapter->CopyMediaList().GetMedia()) {
+        const std::optional<wxString> path = player::ResolveInWorkDir(workDir, medium.strFile);
+        if (!path) {
+            ShowMessage(kPlayerError, wxString::Format(_("Cannot open %s file!"), medium.strFile));
+            return;
+        }
+        paths.push_back(*path);
+    }
+    StopPlayback();
+    VideoTrimDialog dialog(this, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
+                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                               wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    (void)dialog.ShowModal();
 }
 
 namespace {

@@ -1,0 +1,79 @@
+#pragma once
+// TimeEditCtrl: a one-line text control for a length of time as "hh:mm:ss". It keeps
+// that shape while the user types, lets a digit pass only when the time it leads to can
+// still lie in the allowed range, selects whole fields on click, focus and Tab, moves on
+// by itself once a field is full (and from the seconds to the next control), and posts
+// 11612 to itself whenever the value is complete, which then travels on to its parents.
+
+#include <wx/textctrl.h>
+
+#include "trim/trim_sections.h"
+
+enum TimeEditEventId : int {
+    // Apply a selection after the toolkit's own click handling.
+    ID_TIME_EDIT_SELECT = 11611,
+    // The value is complete and may have changed.
+    ID_TIME_EDIT_CHANGED = 11612,
+    // Focus came in by Tab from the previous control (the id is the receiver's).
+    ID_TIME_EDIT_TABBED_IN = 11613,
+};
+
+inline wxEventTypeTag<wxCommandEvent> TimeEditEventType(int id) { return wxEventTypeTag<wxCommandEvent>(id); }
+
+// Frees the client objects of the command events in a handler's queue of pending events
+// (its m_pendingEvents under m_pendingEventsLock), as the handler goes: the queue deletes
+// only the events, and the payloads that threads and the controls attach are the
+// receiver's.
+void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock);
+
+class TimeEditCtrl : public wxTextCtrl {
+public:
+    TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
+                 const wxValidator& validator = wxDefaultValidator, const wxString& name = "text");
+    ~TimeEditCtrl() override;
+
+    // Shows whole seconds as "%02d:%02d:%02d" (hours not capped) and keeps the exact
+    // value; no text event, no 11612.
+    void SetSeconds(double seconds);
+    // -1.0 while the text is incomplete or nothing was set.
+    double GetSeconds() const { return m_dValue; }
+    void SetRange(int minimum, int maximum);
+    int GetMin() const { return m_range.nMin; }
+    int GetMax() const { return m_range.nMax; }
+    void SetNextCtrl(TimeEditCtrl* next) { m_pNext = next; }
+    TimeEditCtrl* GetNextCtrl() const { return m_pNext; }
+    void SelectField(int field);
+    int GetCurrentField() const { return m_nField; }
+    bool IsComplete() const;
+
+    // The key test on its own (what the key-down handler decides): true when the key
+    // passes on to the text control.
+    bool KeyPasses(int keyCode);
+
+private:
+    void Split();
+    bool Normalise();
+    wxString Joined() const;
+    void ShowText(const wxString& text);
+    void PostChanged();
+    void RequestSelection(long from, long to);
+    void NormaliseOnLeaving();
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnTextChanged(wxCommandEvent& event);
+    void OnApplySelection(wxCommandEvent& event);
+    void OnChangedSelf(wxCommandEvent& event);
+
+    wxString m_fields[3];
+    int m_nField = -1;
+    double m_dValue = -1.0;
+    player::TimeRange m_range;
+    TimeEditCtrl* m_pNext = nullptr;
+    long m_nRequestedFrom = -1;
+    long m_nRequestedTo = -1;
+    bool m_bChanging = false;
+};
