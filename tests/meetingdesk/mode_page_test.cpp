@@ -295,6 +295,29 @@ TEST_F(ModeChooserTest, TheProxysCredentialsAnswerItsRequestForThem) {
     RunEvents(50);
 }
 
+// The proxy's address from the settings: only its host and port, whatever else was typed
+// with it, and no credentials typed with the host in the log.
+TEST_F(ModeChooserTest, TheProxyAddressIsTheHostAlone) {
+    const struct {
+        const char* server;
+        const char* uri;
+    } cases[] = {
+        {"proxy.test", "http://proxy.test:8080"},
+        {"user:s3cret@proxy.test", "http://proxy.test:8080"},
+        {"http://user:s3cret@proxy.test/path", "http://proxy.test:8080"},
+        {"", ""},
+    };
+    auto* browser = new CWebBrowserWin(m_pParent, wxID_ANY, wxEmptyString);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        browser->SetProxy(c.server, "ada", "pa55word", 8080);
+        EXPECT_EQ(browser->GetProxyUri().utf8_string(), c.uri);
+    }
+    EXPECT_EQ(popup_test::LogText().find("s3cret"), std::string::npos);
+    browser->Destroy();
+    RunEvents(50);
+}
+
 // The title channel: commands split at "|", fields at ",", with their escapes.
 class TitleProbe : public CWebBrowserWin {
 public:

@@ -428,10 +428,12 @@ void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, cons
     m_strProxyPassword = password;
     m_strProxyUri.clear();
     if (!server.empty()) {
-        // A host from the settings, never a scheme or credentials of its own.
+        // A host from the settings, never a scheme, path or credentials of its own: what is
+        // typed before an "@" is credentials, which go neither into the address nor the log.
         wxString host = server;
-        host.Replace("@", "");
-        host.Replace("/", "");
+        const int scheme = host.Find("://");
+        if (scheme != wxNOT_FOUND) host = host.Mid(static_cast<size_t>(scheme) + 3);
+        host = host.BeforeFirst('/').AfterLast('@');
         m_strProxyUri = "http://" + host;
         if (port > 0) m_strProxyUri << ":" << port;
     }
