@@ -33,7 +33,7 @@
 #include "publishing/my_time_ctrl.h"
 #include "publishing/publish_info.h"
 #include "test_paths.h"
-#include "window_snapshot.h"
+#include "window_grab.h"
 #include "wx_test_app.h"
 
 namespace {
@@ -570,7 +570,9 @@ TEST_F(PublicationDialogTest, ConvertsTheSoundOfARecordingIntoMonoMp3) {
         if (percents.empty() || percents.back() != value) percents.push_back(value);
         if (!shot && value >= 20 && value < 100) {
             shot = true;
-            EXPECT_TRUE(v7test::SaveWindowSnapshot(m_dialog.get(), pictures + "/dialog_converting.png"));
+            // What the screen shows: the progress row and the gauge part way.
+            const v7test::ScreenGrab grab = v7test::GrabWindow(m_dialog.get());
+            EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, pictures + "/dialog_converting.png"));
         }
     });
     const int result = RunModal([&] {

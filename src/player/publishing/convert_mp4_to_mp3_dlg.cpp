@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -430,6 +431,12 @@ void ConvertMP4ToMP3Dlg::OnConvertNotify(ConvertNotifyEvent& event) {
         default: break;
     }
     m_pProgressSizer->Layout();
+    // The texts are longer than the empty ones the dialog was sized for.
+    const wxSize best = GetBestSize(), now = GetSize();
+    if (best.x > now.x || best.y > now.y) {
+        SetSize(std::max(best.x, now.x), std::max(best.y, now.y));
+        Layout();
+    }
     if (m_nConverted == static_cast<int>(m_jobs.size())) {
         m_pPublish->Enable(true);
         m_results.clear();
