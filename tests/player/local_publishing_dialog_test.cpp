@@ -701,3 +701,42 @@ TEST_F(PublicationDialogTest, CancelAndCloseDuringALongConversionWaitForTheWorke
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PublicationDialogTest, ANewRunAfterAnErrorStopsTheEarlierWorkerAndStartsOver) {
+    // Job 1 has no sound (an error at once); job 2 is long enough to be running when
+    // Publish is pressed again.
+    OpenRecording recording({{1, 1, {{1, "media/silent.mp4"}}}, {2, 2, {{2, "media/long.mp4"}}}});
+    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
+    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "long.mp4", 30 * 60, true, false).empty());
+    m_record.courseTitle = "T";
+    m_record.authorDisplayName = "Jo";
+    m_record.publishMp3Local = true;
+    MakeDialog();
+    auto* gauge = static_cast<wxGauge*>(nullptr);
+    int before = 0;
+    const int result = RunModal([&] {
+        gauge = dynamic_cast<wxGauge*>(m_dialog->FindWindow("gauge"));
+        ClickPublish();
+        // The error of job 1 gives Publish back while job 2 goes on.
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_boxes.size() == 1 && gauge->GetValue() >= 3; }));
+        EXPECT_TRUE(Find<wxButton>(ConvertMP4ToMP3Dlg::ID_PUBLISH)->IsEnabled());
+        before = gauge->GetValue();
+        ClickPublish();
+        // Started over from job 1: its error again, and job 2 from its beginning; what the
+        // earlier worker still had on its way does not count.
+        EXPECT_TRUE(v7test::RunUntil([&] { return m_boxes.size() == 2; }));
+        EXPECT_TRUE(m_dialog->HasWorker());
+        EXPECT_TRUE(v7test::RunUntil([&] { return gauge->GetValue() >= 1; }));
+        EXPECT_LT(gauge->GetValue(), before + 2);
+        ClickCancel();
+    });
+    EXPECT_EQ(result, wxID_NO);
+    EXPECT_GE(before, 3);
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(m_dialog->HasWorker());
+    EXPECT_FALSE(fs::exists(recording.Work() / "mp3"));
+}
+
+}  // namespace
