@@ -3,7 +3,11 @@
 // `ffmpeg -i in.mp4 -vn -c:a libmp3lame -abr 1 -b:a 24k`, in one run: each speed as times
 // real time, their ratio, and both outputs' durations by ffprobe.
 //
-// Usage: mp4_to_mp3_bench [file.mp4]
+// With --publishing: thirty minutes of 44100 Hz mono AAC converted as local publishing
+// converts a recording's sound (the publication dialog's settings: one channel, 16 kbit/s on
+// average, the tags) beside `ffmpeg -i in.mp4 -vn -ac 1 -b:a 16k out.mp3`.
+//
+// Usage: mp4_to_mp3_bench [--publishing] [file.mp4]
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "publishing/convert_mp4_to_mp3_dlg.h"
 #include "recorder/mp4_to_mp3_converter.h"
 
 namespace {
@@ -60,25 +65,31 @@ double Duration(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool publishing = argc > 1 && std::string(argv[1]) == "--publishing";
+    if (publishing) --argc, ++argv;
     const std::string dir = (std::filesystem::temp_directory_path() / "mp4_to_mp3_bench").string();
     std::filesystem::create_directories(dir);
-    const std::string input = argc > 1 ? argv[1] : dir + "/ten.mp4";
+    const std::string rate = publishing ? "44100" : "16000";
+    const std::string input = argc > 1 ? argv[1] : dir + (publishing ? "/thirty.mp4" : "/ten.mp4");
     if (argc <= 1 && !std::filesystem::exists(input) &&
-        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "600",
-             "-c:a", "aac", "-ar", "16000", "-ac", "1", input}) < 0) {
+        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + rate, "-t",
+             publishing ? "1800" : "600", "-c:a", "aac", "-ar", rate, "-ac", "1", input}) < 0) {
         std::fprintf(stderr, "ffmpeg could not make the source\n");
         return 1;
     }
     const double length = Duration(input);
     MP4ToMP3Converter::Settings settings;
     settings.bitRate = 24;
+    if (publishing) player::ConvertMP4ToMP3Dlg::FillSettings(settings, 2026);
     const std::string ours = dir + "/ours.mp3";
     const double start = Now();
     if (!MP4ToMP3Converter::Convert(settings, input, ours)) return 1;
     const double ourTime = Now() - start;
     const std::string theirs = dir + "/ffmpeg.mp3";
-    const double theirTime = Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr",
-                                  "1", "-b:a", "24k", theirs});
+    const double theirTime =
+        publishing ? Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-ac", "1", "-b:a", "16k", theirs})
+                   : Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a",
+                          "24k", theirs});
     if (theirTime < 0) return 1;
     std::printf("%.1f s of sound from %s\n", length, input.c_str());
     std::printf("  converter   %7.3f s  %7.1f x real time  duration %.3f s\n", ourTime, length / ourTime,

@@ -8,6 +8,7 @@
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 wxDEFINE_EVENT(EVT_SORBITY_FULL_SCREEN, wxCommandEvent);
@@ -33,6 +34,7 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     m_pBrowser = wxWebView::New(this, kBrowserId, wxWebViewDefaultURLStr, wxDefaultPosition,
                                 GetClientSize());
     FillClientArea();
+    AllowFolderReads();
 
     // The hook sees every key before the focused web view does.
     Bind(wxEVT_CHAR_HOOK, &CSorbityDlg::OnCharHook, this);
@@ -49,6 +51,16 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     Bind(EVT_SORBITY_FULL_SCREEN, &CSorbityDlg::OnFullScreenMessage, this);
     Bind(wxEVT_SIZE, &CSorbityDlg::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CSorbityDlg::OnClose, this);
+}
+
+void CSorbityDlg::AllowFolderReads() {
+    // A published page reads the recording's description and texts beside it with
+    // requests of its own, which the engine refuses to pages opened from the disk unless
+    // told otherwise; it never leaves the page's origin (MayShow).
+    if (!m_pBrowser || !m_strStartUrl.StartsWith("file:")) return;
+    auto* view = static_cast<WebKitWebView*>(m_pBrowser->GetNativeBackend());
+    if (!view || !WEBKIT_IS_WEB_VIEW(view)) return;
+    webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view), TRUE);
 }
 
 wxString CSorbityDlg::PageUrl(const wxString& page) {

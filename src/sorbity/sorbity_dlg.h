@@ -39,6 +39,8 @@ public:
     [[nodiscard]] static wxString PageUrl(const wxString& page);
 
 private:
+    // Lets a page opened from the disk read the files of its own folder.
+    void AllowFolderReads();
     // Where the window was before full screen, put back on leaving it.
     struct Placement {
         bool bMaximized = true;

@@ -122,13 +122,13 @@ public:
         std::function<void()> during;
         std::vector<std::string> calls;
         int RunOptions(wxWindow*, player::PublishInfo& record,
-                       std::vector<wxString>& items) override {
+                       std::vector<player::LocalPlaybackEntry>& items) override {
             if (edit) edit(record);
-            items = {"page", "mp3"};
+            items = {{"", "media/a.mp4"}, {"mp3/b.mp3", "media/b.mp4"}};
             calls.push_back("options");
             return options;
         }
-        int PublishLocal(const std::vector<wxString>& items, const wxString& folder,
+        int PublishLocal(const std::vector<player::LocalPlaybackEntry>& items, const wxString& folder,
                          const wxString& name) override {
             calls.push_back("publish " + std::to_string(items.size()) + " " + Utf8(folder) + " " +
                             Utf8(name));

@@ -1,4 +1,5 @@
 #include "publishing/network_publishing.h"
+#include "publishing/local_disk_publishing.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -116,7 +117,12 @@ bool IsOneOf(const wxString& text, std::initializer_list<const char*> words) {
 
 }  // namespace
 
-NetworkPublishing::NetworkPublishing() : m_publisher(std::make_unique<DocPublisherImp>()) {}
+NetworkPublishing::NetworkPublishing() : m_publisher(std::make_unique<DocPublisherImp>()) {
+    m_pOwnLocal = std::make_unique<LocalDiskPublishing>(
+        [this](wxDialog& dialog) { return RunDialog(dialog); },
+        [this](const wxString& text, const wxString& caption) { (void)Ask(text, caption, wxOK | wxCENTRE); });
+    m_pLocal = m_pOwnLocal.get();
+}
 
 NetworkPublishing::~NetworkPublishing() {
     // The client removes the packages it uploaded; a fresh folder of ours goes with them.

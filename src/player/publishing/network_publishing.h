@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "publishing/bb_publication_dialog.h"
@@ -89,14 +90,18 @@ public:
     }
 };
 
+// One local-playback entry: the MP3 path (empty when none was made) and the recording file.
+using LocalPlaybackEntry = std::pair<wxString, wxString>;
+
 // The local road's two partners: the options dialog, which edits the record in place
-// and ends with 5103 (wxID_YES) when confirmed, giving the items chosen, and the local
-// publisher, which writes the page and its files and gives 1 on success, 0 otherwise.
+// and ends with 5103 (wxID_YES) when confirmed, giving the local-playback list, and the
+// local publisher, which writes the page and its files and gives 1 on success, 0 otherwise.
 class ILocalPublishing {
 public:
     virtual ~ILocalPublishing() = default;
-    virtual int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<wxString>& items) = 0;
-    virtual int PublishLocal(const std::vector<wxString>& items, const wxString& folder, const wxString& fileName) = 0;
+    virtual int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) = 0;
+    virtual int PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
+                             const wxString& fileName) = 0;
 };
 
 // The toolkit's own boxes and busy notices; the content prompts as NetworkPublishing asks them.
@@ -224,8 +229,8 @@ public:
     // stop (2) and nothing is shown busy.
     void SetRoads(IPublishRoads* roads) { m_pRoads = roads; }
     void SetPrompts(IPublishingPrompts* prompts) { m_pPrompts = prompts; }
-    // The options dialog and publisher of the local road (not owned); without them the
-    // local road fails.
+    // The options dialog and publisher of the local road (not owned); the player's own
+    // (its dialog and boxes through the prompts) unless set; with null the local road fails.
     void SetLocalPublishing(ILocalPublishing* local) { m_pLocal = local; }
     // The document; the process-wide one unless set.
     void SetDocument(PL7InfoProfile* document) { m_pDocument = document; }
@@ -282,6 +287,7 @@ private:
 
     IPublishRoads* m_pRoads = nullptr;
     IPublishingPrompts* m_pPrompts = nullptr;
+    std::unique_ptr<ILocalPublishing> m_pOwnLocal;
     ILocalPublishing* m_pLocal = nullptr;
     PL7InfoProfile* m_pDocument = nullptr;
     std::string m_strConfigDir;

@@ -99,7 +99,7 @@ int NetworkPublishing::PublisthToLocalDisk() {
         return kPublishFailed;
     }
     m_snapshotInfo = m_publishInfo;
-    std::vector<wxString> items;
+    std::vector<LocalPlaybackEntry> items;
     if (m_pLocal->RunOptions(m_pParent, m_publishInfo, items) != kLocalOptionsConfirmed)
         return kPublishStopped;
 
