@@ -242,14 +242,15 @@ Rgb ParseColour(const std::string& colour) {
     }
     return rgb;
 }
-// The test pattern's bars are saturated; the panels' background is a light grey.
+// The test pattern's bars are saturated; the panels (the left column's chapter panel among
+// them) are greys, none as dark as a black video picture.
 bool ShowsPattern(const std::string& colour) {
     const Rgb c = ParseColour(colour);
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) >= 96;
 }
 bool ShowsPanel(const std::string& colour) {
     const Rgb c = ParseColour(colour);
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && std::min({c.r, c.g, c.b}) >= 0xb0;
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && std::min({c.r, c.g, c.b}) >= 0x60;
 }
 
 // What a recording of the sound holds, in windows of 100 ms: the tone of each window
