@@ -9,6 +9,7 @@
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "app/player_prompts.h"
+#include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
 
 void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
@@ -46,15 +47,19 @@ void LumoraPlayerFrame::ShowPublishFailure(const wxString& message) {
     (void)Prompts().MessageBox(nullptr, message, "Message", wxOK | wxCENTRE);
 }
 
+int LumoraPlayerFrame::PublishAs(int kind) {
+    if (m_pPublishing) return m_pPublishing->Publish(kind) ? player::kPublishDone : player::kPublishFailed;
+    return m_pNetworkPublishing ? m_pNetworkPublishing->Publish(kind) : player::kPublishFailed;
+}
+
 void LumoraPlayerFrame::OnAutoPublish(wxCommandEvent&) {
     StopForPublishing(true);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishAuto)) ShowPublishFailure(_("Fail to publish."));
+    if (PublishAs(kFramePublishAuto) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish."));
 }
 
 void LumoraPlayerFrame::OnPublishToNetwork(wxCommandEvent&) {
     StopForPublishing(true);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishNetwork))
-        ShowPublishFailure(_("Fail to publish to network."));
+    if (PublishAs(kFramePublishNetwork) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to network."));
 }
 
 void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
@@ -65,7 +70,7 @@ void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnPublishToLms(wxCommandEvent&) {
     StopForPublishing(false);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishLms)) ShowPublishFailure(_("Fail to publish to BB."));
+    if (PublishAs(kFramePublishLms) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to BB."));
 }
 
 void LumoraPlayerFrame::OnSettings(wxCommandEvent&) {
