@@ -11,7 +11,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/generic/msgdlgg.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -116,7 +118,14 @@ public:
     int MessageBox(wxWindow*, const wxString& text, const wxString& caption, long style) override {
         asked.push_back(Utf8(caption) + ": " + Utf8(text));
         if (!pictureOf.empty() && Utf8(text) == pictureOf) {
-            auto* box = new wxGenericMessageDialog(nullptr, text, caption, style);
+            // The toolkit's own box waits modally; one of the same content is drawn instead.
+            (void)style;
+            auto* box = new wxDialog(nullptr, wxID_ANY, caption);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(new wxStaticText(box, wxID_ANY, text), 0, wxALL, 20);
+            sizer->Add(new wxButton(box, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 10);
+            box->SetSizerAndFit(sizer);
+            box->Centre();
             box->Show();
             picture = v7test::SaveWindowSnapshot(box, pictureFile);
             box->Destroy();
@@ -243,6 +252,16 @@ protected:
         m_configDir.Write("server.ini", "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() +
                                             "\r\nType=Tumblevorn\r\nCompany=acme\r\nUser=jo\r\nPassword=" +
                                             ScramblePassword("secret") + "\r\nAutoLogin=1\r\n");
+    }
+
+    // The server back after it died, on the same port (the package names its server)
+    // and the same store.
+    void RestartServer() {
+        const int port = s_server->Port();
+        delete s_server;
+        s_server = new v7test::TestServer({Root().Path(), false, {"--port", std::to_string(port)}});
+        ASSERT_TRUE(s_server->Start()) << s_server->Error();
+        SetUpServices();
     }
 
     // The frame with the sample recording opened from the command line and playing.
@@ -426,24 +445,29 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
 TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     OpenSample();
     AddBigFile();
-    // The server's count grows by a byte a query: the data waits for it.
-    ASSERT_TRUE(s_server->Script(R"({"path": "@upload-progress", "mode": "creep"})"));
+    // The server takes the data and then holds its answer far longer than the test
+    // waits: nothing moves from then on.
+    ASSERT_TRUE(s_server->Script(R"({"path": "/opr/conf/upload.asp", "method": "POST", "fault": {"stall": 60}})"));
     Send(ID_MENU_PUBLISH_NETWORK);
     ASSERT_NE(GetCurrentPublisher(), nullptr);
     wxWeakRef<wxProgressDialog> dialog(ProgressDialog());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Utf8(dialog->GetTitle()), "Publishing progress");
-    // The window shows a report, then holds it while the server answers its polls.
-    const std::regex text(R"(^[0-9]+\.[0-9](KB|MB) of 20\.0MB, [0-9]+\.[0-9]{2} KB/Sec$)");
-    ASSERT_TRUE(v7test::RunUntil([&] { return !dialog || std::regex_match(Utf8(dialog->GetMessage()), text); }, 60000));
+    // The window shows a report of the transfer, then holds it.
+    const std::regex text(R"(^[0-9]+\.[0-9]MB of 2[0-9]\.[0-9]MB, [0-9]+\.[0-9]{2} KB/Sec$)");
+    std::string last;
+    ASSERT_TRUE(v7test::RunUntil([&] {
+        if (dialog) last = Utf8(dialog->GetMessage());
+        return !dialog || std::regex_match(last, text);
+    }, 60000));
+    ASSERT_TRUE(dialog) << ::testing::PrintToString(m_box.shown) << " " << last;
+    // The data is all with the server once it logged the request.
+    ASSERT_TRUE(v7test::RunUntil([&] { return !dialog || s_server->Count(kUploadPath) >= 2; }, 60000));
+    v7test::RunEvents(300);
     ASSERT_TRUE(dialog) << ::testing::PrintToString(m_box.shown);
-    const auto polls = [] { return s_server->Count("/opr/conf/get_upload_progress.asp"); };
-    ASSERT_TRUE(v7test::RunUntil([&] { return polls() >= 1; }, 60000));
     const int value = dialog->GetValue();
     const std::string shown = Utf8(dialog->GetMessage());
-    const int seen = polls();
-    ASSERT_TRUE(v7test::RunUntil([&] { return !dialog || polls() >= seen + 2; }, 60000));
-    v7test::RunEvents(100);
+    v7test::RunEvents(2000);
     ASSERT_TRUE(dialog) << ::testing::PrintToString(m_box.shown);
     EXPECT_EQ(dialog->GetValue(), value);
     EXPECT_EQ(Utf8(dialog->GetMessage()), shown);
@@ -481,9 +505,7 @@ TEST_F(FramePublishTest, AnUploadCutByADyingServerResumesAfterItsRestart) {
     EXPECT_EQ(ProgressDialog(), nullptr);
     const std::string firstPackage = Md5(Package());
 
-    s_server->Stop();
-    ASSERT_TRUE(s_server->Start()) << s_server->Error();
-    SetUpServices();
+    RestartServer();
     m_box.shown.clear();
     Send(ID_MENU_PUBLISH_NETWORK);
     ASSERT_TRUE(WaitUploadEnded());

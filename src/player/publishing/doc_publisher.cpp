@@ -281,7 +281,9 @@ void DocPublisher::OnUploadProgress(int /*fileId*/, double total, double sent, d
     if (!g_pCurrentPublisher || total <= 0) return;
     int percent = static_cast<int>(sent / total * 100);
     if (percent > 100) percent = 100;
-    wxEvtHandler* handler = m_pEventHandler;
+    // The main frame is the program's top window; the top window itself only when no
+    // frame registered (another top-level window may come first in the toolkit's list).
+    wxEvtHandler* handler = m_pEventHandler ? m_pEventHandler : GetMainFrameHandler();
     if (!handler && wxTheApp && wxTheApp->GetTopWindow()) handler = wxTheApp->GetTopWindow()->GetEventHandler();
     if (!m_pWindow || !handler) return;
     auto* event = new wxThreadEvent(wxEVT_THREAD, kUploadProgressEventId);
