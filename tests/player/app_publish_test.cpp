@@ -423,6 +423,9 @@ TEST_F(FramePublishTest, NetworkPublishesTheSampleEndToEnd) {
     EXPECT_EQ(withoutInfo(FilesOf(unpacked.Path())), withoutInfo(work));
     EXPECT_TRUE(fs::exists(unpacked.Path() / "info.xml"));
 
+    // The reports' type is fixed; none that the libraries draw at start comes near it.
+    EXPECT_LT(wxNewEventType(), kUploadReportEventId);
+
     // Reports that come after the upload ended are freed and change nothing.
     const int requests = s_server->Count();
     for (int kind : {0, 1}) {

@@ -7,8 +7,8 @@
 // given with SetEventHandler, or without one to the main frame, as events of
 // kUploadReportEvent (type and id 11200, carrying an UploadEventData); the progress texts
 // follow as thread events of id 11022 (percent and text) to the same handler, or without
-// one to the main frame (the application's top window). The main frame, or an UploadEventRelay, turns
-// them back into calls of the current publisher.
+// one to the main frame (the application's top window). The main frame, or an
+// UploadEventRelay, turns them back into calls of the current publisher.
 #pragma once
 
 #include <wx/event.h>
