@@ -145,6 +145,18 @@ class RoadPrompts : public FakePrompts {
 public:
     std::function<int(wxDialog&)> dialog;
     int RunDialog(wxDialog& shown) override { return dialog ? dialog(shown) : wxID_CANCEL; }
+    // The road writes info.xml anew before each package, and the package keeps the
+    // file's time (to two seconds): one time for every package, so that two packages of
+    // the same recording are the same bytes however far apart they were made.
+    std::unique_ptr<IPublishingBusy> BeginBusy(const wxString& text) override {
+        if (text == "Please wait, Making zyph file...") {
+            const fs::path info = std::string(PL7InfoProfile::GetInstance()->GetWorkDir().utf8_str()) + "/info.xml";
+            std::error_code error;
+            fs::last_write_time(info, fs::file_time_type(std::chrono::hours(24 * 365 * 50)), error);
+            EXPECT_FALSE(error) << error.message();
+        }
+        return FakePrompts::BeginBusy(text);
+    }
 };
 
 // Notes how many requests the server had seen when the frame stopped playback.
@@ -281,6 +293,8 @@ protected:
         NetworkPublishing& publishing = m_frame->GetNetworkPublishing();
         publishing.SetConfigDir(m_configDir.Path());
         publishing.SetPrompts(&m_road);
+        // The dates info.xml gets, so that two packages of the recording are the same.
+        publishing.SetClock([] { return wxDateTime(11, wxDateTime::Jul, 2014, 2, 2, 10); });
         m_road.dialog = Confirm();
         m_engine->stops.clear();
     }
