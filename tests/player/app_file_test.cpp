@@ -476,6 +476,9 @@ TEST_F(FileFrameTest, SaveRoundTrip) {
     // Reopened: the same description and files.
     m_frame->SetMerge(false);
     ASSERT_TRUE(OpenThroughMenu(copy, "Opened file: " + copy));
+    // The status says so since the first opening: the new work folder comes with the
+    // unpacking's last report, which may still be queued when the thread has ended.
+    ASSERT_TRUE(v7test::RunUntil([&] { return fs::path(Utf8(info->GetWorkDir())) != work; }));
     const fs::path again = Utf8(info->GetWorkDir());
     ASSERT_NE(again, work);
     EXPECT_EQ(ReadFile(again / "info.xml"), savedInfo);

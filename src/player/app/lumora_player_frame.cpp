@@ -23,6 +23,8 @@
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
 #include "document/pl7_info_profile.h"
+#include "publishing/doc_publisher.h"
+#include "publishing/network_publishing.h"
 #include "util/lms_session.h"
 
 wxIMPLEMENT_CLASS(LumoraPlayerFrame, wxFrame);
@@ -96,6 +98,11 @@ void LumoraPlayerFrame::SetCommandLine(std::vector<wxString> arguments) { Comman
 LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
+    m_pPublishingPrompts = std::make_unique<player::DialogPublishingPrompts>();
+    m_pNetworkPublishing = std::make_unique<player::NetworkPublishing>();
+    m_pNetworkPublishing->SetParentWindow(this);
+    m_pNetworkPublishing->SetPrompts(m_pPublishingPrompts.get());
+    m_pNetworkPublishing->SetModifiedHandler([this] { SetModified(true); });
     m_pEngine = MakeEngine();
     m_pNavigatorLink = std::make_unique<NavigatorEngineLink>(m_pEngine.get());
     // The command line first: an LMS session changes the Publish menu. A recording it
@@ -136,6 +143,9 @@ LumoraPlayerFrame::~LumoraPlayerFrame() {
     }
     ReleaseEngine();
     player::PL7InfoProfile::GetInstance()->RemoveWorkDir();
+    // Stops the uploader (whose last reports die with this frame's queue) and removes
+    // the uploaded packages.
+    m_pNetworkPublishing.reset();
     m_commands.Clear();
 }
 
@@ -312,13 +322,19 @@ void LumoraPlayerFrame::OnCloseDocument(wxCommandEvent&) {
 }
 
 void LumoraPlayerFrame::OnUploadProgressEvent(wxEvent& event) {
-    // Handed to the current publisher once publishing joins the frame.
+    auto* progress = dynamic_cast<wxThreadEvent*>(&event);
+    if (progress && m_pNetworkPublishing)
+        m_pNetworkPublishing->OnUploadProgress(progress->GetInt(), progress->GetString());
+    // Other handlers of thread events still see it.
     event.Skip();
 }
 
 void LumoraPlayerFrame::OnUploadResultEvent(wxEvent& event) {
-    // Handed to the current publisher once publishing joins the frame.
-    event.Skip();
+    auto* report = dynamic_cast<player::UploadReportEvent*>(&event);
+    if (!report) return;
+    // Ours from here on; freed on leaving, whether a publisher took it or not.
+    const std::shared_ptr<const player::UploadEventData> data = report->TakeData();
+    player::HandUploadReport(data.get());
 }
 
 // Enabled states.

@@ -25,6 +25,11 @@
 #include "app/work_item_command_map.h"
 #include "document/chapter_navigation.h"
 
+namespace player {
+class NetworkPublishing;
+class IPublishingPrompts;
+}  // namespace player
+
 class IPlaybackEngine;
 class MainFrameHelper;
 class SaveFileCommand;
@@ -117,7 +122,11 @@ public:
     // The parts built around the frame (none of them owned; each must outlive the
     // frame or be taken back with null).
     void SetChapterSource(ICurrentChapterSource* source) { m_pChapterSource = source; }
+    // A stand-in for the frame's own publishing; null goes back to it.
     void SetPublishing(IFramePublishing* publishing) { m_pPublishing = publishing; }
+    // The frame's own publishing of the open recording (Publish > Auto, Network, LMS)
+    // and the publisher whose upload reports the frame hands back.
+    player::NetworkPublishing& GetNetworkPublishing() { return *m_pNetworkPublishing; }
     // Null goes back to the toolkit's dialogs.
     void SetPrompts(PlayerPrompts* prompts);
 
@@ -182,6 +191,9 @@ private:
     // Packs the work folder to target with the frame's save command; the failure box on false.
     bool SaveTo(const wxString& target, bool directWrite);
     void ShowPublishFailure(const wxString& message);
+    // Publishes through the stand-in when one is set, else through the frame's own
+    // publishing; 0 failed, 1 done, 2 stopped by the user.
+    int PublishAs(int kind);
     void StopForPublishing(bool busyWindow);
     PlayerPrompts& Prompts();
     void RegisterCommands();
@@ -285,6 +297,9 @@ private:
     ICurrentChapterSource* m_pChapterSource = nullptr;
     IFramePublishing* m_pPublishing = nullptr;
     PlayerPrompts* m_pPrompts = nullptr;
+    // The toolkit's boxes for the publishing road; the publishing is destroyed first.
+    std::unique_ptr<player::IPublishingPrompts> m_pPublishingPrompts;
+    std::unique_ptr<player::NetworkPublishing> m_pNetworkPublishing;
 
     wxDECLARE_EVENT_TABLE();
     wxDECLARE_CLASS(LumoraPlayerFrame);

@@ -15,6 +15,7 @@
 #include "document/chapter_navigation.h"
 #include "document/pl7_info_profile.h"
 #include "document/work_dir.h"
+#include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
 #include "trim/video_trim_dialog.h"
 #include "util/player_helpers.h"
@@ -84,26 +85,29 @@ void LumoraPlayerFrame::ShowPublishFailure(const wxString& message) {
     (void)Prompts().MessageBox(nullptr, message, "Message", wxOK | wxCENTRE);
 }
 
+int LumoraPlayerFrame::PublishAs(int kind) {
+    if (m_pPublishing) return m_pPublishing->Publish(kind) ? player::kPublishDone : player::kPublishFailed;
+    return m_pNetworkPublishing ? m_pNetworkPublishing->Publish(kind) : player::kPublishFailed;
+}
+
 void LumoraPlayerFrame::OnAutoPublish(wxCommandEvent&) {
     StopForPublishing(true);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishAuto)) ShowPublishFailure(_("Fail to publish."));
+    if (PublishAs(kFramePublishAuto) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish."));
 }
 
 void LumoraPlayerFrame::OnPublishToNetwork(wxCommandEvent&) {
     StopForPublishing(true);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishNetwork))
-        ShowPublishFailure(_("Fail to publish to network."));
+    if (PublishAs(kFramePublishNetwork) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to network."));
 }
 
 void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
     StopForPublishing(false);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishLocal))
-        ShowPublishFailure(_("Fail to publish to local disk."));
+    if (PublishAs(kFramePublishLocal) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to local disk."));
 }
 
 void LumoraPlayerFrame::OnPublishToLms(wxCommandEvent&) {
     StopForPublishing(false);
-    if (m_pPublishing && !m_pPublishing->Publish(kFramePublishLms)) ShowPublishFailure(_("Fail to publish to BB."));
+    if (PublishAs(kFramePublishLms) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to BB."));
 }
 
 void LumoraPlayerFrame::OnSettings(wxCommandEvent&) {

@@ -12,7 +12,7 @@ namespace player {
 
 namespace {
 
-wxString Now() { return wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S"); }
+wxString DateText(const wxDateTime& time) { return time.Format("%Y-%m-%d %H:%M:%S"); }
 
 wxXmlNode* Child(wxXmlNode* parent, const wxString& name) {
     return parent ? FindSiblingElement(parent->GetChildren(), name) : nullptr;
@@ -34,6 +34,7 @@ void EmptyText(wxXmlNode* element) {
 }  // namespace
 
 bool NetworkPublishing::WriteCourseInfo() {
+    const wxString now = DateText(m_fnClock ? m_fnClock() : wxDateTime::Now());
     wxXmlNode* course = Find("Info/Course");
     if (!course || !Find("Info/Course/ID")) return false;
     wxXmlNode* info = Find("Info");
@@ -64,15 +65,15 @@ bool NetworkPublishing::WriteCourseInfo() {
     if (wxXmlNode* date = Child(course, "Date")) {
         if (!m_publishInfo.createDate.empty()) {
             WriteChildElement(date, "CreateDate", m_publishInfo.createDate);
-            WriteChildElement(date, "PublishDate", Now());
+            WriteChildElement(date, "PublishDate", now);
             WriteChildElement(date, "ExpireDate", m_publishInfo.expireDate);
         }
     } else {
-        if (m_publishInfo.createDate.empty()) m_publishInfo.createDate = Now();
+        if (m_publishInfo.createDate.empty()) m_publishInfo.createDate = now;
         wxXmlNode* added = InsertFirstElement(course, "Date");
         if (!added) return false;
         AddText(added, "CreateDate", m_publishInfo.createDate);
-        AddText(added, "PublishDate", Now());
+        AddText(added, "PublishDate", now);
         AddText(added, "ExpireDate", m_publishInfo.expireDate);
     }
 

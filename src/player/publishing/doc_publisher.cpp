@@ -12,12 +12,14 @@
 #include "account/session/log_redaction.h"
 #include "account/session/server_request.h"
 #include "config/message_box.h"
+#include "document/main_frame_helper.h"
 #include "net/http/proxy_settings.h"
 #include "platform/text_encoding.h"
 #include "publishing/publish_text.h"
 #include "util/player_helpers.h"
 
-wxDEFINE_EVENT(player::kUploadReportEvent, player::UploadReportEvent);
+// A fixed type, not one drawn at start: the main frame connects the raw type 11200.
+const wxEventTypeTag<player::UploadReportEvent> player::kUploadReportEvent(player::kUploadReportEventId);
 
 namespace player {
 
@@ -215,7 +217,8 @@ bool DocPublisher::Upload(const char* path, const PublishInfo& info) {
         return false;
     };
     if (!path || !*path || !IsServerAddressValid(host)) return refuse();
-    wxEvtHandler* handler = m_pEventHandler;
+    // Resolved here, on the GUI thread: the uploader's thread only posts to it.
+    wxEvtHandler* handler = m_pEventHandler ? m_pEventHandler : GetMainFrameHandler();
     const auto onResult = [handler](int fileId, int code) {
         UploadEventData data;
         data.kind = 1;
@@ -278,11 +281,15 @@ void DocPublisher::OnUploadProgress(int /*fileId*/, double total, double sent, d
     if (!g_pCurrentPublisher || total <= 0) return;
     int percent = static_cast<int>(sent / total * 100);
     if (percent > 100) percent = 100;
-    if (!m_pWindow || !m_pEventHandler) return;
+    // The main frame is the program's top window; the top window itself only when no
+    // frame registered (another top-level window may come first in the toolkit's list).
+    wxEvtHandler* handler = m_pEventHandler ? m_pEventHandler : GetMainFrameHandler();
+    if (!handler && wxTheApp && wxTheApp->GetTopWindow()) handler = wxTheApp->GetTopWindow()->GetEventHandler();
+    if (!m_pWindow || !handler) return;
     auto* event = new wxThreadEvent(wxEVT_THREAD, kUploadProgressEventId);
     event->SetInt(percent);
     event->SetString(FormatProgressText(total, sent, speed));
-    m_pEventHandler->QueueEvent(event);
+    handler->QueueEvent(event);
 }
 
 void DocPublisher::UpdateProgressDialog(int percent, const wxString& text) {
@@ -417,14 +424,18 @@ UploadReportEvent::UploadReportEvent(wxEventType type, int id,
                                      std::shared_ptr<const UploadEventData> data)
     : wxCommandEvent(type, id), m_data(std::move(data)) {}
 
-void UploadEventRelay::OnReport(UploadReportEvent& event) {
-    const UploadEventData* data = event.GetData();
+void HandUploadReport(const UploadEventData* data) {
     DocPublisher* current = GetCurrentPublisher();
     if (!data || !current) return;
     if (data->kind == 0)
         current->OnUploadProgress(data->fileId, data->total, data->sent, data->speed);
     else if (data->kind == 1)
         current->OnUploadResult(data->fileId, data->code);
+}
+
+void UploadEventRelay::OnReport(UploadReportEvent& event) {
+    const std::shared_ptr<const UploadEventData> data = event.TakeData();
+    HandUploadReport(data.get());
 }
 
 void UploadEventRelay::OnProgressText(wxThreadEvent& event) {

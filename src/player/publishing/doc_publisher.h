@@ -4,9 +4,11 @@
 // upload of a packed recording through the resumable uploader with its progress window.
 //
 // The uploader's reports arrive on its own thread; they are posted to the event handler
-// given with SetEventHandler (the main frame) as events of kUploadReportEvent (id 11200,
-// carrying an UploadEventData) and thread events of id 11022 (percent and text).
-// UploadEventRelay turns them back into calls of the current publisher.
+// given with SetEventHandler, or without one to the main frame, as events of
+// kUploadReportEvent (type and id 11200, carrying an UploadEventData); the progress texts
+// follow as thread events of id 11022 (percent and text) to the same handler, or without
+// one to the main frame (the application's top window). The main frame, or an
+// UploadEventRelay, turns them back into calls of the current publisher.
 #pragma once
 
 #include <wx/event.h>
@@ -48,6 +50,8 @@ class UploadReportEvent : public wxCommandEvent {
 public:
     UploadReportEvent(wxEventType type, int id, std::shared_ptr<const UploadEventData> data);
     const UploadEventData* GetData() const { return m_data.get(); }
+    // The receiver's from now on: the report is freed when the receiver lets it go.
+    std::shared_ptr<const UploadEventData> TakeData() { return std::move(m_data); }
     wxEvent* Clone() const override { return new UploadReportEvent(*this); }
 
 private:
@@ -171,7 +175,7 @@ public:
     void SetContentId(const wxString& id) { m_strContentId = id; }
     const wxString& GetContentId() const { return m_strContentId; }
 
-    // Where the uploader's reports go (not owned; the main frame).
+    // Where the uploader's reports go (not owned); without one the main frame.
     void SetEventHandler(wxEvtHandler* handler) { m_pEventHandler = handler; }
     // How the progress window is made (tests give a window of their own).
     void SetProgressWindowFactory(UploadProgressWindowFactory factory) { m_fnWindowFactory = std::move(factory); }
@@ -242,6 +246,10 @@ bool ReadLmsListReply(const std::string& body, std::vector<CourseEntry>* courses
 
 // The publisher whose upload is running; null when none.
 DocPublisher* GetCurrentPublisher();
+
+// One report handed to the current publisher: progress (kind 0) to OnUploadProgress,
+// a result (kind 1) to OnUploadResult; nothing without a current publisher.
+void HandUploadReport(const UploadEventData* data);
 
 // What the main frame does with the uploader's reports: kUploadReportEvent goes to the
 // current publisher (and its data is freed either way), thread event 11022 to onText.

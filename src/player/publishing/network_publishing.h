@@ -214,7 +214,8 @@ public:
     static long WorkFolderMiB(const wxString& folder);
 
     LumoraConfigXml& GetLumoraConfig() { return m_lumoraConfig; }
-    // The clock of the dialog's default title; the local time unless set.
+    // The clock of the dialog's default title and of the dates the course information
+    // writes; the local time unless set.
     void SetClock(std::function<wxDateTime()> clock) { m_fnClock = std::move(clock); }
 
     PublishInfo& GetPublishInfo() { return m_publishInfo; }
