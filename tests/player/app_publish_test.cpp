@@ -549,7 +549,8 @@ TEST_F(FramePublishTest, TheItemsShowTheirFailureOnlyWhenTheRoadFails) {
         const char* failure;
     } items[] = {{ID_MENU_AUTO_PUBLISH, "Message: Fail to publish."},
                  {ID_MENU_PUBLISH_NETWORK, "Message: Fail to publish to network."},
-                 {ID_MENU_PUBLISH_LMS, "Message: Fail to publish to BB."}};
+                 {ID_MENU_PUBLISH_LMS, "Message: Fail to publish to BB."},
+                 {ID_MENU_PUBLISH_LOCAL, "Message: Fail to publish to local disk."}};
     for (const auto& item : items) {
         for (int result : {kPublishFailed, kPublishDone, kPublishStopped}) {
             SCOPED_TRACE(std::to_string(item.id) + " " + std::to_string(result));
