@@ -1,10 +1,13 @@
 #include "platform/zip_archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -219,6 +222,37 @@ TEST_F(ZipArchiveTest, AFolderIsAddedStoredInNameOrderWithoutLinksAndReportsItsP
     ASSERT_TRUE(again.Create(Path("none.zip")));
     EXPECT_FALSE(again.Commit());
     EXPECT_FALSE(fs::exists(m_dir / "none.zip"));
+}
+
+TEST_F(ZipArchiveTest, PackingAnUnchangedFolderAgainGivesTheSameBytes) {
+    // An interrupted upload resumes only into the very package it began with, which is
+    // packed again from the same folder later on.
+    const fs::path work = m_dir / "work";
+    fs::create_directories(work / "index");
+    std::ofstream(work / "info.xml") << "<Info/>";
+    std::ofstream(work / "index/1.jpg") << "jpeg";
+    const std::time_t past = 1600000000;  // even: a zip time counts in two seconds
+    const struct timespec times[2] = {{past, 0}, {past, 0}};
+    for (const char* name : {"work", "work/index", "work/info.xml", "work/index/1.jpg"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0) << name;
+
+    for (const char* name : {"a.zip", "b.zip"}) {
+        ZipArchive archive;
+        ASSERT_TRUE(archive.Create(Path(name)));
+        ASSERT_TRUE(archive.AddFolder(work.string())) << archive.GetLastError();
+        ASSERT_TRUE(archive.Commit()) << archive.GetLastError();
+    }
+    EXPECT_EQ(ReadFixtureBytes(Path("a.zip")), ReadFixtureBytes(Path("b.zip")));
+
+    int error = 0;
+    zip_t* zip = zip_open(Path("a.zip").c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat), 0);
+        EXPECT_EQ(stat.mtime, past) << stat.name;
+    }
+    zip_close(zip);
 }
 
 }  // namespace

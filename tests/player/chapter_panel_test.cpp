@@ -710,7 +710,10 @@ TEST_F(EditDialogTest, OnTheSampleKeywordsOpensOnTheFirstSceneAndTitleOnTheGiven
         keywords = Read(dialog);
         EXPECT_EQ(dialog.GetId(), 10036);
         EXPECT_EQ(Utf8(dialog.GetTitle()), "Edit");
-        EXPECT_EQ(dialog.GetSize(), wxSize(600, 500));
+        // The toolkit may lay a shown window out small before the screen answers with
+        // its size; the size asked for is the one it settles on.
+        EXPECT_TRUE(RunUntil([&] { return dialog.GetSize() == wxSize(600, 500); })) << dialog.GetSize().x << "x"
+                                                                                    << dialog.GetSize().y;
         // The summary: the labels bold and black, the values blue.
         wxRichTextCtrl* summary = dialog.GetSummary();
         const auto at = [&](const wxString& part, long offset) {

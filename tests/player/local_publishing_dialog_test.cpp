@@ -35,8 +35,15 @@
 #include "test_paths.h"
 #include "window_grab.h"
 #include "wx_test_app.h"
+#include "x_screen.h"
 
 namespace {
+
+// The keyboard tests need the focus to stay where they put it, which a screen shared with
+// other test programs does not promise. Environments start in the order they are
+// registered: this file comes before player_test_support.cpp, whose environment opens
+// the display.
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
 
 namespace fs = std::filesystem;
 using player::ConvertMP4ToMP3Dlg;
