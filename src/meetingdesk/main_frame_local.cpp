@@ -28,6 +28,7 @@
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_mode_state.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/participant_list_model.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/video_device_loader.h"
@@ -50,18 +51,18 @@ meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Insta
 // ---- Menus ---------------------------------------------------------------
 
 bool CMainFrame::HasItem(int id) const {
-    const wxMenuBar* bar = GetMenuBar();
+    const wxMenuBar* bar = FrameMenuBar();
     return bar != nullptr && bar->FindItem(id) != nullptr;
 }
 
 bool CMainFrame::IsItemChecked(int id) const {
-    const wxMenuBar* bar = GetMenuBar();
+    const wxMenuBar* bar = FrameMenuBar();
     const wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
     return item != nullptr && item->IsCheckable() && item->IsChecked();
 }
 
 void CMainFrame::EnableItem(int id, bool enable) {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     if (bar == nullptr) return;
     // The mode and quality submenus are reached by their entries' ids (10110, 10120).
     if (bar->FindItem(id)) bar->Enable(id, enable);
@@ -75,7 +76,7 @@ void CMainFrame::EnableItemByState(int id, int state) {
 }
 
 void CMainFrame::CheckItem(int id, bool check) {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
     if (item && item->IsCheckable()) item->Check(check);
 }
@@ -126,8 +127,10 @@ void CMainFrame::OnSimulator(wxCommandEvent& /*event*/) {
 }
 
 void CMainFrame::OnPrivilegeSwitch(wxCommandEvent& /*event*/) {
-    m_bPrivilegeSwitch = !m_bPrivilegeSwitch;
-    SessionInfoAddLine(m_bPrivilegeSwitch ? _("Privilege switch on") : _("Privilege switch off"), 0);
+    SetPrivilegeMode(!IsPrivilegeModeOn());
+    m_bPrivilegeSwitch = IsPrivilegeModeOn();
+    // Not translated: a switch for the support staff.
+    SessionInfoAddLine(wxString::FromUTF8(m_bPrivilegeSwitch ? "开启Privilege" : "停止Privilege"), 0);
 }
 
 void CMainFrame::OnRestoreFrame(wxCommandEvent& /*event*/) {
@@ -167,6 +170,7 @@ void CMainFrame::CreatePopups() {
     }
     m_pFFSAttachWnd = new wxAttachWnd(this, wxID_ANY, wxEmptyString);
     if (m_nDisplays >= 2) m_p2ndAttachWnd = new wxAttachWnd(this, wxID_ANY, wxEmptyString);
+    CreateAppBar();
 }
 
 wxDevSelWnd* CMainFrame::EnsureDevSelWnd() {
@@ -514,7 +518,7 @@ void CMainFrame::RoleMenus() {
         roles.bHost = self->IsHost();
         roles.bPresenter = self->IsPresenter();
     }
-    UIFrameHelper::ShowLayoutMenu(GetMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(), roles,
+    UIFrameHelper::ShowLayoutMenu(FrameMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(), roles,
                                   this);
     ApplyModeMenuRules();
 }

@@ -225,13 +225,6 @@ void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
     OnConferenceRestart();
 }
 
-void CMainFrame::OnShareCmd(wxCommandEvent& event) {
-    // The sharing commands come with the sharing pages; the frame notes them.
-    HxLogWrite(3, kSource, __LINE__, "share command %d (%d, %ld)", event.GetId(), event.GetInt(),
-               event.GetExtraLong());
-    m_shareCommands.push_back({event.GetId(), event.GetInt(), event.GetExtraLong()});
-}
-
 // ---- Menus -------------------------------------------------------------------
 
 void CMainFrame::CreateMenus() {
@@ -507,22 +500,6 @@ void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
-    const int id = event.GetId();
-    if (id >= ID_DATA_PAGE_FIRST && id <= ID_DATA_PAGE_LAST) {
-        OnDataPageMenu(event);
-    } else if (id == ID_FULL_SCREEN_MENU) {
-        OnFullScreenMenu(event);
-    } else if (id == ID_FOLD_MENU) {
-        OnFoldMenu(event);
-    } else if (id == ID_PRIVILEGE_SWITCH) {
-        OnPrivilegeSwitch(event);
-    } else {
-        // The slide show's full screen comes with the slide show.
-        HxLogWrite(3, kSource, __LINE__, "panel command %d", id);
-    }
-}
-
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
     m_buttonCommands.push_back(id);
@@ -719,6 +696,7 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
         std::shared_ptr<IUser> requester = m_presentation.GetUser(userId);
         if (requester && requester->IsHost()) {
             NoteAutoAccepted(AutoAnswered::kControlRequest, userId);
+            GrantScreenControl(userId);
             auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
             accept->SetEventObject(this);
             accept->SetInt(userId);
@@ -734,7 +712,8 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
         HxLogWrite(3, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked", userId,
                    name.utf8_str().data());
     }
-    new wxFMReqScrShare(this, text, userId);
+    auto* ask = new wxFMReqScrShare(this, text, userId);
+    ask->onAccept = [this](int requester) { GrantScreenControl(requester); };
 }
 
 void CMainFrame::SetViewCommand(int id) { SwitchView(id, false); }
