@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "conn_info_wnd.h"
+#include "controls/app_bar.h"
 #include "controls/custom_status_bar.h"
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
@@ -525,6 +526,7 @@ void CMainFrame::RoleMenus() {
 
 void CMainFrame::OnLosePresenter() {
     ++m_panels.nFloatAutoHides;
+    if (m_pFloatPanel) m_pFloatPanel->AutoHide();
     ShowExtraPane(false);
     RoleMenus();
     SetCommandState(1, 5);
@@ -706,8 +708,13 @@ void CMainFrame::OnStatisticsTick() {
 }
 
 void CMainFrame::ShowTipWindow() {
-    // The tip window comes with the data area's document view.
     HxLogWrite(3, kSource, __LINE__, "%s", "tip window");
+    if (m_pTipWnd == nullptr) return;
+    // At the bottom right of the screen, 5 pixels in.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxSize size = m_pTipWnd->GetSize();
+    m_pTipWnd->Move(screen.GetRight() - size.x - 5, screen.GetBottom() - size.y - 5);
+    m_pTipWnd->Show(true);
 }
 
 void CMainFrame::ShowNetInfoWindow(bool show) {
@@ -723,10 +730,12 @@ bool CMainFrame::Enable(bool enable) {
     if (m_pPreviewWnd) m_pPreviewWnd->Enable(enable);
     if (m_pSessionInfoWnd) m_pSessionInfoWnd->Enable(enable);
     m_panels.bFloatEnabled = enable;
+    if (m_pFloatPanel) m_pFloatPanel->Enable(enable);
     return wxFrame::Enable(enable);
 }
 
 bool CMainFrame::ShowFullScreen(bool show, long style) {
     m_panels.bFloatFullScreen = show;
+    if (m_pFloatPanel) m_pFloatPanel->ShowFullScreen(show);
     return wxFrame::ShowFullScreen(show, style);
 }

@@ -12,6 +12,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "conn_info_wnd.h"
+#include "controls/app_bar.h"
 #include "controls/chart_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/fold_splitter.h"
@@ -522,6 +523,13 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case 13105:
             if (m_pModeChange) m_pModeChange->Show(true);
             return;
+        case wxTipWnd::ID_ACCEPT: {
+            // Sharing the work area was accepted: its notice may show from now on.
+            if (m_pTipWnd != nullptr && m_pTipWnd->GetCheck()->GetValue())
+                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetTipWnd(false);
+            if (m_pAppBarTip != nullptr) m_pAppBarTip->SetAllowShow(true);
+            return;
+        }
         case wxPreviewWnd::ID_SPEAKER_MUTE:
         case wxPreviewWnd::ID_MIC_MUTE:
         case wxPreviewWnd::ID_VIDEO_SEND:

@@ -6,6 +6,8 @@
 // role's grant), the pending commands the grant applies, the Panel menu and
 // the end of presenting.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/richtext/richtextctrl.h>
 
@@ -457,6 +459,29 @@ TEST_F(FrameShareTest, TheAppBarsDismissalStopsPresenting) {
     EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
     EXPECT_FALSE(m_pFrame->GetAppBarWindow()->IsShown());
     EXPECT_NE(m_pFrame->GetMenuBar(), nullptr) << "the menu bar came home";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameShareTest, AcceptingTheWorkAreaTipLetsTheNoticeShowAndKeepsTheAnswer) {
+    wxTipWnd* tip = m_pFrame->GetTipWnd();
+    wxAppBarTipWnd* notice = m_pFrame->GetAppBarTipWnd();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsShowAllowed());
+    tip->Show(true);
+    tip->GetCheck()->SetValue(true);
+    wxCommandEvent click(wxEVT_BUTTON, wxTipWnd::ID_ACCEPT);
+    click.SetEventObject(tip->GetAcceptButton());
+    tip->GetAcceptButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(tip->IsShown());
+    EXPECT_TRUE(notice->IsShowAllowed());
+    EXPECT_FALSE(meetingdesk::ConfigHolder::Instance()->GetGeneral().GetTipWnd());
+    notice->Show(true);
+    EXPECT_TRUE(notice->IsShown());
+    notice->Show(false);
 }
 
 }  // namespace
