@@ -19,10 +19,12 @@
 #include "conference_engine/simulated_engine.h"
 #include "controls/app_bar.h"
 #include "core/conf_config.h"
+#include "data_panel/data_panel.h"
 #include "flywindow.h"
 #include "frame_questions.h"
 #include "main_frame.h"
 #include "platform/desktop_bar_fake.h"
+#include "platform/input_injection.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
 #include "slide_bridge.h"
@@ -482,6 +484,33 @@ TEST_F(FrameShareTest, AcceptingTheWorkAreaTipLetsTheNoticeShowAndKeepsTheAnswer
     notice->Show(true);
     EXPECT_TRUE(notice->IsShown());
     notice->Show(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameShareTest, BecomingPresenterDuringAnApplicationShareMovesThePointerToTheDocument) {
+    m_pFrame->SetRoles(true, false);
+    m_pFrame->SwitchView(10304, false);
+    m_pFrame->GetDataArea()->SelectPage(1);
+    ASSERT_EQ(m_pFrame->GetDataArea()->GetShownPageKind(), 1);
+    ConfStateHolder::Instance()->SetAppShareOn(true);
+    ConfStateHolder::Instance()->SetAppShareUserId(7);
+    auto recording = std::make_unique<v7::platform::RecordingInputInjector>(1280, 1024);
+    v7::platform::RecordingInputInjector* injector = recording.get();
+    std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(recording));
+    m_pFrame->ClearShareJournal();
+    m_pFrame->OnBecomePresenter();
+    const Lines& journal = m_pFrame->GetShareJournal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "pointer"), journal.end());
+    ASSERT_EQ(injector->calls.size(), 2u) << "where it is, then the middle of the data area";
+    const wxRect data = m_pFrame->GetDataPanel()->GetScreenRect();
+    EXPECT_EQ(injector->calls[1].at(0).dx, (data.x + data.width / 2) * 65535 / 1279);
+    EXPECT_EQ(injector->calls[1].at(0).dy, (data.y + data.height / 2) * 65535 / 1023);
+    // The share runs: the view is laid out again, and nothing of the share menu opens.
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "share menu"), journal.end());
+    v7::platform::InstallInputInjector(std::move(previous));
 }
 
 }  // namespace
