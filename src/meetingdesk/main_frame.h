@@ -679,7 +679,6 @@ private:
     void OnModeUpdateUI(wxUpdateUIEvent& event);
     void OnDataPanelPageState(wxCommandEvent& event);
     void OnDataPageChanged(wxCommandEvent& event);
-    void OnDataPageMenu(wxCommandEvent& event);
     void OnFakeFullScreenCmd(wxCommandEvent& event);
     void OnSecondDisplayMenu(wxCommandEvent& event);
     void OnNetworkInfoRequest(wxCommandEvent& event);

@@ -205,10 +205,6 @@ void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::OnDataPageMenu(wxCommandEvent& event) {
-    if (m_pDataArea) m_pDataArea->SelectPage(event.GetId() - ID_DATA_PAGE_FIRST);
-}
-
 void CMainFrame::OnDataPageChanged(wxCommandEvent& event) {
     if (m_pDataArea && event.GetEventObject() == m_pDataArea) m_panels.nCurrentPageKind = event.GetInt();
     const bool documentPage = m_panels.nCurrentPageKind == 1;

@@ -328,13 +328,8 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
         return;
     }
     switch (id) {
-        case ID_FULL_SCREEN_MENU:
-            if (!LeaveFullScreen()) ShowFullScreen(!IsFullScreen(), wxFULLSCREEN_ALL);
-            return;
-        case ID_FOLD_MENU:
-            FoldViews(event.GetInt() != 0, false);
-            if (m_pMainSizer != nullptr) Layout();
-            return;
+        case ID_FULL_SCREEN_MENU: OnFullScreenMenu(event); return;
+        case ID_FOLD_MENU: OnFoldMenu(event); return;
         case ID_FULL_SCREEN_PPT: {
             wxCommandEvent key(wxEVT_COMMAND_MENU_SELECTED, kHotKeyCommand);
             key.SetInt(kFullScreenSlideShowKey);

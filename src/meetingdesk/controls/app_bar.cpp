@@ -106,8 +106,9 @@ wxAppBar::wxAppBar(wxFrame* frame, wxWindow* videoPanel, wxWindow* sidePanel, wx
 
 wxAppBar::~wxAppBar() {
     m_FullScreenWatch.Stop();
-    // Whatever was borrowed goes home before the bar's children go.
-    if (m_bBorrowed) {
+    // Whatever was borrowed goes home before the bar's children go, unless
+    // home is going too (then both go with the bar).
+    if (m_bBorrowed && !(m_pFrame != nullptr && m_pFrame->IsBeingDeleted())) {
         SetMenuBar(nullptr);
         SetStatusBar(nullptr);
         if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(m_pMenuBar);
@@ -188,11 +189,10 @@ void wxAppBar::Reserve(int width, int height) {
 }
 
 void wxAppBar::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
-    if (IsMade()) {
+    // A size given (not a move alone) is reserved first.
+    if (IsMade() && (width >= 0 || height >= 0)) {
         const wxSize now = GetSize();
-        const int w = width >= 0 ? width : now.x;
-        const int h = height >= 0 ? height : now.y;
-        if (w != now.x || h != now.y || width >= 0 || height >= 0) Reserve(w, h);
+        Reserve(width >= 0 ? width : now.x, height >= 0 ? height : now.y);
     }
     wxFlyWindow::DoSetSize(x, y, width, height, sizeFlags);
 }
