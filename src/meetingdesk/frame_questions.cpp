@@ -129,6 +129,7 @@ bool wxFMReqScrShare::BtnsOP(int buttonId) {
         return true;
     }
     if (buttonId == ID_FLY_YES) {
+        if (onAccept) onAccept(m_nRequester);
         // Posted to the frame itself: the popup is a window of its own, from
         // which a command does not travel on, and it is gone once answered.
         auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, kScreenShareCommand);

@@ -3,6 +3,8 @@
 // takes the presenter role, and the question whether to close an application
 // share.
 
+#include <functional>
+
 #include "fly_message_box.h"
 
 // Keeps a copy of the command it confirms; Yes posts it again, marked as
@@ -60,6 +62,8 @@ public:
     wxFMReqScrShare(wxWindow* frame, const wxString& message, int requester);
     bool BtnsOP(int buttonId) override;
     [[nodiscard]] int GetRequester() const { return m_nRequester; }
+    // Told the requester when the user says Yes, before the command is posted.
+    std::function<void(int requester)> onAccept;
 
 private:
     int m_nRequester;

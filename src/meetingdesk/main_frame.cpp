@@ -227,13 +227,13 @@ void CMainFrame::ShowNotice(const wxString& text) { SessionInfoAddLine(text, 0);
 void CMainFrame::ExitBigConferenceView() { UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup); }
 
 bool CMainFrame::IsHostSecondVideoOn() {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     wxMenuItem* item = bar ? bar->FindItem(ID_HOST_SECOND_VIDEO) : nullptr;
     return item != nullptr && item->IsEnabled() && item->IsChecked();
 }
 
 bool CMainFrame::IsFollowLayout() {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     wxMenuItem* item = bar ? bar->FindItem(ID_FOLLOW_LAYOUT) : nullptr;
     if (item == nullptr || !item->IsEnabled()) return true;
     return item->IsChecked();
@@ -279,6 +279,7 @@ bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
 // ---- The conference side's view operations ------------------------------------------
 
 void CMainFrame::DestroyPopups() {
+    DestroyAppBar();
     // Lent windows go back before the attach windows go.
     for (wxAttachWnd** attach : {&m_pFFSAttachWnd, &m_p2ndAttachWnd}) {
         if (*attach == nullptr) continue;
@@ -383,9 +384,9 @@ void CMainFrame::NotifyPipe(int kind, int value, bool flag) {
     m_pipeReplies.emplace_back(kind, value);
 }
 
-void CMainFrame::CloseShareView(bool /*flag*/) {
+void CMainFrame::CloseShareView(bool flag) {
     // Ends the shared view and leaves the app bar.
-    m_nAppBarState = 0;
+    StopPresenting(flag);
     m_nSlideShowRelease = 0;
 }
 

@@ -16,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "iframe_view.h"
@@ -49,6 +51,10 @@ class wxBaseView;
 class wxViewSelPopup;
 class wxBoxSizer;
 class wxIconizeEvent;
+class wxAppBar;
+class wxTipWnd;
+class wxFloatControlPanel;
+class wxAppBarTipWnd;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
@@ -77,6 +83,12 @@ public:
     // The proxy's credentials: the modal result (5100 or 17452 for OK) and,
     // on OK, the user name and password entered.
     virtual int ShowProxyDlg(wxWindow* parent, wxString& user, wxString& password);
+    // The sharing commands' file choice (empty when cancelled), their message
+    // box (its answer) and the second camera's device dialog (5100 when a
+    // device was chosen and opened as video channel 1).
+    virtual wxString SelectFile(wxWindow* parent, const wxString& message, const wxString& filter);
+    virtual int ShowMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style);
+    virtual int SelectVideoDevice(wxWindow* parent);
 };
 
 class CMainFrame;
@@ -155,21 +167,21 @@ private:
     std::map<int, bool> m_pageEnabled;
 };
 
-// The application bar until the panels bring the real one: its share
-// rectangle for each flag, in screen coordinates, and whether it is shown.
+// The frame's side of the application bar: the calls it made (for tests)
+// and, once the frame made it, the docked bar they reach. A share rectangle
+// set here stands in for the bar's.
 class CAppBarPlaceholder {
 public:
-    [[nodiscard]] wxRect GetAppBarRect(int flag) const {
-        const auto found = m_rects.find(flag);
-        return found == m_rects.end() ? wxRect() : found->second;
-    }
+    [[nodiscard]] wxRect GetAppBarRect(int flag) const;
     void SetAppBarRect(int flag, const wxRect& rect) { m_rects[flag] = rect; }
     [[nodiscard]] bool IsShown() const { return m_bShown; }
-    void Show(bool show) { m_bShown = show; }
-    void Relayout() { ++nRelayouts; }
+    void Show(bool show);
+    void Relayout();
     // Its own layout views: the one it switched to last, and the hidings.
-    void SwitchView(int id, bool force) { switchedViews.push_back(force ? -id : id); }
-    void HideCurrentView() { ++nViewHides; }
+    void SwitchView(int id, bool force);
+    void HideCurrentView();
+    // The docked bar, a top-level child of the frame; null until made.
+    wxAppBar* bar = nullptr;
     std::vector<int> switchedViews;  // negative: forced
     int nViewHides = 0;
     bool bTipShown = false;
@@ -493,7 +505,8 @@ public:
     // Shows the text in a box; answering it (or its countdown) ends the client.
     void ShowExitMessage(const wxString& text) override;
     void ExitQuietly() override;
-    void OnGainPresenter() override {}
+    // Slot 23: the local user was granted the presenter role.
+    void OnGainPresenter() override { OnBecomePresenter(); }
     void OnLosePresenter() override;
     void OnGainHost() override;
     void OnLoseHost() override;
@@ -536,6 +549,29 @@ public:
     // IVelPPTPresentationEvent
     void OnSlideShowEnd(int flag) override;
 
+    // ---- Sharing: the Share and Panel menus and presenting ----
+    void OnBecomePresenter();
+    // Ends presenting; false when nothing was shared.
+    bool StopPresenting(bool followWithTimer);
+    // What a participant's command left until the role is granted.
+    void SetPendingScreenShare(int value);
+    void SetPendingPage(int page, int layout);
+    [[nodiscard]] const int* GetPendingScreenShare() const { return m_pPendingScreenShare.get(); }
+    [[nodiscard]] const std::pair<int, int>* GetPendingPage() const { return m_pPendingPage.get(); }
+    // The participant the local user (or AutoAccept for the host) allowed to
+    // control the screen; the next screen share for that id hands it over once.
+    void GrantScreenControl(int userId);
+    // What the sharing commands did, oldest first ("file document", "take",
+    // "queue 10210", "page 5", "command 10 10304", ...).
+    [[nodiscard]] const std::vector<std::string>& GetShareJournal() const { return m_shareJournal; }
+    void ClearShareJournal() { m_shareJournal.clear(); }
+    [[nodiscard]] wxAppBar* GetAppBarWindow() const { return m_appBar.bar; }
+    [[nodiscard]] wxTipWnd* GetTipWnd() const { return m_pTipWnd; }
+    [[nodiscard]] wxFloatControlPanel* GetFloatControlPanel() const { return m_pFloatPanel; }
+    [[nodiscard]] wxAppBarTipWnd* GetAppBarTipWnd() const { return m_pAppBarTip; }
+    // The frame's menu bar, also while the app bar holds it.
+    [[nodiscard]] wxMenuBar* FrameMenuBar() const;
+
     // Window overrides: the popups and the floating panel follow the frame.
     bool Enable(bool enable = true) override;
     bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
@@ -560,6 +596,8 @@ protected:
     virtual wxSize DisplaySize();
     // One round of the app bar's wait for the work area: 100 ms.
     virtual void WaitRound();
+    // The sharing commands' waits for the app bar to go (one round).
+    virtual void WaitFor(int ms);
     // Stops the own application share's capture while its layout changes.
     virtual void PauseShareCapture();
     // Whether the engine's media interface reports no microphone.
@@ -586,6 +624,20 @@ private:
     void OnCaptureSizeCommand(int id);
     void OpenNameTagChooser();
     void OnShareCmd(wxCommandEvent& event);
+    void Journal(const std::string& line);
+    void StartScreenShareWith(int value);
+    bool BusyWithOtherAppShare();
+    void AskToReplace(int kind, const wxString& text);
+    bool NeedsConfirmation(wxCommandEvent& event);
+    void ChooseAndShare(const wxString& message, bool media);
+    void TakeAndQueue(int id);
+    void TakePresenterRole();
+    void LeavePresentModeFor(int waitMs);
+    void SelectDataPage(int index);
+    void SendLayoutToAll();
+    void StartExitShareTimer(int kind, int value, int ms);
+    void CreateAppBar();
+    void DestroyAppBar();
     // The layout entering the conference starts with: the last one when it
     // is remembered, kept inside the session's size option.
     int FirstLayout();
@@ -627,7 +679,6 @@ private:
     void OnModeUpdateUI(wxUpdateUIEvent& event);
     void OnDataPanelPageState(wxCommandEvent& event);
     void OnDataPageChanged(wxCommandEvent& event);
-    void OnDataPageMenu(wxCommandEvent& event);
     void OnFakeFullScreenCmd(wxCommandEvent& event);
     void OnSecondDisplayMenu(wxCommandEvent& event);
     void OnNetworkInfoRequest(wxCommandEvent& event);
@@ -714,6 +765,13 @@ private:
     wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
     wxDataPanel* m_pDataArea = nullptr;  // the data panel in that place
     CAppBarPlaceholder m_appBar;
+    wxTipWnd* m_pTipWnd = nullptr;                 // a top-level child of the frame
+    wxFloatControlPanel* m_pFloatPanel = nullptr;  // top-level without parent: the frame destroys them
+    wxAppBarTipWnd* m_pAppBarTip = nullptr;
+    std::unique_ptr<int> m_pPendingScreenShare;
+    std::unique_ptr<std::pair<int, int>> m_pPendingPage;
+    std::set<int> m_screenControlGrants;
+    std::vector<std::string> m_shareJournal;
     wxCustomStatusBar* m_pStatusBar = nullptr;
     wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys
     wxNetInfoWnd* m_pNetInfoWnd = nullptr;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "controls/app_bar.h"
+#include "controls/custom_status_bar.h"
 #include "controls/frame_window_events.h"
 #include "data_panel/data_panel.h"
 #include "main_frame.h"
@@ -39,6 +41,80 @@ private:
     const bool m_bActive;
 };
 }  // namespace
+
+wxRect CAppBarPlaceholder::GetAppBarRect(int flag) const {
+    const auto found = m_rects.find(flag);
+    if (found != m_rects.end()) return found->second;
+    return bar != nullptr && bar->IsMade() ? bar->GetShareRect() : wxRect();
+}
+
+void CAppBarPlaceholder::Show(bool show) {
+    m_bShown = show;
+    if (bar != nullptr && bar->IsMade() && bar->IsShown() != show) bar->Show(show);
+}
+
+void CAppBarPlaceholder::Relayout() {
+    ++nRelayouts;
+    if (bar != nullptr && bar->IsMade()) bar->ShowCurrentView();
+}
+
+void CAppBarPlaceholder::SwitchView(int id, bool force) {
+    switchedViews.push_back(force ? -id : id);
+    if (bar != nullptr) bar->SwitchView(id, force);
+}
+
+void CAppBarPlaceholder::HideCurrentView() {
+    ++nViewHides;
+    if (bar != nullptr) bar->HideCurrentView();
+}
+
+wxMenuBar* CMainFrame::FrameMenuBar() const {
+    if (wxMenuBar* own = GetMenuBar()) return own;
+    return m_appBar.bar != nullptr ? m_appBar.bar->GetMenuBar() : nullptr;
+}
+
+void CMainFrame::CreateAppBar() {
+    wxMenuBar* menuBar = GetMenuBar();
+    if (m_pVideoPanel == nullptr || m_pControlPanel == nullptr || menuBar == nullptr || m_pStatusBar == nullptr)
+        return;
+    auto* bar = new wxAppBar(this, m_pVideoPanel, m_pControlPanel, nullptr, menuBar, m_pStatusBar, GetTitle());
+    if (!bar->IsMade()) {
+        bar->Destroy();
+        return;
+    }
+    m_appBar.bar = bar;
+    m_pTipWnd = new wxTipWnd(this, _("Share the work area"));
+    m_pFloatPanel = new wxFloatControlPanel(this, m_pControlPanel, _("Participants"));
+    m_pAppBarTip = new wxAppBarTipWnd(bar, m_pTipWnd);
+}
+
+void CMainFrame::DestroyAppBar() {
+    if (m_pFloatPanel != nullptr) {
+        // The side panel is the frame's: it comes home before its carrier goes.
+        if (m_pControlPanel != nullptr && m_pControlPanel->GetParent() != this) {
+            m_pControlPanel->Hide();
+            m_pControlPanel->Reparent(this);
+        }
+        m_pFloatPanel->RunAnimation(false, 100);
+        m_pFloatPanel->Destroy();
+        m_pFloatPanel = nullptr;
+    }
+    if (m_pAppBarTip != nullptr) {
+        m_pAppBarTip->RunAnimation(false, 100);
+        m_pAppBarTip->Destroy();
+        m_pAppBarTip = nullptr;
+    }
+    if (m_pTipWnd != nullptr) {
+        m_pTipWnd->Destroy();
+        m_pTipWnd = nullptr;
+    }
+    if (wxAppBar* bar = m_appBar.bar) {
+        m_appBar.bar = nullptr;
+        bar->SetHideWaitMs(0);
+        if (bar->IsShown()) bar->Show(false);
+        bar->Destroy();
+    }
+}
 
 bool CMainFrame::PositionSlideShow(const wxRect& area, int* width, int* height) {
     return PPTP_PosChange(area.y, area.x, area.width, area.height, width, height, false);
@@ -127,10 +203,6 @@ void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
         case 3: EnableMicrophone(false); break;
         default: break;
     }
-}
-
-void CMainFrame::OnDataPageMenu(wxCommandEvent& event) {
-    if (m_pDataArea) m_pDataArea->SelectPage(event.GetId() - ID_DATA_PAGE_FIRST);
 }
 
 void CMainFrame::OnDataPageChanged(wxCommandEvent& event) {

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "control_panel/control_panel.h"
+#include "controls/app_bar.h"
 #include "controls/fold_splitter.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
@@ -107,6 +108,8 @@ void CMainFrame::SwitchView(int id, bool force) {
     }
     if (m_appBar.IsShown() && m_nAppBarState == 1 && m_pSlideShowWnd != nullptr) m_pSlideShowWnd->Raise();
     m_panels.nFloatLayoutCommand = id;
+    // The layouts whose views leave the side panel out carry it in the floating panel.
+    if (m_pFloatPanel != nullptr && id > 0) m_pFloatPanel->ApplyLayout(id);
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetLastView(id - kFirstLayout);
     if (id > 0) {
         ConfStateHolder::Instance()->SetViewId(id);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "conn_info_wnd.h"
+#include "controls/app_bar.h"
 #include "controls/custom_status_bar.h"
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
@@ -28,6 +29,7 @@
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_mode_state.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/participant_list_model.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
 #include "ui_logic_layer/video_device_loader.h"
@@ -50,18 +52,18 @@ meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Insta
 // ---- Menus ---------------------------------------------------------------
 
 bool CMainFrame::HasItem(int id) const {
-    const wxMenuBar* bar = GetMenuBar();
+    const wxMenuBar* bar = FrameMenuBar();
     return bar != nullptr && bar->FindItem(id) != nullptr;
 }
 
 bool CMainFrame::IsItemChecked(int id) const {
-    const wxMenuBar* bar = GetMenuBar();
+    const wxMenuBar* bar = FrameMenuBar();
     const wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
     return item != nullptr && item->IsCheckable() && item->IsChecked();
 }
 
 void CMainFrame::EnableItem(int id, bool enable) {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     if (bar == nullptr) return;
     // The mode and quality submenus are reached by their entries' ids (10110, 10120).
     if (bar->FindItem(id)) bar->Enable(id, enable);
@@ -75,7 +77,7 @@ void CMainFrame::EnableItemByState(int id, int state) {
 }
 
 void CMainFrame::CheckItem(int id, bool check) {
-    wxMenuBar* bar = GetMenuBar();
+    wxMenuBar* bar = FrameMenuBar();
     wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
     if (item && item->IsCheckable()) item->Check(check);
 }
@@ -126,8 +128,10 @@ void CMainFrame::OnSimulator(wxCommandEvent& /*event*/) {
 }
 
 void CMainFrame::OnPrivilegeSwitch(wxCommandEvent& /*event*/) {
-    m_bPrivilegeSwitch = !m_bPrivilegeSwitch;
-    SessionInfoAddLine(m_bPrivilegeSwitch ? _("Privilege switch on") : _("Privilege switch off"), 0);
+    SetPrivilegeMode(!IsPrivilegeModeOn());
+    m_bPrivilegeSwitch = IsPrivilegeModeOn();
+    // Not translated: a switch for the support staff.
+    SessionInfoAddLine(wxString::FromUTF8(m_bPrivilegeSwitch ? "开启Privilege" : "停止Privilege"), 0);
 }
 
 void CMainFrame::OnRestoreFrame(wxCommandEvent& /*event*/) {
@@ -167,6 +171,7 @@ void CMainFrame::CreatePopups() {
     }
     m_pFFSAttachWnd = new wxAttachWnd(this, wxID_ANY, wxEmptyString);
     if (m_nDisplays >= 2) m_p2ndAttachWnd = new wxAttachWnd(this, wxID_ANY, wxEmptyString);
+    CreateAppBar();
 }
 
 wxDevSelWnd* CMainFrame::EnsureDevSelWnd() {
@@ -514,13 +519,14 @@ void CMainFrame::RoleMenus() {
         roles.bHost = self->IsHost();
         roles.bPresenter = self->IsPresenter();
     }
-    UIFrameHelper::ShowLayoutMenu(GetMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(), roles,
+    UIFrameHelper::ShowLayoutMenu(FrameMenuBar(), m_pLayoutMenu, ConfStateHolder::Instance()->GetConfMode(), roles,
                                   this);
     ApplyModeMenuRules();
 }
 
 void CMainFrame::OnLosePresenter() {
     ++m_panels.nFloatAutoHides;
+    if (m_pFloatPanel) m_pFloatPanel->AutoHide();
     ShowExtraPane(false);
     RoleMenus();
     SetCommandState(1, 5);
@@ -702,8 +708,13 @@ void CMainFrame::OnStatisticsTick() {
 }
 
 void CMainFrame::ShowTipWindow() {
-    // The tip window comes with the data area's document view.
     HxLogWrite(3, kSource, __LINE__, "%s", "tip window");
+    if (m_pTipWnd == nullptr) return;
+    // At the bottom right of the screen, 5 pixels in.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxSize size = m_pTipWnd->GetSize();
+    m_pTipWnd->Move(screen.GetRight() - size.x - 5, screen.GetBottom() - size.y - 5);
+    m_pTipWnd->Show(true);
 }
 
 void CMainFrame::ShowNetInfoWindow(bool show) {
@@ -719,10 +730,12 @@ bool CMainFrame::Enable(bool enable) {
     if (m_pPreviewWnd) m_pPreviewWnd->Enable(enable);
     if (m_pSessionInfoWnd) m_pSessionInfoWnd->Enable(enable);
     m_panels.bFloatEnabled = enable;
+    if (m_pFloatPanel) m_pFloatPanel->Enable(enable);
     return wxFrame::Enable(enable);
 }
 
 bool CMainFrame::ShowFullScreen(bool show, long style) {
     m_panels.bFloatFullScreen = show;
+    if (m_pFloatPanel) m_pFloatPanel->ShowFullScreen(show);
     return wxFrame::ShowFullScreen(show, style);
 }

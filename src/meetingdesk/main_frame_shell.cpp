@@ -12,6 +12,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "conn_info_wnd.h"
+#include "controls/app_bar.h"
 #include "controls/chart_panel.h"
 #include "controls/custom_status_bar.h"
 #include "controls/fold_splitter.h"
@@ -223,13 +224,6 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
 void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
     HxLogWrite(3, kSource, __LINE__, "restart notice %d", event.GetInt());
     OnConferenceRestart();
-}
-
-void CMainFrame::OnShareCmd(wxCommandEvent& event) {
-    // The sharing commands come with the sharing pages; the frame notes them.
-    HxLogWrite(3, kSource, __LINE__, "share command %d (%d, %ld)", event.GetId(), event.GetInt(),
-               event.GetExtraLong());
-    m_shareCommands.push_back({event.GetId(), event.GetInt(), event.GetExtraLong()});
 }
 
 // ---- Menus -------------------------------------------------------------------
@@ -507,22 +501,6 @@ void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
-    const int id = event.GetId();
-    if (id >= ID_DATA_PAGE_FIRST && id <= ID_DATA_PAGE_LAST) {
-        OnDataPageMenu(event);
-    } else if (id == ID_FULL_SCREEN_MENU) {
-        OnFullScreenMenu(event);
-    } else if (id == ID_FOLD_MENU) {
-        OnFoldMenu(event);
-    } else if (id == ID_PRIVILEGE_SWITCH) {
-        OnPrivilegeSwitch(event);
-    } else {
-        // The slide show's full screen comes with the slide show.
-        HxLogWrite(3, kSource, __LINE__, "panel command %d", id);
-    }
-}
-
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
     m_buttonCommands.push_back(id);
@@ -545,6 +523,13 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case 13105:
             if (m_pModeChange) m_pModeChange->Show(true);
             return;
+        case wxTipWnd::ID_ACCEPT: {
+            // Sharing the work area was accepted: its notice may show from now on.
+            if (m_pTipWnd != nullptr && m_pTipWnd->GetCheck()->GetValue())
+                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetTipWnd(false);
+            if (m_pAppBarTip != nullptr) m_pAppBarTip->SetAllowShow(true);
+            return;
+        }
         case wxPreviewWnd::ID_SPEAKER_MUTE:
         case wxPreviewWnd::ID_MIC_MUTE:
         case wxPreviewWnd::ID_VIDEO_SEND:
@@ -719,6 +704,7 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
         std::shared_ptr<IUser> requester = m_presentation.GetUser(userId);
         if (requester && requester->IsHost()) {
             NoteAutoAccepted(AutoAnswered::kControlRequest, userId);
+            GrantScreenControl(userId);
             auto* accept = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, ID_ACCEPT_SCREEN_CONTROL);
             accept->SetEventObject(this);
             accept->SetInt(userId);
@@ -734,7 +720,8 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
         HxLogWrite(3, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked", userId,
                    name.utf8_str().data());
     }
-    new wxFMReqScrShare(this, text, userId);
+    auto* ask = new wxFMReqScrShare(this, text, userId);
+    ask->onAccept = [this](int requester) { GrantScreenControl(requester); };
 }
 
 void CMainFrame::SetViewCommand(int id) { SwitchView(id, false); }

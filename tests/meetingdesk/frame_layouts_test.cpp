@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
+#include "controls/app_bar.h"
 #include "controls/fold_splitter.h"
 #include "controls/frame_window_events.h"
 #include "controls/view_sel_popup.h"
@@ -146,7 +147,8 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
                 const int rows = id == 10302 ? 4 : id == 10304 ? 2 : 3;
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, CalcVideoWndWidth(h / rows), h));
                 EXPECT_EQ(InFrame(dp).x, CalcVideoWndWidth(h / rows) + 4);
-                EXPECT_FALSE(Showing(cp));
+                // The side panel rides in the floating panel.
+                EXPECT_EQ(wxGetTopLevelParent(cp), m_pFrame->GetFloatControlPanel());
                 break;
             }
             case 10303:
@@ -161,7 +163,7 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
                 break;
             case 10311: case 10312:
                 EXPECT_EQ(InFrame(vp), wxRect(0, 0, w, h));
-                EXPECT_FALSE(Showing(cp));
+                EXPECT_EQ(wxGetTopLevelParent(cp), m_pFrame->GetFloatControlPanel());
                 EXPECT_FALSE(Showing(dp));
                 break;
             default:  // the multi views
@@ -320,13 +322,15 @@ TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
     EXPECT_TRUE(m_pFrame->TogglePresentMode());
     EXPECT_EQ(m_pFrame->GetPresentMode(), 2);
     EXPECT_TRUE(m_pFrame->IsShown());
-    EXPECT_TRUE(m_pFrame->GetMenuBar()->IsEnabled(10709));
+    EXPECT_TRUE(m_pFrame->FrameMenuBar()->IsEnabled(10709));
     EXPECT_TRUE(m_pFrame->GetViews().at(10302)->IsShown());
     // The slot of the app bar's return calls it too.
     m_pFrame->ReturnToAppBar();
     EXPECT_EQ(m_pFrame->GetPresentMode(), 1);
+    // The docked bar holds the frame's menu bar meanwhile.
+    EXPECT_EQ(m_pFrame->GetMenuBar(), nullptr);
     EXPECT_TRUE(m_pFrame->GetAppBar().IsShown());
-    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(10709));
+    EXPECT_FALSE(m_pFrame->FrameMenuBar()->IsEnabled(10709));
     EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 2);
     m_pFrame->SetAppBar(0, 1);
 }

@@ -28,6 +28,7 @@
 #include "dialogs/exit_dialog.h"
 #include "dialogs/name_tag_dialogs.h"
 #include "frame_questions.h"
+#include "flywindow.h"
 #include "main_frame.h"
 #include "popup_test_env.h"
 #include "preview_wnd.h"
@@ -810,6 +811,9 @@ TEST_F(FrameShellTest, InvitationsAcceptedOrDeclined) {
 TEST_F(FrameShellTest, AnAcceptedScreenRequestPostsTheShareCommandWithTheRequester) {
     MakeFrame(true);
     for (const int mode : {1, 3}) {
+        // The accepted command's own confirmation (the local user is no presenter) goes first.
+        CloseCurrentFakeDialog();
+        popup_test::RunEvents(50);
         ConfStateHolder::Instance()->SetConfMode(mode);
         m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
         auto* popup = Shown<wxFMReqScrShare>();
