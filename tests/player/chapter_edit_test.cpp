@@ -313,7 +313,7 @@ TEST(ChapterEdit, AReorderWritesTheGivenOrderInOneSaveAndRefusesAnyOtherList) {
         } else {
             // Only the chapters moved: the totals and the chapters' own texts stay.
             EXPECT_EQ(recording.Saved().size(), before.size());
-            EXPECT_NE(sorted.find("<TotalChapter>3</TotalChapter>"), std::string::npos);
+            EXPECT_NE(recording.Saved().find("<TotalChapter>3</TotalChapter>"), std::string::npos);
         }
     }
     ChapterEdit edit;

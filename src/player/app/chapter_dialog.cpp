@@ -3,7 +3,6 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/clntdata.h>
-#include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
