@@ -264,11 +264,7 @@ protected:
     }
     static void Select(ChapterDialog& dialog, int item) {
         wxListBox* list = dialog.GetChapterList();
-        if (item == wxNOT_FOUND) {
-            list->SetSelection(wxNOT_FOUND);
-        } else {
-            list->SetSelection(item);
-        }
+        list->SetSelection(item);
         wxCommandEvent selected(wxEVT_LISTBOX, ChapterDialog::ID_LIST);
         selected.SetInt(item);
         selected.SetEventObject(list);
