@@ -273,6 +273,70 @@ TEST(ChapterEdit, NamesLeadingOutsideTheWorkFolderTouchNothingThere) {
     }
 }
 
+// The chapter IDs of the saved info.xml, in order.
+std::vector<std::string> SavedIds(const std::string& xml) {
+    static const std::regex id("<Chapter>\\s*<ID>([^<]*)</ID>");
+    std::vector<std::string> ids;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1]);
+    return ids;
+}
+
+TEST(ChapterEdit, AReorderWritesTheGivenOrderInOneSaveAndRefusesAnyOtherList) {
+    const struct {
+        std::vector<wxString> order;
+        bool bResult;
+        bool bChanged;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {{"10", "1", "2"}, true, true, {"10", "1", "2"}},
+        {{"2", "10", "1"}, true, true, {"2", "10", "1"}},
+        {{"1", "2", "10"}, true, false, {"1", "2", "10"}},  // the order it has: not saved
+        {{"1", "2"}, false, false, {"1", "2", "10"}},
+        {{"1", "2", "10", "10"}, false, false, {"1", "2", "10"}},
+        {{"1", "2", "2"}, false, false, {"1", "2", "10"}},
+        {{"1", "2", "7"}, false, false, {"1", "2", "10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.saved));
+        Recording recording({SimpleChapter(1), SimpleChapter(2), SimpleChapter(10)});
+        const std::string before = recording.Saved();
+        const auto modified = fs::last_write_time(fs::path(recording.Folder()) / "info.xml");
+        ChapterEdit edit;
+        bool changed = !c.bChanged;
+        EXPECT_EQ(edit.ReorderChapters(recording.Info(), c.order, &changed), c.bResult);
+        EXPECT_EQ(changed, c.bChanged);
+        EXPECT_EQ(SavedIds(recording.Saved()), c.saved);
+        if (!c.bChanged) {
+            EXPECT_EQ(recording.Saved(), before);
+            EXPECT_EQ(fs::last_write_time(fs::path(recording.Folder()) / "info.xml"), modified);
+        } else {
+            // Only the chapters moved: the totals and the chapters' own texts stay.
+            EXPECT_EQ(recording.Saved().size(), before.size());
+            EXPECT_NE(recording.Saved().find("<TotalChapter>3</TotalChapter>"), std::string::npos);
+        }
+    }
+    ChapterEdit edit;
+    EXPECT_FALSE(edit.ReorderChapters(nullptr, {"1"}));
+}
+
+TEST(ChapterEdit, AReorderWhoseSaveFailsLeavesTheFileAndTheDescriptionInTheirOldOrder) {
+    Recording recording({SimpleChapter(1), SimpleChapter(2), SimpleChapter(10)});
+    const fs::path info = fs::path(recording.Folder()) / "info.xml";
+    const std::string before = recording.Saved();
+    // A file without its owner's write right is never replaced.
+    fs::permissions(info, fs::perms::owner_read);
+    ChapterEdit edit;
+    bool changed = true;
+    EXPECT_FALSE(edit.ReorderChapters(recording.Info(), {"10", "1", "2"}, &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(recording.Saved(), before);
+    fs::permissions(info, fs::perms::owner_read | fs::perms::owner_write);
+    // What memory holds is what the file holds: a save now writes the old order.
+    ASSERT_TRUE(recording.Info()->Save());
+    EXPECT_EQ(SavedIds(recording.Saved()), (std::vector<std::string>{"1", "2", "10"}));
+}
+
 TEST(ChapterEdit, HelpersAndMissingInputs) {
     wxXmlNode element(wxXML_ELEMENT_NODE, "E");
     ChapterEdit::SetElementText(&element, "a");

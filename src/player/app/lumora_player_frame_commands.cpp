@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/chapter_dialog.h"
 #include "app/frame_seams.h"
 #include "app/key_words_dialog.h"
 #include "app/player_ids.h"
@@ -68,7 +69,9 @@ void LumoraPlayerFrame::OnEditNotes(wxCommandEvent& event) {
 }
 
 void LumoraPlayerFrame::OnEditChapter(wxCommandEvent&) {
-    // The chapter dialog comes with the chapter edits.
+    ChapterDialog dialog(this, GetEngine(), ChapterDialog::ID_DIALOG, _("Edit Chapters"), wxDefaultPosition,
+                         wxSize(400, 400), ChapterDialog::kStyle);
+    (void)ChapterDialog::Run(dialog);
 }
 
 void LumoraPlayerFrame::StopForPublishing(bool busyWindow) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,6 +201,54 @@ bool ChapterEdit::MoveChapterDown(PL7InfoProfile* info, const wxString& id) {
         parent->InsertChild(next, chapter);
     }
     return info->Save();
+}
+
+bool ChapterEdit::ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids, bool* changed) {
+    if (changed) *changed = false;
+    if (!info) return false;
+    std::vector<wxXmlNode*> before;
+    std::map<wxString, wxXmlNode*> byId;
+    for (wxXmlNode* chapter = info->FindNode("Info/Recording/Chapter"); chapter; chapter = NextElement(chapter)) {
+        if (chapter->GetName() != "Chapter") continue;
+        wxXmlNode* id = FindChild(chapter, "ID");
+        // Two chapters under one ID could not be told apart in the list.
+        if (!id || !byId.emplace(GetElementText(id), chapter).second) return false;
+        before.push_back(chapter);
+    }
+    if (before.empty() || ids.size() != before.size()) return false;
+    std::vector<wxXmlNode*> after;
+    for (const wxString& id : ids) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) return false;
+        after.push_back(found->second);
+        byId.erase(found);
+    }
+    if (after == before) return true;
+
+    // The chapters take the places the Chapter elements had among their siblings, so
+    // that the elements around them stay where they were.
+    wxXmlNode* parent = before.front()->GetParent();
+    const auto arrange = [parent](const std::vector<wxXmlNode*>& slots, const std::vector<wxXmlNode*>& order) {
+        std::vector<wxXmlNode*> anchors;
+        for (wxXmlNode* slot : slots) {
+            wxXmlNode* marker = new wxXmlNode(wxXML_COMMENT_NODE, "", "");
+            parent->InsertChild(marker, slot);
+            anchors.push_back(marker);
+        }
+        for (wxXmlNode* chapter : order) parent->RemoveChild(chapter);
+        for (size_t i = 0; i < anchors.size(); ++i) {
+            parent->InsertChildAfter(order[i], anchors[i]);
+            parent->RemoveChild(anchors[i]);
+            delete anchors[i];
+        }
+    };
+    arrange(before, after);
+    if (info->Save()) {
+        if (changed) *changed = true;
+        return true;
+    }
+    arrange(after, before);
+    return false;
 }
 
 bool ChapterEdit::SubtractChapterTotals(wxXmlNode* recording, wxXmlNode* chapter) {

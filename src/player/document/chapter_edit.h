@@ -38,6 +38,12 @@ public:
     // chapter has or when a walked element has no ID (nothing saved then).
     bool MoveChapterUp(PL7InfoProfile* info, const wxString& id);
     bool MoveChapterDown(PL7InfoProfile* info, const wxString& id);
+    // Puts the Chapter elements into the order of ids (every chapter's ID text once) and
+    // saves once. An order the description has already is not saved (changed false). A
+    // list that is not exactly the chapters' IDs changes nothing and is false; so is a
+    // failed save, after which the description in memory is put back in its old order,
+    // as the file on disk still has it.
+    bool ReorderChapters(PL7InfoProfile* info, const std::vector<wxString>& ids, bool* changed = nullptr);
     // Takes the chapter out of the description (its totals subtracted) and saves; only
     // once the save succeeded are its media and scene files deleted, and a file that
     // will not go is logged. An unknown ID saves the description unchanged. The save's

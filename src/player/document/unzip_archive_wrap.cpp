@@ -66,7 +66,7 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
         return false;
     }
     if (!HasEnoughSpace(folder)) {
-        PostError(_("Not enough free disk space to open the file!"));
+        PostError(m_strNoSpaceText.empty() ? _("Not enough free disk space to open the file!") : m_strNoSpaceText);
         return false;
     }
     const std::optional<std::uint64_t> skip =
@@ -80,9 +80,9 @@ bool UnzipArchiveWrap::ExtractAllFiles(const wxString& skipName) {
             continue;
         if (!m_archive.ExtractEntry(index, target, ZipPathMode::WholePath)) {
             if (IsStopped()) return false;
-            PostError(wxString::Format(
-                "Can not extract file : %s",
-                wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
+            const wxString format =
+                m_strExtractFailedFormat.empty() ? wxString("Can not extract file : %s") : m_strExtractFailedFormat;
+            PostError(wxString::Format(format, wxString::FromUTF8(v7::platform::ZipEntryFileName(entry.strName))));
             return false;
         }
         if (IsStopped()) return false;
@@ -133,7 +133,7 @@ void UnzipArchiveWrap::PostProgress(std::uint64_t done, std::uint64_t total) {
         total == 0 ? 100
                    : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100);
     QueueCommandEvent(m_pEventTarget, kExtractProgressEventId, percent, wxString(),
-                      new wxStringClientData(wxString(m_strWorkDir.wc_str())));
+                      m_bReportsFolder ? new wxStringClientData(wxString(m_strWorkDir.wc_str())) : nullptr);
 }
 
 void UnzipArchiveWrap::PostError(const wxString& text) {

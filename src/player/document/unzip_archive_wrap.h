@@ -45,7 +45,8 @@ public:
     const wxString& GetWorkDir() const { return m_strWorkDir; }
     void SetWorkDir(const wxString& folder) { m_strWorkDir = folder; }
 
-    // An 11001 event with done / total as a percentage (truncated) and the work folder.
+    // An 11001 event with done / total as a percentage (truncated) and the work folder
+    // (see SetReportsFolder).
     void PostProgress(std::uint64_t done, std::uint64_t total);
     // An 11001 event with -1 and text.
     void PostError(const wxString& text);
@@ -57,6 +58,19 @@ public:
         m_archive.SetStopFlag(stop);
     }
     bool IsStopped() const { return m_pStop && m_pStop->load(); }
+
+    // The texts of the two failures whose wording differs between the callers: the
+    // free-space refusal and the entry that cannot be unpacked (a format with one %s for
+    // the entry's file name). Empty texts keep the opening's.
+    void SetFailureTexts(const wxString& noSpace, const wxString& extractFailedFormat) {
+        m_strNoSpaceText = noSpace;
+        m_strExtractFailedFormat = extractFailedFormat;
+    }
+
+    // Whether the progress events carry the work folder (they do unless told otherwise);
+    // a receiver that knows the folder and may go before its queued events are
+    // delivered takes none, so that nothing queued for it owns memory.
+    void SetReportsFolder(bool reports) { m_bReportsFolder = reports; }
 
     // Tests give the free space; the disk's is used otherwise.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
@@ -76,6 +90,9 @@ private:
     wxEvtHandler* m_pEventTarget;
     FreeSpaceProbe m_freeSpace;
     const std::atomic<bool>* m_pStop = nullptr;
+    bool m_bReportsFolder = true;
+    wxString m_strNoSpaceText;
+    wxString m_strExtractFailedFormat;
 };
 
 }  // namespace player
