@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -43,8 +44,9 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+// A file, or an empty folder left where a file was to be.
 void RemoveIfThere(const std::string& path) {
-    if (Exists(path)) (void)::unlink(path.c_str());
+    if (Exists(path)) (void)std::remove(path.c_str());
 }
 
 wxString DiskFullText() { return _("Failed to edit file, please check if your disk is full"); }

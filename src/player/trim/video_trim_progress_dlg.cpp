@@ -57,8 +57,9 @@ void VideoTrimProgressDlg::CreateControls() {
         line->AddSpacer(20);
         top->Add(line, 0, expandRow ? int(wxEXPAND) : int(wxALIGN_RIGHT));
     };
-    row(m_pMessage, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, true);
-    row(m_pGauge, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, true);
+    // Across the window: the text and the bar take the row's width.
+    row(m_pMessage, 1, wxALIGN_CENTER_VERTICAL | wxALL, true);
+    row(m_pGauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, true);
     row(m_pCancel, 0, wxALIGN_CENTER_VERTICAL | wxALL, false);
     SetSizer(top);
     // While the trim is written the trim dialog takes no input.
