@@ -16,18 +16,29 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <set>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+
 #include "app/lumora_player_frame.h"
+#include "child_launcher.h"
 #include "app/player_ids.h"
 #include "app/player_prompts.h"
 #include "config/message_box.h"
 #include "document/chapter_navigation.h"
 #include "document/pl7_info_profile.h"
 #include "fake_mp4_editor.h"
+#include "media_tools.h"
 #include "fake_playback_engine.h"
 #include "test_paths.h"
 #include "trim/time_edit_ctrl.h"
@@ -36,6 +47,7 @@
 #include "trim/video_trim_progress_dlg.h"
 #include "trim_job_support.h"
 #include "window_snapshot.h"
+#include "wait_until.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
 
@@ -654,6 +666,9 @@ TEST_F(TrimJobTest, ReportsFromTwoThreadsWhileCancelAndCloseArrive) {
         EditorScript busy;
         busy.fractions.clear();
         for (int i = 1; i <= 400; ++i) busy.fractions.push_back(i / 1000.0f);
+        // The worker holds at its end so that the cancel comes while it runs; the progress
+        // thread goes on reporting meanwhile.
+        busy.holdAfter = 399;
         busy.progressPeriodMs = 1;
         Open(0, {busy});
         Cut(10, 20);
@@ -671,6 +686,72 @@ TEST_F(TrimJobTest, ReportsFromTwoThreadsWhileCancelAndCloseArrive) {
         v7test::RunEvents(50);
         m_recording.reset();
     }
+}
+
+// The process killed at any moment while it replaces media by their copies leaves every
+// medium whole: each is one of its two versions and reads as an MP4.
+TEST(TrimReplacementTest, AKilledReplacementLeavesEveryMediumWhole) {
+    TrimRecording recording(0);
+    ASSERT_TRUE(recording.Ok());
+    const std::string dir = v7test::TempPath("killed_replacement");
+    fs::create_directories(dir);
+    std::vector<std::string> argv{v7test::TestProgramDir() + "/trim_replace_child"};
+    std::vector<std::string> media;
+    std::vector<std::set<std::string>> versions;
+    for (size_t i = 0; i < recording.Media().size(); ++i) {
+        const std::string source = recording.Media()[i].ToStdString();
+        const std::string medium = dir + "/m" + std::to_string(i) + ".mp4";
+        const std::string other = dir + "/other" + std::to_string(i) + ".mp4";
+        fs::copy_file(source, medium, fs::copy_options::overwrite_existing);
+        const std::string out = player_trim_test::Shell("ffmpeg -nostdin -v error -y -ss 30 -i " +
+                                                        player_trim_test::Quoted(source) + " -c copy " +
+                                                        player_trim_test::Quoted(other));
+        ASSERT_TRUE(fs::exists(other)) << out;
+        versions.push_back({player_trim_test::Md5(medium), player_trim_test::Md5(other)});
+        media.push_back(medium);
+        argv.push_back(medium);
+        argv.push_back(other);
+    }
+    std::mt19937 random(99);
+    int replaced = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::string log = dir + "/child.log";
+        fs::remove(log);
+        v7test::ChildSpec spec;
+        spec.argv = argv;
+        spec.stdoutPath = log;
+        spec.stderrToStdout = true;
+        std::string error;
+        const pid_t pid = v7test::LaunchChild(spec, error);
+        ASSERT_GT(pid, 0) << error;
+        ASSERT_TRUE(v7test::WaitUntil([&] {
+            std::ifstream in(log);
+            std::string word;
+            return in >> word && word == "ready";
+        }));
+        // A moment of the loop's own choosing: the copies, the renames or between them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        v7test::ChildReaped(pid);
+        EXPECT_TRUE(WIFSIGNALED(status)) << player_trim_test::Shell("cat " + player_trim_test::Quoted(log));
+        for (size_t i = 0; i < media.size(); ++i) {
+            const std::string sum = player_trim_test::Md5(media[i]);
+            EXPECT_TRUE(versions[i].count(sum)) << media[i];
+            if (sum != *versions[i].begin() && sum != "") ++replaced;
+        }
+    }
+    for (const std::string& medium : media) {
+        int status = 0;
+        const std::string out =
+            player_trim_test::Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                    player_trim_test::Quoted(medium), &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_GT(std::atof(out.c_str()), 25.0) << out;
+    }
+    std::printf("[ figures  ] %d medium checks found the other version\n", replaced);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "document/main_frame_helper.h"
 #include "document/pl7_info_profile.h"
 #include "playback/video_render_engine.h"
+#include "trim/media_replacement.h"
 #include "trim/trim_edit_list.h"
 #include "trim/video_trim_dialog.h"
 #include "trim/video_trim_progress_dlg.h"
@@ -406,20 +407,6 @@ unsigned long long ElementULongLong(wxXmlNode* element) {
     return value;
 }
 
-// One medium's trimmed copy renamed over it; the old file stays beside it as
-// <medium>.tmpold until the document is saved, so that a later failure can put it back.
-// Each rename is atomic: whatever happens, the medium's name holds a whole file.
-struct Replacement {
-    std::string medium;
-    std::string old;
-};
-
-bool KeepOld(const std::string& medium, const std::string& old) {
-    RemoveIfThere(old);
-    if (::link(medium.c_str(), old.c_str()) == 0) return true;
-    return wxCopyFile(wxString::FromUTF8(medium), wxString::FromUTF8(old), true);
-}
-
 }  // namespace
 
 bool VideoTrimDialog::ApplyTrimToDocument() {
@@ -431,35 +418,15 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
         return false;
     }
 
-    // The files first: the second medium, then the first.
-    std::vector<int> order;
-    for (int i = static_cast<int>(m_paths.size()) - 1; i >= 0; --i) order.push_back(i);
-    std::vector<Replacement> replaced;
-    wxString failure;
-    for (const int i : order) {
-        const std::string medium = Utf8(m_paths[i]);
-        const std::string copy = Utf8(TrimmedPath(i));
-        Replacement step{medium, medium + ".tmpold"};
-        if (!Exists(copy)) {
-            failure = wxString::Format(_("Cannot replace %s: its trimmed copy is missing."), m_paths[i]);
-            break;
-        }
-        if (!KeepOld(medium, step.old)) {
-            failure = wxString::Format(_("Cannot replace %s: %s"), m_paths[i], wxString::FromUTF8(std::strerror(errno)));
-            RemoveIfThere(step.old);
-            break;
-        }
-        if (::rename(copy.c_str(), medium.c_str()) != 0) {
-            failure = wxString::Format(_("Cannot replace %s: %s"), m_paths[i], wxString::FromUTF8(std::strerror(errno)));
-            RemoveIfThere(step.old);
-            break;
-        }
-        replaced.push_back(step);
-    }
-    if (!failure.empty()) {
-        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) (void)::rename(it->old.c_str(), it->medium.c_str());
+    // The files first: the second medium, then the first. Only when both are in place
+    // does the chapter change.
+    std::vector<std::string> order;
+    for (int i = static_cast<int>(m_paths.size()) - 1; i >= 0; --i) order.push_back(Utf8(m_paths[i]));
+    player::MediaReplacement replacement;
+    std::string why;
+    if (!replacement.Replace(order, &why)) {
         RemoveTrimmedCopies();
-        ShowJobError(failure);
+        ShowJobError(wxString::Format(_("Cannot replace %s"), wxString::FromUTF8(why)));
         return false;
     }
 
@@ -524,7 +491,7 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     if (!info->Save()) {
         (void)TrimDialogPrompts().MessageBox(nullptr, _("Save Failed!"), _("Message"), wxOK | wxCENTRE);
     }
-    for (const Replacement& step : replaced) RemoveIfThere(step.old);
+    replacement.Commit();
     navigator->ReloadAndNotify(current);
     if (frame) {
         frame->GetChapterCursor().Clear();
