@@ -132,6 +132,7 @@ void FakeMP4Editor::Work() {
     if (!m_bRunning.compare_exchange_strong(expected, false)) return;  // stopped meanwhile
     if (m_script.fail) {
         Send(kEditorFailed, nullptr, 0);
+        ++m_journal->finished;
         return;
     }
     VelMP4EditorFinished finished;
@@ -141,6 +142,7 @@ void FakeMP4Editor::Work() {
         Send(kEditorFinished, nullptr, 0);
     else
         Send(kEditorFinished, &finished, sizeof finished);
+    ++m_journal->finished;
 }
 
 bool FakeMP4Editor::Stop() {

@@ -40,6 +40,7 @@ struct EditorJournal {
     int made = 0;
     std::atomic<int> stops{0};
     std::atomic<int> statuses{0};
+    std::atomic<int> finished{0};  // editors that reported done or failed
     std::vector<std::string> sources, targets;
     std::vector<std::vector<VelMP4EditorDataParam>> segments;
     std::vector<MP4EditorParams> params;

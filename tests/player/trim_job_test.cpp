@@ -627,6 +627,25 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     }
 }
 
+// A cancel that meets an editor which has just finished (its "done" still queued) ends the
+// job there: nothing is applied and no copy stays, and the "done" that follows is ignored.
+TEST_F(TrimJobTest, ACancelAfterTheEditorFinishedEndsTheJob) {
+    EditorScript quick;
+    quick.progressPeriodMs = 0;
+    Open(1, {quick});
+    Cut(0, 30);
+    v7test::Click(m_dialog, ID_TRIM_APPLY);
+    ASSERT_TRUE(v7test::WaitUntil([&] { return m_journal->finished == 1; }, kWaitMs));
+    wxCommandEvent cancel(TrimJobEventType(ID_TRIM_JOB_CANCEL), ID_TRIM_JOB_CANCEL);
+    m_dialog->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_TRUE(JobOver());
+    v7test::RunEvents(200);
+    EXPECT_EQ(m_journal->stops, 0);
+    ExpectUnchanged();
+    EXPECT_TRUE(m_dialog->IsShown());
+    EXPECT_TRUE(m_dialog->IsModified());
+}
+
 // Nothing left to keep: the trim does not start, nothing is written, the reason goes back.
 TEST_F(TrimJobTest, CuttingTheWholeLengthStartsNothing) {
     Open(1);

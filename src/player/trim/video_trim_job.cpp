@@ -100,6 +100,9 @@ bool VideoTrimDialog::StartTrim(int index) {
     ResetPlayControls();
 
     ReleaseEditor();
+    // A new job starts with a window of its own, also when the receiver of a cancelled one
+    // has not heard yet that its editor stopped.
+    if (index == 0) m_pReceiver.reset();
     m_pEditor = EditorFactorySlot() ? EditorFactorySlot()() : CreateMP4Editor();
     if (!m_pEditor) return fail(_("The MP4 editor cannot be made."));
 
@@ -216,8 +219,12 @@ bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file) {
     const int64_t duration = video ? file.GetVideoDuration() : file.GetAudioDuration();
     const uint32_t count = video ? file.GetVideoSampleCount() : file.GetAudioSampleCount();
     const double whole = scale > 0 && duration > 0 ? std::trunc(static_cast<double>(duration) / scale) : 0.0;
+    const double length = scale > 0 && duration > 0 ? static_cast<double>(duration) / scale : 0.0;
     const wxString unmapped = _("A part of the medium to keep cannot be found in the file.");
     for (const auto& [s, e] : m_pSectionList->GetCutRanges()) {
+        // A range from this medium's end on (the other medium of a chapter may be longer)
+        // keeps nothing of it.
+        if (s >= length) continue;
         SeekSamples at;
         if (!engine->FindSeekSamples(s, medium, false, &at)) {
             // Dropping the range would silently lose what the user kept.
