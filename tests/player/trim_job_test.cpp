@@ -663,6 +663,7 @@ TEST_F(TrimJobTest, CuttingTheWholeLengthStartsNothing) {
 TEST_F(TrimJobTest, TheDialogGoingAwayStopsTheEditor) {
     EditorScript holds;
     holds.holdAfter = 0;
+    holds.progressPeriodMs = 0;  // only the worker reports: its one progress, then nothing
     Open(0, {holds});
     Cut(0, 30);
     v7test::Click(m_dialog, ID_TRIM_APPLY);
