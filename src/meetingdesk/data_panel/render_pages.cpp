@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "controls/frame_window_events.h"
 #include "controls/progress.h"
@@ -107,6 +108,16 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
                                kToolFrameStyle, "frame");
     m_pToolSizer = new wxBoxSizer(wxVERTICAL);
     m_pToolFrame->SetSizer(m_pToolSizer);
+    // A top-level window may go before the page (the program's end closes
+    // them all): the page then forgets it.
+    m_pToolFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_pToolFrame) {
+            m_pToolFrame = nullptr;
+            m_pToolBar = nullptr;
+            m_pToolSizer = nullptr;
+        }
+        event.Skip();
+    });
 
     wxImage image;
     const wxString path = GetConferenceImageFolder() + strip;
@@ -123,7 +134,6 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
     if (m_ToolColour.IsOk()) {
         m_pToolBar->SetBackgroundColour(m_ToolColour);
         m_pToolFrame->SetBackgroundColour(m_ToolColour);
-        m_pToolBar->SetForegroundColour(*wxWHITE);
     }
     if (m_TabImages.GetImageCount() > 0) m_pToolBar->SetToolBitmapSize(m_TabImages.GetSize());
     for (const ToolSpec& tool : tools) {
@@ -278,7 +288,7 @@ void wxFullScreenPage::OnFullScreenState(wxCommandEvent& event) {
     }
     // The target may sit in the frame's full-screen window now: the data
     // panel hears of it through the page's parent, not the target's.
-    if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(event);
+    PassToParent(event);
 }
 
 void wxFullScreenPage::SendToolCommand(int id, int value) {
@@ -288,13 +298,18 @@ void wxFullScreenPage::SendToolCommand(int id, int value) {
     GetEventHandler()->ProcessEvent(command);
 }
 
+void wxFullScreenPage::PassToParent(const wxEvent& event) {
+    if (GetParent() == nullptr) return;
+    std::unique_ptr<wxEvent> copy(event.Clone());
+    GetParent()->GetEventHandler()->ProcessEvent(*copy);
+}
+
 void wxFullScreenPage::ForwardToParent(wxCommandEvent& event) {
-    if (event.GetEventObject() == m_pToolBar) {
+    if (event.GetEventObject() == m_pToolBar)
         // The toolbar lives in a frame of its own, where commands stop.
-        if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(event);
-    } else {
+        PassToParent(event);
+    else
         event.Skip();
-    }
 }
 
 // ---- wxRemoteInputPage ------------------------------------------------------------------------
@@ -726,6 +741,7 @@ void wx2ndVideoPage::SetPlayTool(bool pause) {
 }
 
 void wx2ndVideoPage::ResetToIdle() {
+    if (m_pToolBar == nullptr) return;
     m_pSeekPanel->Show();
     m_pVolumeSizer->Show(m_pLevelGauge, true);
     m_pVolumeSizer->Show(m_pVolumeSlider, true);
@@ -737,6 +753,7 @@ void wx2ndVideoPage::ResetToIdle() {
 }
 
 void wx2ndVideoPage::UpdateState(int kind, bool isFile, bool running) {
+    if (m_pToolBar == nullptr) return;
     m_bFileMode = isFile;
     m_bRunning = running;
     ApplyVisibility();
@@ -766,6 +783,7 @@ void wx2ndVideoPage::UpdateState(int kind, bool isFile, bool running) {
 }
 
 void wx2ndVideoPage::TogglePause() {
+    if (m_pToolBar == nullptr) return;
     m_bPaused = !m_bPaused;
     if (!m_bPaused) {
         m_pToolBar->EnableTool(ID_STOP, true);
@@ -776,6 +794,7 @@ void wx2ndVideoPage::TogglePause() {
 }
 
 void wx2ndVideoPage::ResetPlayback() {
+    if (m_pToolBar == nullptr) return;
     m_pToolBar->EnableTool(ID_STOP, false);
     if (!m_bFileMode) {
         ResetToIdle();
@@ -818,15 +837,17 @@ void wx2ndVideoPage::SetDuration(const wxString& text) {
     ShowTime(0);
 }
 
-void wx2ndVideoPage::EnableOpen(bool enable) { m_pToolBar->EnableTool(ID_OPEN, enable); }
+void wx2ndVideoPage::EnableOpen(bool enable) {
+    if (m_pToolBar) m_pToolBar->EnableTool(ID_OPEN, enable);
+}
 
 bool wx2ndVideoPage::GetToolChecked(int id) const {
-    return (id == ID_VIDEO || id == ID_AUDIO || id == ID_MUTE) && m_pToolBar->GetToolState(id);
+    return m_pToolBar && (id == ID_VIDEO || id == ID_AUDIO || id == ID_MUTE) && m_pToolBar->GetToolState(id);
 }
 
 void wx2ndVideoPage::OnPipeCommand(const wxString& text) {
     long id = 0;
-    if (!ToLong(text, id)) return;
+    if (!ToLong(text, id) || m_pToolBar == nullptr) return;
     if (id >= ID_PLAY && id <= ID_MUTE) {
         if (m_pToolBar->FindById(static_cast<int>(id)) && m_pToolBar->GetToolEnabled(static_cast<int>(id)))
             SendToolCommand(static_cast<int>(id), 0);
@@ -836,6 +857,7 @@ void wx2ndVideoPage::OnPipeCommand(const wxString& text) {
 }
 
 void wx2ndVideoPage::OnToolCommand(wxCommandEvent& event) {
+    if (m_pToolBar == nullptr) return;
     const bool checked = event.GetInt() != 0;
     switch (event.GetId()) {
         case ID_FULL: SetFullScreen(true); break;
@@ -871,7 +893,7 @@ void wx2ndVideoPage::OnSlider(wxCommandEvent& event) {
     }
     // Full screen: the show panel sits in the frame's window, where commands
     // stop; the data panel still has to hear of the seek and the volume.
-    if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(event);
+    PassToParent(event);
 }
 
 void wx2ndVideoPage::OnRendererDClick(wxMouseEvent& event) {

@@ -123,6 +123,8 @@ protected:
     void SendToolCommand(int id, int value);
     // Hands a toolbar command on to the page's parent (the data panel).
     void ForwardToParent(wxCommandEvent& event);
+    // A copy of the event to the page's parent.
+    void PassToParent(const wxEvent& event);
 
     wxBoxSizer* m_pSizer = nullptr;
     wxRenderer* m_pRenderer = nullptr;
