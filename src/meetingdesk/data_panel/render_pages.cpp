@@ -93,7 +93,18 @@ void wxRenderer::OnPaint(wxPaintEvent& /*event*/) {
 // ---- wxFullScreenPage: the family mechanics ---------------------------------------------------------
 
 // The floating frame is a child of the render window and goes with it.
-wxFullScreenPage::~wxFullScreenPage() = default;
+wxFullScreenPage::~wxFullScreenPage() {
+    if (m_pToolFrame) m_pToolFrame->Unbind(wxEVT_DESTROY, &wxFullScreenPage::OnToolFrameDestroy, this);
+}
+
+void wxFullScreenPage::OnToolFrameDestroy(wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == m_pToolFrame) {
+        m_pToolFrame = nullptr;
+        m_pToolBar = nullptr;
+        m_pToolSizer = nullptr;
+    }
+    event.Skip();
+}
 
 bool wxFullScreenPage::CreatePanel(wxWindow* parent, int pageId, const char* name) {
     if (!wxPanel::Create(parent, pageId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, name)) {
@@ -110,14 +121,7 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
     m_pToolFrame->SetSizer(m_pToolSizer);
     // A top-level window may go before the page (the program's end closes
     // them all): the page then forgets it.
-    m_pToolFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == m_pToolFrame) {
-            m_pToolFrame = nullptr;
-            m_pToolBar = nullptr;
-            m_pToolSizer = nullptr;
-        }
-        event.Skip();
-    });
+    m_pToolFrame->Bind(wxEVT_DESTROY, &wxFullScreenPage::OnToolFrameDestroy, this);
 
     wxImage image;
     const wxString path = GetConferenceImageFolder() + strip;

@@ -119,6 +119,7 @@ protected:
 
     void OnFullScreenState(wxCommandEvent& event);
     void OnPageSize(wxSizeEvent& event);
+    void OnToolFrameDestroy(wxWindowDestroyEvent& event);
     // Sends a command event for a tool through the page, so that it reaches the data panel.
     void SendToolCommand(int id, int value);
     // Hands a toolbar command on to the page's parent (the data panel).

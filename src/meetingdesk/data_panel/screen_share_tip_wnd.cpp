@@ -235,6 +235,9 @@ void wxScrShareTipWnd::ClearMark() {
 }
 
 void wxScrShareTipWnd::CloseTip() {
+    // Stopping the share may have closed it already through its owner.
+    if (m_bClosing) return;
+    m_bClosing = true;
     m_AnimationTimer.Stop();
     m_onClosed = nullptr;
     Hide();

@@ -65,6 +65,7 @@ public:
     void CloseTip() override;
     void SetOnClosed(std::function<void()> onClosed) override { m_onClosed = std::move(onClosed); }
 
+    [[nodiscard]] bool IsClosing() const { return m_bClosing; }
     [[nodiscard]] int GetState() const { return m_iState; }
     [[nodiscard]] wxPoint GetHome() const { return wxPoint(m_iHomeX, m_iHomeY); }
     [[nodiscard]] bool IsPinned() const { return m_bPinned; }
@@ -107,5 +108,6 @@ private:
     int m_iRequests = 0;
     MiscPanelPresentation* m_pPresentation = nullptr;
     std::function<void()> m_onClosed;
+    bool m_bClosing = false;
     wxDECLARE_DYNAMIC_CLASS(wxScrShareTipWnd);
 };
