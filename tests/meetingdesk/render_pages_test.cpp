@@ -227,9 +227,12 @@ TEST_F(PagesTest, TheRenderWindowIsGreyUnderItsEmptyPictureAndHasANativeWindow) 
     EXPECT_EQ(U8(m_pVideo->GetRenderer()->GetName()), "wx2ndVideoPage::Renderer");
     EXPECT_TRUE(renderer->GetBackground().IsOk()) << "logo/blank2.png";
     EXPECT_NE(renderer->GetNativeHandle(), nullptr);
-    // The data panel hands the engine its pages' render windows.
-    EXPECT_EQ(m_pPanel->GetRenderParent(1), static_cast<wxWindow*>(
-                                                 static_cast<wxFullScreenPage*>(m_pPanel->GetPage(1))->GetRenderer()));
+    // The data panel hands the engine its pages' render windows as X11 windows.
+    for (int kind : {1, 2, 3}) {
+        wxRenderer* page = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(kind))->GetRenderer();
+        ASSERT_NE(m_pPanel->GetRenderParent(kind), nullptr) << kind;
+        EXPECT_EQ(m_pPanel->GetRenderParent(kind), page->GetNativeHandle());
+    }
     EXPECT_EQ(m_pPanel->GetRenderParent(4), nullptr);
 
     const std::string path = popup_test::ScreenshotPath("render-window");

@@ -371,17 +371,17 @@ int wxDataPanel::GetShownPageKind() {
     return m_pTab ? m_pTab->GetSelection() : -1;
 }
 
-wxWindow* wxDataPanel::GetRenderParent(int kind) {
+void* wxDataPanel::GetRenderParent(int kind) {
     switch (kind) {
         case eSlidePage:
             wxCHECK_MSG(m_pSlidePage, nullptr, "m_pSlidePage");
-            return m_pSlidePage->GetRenderer();
+            return m_pSlidePage->GetRenderer() ? m_pSlidePage->GetRenderer()->GetNativeHandle() : nullptr;
         case eScrSharePage:
             wxCHECK_MSG(m_pScrSharePage, nullptr, "m_pScrSharePage");
-            return m_pScrSharePage->GetRenderer();
+            return m_pScrSharePage->GetRenderer() ? m_pScrSharePage->GetRenderer()->GetNativeHandle() : nullptr;
         case e2ndVideoPage:
             wxCHECK_MSG(m_p2ndVideoPage, nullptr, "m_p2ndVideoPage");
-            return m_p2ndVideoPage->GetRenderer();
+            return m_p2ndVideoPage->GetRenderer() ? m_p2ndVideoPage->GetRenderer()->GetNativeHandle() : nullptr;
         default: return nullptr;
     }
 }

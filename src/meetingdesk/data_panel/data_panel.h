@@ -128,7 +128,7 @@ public:
 
     // IMiscView.
     int GetShownPageKind() override;
-    wxWindow* GetRenderParent(int kind) override;
+    void* GetRenderParent(int kind) override;
     void LoadWebBrowserEvent(int value) override;
     int ShowPage(int kind) override;
     int GetPanelHandleEvent(int kind) override;
