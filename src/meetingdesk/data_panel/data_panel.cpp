@@ -920,10 +920,12 @@ void wxDataPanel::OnPageChanged(wxBookCtrlEvent& event) {
         m_bFollowPresenter = false;
     }
     LeaveFullScreenExcept(page);
+    // A panel off the screen (a layout without the data area) shows no toolbar.
+    const bool visible = IsOnScreen();
     if (page == eSlidePage && m_pSlidePage)
-        m_pSlidePage->ShowToolbar(m_iShareType == 0);
+        m_pSlidePage->ShowToolbar(visible && m_iShareType == 0);
     else if (wxFullScreenPage* shown = GetFullScreenPage(page))
-        shown->ShowToolbar(true);
+        shown->ShowToolbar(visible);
     CheckPageMenu(page);
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && m_p2ndVideoPage &&
@@ -954,7 +956,12 @@ void wxDataPanel::OnSecondVideoSlider(wxCommandEvent& event) {
 }
 
 void wxDataPanel::OnToolbarTimer(wxTimerEvent& /*event*/) {
-    if (wxFullScreenPage* page = GetFullScreenPage(GetShownPageKind())) page->ToolbarStep(IsShown());
+    if (wxFullScreenPage* page = GetFullScreenPage(GetShownPageKind())) page->ToolbarStep(IsOnScreen());
+}
+
+bool wxDataPanel::IsOnScreen() const {
+    // Full screen hides the frame, yet the page is what the user sees.
+    return IsShownOnScreen() || IsPageFullScreen(-1);
 }
 
 void wxDataPanel::OnFullScreenState(wxCommandEvent& event) {

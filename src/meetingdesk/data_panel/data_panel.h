@@ -212,6 +212,8 @@ private:
     void StopInputFlush();
     void CheckPageMenu(int page);
     void SaveSecondVideoVolume();
+    // Whether the user sees the panel or one of its pages full screen.
+    [[nodiscard]] bool IsOnScreen() const;
 
     wxBoxSizer* m_pSizer = nullptr;
     wxNotebook* m_pTab = nullptr;

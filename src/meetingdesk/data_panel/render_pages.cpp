@@ -152,26 +152,22 @@ void wxFullScreenPage::BuildToolbar(const char* strip, int cells, const std::vec
 }
 
 int wxFullScreenPage::GetToolCell(int id) const {
-    wxToolBarToolBase* tool = m_pToolBar ? m_pToolBar->FindById(id) : nullptr;
-    if (tool == nullptr) return -1;
-    const long packed = reinterpret_cast<intptr_t>(tool->GetClientData());
-    return packed > 0 ? static_cast<int>(packed & 0xFFFF) - 1 : -1;
+    const auto found = m_toolCells.find(id);
+    return found == m_toolCells.end() ? -1 : found->second.first;
 }
 
 int wxFullScreenPage::GetToolDisabledCell(int id) const {
-    wxToolBarToolBase* tool = m_pToolBar ? m_pToolBar->FindById(id) : nullptr;
-    if (tool == nullptr) return -1;
-    const long packed = reinterpret_cast<intptr_t>(tool->GetClientData());
-    return packed > 0 ? static_cast<int>(packed >> 16) - 1 : -1;
+    const auto found = m_toolCells.find(id);
+    return found == m_toolCells.end() ? -1 : found->second.second;
 }
 
 void wxFullScreenPage::SetToolCells(int id, int normal, int disabled) {
-    wxToolBarToolBase* tool = m_pToolBar ? m_pToolBar->FindById(id) : nullptr;
-    if (tool == nullptr) return;
-    m_pToolBar->SetToolNormalBitmap(id, Cell(m_TabImages, normal));
-    m_pToolBar->SetToolDisabledBitmap(id, Cell(m_TabImages, disabled));
-    // Which cells the tool shows, for those who read them back.
-    tool->SetClientData(reinterpret_cast<wxObject*>(static_cast<intptr_t>(((disabled + 1) << 16) | (normal + 1))));
+    if (m_pToolBar == nullptr || m_pToolBar->FindById(id) == nullptr) return;
+    const wxBitmap shown = Cell(m_TabImages, normal);
+    const wxBitmap greyed = Cell(m_TabImages, disabled);
+    if (shown.IsOk()) m_pToolBar->SetToolNormalBitmap(id, shown);
+    if (greyed.IsOk()) m_pToolBar->SetToolDisabledBitmap(id, greyed);
+    m_toolCells[id] = {normal, disabled};
 }
 
 void wxFullScreenPage::SetToolText(int id, const wxString& label, const wxString& help) {

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "conference_engine/engine_records.h"
@@ -146,6 +148,7 @@ protected:
     std::vector<int> m_enterIds;
     std::vector<int> m_leaveIds;
     wxWindow* m_pBoundTarget = nullptr;
+    std::map<int, std::pair<int, int>> m_toolCells;  // tool id: normal and disabled cell
 };
 
 // Pointer and keys of a render window turned into the engine's input records.
