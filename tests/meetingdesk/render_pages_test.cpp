@@ -1041,7 +1041,15 @@ TEST_F(TipTest, ScreenshotsOfThePagesAndTheTipWindow) {
     for (int i = 0; i < 200 && !(m_pTip->GetState() == 0); ++i) m_pTip->Step();
     RunEvents(100);
     EXPECT_EQ(m_pTip->GetState(), 0);
-    EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pTip, popup_test::ScreenshotPath("screen-share-tip-collapsed")));
+    // What the top of the screen shows of it: its last 28 rows.
+    const std::string collapsed = popup_test::ScreenshotPath("screen-share-tip-collapsed");
+    ASSERT_TRUE(v7test::SaveWindowSnapshot(m_pTip, collapsed));
+    wxImage whole(wxString::FromUTF8(collapsed), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(whole.IsOk());
+    const int visible = whole.GetHeight() + m_pTip->GetPosition().y;
+    ASSERT_EQ(visible, 28);
+    EXPECT_TRUE(whole.GetSubImage(wxRect(0, whole.GetHeight() - visible, whole.GetWidth(), visible))
+                    .SaveFile(wxString::FromUTF8(collapsed), wxBITMAP_TYPE_PNG));
 }
 
 }  // namespace
