@@ -452,11 +452,17 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
 
     // A page that is ours, asked through its title by a click (once it shows our page
     // again: the table's page changes may have it load anew).
+    // The web view may still be between two loads of it (it reports
+    // "about:blank" meanwhile), when the panel rightly drops the command: the
+    // click is tried again once the page is ours.
     TakeCommands();
-    ASSERT_TRUE(WaitForLocalPage(5)) << U8(Browser(5)->GetWebView()->GetCurrentURL());
-    Browser(5)->ProcessPageTitle("NewPoll");
-    EXPECT_TRUE(RunEventsUntil([&] { return !m_commands.empty(); }, 10000))
-        << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
+    bool sent = false;
+    for (int attempt = 0; attempt < 5 && !sent; ++attempt) {
+        ASSERT_TRUE(WaitForLocalPage(5)) << U8(Browser(5)->GetWebView()->GetCurrentURL());
+        Browser(5)->ProcessPageTitle("NewPoll");
+        sent = RunEventsUntil([&] { return !m_commands.empty(); }, 3000);
+    }
+    EXPECT_TRUE(sent) << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
     EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10231 5"});
 }
 
