@@ -344,6 +344,11 @@ void wxDataPanel::DeactivateSecondVideo(int viewId) {
         m_Presentation.SetCommand31Off();
 }
 
+void wxDataPanel::UpdateSlideTools() {
+    if (!m_pSlidePage) return;
+    m_pSlidePage->ShowToolbar(GetShownPageKind() == eSlidePage && IsOnScreen() && m_iShareType == 0);
+}
+
 void wxDataPanel::OnPipeCommand(const wxString& text) {
     long number = 0;
     if (!text.Strip(wxString::both).ToLong(&number)) return;
@@ -922,8 +927,8 @@ void wxDataPanel::OnPageChanged(wxBookCtrlEvent& event) {
     LeaveFullScreenExcept(page);
     // A panel off the screen (a layout without the data area) shows no toolbar.
     const bool visible = IsOnScreen();
-    if (page == eSlidePage && m_pSlidePage)
-        m_pSlidePage->ShowToolbar(visible && m_iShareType == 0);
+    if (page == eSlidePage)
+        UpdateSlideTools();
     else if (wxFullScreenPage* shown = GetFullScreenPage(page))
         shown->ShowToolbar(visible);
     CheckPageMenu(page);

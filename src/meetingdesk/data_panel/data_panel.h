@@ -123,6 +123,9 @@ public:
     void EnableStartPanel(int kind, bool enable);
     void ActivateSecondVideo(int viewId);
     void DeactivateSecondVideo(int viewId);
+    // After a layout change: the slide page's toolbar shows while that page is the one
+    // on screen and no application is shared, as when the page is picked.
+    void UpdateSlideTools();
     void OnPipeCommand(const wxString& text);
     void SetNoPresenterSync(bool on) { m_bNoPresenterSync = on; }
 
