@@ -127,12 +127,15 @@ protected:
 TEST_F(MailViewTest, TheServerReceivesTheGoldenRequestAndTheDialogEndsOnItsTimer) {
     MakeView();
     EXPECT_EQ(m_pView->GetTips()->GetLabel(), wxT("Tips:"));
+    popup_test::RunEventsUntil([&] { return m_pView->IsShownOnScreen(); }, 5000);
+    popup_test::RunEvents(200);
     ASSERT_TRUE(v7test::SaveWindowSnapshot(m_pView, popup_test::ScreenshotPath("mail_view_idle")));
     PressOk(wxT("a@b.com; c@d.org"));
     EXPECT_FALSE(m_pView->GetOk()->IsEnabled());
     EXPECT_FALSE(m_pView->GetCancel()->IsEnabled());
     ASSERT_TRUE(WaitForTips(wxT("Send mail success.")));
     EXPECT_EQ(m_pView->GetTips()->GetForegroundColour(), wxColour(29, 152, 66));
+    popup_test::RunEvents(200);
     ASSERT_TRUE(v7test::SaveWindowSnapshot(m_pView, popup_test::ScreenshotPath("mail_view_success")));
     const std::string log = s_server->Log("/morvanex-idm/v7/ci/default.asp");
     const std::string golden =

@@ -328,6 +328,13 @@ void HxSignInTable::FillList() {
     for (const wxString& name : CurrentNames()) MarkPresent(name, true, false);
     for (auto& row : m_rows.Rows())
         if (!row->InMeeting) UpdateRow(*row);
+    // Each column as wide as its title or its widest text.
+    for (int column = 0; column < m_pList->GetColumnCount(); ++column) {
+        m_pList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        const int title = m_pList->GetColumnWidth(column);
+        m_pList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        if (m_pList->GetColumnWidth(column) < title) m_pList->SetColumnWidth(column, title);
+    }
     m_pList->Thaw();
 }
 
