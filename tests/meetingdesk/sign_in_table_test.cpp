@@ -22,6 +22,7 @@
 #include "net/http/http_curl.h"
 #include "popup_test_env.h"
 #include "test_server.h"
+#include "v7_common/profile_dir.h"
 #include "window_snapshot.h"
 
 namespace {
@@ -253,6 +254,24 @@ TEST_F(SignInPanelTest, TheFailureTable) {
             EXPECT_NE(popup_test::LogText().find("Load xml error:<html><p>not a report"), std::string::npos);
         }
     }
+}
+
+TEST_F(SignInPanelTest, TheTestServerIsASettingAndItsReportGoesToTheLogFolder) {
+    const std::string ini = m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:1\nTestServer=127.0.0.1:" +
+                                                                 std::to_string(s_server->Port()) + "\nUseTestServer=1\n");
+    meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(wxString::FromUTF8(ini.c_str()));
+    Update();
+    ASSERT_TRUE(WaitFetches(1));
+    EXPECT_TRUE(HxSignInTable::IsTestDriverPresent());
+    EXPECT_EQ(m_pTable->GetUpdateButton()->GetLabel(), wxString::FromUTF8("更新"));
+    const std::string dump = v7test::ReadFileText(GetPellinord7ProfileDir() + "/Log/\xE7\xAD\xBE\xE5\x88\xB0\xE8\xA1\xA8.xml");
+    EXPECT_NE(dump.find("name=\"carol\""), std::string::npos) << dump;
+    // Without the switch the report server is asked and nothing is kept.
+    m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\n");
+    Update();
+    ASSERT_TRUE(WaitFetches(2));
+    EXPECT_FALSE(HxSignInTable::IsTestDriverPresent());
+    EXPECT_EQ(s_server->Count("/tree_meetingSignatureReport.action"), 2);
 }
 
 TEST_F(SignInPanelTest, GoingAwayDuringAFetchStopsTheWorker) {
