@@ -349,6 +349,22 @@ TEST_F(SignInExportTest, XlrdReadsThreeSheetsWithTheTitlesAndTheRowsInTheirOrder
     EXPECT_NE(csv.find("\xE5\xBC\xA0\xE4\xB8\x89,2,2015_01_14 09:15:30,01:01:40"), std::string::npos) << csv;
 }
 
+TEST_F(SignInExportTest, ALargeWorkbookReadsBackWhole) {
+    // Large enough for the compound file's big sectors and several allocation blocks.
+    std::string report = "<r><detail>";
+    for (int i = 0; i < 20000; ++i)
+        report += "<i name=\"\xE5\xBC\xA0" + std::to_string(i) + "\" num=\"1\" seconds=\"" + std::to_string(i) + "\"/>";
+    report += "</detail></r>";
+    SignInRows rows;
+    std::string error;
+    ASSERT_TRUE(rows.Parse(report, error));
+    const std::string path = Export(rows);
+    const std::string scriptPath = m_folder.Write(
+        "count.py", "import sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                    "print(sheet.nrows, sheet.cell_value(20000, 0), sheet.cell_value(20000, 3))\n");
+    EXPECT_EQ(RunText("/usr/bin/python3 " + scriptPath + " " + path + " 2>&1"), "20001 \xE5\xBC\xA0" "19999 05:33:19\n");
+}
+
 TEST_F(SignInExportTest, AnExportLeavesTheProcessLocaleAlone) {
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     const std::string before = std::setlocale(LC_ALL, nullptr);
