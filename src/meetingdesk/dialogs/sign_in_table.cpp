@@ -246,18 +246,20 @@ void HxSignInTable::StartFetch() {
     // until then. Waiting for it here releases its thread.
     StopWorker();
     m_bStop = false;
+    const SignInSettings settings = ReadSignInSettings();
+    ms_bTestDriver = settings.useTestServer;
+    const wxString host = settings.useTestServer ? settings.testServer : settings.server;
+    m_bNoHost = host.empty();
+    m_strUrl = "http://" + Narrow(host) + "/tree_meetingSignatureReport.action?sessionId=" +
+               HttpCurl::UrlEncode(Narrow(meetingdesk::ConfigHolder::Instance()->GetSession().GetSessionID()));
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR || GetThread()->Run() != wxTHREAD_NO_ERROR) {
         ShowFlyMessageBox(nullptr, wxString::FromUTF8("创建线程错误"), wxT("Information"), 5);
     }
 }
 
 wxThread::ExitCode HxSignInTable::Entry() {
-    const SignInSettings settings = ReadSignInSettings();
-    ms_bTestDriver = settings.useTestServer;
-    const wxString host = settings.useTestServer ? settings.testServer : settings.server;
-    const std::string sessionId = Narrow(meetingdesk::ConfigHolder::Instance()->GetSession().GetSessionID());
-    std::string url = "http://" + Narrow(host) + "/tree_meetingSignatureReport.action?sessionId=" +
-                      HttpCurl::UrlEncode(sessionId);
+    // The address was made on the GUI thread before the worker started.
+    const std::string url = m_strUrl;
     HttpCurl request;
     request.SetWebOnly(true);
     request.SetTimeout(m_nTimeout);
@@ -265,9 +267,8 @@ wxThread::ExitCode HxSignInTable::Entry() {
     request.SetAbortCheck([this] { return m_bStop.load(); });
     std::string body, error;
     int status = 0;
-    bool ok = !host.empty() && request.Request(url, body, status, error);
+    bool ok = !m_bNoHost && request.Request(url, body, status, error);
     if (ok && status != 200) ok = false;
-    m_strUrl = url;
     m_strReply = body;
     m_bSucceeded = ok;
     if (!m_bStop) {

@@ -144,8 +144,10 @@ private:
     int m_nFetchesFinished = 0;
     int m_nTimeout = kRequestTimeout;
 
-    // Written by the worker before it posts its event, read after it.
+    // Made before the worker starts; read by it.
     std::string m_strUrl;
+    bool m_bNoHost = false;
+    // Written by the worker before it posts its event, read after it.
     std::string m_strReply;
     bool m_bSucceeded = false;
     std::atomic<bool> m_bStop{false};
