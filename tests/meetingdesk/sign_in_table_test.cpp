@@ -274,6 +274,17 @@ TEST_F(SignInPanelTest, TheTestServerIsASettingAndItsReportGoesToTheLogFolder) {
     EXPECT_EQ(s_server->Count("/tree_meetingSignatureReport.action"), 2);
 }
 
+TEST_F(SignInPanelTest, ThePanelIsMadeByItsClassName) {
+    wxObject* made = wxCreateDynamicObject(wxT("HxSignInTable"));
+    auto* table = dynamic_cast<HxSignInTable*>(made);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->Create(m_pFrame));
+    EXPECT_EQ(table->GetList()->GetColumnCount(), 4);
+    EXPECT_EQ(table->GetList()->GetItemCount(), 0);
+    EXPECT_FALSE(table->GetTimer().IsRunning());
+    table->Destroy();
+}
+
 TEST_F(SignInPanelTest, GoingAwayDuringAFetchStopsTheWorker) {
     ASSERT_TRUE(s_server->Script(R"({"path": "/tree_meetingSignatureReport.action", "body": "x", "fault": {"stall": 60}})"));
     Update();
