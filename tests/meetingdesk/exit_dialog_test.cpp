@@ -51,9 +51,13 @@ TEST(ExitDialogSizeTest, TheLongestLineByCharacters) {
 class CommandSink : public wxFrame {
 public:
     CommandSink() : wxFrame(nullptr, wxID_ANY, "sink", wxPoint(20, 20), wxSize(300, 200)) {
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { received.push_back({event.GetId(), event.GetInt()}); });
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            received.push_back({event.GetId(), event.GetInt()});
+            if (event.GetId() == wxExitDialog::ID_YES) yesFrom = dynamic_cast<wxExitDialog*>(event.GetEventObject());
+        });
     }
     std::vector<std::pair<int, int>> received;
+    wxExitDialog* yesFrom = nullptr;
 };
 
 class ExitDialogTest : public popup_test::PopupTest {
@@ -124,6 +128,7 @@ TEST_F(ExitDialogTest, TheHostTransfersToTheChosenParticipantOrToNobody) {
         Click(dialog, wxExitDialog::ID_YES);
         // The frame hears "Yes" and answers with the candidates.
         ASSERT_TRUE(Received(wxExitDialog::ID_YES, -1));
+        EXPECT_EQ(m_pSink->yesFrom, dialog);
         EXPECT_EQ(dialog->GetTitle(), wxT("Transfer host control to"));
         EXPECT_TRUE(dialog->GetUserPanel()->IsShown());
         EXPECT_EQ(dialog->GetButton(wxExitDialog::ID_OK)->GetLabel(), wxT("OK"));

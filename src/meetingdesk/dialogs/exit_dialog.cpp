@@ -42,10 +42,13 @@ int FirstSelected(wxUserPanel* panel) {
     return panel != nullptr && panel->GetSelected(ids) > 0 && !ids.empty() ? ids.front() : -1;
 }
 
-void PostButton(wxWindow* target, int id, int chosen) {
+// `source` only for a dialog that stays open after posting (the frame answers
+// "Yes" through it); the others are gone by the time the event is handled.
+void PostButton(wxWindow* target, int id, int chosen, wxObject* source = nullptr) {
     if (target == nullptr) return;
     auto* event = new wxCommandEvent(wxEVT_BUTTON, id);
     event->SetInt(chosen);
+    event->SetEventObject(source);
     wxQueueEvent(target, event);
 }
 }  // namespace
@@ -203,7 +206,7 @@ void wxExitDialog::OnButton(wxCommandEvent& event) {
             Arrange();
             CentreOnScreen();
             // The frame answers with the candidates (SetCandidates).
-            PostButton(GetParent(), ID_YES, m_nChosenId);
+            PostButton(GetParent(), ID_YES, m_nChosenId, this);
             return;
         }
         case ID_NO: PostChoice(ID_NO); return;

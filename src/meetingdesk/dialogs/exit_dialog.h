@@ -49,7 +49,8 @@ public:
     bool Create(wxWindow* parent, bool isHost);
 
     // Host mode only: the candidates without the one whose id is excludeId,
-    // given to the list with its first row selected. Null: nothing.
+    // given to the list with its first row selected. Null: nothing. The frame
+    // calls it on "Yes" (17600), whose event object is the dialog.
     void SetCandidates(const CandidateList* users, int excludeId);
 
     bool IsHostMode() const { return m_bHost; }
