@@ -621,7 +621,8 @@ public:
     bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
 
 protected:
-    // Ends the client once the exit message was answered or the exit is quiet.
+    // Ends the client (ExitApplication) once an ending command, the answered
+    // exit message or the saved recording asks for it.
     virtual void FinishExit();
     // The recording as the menu and the exit drive it: the presentation's.
     virtual bool RecordStep(RecordAction action);

@@ -146,7 +146,7 @@ void CMainFrame::OnConferenceRestart() {
     wxCommandEvent restart(wxEVT_FRAME_MODEL_NOTIFY, 0);
     restart.SetInt(1);
     OnRestartEvent(restart);
-    SetTitle(m_strTitlePrefix + Session().GetTitle());
+    SetTitle(BaseTitle() + Session().GetTitle());
 }
 
 void CMainFrame::OnSettingsDone() {
@@ -471,7 +471,7 @@ void CMainFrame::StopRecordingForExit() {
     // cannot wait for one.
     if (!RecordStep(RecordAction::kStop)) {
         HxLogWrite(5, kExitSource, __LINE__, "%s", "StopRecording failed, exiting at once");
-        ExitApplication();
+        FinishExit();
     }
 }
 
@@ -497,7 +497,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
         case ID_CONNECTION_BUTTON:
             HxLogWrite(5, kExitSource, __LINE__, "%s",
                        value == 1 ? "Exit2: 程序自动取消网络连接" : "Exit2: 用户取消网络连接");
-            ExitApplication();
+            FinishExit();
             return true;
         case 17600: {
             std::shared_ptr<IUser> self = LocalUser();
@@ -517,11 +517,11 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
                 const bool stopped = RecordStep(RecordAction::kStop);
                 m_presentation.EndConference();
                 HxLogWrite(5, kExitSource, __LINE__, "%s", "Exit3: 录制结束后退出会议");
-                if (!stopped) ExitApplication();
+                if (!stopped) FinishExit();
             } else {
                 m_presentation.EndConference();
                 HxLogWrite(1003, kExitSource, __LINE__, "%s", "主席结束会议");
-                ExitApplication();
+                FinishExit();
             }
             return true;
         case 17602:
@@ -533,7 +533,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
                 m_presentation.TransferHost(value);
             }
             if (!IsRecordingRunning())
-                ExitApplication();
+                FinishExit();
             else
                 StopRecordingForExit();
             return true;
@@ -548,12 +548,12 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
                 else
                     m_pRecordDlg->OpenFolder();
             }
-            if (m_bLeaveAfterRecording) ExitApplication();
+            if (m_bLeaveAfterRecording) FinishExit();
             return true;
         case wxOpenRecordDlg::ID_OK:
             if (m_bLeaveAfterRecording) {
                 HxLogWrite(5, kExitSource, __LINE__, "%s", "Exit7: 录制结束后退出会议");
-                ExitApplication();
+                FinishExit();
             }
             return true;
         case wxTipWnd::ID_ACCEPT: {

@@ -200,6 +200,10 @@ protected:
                                      wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->SetDialogs(std::make_unique<AnsweringDialogs>(m_dialogs));
+        // The companion programs' reports are answered here, never by a person.
+        m_pFrame->LifecycleHooks().messageBox = [](wxWindow*, const wxString&, const wxString&, long) {
+            return static_cast<int>(wxOK);
+        };
         m_pFrame->Show();
         if (engine) {
             ASSERT_TRUE(m_pFrame->StartConferenceController());
@@ -329,7 +333,7 @@ TEST_F(FrameShellTest, TheConferenceSwitchesShapeTheShareHelpPanelAndFollowItems
         size_t shareEntries;
         int panelRadios;
     };
-    const std::string simulator = v7::common::GetProgramDir() + "/VelSimulator.exe";
+    const std::string simulator = v7::common::GetProgramDir() + "/VelSimulator";
     for (const Case c : {Case{"plain", false, true, false, false, false, 5, 7},
                          Case{"third video, ZEL", true, true, false, true, true, 6, 7},
                          Case{"no help, no other", false, false, false, false, false, 5, 6},
