@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "account/secret/text_cipher.h"
+#include "conference_engine/engine_records.h"
 #include "conference_engine/simulated_engine.h"
 #include "conn_info_wnd.h"
 #include "controls/app_bar.h"
@@ -135,6 +137,8 @@ public:
     float agcFactor = 1.0f;
     unsigned listCount = 1;
     int destroys = 0;
+    // The presentation's recorder and participant list instead of the test's.
+    bool realRecorder = false;
 
     void ShowStatusNotice(int state, const wxString& path, const wxString& name) override {
         notices.push_back(std::to_string(state) + "|" + path.utf8_string() + "|" + name.utf8_string());
@@ -144,12 +148,13 @@ protected:
     bool RecordStep(RecordAction action) override {
         static const char* const kNames[] = {"start", "pause", "resume", "stop"};
         recordSteps.push_back(kNames[static_cast<int>(action)]);
+        if (realRecorder) return CMainFrame::RecordStep(action);
         if (failing[action]) return false;
         if (action == RecordAction::kStart) recording = true;
         if (action == RecordAction::kStop) recording = false;
         return true;
     }
-    bool IsRecordingRunning() override { return recording; }
+    bool IsRecordingRunning() override { return realRecorder ? CMainFrame::IsRecordingRunning() : recording; }
     bool IsRecorderIdle() override { return recorderIdle; }
     bool ReadAudioTuning(float* factor, float* agcDefault, int* delay, float* aec) override {
         if (!tuningKnown) return false;
@@ -160,7 +165,7 @@ protected:
         return true;
     }
     std::vector<ExitCandidate> ExitCandidates() override { return {{2, "Ann"}, {3, "Bo"}}; }
-    std::shared_ptr<IUser> LocalUser() override { return m_pSelf; }
+    std::shared_ptr<IUser> LocalUser() override { return realRecorder ? CMainFrame::LocalUser() : m_pSelf; }
     unsigned ParticipantListCount() override { return listCount; }
     void ScheduleDestroy() override { ++destroys; }
 
@@ -929,6 +934,54 @@ TEST_F(EndingTest, LeavingSavesTheLayoutCountsAndAnAgcFactorOnlyInsideItsRange) 
         EXPECT_NEAR(saved.GetAGCFactor(), c.stored, 1e-4) << c.factor;
         EXPECT_EQ(saved.GetViewHitFreq().size(), static_cast<size_t>(meetingdesk::CGeneralConfig::kViewHitFreqCount));
     }
+}
+
+// The whole way on the engine stand-in: the room is entered, a recording
+// starts, the user leaves while it runs; the client waits for the recording to
+// be saved and exits when its notice is closed.
+TEST_F(EndingTest, LeavingWhileRecordingExitsAfterTheSavedRecording) {
+    m_pFrame->realRecorder = true;
+    auto* engine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    ASSERT_NE(engine, nullptr);
+    auto params = std::make_unique<ConferenceStartParams>();
+    std::memset(params.get(), 0, sizeof(ConferenceStartParams));
+    params->moderator = 1;
+    params->confMode = 1;
+    ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()), 0);
+    ASSERT_TRUE(engine->WaitIdle());
+    RunEvents(100);
+    UserCollection::Instance()->Reload();
+    const fs::path output = fs::path(General().GetFilePath().utf8_string()).parent_path().parent_path() / "recorded";
+    General().SetAutoConfPath(wxString::FromUTF8(output.string()));
+    std::ofstream(meetingdesk::GetConfRecordIniPath().utf8_string(), std::ios::trunc)
+        << "[Audio]\nEnableRecordAudio=1\nEncodeAudio=0\nCodecType=3\nSamplesPerSec=22050\nAudioChannels=2\n"
+           "[Video]\nEnableRecordVideo=1\nEncodeVideo=1\nCodecType=5\nVideoWidth=640\nVideoHeight=480\n"
+           "FrameRate=4\nKeyFrameRate=12\nBitRate=300\n[Misc]\nEnableIndex=1\n";
+    ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
+    // Entering, the video panel is asked to replace a local video window it
+    // never held (its "0" check); the frame's part begins here.
+    popup_test::TakeAssertions();
+
+    Menu(CMainFrame::ID_START_RECORDING);
+    ASSERT_EQ(m_pFrame->GetConfMenu()->FindItemByPosition(11)->GetItemLabelText(), "Pause Record")
+        << ::testing::PrintToString(FlyBoxes());
+    ASSERT_EQ(engine->Journal().Count("StartRecording"), 1u);
+
+    Button(17602, -1);
+    EXPECT_EQ(engine->Journal().Count("StopRecording"), 1u);
+    EXPECT_EQ(m_pFrame->destroys, 0) << "the exit waits for the saved recording";
+    // The saved recording's notice; closing it ends the client.
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return m_pFrame->GetRecordDlg() != nullptr && m_pFrame->GetRecordDlg()->IsShown(); }, 15000));
+    EXPECT_EQ(m_pFrame->destroys, 0);
+    wxWindow* ok = m_pFrame->GetRecordDlg()->FindWindow(wxOpenRecordDlg::ID_OK);
+    ASSERT_NE(ok, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxOpenRecordDlg::ID_OK);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(m_pFrame->destroys, 1);
+    EXPECT_NE(Log().find("Exit7: 录制结束后退出会议"), std::string::npos);
+    EXPECT_NE(Log().find("用户主动退会"), std::string::npos);
 }
 
 }  // namespace
