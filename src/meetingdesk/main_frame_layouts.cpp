@@ -10,6 +10,7 @@
 #include "controls/app_bar.h"
 #include "controls/fold_splitter.h"
 #include "controls/view_sel_popup.h"
+#include "data_panel/data_panel.h"
 #include "core/conf_config.h"
 #include "layout_views.h"
 #include "main_frame.h"
@@ -78,7 +79,10 @@ void CMainFrame::CreateViews() {
 
 void CMainFrame::SwitchView(int id, bool force) {
     std::vector<std::string>& calls = m_panels.layoutCalls;
-    if (m_pDataPanel != nullptr && id > 0) calls.push_back(Call("data.activate2nd", id));
+    if (m_pDataPanel != nullptr && id > 0) {
+        calls.push_back(Call("data.activate2nd", id));
+        if (m_pDataArea != nullptr) m_pDataArea->ActivateSecondVideo(id);
+    }
     const int old = m_iCurLayout;
     m_iCurLayout = id;
     if (m_nAppBarState != 0 && m_nAppBarSubState == 1) {
@@ -113,7 +117,10 @@ void CMainFrame::SwitchView(int id, bool force) {
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetLastView(id - kFirstLayout);
     if (id > 0) {
         ConfStateHolder::Instance()->SetViewId(id);
-        if (m_pDataPanel != nullptr) calls.push_back(Call("data.deactivate2nd", id));
+        if (m_pDataPanel != nullptr) {
+            calls.push_back(Call("data.deactivate2nd", id));
+            if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(id);
+        }
     }
 }
 
@@ -237,6 +244,7 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         state->m_bLayoutSwitch = true;
     }
     m_panels.layoutCalls.push_back(Call("data.changing", layout));
+    if (m_pDataArea != nullptr) m_pDataArea->ActivateSecondVideo(layout);
     if (layout >= kFirstLayout && layout <= kLastLayout) {
         if (layout != m_iCurLayout && m_bSimulatedFullScreen) ShowFFSAttachWnd(nullptr, false);
         bool force = false;
@@ -259,6 +267,8 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         }
         SwitchView(layout, force);
     }
+    m_panels.layoutCalls.push_back(Call("slide.tools", layout));
+    if (m_pDataArea != nullptr) m_pDataArea->UpdateSlideTools();
     if (m_pLayoutMenu != nullptr && m_pLayoutMenu->FindItem(layout) == nullptr)
         UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
 
@@ -287,6 +297,7 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         NotifyPipe(kLayoutPipeReply, index, false);
     }
     m_panels.layoutCalls.push_back(Call("data.changed", layout));
+    if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(layout);
     if (paused) {
         auto* timer = new AppShareResumeCaptureTimer(&m_model, true, &m_layoutTimers);
         timer->StartOnce(kAppShareTimerMs);

@@ -6,13 +6,22 @@
 // screenshot of the eight tabs.
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
 #include <wx/webview.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +29,14 @@
 #include "account/secret/text_scrambler.h"
 #include "conference_engine/simulated_engine.h"
 #include "controls/frame_window_events.h"
+#include "controls/progress.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "data_panel/data_pages.h"
 #include "data_panel/data_panel.h"
 #include "data_panel/file_offer.h"
 #include "data_panel/screen_share_tip.h"
+#include "data_panel/screen_share_tip_wnd.h"
 #include "dialogs/web_browser_win.h"
 #include "opr/opr_core.h"
 #include "page_snapshot.h"
@@ -441,11 +452,17 @@ TEST_F(DataPanelTest, PageCommandsBecomeFrameCommandsWhileTheirPageIsOurs) {
 
     // A page that is ours, asked through its title by a click (once it shows our page
     // again: the table's page changes may have it load anew).
+    // The web view may still be between two loads of it (it reports
+    // "about:blank" meanwhile), when the panel rightly drops the command: the
+    // click is tried again once the page is ours.
     TakeCommands();
-    ASSERT_TRUE(WaitForLocalPage(5)) << U8(Browser(5)->GetWebView()->GetCurrentURL());
-    Browser(5)->ProcessPageTitle("NewPoll");
-    EXPECT_TRUE(RunEventsUntil([&] { return !m_commands.empty(); }, 10000))
-        << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
+    bool sent = false;
+    for (int attempt = 0; attempt < 5 && !sent; ++attempt) {
+        ASSERT_TRUE(WaitForLocalPage(5)) << U8(Browser(5)->GetWebView()->GetCurrentURL());
+        Browser(5)->ProcessPageTitle("NewPoll");
+        sent = RunEventsUntil([&] { return !m_commands.empty(); }, 3000);
+    }
+    EXPECT_TRUE(sent) << U8(Browser(5)->GetWebView()->GetCurrentURL()) << "\n" << popup_test::LogText();
     EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10231 5"});
 }
 
@@ -712,6 +729,189 @@ TEST_F(DataPanelTest, OneWakeDeliversTheListAtTheNextTickAndOnceMore) {
     EXPECT_EQ(m_tip, (std::vector<std::string>{"users 2", "users 2"}));
     m_pPanel->OnMarkerEnded();
     EXPECT_EQ(m_tip.back(), "clear mark");
+}
+
+// ---- The full-screen pages through the panel ------------------------------------------------------
+
+TEST_F(DataPanelTest, TheSecondVideoSlotsDriveThePageAndAnEndedFileStopsIt) {
+    SimulatedEngine& engine = Start();
+    auto* page = static_cast<wx2ndVideoPage*>(m_pPanel->GetPage(3));
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetSecondVideoOn(true);
+    state->SetSecondVideoFlag(true);
+    m_pPanel->ShowSecondVideo(0, 1, 1);
+    EXPECT_TRUE(page->IsFileMode());
+    EXPECT_TRUE(page->GetToolBar()->GetToolEnabled(14413));
+    m_pPanel->SetSecondVideoDuration(0, 100);
+    m_pPanel->SetSecondVideoDurationText("0:01:40");
+    EXPECT_EQ(U8(page->GetTimeText()->GetLabel()), "00:00:00/0:01:40");
+    m_pPanel->SetSecondVideoProgress(50);
+    EXPECT_EQ(page->GetSeekSlider()->GetValue(), 50);
+    EXPECT_EQ(U8(page->GetTimeText()->GetLabel()), "0:00:50/0:01:40");
+    m_pPanel->SetSecondVideoMeter(42.7f);
+    EXPECT_EQ(page->GetLevelGauge()->GetValue(), 42);
+    Settle(engine);
+    EXPECT_EQ(engine.Journal().Count("StopSecondVideo"), 0u);
+    // The end of the file: stopped and back to its start.
+    m_pPanel->SetSecondVideoProgress(100);
+    Settle(engine);
+    EXPECT_EQ(engine.Journal().Count("StopSecondVideo"), 1u);
+    EXPECT_EQ(page->GetSeekSlider()->GetValue(), 0);
+    EXPECT_FALSE(page->GetToolBar()->GetToolEnabled(14413));
+
+    // The volume a stop saved comes back over the engine's.
+    state->SetSecondVideoOn(true);
+    page->GetVolumeSlider()->SetValue(30);
+    wxCommandEvent stop(wxEVT_MENU, 14413);
+    m_pPanel->OnPageTool(stop);
+    EXPECT_EQ(m_pPanel->GetSavedVolume(), 30);
+    m_pPanel->SetSecondVideoSpeakerVolume(80);
+    EXPECT_EQ(page->GetVolumeSlider()->GetValue(), 30);
+    EXPECT_EQ(m_pPanel->GetSavedVolume(), -1);
+    m_pPanel->SetSecondVideoSpeakerVolume(80);
+    EXPECT_EQ(page->GetVolumeSlider()->GetValue(), 80);
+    // A reset to idle: only OPEN.
+    m_pPanel->OnSecondVideoStopped(0);
+    for (int id = 14412; id <= 14417; ++id) EXPECT_EQ(page->GetToolBar()->GetToolEnabled(id), id == 14414) << id;
+}
+
+TEST_F(DataPanelTest, TheRequestToolAndTheFullScreenSlotsReachTheirPages) {
+    Start();
+    auto* screen = static_cast<wxScrSharePage*>(m_pPanel->GetPage(2));
+    auto* slide = static_cast<wxSlidePage*>(m_pPanel->GetPage(1));
+    EXPECT_FALSE(screen->IsRequestEnabled());
+    m_pPanel->ShowRemoteShare();
+    EXPECT_TRUE(screen->IsRequestEnabled());
+    EXPECT_FALSE(screen->IsRequestToggled());
+    m_pPanel->OnScreenHolderChanged(true);
+    EXPECT_TRUE(screen->IsRequestToggled());
+    screen->SetFullScreen(true);
+    m_pPanel->OnShareFlushed();
+    EXPECT_FALSE(screen->IsRequestEnabled());
+    EXPECT_FALSE(screen->IsRequestToggled());
+    EXPECT_FALSE(screen->IsFullScreen()) << "a disabled request leaves full screen";
+    screen->SetFullScreen(true);
+    m_pPanel->OnScreenShareFlushed();
+    EXPECT_FALSE(screen->IsFullScreen());
+
+    // The slide page full screen from the engine, and its share's end.
+    m_pPanel->SetFullAppShareView(true);
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_TRUE(slide->IsFullScreen());
+    EXPECT_EQ(m_pPanel->GetShownPageKind(), 1);
+    m_pPanel->OnAppShareClosed(0);
+    EXPECT_FALSE(slide->IsFullScreen());
+    // The panel hands the pages their sender once remote input may run.
+    EXPECT_EQ(slide->GetPresentation(), &m_pPanel->GetPresentation());
+}
+
+TEST_F(DataPanelTest, TheToolbarTimerStepsTheShownPageAndAPageChangeHidesTheOthers) {
+    MakePanel();
+    auto* slide = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(1));
+    auto* screen = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(2));
+    UserSelects(2);
+    RunEvents(30);
+    EXPECT_TRUE(screen->IsToolbarShown()) << "the selected page shows its toolbar";
+    UserSelects(1);
+    RunEvents(30);
+    EXPECT_FALSE(screen->IsToolbarShown());
+    EXPECT_TRUE(slide->IsToolbarShown());
+    // The presenter's own slide share: no toolbar on its page.
+    m_pPanel->SetShareType(1);
+    UserSelects(0);
+    UserSelects(1);
+    RunEvents(30);
+    EXPECT_FALSE(slide->IsToolbarShown());
+    m_pPanel->SetShareType(0);
+    UserSelects(0);
+    UserSelects(1);
+    // Ten ticks of the panel's timer with the pointer away hide it.
+    SetPointerSource([] { return wxPoint(-5000, -5000); });
+    for (int i = 0; i < 10; ++i) {
+        wxTimerEvent tick(m_pPanel->GetToolbarTimer());
+        m_pPanel->OnToolbarTimer(tick);
+    }
+    SetPointerSource(nullptr);
+    EXPECT_FALSE(slide->IsToolbarShown());
+}
+
+// The tip window itself over the panel's presentation.
+TEST_F(DataPanelTest, TheTipsExitLinkStopsTheShareItsCloseButtonAlsoClosesIt) {
+    SimulatedEngine& engine = Start();
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    auto link = [](wxScrShareTipWnd* tip, int id) {
+        wxHyperlinkEvent event(tip, id, wxEmptyString);
+        tip->GetEventHandler()->ProcessEvent(event);
+    };
+    // Not the panel's own tip: the link leaves it where it is.
+    auto* tip = new wxScrShareTipWnd(&m_pPanel->GetPresentation());
+    tip->Show();
+    state->m_nLocalScreenShareState = 2;
+    link(tip, wxScrShareTipWnd::ID_STOP_LINK);
+    Settle(engine);
+    EXPECT_EQ(engine.Journal().Count("StopScreenShare"), 1u);
+    EXPECT_TRUE(tip->IsShown());
+    EXPECT_FALSE(tip->IsClosing());
+    // The close button stops and destroys it.
+    state->m_nLocalScreenShareState = 2;
+    wxCommandEvent close(wxEVT_BUTTON, wxScrShareTipWnd::ID_CLOSE);
+    tip->GetEventHandler()->ProcessEvent(close);
+    EXPECT_TRUE(tip->IsClosing());
+    Settle(engine);
+    EXPECT_EQ(engine.Journal().Count("StopScreenShare"), 2u);
+    for (wxWindow* window : wxTopLevelWindows) EXPECT_NE(window, tip);
+
+    // The panel's own tip: its close button leaves the panel without it.
+    SetScreenShareTipFactory(nullptr);
+    m_pPanel->OnScreenShareStarted();
+    auto* own = dynamic_cast<wxScrShareTipWnd*>(m_pPanel->GetScreenShareTip());
+    ASSERT_NE(own, nullptr);
+    m_pPanel->OnParticipantsStateChanged();
+    wxCommandEvent closeOwn(wxEVT_BUTTON, wxScrShareTipWnd::ID_CLOSE);
+    own->GetEventHandler()->ProcessEvent(closeOwn);
+    EXPECT_EQ(m_pPanel->GetScreenShareTip(), nullptr);
+    m_pPanel->OnScreenShareStopped();
+    m_pPanel->GetLoadUserListTimer()->Notify();
+    RunEvents(50);
+}
+
+TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
+    Start();
+    const std::string saved = v7::common::GetProgramDir();
+    char pattern[] = "/tmp/v7-tip-marker-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        std::ofstream out(folder + "/marker");
+        out << "#!/bin/sh\necho start >> '" << folder << "/starts'\n"
+            << "trap 'echo term >> \"" << folder << "/starts\"; exit 0' TERM\nwhile :; do sleep 0.05; done\n";
+    }
+    ::chmod((folder + "/marker").c_str(), 0700);
+    auto starts = [&] {
+        std::ifstream in(folder + "/starts");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    auto* tip = new wxScrShareTipWnd(&m_pPanel->GetPresentation());
+    v7::common::SetProgramDir(folder);
+    tip->GetMarkCheck()->SetValue(true);
+    wxCommandEvent on(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
+    tip->GetEventHandler()->ProcessEvent(on);
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 1; }, 5000));
+    tip->GetMarkCheck()->SetValue(false);
+    wxCommandEvent off(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
+    tip->GetEventHandler()->ProcessEvent(off);
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 2; }, 5000));
+    EXPECT_EQ(starts(), (std::vector<std::string>{"start", "term"}));
+    v7::common::SetProgramDir(saved);
+    // The panel's "clear mark" reaches the box.
+    tip->GetMarkCheck()->SetValue(true);
+    tip->ClearMark();
+    EXPECT_FALSE(tip->GetMarkCheck()->GetValue());
+    tip->CloseTip();
+    RunEvents(30);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 TEST_F(DataPanelTest, ASliderRangeOfZeroIsTakenAsOne) {

@@ -15,6 +15,8 @@
 
 #include "conference_engine/simulated_engine.h"
 #include "controls/app_bar.h"
+#include "data_panel/data_panel.h"
+#include "data_panel/render_pages.h"
 #include "controls/fold_splitter.h"
 #include "controls/frame_window_events.h"
 #include "controls/view_sel_popup.h"
@@ -233,6 +235,34 @@ TEST_F(FrameLayouts, ThePresentersChangeIsBroadcastWithItsLayoutIndex) {
     EXPECT_EQ(m_pFrame->GetPipeReplies().size(), 1u);
     EXPECT_TRUE(LayoutChecked(10308));
     EXPECT_FALSE(LayoutChecked(10307));
+}
+
+TEST_F(FrameLayouts, TheSlideToolbarFollowsTheLayoutWhileTheSlidePageIsShown) {
+    wxDataPanel* data = m_pFrame->GetDataArea();
+    ASSERT_NE(data, nullptr);
+    wxFullScreenPage* slide = data->GetFullScreenPage(wxDataPanel::eSlidePage);
+    ASSERT_NE(slide, nullptr);
+    Command(10304, 100);
+    ASSERT_TRUE(data->SelectPage(wxDataPanel::eSlidePage));
+    RunEvents(50);
+    const struct {
+        int layout;
+        int shareType;
+        bool shown;
+    } cases[] = {{10305, 0, false},  // no data area: the panel is off the screen
+                 {10304, 0, true},
+                 {10303, 0, true},
+                 {10311, 0, false},
+                 {10304, 1, false}};  // an application is shared
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        data->SetShareType(c.shareType);
+        Command(c.layout, 100);
+        EXPECT_EQ(slide->IsToolbarShown(), c.shown);
+        const std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "slide.tools " + std::to_string(c.layout)), calls.end());
+    }
+    data->SetShareType(0);
 }
 
 TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce) {

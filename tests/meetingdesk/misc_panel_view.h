@@ -31,7 +31,7 @@ public:
     }
 
     int GetShownPageKind() override { return m_nShownPage; }
-    wxWindow* GetRenderParent(int kind) override { return kind >= 1 && kind <= 3 ? m_pRender : nullptr; }
+    void* GetRenderParent(int kind) override { return kind >= 1 && kind <= 3 ? m_pRender : nullptr; }
     void LoadWebBrowserEvent(int v) override { Note("LoadWeb " + std::to_string(v)); }
     int ShowPage(int kind) override {
         m_nShownPage = kind;

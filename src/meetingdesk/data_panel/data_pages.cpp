@@ -64,15 +64,3 @@ bool wxFileTransPage::Create(wxWindow* parent) {
     m_pFileWndMgr = new CFileWndMgr(this, m_pBrowser);
     return true;
 }
-
-bool wxRenderPage::CreatePage(wxWindow* parent, int pageId, const char* name) {
-    if (!wxPanel::Create(parent, pageId, wxDefaultPosition, wxDefaultSize, 0x80000, name)) {
-        wxFAIL_MSG(wxString(name) + "::Create");
-        return false;
-    }
-    return true;
-}
-
-wxIMPLEMENT_DYNAMIC_CLASS(wxSlidePage, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(wxScrSharePage, wxPanel);
-wxIMPLEMENT_DYNAMIC_CLASS(wx2ndVideoPage, wxPanel);

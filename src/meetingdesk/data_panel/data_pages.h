@@ -4,7 +4,7 @@
 // page (its page is loaded later, and it owns the windows of incoming file
 // offers), the poll page (kind 2), and the help and custom pages, whose
 // addresses the data panel loads. The slide, screen-share and second-video
-// pages are panels with their ids and names, which the full-screen pages fill.
+// pages show the engine's pictures (render_pages.h).
 
 #include <wx/panel.h>
 
@@ -62,61 +62,5 @@ private:
     wxDECLARE_DYNAMIC_CLASS(wxFileTransPage);
 };
 
-// The pages that can go full screen, until their render windows and
-// toolbars come: the id, the name and the states the data panel reads.
-class wxRenderPage : public wxPanel {
-public:
-    [[nodiscard]] bool IsFullScreen() const { return m_bFullScreen; }
-
-protected:
-    wxRenderPage() = default;
-    bool CreatePage(wxWindow* parent, int pageId, const char* name);
-    bool m_bFullScreen = false;
-};
-
-class wxSlidePage : public wxRenderPage {
-public:
-    wxSlidePage() = default;
-    explicit wxSlidePage(wxWindow* parent) { Create(parent); }
-    bool Create(wxWindow* parent) { return CreatePage(parent, 14051, "wxSlidePage"); }
-    void SetShareType(int type) { m_nShareType = type; }
-    [[nodiscard]] int GetShareType() const { return m_nShareType; }
-
-private:
-    int m_nShareType = 0;
-    wxDECLARE_DYNAMIC_CLASS(wxSlidePage);
-};
-
-class wxScrSharePage : public wxRenderPage {
-public:
-    wxScrSharePage() = default;
-    explicit wxScrSharePage(wxWindow* parent) { Create(parent); }
-    bool Create(wxWindow* parent) { return CreatePage(parent, 14052, "wxScrSharePage"); }
-    // The request-control tool 14303.
-    void SetRequestTool(bool toggled, bool enabled) {
-        m_bRequestToggled = toggled;
-        m_bRequestEnabled = enabled;
-    }
-    [[nodiscard]] bool IsRequestToggled() const { return m_bRequestToggled; }
-    [[nodiscard]] bool IsRequestEnabled() const { return m_bRequestEnabled; }
-
-private:
-    bool m_bRequestToggled = false;
-    bool m_bRequestEnabled = false;
-    wxDECLARE_DYNAMIC_CLASS(wxScrSharePage);
-};
-
-class wx2ndVideoPage : public wxRenderPage {
-public:
-    wx2ndVideoPage() = default;
-    explicit wx2ndVideoPage(wxWindow* parent) { Create(parent); }
-    bool Create(wxWindow* parent) { return CreatePage(parent, 14053, "wx2ndVideoPage"); }
-    [[nodiscard]] bool IsPausedByUser() const { return m_bPausedByUser; }
-    [[nodiscard]] bool IsSwitching() const { return m_bSwitching; }
-    void SetSwitching(bool on) { m_bSwitching = on; }
-
-private:
-    bool m_bPausedByUser = false;
-    bool m_bSwitching = false;
-    wxDECLARE_DYNAMIC_CLASS(wx2ndVideoPage);
-};
+// The slide, screen-share and second-video pages.
+#include "data_panel/render_pages.h"

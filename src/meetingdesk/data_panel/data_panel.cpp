@@ -6,11 +6,15 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include <algorithm>
+
 #include "controls/frame_window_events.h"
+#include "controls/progress.h"
 #include "core/conf_config.h"
 #include "data_panel/data_pages.h"
 #include "data_panel/file_offer.h"
 #include "data_panel/screen_share_tip.h"
+#include "data_panel/screen_share_tip_wnd.h"
 #include "dialogs/web_browser_win.h"
 #include "opr/opr_core.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -44,7 +48,8 @@ long CharacterSum(const wxString& text) {
 void SetScreenShareTipFactory(ScreenShareTipFactory factory) { TipFactory() = std::move(factory); }
 
 IScreenShareTip* MakeScreenShareTip(wxWindow* parent, MiscPanelPresentation* presentation) {
-    return TipFactory() ? TipFactory()(parent, presentation) : nullptr;
+    if (TipFactory()) return TipFactory()(parent, presentation);
+    return new wxScrShareTipWnd(presentation);
 }
 
 // ---- LoadUserListTimer ------------------------------------------------------------------------
@@ -180,7 +185,7 @@ bool wxDataPanel::CreateControls() {
     m_pTab = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM, "notebook");
     if (m_TabIcons.GetImageCount() > 0) m_pTab->SetImageList(&m_TabIcons);
     m_pStartPage = new wxStartPage(m_pTab);
-    m_pSlidePage = new wxSlidePage(m_pTab);
+    m_pSlidePage = new wxSlidePage(m_pTab, this);
     m_pScrSharePage = new wxScrSharePage(m_pTab);
     m_p2ndVideoPage = new wx2ndVideoPage(m_pTab);
     m_pFileTransPage = new wxFileTransPage(m_pTab);
@@ -213,7 +218,11 @@ bool wxDataPanel::CreateControls() {
 
 void wxDataPanel::BindPresentation() {
     m_Presentation.Init(this, &m_Model);
-    if (m_pScrSharePage) m_pScrSharePage->SetRequestTool(false, false);
+    for (wxFullScreenPage* page : {static_cast<wxFullScreenPage*>(m_pSlidePage),
+                                   static_cast<wxFullScreenPage*>(m_pScrSharePage),
+                                   static_cast<wxFullScreenPage*>(m_p2ndVideoPage)})
+        if (page) page->SetPresentation(&m_Presentation);
+    if (m_pScrSharePage) m_pScrSharePage->EnableControlRequest(false);
     m_Timer.SetOwner(this, ID_TOOLBAR_TIMER);
     m_Timer.Start(100, wxTIMER_CONTINUOUS);
     if (m_pLoadUserListTimer) m_pLoadUserListTimer->Start(LoadUserListTimer::kPeriodMs);
@@ -228,8 +237,9 @@ void wxDataPanel::StopTimers() {
 void wxDataPanel::Shutdown() {
     StopTimers();
     if (ConfStateHolder::Instance()->m_nLocalScreenShareState == 2) m_Presentation.StopScreenShare();
+    if (m_pScrSharePage) m_pScrSharePage->SetFullScreen(false);
     m_Presentation.Detach(0);
-    if (m_pScrSharePage) m_pScrSharePage->SetRequestTool(false, false);
+    if (m_pScrSharePage) m_pScrSharePage->EnableControlRequest(false);
 }
 
 // ---- The frame's operations -------------------------------------------------------------------
@@ -290,8 +300,19 @@ bool wxDataPanel::IsPageFullScreen(int index) const {
     }
 }
 
-void wxDataPanel::LeaveFullScreenExcept(int /*index*/) {
-    // The floating toolbars come with the full-screen pages.
+wxFullScreenPage* wxDataPanel::GetFullScreenPage(int index) const {
+    switch (index) {
+        case eSlidePage: return m_pSlidePage;
+        case eScrSharePage: return m_pScrSharePage;
+        case e2ndVideoPage: return m_p2ndVideoPage;
+        default: return nullptr;
+    }
+}
+
+void wxDataPanel::LeaveFullScreenExcept(int index) {
+    for (int page : {eSlidePage, eScrSharePage, e2ndVideoPage})
+        if (page != index)
+            if (wxFullScreenPage* other = GetFullScreenPage(page)) other->ShowToolbar(false);
 }
 
 bool wxDataPanel::SelectPage(int index) {
@@ -323,6 +344,11 @@ void wxDataPanel::DeactivateSecondVideo(int viewId) {
         m_Presentation.SetCommand31Off();
 }
 
+void wxDataPanel::UpdateSlideTools() {
+    if (!m_pSlidePage) return;
+    m_pSlidePage->ShowToolbar(GetShownPageKind() == eSlidePage && IsOnScreen() && m_iShareType == 0);
+}
+
 void wxDataPanel::OnPipeCommand(const wxString& text) {
     long number = 0;
     if (!text.Strip(wxString::both).ToLong(&number)) return;
@@ -333,19 +359,13 @@ void wxDataPanel::OnPipeCommand(const wxString& text) {
         }
         return;
     }
-    // The pages' own pipe commands come with the full-screen pages; each acts
-    // only while the presenter shows its page.
-    if ((number == 14210 || number == 14211) && m_iPresPage == eSlidePage) return;
-    if ((number == 14300 || number == 14302 || number == 14303) && m_iPresPage == eScrSharePage) {
-        if (number == 14303 && m_pScrSharePage && m_pScrSharePage->IsRequestEnabled()) {
-            // The tool's current toggle, as a click on it would send.
-            wxCommandEvent tool(wxEVT_MENU, 14303);
-            tool.SetEventObject(this);
-            tool.SetInt(m_pScrSharePage->IsRequestToggled() ? 1 : 0);
-            GetEventHandler()->ProcessEvent(tool);
-        }
-        return;
-    }
+    // Each page's own commands act only while the presenter shows that page.
+    if ((number == 14210 || number == 14211) && m_iPresPage == eSlidePage && m_pSlidePage)
+        m_pSlidePage->OnPipeCommand(text);
+    else if ((number == 14300 || number == 14302 || number == 14303) && m_iPresPage == eScrSharePage && m_pScrSharePage)
+        m_pScrSharePage->OnPipeCommand(text);
+    else if (number >= 14410 && number <= 14417 && m_iPresPage == e2ndVideoPage && m_p2ndVideoPage)
+        m_p2ndVideoPage->OnPipeCommand(text);
 }
 
 // ---- IMiscView --------------------------------------------------------------------------------
@@ -356,17 +376,17 @@ int wxDataPanel::GetShownPageKind() {
     return m_pTab ? m_pTab->GetSelection() : -1;
 }
 
-wxWindow* wxDataPanel::GetRenderParent(int kind) {
+void* wxDataPanel::GetRenderParent(int kind) {
     switch (kind) {
         case eSlidePage:
             wxCHECK_MSG(m_pSlidePage, nullptr, "m_pSlidePage");
-            return m_pSlidePage;
+            return m_pSlidePage->GetRenderer() ? m_pSlidePage->GetRenderer()->GetNativeHandle() : nullptr;
         case eScrSharePage:
             wxCHECK_MSG(m_pScrSharePage, nullptr, "m_pScrSharePage");
-            return m_pScrSharePage;
+            return m_pScrSharePage->GetRenderer() ? m_pScrSharePage->GetRenderer()->GetNativeHandle() : nullptr;
         case e2ndVideoPage:
             wxCHECK_MSG(m_p2ndVideoPage, nullptr, "m_p2ndVideoPage");
-            return m_p2ndVideoPage;
+            return m_p2ndVideoPage->GetRenderer() ? m_p2ndVideoPage->GetRenderer()->GetNativeHandle() : nullptr;
         default: return nullptr;
     }
 }
@@ -432,12 +452,15 @@ void wxDataPanel::LoadWebBrowserEvent(int value) {
 int wxDataPanel::ShowPage(int index) {
     switch (index) {
         case eScrSharePage: {
-            // The slide and second-video pages would leave full screen here.
+            if (m_pSlidePage) m_pSlidePage->SetFullScreen(false);
+            if (m_p2ndVideoPage) m_p2ndVideoPage->SetFullScreen(false);
             std::shared_ptr<IUser> self = m_Presentation.GetSelf();
             ConfStateHolder* state = ConfStateHolder::Instance();
             if (state->m_nLocalScreenShareState == 2 && self && !self->IsSharingScreen() &&
-                state->GetScreenShareUserId() != self->GetId())
+                state->GetScreenShareUserId() != self->GetId()) {
                 m_bFollowPresenter = true;
+                if (m_pScrSharePage) m_pScrSharePage->SetFullScreen(true);
+            }
             break;
         }
         case e2ndVideoPage:
@@ -510,6 +533,11 @@ void wxDataPanel::OnScreenShareStarted() {
     if (m_pScrShareTipWnd == nullptr) {
         m_pScrShareTipWnd = MakeScreenShareTip(this, &m_Presentation);
         if (m_pScrShareTipWnd && m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(m_pScrShareTipWnd);
+        // Its close button destroys it: the panel must not close it again.
+        if (m_pScrShareTipWnd) m_pScrShareTipWnd->SetOnClosed([this] {
+            m_pScrShareTipWnd = nullptr;
+            if (m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(nullptr);
+        });
     }
     if (m_pScrShareTipWnd) m_pScrShareTipWnd->ShowTip(true);
 }
@@ -521,8 +549,12 @@ void wxDataPanel::OnScreenShareStopped() {
     if (m_pLoadUserListTimer) m_pLoadUserListTimer->SetTipWnd(nullptr);
 }
 
+void wxDataPanel::OnScreenShareFlushed() {
+    if (m_pScrSharePage) m_pScrSharePage->SetFullScreen(false);
+}
+
 void wxDataPanel::OnScreenHolderChanged(bool flag) {
-    if (m_pScrSharePage) m_pScrSharePage->SetRequestTool(flag, m_pScrSharePage->IsRequestEnabled());
+    if (m_pScrSharePage) m_pScrSharePage->SetControlRequestToggle(flag);
 }
 
 void wxDataPanel::StartInputFlush() {
@@ -530,8 +562,11 @@ void wxDataPanel::StartInputFlush() {
         m_pWatchTimer->Start(ScreenSharingWatchTimer::kPeriodMs);
         return;
     }
-    m_pWatchTimer = new ScreenSharingWatchTimer(new MouseKeyboardEventSender(&m_Presentation));
+    auto* sender = new MouseKeyboardEventSender(&m_Presentation);
+    m_pWatchTimer = new ScreenSharingWatchTimer(sender);
     m_pWatchTimer->Start(ScreenSharingWatchTimer::kPeriodMs);
+    if (m_pScrSharePage) m_pScrSharePage->SetInputSender(sender);
+    if (m_pSlidePage) m_pSlidePage->SetInputSender(sender);
 }
 
 void wxDataPanel::StopInputFlush() {
@@ -585,10 +620,62 @@ void wxDataPanel::OnParticipantsStateChanged() {
         }
     }
     m_bFirstHostCheck = 0;
+    if (m_p2ndVideoPage && !state->IsSecondVideoOn()) m_p2ndVideoPage->EnableOpen(self && self->IsSpeaking());
 }
 
-void wxDataPanel::ShowSecondVideo(int kind, int isFile, int /*running*/) {
+void wxDataPanel::ShowSecondVideo(int kind, int isFile, int running) {
+    if (m_p2ndVideoPage) m_p2ndVideoPage->UpdateState(kind, isFile == 1, running != 0);
     m_bForwardPageState = isFile != 0 && (kind == 0 || kind == 2);
+}
+
+void wxDataPanel::SaveSecondVideoVolume() {
+    if (m_p2ndVideoPage && m_p2ndVideoPage->GetVolumeSlider())
+        m_iSavedVolume = m_p2ndVideoPage->GetVolumeSlider()->GetValue();
+}
+
+void wxDataPanel::OnSecondVideoStopped(int /*value*/) {
+    SaveSecondVideoVolume();
+    if (m_p2ndVideoPage) m_p2ndVideoPage->ResetToIdle();
+}
+
+void wxDataPanel::StopSecondVideoOnPanel() {
+    if (!ConfStateHolder::Instance()->IsSecondVideoOn() || m_p2ndVideoPage == nullptr) return;
+    SaveSecondVideoVolume();
+    m_Presentation.StopSecondVideo();
+    m_p2ndVideoPage->ResetPlayback();
+    m_p2ndVideoPage->GetSeekSlider()->SetRange(0, 0);
+}
+
+void wxDataPanel::SetSecondVideoDuration(int low, int high) {
+    if (m_p2ndVideoPage) m_p2ndVideoPage->GetSeekSlider()->SetRange(low, high);
+}
+
+void wxDataPanel::SetSecondVideoDurationText(const wxString& text) {
+    if (m_p2ndVideoPage) m_p2ndVideoPage->SetDuration(text);
+}
+
+void wxDataPanel::SetSecondVideoProgress(int seconds) {
+    if (m_p2ndVideoPage == nullptr) return;
+    m_p2ndVideoPage->SetPosition(seconds);
+    const int max = m_p2ndVideoPage->GetSeekSlider()->GetMax();
+    // The media file has ended.
+    if ((seconds < 0 || (max != 0 && seconds >= max)) && ConfStateHolder::Instance()->IsSecondVideoFlag()) {
+        m_Presentation.StopSecondVideo();
+        m_p2ndVideoPage->ResetPlayback();
+    }
+}
+
+void wxDataPanel::SetSecondVideoMeter(float level) {
+    if (m_p2ndVideoPage) m_p2ndVideoPage->GetLevelGauge()->SetValue(static_cast<int>(level));
+}
+
+void wxDataPanel::SetSecondVideoSpeakerVolume(int value) {
+    if (m_p2ndVideoPage == nullptr) return;
+    const int volume = m_iSavedVolume >= 0 ? m_iSavedVolume : value;
+    m_iSavedVolume = -1;
+    wxSlider* slider = m_p2ndVideoPage->GetVolumeSlider();
+    slider->SetValue(std::clamp(volume, slider->GetMin(), slider->GetMax()));
+    if (volume != value) m_Presentation.SetSecondVideoVolume(static_cast<float>(volume) / 100.0f);
 }
 
 void wxDataPanel::SetSecondVideoPlayerState(int state) {
@@ -654,12 +741,28 @@ void wxDataPanel::OnConfModeChanged(int mode) {
     if (CWebBrowserWin* start = GetBrowser(eStartPage)) start->SetConfMode(mode);
 }
 
+void wxDataPanel::OnAppShareClosed(int /*userId*/) {
+    if (m_pSlidePage && m_pSlidePage->IsFullScreen()) {
+        m_pSlidePage->SetFullScreen(false);
+        std::shared_ptr<IUser> self = m_Presentation.GetSelf();
+        if (!self || !self->IsPresenter()) ShowPage(eStartPage);
+    }
+    StopInputFlush();
+}
+
 void wxDataPanel::ShowRemoteShare() {
-    if (m_pScrSharePage) m_pScrSharePage->SetRequestTool(false, true);
+    if (m_pScrSharePage) m_pScrSharePage->EnableControlRequest(true);
 }
 
 void wxDataPanel::OnShareFlushed() {
-    if (m_pScrSharePage) m_pScrSharePage->SetRequestTool(false, false);
+    if (m_pScrSharePage == nullptr) return;
+    m_pScrSharePage->EnableControlRequest(false);
+    if (m_pScrSharePage->IsFullScreen()) m_pScrSharePage->SetFullScreen(false);
+}
+
+void wxDataPanel::SetFullAppShareView(bool on) {
+    if (GetShownPageKind() != eSlidePage) ShowPage(eSlidePage);
+    if (m_pSlidePage) m_pSlidePage->SetFullScreen(on);
 }
 
 void wxDataPanel::OnHostChanged(int userId, bool isHost) {
@@ -776,11 +879,15 @@ void wxDataPanel::OnPageTool(wxCommandEvent& event) {
                     m_Presentation.SetCommand31Off();
                 else
                     m_Presentation.SetCommand31On();
+                if (m_p2ndVideoPage) m_p2ndVideoPage->TogglePause();
             } else {
                 m_Presentation.PostFrameCommand12();
             }
             break;
-        case 14413: m_Presentation.StopSecondVideo(); break;
+        case 14413:
+            SaveSecondVideoVolume();
+            m_Presentation.StopSecondVideo();
+            break;
         case 14414: SendCommand(10221, 0); break;
         case 14415:
             if (toggled)
@@ -818,6 +925,12 @@ void wxDataPanel::OnPageChanged(wxBookCtrlEvent& event) {
         m_bFollowPresenter = false;
     }
     LeaveFullScreenExcept(page);
+    // A panel off the screen (a layout without the data area) shows no toolbar.
+    const bool visible = IsOnScreen();
+    if (page == eSlidePage)
+        UpdateSlideTools();
+    else if (wxFullScreenPage* shown = GetFullScreenPage(page))
+        shown->ShowToolbar(visible);
     CheckPageMenu(page);
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (state->IsSecondVideoOn() && state->IsSecondVideoFlag() && m_p2ndVideoPage &&
@@ -848,8 +961,12 @@ void wxDataPanel::OnSecondVideoSlider(wxCommandEvent& event) {
 }
 
 void wxDataPanel::OnToolbarTimer(wxTimerEvent& /*event*/) {
-    // The floating toolbars of the full-screen pages hide themselves here
-    // once those pages have them.
+    if (wxFullScreenPage* page = GetFullScreenPage(GetShownPageKind())) page->ToolbarStep(IsOnScreen());
+}
+
+bool wxDataPanel::IsOnScreen() const {
+    // Full screen hides the frame, yet the page is what the user sees.
+    return IsShownOnScreen() || IsPageFullScreen(-1);
 }
 
 void wxDataPanel::OnFullScreenState(wxCommandEvent& event) {

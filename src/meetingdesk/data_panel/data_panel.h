@@ -24,6 +24,7 @@ class wxBookCtrlEvent;
 class wxBoxSizer;
 class wxNotebook;
 class wxStartPage;
+class wxFullScreenPage;
 class wxSlidePage;
 class wxScrSharePage;
 class wx2ndVideoPage;
@@ -115,17 +116,22 @@ public:
     void SetShareType(int type);
     bool SelectPage(int index);
     [[nodiscard]] wxWindow* GetPage(int index) const;
+    // Pages 1-3; null for any other index.
+    [[nodiscard]] wxFullScreenPage* GetFullScreenPage(int index) const;
     [[nodiscard]] bool IsPageFullScreen(int index) const;
     void LeaveFullScreenExcept(int index);
     void EnableStartPanel(int kind, bool enable);
     void ActivateSecondVideo(int viewId);
     void DeactivateSecondVideo(int viewId);
+    // After a layout change: the slide page's toolbar shows while that page is the one
+    // on screen and no application is shared, as when the page is picked.
+    void UpdateSlideTools();
     void OnPipeCommand(const wxString& text);
     void SetNoPresenterSync(bool on) { m_bNoPresenterSync = on; }
 
     // IMiscView.
     int GetShownPageKind() override;
-    wxWindow* GetRenderParent(int kind) override;
+    void* GetRenderParent(int kind) override;
     void LoadWebBrowserEvent(int value) override;
     int ShowPage(int kind) override;
     int GetPanelHandleEvent(int kind) override;
@@ -137,7 +143,7 @@ public:
     int ViewSlot11(int /*value*/) override { return 0; }
     int ViewSlot12() override { return 0; }
     void DrawScreenShare(const void* /*picture*/, int /*length*/, int /*first*/, int /*second*/) override {}
-    void OnScreenShareFlushed() override {}
+    void OnScreenShareFlushed() override;
     void OnScreenShareStarted() override;
     void OnParticipantsStateChanged() override;
     void OnScreenShareStopped() override;
@@ -146,13 +152,15 @@ public:
     int ViewSlot20() override { return 0; }
     bool RenderSecondVideo(const tagSecondEyeVideoData* /*frame*/) override { return false; }
     void ShowSecondVideo(int a, int b, int own) override;
-    void OnSecondVideoStopped(int /*value*/) override {}
-    void StopSecondVideoOnPanel() override {}
-    void SetSecondVideoDuration(int /*a*/, int /*seconds*/) override {}
-    void SetSecondVideoDurationText(const wxString& /*text*/) override {}
-    void SetSecondVideoProgress(int /*seconds*/) override {}
-    void SetSecondVideoMeter(float /*level*/) override {}
-    void SetSecondVideoSpeakerVolume(int /*volume*/) override {}
+    void OnSecondVideoStopped(int value) override;
+    void StopSecondVideoOnPanel() override;
+    // The seek slider's range.
+    void SetSecondVideoDuration(int low, int high) override;
+    void SetSecondVideoDurationText(const wxString& text) override;
+    void SetSecondVideoProgress(int seconds) override;
+    void SetSecondVideoMeter(float level) override;
+    // The volume saved across a stop, else the one given.
+    void SetSecondVideoSpeakerVolume(int value) override;
     void SetSecondVideoPlayerState(int state) override;
     void ReceiveFile(int userId, const wxString& sender, int fileId, int size, const wxString& fileName,
                      const wxString& url) override;
@@ -162,10 +170,12 @@ public:
     void RemoveFileTransferUser(int userId, const wxString& name) override;
     void PollVote(int voterId, int pollId) override;
     void OnConfModeChanged(int mode) override;
-    void OnAppShareClosed(int /*userId*/) override {}
+    // The slide share ended.
+    void OnAppShareClosed(int userId) override;
     void ShowRemoteShare() override;
     void OnShareFlushed() override;
-    void SetFullAppShareView(bool /*flag*/) override {}
+    // The slide page full screen, or back.
+    void SetFullAppShareView(bool on) override;
     void OnHostChanged(int userId, bool isHost) override;
     void OnMarkerEnded() override;
     void SetFileTransferUsers(const std::vector<FileTransferUser>& users) override;
@@ -193,6 +203,7 @@ public:
     [[nodiscard]] MiscPanelPresentation& GetPresentation() { return m_Presentation; }
     [[nodiscard]] wxImageList& GetTabIcons() { return m_TabIcons; }
     [[nodiscard]] wxFileTransPage* GetFileTransPage() const { return m_pFileTransPage; }
+    [[nodiscard]] int GetSavedVolume() const { return m_iSavedVolume; }
 
 private:
     void Init();
@@ -203,6 +214,9 @@ private:
     void StartInputFlush();
     void StopInputFlush();
     void CheckPageMenu(int page);
+    void SaveSecondVideoVolume();
+    // Whether the user sees the panel or one of its pages full screen.
+    [[nodiscard]] bool IsOnScreen() const;
 
     wxBoxSizer* m_pSizer = nullptr;
     wxNotebook* m_pTab = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // What the data panel needs of the floating tip window of the local screen
 // share: shown and hidden, fed the participant list, its "Mark" box cleared,
-// closed. The window itself is made by a factory that its page installs;
-// without one the panel shows no tip.
+// closed. The window is the screen-share tip window unless a factory is
+// installed in its place (tests install recording ones).
 
 #include <functional>
 #include <vector>
@@ -20,6 +20,9 @@ public:
     virtual void ClearMark() = 0;
     // Closes the window; the pointer is not used afterwards.
     virtual void CloseTip() = 0;
+    // Called once when the window goes by itself (its close button), so that
+    // its owner forgets it.
+    virtual void SetOnClosed(std::function<void()> /*onClosed*/) {}
 };
 
 using ScreenShareTipFactory = std::function<IScreenShareTip*(wxWindow* parent, MiscPanelPresentation* presentation)>;

@@ -632,7 +632,7 @@ void MiscPanelModel::PostFrameCommand12() {
 void MiscPanelModel::OpenAppShareViewerNtf(int userId) {
     SessionInfoAddLine(DisplayName(GetUser(userId)) + _(" launch application share"), 0);
     IConferenceController* controller = Controller();
-    wxWindow* window = m_pPresentation != nullptr ? m_pPresentation->GetSlideRenderWindow() : nullptr;
+    void* window = m_pPresentation != nullptr ? m_pPresentation->GetSlideRenderWindow() : nullptr;
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
     if (controller == nullptr || window == nullptr ||
         controller->AppShareViewer(window, 800, 600, 0, general.GetHardwareDecodeWidth(),

@@ -151,7 +151,7 @@ void MiscPanelPresentation::OnScreenHolderChanged(bool flag) {
 }
 int MiscPanelPresentation::ViewSlot9(int value) { return m_pView != nullptr ? m_pView->ViewSlot9(value) : 0; }
 int MiscPanelPresentation::ViewSlot10() { return m_pView != nullptr ? m_pView->ViewSlot10() : 0; }
-wxWindow* MiscPanelPresentation::GetSlideRenderWindow() {
+void* MiscPanelPresentation::GetSlideRenderWindow() {
     return m_pView != nullptr ? m_pView->GetRenderParent(kMiscPageSlide) : nullptr;
 }
 void MiscPanelPresentation::ShowSlidePage() {
@@ -174,10 +174,10 @@ int MiscPanelPresentation::ViewSlot20() {
 void MiscPanelPresentation::ShowSecondVideoPage() {
     if (m_pView != nullptr) m_pView->ShowPage(kMiscPageSecondVideo);
 }
-wxWindow* MiscPanelPresentation::GetSecondVideoRenderWindow() {
+void* MiscPanelPresentation::GetSecondVideoRenderWindow() {
     return m_pView != nullptr ? m_pView->GetRenderParent(kMiscPageSecondVideo) : nullptr;
 }
-wxWindow* MiscPanelPresentation::GetScreenShareRenderWindow() {
+void* MiscPanelPresentation::GetScreenShareRenderWindow() {
     return m_pView != nullptr ? m_pView->GetRenderParent(kMiscPageScreenShare) : nullptr;
 }
 void MiscPanelPresentation::ShowSecondVideo(int a, int b, int own) {

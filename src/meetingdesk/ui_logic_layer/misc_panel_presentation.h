@@ -62,15 +62,15 @@ public:
     virtual void OnScreenHolderChanged(bool flag);                         // 34
     virtual int ViewSlot9(int value);                                      // 35
     virtual int ViewSlot10();                                              // 36
-    virtual wxWindow* GetSlideRenderWindow();                              // 37
+    virtual void* GetSlideRenderWindow();                                  // 37
     virtual void ShowSlidePage();                                          // 38
     virtual void SetFullAppShareView(bool flag);                           // 39
     virtual void OnModeratorChanged(int userId, bool isHost);              // 40
     virtual int ViewSlot19(int value);                                     // 41
     virtual int ViewSlot20();                                              // 42
     virtual void ShowSecondVideoPage();                                    // 43
-    virtual wxWindow* GetSecondVideoRenderWindow();                        // 44
-    virtual wxWindow* GetScreenShareRenderWindow();                        // 45
+    virtual void* GetSecondVideoRenderWindow();                            // 44
+    virtual void* GetScreenShareRenderWindow();                            // 45
     virtual void ShowSecondVideo(int a, int b, int own);                   // 46
 
     bool StopScreenShare();

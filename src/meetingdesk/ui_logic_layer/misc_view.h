@@ -27,8 +27,9 @@ class IMiscView {
 public:
     virtual ~IMiscView() = default;
     virtual int GetShownPageKind() = 0;                                       // 1
-    // The window a page's picture is drawn into; null for another kind.
-    virtual wxWindow* GetRenderParent(int kind) = 0;                          // 2
+    // The native window a page's picture is drawn into (the X11 window on
+    // this platform); null for another kind.
+    virtual void* GetRenderParent(int kind) = 0;                              // 2
     virtual void LoadWebBrowserEvent(int value) = 0;                          // 3
     virtual int ShowPage(int kind) = 0;                                       // 4
     virtual int GetPanelHandleEvent(int kind) = 0;                            // 5

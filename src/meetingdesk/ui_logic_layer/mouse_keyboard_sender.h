@@ -45,9 +45,10 @@ public:
     explicit MouseKeyboardEventSender(MiscPanelPresentation* target) : m_pTarget(target) {}
 
     // Queues the record with its position in ten-thousandths of the view,
-    // when sending is allowed; drops it otherwise.
-    void SendMouseEvent(tag_MouseMsg record, int viewWidth, int viewHeight);
-    void SendKeyEvent(const tag_KeyboardMsg& record);
+    // when sending is allowed; drops it otherwise. Virtual for the pages'
+    // tests, which record what the pages send.
+    virtual void SendMouseEvent(tag_MouseMsg record, int viewWidth, int viewHeight);
+    virtual void SendKeyEvent(const tag_KeyboardMsg& record);
     void Flush() override;
     void Clear() override;
 

@@ -45,14 +45,14 @@ bool StopCapture(int /*unused*/) {
     return stopped;
 }
 
-bool StartViewer(wxWindow* window, const ScreenShareStruct& description, int flag) {
+bool StartViewer(void* window, const ScreenShareStruct& description, int flag) {
     ScreenShareStruct copy = description;
     copy.fps = 0;
     copy.kbps = 0;
     copy.value16 = 0;
     copy.value20 = 100;
     IScreenShareObject* viewer = ShareObject(1);
-    if (viewer == nullptr || !viewer->StartViewer(window != nullptr ? window->GetHandle() : nullptr, &copy, flag)) {
+    if (viewer == nullptr || !viewer->StartViewer(window, &copy, flag)) {
         SessionInfoError("%s", _("Cannot start screen sharing viewer").utf8_str().data());
         return false;
     }

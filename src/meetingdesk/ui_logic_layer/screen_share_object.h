@@ -22,7 +22,8 @@ bool StopCapture(int unused = 0);
 // Shows a remote share in window: a copy of the description with frame rate,
 // bit rate and the first further value 0 and the second 100 goes to the
 // viewer. "Cannot start screen sharing viewer" when anything fails.
-bool StartViewer(wxWindow* window, const ScreenShareStruct& description, int flag);
+// window: the native window the viewer draws into.
+bool StartViewer(void* window, const ScreenShareStruct& description, int flag);
 // Sets the sender up for the description (hardware encoding at the
 // configured size, or software encoding) and writes the size the sender
 // encodes at into the description's encoded width and height. False, with

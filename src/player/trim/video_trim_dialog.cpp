@@ -22,6 +22,7 @@
 #include "playback/video_render_engine.h"
 #include "playback/video_render_wnd.h"
 #include "trim/trim_edit_list.h"
+#include "trim/video_trim_progress_dlg.h"
 #include "util/player_helpers.h"
 
 namespace {
@@ -48,6 +49,9 @@ PlayerPrompts& Prompts() {
 int Whole(double seconds) { return std::isfinite(seconds) ? static_cast<int>(std::trunc(seconds)) : 0; }
 
 }  // namespace
+
+// The trim job's boxes go the same way as the close question.
+PlayerPrompts& TrimDialogPrompts() { return Prompts(); }
 
 wxIMPLEMENT_DYNAMIC_CLASS(VideoTrimDialog, wxDialog);
 
@@ -90,6 +94,9 @@ VideoTrimDialog::VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& 
 }
 
 VideoTrimDialog::~VideoTrimDialog() {
+    // A job still running (the player closing) stops with its receiver detached before
+    // the receiver goes; its copies go with it.
+    if (m_pEditor || m_pReceiver) StopJob();
     // The command map goes with the dialog; the engine's threads must not post to a
     // dialog that is gone.
     if (m_pEngine) {
@@ -104,7 +111,8 @@ VideoTrimDialog::~VideoTrimDialog() {
 
 void VideoTrimDialog::Init() {
     m_dVolume = 0.5;
-    m_nResults[0] = m_nResults[1] = -1;
+    m_firstResult = MediumResult();
+    m_lastResult = MediumResult();
     m_nPhase = -1;
     m_nSaveMode = -1;
     m_bEndReached = true;
@@ -858,12 +866,6 @@ void VideoTrimDialog::OnMarkerPressed(wxCommandEvent& event) {
 
 // ---- OK, Apply, Cancel, closing ----
 
-bool VideoTrimDialog::StartTrim(int phase) {
-    (void)phase;
-    m_strTrimFailure = _("The trim cannot be started.");
-    return false;
-}
-
 void VideoTrimDialog::ShowTrimFailure() {
     ShowMessage(kPlayerError, m_strTrimFailure.empty() ? _("The trim cannot be started.") : m_strTrimFailure);
 }
@@ -942,6 +944,8 @@ void VideoTrimDialog::ReleaseAll() {
     }
     if (m_pVideoWindow) m_pVideoWindow->ClearFrame();
     if (m_pSectionPlayer) m_pSectionPlayer->Clear();
+    ReleaseEditor();
+    m_segments.clear();
     if (m_pEngine) {
         m_pEngine->Close();
         // The commands hold the engine: they go first.
@@ -953,6 +957,12 @@ void VideoTrimDialog::ReleaseAll() {
 }
 
 void VideoTrimDialog::OnCommand(wxCommandEvent& event) {
+    // The job's own events are told by their type: a menu event under 11011 is the end
+    // of playing all, not a finished medium.
+    if (event.GetEventType() != wxEVT_MENU) {
+        OnJobEvent(event);
+        return;
+    }
     const bool run = !(m_nSaveMode == 1 && !m_bModified) && m_commands.Find(event.GetId());
     if (run) {
         (void)m_commands.Run(event.GetId(), event);

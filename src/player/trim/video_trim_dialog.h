@@ -16,6 +16,7 @@
 
 #include "app/playback_seams.h"
 #include "app/work_item_command_map.h"
+#include "recorder/vel_mp4_editor.h"
 
 class IPlaybackEngine;
 class PlayerPrompts;
@@ -24,6 +25,9 @@ class RenderVideoTrimCommand;
 class SliderCtrl;
 class TrimEditListCtrl;
 class VideoRenderWnd;
+class VideoTrimCallBackProgressDlg;
+class MP4FileContext;
+class wxXmlNode;
 class wxSplitterWindow;
 
 enum VideoTrimDialogId : int {
@@ -58,6 +62,13 @@ public:
     static void SetEngineFactory(EngineFactory factory);
     // The close question's box (the toolkit's unless a test answers).
     static void SetPrompts(PlayerPrompts* prompts);
+    // The MP4 editor the trim job makes for each medium (CreateMP4Editor unless a test
+    // gives one); the job frees it with ReleaseMP4Editor.
+    using EditorFactory = std::function<IVelMP4EditorInterface*()>;
+    static void SetEditorFactory(EditorFactory factory);
+    // The pause after detaching the editor's receiver and before the progress window
+    // goes (1000 ms unless a test sets it).
+    static void SetJobPauseMs(int ms);
 
     VideoTrimDialog();
     VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths, wxWindowID id = ID_VIDEO_TRIM_DIALOG,
@@ -91,9 +102,25 @@ public:
     void BuildSectionPlayList();
     void UpdateSectionSummary();
     void ReleaseAll();
-    // The trim job of the kept ranges; false when it could not start (the job's
-    // reason shown). Until the job exists nothing can be trimmed here.
-    bool StartTrim(int phase);
+    // Starts the editor on medium `index` (0 or 1): the parameters from the engine's
+    // file facts and the chapter's MediaNode, the segments of the kept ranges, the
+    // status receiver with its progress window. False when it could not start, the
+    // reason in GetTrimFailure.
+    bool StartTrim(int index);
+    // The segments of the kept ranges for one medium; false (and none) when a kept range
+    // cannot be mapped to samples.
+    bool BuildEditSegments(MP4FileContext& file);
+    // The kept ranges in milliseconds, whole seconds each.
+    void GetKeptRanges(std::vector<std::pair<double, double>>& out);
+    void FinishTrim();
+    // Replaces the media by their trimmed copies, then rewrites the chapter in the
+    // document, saves it and has the main frame reload the chapter. False when a medium
+    // could not be replaced (the media and the document then stay as they were).
+    bool ApplyTrimToDocument();
+    void ResetSections();
+    static wxXmlNode* FindChildElement(wxXmlNode* element, const wxString& name);
+    static void SetElementText(wxXmlNode* element, const wxString& text);
+    const wxString& GetTrimFailure() const { return m_strTrimFailure; }
 
     // The picture of a skin name: the program folder's skin file, else the built-in one.
     static wxBitmap LoadSkinBitmap(const wxString& name);
@@ -115,6 +142,12 @@ public:
     bool IsMuted() const { return m_bMuted; }
     double GetVolume() const { return m_dVolume; }
     const std::vector<wxString>& GetTempPaths() const { return m_tempPaths; }
+    VideoTrimCallBackProgressDlg* GetStatusReceiver() const { return m_pReceiver.get(); }
+    IVelMP4EditorInterface* GetEditor() const { return m_pEditor; }
+    const std::vector<VelMP4EditorDataParam>& GetSegments() const { return m_segments; }
+    int GetSaveMode() const { return m_nSaveMode; }
+    int GetPhase() const { return m_nPhase; }
+    bool IsCancelled() const { return m_bCancelled; }
 
 private:
     void Init();
@@ -132,6 +165,17 @@ private:
     void RecomputeModified();
     void ReleaseRenderCommand(int eventId);
     void ShowTrimFailure();
+    void ShowJobError(const wxString& text);
+    void OnProgressCancel(wxCommandEvent& event);
+    void OnProgressClose(wxCloseEvent& event);
+    void OnJobEvent(wxCommandEvent& event);
+    void ReleaseEditor();
+    // Stops a running editor with its receiver detached first.
+    void StopJob();
+    // The trimmed copy of medium `index` (path + ".tmpbak").
+    wxString TrimmedPath(int index) const { return m_paths[index] + ".tmpbak"; }
+    void RemoveTrimmedCopies();
+    static void JobPause();
 
     void OnPlayAll(wxCommandEvent& event);
     void OnPlaySection(wxCommandEvent& event);
@@ -178,7 +222,16 @@ private:
     // The trim job's state.
     int m_nSaveMode = -1;
     int m_nPhase = -1;
-    int m_nResults[2] = {-1, -1};
+    struct MediumResult {
+        uint64_t nSize = UINT64_MAX;
+        uint32_t nDuration = UINT32_MAX;
+    };
+    MediumResult m_firstResult;  // the first of two media
+    MediumResult m_lastResult;   // the medium trimmed last
+    IVelMP4EditorInterface* m_pEditor = nullptr;  // owned, freed with ReleaseMP4Editor
+    std::unique_ptr<VideoTrimCallBackProgressDlg> m_pReceiver;
+    std::vector<VelMP4EditorDataParam> m_segments;
+    bool m_bJobApplied = false;
     bool m_bCancelled = false;
     bool m_bStopResult = false;
     bool m_bClosing = false;

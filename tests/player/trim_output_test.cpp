@@ -1,0 +1,281 @@
+// The trim job with the real MP4 editor over the sample script's one-medium chapter of 60 s
+// (640x480 H.264 at 25 frames a second, a key frame every 2 s, mono AAC at 44.1 kHz),
+// measured beside ffmpeg's own cuts of the same spans: the frame counts, the durations,
+// the sound's start against the picture's, the decoded frames (framemd5), a clean decode,
+// and, for a span starting between key frames, the re-encoded second's PSNR. Also a
+// 20-minute recording, whose trim reports its progress several times before it ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/player_prompts.h"
+#include "media_tools.h"
+#include "trim/time_edit_ctrl.h"
+#include "trim/trim_edit_list.h"
+#include "trim/video_trim_dialog.h"
+#include "trim/video_trim_progress_dlg.h"
+#include "trim_job_support.h"
+#include "wx_test_app.h"
+#include "x_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using player_trim_test::Quoted;
+using player_trim_test::Shell;
+using player_trim_test::TrimRecording;
+
+const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment());
+const auto* const g_app =
+    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"player_trim_output_tests", true}));
+
+constexpr int kJobMs = 300000;
+constexpr double kFrame = 0.040;    // one picture at 25 frames a second
+constexpr double kAacFrame = 0.0232;  // 1024 samples at 44.1 kHz
+
+class AnsweringPrompts : public PlayerPrompts {
+public:
+    int MessageBox(wxWindow*, const wxString& text, const wxString& caption, long) override {
+        shown.push_back(std::string((caption + ": " + text).utf8_str()));
+        return wxID_OK;
+    }
+    void AboutBox(const wxAboutDialogInfo&) override {}
+    std::vector<std::string> shown;
+};
+
+int VideoFrames(const std::string& path) {
+    const std::string out = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                  "stream=nb_read_frames -of csv=p=0 " + Quoted(path));
+    return std::atoi(out.c_str());
+}
+
+double StreamValue(const std::string& path, const std::string& stream, const std::string& key) {
+    const std::string out = Shell("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + key +
+                                  " -of csv=p=0 " + Quoted(path));
+    return std::atof(out.c_str());
+}
+
+// The md5 of every decoded picture, in order.
+std::vector<std::string> FrameHashes(const std::string& path) {
+    std::istringstream lines(Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -"));
+    std::vector<std::string> hashes;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        hashes.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    return hashes;
+}
+
+std::string DecodeComplaints(const std::string& path) {
+    return Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null -");
+}
+
+std::string FfmpegCut(const std::string& source, double from, double to, const std::string& name) {
+    const std::string out = v7test::TempPath(name);
+    std::string command = "ffmpeg -nostdin -v error -y -ss " + std::to_string(from);
+    if (to > 0) command += " -to " + std::to_string(to);
+    Shell(command + " -i " + Quoted(source) + " -c copy " + Quoted(out));
+    return out;
+}
+
+// 60 s of testsrc2 at 640x480 and 25 frames a second with a key frame every 2 s, coded by
+// x264 as the recorder codes its recordings (no B-frames, no CABAC, no 8x8 transform: the
+// editor re-encodes around a cut only with parameter sets equal to the file's), and an
+// 880 Hz tone in mono AAC at 44.1 kHz, the video counting in the sound's units.
+const std::string& RecorderClip() {
+    static const std::string path = [] {
+        const std::string clip = v7test::TempPath("recorder_60s.mp4");
+        int status = 0;
+        const std::string out = Shell(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x480:rate=25,setsar=0 -f lavfi -i "
+            "sine=frequency=880:sample_rate=44100 -t 60 -c:v libx264 -preset faster -tune zerolatency -bf 0 -g 50 "
+            "-keyint_min 50 -sc_threshold 0 -b:v 512k -x264-params cabac=0:8x8dct=0 -pix_fmt yuv420p -c:a aac "
+            "-ar 44100 -ac 1 -video_track_timescale 44100 " + Quoted(clip),
+            &status);
+        if (status != 0) std::fprintf(stderr, "ffmpeg failed: %s\n", out.c_str());
+        return status == 0 ? clip : std::string();
+    }();
+    return path;
+}
+
+class TrimOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VideoTrimDialog::SetPrompts(&m_prompts);
+        VideoTrimDialog::SetJobPauseMs(0);
+    }
+    void TearDown() override {
+        if (m_dialog) m_dialog->Destroy();
+        v7test::RunEvents(100);
+        m_recording.reset();
+        VideoTrimDialog::SetPrompts(nullptr);
+        VideoTrimDialog::SetJobPauseMs(1000);
+    }
+    // The one-medium chapter, its medium kept aside as the source to compare with, and
+    // optionally replaced by another clip first.
+    void Open(std::string replacement = "") {
+        if (replacement.empty()) replacement = RecorderClip();
+        ASSERT_FALSE(replacement.empty());
+        m_recording = std::make_unique<TrimRecording>(1);
+        ASSERT_TRUE(m_recording->Ok());
+        m_medium = m_recording->Media()[0].ToStdString();
+        fs::copy_file(replacement, m_medium, fs::copy_options::overwrite_existing);
+        m_source = v7test::TempPath("source_" + std::to_string(++m_count) + ".mp4");
+        fs::copy_file(m_medium, m_source, fs::copy_options::overwrite_existing);
+        m_dialog = new VideoTrimDialog(nullptr, m_recording->Media());
+        m_dialog->Show();
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
+        v7test::RunEvents(100);
+    }
+    static wxString Clock(int seconds) {
+        return wxString::Format("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+    // Cuts [start, end] away with Apply and waits for the job to end.
+    void Trim(int start, int end) {
+        TrimEditCtrlItem* item = m_dialog->GetSectionList()->GetItem(0);
+        item->GetEndCtrl()->SetValue(Clock(end));
+        v7test::RunEvents(50);
+        item->GetStartCtrl()->SetValue(Clock(start));
+        v7test::RunEvents(50);
+        ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsModified(); }));
+        m_dialog->Bind(wxEventTypeTag<wxCommandEvent>(11012), [this](wxCommandEvent& event) {
+            ++m_reports;
+            event.Skip();
+        });
+        v7test::Click(m_dialog, ID_TRIM_APPLY);
+        ASSERT_NE(m_dialog->GetStatusReceiver(), nullptr) << m_dialog->GetTrimFailure();
+        ASSERT_TRUE(v7test::RunUntil([&] { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }, kJobMs));
+        EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.shown.front();
+        EXPECT_FALSE(fs::exists(m_medium + ".tmpbak"));
+    }
+    void ExpectCleanAndInStep(const std::string& path) {
+        EXPECT_EQ(DecodeComplaints(path), "");
+        const double offset = StreamValue(path, "a:0", "start_time") - StreamValue(path, "v:0", "start_time");
+        EXPECT_LE(std::fabs(offset), kAacFrame) << path;
+    }
+
+    std::unique_ptr<TrimRecording> m_recording;
+    VideoTrimDialog* m_dialog = nullptr;
+    AnsweringPrompts m_prompts;
+    std::string m_medium, m_source;
+    int m_reports = 0;
+    static int m_count;
+};
+int TrimOutputTest::m_count = 0;
+
+TEST_F(TrimOutputTest, OneSpanFromAKeyFrameEqualsFfmpegsCopy) {
+    Open();
+    Trim(0, 30);
+    const std::string reference = FfmpegCut(m_source, 30, 60, "copy_30_60.mp4");
+    const int ours = VideoFrames(m_medium);
+    const int theirs = VideoFrames(reference);
+    std::printf("[ figures  ] 30-60 s: %d frames ours, %d ffmpeg's -c copy\n", ours, theirs);
+    EXPECT_NEAR(ours, 750, 1);
+    EXPECT_NEAR(theirs, 750, 1);
+    EXPECT_NEAR(StreamValue(m_medium, "v:0", "duration"), StreamValue(reference, "v:0", "duration"), kFrame);
+    ExpectCleanAndInStep(m_medium);
+    ExpectCleanAndInStep(reference);
+    const auto a = FrameHashes(m_medium);
+    const auto b = FrameHashes(reference);
+    const size_t common = std::min(a.size(), b.size());
+    ASSERT_GE(common, 749u);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + common, b.begin()));
+}
+
+TEST_F(TrimOutputTest, TwoSpansEqualFfmpegsCopiesJoined) {
+    Open();
+    Trim(20, 30);
+    const std::string first = FfmpegCut(m_source, 0, 20, "copy_0_20.mp4");
+    const std::string second = FfmpegCut(m_source, 30, 60, "copy_30_60b.mp4");
+    const std::string list = v7test::TempPath("concat.txt");
+    {
+        std::ofstream out(list);
+        out << "file " << Quoted(first) << "\nfile " << Quoted(second) << "\n";
+    }
+    const std::string joined = v7test::TempPath("joined.mp4");
+    Shell("ffmpeg -nostdin -v error -y -f concat -safe 0 -i " + Quoted(list) + " -c copy " + Quoted(joined));
+    const int ours = VideoFrames(m_medium);
+    std::printf("[ figures  ] kept 0-20 and 30-60 s: %d frames ours, %d ffmpeg's joined copies\n", ours,
+                VideoFrames(joined));
+    std::printf("[ figures  ] picture and sound: %.3f s and %.3f s ours, %.3f s and %.3f s ffmpeg's; the source's %.3f s "
+                "and %.3f s\n",
+                StreamValue(m_medium, "v:0", "duration"), StreamValue(m_medium, "a:0", "duration"),
+                StreamValue(joined, "v:0", "duration"), StreamValue(joined, "a:0", "duration"),
+                StreamValue(m_source, "v:0", "duration"), StreamValue(m_source, "a:0", "duration"));
+    EXPECT_EQ(ours, 1250);
+    const double video = StreamValue(m_medium, "v:0", "duration");
+    EXPECT_NEAR(video, 50.0, kFrame);
+    // The editor copies the sound's first (priming) frame that the source's edit list hides,
+    // so the sound may run one frame longer than the cut's own rounding gives.
+    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), video, 2 * kAacFrame);
+    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), StreamValue(joined, "a:0", "duration"), kAacFrame);
+    ExpectCleanAndInStep(m_medium);
+    EXPECT_EQ(FrameHashes(m_medium), FrameHashes(joined));
+}
+
+TEST_F(TrimOutputTest, ASpanBetweenKeyFramesStartsExactlyThere) {
+    Open();
+    Trim(0, 13);
+    const std::string reference = FfmpegCut(m_source, 13, 0, "copy_13.mp4");
+    const int ours = VideoFrames(m_medium);
+    const int theirs = VideoFrames(reference);
+    const int packets = std::atoi(Shell("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                        "stream=nb_read_packets -of csv=p=0 " + Quoted(reference)).c_str());
+    std::printf("[ figures  ] from 13 s: %d frames ours; ffmpeg's -c copy holds %d pictures from the 12 s key frame "
+                "and shows %d\n", ours, packets, theirs);
+    EXPECT_EQ(packets, 1200);
+    EXPECT_NEAR(ours, 1175, 1);
+    ExpectCleanAndInStep(m_medium);
+    // From 14 s on (the next key frame) the pictures are the source's own.
+    const auto a = FrameHashes(m_medium);
+    const auto b = FrameHashes(m_source);
+    ASSERT_GE(a.size(), 1174u);
+    ASSERT_EQ(b.size(), 1500u);
+    const size_t tail = std::min(a.size() - 25, b.size() - 350);
+    EXPECT_TRUE(std::equal(a.begin() + 25, a.begin() + 25 + tail, b.begin() + 350));
+    // The second re-encoded from 13 s, beside the source's.
+    std::istringstream stats(Shell(
+        "ffmpeg -nostdin -v error -i " + Quoted(m_medium) + " -i " + Quoted(m_source) +
+        " -filter_complex '[0:v]trim=end_frame=25,setpts=PTS-STARTPTS[a];"
+        "[1:v]trim=start_frame=325:end_frame=350,setpts=PTS-STARTPTS[b];[a][b]psnr=stats_file=-' -f null -"));
+    double sum = 0;
+    int frames = 0;
+    std::string line;
+    while (std::getline(stats, line)) {
+        const size_t at = line.find("psnr_avg:");
+        if (at == std::string::npos) continue;
+        const double value = std::atof(line.c_str() + at + 9);
+        sum += std::isfinite(value) ? std::min(value, 100.0) : 100.0;
+        ++frames;
+    }
+    ASSERT_EQ(frames, 25);
+    std::printf("[ figures  ] the re-encoded second: %.2f dB PSNR against the source\n", sum / frames);
+    EXPECT_GT(sum / frames, 30.0);
+}
+
+TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
+    const std::string clip = v7test::TempPath("twenty_minutes.mp4");
+    int status = 0;
+    const std::string out = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i "
+        "sine=frequency=880:sample_rate=44100 -t 1200 -c:v libx264 -preset ultrafast -bf 0 -g 50 -keyint_min 50 "
+        "-sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 32k -ar 44100 -ac 1 " + Quoted(clip),
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    Open(clip);
+    Trim(0, 2);
+    std::printf("[ figures  ] 20 minutes trimmed with %d progress reports\n", m_reports);
+    EXPECT_GE(m_reports, 3);
+    EXPECT_NEAR(VideoFrames(m_medium), 1198 * 25, 1);
+}
+
+}  // namespace
