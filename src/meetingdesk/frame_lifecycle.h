@@ -2,10 +2,9 @@
 // What the main frame's conference life needs beside the frame: the links of
 // the invitation, the argument vectors of the companion programs, the
 // transport rule after the settings program, and the hooks through which the
-// invitation-mail dialog, the exit dialog's candidate list and the
-// companion programs are reached. Each hook left empty falls back to a
-// default: the programs run from the program folder, the dialogs are logged
-// as not available.
+// invitation-mail dialog, the message boxes and the companion programs are
+// reached. Each hook left empty falls back to the real thing: the programs
+// run from the program folder, the mail dialog and the boxes are shown.
 
 #include <wx/string.h>
 
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class wxObject;
 class wxWindow;
 
 namespace meetingdesk {
@@ -23,25 +21,9 @@ class CSessionConfig;
 
 enum class RecordAction { kStart, kPause, kResume, kStop };
 
-// One participant the host may hand the host role to on leaving.
-struct ExitCandidate {
-    int nUserId = 0;
-    wxString strName;
-};
-
-// What the server's invitation-mail dialog is opened with. The proxy values
-// are given only for a proxy of the settings (ProxyUseType 2 and above); the
-// password is plain here and never stored by the dialog.
-struct InviteMailInfo {
-    int nProxyPort = 0;
-    wxString strProxyServer;
-    wxString strProxyUser;
-    wxString strProxyPassword;
-    wxString strServer;
-    wxString strUserId;      // the host
-    wxString strModuleName;  // the conference's session id
-    bool bSecure = false;
-};
+// What the server's invitation-mail dialog is opened with
+// (dialogs/mail_view.h).
+struct InviteMailInfo;
 
 // A companion program's run: the exit code, or nothing when it could not be
 // started or was stopped at its time limit.
@@ -49,12 +31,8 @@ using ProgramRun = std::function<std::optional<int>(const std::vector<std::strin
                                                     const std::string* secret)>;
 
 struct FrameLifecycleHooks {
-    // The server's invitation-mail dialog, modal.
+    // The server's invitation-mail dialog, modal. Empty: MailViewRunner.
     std::function<void(wxWindow* parent, const InviteMailInfo& info)> runInviteMail;
-    // The exit dialog (the 17600 command's event object) gets its
-    // host-transfer candidates (empty: none to offer) and the local user's id.
-    std::function<void(wxObject* dialog, const std::vector<ExitCandidate>& candidates, int localUserId)>
-        setExitCandidates;
     // Runs a program and waits for it. Empty: the program folder's program
     // is run for real. secret (may be null) goes on an inherited pipe.
     ProgramRun runAndWait;
@@ -63,8 +41,6 @@ struct FrameLifecycleHooks {
     // A message box (text, caption, style) and its answer (wxYES, wxNO,
     // wxCANCEL, wxOK). Empty: wxMessageBox.
     std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, long style)> messageBox;
-    // The exit drops the connection requests still waiting. Empty: none are kept.
-    std::function<void()> clearPendingConnRequests;
     // The last step of the exit has run (the frame is about to be destroyed).
     std::function<void()> exited;
 };

@@ -349,4 +349,13 @@ void CMainFrame::OnChannelLost(wxCommandEvent& event) {
     ShowExitMessage(text);
 }
 
+void CMainFrame::OnConnectionButton(wxCommandEvent& event) {
+    // The exit lines are the frame's own; 1: the connection sequence gave up by itself.
+    HxLogWrite(5, "frame_main", __LINE__, "%s",
+               event.GetInt() == 1 ? "Exit2: 程序自动取消网络连接" : "Exit2: 用户取消网络连接");
+    FinishExit();
+}
 
+void CMainFrame::ClearPendingConnRequests() {
+    // The connection sequence keeps no requests waiting yet.
+}

@@ -632,8 +632,8 @@ protected:
     // The media engine's four audio tuning values; false without a media engine
     // that reports them (nothing is stored then).
     virtual bool ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio);
-    // The exit dialog's host-transfer candidates: the participant list's.
-    virtual std::vector<ExitCandidate> ExitCandidates();
+    // The exit dialog's host-transfer candidates: the conference's participants.
+    virtual std::vector<std::shared_ptr<IUser>> ExitCandidates();
     // The last step of the exit: the toolkit destroys the frame later.
     virtual void ScheduleDestroy();
     // The local user as the menus look at it; the presentation's.
@@ -721,9 +721,14 @@ private:
     void OnExitBoxButton(wxCommandEvent& event);
     void OnExitBoxDestroyed(wxWindowDestroyEvent& event);
     void ForgetExitBox();
+    // The connection window's button (17300): the user or the connection
+    // sequence gave up connecting; the client exits.
+    void OnConnectionButton(wxCommandEvent& event);
     // The recording menu (10132-10134), the ending buttons and the tip answers.
     void OnRecordingMenu(int id);
     bool OnLifecycleButton(wxCommandEvent& event);
+    // The exit's seventh step drops the connection requests still waiting.
+    void ClearPendingConnRequests();
     void RunSettingsProgram();
     void RunDeviceTester();
     void ReportMissingProgram();

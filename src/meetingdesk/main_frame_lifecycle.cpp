@@ -17,13 +17,14 @@
 #include <chrono>
 
 #include "account/secret/text_cipher.h"
-#include "account/secret/text_scrambler.h"
 #include "conn_info_wnd.h"
 #include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
 #include "data_panel/data_panel.h"
+#include "dialogs/exit_dialog.h"
+#include "dialogs/mail_view.h"
 #include "fly_message_box.h"
 #include "layout_views.h"
 #include "main_frame.h"
@@ -301,24 +302,11 @@ void CMainFrame::InviteByOutlook() {
 }
 
 void CMainFrame::InviteByServerMail() {
-    const meetingdesk::CSessionConfig& session = Session();
-    const meetingdesk::CGeneralConfig& general = General();
-    InviteMailInfo info;
-    if (general.GetProxyUseType() != 0 && general.GetProxyUseType() != 1) {
-        info.nProxyPort = general.GetProxyPort();
-        info.strProxyServer = general.GetProxyServer();
-        info.strProxyUser = general.GetProxyUserName();
-        info.strProxyPassword = wxString::FromUTF8(UnscramblePassword(general.GetProxyPassword().utf8_string()));
-    }
-    info.strServer = session.GetServer();
-    info.strUserId = session.GetHostID();
-    info.strModuleName = session.GetSessionID();
-    const int protocol = meetingdesk::GetOprProtocolType();
-    info.bSecure = protocol == 1 || protocol == 3;
+    const InviteMailInfo info = MakeInviteMailInfo();
     if (m_hooks.runInviteMail)
         m_hooks.runInviteMail(this, info);
     else
-        HxLogWrite(3, kSource, __LINE__, "%s", "invitation mail dialog not available");
+        MailViewRunner(this, info);
 }
 
 // ---- Presenting --------------------------------------------------------------
@@ -477,41 +465,24 @@ void CMainFrame::StopRecordingForExit() {
 
 // ---- Ending ------------------------------------------------------------------
 
-std::vector<ExitCandidate> CMainFrame::ExitCandidates() {
-    std::vector<IUser*> users;
-    UserCollection::Instance()->GetAllUsers(users);
-    std::vector<ExitCandidate> candidates;
-    for (IUser* user : users) {
-        if (user == nullptr) continue;
-        ExitCandidate candidate;
-        candidate.nUserId = user->GetId();
-        user->GetDisplayName(candidate.strName);
-        candidates.push_back(candidate);
-    }
-    return candidates;
-}
+std::vector<std::shared_ptr<IUser>> CMainFrame::ExitCandidates() { return CurrentParticipants(); }
 
 bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
     const int value = event.GetInt();
     switch (event.GetId()) {
-        case ID_CONNECTION_BUTTON:
-            HxLogWrite(5, kExitSource, __LINE__, "%s",
-                       value == 1 ? "Exit2: 程序自动取消网络连接" : "Exit2: 用户取消网络连接");
-            FinishExit();
-            return true;
-        case 17600: {
+        case ID_CONNECTION_BUTTON: OnConnectionButton(event); return true;
+        case wxExitDialog::ID_YES: {
+            // "Yes" of the exit dialog: the host picks whom to hand the host
+            // role to. Only a host with company has anybody to offer.
+            auto* dialog = dynamic_cast<wxExitDialog*>(event.GetEventObject());
+            if (dialog == nullptr) return true;
             std::shared_ptr<IUser> self = LocalUser();
-            std::vector<ExitCandidate> candidates;
-            if (self && self->IsHost() && ParticipantListCount() >= 2) candidates = ExitCandidates();
-            const int selfId = m_presentation.GetSelfId();
-            if (m_hooks.setExitCandidates)
-                m_hooks.setExitCandidates(event.GetEventObject(), candidates, selfId);
-            else
-                HxLogWrite(3, kSource, __LINE__, "exit dialog candidates not taken (%d)",
-                           static_cast<int>(candidates.size()));
+            CandidateList users;
+            if (self && self->IsHost() && ParticipantListCount() >= 2) users = ExitCandidates();
+            dialog->SetCandidates(&users, m_presentation.GetSelfId());
             return true;
         }
-        case 17601:
+        case wxExitDialog::ID_NO:  // end the conference for everyone
             if (IsRecordingRunning()) {
                 m_bLeaveAfterRecording = true;
                 const bool stopped = RecordStep(RecordAction::kStop);
@@ -524,7 +495,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
                 FinishExit();
             }
             return true;
-        case 17602:
+        case wxExitDialog::ID_OK:  // leave: -1, or hand the host role to this id first
             if (value == -1) {
                 HxLogWrite(1002, kExitSource, __LINE__, "%s", "用户主动退会");
                 m_presentation.EndConference();
@@ -537,7 +508,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
             else
                 StopRecordingForExit();
             return true;
-        case 17650:
+        case wxChangeHostDlg::ID_OK:
             if (value > 0) m_presentation.TransferHost(value);
             return true;
         case wxOpenRecordDlg::ID_OPEN_FILE:
@@ -708,8 +679,7 @@ bool CMainFrame::ExitApplication() {
     }
     for (auto& [id, view] : m_views) view->Destroy();
     m_views.clear();
-    // The pending connection requests belong to the connection sequence's owner.
-    if (m_hooks.clearPendingConnRequests) m_hooks.clearPendingConnRequests();
+    ClearPendingConnRequests();
     if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
     Step("exit 8: destroy");
     if (m_hooks.exited) m_hooks.exited();

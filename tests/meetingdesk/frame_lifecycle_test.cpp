@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,6 +33,9 @@
 #include "controls/app_bar.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
+#include "dialogs/exit_dialog.h"
+#include "dialogs/frame_dialogs.h"
+#include "dialogs/mail_view.h"
 #include "fly_message_box.h"
 #include "frame_lifecycle.h"
 #include "main_frame.h"
@@ -137,7 +141,7 @@ public:
     float agcFactor = 1.0f;
     unsigned listCount = 1;
     int destroys = 0;
-    // The presentation's recorder and participant list instead of the test's.
+    // The presentation's recorder, local user and participants instead of the test's.
     bool realRecorder = false;
 
     void ShowStatusNotice(int state, const wxString& path, const wxString& name) override {
@@ -164,7 +168,17 @@ protected:
         *aec = 1.0f;
         return true;
     }
-    std::vector<ExitCandidate> ExitCandidates() override { return {{2, "Ann"}, {3, "Bo"}}; }
+    // The host-transfer candidates: the local user and two others.
+    CandidateList ExitCandidates() override {
+        if (realRecorder) return CMainFrame::ExitCandidates();
+        CandidateList users;
+        for (int id : {GetPresentation().GetSelfId(), 2, 3}) {
+            UserRecord record{};
+            record.id = static_cast<uint16_t>(id);
+            users.push_back(std::make_shared<UserImp>(record));
+        }
+        return users;
+    }
     std::shared_ptr<IUser> LocalUser() override { return realRecorder ? CMainFrame::LocalUser() : m_pSelf; }
     unsigned ParticipantListCount() override { return listCount; }
     void ScheduleDestroy() override { ++destroys; }
@@ -239,11 +253,6 @@ protected:
             return answer;
         };
         hooks.runInviteMail = [this](wxWindow*, const InviteMailInfo& info) { m_mails.push_back(info); };
-        hooks.setExitCandidates = [this](wxObject*, const std::vector<ExitCandidate>& candidates, int self) {
-            std::string line = "self " + std::to_string(self) + ":";
-            for (const ExitCandidate& c : candidates) line += " " + std::to_string(c.nUserId);
-            m_candidates.push_back(line);
-        };
         m_pFrame->SetLifecycleHooks(hooks);
         // general.ini of the test's profile, which the frame saves.
         ASSERT_TRUE(General().ReadConfig());
@@ -300,12 +309,36 @@ protected:
     // The log written since the test began.
     std::string Log() const { return popup_test::LogText().substr(m_nLogStart); }
 
+    static conference_engine::SimulatedEngine* Engine() {
+        return conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    }
+    // Enters the room on the engine stand-in, as its host or not, with the
+    // others given; the frame then uses the presentation's recorder, local
+    // user and participants.
+    void EnterRoom(bool host, const std::vector<uint16_t>& others = {}) {
+        m_pFrame->realRecorder = true;
+        conference_engine::SimulatedEngine* engine = Engine();
+        ASSERT_NE(engine, nullptr);
+        auto params = std::make_unique<ConferenceStartParams>();
+        std::memset(params.get(), 0, sizeof(ConferenceStartParams));
+        params->moderator = host ? 1 : 0;
+        params->confMode = 1;
+        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()), 0);
+        ASSERT_TRUE(engine->WaitIdle());
+        for (uint16_t id : others) ASSERT_TRUE(engine->Join(id, "User " + std::to_string(id)));
+        ASSERT_TRUE(engine->WaitIdle());
+        RunEvents(100);
+        UserCollection::Instance()->Reload();
+        // Entering, the video panel is asked to replace a local video window it
+        // never held (its "0" check); the frame's part begins here.
+        popup_test::TakeAssertions();
+    }
+
     LifeFrame* m_pFrame = nullptr;
     size_t m_nLogStart = 0;
     Lines m_boxes;
     std::vector<int> m_answers;
     std::vector<InviteMailInfo> m_mails;
-    Lines m_candidates;
 };
 
 // ---- Restart ----------------------------------------------------------------------
@@ -390,7 +423,9 @@ TEST_P(SettingsDoneTest, RestartsOnlyForATransportThatWentOrABetterOne) {
     const Lines& steps = m_pFrame->GetLifecycleJournal();
     const bool restarted = std::find(steps.begin(), steps.end(), "start") != steps.end();
     EXPECT_EQ(restarted, c.restarts);
-    if (c.appShare) EXPECT_EQ(m_pFrame->GetAppBarState(), 0) << "the share is stopped first";
+    if (c.appShare) {
+        EXPECT_EQ(m_pFrame->GetAppBarState(), 0) << "the share is stopped first";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -604,16 +639,41 @@ TEST_F(InvitationTest, TheFallbackMailGetsProxyValuesOnlyForASettingsProxy) {
         m_pFrame->InviteByServerMail();
     }
     ASSERT_EQ(m_mails.size(), 2u);
-    EXPECT_EQ(m_mails[0].nProxyPort, 0);
-    EXPECT_EQ(m_mails[0].strProxyServer, "");
-    EXPECT_EQ(m_mails[1].nProxyPort, 3128);
-    EXPECT_EQ(m_mails[1].strProxyServer, "proxy");
-    EXPECT_EQ(m_mails[1].strProxyUser, "pu");
+    EXPECT_EQ(m_mails[0].proxyPort, 0);
+    EXPECT_EQ(m_mails[0].proxyServer, "");
+    EXPECT_EQ(m_mails[1].proxyPort, 3128);
+    EXPECT_EQ(m_mails[1].proxyServer, "proxy");
+    EXPECT_EQ(m_mails[1].proxyUserName, "pu");
     for (const InviteMailInfo& mail : m_mails) {
-        EXPECT_EQ(mail.strServer, "srv");
-        EXPECT_EQ(mail.strUserId, "H");
-        EXPECT_EQ(mail.strModuleName, "S");
+        EXPECT_EQ(mail.server, "srv");
+        EXPECT_EQ(mail.userId, "H");
+        EXPECT_EQ(mail.moduleName, "S");
     }
+}
+
+// Without a hook the fallback is the client's mail dialog, modal over the frame.
+TEST_F(InvitationTest, TheFallbackOpensTheMailDialogOverTheFrame) {
+    m_pFrame->LifecycleHooks().runInviteMail = nullptr;
+    StubFolder folder;
+    folder.AddStub("wennicaster", {3});
+    bool seen = false;
+    bool stop = false;
+    std::function<void()> answer = [&] {
+        if (stop) return;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* mail = dynamic_cast<MailView*>(window); mail && mail->IsModal()) {
+                seen = mail->GetParent() == m_pFrame;
+                mail->EndModal(wxID_CANCEL);
+                return;
+            }
+        wxTheApp->CallAfter(answer);
+    };
+    wxTheApp->CallAfter(answer);
+    Menu(CMainFrame::ID_INVITE_MAIL);
+    stop = true;
+    RunEvents(50);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(m_boxes, Lines{kFailed});
 }
 
 // The built Wennicaster with its invitation fake: the code it was handed off
@@ -867,6 +927,27 @@ TEST_F(EndingTest, LeavingWithAnIdHandsTheHostRoleOverFirst) {
     EXPECT_TRUE(Exited());
 }
 
+// The connection window's button: the sequence (1) or the user gave up; either way the client exits.
+struct GiveUpCase {
+    const char* name;
+    int value;
+    const char* line;
+};
+
+class GiveUpTest : public EndingTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(GiveUpTest, ExitsWithItsReason) {
+    Button(CMainFrame::ID_CONNECTION_BUTTON, GetParam().value);
+    EXPECT_NE(Log().find(GetParam().line), std::string::npos);
+    EXPECT_NE(Log().find("frame_main"), std::string::npos);
+    EXPECT_TRUE(Exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, GiveUpTest,
+                         ::testing::Values(GiveUpCase{"BySequence", 1, "Exit2: 程序自动取消网络连接"},
+                                           GiveUpCase{"ByUser", 0, "Exit2: 用户取消网络连接"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EndingTest, CommandsThatMustDoNothing) {
     Button(wxOpenRecordDlg::ID_OK);
     Button(17650, 0);
@@ -875,16 +956,164 @@ TEST_F(EndingTest, CommandsThatMustDoNothing) {
     EXPECT_TRUE(m_pFrame->GetLifecycleJournal().empty());
 }
 
+// The ids a dialog's candidate list holds, in order.
+template <typename Dialog>
+std::vector<int> CandidateIds(const Dialog* dialog) {
+    std::vector<int> ids;
+    for (const auto& user : dialog->GetCandidates()) ids.push_back(user->GetId());
+    return ids;
+}
+
+// A click on one of a dialog's buttons, as the toolkit delivers it.
+void Click(wxWindow* button) {
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
 TEST_F(EndingTest, TheExitDialogGetsCandidatesOnlyForAHostWithCompany) {
+    struct Case {
+        bool host;
+        unsigned listed;
+        std::vector<int> ids;
+    };
+    for (const Case& c : {Case{false, 3, {}}, Case{true, 3, {2, 3}}, Case{true, 1, {}}}) {
+        m_pFrame->SetSelf(c.host);
+        m_pFrame->listCount = c.listed;
+        wxExitDialog* dialog = CreateExitDialog(m_pFrame, true);
+        ASSERT_NE(dialog, nullptr);
+        Click(dialog->GetButton(wxExitDialog::ID_YES));
+        RunEvents(50);
+        // The local user is never offered.
+        EXPECT_EQ(CandidateIds(dialog), c.ids) << c.host << " " << c.listed;
+        EXPECT_FALSE(Exited());
+        dialog->Destroy();
+        RunEvents(20);
+    }
+}
+
+// The frame's close through the client's exit and transfer dialogs on the
+// engine stand-in, the dialogs' buttons clicked: what each choice makes the
+// frame do.
+class ExitDialogWiringTest : public EndingTest {
+protected:
+    void SetUp() override {
+        EndingTest::SetUp();
+        InstallExitDialog();
+        m_pFrame->SetDialogs(std::make_unique<MeetingdeskFrameDialogs>());
+        // The exit releases the engine, and its journal with it.
+        conference_engine::LifecycleWatcher watcher;
+        watcher.releasing = [this](conference_engine::SimulatedEngine& engine) {
+            m_released = engine.Journal().Entries();
+        };
+        conference_engine::SetLifecycleWatcher(watcher);
+    }
+    void TearDown() override {
+        conference_engine::SetLifecycleWatcher({});
+        wxExitDialog::SetOpener({});
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* fake = dynamic_cast<wxFakeDialog*>(window)) fake->Destroy();
+        RunEvents(50);
+        EndingTest::TearDown();
+    }
+    template <typename Window>
+    static Window* Find() {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<Window*>(window); found && !found->IsBeingDeleted()) return found;
+        return nullptr;
+    }
+    // The scalar arguments of each call of the operation, of the engine
+    // running or the one the exit released.
+    std::vector<std::vector<int64_t>> Calls(const std::string& operation) const {
+        conference_engine::SimulatedEngine* engine = Engine();
+        if (engine != nullptr) return engine->Journal().ValuesOf(operation);
+        std::vector<std::vector<int64_t>> calls;
+        for (const conference_engine::JournalEntry& entry : m_released)
+            if (entry.operation == operation) calls.push_back(entry.values);
+        return calls;
+    }
+    std::vector<conference_engine::JournalEntry> m_released;
+};
+
+struct ExitChoiceCase {
+    const char* name;
+    bool host;
+    std::vector<int> clicks;  // the exit dialog's buttons, in order
+    const char* line;         // the exit line logged, empty for none
+    size_t endsForAll;        // EndConferenceForAll calls
+    bool handsOver;           // SetHost with the first candidate
+    bool exits;
+};
+
+class ExitChoiceTest : public ExitDialogWiringTest, public ::testing::WithParamInterface<ExitChoiceCase> {};
+
+TEST_P(ExitChoiceTest, ReachesTheFrame) {
+    const ExitChoiceCase& c = GetParam();
+    EnterRoom(c.host, {2, 3});
     m_pFrame->listCount = 3;
-    Button(17600);
-    m_pFrame->SetSelf(true);
-    Button(17600);
-    m_pFrame->listCount = 1;
-    Button(17600);
-    EXPECT_EQ(m_candidates.size(), 3u);
-    const std::string self = "self " + std::to_string(m_pFrame->GetPresentation().GetSelfId()) + ":";
-    EXPECT_EQ(m_candidates, (Lines{self, self + " 2 3", self}));
+    m_nLogStart = popup_test::LogText().size();
+
+    EXPECT_FALSE(m_pFrame->Close(false));
+    wxExitDialog* dialog = Find<wxExitDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->IsHostMode(), c.host);
+    int chosen = -1;
+    for (int id : c.clicks) {
+        Click(dialog->GetButton(id));
+        RunEvents(50);
+        if (id == wxExitDialog::ID_YES) {
+            // The frame answered with the room's others.
+            EXPECT_EQ(CandidateIds(dialog), (std::vector<int>{2, 3}));
+            if (!dialog->GetCandidates().empty()) chosen = dialog->GetCandidates().front()->GetId();
+        }
+    }
+    RunEvents(50);
+    EXPECT_EQ(m_pFrame->destroys, c.exits ? 1 : 0);
+    EXPECT_EQ(m_pFrame->IsClosing(), c.exits);
+    if (*c.line != '\0') {
+        EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+    }
+    EXPECT_EQ(Calls("EndConferenceForAll").size(), c.endsForAll);
+    const auto hosts = Calls("SetHost");
+    ASSERT_EQ(hosts.size(), c.handsOver ? 1u : 0u);
+    if (c.handsOver) {
+        EXPECT_EQ(hosts.front(), (std::vector<int64_t>{chosen}));
+    }
+    // The dialog goes with its answer.
+    EXPECT_EQ(Find<wxExitDialog>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ExitChoiceTest,
+    ::testing::Values(
+        ExitChoiceCase{"HandOverThenLeave", true, {wxExitDialog::ID_YES, wxExitDialog::ID_OK}, "Exit6: 转移主席退会", 0,
+                       true, true},
+        ExitChoiceCase{"EndForEveryone", true, {wxExitDialog::ID_NO}, "主席结束会议", 1, false, true},
+        ExitChoiceCase{"HandOverCancelled", true, {wxExitDialog::ID_YES, wxExitDialog::ID_CANCEL}, "", 0, false, false},
+        ExitChoiceCase{"ParticipantLeaves", false, {wxExitDialog::ID_OK}, "用户主动退会", 0, false, true},
+        ExitChoiceCase{"ParticipantStays", false, {wxExitDialog::ID_CANCEL}, "", 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExitDialogWiringTest, TheTransferDialogHandsTheHostRoleOverWithoutLeaving) {
+    EnterRoom(true, {2, 3});
+    Menu(CMainFrame::ID_TRANSFER_HOST);
+    wxChangeHostDlg* dialog = Find<wxChangeHostDlg>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(CandidateIds(dialog), (std::vector<int>{2, 3}));
+    Click(dialog->GetOk());
+    RunEvents(50);
+    EXPECT_EQ(Calls("SetHost"), (std::vector<std::vector<int64_t>>{{2}}));
+    EXPECT_EQ(m_pFrame->destroys, 0);
+    EXPECT_FALSE(m_pFrame->IsClosing());
+
+    // Cancelled: nothing is handed over.
+    Menu(CMainFrame::ID_TRANSFER_HOST);
+    dialog = Find<wxChangeHostDlg>();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog->GetCancel());
+    RunEvents(50);
+    EXPECT_EQ(Calls("SetHost").size(), 1u);
 }
 
 TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
@@ -940,17 +1169,8 @@ TEST_F(EndingTest, LeavingSavesTheLayoutCountsAndAnAgcFactorOnlyInsideItsRange) 
 // starts, the user leaves while it runs; the client waits for the recording to
 // be saved and exits when its notice is closed.
 TEST_F(EndingTest, LeavingWhileRecordingExitsAfterTheSavedRecording) {
-    m_pFrame->realRecorder = true;
-    auto* engine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
-    ASSERT_NE(engine, nullptr);
-    auto params = std::make_unique<ConferenceStartParams>();
-    std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-    params->moderator = 1;
-    params->confMode = 1;
-    ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(params.get()), 0);
-    ASSERT_TRUE(engine->WaitIdle());
-    RunEvents(100);
-    UserCollection::Instance()->Reload();
+    EnterRoom(true);
+    conference_engine::SimulatedEngine* engine = Engine();
     const fs::path output = fs::path(General().GetFilePath().utf8_string()).parent_path().parent_path() / "recorded";
     General().SetAutoConfPath(wxString::FromUTF8(output.string()));
     std::ofstream(meetingdesk::GetConfRecordIniPath().utf8_string(), std::ios::trunc)
@@ -958,9 +1178,6 @@ TEST_F(EndingTest, LeavingWhileRecordingExitsAfterTheSavedRecording) {
            "[Video]\nEnableRecordVideo=1\nEncodeVideo=1\nCodecType=5\nVideoWidth=640\nVideoHeight=480\n"
            "FrameRate=4\nKeyFrameRate=12\nBitRate=300\n[Misc]\nEnableIndex=1\n";
     ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
-    // Entering, the video panel is asked to replace a local video window it
-    // never held (its "0" check); the frame's part begins here.
-    popup_test::TakeAssertions();
 
     Menu(CMainFrame::ID_START_RECORDING);
     ASSERT_EQ(m_pFrame->GetConfMenu()->FindItemByPosition(11)->GetItemLabelText(), "Pause Record")
