@@ -702,7 +702,7 @@ TEST_F(InvitationTest, ScreenshotOfTheOutlookQuestion) {
                                                 long style) {
         wxGenericMessageDialog dialog(parent, text, caption, style);
         wxTheApp->CallAfter([&] {
-            saved = v7test::SaveWindowSnapshot(&dialog, popup_test::ScreenshotPath("meetingdesk_outlook_question.png"));
+            saved = v7test::SaveWindowSnapshot(&dialog, popup_test::ScreenshotPath("meetingdesk_outlook_question"));
             dialog.EndModal(wxID_NO);
         });
         dialog.ShowModal();
