@@ -76,8 +76,11 @@ protected:
         return std::make_unique<ProgramRun>(v7test::ProgramDir() + "/meetingdesk", arguments, m_environment);
     }
     // Windows of the screen whose title contains `text`, via xdotool.
+    // Only shown windows count: the toolkit keeps an unmapped window of the frame's title, which
+    // the window manager never activates.
     std::string Search(const std::string& text) const {
-        return g_pScreen->Run("xdotool search --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1", 10);
+        return g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1",
+                              10);
     }
     bool WaitForWindow(const std::string& text, int ms, std::string* id = nullptr) const {
         std::string found;
@@ -223,14 +226,9 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
 
     // The attendance page, from the frame's menu shortcut; a participant who
     // checks out later gets his row there too.
-    // Just after the entry the keyboard may still be on its way to the frame (the connection
-    // window has only just gone) on a loaded machine: the key is pressed again until it lands.
-    bool asked = false;
-    for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
-        g_pScreen->Key(frame, "ctrl+shift+a");
-        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 4000);
-    }
-    ASSERT_TRUE(asked) << "the attendance page was not asked for\n" << LogText();
+    g_pScreen->Key(frame, "ctrl+shift+a");
+    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
+        << "the attendance page was not asked for\n" << LogText();
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
                                 30000));
     Screenshot("meetingdesk_conference_attendance.png");
