@@ -25,6 +25,17 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 
 }  // namespace
 
+bool CopyBytes(int from, int to) {
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+    }
+}
+
 bool CopyWithDigest(int from, int to, uint64_t limit, DigestCopy& result) {
     result = DigestCopy();
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "core/conf_config.h"
+#include "dialogs/frame_dialogs.h"
 #include "fly_message_box.h"
 #include "main_frame.h"
 #include "meetingdesk_startup.h"
@@ -107,6 +108,7 @@ bool MeetingdeskApp::OnInit() {
         return false;
     }
     m_pMainFrame = frame;
+    frame->SetDialogs(std::make_unique<MeetingdeskFrameDialogs>());
     frame->Show();
     frame->Maximize();
     SetTopWindow(frame);

@@ -16,6 +16,7 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
+#include "platform/digest_copy.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 
@@ -38,32 +39,6 @@ void MakeFolder(const std::string& path, mode_t mode) {
     // An existing folder, or one that cannot be made, is left to the opening.
     // A new one gets its mode whatever the caller's umask.
     if (::mkdir(path.c_str(), mode) == 0) (void)::chmod(path.c_str(), mode);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool CopyBytes(int in, int out) {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
-    }
 }
 
 void ShowFileError(const char* prefix, const std::string& path) {
@@ -108,7 +83,7 @@ bool CopyFileIfMissing(const std::string& from, const std::string& to, unsigned 
         ::close(in);
         return false;
     }
-    bool ok = CopyBytes(in, out) && ::fchmod(out, static_cast<mode_t>(mode)) == 0 && ::fsync(out) == 0;
+    bool ok = v7::platform::CopyBytes(in, out) && ::fchmod(out, static_cast<mode_t>(mode)) == 0 && ::fsync(out) == 0;
     ::close(in);
     ok = (::close(out) == 0) && ok;
     // Both refuse an existing name, so a file that appeared meanwhile stays;

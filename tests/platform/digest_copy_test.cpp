@@ -1,5 +1,5 @@
 // The copy that takes its bytes' SHA-256: the digest of what was copied, the
-// copy itself, and the stop once more than the limit arrives.
+// copy itself, and the stop once more than the limit arrives; the plain copy.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 
 namespace {
 
+using v7::platform::CopyBytes;
 using v7::platform::CopyWithDigest;
 using v7::platform::DigestCopy;
 
@@ -93,6 +94,30 @@ TEST(DigestCopy, AWriteThatFailsIsTold) {
     EXPECT_EQ(copy.strError.rfind("write: ", 0), 0u) << copy.strError;
     ::close(from);
     ::close(readOnly);
+}
+
+TEST(PlainCopy, CopiesEveryBlockAndFailsOnADescriptorThatCannotBeWritten) {
+    std::string bytes(200000 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+    const int from = SourceOf(bytes);
+    ASSERT_GE(from, 0);
+    char name[] = "/tmp/v7-plain-copy-XXXXXX";
+    const int to = ::mkstemp(name);
+    ASSERT_GE(to, 0);
+    EXPECT_TRUE(CopyBytes(from, to));
+    std::string written(bytes.size() + 1, '\0');
+    EXPECT_EQ(::pread(to, written.data(), written.size(), 0), static_cast<ssize_t>(bytes.size()));
+    written.resize(bytes.size());
+    EXPECT_EQ(written, bytes);
+    // The source read again into a descriptor opened for reading only.
+    ASSERT_EQ(::lseek(from, 0, SEEK_SET), 0);
+    const int readOnly = ::open(name, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    EXPECT_FALSE(CopyBytes(from, readOnly));
+    ::close(readOnly);
+    ::close(from);
+    ::close(to);
+    ::unlink(name);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/debug_trace.h"
 #include "platform/runtime_folder.h"
 #include "util/player_helpers.h"
+#include "platform/digest_copy.h"
 
 namespace player {
 
@@ -82,27 +83,7 @@ bool CopyFileAnew(const std::string& source, const std::string& target) {
         ::close(in);
         return false;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t n = ::write(out, buffer + written, static_cast<size_t>(got - written));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            written += n;
-        }
-        if (!ok) break;
-    }
+    bool ok = v7::platform::CopyBytes(in, out);
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (!ok) ::unlink(target.c_str());

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/digest_copy.h"
+
 namespace player {
 
 namespace {
@@ -25,27 +27,7 @@ bool CopyBytes(const std::string& from, const std::string& to) {
         errno = saved;
         return false;
     }
-    char buffer[1 << 16];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                ok = false;
-                break;
-            }
-            done += wrote;
-        }
-        if (!ok) break;
-    }
+    bool ok = v7::platform::CopyBytes(in, out);
     const int saved = errno;
     ok = ok && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;

@@ -1,6 +1,6 @@
 """The account operations of the suite's server: the request envelope
 (default.asp with functionid get_protocol_type, login,
-change_user_password and check_schedule_lumora_id) and the school-group
+change_user_password, check_schedule_lumora_id and send_invite_email) and the school-group
 query (any path ending in get_school_group.php).
 
 A test sets the service up with POST /__account/setup, a JSON object (every
@@ -16,7 +16,7 @@ key optional; a new setup replaces the whole previous one):
   lumora_ids     [{"groupid", "lumoraid"}]: the scheduler IDs the server
                  knows; check_schedule_lumora_id answers RetCode 1 for a
                  listed pair, else RetCode 0
-  retcodes       {"login" | "change_user_password" |
+  retcodes       {"login" | "change_user_password" | "send_invite_email" |
                  "check_schedule_lumora_id": code or [code, ...]}: the
                  operation is answered with these RetCode children in order,
                  whoever asks
@@ -34,11 +34,12 @@ key optional; a new setup replaces the whole previous one):
   malformed      {"get_protocol_type" | "login" | "school_group": kind}, with
                  kind one of: html, bad_utf8, wrong_root, lower_root,
                  empty_retcode, word_retcode, retcode0, huge, entity_bomb,
-                 external_entity, deep, bad_total, no_retcode, or echo (an
+                 external_entity, deep, bad_total, no_retcode, no_desc, or echo (an
                  error page that repeats the address asked for, query and all,
                  as some proxies and servers do)
 GET /__account/setup gives the current setup back.
 
+send_invite_email, unscripted, answers RetCode 1 and Desc "Mail sent".
 A login that matches no user gets RetCode 0 and Desc "Login failed";
 change_user_password, unscripted, succeeds for a user whose password is oldpwd
 (and then keeps newpwd), else RetCode 0.
@@ -113,6 +114,8 @@ def _malformed(kind, root):
         return ("<%s><RetCode>three</RetCode></%s>" % (root, root)).encode()
     if kind == "retcode0":
         return ("<%s><RetCode>0</RetCode></%s>" % (root, root)).encode()
+    if kind == "no_desc":
+        return ("<%s><RetCode>1</RetCode></%s>" % (root, root)).encode()
     if kind == "no_retcode":
         return ("<%s><Desc>none</Desc></%s>" % (root, root)).encode()
     if kind == "huge":
@@ -198,6 +201,9 @@ def _handle_envelope(request, setup):
         codes = codes if isinstance(codes, list) else [codes]
         _send_xml(request, "<VelMsg>%s<Desc>Scripted</Desc></VelMsg>"
                   % "".join("<RetCode>%s</RetCode>" % _escape(c) for c in codes))
+        return
+    if operation == "send_invite_email":
+        _send_xml(request, "<VelMsg><RetCode>1</RetCode><Desc>Mail sent</Desc></VelMsg>")
         return
     if operation == "check_schedule_lumora_id":
         known = any(_param(request, "groupid") == entry.get("groupid") and

@@ -1,0 +1,17 @@
+#include "dialogs/frame_dialogs.h"
+
+#include "dialogs/about_dialog.h"
+#include "dialogs/exit_dialog.h"
+
+void MeetingdeskFrameDialogs::ShowChangeHostDlg(wxWindow* parent, int localUserId) {
+    const CandidateList users = CurrentParticipants();
+    ::ShowChangeHostDlg(parent, &users, localUserId);
+}
+
+void MeetingdeskFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version, const wxString& load,
+                                           const wxString& patch) {
+    // Without a parent, as the Help menu always opened it.
+    RunAboutDialog(nullptr, version, load, patch);
+}
+
+int MeetingdeskFrameDialogs::SelectVideoDevice(wxWindow* parent) { return RunSelectVideoDev(parent); }
