@@ -484,6 +484,7 @@ public:
     [[nodiscard]] size_t GetLayoutTimerCount() const { return m_layoutTimers.Count(); }
     // The replies written to the command socket, oldest first.
     [[nodiscard]] const std::vector<std::string>& GetPipeReplies() const { return m_pipeReplies; }
+    void ClearPipeReplies() { m_pipeReplies.clear(); }
 
     // From now on only recorder-saving notices reach the models, so that a
     // running recording is saved before the frame closes.
@@ -653,8 +654,6 @@ protected:
     virtual bool StartHostLogin(const HostLoginRequest& request);
     // A key press and release sent to the slide show's window.
     virtual bool SendKeyToSlideShow(unsigned long window, int virtualKey);
-    // Moves the slide show (PPTP_PosChange); the size it took comes back.
-    virtual bool MoveSlideShow(const wxRect& area, bool fullScreen, int* width, int* height);
     // The displays the toolkit reports (wxDisplay).
     virtual int CountDisplays();
     // The toolkit's window of the frame, named "frame".

@@ -141,9 +141,12 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
     OnLayoutCmd(command);
 }
 
-bool CMainFrame::MoveSlideShow(const wxRect& area, bool fullScreen, int* width, int* height) {
+namespace {
+// Moves the running show (the companion takes top and left first); the size it took comes back.
+bool MoveSlideShow(const wxRect& area, bool fullScreen, int* width, int* height) {
     return PPTP_PosChange(area.y, area.x, area.width, area.height, width, height, fullScreen);
 }
+}  // namespace
 
 void CMainFrame::ToggleSlideShowFullScreen() {
     if (!OwnAppShareRuns()) return;
