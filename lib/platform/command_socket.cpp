@@ -126,6 +126,7 @@ void CommandSocketServer::AcceptClient() {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::lock_guard<std::mutex> lock(m_clientMutex);
     m_clientFd = fd;
+    m_bClientStalled = false;
     Log(3, "command socket: client connected");
 }
 
@@ -196,8 +197,14 @@ bool CommandSocketServer::Send(const std::string& text) {
     if (text.empty() || text.size() > kMaxMessage) return false;
     std::lock_guard<std::mutex> lock(m_clientMutex);
     if (m_clientFd < 0) return false;
-    const ssize_t sent = ::send(m_clientFd, text.data(), text.size(), MSG_NOSIGNAL);
-    return sent == static_cast<ssize_t>(text.size());
+    // A client that let one reply run into the send limit gets no further
+    // wait: until it reads again, replies that do not fit at once are dropped,
+    // so a run of replies costs the sender one limit, not one per reply.
+    const int flags = MSG_NOSIGNAL | (m_bClientStalled ? MSG_DONTWAIT : 0);
+    const ssize_t sent = ::send(m_clientFd, text.data(), text.size(), flags);
+    const bool whole = sent == static_cast<ssize_t>(text.size());
+    m_bClientStalled = !whole && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return whole;
 }
 
 }  // namespace v7::platform

@@ -66,6 +66,7 @@ private:
     int m_listenFd = -1;
     mutable std::mutex m_clientMutex;
     int m_clientFd = -1;  // written by the server thread under the mutex
+    bool m_bClientStalled = false;  // the last reply ran into the send limit
 };
 
 }  // namespace v7::platform

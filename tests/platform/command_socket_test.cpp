@@ -227,7 +227,17 @@ TEST_F(CommandSocket, AClientThatStopsReadingHoldsNoReplyLong) {
     int sent = 0;
     while (sent < 100000 && m_server.Send(reply)) ++sent;
     EXPECT_LT(sent, 100000);
-    EXPECT_FALSE(m_server.Send(reply));
+    // Once one reply ran into the limit, a hundred more cost no further limit
+    // each: far less than a hundred limits together.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(m_server.Send(reply));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(100 * CommandSocketServer::kSendLimitMs / 4));
+    // Once it reads again, replies go again.
+    char buffer[2048];
+    while (::recv(client, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_TRUE(m_server.Send(reply));
     // Its messages are read all the same, and the stop returns.
     ASSERT_EQ(::send(client, "19014", 5, 0), 5);
     ASSERT_TRUE(WaitForMessages(1));
