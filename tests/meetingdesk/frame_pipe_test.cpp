@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "child_launcher.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
@@ -90,6 +95,13 @@ int Connect(const std::string& path) {
     timeval limit{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return fd;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Receive(int fd) {
@@ -400,6 +412,78 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     EXPECT_TRUE(m_pFrame->GetHotKeys().size() < 3u) << "a key after the exit acts on nothing";
     EXPECT_FALSE(fs::exists(SocketPath()));
     ::close(client);
+}
+
+TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRecords) {
+    const std::string socat = v7test::FindProgram("socat");
+    if (socat.empty()) GTEST_SKIP() << "no socat";
+    // The script's lines go through a fifo that the test writes, one command
+    // once the one before it has had its effect.
+    const std::string fifo = m_folder + "/script";
+    const std::string output = m_folder + "/socat.out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int script = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(script, 0);
+    v7test::ChildSpec spec;
+    spec.argv = {socat, "-", "UNIX-CONNECT:" + SocketPath() + ",type=5"};
+    spec.stdinPath = fifo;
+    spec.stdoutPath = output;
+    std::string error;
+    const pid_t child = v7test::LaunchChild(spec, error);
+    ASSERT_GT(child, 0) << error;
+    auto say = [&](const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(script, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    auto heard = [&](const std::string& reply) {
+        return RunEventsUntil([&] { return FileText(output).find(reply) != std::string::npos; }, 20000);
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->HasPipeClient(); }, 20000));
+
+    // Alice presents; the script takes the role over.
+    ASSERT_TRUE(m_pEngine->MakePresenter(21));
+    Settle();
+    m_pEngine->Journal().Clear();
+    say("19001");
+    EXPECT_TRUE(heard("19501,9,Local User,1")) << FileText(output);
+    Settle();
+    EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 1u);
+
+    UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
+                                  m_pFrame);
+    UIFrameHelper::ReloadConfLayoutMenu(m_pFrame->GetLayoutMenu(), nullptr);
+    m_pFrame->GetLayoutMenu()->Enable(10304, true);
+    m_pFrame->GetLayoutMenu()->Check(10304, false);
+    say("10304");
+    int index = 0;
+    for (int key = 1; key <= 15 && index == 0; ++key)
+        if (ConfUIModelMediator::Instance()->MapLayout(key) == 10304) index = key;
+    EXPECT_TRUE(heard("19506," + std::to_string(index))) << FileText(output);
+    EXPECT_EQ(m_pFrame->GetCurLayout(), 10304);
+
+    m_pFrame->GetShareMenu()->Enable(CMainFrame::ID_SHARE_OTHERS, true);
+    say("10202");
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            for (const auto& command : m_pFrame->GetShareCommands())
+                if (command.id == CMainFrame::ID_SHARE_OTHERS) return true;
+            return false;
+        },
+        20000));
+
+    m_pFrame->GetConfMenu()->Enable(CMainFrame::ID_START_RECORDING, true);
+    m_pFrame->ClearPipeJournal();
+    say("10132");
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            const auto& journal = m_pFrame->GetPipeJournal();
+            return std::find(journal.begin(), journal.end(), "send 10132 0") != journal.end();
+        },
+        20000));
+
+    ::close(script);  // the script ends: socat leaves, the server listens again
+    v7test::EndChild(child);
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_pFrame->HasPipeClient(); }, 20000));
 }
 
 TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
