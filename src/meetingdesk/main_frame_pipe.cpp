@@ -3,13 +3,12 @@
 #include <wx/menu.h>
 #include <wx/tokenzr.h>
 
-#include <cstdlib>
-
 #include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "core/conf_config.h"
 #include "data_panel/data_panel.h"
 #include "main_frame.h"
+#include "pipe_command.h"
 #include "platform/command_socket.h"
 #include "platform/input_injection.h"
 #include "platform/window_key_sender.h"
@@ -140,11 +139,10 @@ void CMainFrame::SendPipeCommand(int id, int value) {
 void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     // After the exit nothing more is done; the message goes unread.
     if (m_bClosing) return;
-    wxString text = event.GetString();
-    text.Trim(true).Trim(false);
-    const wxArrayString fields = wxSplit(text, ',', '\\');
-    const wxString head = fields.empty() ? text : fields[0];
-    const int command = std::atoi(head.utf8_str().data());
+    const PipeCommand parsed = ParsePipeCommand(event.GetString());
+    const wxString& text = parsed.text;
+    const wxArrayString& fields = parsed.fields;
+    const int command = parsed.number;
     // By number only: a message may carry a password.
     HxLogWrite(3, kSource, __LINE__, "pipe command %d", command);
 

@@ -265,6 +265,7 @@ TEST_F(FramePipe, TheDispatchTable) {
         {"19015,Bob,a\\,b", 0, {"strings 22 a,b"}, {}},
         {"19016,Alice", 0, {"slot27 21"}, {"RequestScreenControl(21)"}},
         {"99999", 0, {}, {}},
+        {"18602000000000000000000", 0, {}, {}},  // beyond an int: no command
         {"", 0, {}, {}},
     };
     for (const Case& c : cases) {
