@@ -580,7 +580,7 @@ public:
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
     // The presentation's conference messages for the command client.
-    void NotifyPipe(int kind, int value, bool flag) override;
+    void NotifyPipe(int kind, int value, int flag) override;
     void OnConferenceRestart() override;
     bool IsFollowLayout() override;
     void SendParticipantSummary() override { ReportUserList(); }

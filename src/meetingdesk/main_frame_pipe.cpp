@@ -84,10 +84,11 @@ void CMainFrame::WritePipe(const wxString& text) {
         HxLogWrite(2, kSource, __LINE__, "%s", "a reply to the command client was dropped");
 }
 
-void CMainFrame::NotifyPipe(int kind, int value, bool flag) {
-    // The presentation hands the participant (or the mode, index or size)
-    // as the value and the state as the flag.
-    ReportPipeEvent(kind == 56 ? 31 : kind, value, flag ? 1 : 0);
+void CMainFrame::NotifyPipe(int kind, int value, int flag) {
+    // The presentation hands the participant (or the mode, the index, the
+    // width) as the value and the state (or the height) as the flag; its
+    // remote audio comes as 56.
+    ReportPipeEvent(kind == 56 ? 31 : kind, value, flag);
 }
 
 void CMainFrame::ReportPipeEvent(int message, int id, int value) {

@@ -342,8 +342,11 @@ TEST_F(FramePipe, RepliesByteForByte) {
         }
     }
     // The presentation's remote audio (56) is the reply of 31.
-    m_pFrame->NotifyPipe(56, kSelf, true);
+    m_pFrame->NotifyPipe(56, kSelf, 1);
     EXPECT_EQ(m_pFrame->GetPipeReplies().back(), "19509,9,Local User,1");
+    // The room's video size comes whole: the width as the value, the height as the flag.
+    m_pFrame->NotifyPipe(75, 800, 600);
+    EXPECT_EQ(m_pFrame->GetPipeReplies().back(), "19505,800,600");
     Message("19014");
     EXPECT_EQ(m_pFrame->GetPipeReplies().back().rfind("19510:", 0), 0u) << m_pFrame->GetPipeReplies().back();
 }
