@@ -316,6 +316,8 @@ public:
     // Whether the command pipe was made (its server comes with the pipe commands).
     [[nodiscard]] bool HasServerPipe() const { return m_bServerPipe; }
     [[nodiscard]] bool IsKeyHookInstalled() const { return m_keyboardHook.GetTarget() == static_cast<const wxEvtHandler*>(this); }
+    // Whether the hot keys come from the whole display (else from the client's windows only).
+    [[nodiscard]] bool IsKeyHookListening() const { return m_keyboardHook.IsListening(); }
     [[nodiscard]] int GetTransport() const { return m_iTransport; }
     [[nodiscard]] wxAttachWnd* Get2ndDisplayAttachWnd() const { return m_p2ndAttachWnd; }
     wxMenu* GetConfMenu() const { return m_pConfMenu; }
