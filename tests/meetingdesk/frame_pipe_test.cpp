@@ -412,8 +412,12 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     m_pInjector->calls.clear();
     RunEvents(200);
     EXPECT_TRUE(m_pInjector->calls.empty());
+    const size_t keys = m_pFrame->GetHotKeys().size();
+    m_pEngine->Journal().Clear();
     Key(102);
-    EXPECT_TRUE(m_pFrame->GetHotKeys().size() < 3u) << "a key after the exit acts on nothing";
+    Settle();
+    EXPECT_EQ(m_pFrame->GetHotKeys().size(), keys) << "a key after the exit acts on nothing";
+    EXPECT_EQ(m_pEngine->Journal().Count("EnableLocalAudio"), 0u);
     EXPECT_FALSE(fs::exists(SocketPath()));
     ::close(client);
 }
@@ -555,6 +559,13 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
         {"Shift+Esc sharing nothing", 107, [&] { state->SetAppShareOn(false); }, {},
          {"StopScreenShare", "CloseAppShare"}, any},
         {"Shift+Esc with the own screen share", 107, none, {"StopScreenShare()"}, {}, any},
+        {"Shift+Esc with the own application share", 107,
+         [&] {
+             state->SetAppShareOn(true);
+             state->SetAppShareUserId(kSelf);
+             m_pFrame->SetAppBarState(2);
+         },
+         {}, {}, [&] { return m_pFrame->GetAppBarState() == 0; }},
         {"Alt+Up disabled", 248, [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, false); }, {}, {"SetMicVolume"},
          any},
         {"Alt+Up", 248, [&] { local->Enable(CMainFrame::ID_MIC_VOLUME_UP, true); }, {}, {},
@@ -578,7 +589,6 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
             EXPECT_EQ(m_pEngine->Journal().Count(operation), 0u) << c.name << ": " << operation;
         EXPECT_TRUE(c.check()) << c.name;
     }
-    // The volume steps go up and down by the step from where the engine stands.
     state->SetAppShareOn(false);
 
     // F2 and F3 do nothing while the frame is minimised.
