@@ -62,6 +62,8 @@ protected:
     wxSize DisplaySize() override { return wxSize(1280, 1024); }
     wxRect WorkArea() override { return wxRect(0, 0, 1280, 1000); }
     void WaitRound() override {}
+    // The fixture destroys the frame after the exit.
+    void ScheduleDestroy() override {}
 };
 
 // The slide-show companion's stand-in: each move as "x,y,w,h full|window";
@@ -144,6 +146,13 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_folder = pattern;
         CMainFrame::SetCommandSocketPath(m_folder + "/dravenholtium7");
+        // The recorder's options, read with the configuration.
+        const fs::path recordIni = meetingdesk::GetConfRecordIniPath().utf8_string();
+        fs::create_directories(recordIni.parent_path());
+        std::ofstream(recordIni, std::ios::trunc)
+            << "[Audio]\nEnableRecordAudio=1\nEncodeAudio=0\nCodecType=3\nSamplesPerSec=22050\nAudioChannels=2\n"
+               "[Video]\nEnableRecordVideo=1\nEncodeVideo=1\nCodecType=5\nVideoWidth=640\nVideoHeight=480\n"
+               "FrameRate=4\nKeyFrameRate=12\nBitRate=300\n[Misc]\nEnableIndex=1\n";
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetQualityPower(4);
         session.SetVideoQuality(4);
@@ -405,19 +414,20 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     EXPECT_EQ(m_pInjector->calls.size(), static_cast<size_t>(kCount));
     EXPECT_GT(ticks, 0);
 
-    // After the exit's stop the thread is joined and queued messages act on nothing.
+    // After the exit the thread is joined and queued messages act on nothing.
     for (int i = 0; i < 50; ++i) ::send(client, "18602", 5, 0);
-    m_pFrame->SetClosing();
-    m_pFrame->StopServerPipe();
+    ASSERT_TRUE(m_pFrame->ExitApplication());
     m_pInjector->calls.clear();
     RunEvents(200);
     EXPECT_TRUE(m_pInjector->calls.empty());
+    // The exit has ended the engine stand-in too.
+    m_pEngine = nullptr;
     const size_t keys = m_pFrame->GetHotKeys().size();
-    m_pEngine->Journal().Clear();
+    const bool mic = ConfStateHolder::Instance()->IsMicOn();
     Key(102);
-    Settle();
+    RunEvents(50);
     EXPECT_EQ(m_pFrame->GetHotKeys().size(), keys) << "a key after the exit acts on nothing";
-    EXPECT_EQ(m_pEngine->Journal().Count("EnableLocalAudio"), 0u);
+    EXPECT_EQ(ConfStateHolder::Instance()->IsMicOn(), mic);
     EXPECT_FALSE(fs::exists(SocketPath()));
     ::close(client);
 }
@@ -479,15 +489,15 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
         },
         20000));
 
+    // Recording, into the test's folder, then stopped.
+    meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(wxString::FromUTF8(m_folder + "/recorded"));
+    ConfStateHolder::Instance()->SetAudioDeviceStarted(true);
     m_pFrame->GetConfMenu()->Enable(CMainFrame::ID_START_RECORDING, true);
-    m_pFrame->ClearPipeJournal();
     say("10132");
-    EXPECT_TRUE(RunEventsUntil(
-        [&] {
-            const auto& journal = m_pFrame->GetPipeJournal();
-            return std::find(journal.begin(), journal.end(), "send 10132 0") != journal.end();
-        },
-        20000));
+    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StartRecording") == 1; }, 20000))
+        << ::testing::PrintToString(m_pFrame->GetPipeJournal());
+    say("10134");
+    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StopRecording") == 1; }, 20000));
 
     ::close(script);  // the script ends: socat leaves, the server listens again
     v7test::EndChild(child);

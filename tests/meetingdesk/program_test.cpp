@@ -232,7 +232,7 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
 
     // The engine ends the conference: its text is shown, and answering it ends the client.
     std::string box;
-    ASSERT_TRUE(WaitForWindow("^Dravenholtium 7($|\\()", 40000, &box)) << "no exit message";
+    ASSERT_TRUE(WaitForWindow("^Information($|\\()", 40000, &box)) << "no exit message";
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Exit10: ") != std::string::npos; }, 5000));
     EXPECT_NE(LogText().find("ShowExitMessage: Conference ended"), std::string::npos) << LogText();
     Screenshot("meetingdesk_conference_exit.png");
