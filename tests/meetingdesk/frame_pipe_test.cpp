@@ -391,15 +391,16 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
 
     // A layout the conference ordered in mode 3 (value 100) is not sent back.
     ConfStateHolder::Instance()->SetConfMode(3);
-    m_pFrame->ClearPipeReplies();
     wxCommandEvent ordered(wxEVT_COMMAND_MENU_SELECTED, 10307);
     ordered.SetInt(100);
     ordered.SetEventObject(m_pFrame);
     m_pFrame->GetLayoutMenu()->Enable(10307, true);
     m_pFrame->GetLayoutMenu()->Check(10307, false);
+    const size_t broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
     m_pFrame->GetEventHandler()->ProcessEvent(ordered);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), 0u) << ::testing::PrintToString(m_pFrame->GetPipeReplies());
+    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts)
+        << ::testing::PrintToString(m_pFrame->GetPipeReplies());
 
     // Ten thousand commands in order while a timer keeps ticking.
     int ticks = 0;
@@ -442,12 +443,12 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int script = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(script, 0);
-    v7test::ChildSpec spec;
-    spec.argv = {socat, "-", "UNIX-CONNECT:" + SocketPath() + ",type=5"};
-    spec.stdinPath = fifo;
-    spec.stdoutPath = output;
+    v7test::ChildSpec driver;
+    driver.argv = {socat, "-", "UNIX-CONNECT:" + SocketPath() + ",type=5"};
+    driver.stdinPath = fifo;
+    driver.stdoutPath = output;
     std::string error;
-    const pid_t child = v7test::LaunchChild(spec, error);
+    const pid_t child = v7test::LaunchChild(driver, error);
     ASSERT_GT(child, 0) << error;
     auto say = [&](const std::string& line) {
         const std::string text = line + "\n";
@@ -616,10 +617,13 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
 TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
     // Without a "Layout" menu layout keys do nothing.
     ASSERT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
+    // (The conference's own layout notices may write replies meanwhile: only
+    // what a key adds counts.)
     const int before = m_pFrame->GetCurLayout();
+    size_t broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
     Key(53);
     EXPECT_EQ(m_pFrame->GetCurLayout(), before);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), 0u);
+    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts);
 
     UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
                                   m_pFrame);
@@ -629,9 +633,10 @@ TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
     // Alt+5 with 10305 checked already: no switch, no broadcast.
     m_pFrame->SwitchView(10303, true);
     layouts->Check(10305, true);
+    broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
     Key(53);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10303);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), 0u);
+    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts);
 
     // Alt+digit, Alt+pad digit and Alt+Q, each from another layout.
     const int digitLayouts[] = {10303, 10301, 10304, 10313, 10302, 10305, 10306, 10307, 10308, 10309};

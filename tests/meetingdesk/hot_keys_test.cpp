@@ -111,13 +111,13 @@ protected:
         if (fd < 0) return {};
         ::close(fd);
         m_xevLog = pattern;
-        v7test::ChildSpec spec;
+        v7test::ChildSpec xev;
         // Line-buffered: each event reaches the file as xev sees it.
-        spec.argv = {v7test::FindProgram("stdbuf"), "-oL", v7test::FindProgram("xev"), "-name", "v7-hot-keys-xev",
+        xev.argv = {v7test::FindProgram("stdbuf"), "-oL", v7test::FindProgram("xev"), "-name", "v7-hot-keys-xev",
                      "-event", "keyboard"};
-        spec.stdoutPath = m_xevLog;
+        xev.stdoutPath = m_xevLog;
         std::string error;
-        m_xev = v7test::LaunchChild(spec, error);
+        m_xev = v7test::LaunchChild(xev, error);
         if (m_xev <= 0) return {};
         std::string window;
         RunUntil([&] {
