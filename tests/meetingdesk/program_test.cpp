@@ -76,8 +76,11 @@ protected:
         return std::make_unique<ProgramRun>(v7test::ProgramDir() + "/meetingdesk", arguments, m_environment);
     }
     // Windows of the screen whose title contains `text`, via xdotool.
+    // Only shown windows count: the toolkit keeps an unmapped window of the frame's title, which
+    // the window manager never activates.
     std::string Search(const std::string& text) const {
-        return g_pScreen->Run("xdotool search --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1", 10);
+        return g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(text) + " 2>/dev/null | head -1",
+                              10);
     }
     bool WaitForWindow(const std::string& text, int ms, std::string* id = nullptr) const {
         std::string found;
@@ -225,7 +228,7 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
     // checks out later gets his row there too.
     g_pScreen->Key(frame, "ctrl+shift+a");
     ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
-        << "the attendance page was not asked for";
+        << "the attendance page was not asked for\n" << LogText();
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
                                 30000));
     Screenshot("meetingdesk_conference_attendance.png");
