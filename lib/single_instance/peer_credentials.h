@@ -1,10 +1,10 @@
 #pragma once
 // Who is at the other end of a connected Unix socket, as the kernel tells it.
 
+#include "platform/peer_credentials.h"
+
 namespace v7::single_instance {
 
-// True when the peer of socket `fd` runs as this process's user. False for
-// another user, for a socket that is not a Unix one and on any error.
-[[nodiscard]] bool PeerIsThisUser(int fd);
+using v7::platform::PeerIsThisUser;
 
 }  // namespace v7::single_instance

@@ -59,7 +59,7 @@ public:
     virtual wxRect GetShareWindowRect() = 0;                                             // 46
     virtual bool IsHostSecondVideoOn() = 0;                                              // 47
     virtual bool IsAppBarKind1() = 0;                                                    // 48
-    virtual void NotifyPipe(int kind, int value, bool flag) = 0;                         // 49
+    virtual void NotifyPipe(int kind, int value, int flag) = 0;                          // 49
     virtual void OnConferenceRestart() = 0;                                              // 50
     virtual bool IsFollowLayout() = 0;                                                   // 51
     virtual void SendParticipantSummary() = 0;                                           // 52

@@ -48,6 +48,8 @@ CMainFrame::~CMainFrame() {
     m_statisticsTimer.Stop();
     // The hot keys' one target is this frame only after a successful Create.
     if (IsKeyHookInstalled()) m_keyboardHook.Uninstall();
+    // No message is posted to a frame that goes.
+    StopServerPipe();
     // The slide-show companion keeps the frame only as its notification
     // target, which it does not own: cleared before the frame goes.
     PPTP_SetNotifyEvent(nullptr);
@@ -191,10 +193,7 @@ void CMainFrame::CreatePanels() {
     m_pDataPanel = m_pDataArea;
 }
 
-bool CMainFrame::HandleKey(int keyCode) {
-    if (keyCode != WXK_ESCAPE) return false;
-    return LeaveFullScreen();
-}
+bool CMainFrame::HandleKey(int keyCode) { return OnEscapeKey(keyCode); }
 
 void CMainFrame::ShowExtraPane(bool show) {
     m_bExtraPane = show;
@@ -227,11 +226,6 @@ void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) {
     OnStatisticsTick();
 }
 
-void CMainFrame::OnHotKey(wxCommandEvent& event) {
-    m_hotKeys.push_back(event.GetInt());
-    HxLogWrite(3, kSource, __LINE__, "hot key %d", event.GetInt());
-}
-
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // The user's close goes to the exit dialog, which decides; the hand-over
     // is offered to a host with somebody to hand over to.
@@ -252,6 +246,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 }
 
 bool FilterKeyForFrame(CMainFrame* frame, wxEvent& event) {
+    if (frame != nullptr && event.GetEventType() == wxEVT_KEY_UP) {
+        frame->PostFocusKey(static_cast<wxKeyEvent&>(event));
+        return false;
+    }
     if (frame == nullptr || event.GetEventType() != wxEVT_KEY_DOWN) return false;
     return frame->HandleKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
 }
@@ -323,11 +321,6 @@ void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
     if (m_pPreviewWnd) m_pPreviewWnd->SetTitle(title, detail);
     // The preview's title shows it; the frame keeps it for whoever asks.
     m_strVideoInfo = detail.empty() ? title : title + " " + detail;
-}
-
-void CMainFrame::NotifyPipe(int kind, int value, bool flag) {
-    HxLogWrite(3, kSource, __LINE__, "NotifyPipe kind=%d value=%d flag=%d", kind, value, flag ? 1 : 0);
-    m_pipeReplies.emplace_back(kind, value);
 }
 
 void CMainFrame::CloseShareView(bool flag) {

@@ -23,6 +23,8 @@
 
 #include "frame_lifecycle.h"
 #include "iframe_view.h"
+#include "platform/command_socket.h"
+#include "server_pipe_thread.h"
 #include "slide_bridge.h"
 #include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/frame_presentation.h"
@@ -56,6 +58,16 @@ class wxAppBar;
 class wxTipWnd;
 class wxFloatControlPanel;
 class wxAppBarTipWnd;
+class wxKeyEvent;
+
+// What the host login started from the command socket works with.
+struct HostLoginRequest {
+    wxString server;
+    wxString company;
+    wxString name;
+    wxString password;
+    bool ssl = false;
+};
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
@@ -305,6 +317,8 @@ public:
     // Whether the command pipe was made (its server comes with the pipe commands).
     [[nodiscard]] bool HasServerPipe() const { return m_bServerPipe; }
     [[nodiscard]] bool IsKeyHookInstalled() const { return m_keyboardHook.GetTarget() == static_cast<const wxEvtHandler*>(this); }
+    // Whether the hot keys come from the whole display (else from the client's windows only).
+    [[nodiscard]] bool IsKeyHookListening() const { return m_keyboardHook.IsListening(); }
     [[nodiscard]] int GetTransport() const { return m_iTransport; }
     [[nodiscard]] wxAttachWnd* Get2ndDisplayAttachWnd() const { return m_p2ndAttachWnd; }
     wxMenu* GetConfMenu() const { return m_pConfMenu; }
@@ -365,6 +379,33 @@ public:
     // Esc leaves the simulated full screen, else the real one; true when the
     // key was used up.
     bool HandleKey(int keyCode);
+    // The application's key filter: Esc (27) leaves full screen (true when
+    // there was one to leave); every other key false.
+    bool OnEscapeKey(int keyCode);
+    // A key release of one of the client's windows, for the hot keys while the
+    // display-wide hook cannot run.
+    bool PostFocusKey(const wxKeyEvent& event);
+    // A hot key (command 10105, the key's code as its integer).
+    void OnKeyHookEvent(wxCommandEvent& event);
+
+    // ---- The command socket ----
+    // Where the frame's command socket is made (empty: the user's runtime folder).
+    static void SetCommandSocketPath(const std::string& path);
+    // Ends the server thread (joined) and closes the socket; the exit calls it.
+    void StopServerPipe();
+    [[nodiscard]] bool HasPipeClient() const;
+    // Writes one reply to the connected client (dropped without one).
+    void WritePipe(const wxString& text);
+    // The reply of a conference message (number, participant or value, value).
+    void ReportPipeEvent(int message, int id, int value);
+    // The participant summary (19510).
+    void ReportUserList();
+    // The X window of the running slide show (PPTP_Init's), 0 for none.
+    void SetSlideShowXWindow(unsigned long window) { m_nSlideShowXWindow = window; }
+    // What the socket's commands did beside sending menu commands, oldest first
+    // ("send 10131 -199", "side.remote", "slot3 5", ...).
+    [[nodiscard]] const std::vector<std::string>& GetPipeJournal() const { return m_pipeJournal; }
+    void ClearPipeJournal() { m_pipeJournal.clear(); }
     // The simulated full screen of a video window or data page: the window
     // lent to the attach window, which covers the display. False only when
     // there is no attach window.
@@ -487,8 +528,9 @@ public:
     [[nodiscard]] wxBoxSizer* GetMainSizer() const { return m_pMainSizer; }
     [[nodiscard]] int GetAppBarDockState() const { return m_iAppBarState; }
     [[nodiscard]] size_t GetLayoutTimerCount() const { return m_layoutTimers.Count(); }
-    // The pipe replies written ("%d,%d": number and value), oldest first.
-    [[nodiscard]] const std::vector<std::pair<int, int>>& GetPipeReplies() const { return m_pipeReplies; }
+    // The replies written to the command socket, oldest first.
+    [[nodiscard]] const std::vector<std::string>& GetPipeReplies() const { return m_pipeReplies; }
+    void ClearPipeReplies() { m_pipeReplies.clear(); }
 
     // From now on only recorder-saving notices reach the models, so that a
     // running recording is saved before the frame closes.
@@ -583,11 +625,11 @@ public:
     wxRect GetShareWindowRect() override { return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0); }
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
-    // No pipe client on this platform yet: the report is only logged.
-    void NotifyPipe(int kind, int value, bool flag) override;
+    // The presentation's conference messages for the command client.
+    void NotifyPipe(int kind, int value, int flag) override;
     void OnConferenceRestart() override;
     bool IsFollowLayout() override;
-    void SendParticipantSummary() override {}
+    void SendParticipantSummary() override { ReportUserList(); }
     void StartConnection(int value) override;
 
     // IVelPPTPresentationEvent
@@ -663,8 +705,14 @@ protected:
     virtual void DispatchToModels(const std::shared_ptr<IMessageArgs>& record);
     void OnConfMsgNotification(wxConfMsgNotification& event);
 
-    // The command pipe; false when it cannot be made (the frame goes on without it).
+    // The command socket and its server thread; false when the socket cannot
+    // be made (the frame goes on without it).
     virtual bool CreateServerPipe();
+    [[nodiscard]] static std::string CommandSocketPath();
+    // Starts the host login's worker; false when it cannot start.
+    virtual bool StartHostLogin(const HostLoginRequest& request);
+    // A key press and release sent to the slide show's window.
+    virtual bool SendKeyToSlideShow(unsigned long window, int virtualKey);
     // The displays the toolkit reports (wxDisplay).
     virtual int CountDisplays();
     // The toolkit's window of the frame, named "frame".
@@ -712,7 +760,13 @@ private:
     void OnFullScreenMenu(wxCommandEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnStatisticsTimer(wxTimerEvent& event);
-    void OnHotKey(wxCommandEvent& event);
+    void ToggleSlideShowFullScreen();
+    [[nodiscard]] bool OwnAppShareRuns();
+    void SendPipeCommand(int id, int value);
+    void PipeJournal(const std::string& line);
+    void OnPipeDeviceSwitch(int command);
+    void OnPipeHostLogin(const wxString& text);
+    void OnPipeParticipantCommand(int command, const wxArrayString& fields);
     void OnClose(wxCloseEvent& event);
     void OnRefreshLayout(wxCommandEvent& event);
     // The app-bar notifications the models send (2 ends the local share).
@@ -797,7 +851,11 @@ private:
     int m_iAppBarState = 2;
     bool m_bLocalShownBeforeIconize = false;
     PendingTimers m_layoutTimers;
-    std::vector<std::pair<int, int>> m_pipeReplies;
+    std::vector<std::string> m_pipeReplies;
+    std::vector<std::string> m_pipeJournal;
+    std::unique_ptr<v7::platform::CommandSocketServer> m_pCommandSocket;
+    std::unique_ptr<wxServerPipeThread> m_pPipeThread;
+    unsigned long m_nSlideShowXWindow = 0;
     wxTimer m_statisticsTimer;
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;

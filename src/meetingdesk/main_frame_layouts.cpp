@@ -294,7 +294,7 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         int index = 0;
         for (int key = 1; key <= 15 && index == 0; ++key)
             if (ConfUIModelMediator::Instance()->MapLayout(key) == layout) index = key;
-        NotifyPipe(kLayoutPipeReply, index, false);
+        WritePipe(wxString::Format("%d,%d", kLayoutPipeReply, index));
     }
     m_panels.layoutCalls.push_back(Call("data.changed", layout));
     if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(layout);

@@ -356,6 +356,8 @@ bool CMainFrame::StartSlideShow(const wxString& path) {
             return false;
         }
         PPTP_SetNotifyEvent(this);
+        // The command socket's slide keys go to the show's window.
+        SetSlideShowXWindow(window);
         ConfStateHolder::Instance()->m_bSlideShow = false;
         const int shownW = std::min(w, area.width);
         const int shownH = std::min(h, area.height);
@@ -650,6 +652,8 @@ bool CMainFrame::ExitApplication() {
     Step("exit 1: closing");
     m_bClosing = true;
     m_keyboardHook.Uninstall();
+    // No command of the test driver is read from now on; what it sent is dropped.
+    StopServerPipe();
     m_statisticsTimer.Stop();
     Step("exit 2: timers");
     if (m_pDataArea) m_pDataArea->StopTimers();

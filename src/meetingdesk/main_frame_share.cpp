@@ -410,6 +410,7 @@ bool CMainFrame::StopPresenting(bool followWithTimer) {
             Journal("slide release");
             PPTP_Release();
             m_pSlideShowWnd = nullptr;
+            m_nSlideShowXWindow = 0;
         }
         EnableSharing(true);
     };

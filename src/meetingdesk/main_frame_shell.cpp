@@ -212,15 +212,6 @@ void CMainFrame::OnBoundEvent(wxEvent& event) {
     event.Skip();
 }
 
-bool CMainFrame::CreateServerPipe() {
-    // The command pipe comes with its commands; until then the frame has none.
-    return false;
-}
-
-void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
-    HxLogWrite(3, kSource, __LINE__, "pipe message %d", event.GetInt());
-}
-
 // ---- Menus -------------------------------------------------------------------
 
 void CMainFrame::CreateMenus() {
@@ -380,7 +371,7 @@ void CMainFrame::OnConferenceMenu(wxCommandEvent& event) {
             return;
         case ID_TAKE_HOST: m_pDialogs->ShowHostLoginDlg(this); return;
         case ID_TRANSFER_HOST: m_pDialogs->ShowChangeHostDlg(this, m_presentation.GetSelfId()); return;
-        case ID_HOT_KEY: OnHotKey(event); return;
+        case ID_HOT_KEY: OnKeyHookEvent(event); return;
         case 10121:
         case 10122:
         case 10123:

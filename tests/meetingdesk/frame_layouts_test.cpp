@@ -225,7 +225,7 @@ TEST_F(FrameLayouts, ThePresentersChangeIsBroadcastWithItsLayoutIndex) {
     Command(10307, 1);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
     const int index = ConfUIModelMediator::Instance()->MapLayout(8) == 10307 ? 8 : -1;
-    EXPECT_EQ(m_pFrame->GetPipeReplies(), (std::vector<std::pair<int, int>>{{19506, index}}));
+    EXPECT_EQ(m_pFrame->GetPipeReplies(), (std::vector<std::string>{"19506," + std::to_string(index)}));
     std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
     EXPECT_EQ(calls.front(), "data.changing 10307");
     EXPECT_EQ(calls.back(), "data.changed 10307");

@@ -376,7 +376,7 @@ TEST_F(FrameMediaTest, ApplyCaptureSizeSetsTheChannelChecksTheMenuAndTellsThePip
     EXPECT_EQ(engine.Journal().Count("SetChannelVideoParams"), 1u);
     EXPECT_TRUE(m_view.Has("Check 18 2")) << "the 800x600 item";
     EXPECT_TRUE(m_view.Has("RefreshLayout"));
-    EXPECT_TRUE(m_view.Has("Pipe 75 800 1"));
+    EXPECT_TRUE(m_view.Has("Pipe 75 800 600")) << "the height whole, not as a flag";
 }
 
 TEST_F(FrameMediaTest, LayoutVideoParamsAreSentByThePresenterOrTheBossOnly) {

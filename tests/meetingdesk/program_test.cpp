@@ -336,11 +336,21 @@ TEST_F(MeetingdeskProgram, WithoutARuntimeFolderWhatIsPlantedInItsPlaceIsNotUsed
     }
 
     ASSERT_EQ(std::system(("rm -rf '" + cache + "'").c_str()), 0);
+    // The instance lock, the running client's event (the data area's model
+    // holds it) and the frame's command socket, which the frame makes once its
+    // window exists.
+    const std::vector<std::string> expected = {"MEETINGDESK.lock", "Morv@nex_Conference_20140930", "dravenholtium7"};
     std::vector<std::string> held;
-    EXPECT_TRUE(StartsAndEnds([&] { held = Files(fallback); }));
-    // The instance lock and the running client's event (the data area's model holds it).
-    std::sort(held.begin(), held.end());
-    EXPECT_EQ(held, (std::vector<std::string>{"MEETINGDESK.lock", "Morv@nex_Conference_20140930"}));
+    EXPECT_TRUE(StartsAndEnds([&] {
+        v7test::WaitFor(
+            [&] {
+                held = Files(fallback);
+                std::sort(held.begin(), held.end());
+                return held == expected;
+            },
+            10000);
+    }));
+    EXPECT_EQ(held, expected);
     struct stat info {};
     ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

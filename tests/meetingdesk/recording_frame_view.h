@@ -110,8 +110,8 @@ public:
     wxRect GetShareWindowRect() override { return m_shareWindowRect; }
     bool IsHostSecondVideoOn() override { return m_bViewFlag; }
     bool IsAppBarKind1() override { return m_bAppBarKind1; }
-    void NotifyPipe(int kind, int value, bool flag) override {
-        Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + (flag ? "1" : "0"));
+    void NotifyPipe(int kind, int value, int flag) override {
+        Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + std::to_string(flag));
     }
     void OnConferenceRestart() override { Note("Restart"); }
     // The "Follow layout" item's check (unchecked unless a test says otherwise).

@@ -558,7 +558,7 @@ bool FrameModel::ShowNameTag(int on, int b, int c, int d) {
     return command != nullptr && command->ShowNameTags(on, c, b, d) != 0;
 }
 bool FrameModel::CanClose(int /*value*/) { return true; }
-void FrameModel::RelayNtf(int kind, int value, bool flag) {
+void FrameModel::RelayNtf(int kind, int value, int flag) {
     if (m_pPresentation) m_pPresentation->NotifyPipe(kind, value, flag);
 }
 void FrameModel::SpeakerChangedNtf(int userId, bool speaking) {

@@ -98,7 +98,7 @@ public:
     virtual bool Record(int action);                                           // 52
     virtual bool ShowNameTag(int on, int b, int c, int d);                     // 53
     virtual bool CanClose(int value);                                          // 54
-    virtual void RelayNtf(int kind, int value, bool flag);                     // 55
+    virtual void RelayNtf(int kind, int value, int flag);                      // 55
     virtual void SpeakerChangedNtf(int userId, bool speaking);                 // 56
     virtual void HandUpStatusChangedNtf(int userId, bool raised);              // 57
     virtual void ModeratorChangedNtf(int userId, bool gained);                 // 58

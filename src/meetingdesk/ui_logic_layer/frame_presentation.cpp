@@ -485,7 +485,7 @@ bool FramePresentation::ShowNameTag(int on, int b, int c, int d) {
 
 bool FramePresentation::CanClose(int value) { return m_pModel == nullptr || m_pModel->CanClose(value); }
 
-void FramePresentation::NotifyPipe(int kind, int value, bool flag) {
+void FramePresentation::NotifyPipe(int kind, int value, int flag) {
     if (m_pView) m_pView->NotifyPipe(kind, value, flag);
 }
 

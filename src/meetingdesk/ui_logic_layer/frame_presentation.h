@@ -152,7 +152,7 @@ public:
     virtual bool StartLocalAudio(bool send);
     virtual bool ShowNameTag(int on, int b, int c, int d);
     virtual bool CanClose(int value);
-    virtual void NotifyPipe(int kind, int value, bool flag);
+    virtual void NotifyPipe(int kind, int value, int flag);
 
     // ---- IVideoInitializerReport: the camera chosen at entry ------------
     void* GetPreviewRenderWindow() override { return GetPreviewRenderHandle(); }

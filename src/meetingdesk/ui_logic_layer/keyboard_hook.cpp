@@ -1,18 +1,58 @@
 #include "ui_logic_layer/keyboard_hook.h"
 
 #include <wx/event.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/global_key_listener.h"
+#include "util/log_engine.h"
 
 namespace {
 
-// One target per process, written on the GUI thread only.
+constexpr char kSource[] = "./keyboard_hook";
+
+// One target per process, written on the GUI thread, read by the listener's thread.
 struct HookTarget {
     wxEvtHandler* pHandler = nullptr;
     int nCommandId = 0;
 };
 
+std::mutex& TargetMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 HookTarget& Target() {
     static HookTarget target;
     return target;
+}
+
+HookTarget CurrentTarget() {
+    std::lock_guard<std::mutex> lock(TargetMutex());
+    return Target();
+}
+
+void SetCurrentTarget(const HookTarget& target) {
+    std::lock_guard<std::mutex> lock(TargetMutex());
+    Target() = target;
+}
+
+std::atomic<int>& ListenersRunning() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+bool PostCode(int value) {
+    // Under the lock, so that a target cleared on the GUI thread gets nothing afterwards.
+    std::lock_guard<std::mutex> lock(TargetMutex());
+    if (value < 0 || Target().pHandler == nullptr) return false;
+    auto* event = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, Target().nCommandId);
+    event->SetInt(value);
+    wxQueueEvent(Target().pHandler, event);
+    return true;
 }
 
 }  // namespace
@@ -37,29 +77,75 @@ int HotKeyValue(int key, bool leftShiftDown, bool escDown, bool altDown) {
     return -1;
 }
 
+int VirtualKeyOfKeyCode(int keyCode) {
+    if (keyCode == WXK_ESCAPE) return 27;
+    if (keyCode == WXK_SHIFT) return 160;
+    if (keyCode >= WXK_F1 && keyCode <= WXK_F12) return 112 + (keyCode - WXK_F1);
+    if (keyCode >= WXK_LEFT && keyCode <= WXK_DOWN) return 37 + (keyCode - WXK_LEFT);
+    if (keyCode >= WXK_NUMPAD0 && keyCode <= WXK_NUMPAD9) return 96 + (keyCode - WXK_NUMPAD0);
+    if (keyCode >= '0' && keyCode <= '9') return keyCode;
+    if (keyCode >= 'A' && keyCode <= 'Z') return keyCode;
+    if (keyCode >= 'a' && keyCode <= 'z') return keyCode - 'a' + 'A';
+    return -1;
+}
+
+KeyboardHookLinuxImpl::KeyboardHookLinuxImpl() = default;
+
+KeyboardHookLinuxImpl::~KeyboardHookLinuxImpl() { Uninstall(); }
+
+bool KeyboardHookLinuxImpl::Install() {
+    Uninstall();
+    auto listener = std::make_unique<v7::platform::GlobalKeyListener>();
+    std::string why;
+    if (!listener->Start(HotKeyValue, PostCode, &why)) {
+        HxLogWrite(3, kSource, __LINE__, "hot keys only while a window of the client has the focus: %s", why.c_str());
+        return false;
+    }
+    m_pListener = std::move(listener);
+    ++ListenersRunning();
+    HxLogWrite(3, kSource, __LINE__, "%s", "hot keys listen to the whole display");
+    return true;
+}
+
+bool KeyboardHookLinuxImpl::Uninstall() {
+    if (!m_pListener) return false;
+    m_pListener->Stop();
+    m_pListener.reset();
+    --ListenersRunning();
+    return true;
+}
+
+bool KeyboardHookLinuxImpl::IsListening() const { return m_pListener != nullptr; }
+
 KeyboardHook::~KeyboardHook() { Uninstall(); }
 
 bool KeyboardHook::Install() {
-    Target() = HookTarget{};
+    SetCurrentTarget(HookTarget{});
     return KeyboardHookLinuxImpl::Install();
 }
 
 bool KeyboardHook::Uninstall() {
-    Target() = HookTarget{};
-    return KeyboardHookLinuxImpl::Uninstall();
+    // The listener ends before the target goes: no key is posted afterwards.
+    const bool was = KeyboardHookLinuxImpl::Uninstall();
+    SetCurrentTarget(HookTarget{});
+    return was;
 }
 
-void KeyboardHook::SetTarget(wxEvtHandler* target, int commandId) { Target() = HookTarget{target, commandId}; }
+void KeyboardHook::SetTarget(wxEvtHandler* target, int commandId) { SetCurrentTarget(HookTarget{target, commandId}); }
 
-wxEvtHandler* KeyboardHook::GetTarget() const { return Target().pHandler; }
+wxEvtHandler* KeyboardHook::GetTarget() const { return CurrentTarget().pHandler; }
 
-int KeyboardHook::GetCommandId() const { return Target().nCommandId; }
+int KeyboardHook::GetCommandId() const { return CurrentTarget().nCommandId; }
 
 bool KeyboardHook::PostKey(int key, bool leftShiftDown, bool escDown, bool altDown) const {
-    const int value = HotKeyValue(key, leftShiftDown, escDown, altDown);
-    if (value < 0 || Target().pHandler == nullptr) return false;
-    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, Target().nCommandId);
-    event.SetInt(value);
-    wxPostEvent(Target().pHandler, event);
-    return true;
+    if (ListenersRunning().load() > 0) return false;
+    return PostCode(HotKeyValue(key, leftShiftDown, escDown, altDown));
+}
+
+bool KeyboardHook::PostKeyEvent(const wxKeyEvent& event) const {
+    if (event.GetEventType() != wxEVT_KEY_UP) return false;
+    const int key = VirtualKeyOfKeyCode(event.GetKeyCode());
+    if (key < 0) return false;
+    // The toolkit tells the modifiers only; Shift+Esc still comes as Esc released under Shift.
+    return PostKey(key, event.ShiftDown(), false, event.AltDown());
 }
