@@ -460,6 +460,12 @@ void CMainFrame::SetCommandState(int index, int state) {
             return;
         default: break;
     }
+    if (index == 12) {
+        // The access code is the host's to change.
+        std::shared_ptr<IUser> self = LocalUser();
+        EnableItem(ID_ROOM_PASSWORD, state == 5 && self && self->IsHost());
+        return;
+    }
     if (const int id = MenuOfIndex(index)) EnableItemByState(id, state);
 }
 

@@ -898,10 +898,11 @@ TEST_F(FrameShellTest, TheProxyPasswordIsStoredOnlyScrambledInAnOwnerOnlyFile) {
     m_dialogs.proxyResult = wxID_CANCEL;
     m_dialogs.proxyUser = "ada";
     m_dialogs.proxyPassword = "s3cret pass";
+    conn->SetProxyWait(true);
     wxCommandEvent ask(wxEVT_PROXY_AUTH);
     m_pFrame->GetEventHandler()->ProcessEvent(ask);
     EXPECT_EQ(general.GetProxyUserName(), "old");
-    EXPECT_EQ(conn->GetResult(), -1);
+    EXPECT_TRUE(conn->IsProxyWait());
 
     for (const int ok : {5100, 17452}) {
         m_dialogs.proxyResult = ok;
@@ -910,8 +911,8 @@ TEST_F(FrameShellTest, TheProxyPasswordIsStoredOnlyScrambledInAnOwnerOnlyFile) {
         const std::string stored = general.GetProxyPassword().utf8_string();
         EXPECT_NE(stored, "s3cret pass");
         EXPECT_EQ(UnscramblePassword(stored), "s3cret pass");
-        EXPECT_EQ(conn->GetResult(), 0);
-        conn->SetResult(-1);
+        EXPECT_FALSE(conn->IsProxyWait());
+        conn->SetProxyWait(true);
     }
     std::ifstream in(path);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
