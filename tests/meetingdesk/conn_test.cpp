@@ -20,6 +20,7 @@
 #include "account/secret/text_scrambler.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
+#include "conn_server_script.h"
 #include "conn_start_record.h"
 #include "conn_thread.h"
 #include "core/conf_config.h"
@@ -279,28 +280,14 @@ TEST_F(ConnectionSettingsTest, ParametersThatCannotConnectAreRefusedWithAReason)
 using opr_test::AsElement;
 using opr_test::Reply;
 
-constexpr char kManagement[] = "/morvanex-idm/v7/ci/default.asp";
+constexpr const char* kManagement = conn_test::kManagementPath;
 
 bool ScriptFunction(const std::string& function, const std::string& body, int status = 200,
                     const std::string& extra = std::string()) {
-    return opr_test::Server().Script(std::string(R"({"path": ")") + kManagement +
-                                     R"(", "params": {"functionid": ")" + function + R"("}, "status": )" +
-                                     std::to_string(status) + R"(, "body": )" + v7test::TestServer::Quote(body) +
-                                     extra + "}");
+    return conn_test::ScriptFunction(opr_test::Server(), kManagement, function, body, status, extra);
 }
 
-// A server that knows one stream server (gateway "gw1" at its own address),
-// whose probe answers and whose main stream is "gw1" again.
-void ScriptGoodServer() {
-    ASSERT_TRUE(ScriptFunction(
-        "opr_conf", Reply("1", "<ModuleName>M1</ModuleName><ASs>" +
-                                   AsElement(opr_test::ServerAddress(), "gw1", "as", 1000) + "</ASs>")));
-    ASSERT_TRUE(opr_test::Server().Script(
-        R"({"path": "/morvanex-me/v7/ci/default.asp", "params": {"functionid": "opr_conf_image"}, "body": )" +
-        v7test::TestServer::Quote(opr_test::ImageReply("1")) + "}"));
-    ASSERT_TRUE(ScriptFunction(
-        "choose_main_as", Reply("1", "<Prefix>-</Prefix><MainAS><GatewayIP>gw1</GatewayIP></MainAS><Gateway>G-1</Gateway>")));
-}
+void ScriptGoodServer() { ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(opr_test::Server(), opr_test::ServerAddress())); }
 
 // Requests of one function id (sent URL-encoded: "_" as "%5F").
 int CountFunction(const std::string& function) {
