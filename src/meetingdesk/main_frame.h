@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/host_login_dialog.h"
 #include "iframe_view.h"
 #include "slide_bridge.h"
 #include "ui_logic_layer/frame_model.h"
@@ -686,6 +687,10 @@ private:
     void OnSizeOrMove(wxEvent& event);
     void OnLayoutSelection(wxCommandEvent& event);
     void OnHostLoginResult(wxCommandEvent& event);
+    // The host login without its dialog (the command pipe's password): one
+    // worker at a time, its result reaching OnHostLoginResult; false when it
+    // could not start.
+    bool RunHostLogin(const HostLoginValues& values);
     void OnRestoreFrame(wxCommandEvent& event);
     void OnSimulator(wxCommandEvent& event);
     void OnPrivilegeSwitch(wxCommandEvent& event);
@@ -709,6 +714,7 @@ private:
     wxMenu* m_pOptionsMenu = nullptr;
     wxMenu* m_pHelpMenu = nullptr;
     std::unique_ptr<IFrameDialogs> m_pDialogs = std::make_unique<IFrameDialogs>();
+    std::unique_ptr<wxHostLoginThread> m_pHostLogin;  // joined before the frame goes
     int m_nLastBinding = 0;
     std::vector<ShareCommand> m_shareCommands;
     wxString m_strTitlePrefix;

@@ -623,6 +623,10 @@ TEST_F(FrameShellTest, DialogsOptionsAndHelpReachTheirTargets) {
     MakeFrame(true);
     Command(10103);
     Command(10104);
+    // The access code only for the host: as a participant nothing opens.
+    Command(10137);
+    EXPECT_EQ(m_dialogs.calls.size(), 2u);
+    m_pFrame->SetSelf(true);
     Command(10137);
     Command(10602);
     EXPECT_EQ(m_dialogs.calls,
