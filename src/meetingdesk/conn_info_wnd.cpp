@@ -103,6 +103,10 @@ void wxConnInfoWnd::FindProxy(bool ssl) {
 
 bool wxConnInfoWnd::TryScriptProxies(const std::vector<ProxyListEntry>& entries) {
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    // What the user chose; the frame saves general.ini when it stores the
+    // credentials, and the trial's own values are not the user's.
+    const wxString chosenServer = general.GetProxyServer();
+    const int chosenPort = general.GetProxyPort();
     for (const ProxyListEntry& entry : entries) {
         if (entry.type != 2) continue;  // HTTP proxies only
         general.SetProxyServer(wxString::FromUTF8(entry.host));
@@ -115,9 +119,15 @@ bool wxConnInfoWnd::TryScriptProxies(const std::vector<ProxyListEntry>& entries)
             // The frame asks for the credentials at once; a cancelled dialog
             // leaves the flag set and ends this proxy's trial.
             SetProxyWait(true);
+            general.SetProxyUseType(1);
+            general.SetProxyServer(chosenServer);
+            general.SetProxyPort(chosenPort);
             wxCommandEvent ask(wxEVT_PROXY_AUTH);
             ask.SetEventObject(this);
             GetEventHandler()->ProcessEvent(ask);
+            general.SetProxyUseType(2);
+            general.SetProxyServer(wxString::FromUTF8(entry.host));
+            general.SetProxyPort(entry.port);
             if (IsProxyWait()) {
                 SetProxyWait(false);
                 break;

@@ -288,6 +288,26 @@ TEST_F(ConnWindowTest, AnAutoConfigurationScriptsProxiesAreTriedInTurn) {
     EXPECT_FALSE(m_pWnd->IsProxyWait());
     EXPECT_GT(open.RequestCount(), 0);
     m_pWnd->StopConnect();
+
+    // Answered, the first proxy serves; general.ini keeps the user's choice
+    // of the system's proxy, not the trial's.
+    wxFrame* other = MakeParent();
+    m_pWnd->Reparent(other);
+    int answered = 0;
+    AnswerProxyDialogs(other, m_pWnd, wxT("ada"), wxT("pw-7"), false, &answered);
+    General().SetProxyServer(wxString());
+    General().SetProxyPort(0);
+    ResetConnSequenceState();
+    ASSERT_TRUE(m_pWnd->StartConnect(false, 0));
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(General().GetProxyPort(), asking.Port());
+    std::ifstream in(m_strDir + "/general.ini");
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("ProxyUseType=1"), std::string::npos) << file;
+    EXPECT_EQ(file.find(std::to_string(asking.Port())), std::string::npos) << file;
+    EXPECT_EQ(file.find("pw-7"), std::string::npos);
+    m_pWnd->StopConnect();
+    m_pWnd->Reparent(m_pFrame);
 }
 
 }  // namespace
