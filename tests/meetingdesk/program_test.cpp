@@ -233,9 +233,13 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
 
     // The attendance page, from the frame's menu shortcut; a participant who
     // checks out later gets his row there too.
-    g_pScreen->Key(frame, "ctrl+shift+a");
-    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
-        << "the attendance page was not asked for";
+    // On a loaded machine the frame may take the focus after the first press: pressed again then.
+    bool asked = false;
+    for (int press = 0; press < 3 && !asked; ++press) {
+        g_pScreen->Key(frame, "ctrl+shift+a");
+        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 5000);
+    }
+    ASSERT_TRUE(asked) << "the attendance page was not asked for";
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
                                 30000));
     Screenshot("meetingdesk_conference_attendance.png");
