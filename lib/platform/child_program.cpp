@@ -97,13 +97,13 @@ public:
         return m_bOk;
     }
 
-    // The child's process id, or -1.
-    pid_t Spawn(const std::vector<std::string>& argv) {
+    // The child's process id, or -1. envp null: our environment.
+    pid_t Spawn(const std::vector<std::string>& argv, char* const* envp = nullptr) {
         if (!m_bOk || argv.empty()) return -1;
         std::vector<char*> pointers = ArgumentPointers(argv);
         pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(), environ) !=
-            0) {
+        if (::posix_spawn(&pid, argv[0].c_str(), &m_actions, &m_attr, pointers.data(),
+                          envp != nullptr ? envp : environ) != 0) {
             return -1;
         }
         return pid;
@@ -136,13 +136,66 @@ std::string HelperProgramPath(const std::string& name) {
 
 void SetStartedProgramUmask(mode_t mask) { g_nStartedUmask = static_cast<int>(mask & 0777); }
 
-std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argvGiven,
-                                                 std::chrono::milliseconds timeout,
-                                                 std::size_t maxOutput) {
+namespace {
+
+// A pipe whose read end holds the whole secret, written and closed before the
+// start (it fits the pipe's buffer); -1 when it cannot be made.
+int SecretPipe(const std::string& value) {
+    int secretPipe[2];
+    if (::pipe2(secretPipe, O_CLOEXEC) != 0) return -1;
+    size_t done = 0;
+    while (done < value.size()) {
+        const ssize_t n = ::write(secretPipe[1], value.data() + done, value.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(secretPipe[1]);
+    if (done != value.size()) {
+        ::close(secretPipe[0]);
+        return -1;
+    }
+    return secretPipe[0];
+}
+
+bool SecretUsable(const ProgramSecret& secret) {
+    return !secret.strVariable.empty() && secret.strVariable.find('=') == std::string::npos &&
+           secret.strValue.size() <= kMaxProgramSecret;
+}
+
+// Our environment without the variable, and the variable naming the
+// descriptor; the entry text lives in `entry`.
+std::vector<char*> SecretEnvironment(const std::string& variable, std::string* entry) {
+    const std::string prefix = variable + "=";
+    *entry = prefix + std::to_string(kSecretDescriptor);
+    std::vector<char*> envp;
+    for (char** at = environ; at != nullptr && *at != nullptr; ++at) {
+        if (std::strncmp(*at, prefix.c_str(), prefix.size()) != 0) envp.push_back(*at);
+    }
+    envp.push_back(const_cast<char*>(entry->c_str()));
+    envp.push_back(nullptr);
+    return envp;
+}
+
+std::optional<ProgramOutput> RunWaiting(const std::vector<std::string>& argvGiven,
+                                        std::chrono::milliseconds timeout, std::size_t maxOutput,
+                                        const ProgramSecret* secret) {
+    if (secret != nullptr && !SecretUsable(*secret)) return std::nullopt;
     const std::vector<std::string> argv = Resolved(argvGiven);
     if (argv.empty()) return std::nullopt;
+    int secretFd = -1;
+    std::string entry;
+    std::vector<char*> envp;
+    if (secret != nullptr) {
+        secretFd = SecretPipe(secret->strValue);
+        if (secretFd < 0) return std::nullopt;
+        envp = SecretEnvironment(secret->strVariable, &entry);
+    }
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        if (secretFd >= 0) ::close(secretFd);
+        return std::nullopt;
+    }
     pid_t pid = -1;
     {
         CSpawnSetup setup;
@@ -150,9 +203,12 @@ std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>&
         setup.SetFlags(POSIX_SPAWN_SETPGROUP);
         setup.OpenNull(STDIN_FILENO, O_RDONLY);
         setup.Dup(pipeFds[1], STDOUT_FILENO);
-        pid = setup.Spawn(argv);
+        // A descriptor duplicated onto itself loses its close-on-exec flag.
+        if (secretFd >= 0) setup.Dup(secretFd, kSecretDescriptor);
+        pid = setup.Spawn(argv, secretFd >= 0 ? envp.data() : nullptr);
     }
     ::close(pipeFds[1]);
+    if (secretFd >= 0) ::close(secretFd);
     if (pid < 0) {
         ::close(pipeFds[0]);
         return std::nullopt;
@@ -188,6 +244,21 @@ std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>&
     if (timedOut) return std::nullopt;
     result.nExitCode = ExitCodeOf(status);
     return result;
+}
+
+}  // namespace
+
+std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argv,
+                                                 std::chrono::milliseconds timeout,
+                                                 std::size_t maxOutput) {
+    return RunWaiting(argv, timeout, maxOutput, nullptr);
+}
+
+std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argv,
+                                                 const ProgramSecret& secret,
+                                                 std::chrono::milliseconds timeout,
+                                                 std::size_t maxOutput) {
+    return RunWaiting(argv, timeout, maxOutput, &secret);
 }
 
 namespace {

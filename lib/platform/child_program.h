@@ -58,6 +58,13 @@ struct ProgramSecret {
 };
 inline constexpr std::size_t kMaxProgramSecret = 4096;
 
+// RunProgramForOutput with the secret on an inherited pipe (below). Nothing
+// as well when the secret is too long or its variable name empty or holding "=".
+std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>& argv,
+                                                 const ProgramSecret& secret,
+                                                 std::chrono::milliseconds timeout,
+                                                 std::size_t maxOutput);
+
 // StartProgramDetached with the secret on an inherited pipe. False as well
 // when the secret is too long or its variable name empty or holding "=".
 bool StartProgramDetached(const std::vector<std::string>& argv, const ProgramSecret& secret);

@@ -41,8 +41,6 @@
 
 namespace {
 constexpr char kSource[] = "./main_frame";
-// How long an unanswered exit message stays before the client ends by itself.
-constexpr int kExitMessageSeconds = 30;
 
 }  // namespace
 
@@ -197,21 +195,6 @@ void CMainFrame::CreatePanels() {
     m_pDataPanel = m_pDataArea;
 }
 
-void CMainFrame::StartConference(bool restart, int value) {
-    HxLogWrite(3, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
-    if (m_pConnInfoWnd && !m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(true);
-    int delay = 2;
-    if (m_nParticipantCount > 50) {
-        delay = ReconnectDelaySeconds(m_nParticipantCount);
-        const wxString wait = wxString(_("Please wait ")) << delay << _(" seconds");
-        SetStatusText(wait, 0);
-        if (m_pConnInfoWnd) m_pConnInfoWnd->AddLog(wait, 0);
-    }
-    if (!StartConferenceController())
-        HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
-    m_presentation.StartOprDelayed(delay, value);
-}
-
 bool CMainFrame::HandleKey(int keyCode) {
     if (keyCode != WXK_ESCAPE) return false;
     return LeaveFullScreen();
@@ -265,13 +248,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         }
     }
     // The final exit: no more notifications, hot keys or statistics.
-    m_bClosing = true;
-    m_statisticsTimer.Stop();
-    m_keyboardHook.Uninstall();
-    StopVideoPanel();
-    StopConferenceController();
-    SaveViewHitCounts();
-    DestroyPopups();
+    if (!m_bClosing) {
+        ExitApplication();
+        return;
+    }
     event.Skip();
 }
 
@@ -321,25 +301,6 @@ void CMainFrame::StartConnection(int value) {
         HxLogWrite(4, kSource, __LINE__, "StartConnect refused, value=%d", value);
 }
 
-void CMainFrame::ShowExitMessage(const wxString& text) {
-    HxLogWriteText(3, kSource, __LINE__, "ShowExitMessage: " + text);
-    SessionInfoAddLine(text, 3);
-    // A second exit while the first message waits adds nothing.
-    if (m_pExitBox != nullptr || m_bClosing) return;
-    m_strExitText = text;
-    if (m_pConnInfoWnd && m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(false);
-    wxFMMsgDlg* box = ShowFlyMessageBox(this, text, wxGetTranslation(wxT("Dravenholtium 7")), wxOK | wxICON_INFORMATION);
-    if (box == nullptr || box->WasRefused()) {
-        FinishExit();
-        return;
-    }
-    m_pExitBox = box;
-    // Run before the box's own button handler, which then destroys the box.
-    box->Bind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
-    box->Bind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
-    box->StartAutoClose(kExitMessageSeconds, ID_FLY_OK, false);
-}
-
 void CMainFrame::OnExitBoxButton(wxCommandEvent& event) {
     event.Skip();
     if (event.GetId() != ID_FLY_OK || m_pExitBox == nullptr) return;
@@ -360,21 +321,6 @@ void CMainFrame::ForgetExitBox() {
     m_pExitBox->Unbind(wxEVT_BUTTON, &CMainFrame::OnExitBoxButton, this);
     m_pExitBox->Unbind(wxEVT_DESTROY, &CMainFrame::OnExitBoxDestroyed, this);
     m_pExitBox = nullptr;
-}
-
-void CMainFrame::ExitQuietly() {
-    HxLogWrite(3, kSource, __LINE__, "%s", "ExitQuietly");
-    // Not from inside the notification that asked for it.
-    CallAfter(&CMainFrame::FinishExit);
-}
-
-void CMainFrame::FinishExit() {
-    if (m_bClosing) return;
-    Close(true);
-}
-
-void CMainFrame::OnConferenceRestart() {
-    SetTitle(BaseTitle() + meetingdesk::ConfigHolder::Instance()->GetSession().GetTitle());
 }
 
 void CMainFrame::SetVideoInfo(const wxString& title, const wxString& detail) {
@@ -407,7 +353,15 @@ void CMainFrame::OnChannelLost(wxCommandEvent& event) {
     ShowExitMessage(text);
 }
 
-void CMainFrame::OnConnectionButton(wxCommandEvent& /*event*/) {
-    HxLogWrite(3, kSource, __LINE__, "%s", "用户取消连接");
+void CMainFrame::OnConnectionButton(wxCommandEvent& event) {
+    // The exit lines are the frame's own; 1: the connection sequence gave up by itself.
+    HxLogWrite(5, "frame_main", __LINE__, "%s",
+               event.GetInt() == 1 ? "Exit2: 程序自动取消网络连接" : "Exit2: 用户取消网络连接");
     FinishExit();
+}
+
+void CMainFrame::ClearPendingConnRequests() {
+    // The stream-server cores stop their probes; the sequence's waits end.
+    ::ClearPendingConnRequests();
+    if (m_pConnInfoWnd) m_pConnInfoWnd->RequestStop();
 }

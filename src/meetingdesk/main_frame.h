@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dialogs/host_login_dialog.h"
+#include "frame_lifecycle.h"
 #include "iframe_view.h"
 #include "slide_bridge.h"
 #include "ui_logic_layer/frame_model.h"
@@ -314,11 +315,54 @@ public:
     // The sharing commands that reached the frame, oldest first.
     [[nodiscard]] const std::vector<ShareCommand>& GetShareCommands() const { return m_shareCommands; }
     // First start (restart false) or a restart after a restart order: starts
-    // the controller and, after the reconnection delay of the room last known,
-    // the connection with value.
-    void StartConference(bool restart, int value);
-    // The participants known, which spread a large room's reconnections.
-    void SetParticipantCount(int count) { m_nParticipantCount = count; }
+    // the controller and, after the reconnection delay of the room counted at
+    // the last restart request, the connection with value. Always true.
+    bool StartConference(bool restart, int value);
+    // The participants counted at the last restart request, which spread a
+    // large room's reconnections; never reset.
+    void SetParticipantCount(int count) { m_iRestartUserCount = count; }
+    [[nodiscard]] int GetRestartUserCount() const { return m_iRestartUserCount; }
+    // The seconds the last start waits before it connects.
+    [[nodiscard]] int GetLastStartDelay() const { return m_nLastStartDelay; }
+
+    // ---- The conference's life: restart, companion programs, invitation,
+    // presenting, recording and the exit ----
+    // A restart notice: int 1 leaves and starts again, anything else only
+    // reports its text as a session error.
+    void OnRestartEvent(wxCommandEvent& event);
+    // After the settings program: restarts when the transport in use was
+    // switched off or a preferred one switched on.
+    void OnSettingsDone();
+    // The conference link on the clipboard, built anew at every copy.
+    void CopyLink2Clip();
+    void InviteByOutlook();
+    // Wennicaster's exit code; 0 when it is missing or cannot run. The access
+    // code travels on an inherited pipe, never on the command line.
+    int RunWennicaster(bool accessCodeGiven, bool ssl, const std::vector<wxString>& texts);
+    // The fallback invitation through the server's mail dialog.
+    void InviteByServerMail();
+    // The stored access code deciphered with the suite's text cipher.
+    static wxString DecryptAccessCode(const wxString& code);
+    // Slot 34's work: the app bar and, after the tip or at once, the slide show.
+    void StartPresenting(const wxString& path);
+    // The one-shot start timer's callback.
+    bool StartSlideShow(const wxString& path);
+    [[nodiscard]] const wxString& GetTipFile() const { return m_strTipFile; }
+    [[nodiscard]] bool IsTipPending() const { return m_bTipDeferred; }
+    // The slide show's rectangle, centred in the presenting area.
+    [[nodiscard]] const wxRect& GetSlideRect() const { return m_rcAppShare; }
+    // The final shut-down, in its eight steps; true.
+    bool ExitApplication();
+    // Ends the local user's part in the conference and saves the view settings.
+    void LeaveConference();
+    [[nodiscard]] bool IsExitAfterRecording() const { return m_bLeaveAfterRecording; }
+    // The steps the restart, the leave and the exit ran, oldest first.
+    [[nodiscard]] const std::vector<std::string>& GetLifecycleJournal() const { return m_lifecycleJournal; }
+    void ClearLifecycleJournal() { m_lifecycleJournal.clear(); }
+    // Where the frame's companion programs, its invitation mail and the exit
+    // dialog's candidates go; a frame without them logs and goes on.
+    void SetLifecycleHooks(FrameLifecycleHooks hooks) { m_hooks = std::move(hooks); }
+    FrameLifecycleHooks& LifecycleHooks() { return m_hooks; }
     // Esc leaves the simulated full screen, else the real one; true when the
     // key was used up.
     bool HandleKey(int keyCode);
@@ -521,7 +565,7 @@ public:
     void RefreshModeMenu() override;
     // The layout the conference ordered.
     void SetViewCommand(int id) override;
-    void OpenShareView(const wxString&) override {}
+    void OpenShareView(const wxString& path) override { StartPresenting(path); }
     // Between the slide show's full view (sub-state 1) and the app bar (2).
     void ReturnToAppBar() override { TogglePresentMode(); }
     void CloseShareView(bool flag) override;
@@ -578,8 +622,21 @@ public:
     bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
 
 protected:
-    // Ends the client once the exit message was answered or the exit is quiet.
+    // Ends the client (ExitApplication) once an ending command, the answered
+    // exit message or the saved recording asks for it.
     virtual void FinishExit();
+    // The recording as the menu and the exit drive it: the presentation's.
+    virtual bool RecordStep(RecordAction action);
+    virtual bool IsRecordingRunning();
+    // True when the recording is paused or there is no recorder.
+    virtual bool IsRecorderIdle();
+    // The media engine's four audio tuning values; false without a media engine
+    // that reports them (nothing is stored then).
+    virtual bool ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio);
+    // The exit dialog's host-transfer candidates: the conference's participants.
+    virtual std::vector<std::shared_ptr<IUser>> ExitCandidates();
+    // The last step of the exit: the toolkit destroys the frame later.
+    virtual void ScheduleDestroy();
     // The local user as the menus look at it; the presentation's.
     virtual std::shared_ptr<IUser> LocalUser();
     // The users the presentation counts.
@@ -620,7 +677,6 @@ private:
     void BindHandlers();
     void OnBoundEvent(wxEvent& event);
     void OnServerPipeEvt(wxCommandEvent& event);
-    void OnRestartEvent(wxCommandEvent& event);
     void OnNameTagCommand(wxCommandEvent& event);
     void OnCaptureSizeCommand(int id);
     void OpenNameTagChooser();
@@ -666,7 +722,21 @@ private:
     void OnExitBoxButton(wxCommandEvent& event);
     void OnExitBoxDestroyed(wxWindowDestroyEvent& event);
     void ForgetExitBox();
+    // The connection window's button (17300): the user or the connection
+    // sequence gave up connecting; the client exits.
     void OnConnectionButton(wxCommandEvent& event);
+    // The recording menu (10132-10134), the ending buttons and the tip answers.
+    void OnRecordingMenu(int id);
+    bool OnLifecycleButton(wxCommandEvent& event);
+    // The exit's seventh step drops the connection requests still waiting.
+    void ClearPendingConnRequests();
+    void RunSettingsProgram();
+    void RunDeviceTester();
+    void ReportMissingProgram();
+    void RunTestDriver();
+    void StopRecordingForExit();
+    void StartSlideShowSteps(const wxString& path);
+    void Step(const std::string& name) { m_lifecycleJournal.push_back(name); }
     void EnableItem(int id, bool enable);
     void EnableItemByState(int id, int state);
     void CheckItem(int id, bool check);
@@ -692,7 +762,6 @@ private:
     // could not start.
     bool RunHostLogin(const HostLoginValues& values);
     void OnRestoreFrame(wxCommandEvent& event);
-    void OnSimulator(wxCommandEvent& event);
     void OnPrivilegeSwitch(wxCommandEvent& event);
     void PlaceLocalWindow(wxWindow* window);
     void HideLocalWindows();
@@ -749,7 +818,13 @@ private:
     // The model outlives the presentation that points at it.
     FrameModel m_model;
     FramePresentation m_presentation;
-    int m_nParticipantCount = 0;
+    int m_iRestartUserCount = 0;
+    int m_nLastStartDelay = 0;
+    bool m_bRecordingPaused = false;
+    bool m_bExitRan = false;
+    wxString m_strTipFile;  // the slide file waiting for the tip window's answer
+    FrameLifecycleHooks m_hooks;
+    std::vector<std::string> m_lifecycleJournal;
     int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application
     int m_nSlideShowRelease = 0;     // ticks until the ended slide show is closed
     int m_nAppBarSubState = 1;     // present mode: 1 with the app bar, 2 in the frame, 0 none

@@ -128,14 +128,6 @@ void CMainFrame::SetHiddenAccelerators() {
     SetAcceleratorTable(wxAcceleratorTable(2, entries));
 }
 
-void CMainFrame::OnSimulator(wxCommandEvent& /*event*/) {
-    // The test driver beside the program; its connection values are its own
-    // to read from the conference parameters, never from a command line.
-    const std::string driver = v7::common::GetProgramDir() + "/simulator";
-    HxLogWrite(3, kSource, __LINE__, "%s", "启动模拟器");
-    if (wxFileName::IsFileExecutable(wxString::FromUTF8(driver))) RunProgram({driver}, 0);
-}
-
 void CMainFrame::OnPrivilegeSwitch(wxCommandEvent& /*event*/) {
     SetPrivilegeMode(!IsPrivilegeModeOn());
     m_bPrivilegeSwitch = IsPrivilegeModeOn();

@@ -222,11 +222,6 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     HxLogWrite(3, kSource, __LINE__, "pipe message %d", event.GetInt());
 }
 
-void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
-    HxLogWrite(3, kSource, __LINE__, "restart notice %d", event.GetInt());
-    OnConferenceRestart();
-}
-
 // ---- Menus -------------------------------------------------------------------
 
 void CMainFrame::CreateMenus() {
@@ -351,7 +346,7 @@ void CMainFrame::CreateMenus() {
     bar->Append(m_pOptionsMenu, _("Options"));
 
     m_pHelpMenu = new wxMenu();
-    const wxString simulator = wxString::FromUTF8(v7::common::GetProgramDir() + "/VelSimulator.exe");
+    const wxString simulator = wxString::FromUTF8(v7::common::GetProgramDir() + "/" + frame_lifecycle::kTestDriver);
     if (wxFileName::FileExists(simulator)) m_pHelpMenu->Append(ID_SIMULATOR, wxString::FromUTF8("打开VEL模拟器"));
     m_pHelpMenu->Append(ID_ABOUT, _("About Dravenholtium7..."));
     bar->Append(m_pHelpMenu, _("Help"));
@@ -399,11 +394,11 @@ void CMainFrame::OnConferenceMenu(wxCommandEvent& event) {
             SetCommandState(5, 1);
             return;
         case ID_ENABLE_LABEL: OnNameTagCommand(event); return;
-        case ID_COPY_LINK:
-        case ID_INVITE_MAIL:
-            // The link and the mail invitation come with the conference's programs.
-            HxLogWrite(3, kSource, __LINE__, "conference command %d", id);
-            return;
+        case ID_START_RECORDING:
+        case ID_PAUSE_RECORDING:
+        case ID_STOP_RECORDING: OnRecordingMenu(id); return;
+        case ID_COPY_LINK: CopyLink2Clip(); return;
+        case ID_INVITE_MAIL: InviteByOutlook(); return;
         case ID_ROOM_PASSWORD: {
             // Only the host may change the access code: nothing is sent otherwise.
             std::shared_ptr<IUser> self = LocalUser();
@@ -484,16 +479,15 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
             }
             ShowLocalWindows(true);
             return;
-        default:
-            // The settings programs come with the conference's programs.
-            HxLogWrite(3, kSource, __LINE__, "options command %d", event.GetId());
-            return;
+        case ID_SETTINGS: RunSettingsProgram(); return;
+        case ID_AV_SETTINGS: RunDeviceTester(); return;
+        default: HxLogWrite(3, kSource, __LINE__, "options command %d", event.GetId()); return;
     }
 }
 
 void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
     switch (event.GetId()) {
-        case ID_SIMULATOR: OnSimulator(event); return;
+        case ID_SIMULATOR: RunTestDriver(); return;
         case ID_HELP_PAGE:
             if (m_pDataArea) m_pDataArea->SelectPage(6);
             return;
@@ -511,6 +505,7 @@ void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
     m_buttonCommands.push_back(id);
+    if (OnLifecycleButton(event)) return;
     switch (id) {
         case 13101:
             ++m_panels.nFloatMenuHides;
@@ -530,13 +525,6 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
         case 13105:
             if (m_pModeChange) m_pModeChange->Show(true);
             return;
-        case wxTipWnd::ID_ACCEPT: {
-            // Sharing the work area was accepted: its notice may show from now on.
-            if (m_pTipWnd != nullptr && m_pTipWnd->GetCheck()->GetValue())
-                meetingdesk::ConfigHolder::Instance()->GetGeneral().SetTipWnd(false);
-            if (m_pAppBarTip != nullptr) m_pAppBarTip->SetAllowShow(true);
-            return;
-        }
         case wxPreviewWnd::ID_SPEAKER_MUTE:
         case wxPreviewWnd::ID_MIC_MUTE:
         case wxPreviewWnd::ID_VIDEO_SEND:
@@ -558,13 +546,6 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
             }
             return;
         }
-        case ID_CONNECTION_BUTTON: OnConnectionButton(event); return;
-        case wxOpenRecordDlg::ID_OPEN_FILE:
-            if (m_pRecordDlg) m_pRecordDlg->OpenRecord();
-            return;
-        case wxOpenRecordDlg::ID_OPEN_FOLDER:
-            if (m_pRecordDlg) m_pRecordDlg->OpenFolder();
-            return;
         default:
             HxLogWrite(3, kSource, __LINE__, "button %d", id);
             return;

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "core/conf_config.h"
+#include "dialogs/exit_dialog.h"
 #include "dialogs/frame_dialogs.h"
 #include "fly_message_box.h"
 #include "main_frame.h"
@@ -109,6 +110,8 @@ bool MeetingdeskApp::OnInit() {
     }
     m_pMainFrame = frame;
     frame->SetDialogs(std::make_unique<MeetingdeskFrameDialogs>());
+    // The frame's close asks through the exit dialog, whose choices the frame carries out.
+    InstallExitDialog();
     frame->Show();
     frame->Maximize();
     SetTopWindow(frame);

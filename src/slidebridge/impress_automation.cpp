@@ -425,7 +425,9 @@ class OfficeProcess {
 public:
     ~OfficeProcess() { Stop(); }
 
-    bool Start(const OfficeInstall& office, const std::string& profileUrl, const std::string& pipeName) {
+    // tempFolder takes the office's temporary files, which it leaves behind when it is ended by signal.
+    bool Start(const OfficeInstall& office, const std::string& profileUrl, const std::string& pipeName,
+               const std::string& tempFolder) {
         std::vector<std::string> args = {office.strBinary,
                                          "-env:UserInstallation=" + profileUrl,
                                          "--accept=pipe,name=" + pipeName + ";urp;",
@@ -436,9 +438,10 @@ public:
                                          "--nolockcheck"};
         std::vector<std::string> env;
         for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-            if (std::strncmp(*e, "SAL_USE_VCLPLUGIN=", 18) == 0) continue;
+            if (std::strncmp(*e, "SAL_USE_VCLPLUGIN=", 18) == 0 || std::strncmp(*e, "TMPDIR=", 7) == 0) continue;
             env.emplace_back(*e);
         }
+        env.emplace_back("TMPDIR=" + tempFolder);
         // The X11 toolkit of the office, whose show window this layer knows.
         env.emplace_back("SAL_USE_VCLPLUGIN=gen");
 
@@ -706,9 +709,12 @@ bool OfficeSession::Start() {
         v7::platform::DebugTrace("slidebridge: the office's profile could not be written");
         return false;
     }
+    // Inside the profile, so that it goes with it.
+    const std::string temp = strProfile + "/tmp";
+    if (!v7::platform::MakePrivateFolder(temp)) return false;
     const std::string pipe = "v7slidebridge" + v7::platform::RandomText(24);
     Reference<css::uno::XComponentContext> local = LocalContext(*office);
-    if (!process.Start(*office, ToUtf8(profileUrl), pipe)) return false;
+    if (!process.Start(*office, ToUtf8(profileUrl), pipe, temp)) return false;
     windows->SetOfficeProcess(process.Pid());
     bool restarted = false;
 
@@ -721,7 +727,7 @@ bool OfficeSession::Start() {
         if (process.Dead() && process.ExitCode() == kOfficeRestart && !restarted) {
             restarted = true;
             process.Reset();
-            if (!process.Start(*office, ToUtf8(profileUrl), pipe)) return false;
+            if (!process.Start(*office, ToUtf8(profileUrl), pipe, temp)) return false;
             windows->SetOfficeProcess(process.Pid());
             continue;
         }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "dialogs/exit_dialog.h"
+#include "dialogs/mail_view.h"
 #include "dialogs/name_tag_dialogs.h"
 #include "frame_questions.h"
 #include "flywindow.h"
@@ -200,6 +202,17 @@ protected:
                                      wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->SetDialogs(std::make_unique<AnsweringDialogs>(m_dialogs));
+        // The companion programs' reports are answered here, never by a person,
+        // and the programs of the program folder (the built settings program
+        // and Wennicaster wait for a person) are not run.
+        m_pFrame->LifecycleHooks().messageBox = [](wxWindow*, const wxString&, const wxString&, long) {
+            return static_cast<int>(wxOK);
+        };
+        m_pFrame->LifecycleHooks().runAndWait = [](const std::vector<std::string>&, const std::string*) {
+            return std::optional<int>(0);
+        };
+        m_pFrame->LifecycleHooks().startDetached = [](const std::vector<std::string>&) { return true; };
+        m_pFrame->LifecycleHooks().runInviteMail = [](wxWindow*, const InviteMailInfo&) {};
         m_pFrame->Show();
         if (engine) {
             ASSERT_TRUE(m_pFrame->StartConferenceController());
@@ -329,7 +342,7 @@ TEST_F(FrameShellTest, TheConferenceSwitchesShapeTheShareHelpPanelAndFollowItems
         size_t shareEntries;
         int panelRadios;
     };
-    const std::string simulator = v7::common::GetProgramDir() + "/VelSimulator.exe";
+    const std::string simulator = v7::common::GetProgramDir() + "/VelSimulator";
     for (const Case c : {Case{"plain", false, true, false, false, false, 5, 7},
                          Case{"third video, ZEL", true, true, false, true, true, 6, 7},
                          Case{"no help, no other", false, false, false, false, false, 5, 6},

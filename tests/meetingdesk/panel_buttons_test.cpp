@@ -181,6 +181,12 @@ TEST_F(PanelButtons, AreMadeByTheirClassNames) {
     auto* button = new wxPanelButton;
     ASSERT_TRUE(button->Create(m_frame, 305));
     EXPECT_EQ(button->GetName(), "wxPanelButton");
+    // A button without a strip paints its background alone.
+    EXPECT_EQ(button->GetFrameCount(), 0);
+    m_frame->Show();
+    button->SetSize(20, 20);
+    button->Refresh();
+    button->Update();
 }
 
 }  // namespace

@@ -233,20 +233,21 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
 
     // The attendance page, from the frame's menu shortcut; a participant who
     // checks out later gets his row there too.
-    // On a loaded machine the frame may take the focus after the first press: pressed again then.
+    // Just after the entry the keyboard may still be on its way to the frame (the connection
+    // window has only just gone) on a loaded machine: the key is pressed again until it lands.
     bool asked = false;
-    for (int press = 0; press < 3 && !asked; ++press) {
+    for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
         g_pScreen->Key(frame, "ctrl+shift+a");
-        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 5000);
+        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 4000);
     }
-    ASSERT_TRUE(asked) << "the attendance page was not asked for";
+    ASSERT_TRUE(asked) << "the attendance page was not asked for\n" << LogText();
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
                                 30000));
     Screenshot("meetingdesk_conference_attendance.png");
 
     // The engine ends the conference: its text is shown, and answering it ends the client.
     std::string box;
-    ASSERT_TRUE(WaitForWindow("^Dravenholtium 7($|\\()", 40000, &box)) << "no exit message";
+    ASSERT_TRUE(WaitForWindow("^Information($|\\()", 40000, &box)) << "no exit message";
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Exit10: ") != std::string::npos; }, 5000));
     EXPECT_NE(LogText().find("ShowExitMessage: Conference ended"), std::string::npos) << LogText();
     Screenshot("meetingdesk_conference_exit.png");

@@ -11,8 +11,8 @@
 #include <signal.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,7 +220,18 @@ TEST_F(ImpressShowTest, ReleaseEndsTheShowAndTheOfficeWithoutTellingTheTarget) {
 }
 
 TEST_F(ImpressShowTest, AKilledOfficeEndsTheShowAndPlacementFailsWithinSeconds) {
-    ASSERT_TRUE(Init(50, 100, 640, 480));
+    // The office's temporary files stay in its profile, which goes with it, so that a
+    // killed office leaves nothing in the caller's temporary folder.
+    const v7test::TempDir callerTemp;
+    const char* const previousTemp = std::getenv("TMPDIR");
+    const std::string previous = previousTemp != nullptr ? previousTemp : "";
+    ::setenv("TMPDIR", callerTemp.Path().c_str(), 1);
+    const bool started = Init(50, 100, 640, 480);
+    if (previousTemp != nullptr)
+        ::setenv("TMPDIR", previous.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_TRUE(started);
     CountingTarget target;
     PPTP_SetNotifyEvent(&target);
     ASSERT_TRUE(WaitForColour(100 + 320, 50 + 240, v7test::kSlideColours[0]));
@@ -234,6 +245,7 @@ TEST_F(ImpressShowTest, AKilledOfficeEndsTheShowAndPlacementFailsWithinSeconds) 
     EXPECT_FALSE(PPTP_PosChange(0, 0, 1280, 1024, &w, &h, true));
     EXPECT_TRUE(PPTP_Release());
     EXPECT_EQ(target.flags, std::vector<int>{0});
+    EXPECT_TRUE(std::filesystem::is_empty(callerTemp.Path())) << "the office left files in " << callerTemp.Path();
 }
 
 TEST_F(ImpressShowTest, AFileTheOfficeCannotOpenGivesFalse) {

@@ -14,8 +14,11 @@ case $mode in
     V7_RUN_TAG=$tag setsid ctest --test-dir "$build/leftover-run" >/dev/null 2>&1 &
     ;;
   scripts-test)
-    # With its own X server too (no display is handed down), and only the held stand-ins.
-    env -u DISPLAY V7_RUN_TAG="$tag" V7_HOLD_STAND_INS=1 BUILD_DIR="$build" setsid bash "$root/scripts/test" \
+    # With its own X server too (no display is handed down), and only the held stand-ins. Its
+    # ThreadSanitizer build, which starts beside its tests, has a folder of its own: two builds
+    # must never share one.
+    env -u DISPLAY V7_RUN_TAG="$tag" V7_HOLD_STAND_INS=1 BUILD_DIR="$build" TSAN_BUILD_DIR="$build/leftover-tsan" \
+      setsid bash "$root/scripts/test" \
       -R '^stand_in_tests$' >/dev/null 2>&1 &
     ;;
   *)
@@ -25,13 +28,21 @@ case $mode in
 esac
 run=$!
 
+# What the run left: its own processes, and those of the build it starts beside its tests.
+left() {
+  local status=0
+  python3 "$root/scripts/leftovers" "$tag" "$@" || status=1
+  python3 "$root/scripts/leftovers" "$tag-build" "$@" || status=1
+  return $status
+}
+
 # Waits until a process of the run whose command line matches $1 runs. The killed scripts/test
 # sets up, configures and checks its build before it starts anything: on a loaded machine that
 # takes minutes, so the bound is generous.
 wait_for() {
   local deadline=$((SECONDS + 240))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if python3 "$root/scripts/leftovers" "$tag" | grep -q -- "$1"; then return 0; fi
+    if left | grep -q -- "$1"; then return 0; fi
     sleep 0.1
   done
   return 1
@@ -39,14 +50,14 @@ wait_for() {
 if ! wait_for "openbox"; then
   echo "the stand-ins never all started"
   kill -KILL "$run" 2>/dev/null
-  python3 "$root/scripts/leftovers" "$tag" --wait 5
+  left --wait 5
   exit 1
 fi
 echo "running when killed:"
-python3 "$root/scripts/leftovers" "$tag" | sed 's/^left behind:/ /'
+left | sed 's/^left behind:/ /'
 kill -KILL "$run"
 wait "$run" 2>/dev/null
-if python3 "$root/scripts/leftovers" "$tag" --wait 5; then
+if left --wait 5; then
   echo "nothing of the run left 5 s after the kill"
   exit 0
 fi

@@ -134,6 +134,26 @@ TEST(ChildProgram, ASecretTravelsOnAnInheritedPipe) {
     EXPECT_FALSE(v7::platform::StartProgramDetached({script, record}, {"A=B", "x"}));
 }
 
+// The waited-for run: the secret on descriptor 3, the exit code back, the
+// secret in neither the arguments nor the environment; a refused secret
+// starts nothing.
+TEST(ChildProgram, AWaitedForProgramGetsItsSecretOnAnInheritedPipe) {
+    wtest::TempFolder folder;
+    const std::string script = wtest::WriteFile(
+        folder / "reader.sh",
+        "#!/bin/sh\necho \"var=$SECRET_FD\"; cat <&3; echo; echo \"args=$*\"; "
+        "tr '\\0' '\\n' < /proc/$$/environ | grep -c 'Kq8-top-secret'; exit 7\n");
+    ::chmod(script.c_str(), 0755);
+    const auto run = RunProgramForOutput({script, "a b"}, {"SECRET_FD", "Kq8-top-secret"}, 10s, 4096);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->nExitCode, 7);
+    EXPECT_EQ(run->strOut, "var=3\nKq8-top-secret\nargs=a b\n0\n");
+    EXPECT_FALSE(RunProgramForOutput({script}, {"A=B", "x"}, 10s, 0).has_value());
+    EXPECT_FALSE(
+        RunProgramForOutput({script}, {"SECRET_FD", std::string(v7::platform::kMaxProgramSecret + 1, 'x')}, 10s, 0)
+            .has_value());
+}
+
 TEST(ChildProgram, AnInheritedSecretIsTakenOnceAndItsVariableGoes) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

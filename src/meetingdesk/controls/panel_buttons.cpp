@@ -35,7 +35,7 @@ bool wxPanelButtonBase::SetImages(const wxImage& image, int count) {
 }
 
 void wxPanelButtonBase::SetImageIndex(int& slot, int index, bool refresh) {
-    const bool exists = index >= 0 && index < m_Images.GetImageCount() && m_Images.GetBitmap(index).IsOk();
+    const bool exists = index >= 0 && index < GetFrameCount() && m_Images.GetBitmap(index).IsOk();
     wxCHECK_RET(exists, "bmp.IsOk()");
     slot = index;
     if (refresh) Repaint();
@@ -76,9 +76,9 @@ void wxPanelButtonBase::Send(wxEventType type, int value) {
 
 void wxPanelButtonBase::OnCustomDraw(wxDC& dc, const wxRect& rect) {
     // Without a strip the button shows only its background.
-    if (m_Images.GetImageCount() == 0) return;
+    if (GetFrameCount() == 0) return;
     const int index = GetShownImage();
-    wxBitmap frame = index >= 0 && index < m_Images.GetImageCount() ? m_Images.GetBitmap(index) : wxBitmap();
+    wxBitmap frame = index >= 0 && index < GetFrameCount() ? m_Images.GetBitmap(index) : wxBitmap();
     wxCHECK_RET(frame.IsOk(), "bmp.IsOk()");
     if (rect.width <= 0 || rect.height <= 0) return;
     if (frame.GetSize() != rect.GetSize())

@@ -34,7 +34,10 @@ public:
     [[nodiscard]] int GetVisualState() const { return m_nState; }
     // The frame index shown in the current state.
     [[nodiscard]] int GetShownImage() const;
-    [[nodiscard]] int GetFrameCount() const { return m_Images.GetImageCount(); }
+    // A list never given a strip has no size, and asking it for its count would assert.
+    [[nodiscard]] int GetFrameCount() const {
+        return m_Images.GetSize() == wxSize(0, 0) ? 0 : m_Images.GetImageCount();
+    }
     // Repaints asked for since creation.
     [[nodiscard]] int GetRepaintCount() const { return m_nRepaints; }
 

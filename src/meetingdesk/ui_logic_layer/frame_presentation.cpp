@@ -411,6 +411,13 @@ bool FramePresentation::TransferHost(int userId) {
     return m_pModel != nullptr && m_pModel->TransferHost(userId);
 }
 
+bool FramePresentation::EndConference() {
+    std::shared_ptr<IUser> self = GetSelf();
+    if (!self || !self->IsHost()) return false;
+    IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
+    return command != nullptr && command->EndConferenceForAll() >= 0;
+}
+
 bool FramePresentation::TakeHostControl() {
     HxLogWrite(3, kSource, 564, "%s", "获取主席主席权限");
     return m_pModel != nullptr && m_pModel->TakeHostControl();

@@ -141,6 +141,8 @@ public:
     virtual bool GrantRemoteControl(int userId);
     virtual bool SendHostCommand0();
     virtual bool TransferHost(int userId);
+    // Ends the conference for everyone when the local user is host; nothing otherwise.
+    bool EndConference();
     virtual bool TakeHostControl();
     virtual bool EnableVideoSession(bool on);
     virtual bool EnableAudioSession(bool on);

@@ -130,19 +130,7 @@ bool VideoTrimDialog::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     wxCommandEvent* select = new wxCommandEvent(TrimListEventType(ID_TRIM_SELECT_ITEM), ID_TRIM_SELECT_ITEM);
     select->SetInt(m_pSectionList->GetItemCount() - 1);
     m_pSectionList->GetEventHandler()->QueueEvent(select);
-    if (item && m_pEngine) {
-        m_dTotalLength = ShownLength();
-        const int whole = Whole(m_dTotalLength);
-        m_pSectionList->SetTotalLength(whole);
-        item->SetSliderLeft(0);
-        item->SetSliderRight(100);
-        item->SetStartSeconds(0);
-        item->SetEndSeconds(whole);
-        item->SetDurationText(whole);
-        item->GetStartCtrl()->SetRange(0, whole);
-        item->GetEndCtrl()->SetRange(0, whole);
-        SetTimeText("00:00:00/" + FormatPlayTime(whole));
-    }
+    if (item && m_pEngine) SpanWholeMedium(*item);
     UpdateSectionSummary();
     ResetPlayControls();
     PlayFrom(0, false);
@@ -701,6 +689,20 @@ void VideoTrimDialog::UpdateSectionSummary() {
     } else {
         m_pApply->Enable();
     }
+}
+
+void VideoTrimDialog::SpanWholeMedium(TrimEditCtrlItem& item) {
+    m_dTotalLength = ShownLength();
+    const int whole = Whole(m_dTotalLength);
+    m_pSectionList->SetTotalLength(whole);
+    item.SetSliderLeft(0);
+    item.SetSliderRight(100);
+    item.SetStartSeconds(0);
+    item.SetEndSeconds(whole);
+    item.SetDurationText(whole);
+    item.GetStartCtrl()->SetRange(0, whole);
+    item.GetEndCtrl()->SetRange(0, whole);
+    SetTimeText("00:00:00/" + FormatPlayTime(whole));
 }
 
 void VideoTrimDialog::OnAddSection(wxCommandEvent&) {

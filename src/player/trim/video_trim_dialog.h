@@ -23,6 +23,7 @@ class PlayerPrompts;
 class PlaySectionsCommand;
 class RenderVideoTrimCommand;
 class SliderCtrl;
+class TrimEditCtrlItem;
 class TrimEditListCtrl;
 class VideoRenderWnd;
 class VideoTrimCallBackProgressDlg;
@@ -118,6 +119,8 @@ public:
     // could not be replaced (the media and the document then stay as they were).
     bool ApplyTrimToDocument();
     void ResetSections();
+    // The medium's whole length as the span of one section, and as the length shown.
+    void SpanWholeMedium(TrimEditCtrlItem& item);
     static wxXmlNode* FindChildElement(wxXmlNode* element, const wxString& name);
     static void SetElementText(wxXmlNode* element, const wxString& text);
     const wxString& GetTrimFailure() const { return m_strTrimFailure; }

@@ -515,19 +515,7 @@ void VideoTrimDialog::ResetSections() {
     m_pDelete->Disable();
     (void)OpenMedia();
     TrimEditCtrlItem* item = m_pSectionList->GetItem(0);
-    if (item && m_pEngine) {
-        m_dTotalLength = ShownLength();
-        const int whole = std::isfinite(m_dTotalLength) ? static_cast<int>(std::trunc(m_dTotalLength)) : 0;
-        m_pSectionList->SetTotalLength(whole);
-        item->SetSliderLeft(0);
-        item->SetSliderRight(100);
-        item->SetStartSeconds(0);
-        item->SetEndSeconds(whole);
-        item->SetDurationText(whole);
-        item->GetStartCtrl()->SetRange(0, whole);
-        item->GetEndCtrl()->SetRange(0, whole);
-        SetTimeText("00:00:00/" + wxString::Format("%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60));
-    }
+    if (item && m_pEngine) SpanWholeMedium(*item);
     UpdateSectionSummary();
     int left = 0;
     int right = 0;
