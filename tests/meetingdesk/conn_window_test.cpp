@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "account/secret/text_scrambler.h"
 #include "conn_info_wnd.h"
@@ -116,11 +117,22 @@ TEST_F(ConnWindowTest, TheLinesAreColouredByTheirTypeWithABlueTime) {
         ASSERT_TRUE(m_pWnd->GetLogControl()->GetStyle(Log().rfind(wxT('['), at) + 1, style));
         EXPECT_EQ(style.GetTextColour(), wxColour(0, 0, 255));
     }
-    popup_test::RunEvents(300);
-    const v7test::ScreenGrab grab = v7test::GrabWindow(m_pWnd->GetLogControl());
+    // The display is shared with other tests' windows: above them, and read
+    // again until the drawing is there.
+    m_pWnd->SetTopMost(true);
+    m_pWnd->Raise();
+    const std::vector<wxColour> colours = {wxColour(0, 0, 0), wxColour(0, 128, 0), wxColour(128, 128, 0),
+                                           wxColour(255, 0, 0), wxColour(0, 0, 255)};
+    v7test::ScreenGrab grab;
+    auto allShown = [&] {
+        grab = v7test::GrabWindow(m_pWnd->GetLogControl());
+        for (const wxColour& colour : colours)
+            if (!HasColour(grab, colour)) return false;
+        return true;
+    };
+    popup_test::RunEventsUntil(allShown, 10000);
     ASSERT_GT(grab.width, 0);
-    for (const wxColour& colour : {wxColour(0, 0, 0), wxColour(0, 128, 0), wxColour(128, 128, 0),
-                                   wxColour(255, 0, 0), wxColour(0, 0, 255)})
+    for (const wxColour& colour : colours)
         EXPECT_TRUE(HasColour(grab, colour)) << colour.GetAsString().utf8_string();
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pWnd, popup_test::ScreenshotPath("meetingdesk_connection_types")));
 }
