@@ -5,14 +5,25 @@
 #include <wx/sizer.h>
 
 #include "core/conf_config.h"
+#include "net/http/get_system_proxy.h"
+#include "net/http/http_curl.h"
+#include "opr/opr_core.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/conf_state_holder.h"
+#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "util/log_engine.h"
 
 wxDEFINE_EVENT(wxEVT_CONN_STATUS, wxCommandEvent);
 
 namespace {
 constexpr char kSource[] = "./conninfownd";
+}
+
+wxConnInfoWnd::wxConnInfoWnd() {
+    m_proxySource.read = [](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
+        return CGetSystemProxy().GetProxy(host, port, bypass, pacUrl);
+    };
+    m_proxySource.list = [](const std::string& url) { return HttpCurl().GetProxyListForUrl(url); };
 }
 
 wxConnInfoWnd::~wxConnInfoWnd() {
@@ -38,6 +49,7 @@ bool wxConnInfoWnd::Create(wxWindow* parent) {
     outer->Add(m_pPanel, 1, wxEXPAND);
     SetSizerAndFit(outer);
     Bind(wxEVT_CONN_STATUS, &wxConnInfoWnd::OnConnStatus, this);
+    Bind(wxEVT_PROXY_AUTH, &wxConnInfoWnd::OnProxyAuth, this);
     m_pButton->Bind(wxEVT_BUTTON, &wxConnInfoWnd::OnButton, this);
     return true;
 }
@@ -60,10 +72,78 @@ wxColour wxConnInfoWnd::ColourOf(int type) {
     }
 }
 
+void wxConnInfoWnd::SetClock(wxConnThread::NowFn now, wxConnThread::SleepFn sleep) {
+    m_fnNow = std::move(now);
+    m_fnSleep = std::move(sleep);
+}
+
+void wxConnInfoWnd::FindProxy(bool ssl) {
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    if (general.GetProxyUseType() != 1 || !m_proxySource.read) return;
+    std::string host;
+    int port = 0;
+    std::string bypass;
+    std::string pacUrl;
+    if (!m_proxySource.read(host, port, bypass, pacUrl)) return;
+    if (!host.empty() && port != 0) {
+        // For this run only; general.ini keeps what the user chose.
+        general.SetProxyServer(wxString::FromUTF8(host));
+        general.SetProxyPort(port);
+        return;
+    }
+    if (pacUrl.empty() || !m_proxySource.list) return;
+    const wxString server = meetingdesk::ConfigHolder::Instance()->GetSession().GetServer();
+    const std::string url = (ssl ? "https://" : "http://") + server.utf8_string();
+    const std::vector<ProxyListEntry> entries = m_proxySource.list(url);
+    if (entries.empty()) return;
+    general.SetProxyUseType(2);
+    TryScriptProxies(entries);
+    general.SetProxyUseType(1);
+}
+
+bool wxConnInfoWnd::TryScriptProxies(const std::vector<ProxyListEntry>& entries) {
+    meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
+    // What the user chose; the frame saves general.ini when it stores the
+    // credentials, and the trial's own values are not the user's.
+    const wxString chosenServer = general.GetProxyServer();
+    const int chosenPort = general.GetProxyPort();
+    for (const ProxyListEntry& entry : entries) {
+        if (entry.type != 2) continue;  // HTTP proxies only
+        general.SetProxyServer(wxString::FromUTF8(entry.host));
+        general.SetProxyPort(entry.port);
+        meetingdesk::COPRCore core;
+        for (int round = 0;; ++round) {
+            int status = 0;
+            if (core.DoOpr(status, false)) return true;
+            if (status != 407 || round >= kMaxProxyRounds) break;
+            // The frame asks for the credentials at once; a cancelled dialog
+            // leaves the flag set and ends this proxy's trial.
+            SetProxyWait(true);
+            general.SetProxyUseType(1);
+            general.SetProxyServer(chosenServer);
+            general.SetProxyPort(chosenPort);
+            wxCommandEvent ask(wxEVT_PROXY_AUTH);
+            ask.SetEventObject(this);
+            GetEventHandler()->ProcessEvent(ask);
+            general.SetProxyUseType(2);
+            general.SetProxyServer(wxString::FromUTF8(entry.host));
+            general.SetProxyPort(entry.port);
+            if (IsProxyWait()) {
+                SetProxyWait(false);
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 bool wxConnInfoWnd::StartConnect(bool ssl, int value) {
     const bool reconnect = value != 0;
     if (IsConnecting()) return false;
-    if (reconnect) Clear();
+    if (reconnect)
+        Clear();
+    else
+        FindProxy(ssl);
     ConnectionSettings settings;
     wxString error;
     if (!ReadConnectionSettings(&settings, &error)) {
@@ -75,19 +155,29 @@ bool wxConnInfoWnd::StartConnect(bool ssl, int value) {
     }
     settings.ssl = ssl;
     const bool startAsHost = settings.startMode == 1;
-    const bool silent = ConfStateHolder::Instance()->IsSilentRestart();
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    const bool silent = state->IsSilentRestart();
+    state->SetConfMode(settings.confMode);
     if (!m_pThread) {
         // Posted from the thread; the window owns the thread and outlives it.
-        m_pThread = std::make_unique<wxConnThread>([this](const ConnStatus& status) {
-            auto* event = new wxCommandEvent(wxEVT_CONN_STATUS, status.kind);
-            event->SetInt(status.value);
-            event->SetExtraLong(status.extra);
-            event->SetString(wxString::FromUTF8(status.text));
-            wxQueueEvent(this, event);
-        });
+        m_pThread = std::make_unique<wxConnThread>(
+            [this](const ConnStatus& status) {
+                if (status.kind == ConnStatus::kProxyAuth) {
+                    wxQueueEvent(this, new wxCommandEvent(wxEVT_PROXY_AUTH));
+                    return;
+                }
+                auto* event = new wxCommandEvent(wxEVT_CONN_STATUS, status.kind);
+                event->SetInt(status.value);
+                event->SetExtraLong(status.kind == ConnStatus::kLog ? status.number : status.extra);
+                event->SetString(wxString::FromUTF8(status.text));
+                wxQueueEvent(this, event);
+            },
+            m_pFlags);
     }
     m_pThread->SetStartDelay(m_startDelay);
-    if (!m_pThread->Start(settings, startAsHost, reconnect, silent)) {
+    m_pThread->SetClock(m_fnNow, m_fnSleep);
+    // The controller is read here, on the GUI thread, and handed over.
+    if (!m_pThread->Start(settings, startAsHost, reconnect, silent, ConfUIModelMediator::Instance()->GetController())) {
         SetCancelable(true, false);
         return false;
     }
@@ -96,8 +186,23 @@ bool wxConnInfoWnd::StartConnect(bool ssl, int value) {
 
 void wxConnInfoWnd::StopConnect() {
     if (!m_pThread) return;
-    m_pThread->RequestStop();
+    m_pThread->RequestEnd();
     m_pThread->Join();
+}
+
+void wxConnInfoWnd::ClearThread() {
+    if (m_pThread && !m_pThread->IsRunning()) {
+        m_pThread->Join();
+        m_pThread.reset();
+    }
+}
+
+void wxConnInfoWnd::OnProxyAuth(wxCommandEvent& event) {
+    // A top-level window: the event goes on to the frame by hand.
+    if (wxWindow* parent = GetParent()) {
+        event.SetEventObject(this);
+        parent->GetEventHandler()->ProcessEvent(event);
+    }
 }
 
 void wxConnInfoWnd::SetCancelable(bool enable, bool cancel) {
@@ -129,12 +234,19 @@ void wxConnInfoWnd::Clear() {
 void wxConnInfoWnd::OnConnStatus(wxCommandEvent& event) {
     switch (event.GetId()) {
         case ConnStatus::kButtons: SetCancelable(event.GetInt() != 0, event.GetExtraLong() != 0); break;
-        case ConnStatus::kLog: AddLog(wxGetTranslation(event.GetString()), event.GetInt()); break;
+        case ConnStatus::kLog: {
+            wxString text = wxGetTranslation(event.GetString());
+            // The thread's keys with a number are filled here, after translation.
+            if (text.Find(wxT("%d")) != wxNOT_FOUND) text.Replace(wxT("%d"), wxString::Format(wxT("%ld"), event.GetExtraLong()));
+            AddLog(text, event.GetInt());
+            break;
+        }
         case ConnStatus::kOverwriteMark:
             m_bOverwrite = event.GetInt() != 0;
             if (m_bOverwrite) m_nOverwriteFrom = m_pInfo->GetLastPosition();
             break;
         case ConnStatus::kClear: Clear(); break;
+        case ConnStatus::kStartModeCleared: meetingdesk::ConfigHolder::Instance()->GetSession().SetStartMode(0); break;
         case ConnStatus::kFinished: m_nLastOutcome = event.GetInt(); break;
         default: break;
     }

@@ -240,3 +240,22 @@ void BuildConferenceStartParams(const ConnectionSettings& s, ConferenceStartPara
     record->loginValue = s.loginValue;
     record->layout = static_cast<uint16_t>(s.layoutNumber);
 }
+
+void ReadStreamStepResults(ConnectionSettings* settings) {
+    meetingdesk::ConfigHolder* holder = meetingdesk::ConfigHolder::Instance();
+    const meetingdesk::CSessionConfig& session = holder->GetSession();
+    auto trimmed = [](wxString value) { return ToU16(value.Trim(true).Trim(false)); };
+    settings->sessionId = trimmed(session.GetSessionID());
+    settings->hostStream = trimmed(session.GetHostStream());
+    settings->myStream = trimmed(session.GetMyStream());
+    settings->hostIIS = ToU16(session.GetHostIIS());
+    settings->chooseMainAsGateway = ToU16(session.GetChooseMainASGateway());
+    const meetingdesk::CGeneralConfig& general = holder->GetGeneral();
+    settings->proxyServer = trimmed(general.GetProxyServer());
+    settings->proxyPort = std::clamp(general.GetProxyPort(), 0, 65535);
+    settings->proxyUserName = ToU16(general.GetProxyUserName());
+    const wxString& scrambled = general.GetProxyPassword();
+    settings->proxyPassword.clear();
+    if (!scrambled.empty())
+        settings->proxyPassword = ToU16(wxString::FromUTF8(UnscramblePassword(scrambled.utf8_string())));
+}

@@ -70,6 +70,12 @@ uint32_t StartCaptureSize(int videoQuality);
 // hold a value out of range; nothing is changed then.
 bool ReadConnectionSettings(ConnectionSettings* settings, wxString* error);
 
+// What the stream-server step leaves in the configuration holder, taken into
+// the run's settings on the connection thread: SessionID, HostStream,
+// MyStream, HostIIS, ChooseMainASGateway and the proxy account (the frame
+// writes it only while the thread waits for it).
+void ReadStreamStepResults(ConnectionSettings* settings);
+
 // Writes text into a fixed area of count UTF-16 units, cut to fit and always
 // terminated.
 void CopyToFixedArea(char16_t* area, size_t count, const std::u16string& text);

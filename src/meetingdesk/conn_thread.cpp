@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/conf_config.h"
+#include "opr/opr_core.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "util/log_engine.h"
 
@@ -39,43 +41,147 @@ std::string Utf8(const std::u16string& text) {
     return out;
 }
 
+std::mutex g_sequenceMutex;  // guards the three below
+std::vector<std::shared_ptr<meetingdesk::COPRCore>> g_pendingCores;
+bool g_bFirstOprRun = true;
+bool g_bReuseSessionStreams = false;
+
+constexpr size_t kMaxPendingCores = 4;
+
+meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
+
+// A new core for this run, after the oldest pending one when four are kept.
+std::shared_ptr<meetingdesk::COPRCore> AddPendingCore() {
+    auto core = std::make_shared<meetingdesk::COPRCore>();
+    std::shared_ptr<meetingdesk::COPRCore> dropped;
+    {
+        std::lock_guard<std::mutex> lock(g_sequenceMutex);
+        if (g_pendingCores.size() >= kMaxPendingCores) {
+            dropped = std::move(g_pendingCores.front());
+            g_pendingCores.erase(g_pendingCores.begin());
+        }
+        g_pendingCores.push_back(core);
+    }
+    // Its probes are joined outside the lock.
+    if (dropped) dropped->Stop();
+    dropped.reset();
+    return core;
+}
+
 }  // namespace
 
-wxConnThread::wxConnThread(Poster poster) : m_poster(std::move(poster)) {}
+std::vector<std::weak_ptr<meetingdesk::COPRCore>> PendingOprCores() {
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    return {g_pendingCores.begin(), g_pendingCores.end()};
+}
+
+void ClearPendingConnRequests() {
+    std::vector<std::shared_ptr<meetingdesk::COPRCore>> cores;
+    {
+        std::lock_guard<std::mutex> lock(g_sequenceMutex);
+        cores.swap(g_pendingCores);
+    }
+    for (const auto& core : cores) core->Stop();
+    cores.clear();
+}
+
+bool IsFirstOprRun() {
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    return g_bFirstOprRun;
+}
+
+bool IsReuseSessionStreams() {
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    return g_bReuseSessionStreams;
+}
+
+void ResetConnSequenceState() {
+    ClearPendingConnRequests();
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    g_bFirstOprRun = true;
+    g_bReuseSessionStreams = false;
+}
+
+namespace {
+void SetFirstOprRun(bool on) {
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    g_bFirstOprRun = on;
+}
+void SetReuseSessionStreams(bool on) {
+    std::lock_guard<std::mutex> lock(g_sequenceMutex);
+    g_bReuseSessionStreams = on;
+}
+}  // namespace
+
+// ---- ConnFlags ------------------------------------------------------------------
+
+void ConnFlags::Set(bool* flag, bool on) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *flag = on;
+    }
+    m_changed.notify_all();
+}
+
+bool ConnFlags::Get(const bool& flag) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return flag;
+}
+
+bool ConnFlags::WaitFor(std::chrono::milliseconds time, const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, time, done);
+}
+
+
+wxConnThread::wxConnThread(Poster poster, std::shared_ptr<ConnFlags> flags)
+    : m_poster(std::move(poster)), m_pFlags(flags ? std::move(flags) : std::make_shared<ConnFlags>()) {}
 
 wxConnThread::~wxConnThread() {
-    RequestStop();
+    RequestEnd();
     Join();
 }
 
-bool wxConnThread::Start(const ConnectionSettings& settings, bool startAsHost, bool reconnect, bool silent) {
+void wxConnThread::SetClock(NowFn now, SleepFn sleep) {
+    m_fnNow = std::move(now);
+    m_fnSleep = std::move(sleep);
+}
+
+bool wxConnThread::Start(const ConnectionSettings& settings, bool startAsHost, bool reconnect, bool silent,
+                         IConferenceController* controller) {
     if (m_bRunning.load()) return false;
     Join();  // the previous run has ended; collect its thread
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bStop = false;
-    }
+    m_pFlags->SetEnd(false);
+    m_pController = controller;
     m_nOutcome = kRunning;
     m_bRunning = true;
     m_thread = std::thread(&wxConnThread::Entry, this, settings, startAsHost, reconnect, silent);
     return true;
 }
 
-void wxConnThread::RequestStop() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bStop = true;
-    }
-    m_stopChanged.notify_all();
+void wxConnThread::RequestEnd() {
+    m_pFlags->SetEnd(true);
+    // A probe or a request of the run ends at once too.
+    std::lock_guard<std::mutex> lock(m_coreMutex);
+    if (m_pCore) m_pCore->Stop();
 }
 
 void wxConnThread::Join() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool wxConnThread::WaitStopped(std::chrono::milliseconds time) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_stopChanged.wait_for(lock, time, [this] { return m_bStop.load(); });
+std::chrono::milliseconds wxConnThread::Now() const {
+    if (m_fnNow) return m_fnNow();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+bool wxConnThread::Pause(std::chrono::milliseconds time) {
+    if (m_fnSleep) {
+        m_fnSleep(time);
+        return TestDestroy();
+    }
+    return m_pFlags->WaitFor(time, [this] { return m_pFlags->EndLocked(); });
 }
 
 void wxConnThread::Post(const ConnStatus& status) {
@@ -91,42 +197,51 @@ void wxConnThread::PostButtons(bool enable, bool cancel) {
     Post(status);
 }
 
-void wxConnThread::PostLog(const char* text, int type) {
+void wxConnThread::PostLog(const char* text, int type, int number) {
     ConnStatus status;
     status.kind = ConnStatus::kLog;
     status.value = type;
+    status.number = number;
     status.text = text;
+    Post(status);
+}
+
+void wxConnThread::PostOverwriteMark(bool mark) {
+    ConnStatus status;
+    status.kind = ConnStatus::kOverwriteMark;
+    status.value = mark ? 1 : 0;
     Post(status);
 }
 
 void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool reconnect, bool silent) {
     Outcome outcome = kStopped;
-    if (!WaitStopped(m_startDelay)) {
-        if (reconnect) {
-            PostButtons(true, true);
-            PostLog(silent ? "Entering new conference session..." : "Reconnecting to server...", 0);
-        } else {
-            PostLog("Fetching available server list...", 0);
+    if (!Pause(m_startDelay)) {
+        int result = 0;
+        while (!TestDestroy()) {
+            result = Prepare(settings, startAsHost, reconnect, silent);
+            if (result != 2) break;
+            HxLogWrite(2, kSource, __LINE__, "%s", "重新连接服务器");
+            ConnStatus clear;
+            clear.kind = ConnStatus::kClear;
+            Post(clear);
         }
-        if (!silent) PostLog("Preparing connection parameters...", 0);
-        // Starting as host: the start record then marks the local user as moderator.
-        if (startAsHost) settings.startMode = 0;
-        bool go = true;
-        if (!SendConnectionCandidates(settings)) {
-            PostButtons(true, false);
-            PostLog("Invalid connection parameters. Connection abort.", 4);
-            outcome = kInvalidParameters;
-            // A first connection ends here; a reconnection still asks for the restart.
-            go = reconnect;
-        }
+        if (result == 0) outcome = kInvalidParameters;
+        // A first connection ends at invalid parameters; a reconnection still restarts.
+        const bool go = result == 1 || (result == 0 && reconnect);
         if (go && !TestDestroy()) {
-            if (ConfUIModelMediator::Instance()->GetController() == nullptr)
-                outcome = kNoController;
+            if (m_pController == nullptr)
+                outcome = result == 1 ? kNoController : outcome;
+            else if (StartConference(settings, reconnect, silent))
+                outcome = kStarted;
             else
-                outcome = StartConference(settings, reconnect, silent) ? kStarted : kStartRefused;
-        } else if (go) {
+                outcome = kStartRefused;
+        } else if (TestDestroy()) {
             outcome = kStopped;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_coreMutex);
+        m_pCore.reset();
     }
     m_nOutcome = outcome;
     ConnStatus done;
@@ -136,9 +251,149 @@ void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool rec
     m_bRunning = false;
 }
 
+int wxConnThread::Prepare(ConnectionSettings& settings, bool startAsHost, bool reconnect, bool silent) {
+    if (reconnect) {
+        PostButtons(true, true);
+        PostLog(silent ? "Entering new conference session..." : "Reconnecting to server...", 0);
+    } else {
+        PostLog("Fetching available server list...", 0);
+    }
+    if (!silent) PostLog("Performing Optimum Performance Redirection...", 0);
+    if (!RunOpr(settings, reconnect, silent)) {
+        if (TestDestroy()) return 0;
+        HxLogWrite(4, kSource, __LINE__, "%s", "DoOPR 失败");
+        PostButtons(true, false);
+        PostLog("No server is available.", 3);
+        PostLog("Please standby, auto retry in 30 seconds...", 3);
+        Pause(std::chrono::seconds(kRetrySeconds));
+        return 2;
+    }
+    if (!silent) {
+        PostLog("Found the best conference server.", 1);
+        PostLog("Preparing connection parameters...", 0);
+    }
+    // Starting as host: the start record then marks the local user as moderator.
+    if (startAsHost) {
+        settings.startMode = 0;
+        ConnStatus cleared;
+        cleared.kind = ConnStatus::kStartModeCleared;
+        Post(cleared);
+    }
+    if (SendConnectionCandidates(settings)) return 1;
+    PostButtons(true, false);
+    PostLog("Invalid connection parameters. Connection abort.", 4);
+    return 0;
+}
+
+bool wxConnThread::RunOpr(ConnectionSettings& settings, bool reconnect, bool silent) {
+    std::shared_ptr<meetingdesk::COPRCore> core = AddPendingCore();
+    {
+        std::lock_guard<std::mutex> lock(m_coreMutex);
+        m_pCore = core;
+    }
+    if (TestDestroy()) core->Stop();
+    meetingdesk::CSessionConfig& session = Session();
+    const bool sessionStreams = !session.GetHostStream().empty() && !session.GetMyStream().empty();
+    if (sessionStreams && IsFirstOprRun()) SetReuseSessionStreams(true);
+    if (reconnect) SetReuseSessionStreams(false);
+    m_pFlags->SetStop(false);
+    HxLogWrite(2, kSource, __LINE__, "%s", "开始 DoOPR");
+
+    int status = 0;
+    if (!core->DoOpr(status, reconnect)) {
+        if (!reconnect) {
+            SetFirstOprRun(false);
+            if (status != 407 || !WaitProxyCredentials(status, *core)) return false;
+        } else {
+            PostOverwriteMark(true);
+            const std::chrono::milliseconds start = Now();
+            int threshold = 1;
+            int shown = 0;
+            for (;;) {
+                if (m_pFlags->IsStop() || TestDestroy()) {
+                    SetFirstOprRun(false);
+                    return false;
+                }
+                const int seconds = static_cast<int>((Now() - start).count() / 1000);
+                if (seconds > threshold) {
+                    if (shown < kWaitMessages && !silent) {
+                        PostLog("Waiting for Network (%ds)", 3, seconds);
+                        ++shown;
+                    }
+                    threshold += 15;
+                }
+                if (Pause(std::chrono::seconds(1))) {
+                    SetFirstOprRun(false);
+                    return false;
+                }
+                status = 0;
+                if (core->DoOpr(status, true)) break;
+            }
+            PostOverwriteMark(false);
+        }
+    }
+    if (IsFirstOprRun() && sessionStreams && IsReuseSessionStreams()) {
+        // The stream servers named by the conference parameters are used as they are.
+        const wxString host = session.GetHostStream();
+        session.SetHostIIS(core->GetASStreamIP(host));
+        session.SetHostStreamOnQMS(core->IsQMSGateway(host));
+        RequestStop();
+        SetFirstOprRun(false);
+        ReadStreamStepResults(&settings);
+        return true;
+    }
+    SetFirstOprRun(false);
+    HxLogWrite(2, kSource, __LINE__, "%s", "StartOpr");
+    if (!core->StartOpr()) {
+        RequestStop();
+        return false;
+    }
+    if (!core->WaitforOPRResult(30000)) {
+        HxLogWrite(2, kSource, __LINE__, "%s", "Fail to WaitforOPRResult");
+        RequestStop();
+        return false;
+    }
+    HxLogWrite(2, kSource, __LINE__, "%s", "Begin GetMainStreamRequest");
+    if (!core->GetMainStreamRequest()) {
+        HxLogWrite(1, kSource, __LINE__, "%s", "Fail to GetMainStreamRequest");
+        return false;
+    }
+    const wxString host = session.GetHostStream();
+    const wxString iis = core->GetASStreamIP(host);
+    if (!iis.empty()) session.SetHostIIS(iis);
+    session.SetHostStreamOnQMS(core->IsQMSGateway(host));
+    RequestStop();
+    ReadStreamStepResults(&settings);
+    return true;
+}
+
+bool wxConnThread::WaitProxyCredentials(int& status, meetingdesk::COPRCore& core) {
+    if (meetingdesk::ConfigHolder::Instance()->GetGeneral().GetProxyUseType() == 0) return false;
+    for (;;) {
+        if (!m_pFlags->IsProxyWait()) m_pFlags->SetProxyWait(true);
+        ConnStatus ask;
+        ask.kind = ConnStatus::kProxyAuth;
+        Post(ask);
+        // Until the frame has the credentials, or a stop.
+        for (;;) {
+            bool stop = false;
+            const bool answered = m_pFlags->WaitFor(std::chrono::milliseconds(100), [this, &stop] {
+                stop = m_pFlags->StopLocked() || m_pFlags->EndLocked();
+                return stop || !m_pFlags->ProxyWaitLocked();
+            });
+            if (stop) return false;
+            if (answered) break;
+        }
+        status = 0;
+        if (core.DoOpr(status, false)) return true;
+        if (status == 407) continue;
+        RequestStop();
+        return false;
+    }
+}
+
 bool wxConnThread::SendConnectionCandidates(const ConnectionSettings& settings) {
-    // Read after the controller's start, which happened before this thread began.
-    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
+    IConferenceController* controller = m_pController;
     if (controller == nullptr) return false;
     IConnectionSetup* setup = nullptr;
     if (controller->GetConnectionSetup(&setup) != 0 || setup == nullptr) return false;
@@ -149,7 +404,7 @@ bool wxConnThread::SendConnectionCandidates(const ConnectionSettings& settings) 
 }
 
 bool wxConnThread::StartConference(const ConnectionSettings& settings, bool reconnect, bool silent) {
-    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
+    IConferenceController* controller = m_pController;
     if (controller == nullptr) return false;
     auto record = std::make_unique<ConferenceStartParams>();
     BuildConferenceStartParams(settings, record.get());

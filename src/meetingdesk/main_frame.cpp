@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include "dialogs/host_login_dialog.h"
+
 #include "control_panel/control_panel.h"
 #include "controls/view_sel_popup.h"
 
@@ -56,6 +58,8 @@ CMainFrame::~CMainFrame() {
     // The box goes with the frame's children, after this object: it must not call back.
     ForgetExitBox();
     DestroyPopups();
+    // A login still asking posts nothing once the frame goes.
+    m_pHostLogin.reset();
     // Detached from the menu bar, the layout menu is the frame's to delete.
     if (m_pLayoutMenu != nullptr && m_pLayoutMenu->GetMenuBar() == nullptr) delete m_pLayoutMenu;
     m_pLayoutMenu = nullptr;
@@ -350,5 +354,7 @@ void CMainFrame::OnConnectionButton(wxCommandEvent& event) {
 }
 
 void CMainFrame::ClearPendingConnRequests() {
-    // The connection sequence keeps no requests waiting yet.
+    // The stream-server cores stop their probes; the sequence's waits end.
+    ::ClearPendingConnRequests();
+    if (m_pConnInfoWnd) m_pConnInfoWnd->RequestStop();
 }

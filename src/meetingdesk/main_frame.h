@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/host_login_dialog.h"
 #include "frame_lifecycle.h"
 #include "iframe_view.h"
 #include "platform/command_socket.h"
@@ -61,13 +62,7 @@ class wxAppBarTipWnd;
 class wxKeyEvent;
 
 // What the host login started from the command socket works with.
-struct HostLoginRequest {
-    wxString server;
-    wxString company;
-    wxString name;
-    wxString password;
-    bool ssl = false;
-};
+using HostLoginRequest = HostLoginValues;
 
 // Posted to the frame to lay its panels out again once the queued work is done.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
@@ -810,6 +805,10 @@ private:
     void OnSizeOrMove(wxEvent& event);
     void OnLayoutSelection(wxCommandEvent& event);
     void OnHostLoginResult(wxCommandEvent& event);
+    // The host login without its dialog (the command pipe's password): one
+    // worker at a time, its result reaching OnHostLoginResult; false when it
+    // could not start.
+    bool RunHostLogin(const HostLoginValues& values);
     void OnRestoreFrame(wxCommandEvent& event);
     void OnPrivilegeSwitch(wxCommandEvent& event);
     void PlaceLocalWindow(wxWindow* window);
@@ -832,6 +831,7 @@ private:
     wxMenu* m_pOptionsMenu = nullptr;
     wxMenu* m_pHelpMenu = nullptr;
     std::unique_ptr<IFrameDialogs> m_pDialogs = std::make_unique<IFrameDialogs>();
+    std::unique_ptr<wxHostLoginThread> m_pHostLogin;  // joined before the frame goes
     int m_nLastBinding = 0;
     std::vector<ShareCommand> m_shareCommands;
     wxString m_strTitlePrefix;

@@ -16,6 +16,7 @@
 #include "controls/custom_status_bar.h"
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
+#include "dialogs/host_login_dialog.h"
 #include "main_frame.h"
 #include "controls/view_sel_popup.h"
 #include "mode_change_wnd.h"
@@ -102,6 +103,14 @@ void CMainFrame::SwitchLayoutByIndex(int index) {
 
 void CMainFrame::OnHostLoginResult(wxCommandEvent& event) {
     if (event.GetInt() == 2) m_presentation.TakeHostControl();
+}
+
+bool CMainFrame::RunHostLogin(const HostLoginValues& values) {
+    // A login that is still asking gives way to the new one.
+    m_pHostLogin = std::make_unique<wxHostLoginThread>(this, values);
+    if (m_pHostLogin->Run()) return true;
+    m_pHostLogin.reset();
+    return false;
 }
 
 void CMainFrame::EnableDataPageMenu(bool enable) {
@@ -451,6 +460,12 @@ void CMainFrame::SetCommandState(int index, int state) {
             if (HasItem(ID_FOLLOW_LAYOUT)) EnableItem(ID_FOLLOW_LAYOUT, state == 5);
             return;
         default: break;
+    }
+    if (index == 12) {
+        // The access code is the host's to change.
+        std::shared_ptr<IUser> self = LocalUser();
+        EnableItem(ID_ROOM_PASSWORD, state == 5 && self && self->IsHost());
+        return;
     }
     if (const int id = MenuOfIndex(index)) EnableItemByState(id, state);
 }

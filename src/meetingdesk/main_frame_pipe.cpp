@@ -118,10 +118,7 @@ void CMainFrame::ReportPipeEvent(int message, int id, int value) {
 
 void CMainFrame::ReportUserList() { WritePipe(UserCollection::Instance()->GetSummary()); }
 
-bool CMainFrame::StartHostLogin(const HostLoginRequest& /*request*/) {
-    // The host login's worker comes with the connection sequence.
-    return false;
-}
+bool CMainFrame::StartHostLogin(const HostLoginRequest& request) { return RunHostLogin(request); }
 
 bool CMainFrame::SendKeyToSlideShow(unsigned long window, int virtualKey) {
     return v7::platform::SendKeyToXWindow(window, virtualKey);

@@ -27,6 +27,7 @@
 #include "mode_change_wnd.h"
 #include "open_record_dlg.h"
 #include "preview_wnd.h"
+#include "dialogs/host_login_dialog.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -253,6 +254,7 @@ void CMainFrame::CreateMenus() {
     m_pConfMenu->Append(ID_INVITE_MAIL, _("Invite by email..."));
     m_pConfMenu->Enable(ID_INVITE_MAIL, false);
     m_pConfMenu->Append(ID_ROOM_PASSWORD, _("Change Room Password..."));
+    m_pConfMenu->Enable(ID_ROOM_PASSWORD, false);
     m_pConfMenu->AppendSeparator();
     m_pConfMenu->Append(ID_EXIT, _("Exit\tAlt-F4"));
     bar->Append(m_pConfMenu, _("Conference Control"));
@@ -388,7 +390,12 @@ void CMainFrame::OnConferenceMenu(wxCommandEvent& event) {
         case ID_STOP_RECORDING: OnRecordingMenu(id); return;
         case ID_COPY_LINK: CopyLink2Clip(); return;
         case ID_INVITE_MAIL: InviteByOutlook(); return;
-        case ID_ROOM_PASSWORD: m_pDialogs->ShowChangePasswordDlg(this); return;
+        case ID_ROOM_PASSWORD: {
+            // Only the host may change the access code: nothing is sent otherwise.
+            std::shared_ptr<IUser> self = LocalUser();
+            if (self && self->IsHost()) m_pDialogs->ShowChangePasswordDlg(this);
+            return;
+        }
         case 10138: m_presentation.EnableVideoSession(!ConfStateHolder::Instance()->m_bSessionVideoEnabled); return;
         case 10139: m_presentation.EnableAudioSession(!ConfStateHolder::Instance()->m_bSessionAudioEnabled); return;
         case ID_EXIT: Close(); return;
@@ -831,13 +838,7 @@ void CMainFrame::OnProxyRequest(wxCommandEvent& /*event*/) {
     wxString password;
     const int result = m_pDialogs->ShowProxyDlg(this, user, password);
     if (result != kProxyDialogOk && result != ID_FLY_OK) return;
-    meetingdesk::CGeneralConfig& general = General();
-    general.SetProxyUserName(user);
-    // general.ini holds the password only scrambled, and only its owner reads the file.
-    std::string plain = password.utf8_string();
-    general.SetProxyPassword(plain.empty() ? wxString() : wxString::FromUTF8(ScramblePassword(plain)));
-    std::fill(plain.begin(), plain.end(), '\0');
-    password.assign(password.length(), wxT('\0'));
-    if (!general.Save()) HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved after the proxy dialog");
-    if (m_pConnInfoWnd) m_pConnInfoWnd->SetResult(0);
+    if (!StoreProxyAccount(user, password))
+        HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved after the proxy dialog");
+    if (m_pConnInfoWnd) m_pConnInfoWnd->SetProxyWait(false);
 }

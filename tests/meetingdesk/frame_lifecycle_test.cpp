@@ -30,6 +30,7 @@
 #include "conference_engine/engine_records.h"
 #include "conference_engine/simulated_engine.h"
 #include "conn_info_wnd.h"
+#include "conn_thread.h"
 #include "controls/app_bar.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
@@ -1117,7 +1118,20 @@ TEST_F(ExitDialogWiringTest, TheTransferDialogHandsTheHostRoleOverWithoutLeaving
 }
 
 TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
+    // A connection attempt that found no server leaves its stream-server core pending.
+    {
+        wxConnThread attempt([](const ConnStatus&) {});
+        attempt.SetStartDelay(std::chrono::milliseconds(0));
+        ASSERT_TRUE(attempt.Start(ConnectionSettings(), false, false, false, nullptr));
+        ASSERT_TRUE(popup_test::RunEventsUntil([] { return !PendingOprCores().empty(); }, 10000));
+        attempt.RequestEnd();
+        attempt.Join();
+    }
+    ASSERT_FALSE(PendingOprCores().empty());
     m_pFrame->ExitApplication();
+    // The exit dropped it and set the sequence's stop flag.
+    EXPECT_TRUE(PendingOprCores().empty());
+    if (m_pFrame->GetConnInfoWnd()) EXPECT_TRUE(m_pFrame->GetConnInfoWnd()->IsStopRequested());
     Lines exitSteps;
     for (const std::string& step : m_pFrame->GetLifecycleJournal())
         if (step.rfind("exit ", 0) == 0) exitSteps.push_back(step);

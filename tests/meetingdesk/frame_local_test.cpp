@@ -263,7 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"transfer_host_two_users", 9, 5, kHost, 2, false, 0, {{Kind::Menu, 10104, kOn, kChanges}}},
         CommandCase{"transfer_host_4", 9, 4, kHost, 2, false, 0, {{Kind::Menu, 10104, kOff, kChanges}}},
         CommandCase{"nothing_10", 10, 5, kNobody, 1, false, 0, {{Kind::Menu, 10101, kOff, kStays}}},
-        CommandCase{"password_5", 12, 5, kNobody, 1, false, 0, {{Kind::Menu, 10137, kOn, kChanges}}},
+        CommandCase{"password_5_host", 12, 5, kHost, 1, false, 0, {{Kind::Menu, 10137, kOn, kChanges}}},
+        // The access code is the host's only.
+        CommandCase{"password_5_not_host", 12, 5, kNobody, 1, false, 0, {{Kind::Menu, 10137, kOff, kStays}}},
+        CommandCase{"password_4_host", 12, 4, kHost, 1, false, 0, {{Kind::Menu, 10137, kOff, kChanges}}},
         CommandCase{"link_4", 13, 4, kNobody, 1, false, 0, {{Kind::Menu, 10135, kOff, kChanges}}},
         CommandCase{"mail_5", 14, 5, kNobody, 1, false, 0, {{Kind::Menu, 10136, kOn, kChanges}}},
         CommandCase{"quality_4", 15, 4, kNobody, 1, false, 0, {{Kind::QualityMenu, 0, kOff, kChanges}}},

@@ -636,6 +636,10 @@ TEST_F(FrameShellTest, DialogsOptionsAndHelpReachTheirTargets) {
     MakeFrame(true);
     Command(10103);
     Command(10104);
+    // The access code only for the host: as a participant nothing opens.
+    Command(10137);
+    EXPECT_EQ(m_dialogs.calls.size(), 2u);
+    m_pFrame->SetSelf(true);
     Command(10137);
     Command(10602);
     EXPECT_EQ(m_dialogs.calls,
@@ -911,10 +915,11 @@ TEST_F(FrameShellTest, TheProxyPasswordIsStoredOnlyScrambledInAnOwnerOnlyFile) {
     m_dialogs.proxyResult = wxID_CANCEL;
     m_dialogs.proxyUser = "ada";
     m_dialogs.proxyPassword = "s3cret pass";
+    conn->SetProxyWait(true);
     wxCommandEvent ask(wxEVT_PROXY_AUTH);
     m_pFrame->GetEventHandler()->ProcessEvent(ask);
     EXPECT_EQ(general.GetProxyUserName(), "old");
-    EXPECT_EQ(conn->GetResult(), -1);
+    EXPECT_TRUE(conn->IsProxyWait());
 
     for (const int ok : {5100, 17452}) {
         m_dialogs.proxyResult = ok;
@@ -923,8 +928,8 @@ TEST_F(FrameShellTest, TheProxyPasswordIsStoredOnlyScrambledInAnOwnerOnlyFile) {
         const std::string stored = general.GetProxyPassword().utf8_string();
         EXPECT_NE(stored, "s3cret pass");
         EXPECT_EQ(UnscramblePassword(stored), "s3cret pass");
-        EXPECT_EQ(conn->GetResult(), 0);
-        conn->SetResult(-1);
+        EXPECT_FALSE(conn->IsProxyWait());
+        conn->SetProxyWait(true);
     }
     std::ifstream in(path);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

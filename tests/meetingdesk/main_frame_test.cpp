@@ -7,8 +7,10 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/textctrl.h>
 
+#include "conn_server_script.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
+#include "test_server.h"
 #include "core/message_args.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
@@ -328,7 +330,16 @@ constexpr char kSession[] =
     "[Properties]\nConfMode=1\n";
 
 TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryClosesTheConnectionWindow) {
-    LoadSession(kSession);
+    // The stand-in server chooses the stream server.
+    v7test::TestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(server, address));
+    ASSERT_TRUE(server.Script(std::string(R"({"path": ")") + conn_test::kManagementPath +
+                              R"(", "params": {"functionid": "get_protocol_type"}, "body": )" +
+                              v7test::TestServer::Quote(conn_test::VelMsg("0", "")) + "}"));
+    LoadSession(std::string(kSession).replace(0, 7, "[Room]\nServer=" + address + "\n"));
+    meetingdesk::ConfigHolder::Instance()->GetGeneral().SetProxyUseType(0);
     ASSERT_TRUE(m_pFrame->StartConferenceController());
     conference_engine::SimulatedEngine& engine =
         *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
@@ -342,8 +353,10 @@ TEST_F(FrameConferenceTest, TheConnectionHandsTheEngineTheStartAndTheEntryCloses
     EXPECT_EQ(engine.Journal().Count("SetCandidates"), 1u);
     const auto starts = engine.Journal().Calls("StartConference");
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].texts.at(0), u"room-5");
+    // The server's module name.
+    EXPECT_EQ(starts[0].texts.at(0), u"M1");
     EXPECT_NE(ConnLog().Find("Fetching available server list..."), wxNOT_FOUND) << ConnLog();
+    EXPECT_NE(ConnLog().Find("Found the best conference server."), wxNOT_FOUND) << ConnLog();
     EXPECT_NE(ConnLog().Find("Start Conference..."), wxNOT_FOUND) << ConnLog();
     // The session log window has every line too.
     EXPECT_NE(m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().Find("Start Conference..."), wxNOT_FOUND);

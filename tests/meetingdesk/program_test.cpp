@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "test_server.h"
 #include "x_screen.h"
 #include "test_paths.h"
 
@@ -201,11 +202,20 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
 // participants in the attendance page of the session log and ends with the
 // engine's exit text.
 TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText) {
+    // The stand-in server names the stream server, as scripts/run starts it.
+    v7test::TestServer server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::ifstream rules(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json");
+    ASSERT_TRUE(server.Script(std::string((std::istreambuf_iterator<char>(rules)), std::istreambuf_iterator<char>())));
     const std::string parameters = m_strRoot + "/session.ini";
-    ASSERT_EQ(std::system(("cp " + v7test::ShellQuote(v7test::SourceDir() + "/samples/meetingdesk-session.ini") + " " +
-                           v7test::ShellQuote(parameters))
-                              .c_str()),
-              0);
+    {
+        std::ifstream sample(v7test::SourceDir() + "/samples/meetingdesk-session.ini");
+        std::string text((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+        const size_t room = text.find("[Room]\n");
+        ASSERT_NE(room, std::string::npos);
+        text.insert(room + 7, "Server=127.0.0.1:" + std::to_string(server.Port()) + "\n");
+        std::ofstream(parameters) << text;
+    }
     auto run = Start({parameters});
     std::string frame;
     ASSERT_TRUE(WaitForWindow("Dravenholtium 7.0 - Sample conference", 30000, &frame)) << "no main frame";

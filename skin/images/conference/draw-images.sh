@@ -259,3 +259,11 @@ vw_strip button/pin.png 'circle 8,5 8,2 line 8,8 8,14 line 5,8 11,8'
 # The empty video cell: a dark slate with a faint camera in the middle.
 convert -size 160x120 xc:'#2a3550' -fill '#3a4868' -draw 'rectangle 56,44 96,76 polygon 98,52 112,44 112,76 98,68' \
   -depth 8 -define png:color-type=6 logo/blank.png
+
+# The password check marks: one strip of two 20x20 images, the accepted
+# mark (a green tick) and the refused mark (a red cross).
+convert -size 20x20 xc:none -fill '#2e9e3e' -draw 'circle 10,10 10,1' \
+  -stroke white -strokewidth 2 -fill none -draw 'polyline 5,10 9,14 15,6' "$tmp/pw_ok.png"
+convert -size 20x20 xc:none -fill '#d03030' -draw 'circle 10,10 10,1' \
+  -stroke white -strokewidth 2 -draw 'line 6,6 14,14 line 14,6 6,14' "$tmp/pw_bad.png"
+convert "$tmp/pw_ok.png" "$tmp/pw_bad.png" +append +repage -depth 8 -define png:color-type=6 icon/pw_check_icons.png

@@ -127,10 +127,65 @@ bool CSessionConfig::SplitLogServer(const wxString& server, std::string* host, i
 }
 
 void CSessionConfig::SetSessionID(const wxString& id) {
-    m_strSessionID = id;
     const wxScopedCharBuffer utf8 = id.utf8_str();
-    m_strSessionIDNarrow.assign(utf8.data(), utf8.length());
-    HxLogSetSessionTag(m_strSessionIDNarrow);
+    std::string narrow(utf8.data(), utf8.length());
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        // Copies of their own: the caller's text may belong to another thread.
+        m_strSessionID = wxString(id.wc_str());
+        m_strSessionIDNarrow = narrow;
+    }
+    HxLogSetSessionTag(narrow);
+}
+
+namespace {
+// A copy whose buffer shares nothing with the stored text.
+wxString Copy(const wxString& text) { return wxString(text.wc_str()); }
+}  // namespace
+
+wxString CSessionConfig::GetSessionID() const {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    return Copy(m_strSessionID);
+}
+
+std::string CSessionConfig::GetSessionIDNarrow() const {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_strSessionIDNarrow;
+}
+
+#define V7_STREAM_TEXT(Name, member)                            \
+    wxString CSessionConfig::Get##Name() const {                \
+        std::lock_guard<std::mutex> lock(m_streamMutex);        \
+        return Copy(member);                                    \
+    }                                                           \
+    void CSessionConfig::Set##Name(const wxString& value) {     \
+        std::lock_guard<std::mutex> lock(m_streamMutex);        \
+        member = Copy(value);                                   \
+    }
+V7_STREAM_TEXT(HostStream, m_strHostStream)
+V7_STREAM_TEXT(MyStream, m_strMyStream)
+V7_STREAM_TEXT(ChooseMainASGateway, m_strChooseMainASGateway)
+V7_STREAM_TEXT(HostIIS, m_strHostIIS)
+#undef V7_STREAM_TEXT
+
+bool CSessionConfig::GetHostStreamOnQMS() const {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_bHostStreamOnQMS;
+}
+
+void CSessionConfig::SetHostStreamOnQMS(bool on) {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_bHostStreamOnQMS = on;
+}
+
+bool CSessionConfig::GetStandAlone() const {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_bStandAlone;
+}
+
+void CSessionConfig::SetStandAlone(bool on) {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_bStandAlone = on;
 }
 
 void CSessionConfig::UpdateCurrentAndMax(int index) {

@@ -7,10 +7,14 @@
 //
 // Both are read on the GUI thread at start-up; afterwards the GUI thread and
 // the connection thread read the values without a lock, and only the GUI
-// thread and the connection sequence (before the engine starts) change them.
+// thread changes them. The values the stream-server choice writes on the
+// connection thread (SessionID, HostStream, MyStream, HostIIS,
+// ChooseMainASGateway, HostStreamOnQMS, StandAlone) are the exception: they
+// are kept under a lock of their own and read as copies, from any thread.
 
 #include <wx/string.h>
 
+#include <mutex>
 #include <string>
 
 #include "core/conf_config_base.h"
@@ -36,11 +40,11 @@ public:
     // /Room.
     const wxString& GetServer() const { return m_strServer; }
     void SetServer(const wxString& server) { m_strServer = server; }
-    const wxString& GetSessionID() const { return m_strSessionID; }
+    wxString GetSessionID() const;
     // Also the log's session tag (util/log_engine.h), and the UTF-8 copy that
     // the connection code hands the engine.
     void SetSessionID(const wxString& id);
-    const std::string& GetSessionIDNarrow() const { return m_strSessionIDNarrow; }
+    std::string GetSessionIDNarrow() const;
     const wxString& GetHostID() const { return m_strHostID; }
     void SetHostID(const wxString& id) { m_strHostID = id; }
     const wxString& GetHostName() const { return m_strHostName; }
@@ -63,10 +67,10 @@ public:
     void SetDescription(const wxString& text) { m_strDescription = text; }
     bool GetSSL() const { return m_bSSL; }
     void SetSSL(bool on) { m_bSSL = on; }
-    const wxString& GetHostStream() const { return m_strHostStream; }
-    void SetHostStream(const wxString& stream) { m_strHostStream = stream; }
-    const wxString& GetMyStream() const { return m_strMyStream; }
-    void SetMyStream(const wxString& stream) { m_strMyStream = stream; }
+    wxString GetHostStream() const;
+    void SetHostStream(const wxString& stream);
+    wxString GetMyStream() const;
+    void SetMyStream(const wxString& stream);
     int GetPort() const { return m_nPort; }
     void SetPort(int port) { m_nPort = port; }
 
@@ -74,12 +78,12 @@ public:
     // stream-server choice: the gateway text of the main stream server the
     // server chose; the stream address that belongs to HostStream; whether
     // HostStream is a gateway of the management server's own stream list.
-    const wxString& GetChooseMainASGateway() const { return m_strChooseMainASGateway; }
-    void SetChooseMainASGateway(const wxString& gateway) { m_strChooseMainASGateway = gateway; }
-    const wxString& GetHostIIS() const { return m_strHostIIS; }
-    void SetHostIIS(const wxString& address) { m_strHostIIS = address; }
-    bool GetHostStreamOnQMS() const { return m_bHostStreamOnQMS; }
-    void SetHostStreamOnQMS(bool on) { m_bHostStreamOnQMS = on; }
+    wxString GetChooseMainASGateway() const;
+    void SetChooseMainASGateway(const wxString& gateway);
+    wxString GetHostIIS() const;
+    void SetHostIIS(const wxString& address);
+    bool GetHostStreamOnQMS() const;
+    void SetHostStreamOnQMS(bool on);
 
     // /Properties.
     int GetMaxUser() const { return m_nMaxUser; }
@@ -107,8 +111,8 @@ public:
     void SetModerator(bool on) { m_bModerator = on; }
     int GetRetryTimes() const { return m_nRetryTimes; }
     void SetRetryTimes(int times) { m_nRetryTimes = times; }
-    bool GetStandAlone() const { return m_bStandAlone; }
-    void SetStandAlone(bool on) { m_bStandAlone = on; }
+    bool GetStandAlone() const;
+    void SetStandAlone(bool on);
     const wxString& GetBasePath() const { return m_strBasePath; }
     void SetBasePath(const wxString& path) { m_strBasePath = path; }
     bool GetHasContent() const { return m_bHasContent; }
@@ -194,6 +198,8 @@ public:
     const wxString& GetLogServer() const { return m_strLogServer; }
 
 private:
+    // Guards the values the stream-server choice writes.
+    mutable std::mutex m_streamMutex;
     wxString m_strServer;
     wxString m_strSessionID;
     std::string m_strSessionIDNarrow;

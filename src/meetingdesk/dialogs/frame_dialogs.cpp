@@ -1,7 +1,9 @@
 #include "dialogs/frame_dialogs.h"
 
 #include "dialogs/about_dialog.h"
+#include "dialogs/change_password_dialog.h"
 #include "dialogs/exit_dialog.h"
+#include "dialogs/host_login_dialog.h"
 
 void MeetingdeskFrameDialogs::ShowChangeHostDlg(wxWindow* parent, int localUserId) {
     const CandidateList users = CurrentParticipants();
@@ -15,3 +17,11 @@ void MeetingdeskFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString&
 }
 
 int MeetingdeskFrameDialogs::SelectVideoDevice(wxWindow* parent) { return RunSelectVideoDev(parent); }
+
+void MeetingdeskFrameDialogs::ShowHostLoginDlg(wxWindow* parent) { ::ShowHostLoginDlg(parent); }
+
+void MeetingdeskFrameDialogs::ShowChangePasswordDlg(wxWindow* parent) { ::ShowChangePasswordDlg(parent); }
+
+int MeetingdeskFrameDialogs::ShowProxyDlg(wxWindow* parent, wxString& user, wxString& password) {
+    return RunProxyDlg(parent, user, password);
+}

@@ -42,12 +42,21 @@ void SetCurrentASStreamAddress(const wxString& address) {
 COPRCore::COPRCore() = default;
 
 COPRCore::~COPRCore() {
+    Stop();
+    JoinAll();
+}
+
+void COPRCore::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_startMutex);
         m_bStop = true;
     }
     m_startSignal.notify_all();
-    JoinAll();
+    {
+        // Taken so that a waiter between its check and its wait sees the flag.
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+    }
+    m_resultSignal.notify_all();
 }
 
 void COPRCore::JoinAll() {
@@ -71,7 +80,7 @@ size_t COPRCore::GetProbeCount() const {
 }
 
 void COPRCore::CheckGateway() {
-    COPRRequest request;
+    COPRRequest request([this] { return m_bStop.load(); });
     int status = 0;
     wxString reply;
     (void)request.CheckGateway(Session().GetServer(), status, reply);
@@ -79,7 +88,7 @@ void COPRCore::CheckGateway() {
 
 bool COPRCore::DoOpr(int& status, bool reconnect) {
     if (reconnect) CheckGateway();
-    COPRRequest request;
+    COPRRequest request([this] { return m_bStop.load(); });
     wxString reply;
     status = 0;
     if (!request.OprConf(status, reply)) return false;
@@ -215,7 +224,7 @@ bool COPRCore::WaitforOPRResult(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_resultMutex);
     if (!AllProbesFinished() && !m_bFound) {
         m_resultSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
-                                [this] { return m_bFound; });
+                                [this] { return m_bFound || m_bStop.load(); });
     }
     if (m_bFound) {
         // The winners' threads are given a share of the time to end.
@@ -226,7 +235,8 @@ bool COPRCore::WaitforOPRResult(int timeoutMs) {
             if (number >= m_probes.size()) continue;
             Probe* probe = m_probes[number].get();
             if (m_resultSignal.wait_for(lock, std::chrono::milliseconds(share > 0 ? share : 0),
-                                        [probe] { return probe->bFinished; }) &&
+                                        [this, probe] { return probe->bFinished || m_bStop.load(); }) &&
+                probe->bFinished &&
                 probe->thread.joinable()) {
                 lock.unlock();
                 probe->thread.join();
@@ -250,7 +260,7 @@ bool COPRCore::GetMainStreamRequest() {
         std::lock_guard<std::mutex> lock(m_resultMutex);
         if (!m_bFound) return false;
     }
-    COPRRequest request;
+    COPRRequest request([this] { return m_bStop.load(); });
     int status = 0;
     wxString reply;
     const bool sent =

@@ -48,8 +48,11 @@ public:
     // without an opr_conf result; true without probes when the list is empty.
     bool StartOpr();
     // Waits up to `timeoutMs` for the first probe that succeeds; true when a
-    // stream was chosen.
+    // stream was chosen. A Stop ends the wait at once.
     bool WaitforOPRResult(int timeoutMs);
+    // Ends the probes' delays and requests and any wait for their result;
+    // from any thread. The probe threads are joined by the destructor.
+    void Stop();
     // choose_main_as for the chosen stream's gateway; writes HostStream,
     // MyStream and ChooseMainASGateway.
     bool GetMainStreamRequest();

@@ -1,0 +1,240 @@
+#include "dialogs/change_password_dialog.h"
+
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+
+#include "core/conf_config.h"
+#include "opr/opr_request.h"
+#include "session_info_wnd.h"
+
+namespace {
+constexpr int kIconSize = 20;
+
+wxXmlNode* Child(wxXmlNode* parent, const wxString& name) {
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
+    return nullptr;
+}
+
+bool ReadRetCode(const std::string& body, long* code) {
+    if (body.empty()) return false;
+    wxXmlDocument document;
+    wxMemoryInputStream input(body.data(), body.size());
+    wxLogNull quiet;
+    if (!document.Load(input, wxT("UTF-8")) || document.GetRoot() == nullptr ||
+        document.GetRoot()->GetName() != wxT("VelMsg"))
+        return false;
+    wxXmlNode* retCode = Child(document.GetRoot(), wxT("RetCode"));
+    if (retCode == nullptr || Child(document.GetRoot(), wxT("Desc")) == nullptr) return false;
+    wxString text = retCode->GetNodeContent();
+    text.Trim(true).Trim(false);
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.length()) return false;
+    for (; i < text.length(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return text.ToLong(code);
+}
+}  // namespace
+
+std::string AccessCodeUrl(const AccessCodeValues& values, bool https) {
+    std::string url = https ? "https://" : "http://";
+    url += values.server.utf8_string();
+    url += "/morvanex-idm/v7/ci/default.asp?functionid=change_conf_password&userid=" + LocalUrlEncode(values.userId);
+    url += "&modulename=" + LocalUrlEncode(values.moduleName);
+    url += "&moduletype=" + LocalUrlEncode(values.moduleType);
+    url += "&confpwd=" + LocalUrlEncode(values.accessCode);
+    return url;
+}
+
+int AccessCodeReplyOutcome(const std::string& body, wxString* text) {
+    long code = 0;
+    if (!ReadRetCode(body, &code)) {
+        *text = _("Login failed.");
+        return 1;
+    }
+    if (code == 1) {
+        text->clear();
+        return 2;
+    }
+    *text = _("Fail to change conference access code");
+    return 1;
+}
+
+// ---- The worker ------------------------------------------------------------------------------
+
+wxChangePasswordThread::wxChangePasswordThread(wxEvtHandler* owner, const AccessCodeValues& values)
+    : m_pTarget(std::make_shared<LoginResultTarget>(owner)), m_values(values) {
+    wxASSERT_MSG(owner != nullptr, "handler");
+    m_values.server = wxString(values.server.wc_str());
+    m_values.userId = wxString(values.userId.wc_str());
+    m_values.moduleName = wxString(values.moduleName.wc_str());
+    m_values.moduleType = wxString(values.moduleType.wc_str());
+    m_values.accessCode = wxString(values.accessCode.wc_str());
+    m_bUseProxy = LoginProxySettings(&m_proxy);
+    // Made here: it copies the holder's settings on this thread.
+    m_pProtocolRequest = std::make_unique<meetingdesk::COPRRequest>([this] { return m_bCancel.load(); });
+}
+
+wxChangePasswordThread::~wxChangePasswordThread() {
+    Cancel();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool wxChangePasswordThread::Run() {
+    if (m_thread.joinable()) return false;
+    try {
+        m_thread = std::thread(&wxChangePasswordThread::Entry, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void wxChangePasswordThread::Cancel() {
+    m_bCancel = true;
+    m_pTarget->Detach();
+}
+
+void wxChangePasswordThread::Entry() {
+    if (m_bCancel.load()) return;
+    int type = meetingdesk::GetOprProtocolType();
+    if (type == -1) {
+        type = m_pProtocolRequest->GetProtocolType(m_values.server);
+        // Only a protocol type is kept; a failed answer leaves it unknown.
+        if (type >= 0 && type <= 3) meetingdesk::SetOprProtocolType(type);
+    }
+    if (m_bCancel.load()) return;
+    // The conference's SSL always means https.
+    const bool https = m_values.ssl || type == 1 || type == 3;
+    std::string body;
+    std::string error;
+    int status = 0;
+    const bool ok = SendLoginFamilyRequest(AccessCodeUrl(m_values, https), m_bUseProxy, m_proxy,
+                                           [this] { return m_bCancel.load(); }, &body, &status, &error);
+    int code = 1;
+    wxString text;
+    if (status == 407) {
+        code = 0;
+        text = _("Proxy authentication required.");
+    } else if (!ok) {
+        text = error.empty() ? _("Login failed.") : wxString::FromUTF8(error);
+    } else {
+        code = AccessCodeReplyOutcome(body, &text);
+    }
+    m_pTarget->Post(wxEVT_CHANGE_PASSWORD_RESULT, code, text);
+}
+
+// ---- The dialog ------------------------------------------------------------------------------
+
+wxChangePasswordDlg::~wxChangePasswordDlg() { StopChange(); }
+
+void wxChangePasswordDlg::StopChange() {
+    if (!m_pThread) return;
+    m_pThread->Cancel();
+    m_pThread.reset();
+}
+
+bool wxChangePasswordDlg::Dismiss() {
+    StopChange();
+    return wxFakeDialog::Dismiss();
+}
+
+bool wxChangePasswordDlg::Create(wxWindow* parent) {
+    if (!wxFakeDialog::Create(parent, wxID_ANY, _("Change Access Code"))) return false;
+    SetBackgroundColour(wxColour(240, 240, 240));
+    m_pHeaderPanel = new wxPanel(this, wxID_ANY);
+    m_pHeaderPanel->SetBackgroundColour(wxColour(192, 202, 226));
+    m_pHeader = new wxStaticText(m_pHeaderPanel, wxID_ANY, _("New Access Code"));
+    auto* headerSizer = new wxBoxSizer(wxHORIZONTAL);
+    headerSizer->Add(m_pHeader, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+    m_pHeaderPanel->SetSizer(headerSizer);
+
+    m_pCode = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    const bool icons = LoadPasswordCheckIcons(&m_CheckIcons);
+    wxASSERT_MSG(icons, "m_CheckIcons.GetImageCount() > 0");
+    m_pCheck = new wxStaticBitmap(this, wxID_ANY, wxBitmap(kIconSize, kIconSize), wxDefaultPosition,
+                                  wxSize(kIconSize, kIconSize));
+    m_pCheck->Hide();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, _("New Access Code:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(m_pCode, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(m_pCheck, 0, wxALIGN_CENTER_VERTICAL);
+
+    auto* ok = new wxButton(this, ID_OK, _("Ok"));
+    auto* cancel = new wxButton(this, ID_CANCEL, _("Cancel"));
+    ok->SetDefault();
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 6);
+    buttons->Add(cancel, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pHeaderPanel, 0, wxEXPAND);
+    sizer->Add(row, 1, wxEXPAND | wxALL, 12);
+    sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    SetSizer(sizer);
+    SetClientSize(wxSize(340, 140));
+    Layout();
+    Bind(wxEVT_BUTTON, &wxChangePasswordDlg::OnOk, this, ID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); }, ID_CANCEL);
+    Bind(wxEVT_CHANGE_PASSWORD_RESULT, &wxChangePasswordDlg::OnResult, this);
+    m_pCode->SetFocus();
+    return true;
+}
+
+void wxChangePasswordDlg::OnOk(wxCommandEvent& /*event*/) {
+    if (!IsEnabled()) return;
+    const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
+    AccessCodeValues values{session.GetServer(),     session.GetHostID(), session.GetSessionID(),
+                            session.GetModuleType(), session.GetSSL(),    m_pCode->GetValue()};
+    StopChange();
+    m_pThread = std::make_unique<wxChangePasswordThread>(this, values);
+    if (!m_pThread->Run()) {
+        m_pThread.reset();
+        m_pHeader->SetLabel(_("Failed to change access code."));
+        SessionInfoError("%s", _("Failed to change access code.").utf8_str().data());
+        Disable();
+        HideAfter(1000);
+        return;
+    }
+    Disable();
+}
+
+void wxChangePasswordDlg::OnResult(wxCommandEvent& event) {
+    if (IsBeingDeleted()) return;
+    m_pThread.reset();
+    if (event.GetInt() == 2) {
+        wxWindow* parent = GetParent();
+        Dismiss();
+        if (parent) {
+            wxCommandEvent forward(wxEVT_CHANGE_PASSWORD_RESULT);
+            forward.SetInt(2);
+            parent->GetEventHandler()->ProcessEvent(forward);
+        }
+        return;
+    }
+    m_nCheckImage = 1;
+    if (m_CheckIcons.GetImageCount() > 1) m_pCheck->SetBitmap(m_CheckIcons.GetBitmap(1));
+    m_pCheck->Show();
+    m_pHeader->SetLabel(event.GetString());
+    Enable();
+    Layout();
+}
+
+wxChangePasswordDlg* ShowChangePasswordDlg(wxWindow* frame) {
+    auto* dialog = new wxChangePasswordDlg();
+    if (!dialog->Create(frame)) {
+        dialog->Destroy();
+        return nullptr;
+    }
+    dialog->CentreOnParent();
+    dialog->Show(true);
+    return dialog;
+}
