@@ -49,6 +49,8 @@ import json
 import threading
 import xml.sax.saxutils as saxutils
 
+from . import setup_body
+
 ENVELOPE_PATH = "/morvanex-idm/v7/ci/default.asp"
 SETUP_PATH = "/__account/setup"
 
@@ -154,10 +156,8 @@ def _param(request, key):
 def _handle_setup(request):
     global _setup
     if request.command == "POST":
-        try:
-            setup = json.loads(request.read_body().decode("utf-8") or "{}")
-        except ValueError as exc:
-            request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+        setup = setup_body.read_posted(request)
+        if setup is None:
             return
         with _lock:
             _setup = setup

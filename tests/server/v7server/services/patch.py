@@ -44,7 +44,7 @@ import threading
 import urllib.parse
 import xml.sax.saxutils as saxutils
 
-from . import account
+from . import account, setup_body
 
 MANIFEST_PATH = "/morvanex-idm/patch/patch.xml"
 SIGNATURE_PATH = MANIFEST_PATH + ".sig"
@@ -119,10 +119,8 @@ def _signature(setup):
 def _handle_setup(request):
     global _setup
     if request.command == "POST":
-        try:
-            setup = json.loads(request.read_body().decode("utf-8"))
-        except ValueError as exc:
-            request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+        setup = setup_body.read_posted(request)
+        if setup is None:
             return
         with _lock:
             _setup = setup

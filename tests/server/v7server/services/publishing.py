@@ -35,6 +35,8 @@ true}}). Every request is in the log with its query as it arrived.
 import json
 import threading
 
+from . import setup_body
+
 ENVELOPE_PATH = "/morvanex-idm/v7/ci/default.asp"
 SETUP_PATH = "/__publishing/setup"
 OPERATIONS = ("check_content_exist", "get_user_lumora_config", "report_upload_server",
@@ -62,10 +64,8 @@ def _xml(request, body):
 def _handle_setup(request):
     global _setup, _check_taken
     if request.command == "POST":
-        try:
-            setup = json.loads(request.read_body().decode("utf-8") or "{}")
-        except ValueError as exc:
-            request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+        setup = setup_body.read_posted(request)
+        if setup is None:
             return
         with _lock:
             _setup = setup

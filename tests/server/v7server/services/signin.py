@@ -15,6 +15,8 @@ import json
 import threading
 import xml.sax.saxutils as saxutils
 
+from . import setup_body
+
 REPORT_PATH = "/tree_meetingSignatureReport.action"
 SETUP_PATH = "/__signin/setup"
 
@@ -24,10 +26,8 @@ _setup = {}
 
 def _handle_setup(request):
     global _setup
-    try:
-        setup = json.loads(request.read_body().decode("utf-8") or "{}")
-    except ValueError as exc:
-        request.send_reply(400, "bad setup: %s" % exc, content_type="text/plain")
+    setup = setup_body.read_posted(request)
+    if setup is None:
         return
     with _lock:
         _setup = setup
