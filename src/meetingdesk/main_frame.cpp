@@ -163,22 +163,7 @@ bool CMainFrame::CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxStri
 }
 
 void CMainFrame::CreatePanels() {
-    // Plain stand-ins where the video and participant panels go, and the data
-    // panel; the layout views place them.
-    auto addPanel = [&](const wxString& label, const wxColour& colour, const wxString& name) -> wxWindow* {
-        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_SIMPLE,
-                                  name);
-        panel->SetBackgroundColour(colour);
-        auto* inner = new wxBoxSizer(wxVERTICAL);
-        auto* text = new wxStaticText(panel, wxID_ANY, label);
-        // Readable on the dark video panel as on the light ones.
-        const bool dark = colour.Red() + colour.Green() + colour.Blue() < 384;
-        text->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
-        inner->Add(text, 0, wxALL, 8);
-        panel->SetSizer(inner);
-        panel->Hide();
-        return panel;
-    };
+    // The video, participant and data panels; the layout views place them.
     m_pVideoPanel = CreateVideoPanel();
     auto* side = new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxControlPanel");
     side->Hide();

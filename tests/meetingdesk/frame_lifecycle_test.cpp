@@ -1131,7 +1131,9 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
     m_pFrame->ExitApplication();
     // The exit dropped it and set the sequence's stop flag.
     EXPECT_TRUE(PendingOprCores().empty());
-    if (m_pFrame->GetConnInfoWnd()) EXPECT_TRUE(m_pFrame->GetConnInfoWnd()->IsStopRequested());
+    if (m_pFrame->GetConnInfoWnd()) {
+        EXPECT_TRUE(m_pFrame->GetConnInfoWnd()->IsStopRequested());
+    }
     Lines exitSteps;
     for (const std::string& step : m_pFrame->GetLifecycleJournal())
         if (step.rfind("exit ", 0) == 0) exitSteps.push_back(step);

@@ -161,8 +161,9 @@ TEST_F(VideoPanelScreenTest, FourCamerasFillFourVideoAndALeaveFreesACell) {
         Snapshot(id == 10311 ? "video_panel_1_plus_5" : "video_panel_1_plus_n");
         // The engine's size and bit-rate tables have no "1 + N" row: the
         // layout command reports that, and goes on with their defaults.
-        if (id == 10312)
+        if (id == 10312) {
             for (const std::string& text : popup_test::TakeAssertions()) EXPECT_EQ(text, "0");
+        }
     }
 }
 

@@ -201,7 +201,9 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheList) {
             ASSERT_EQ(::mkfifo((m_work / "media" / "a.mp4").c_str(), 0), 0);
         }
         EXPECT_FALSE(Publish("lecture.htm"));
-        if (c.targetEmpty) EXPECT_TRUE(player_test::Listing(m_target).empty());
+        if (c.targetEmpty) {
+            EXPECT_TRUE(player_test::Listing(m_target).empty());
+        }
         EXPECT_EQ(ReadFile(m_work / "info.xml").find("LocalPlayback"), std::string::npos);
         ::chmod((m_work / "media" / "a.mp4").c_str(), 0644);
     }

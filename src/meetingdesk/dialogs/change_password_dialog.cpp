@@ -15,7 +15,6 @@
 #include "session_info_wnd.h"
 
 namespace {
-constexpr int kIconSize = 20;
 
 wxXmlNode* Child(wxXmlNode* parent, const wxString& name) {
     for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
@@ -150,38 +149,17 @@ bool wxChangePasswordDlg::Dismiss() {
 bool wxChangePasswordDlg::Create(wxWindow* parent) {
     if (!wxFakeDialog::Create(parent, wxID_ANY, _("Change Access Code"))) return false;
     SetBackgroundColour(wxColour(240, 240, 240));
-    m_pHeaderPanel = new wxPanel(this, wxID_ANY);
-    m_pHeaderPanel->SetBackgroundColour(wxColour(192, 202, 226));
-    m_pHeader = new wxStaticText(m_pHeaderPanel, wxID_ANY, _("New Access Code"));
-    auto* headerSizer = new wxBoxSizer(wxHORIZONTAL);
-    headerSizer->Add(m_pHeader, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
-    m_pHeaderPanel->SetSizer(headerSizer);
+    m_pHeaderPanel = CreateRequestHeader(this, _("New Access Code"), &m_pHeader);
 
     m_pCode = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
-    const bool icons = LoadPasswordCheckIcons(&m_CheckIcons);
-    wxASSERT_MSG(icons, "m_CheckIcons.GetImageCount() > 0");
-    m_pCheck = new wxStaticBitmap(this, wxID_ANY, wxBitmap(kIconSize, kIconSize), wxDefaultPosition,
-                                  wxSize(kIconSize, kIconSize));
-    m_pCheck->Hide();
+    m_pCheck = CreateCheckMark(this, &m_CheckIcons);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, _("New Access Code:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(m_pCode, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(m_pCheck, 0, wxALIGN_CENTER_VERTICAL);
 
-    auto* ok = new wxButton(this, ID_OK, _("Ok"));
-    auto* cancel = new wxButton(this, ID_CANCEL, _("Cancel"));
-    ok->SetDefault();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxRIGHT, 6);
-    buttons->Add(cancel, 0);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pHeaderPanel, 0, wxEXPAND);
-    sizer->Add(row, 1, wxEXPAND | wxALL, 12);
-    sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-    SetSizer(sizer);
-    SetClientSize(wxSize(340, 140));
-    Layout();
+    LayOutRequestDialog(this, m_pHeaderPanel, row, new wxButton(this, ID_OK, _("Ok")),
+                        new wxButton(this, ID_CANCEL, _("Cancel")), wxSize(340, 140));
     Bind(wxEVT_BUTTON, &wxChangePasswordDlg::OnOk, this, ID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); }, ID_CANCEL);
     Bind(wxEVT_CHANGE_PASSWORD_RESULT, &wxChangePasswordDlg::OnResult, this);
@@ -210,16 +188,7 @@ void wxChangePasswordDlg::OnOk(wxCommandEvent& /*event*/) {
 void wxChangePasswordDlg::OnResult(wxCommandEvent& event) {
     if (IsBeingDeleted()) return;
     m_pThread.reset();
-    if (event.GetInt() == 2) {
-        wxWindow* parent = GetParent();
-        Dismiss();
-        if (parent) {
-            wxCommandEvent forward(wxEVT_CHANGE_PASSWORD_RESULT);
-            forward.SetInt(2);
-            parent->GetEventHandler()->ProcessEvent(forward);
-        }
-        return;
-    }
+    if (ForwardGrantedRequest(*this, event)) return;
     m_nCheckImage = 1;
     if (m_CheckIcons.GetImageCount() > 1) m_pCheck->SetBitmap(m_CheckIcons.GetBitmap(1));
     m_pCheck->Show();
@@ -229,12 +198,5 @@ void wxChangePasswordDlg::OnResult(wxCommandEvent& event) {
 }
 
 wxChangePasswordDlg* ShowChangePasswordDlg(wxWindow* frame) {
-    auto* dialog = new wxChangePasswordDlg();
-    if (!dialog->Create(frame)) {
-        dialog->Destroy();
-        return nullptr;
-    }
-    dialog->CentreOnParent();
-    dialog->Show(true);
-    return dialog;
+    return ShowRequestDialog<wxChangePasswordDlg>(frame);
 }

@@ -274,6 +274,54 @@ bool LoadPasswordCheckIcons(wxImageList* list) {
     return list->GetImageCount() > 0;
 }
 
+wxPanel* CreateRequestHeader(wxWindow* parent, const wxString& text, wxStaticText** label) {
+    auto* header = new wxPanel(parent, wxID_ANY);
+    header->SetBackgroundColour(wxColour(192, 202, 226));
+    *label = new wxStaticText(header, wxID_ANY, text);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(*label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+    header->SetSizer(sizer);
+    return header;
+}
+
+wxStaticBitmap* CreateCheckMark(wxWindow* parent, wxImageList* icons) {
+    const bool loaded = LoadPasswordCheckIcons(icons);
+    wxASSERT_MSG(loaded, "m_CheckIcons.GetImageCount() > 0");
+    (void)loaded;
+    auto* mark = new wxStaticBitmap(parent, wxID_ANY, wxBitmap(kIconSize, kIconSize), wxDefaultPosition,
+                                    wxSize(kIconSize, kIconSize));
+    mark->Hide();
+    return mark;
+}
+
+void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
+                         const wxSize& clientSize) {
+    ok->SetDefault();
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(ok, 0, wxRIGHT, 6);
+    buttons->Add(cancel, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(header, 0, wxEXPAND);
+    sizer->Add(fields, 1, wxEXPAND | wxALL, 12);
+    sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    dialog->SetSizer(sizer);
+    dialog->SetClientSize(clientSize);
+    dialog->Layout();
+}
+
+bool ForwardGrantedRequest(wxFakeDialog& dialog, const wxCommandEvent& result) {
+    if (result.GetInt() != 2) return false;
+    wxWindow* parent = dialog.GetParent();
+    dialog.Dismiss();
+    if (parent) {
+        wxCommandEvent forward(result.GetEventType());
+        forward.SetInt(2);
+        parent->GetEventHandler()->ProcessEvent(forward);
+    }
+    return true;
+}
+
 // ---- The login dialog ----------------------------------------------------------------------
 
 wxHostLoginDlg::~wxHostLoginDlg() { StopLogin(); }
@@ -295,12 +343,7 @@ bool wxHostLoginDlg::Create(wxWindow* parent) {
     SetBackgroundColour(wxColour(240, 240, 240));
     const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
 
-    m_pHeaderPanel = new wxPanel(this, wxID_ANY);
-    m_pHeaderPanel->SetBackgroundColour(wxColour(192, 202, 226));
-    m_pHeader = new wxStaticText(m_pHeaderPanel, wxID_ANY, _("User Authentication"));
-    auto* headerSizer = new wxBoxSizer(wxHORIZONTAL);
-    headerSizer->Add(m_pHeader, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
-    m_pHeaderPanel->SetSizer(headerSizer);
+    m_pHeaderPanel = CreateRequestHeader(this, _("User Authentication"), &m_pHeader);
 
     auto* grid = new wxFlexGridSizer(3, 3, 6, 6);
     grid->AddGrowableCol(1, 1);
@@ -310,11 +353,7 @@ bool wxHostLoginDlg::Create(wxWindow* parent) {
     m_pHostName->Disable();
     m_pPassword = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxTE_PASSWORD | wxTE_PROCESS_ENTER);
-    const bool icons = LoadPasswordCheckIcons(&m_CheckIcons);
-    wxASSERT_MSG(icons, "m_CheckIcons.GetImageCount() > 0");
-    m_pCheck = new wxStaticBitmap(this, wxID_ANY, wxBitmap(kIconSize, kIconSize), wxDefaultPosition,
-                                  wxSize(kIconSize, kIconSize));
-    m_pCheck->Hide();
+    m_pCheck = CreateCheckMark(this, &m_CheckIcons);
     grid->Add(new wxStaticText(this, wxID_ANY, _("Company: ")), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_pCompany, 1, wxEXPAND);
     grid->AddSpacer(kIconSize);
@@ -327,19 +366,7 @@ bool wxHostLoginDlg::Create(wxWindow* parent) {
 
     m_pOk = new wxButton(this, ID_OK, _("Ok"));
     m_pCancel = new wxButton(this, ID_CANCEL, _("Cancel"));
-    m_pOk->SetDefault();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_pOk, 0, wxRIGHT, 6);
-    buttons->Add(m_pCancel, 0);
-
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pHeaderPanel, 0, wxEXPAND);
-    sizer->Add(grid, 1, wxEXPAND | wxALL, 12);
-    sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-    SetSizer(sizer);
-    SetClientSize(wxSize(340, 200));
-    Layout();
+    LayOutRequestDialog(this, m_pHeaderPanel, grid, m_pOk, m_pCancel, wxSize(340, 200));
 
     Bind(wxEVT_BUTTON, &wxHostLoginDlg::OnOk, this, ID_OK);
     Bind(wxEVT_BUTTON, &wxHostLoginDlg::OnCancel, this, ID_CANCEL);
@@ -385,33 +412,15 @@ void wxHostLoginDlg::OnCancel(wxCommandEvent& /*event*/) { Dismiss(); }
 void wxHostLoginDlg::OnResult(wxCommandEvent& event) {
     if (IsBeingDeleted()) return;
     m_pThread.reset();  // it has posted its one result
-    if (event.GetInt() == 2) {
-        // The frame asks for host control.
-        wxWindow* parent = GetParent();
-        Dismiss();
-        if (parent) {
-            wxCommandEvent forward(EVT_HOST_LOGIN_RESULT);
-            forward.SetInt(2);
-            parent->GetEventHandler()->ProcessEvent(forward);
-        }
-        return;
-    }
+    // The frame asks for host control.
+    if (ForwardGrantedRequest(*this, event)) return;
     ShowCheck(1);
     m_pHeader->SetLabel(event.GetString());
     Enable();
     m_pPassword->SetFocus();
 }
 
-wxHostLoginDlg* ShowHostLoginDlg(wxWindow* frame) {
-    auto* dialog = new wxHostLoginDlg();
-    if (!dialog->Create(frame)) {
-        dialog->Destroy();
-        return nullptr;
-    }
-    dialog->CentreOnParent();
-    dialog->Show(true);
-    return dialog;
-}
+wxHostLoginDlg* ShowHostLoginDlg(wxWindow* frame) { return ShowRequestDialog<wxHostLoginDlg>(frame); }
 
 // ---- The proxy dialog ----------------------------------------------------------------------
 

@@ -164,6 +164,31 @@ wxHostLoginDlg* ShowHostLoginDlg(wxWindow* frame);
 // The check icons' strip cut into 20 x 20 images with a mask.
 bool LoadPasswordCheckIcons(wxImageList* list);
 
+// What the host-login and access-code dialogs are built of.
+// The blue band at the top with its text, which *label receives.
+wxPanel* CreateRequestHeader(wxWindow* parent, const wxString& text, wxStaticText** label);
+// The check mark beside the field, hidden until it has something to say; the icons are loaded into *icons.
+wxStaticBitmap* CreateCheckMark(wxWindow* parent, wxImageList* icons);
+// The header, the dialog's fields and Ok and Cancel at the right, one under the other.
+void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
+                         const wxSize& clientSize);
+// A granted request (code 2) closes the dialog and goes on to its parent as an event of the
+// result's type; true when it was one.
+bool ForwardGrantedRequest(wxFakeDialog& dialog, const wxCommandEvent& result);
+
+// The dialog created over the frame, centred and shown; null when it could not be created.
+template <typename Dialog>
+Dialog* ShowRequestDialog(wxWindow* frame) {
+    auto* dialog = new Dialog();
+    if (!dialog->Create(frame)) {
+        dialog->Destroy();
+        return nullptr;
+    }
+    dialog->CentreOnParent();
+    dialog->Show(true);
+    return dialog;
+}
+
 // ---- The proxy's credentials ---------------------------------------------------------
 
 class wxProxyDlg : public wxDialog {
