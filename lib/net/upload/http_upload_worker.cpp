@@ -95,12 +95,14 @@ void CHttpUpload::UploadNextFile() {
         m_strCurrentPath = path = m_mapFiles.begin()->first;
     }
 
-    // Every end of a file's turn reports once and takes the file off the queue.
+    // Every end of a file's turn takes the file off the queue and reports once, in that order:
+    // a caller that adds the same path again on the result must find it gone, or its new
+    // entry would be the one taken off.
     std::string address;
     const auto finish = [&](int code) {
         SendCancelNotice();
-        ReportResult(fileId, code);
         RemoveFile(path);
+        ReportResult(fileId, code);
     };
     const auto complete = [&] {
         SendCancelNotice();
@@ -108,8 +110,8 @@ void CHttpUpload::UploadNextFile() {
             std::lock_guard<std::recursive_mutex> state(m_stateLock);
             m_strResultUrl = address;
         }
-        ReportResult(fileId, kCode(UploadResultCode::Completed), address, m_nTotal);
         RemoveFile(path);
+        ReportResult(fileId, kCode(UploadResultCode::Completed), address, m_nTotal);
     };
     // A cancel that came while a request ran ends the file once it is over.
     const auto finishIfCancelled = [&] {
@@ -155,12 +157,12 @@ void CHttpUpload::UploadNextFile() {
         return;
     }
     if (r < 0) {
-        ReportResult(fileId, ResultOfReplyCode(r));
         // The other negative replies leave the file first in the queue: the
         // next pass of the worker, a second later, negotiates it afresh.
         if (r == ReplyFileOperationNegative) {
             RemoveFile(path);
         }
+        ReportResult(fileId, ResultOfReplyCode(r));
         return;
     }
     if (finishIfCancelled()) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -60,8 +61,12 @@ protected:
     // Init in the record form with direct connections, progress to m_reports.
     void InitUploader(const std::string& user = "teacher", const std::string& module = "rec",
                       const std::string& saveType = "0") {
-        ASSERT_TRUE(m_upload.Init([this](const UploadResult& r, void*) { m_reports.OnResult(r); }, user, module,
-                                  s_server->BaseUrl(), true, this));
+        ASSERT_TRUE(m_upload.Init(
+            [this](const UploadResult& r, void*) {
+                m_reports.OnResult(r);
+                if (m_onResult) m_onResult(r);
+            },
+            user, module, s_server->BaseUrl(), true, this));
         ProxySettings direct;
         direct.nUseType = 0;
         m_upload.SetProxy(direct);
@@ -72,6 +77,9 @@ protected:
             m_reports.OnProgress(id, total, sent, std::this_thread::get_id());
         });
     }
+
+    // Called on the worker after each result is recorded; set before InitUploader.
+    std::function<void(const UploadResult&)> m_onResult;
 
     std::string WriteSource(const std::string& name, const std::string& data) {
         return s_root->Write("src/" + name, data);
@@ -255,6 +263,26 @@ TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
         EXPECT_EQ(m_reports.Results().back().nCode, c.code);
         EXPECT_EQ(m_reports.Results().back().nFileId, fileId);
     }
+}
+
+// A caller that tries a file again as soon as it hears of its result finds it off the
+// queue: the new entry is uploaded, not taken off with the old one.
+TEST_F(HttpUploadTest, APathAddedAgainOnItsResultIsUploadedAgain) {
+    const std::string path = WriteSource("again.bin", RandomBytes(5000, 15));
+    m_onResult = [&](const UploadResult& r) {
+        if (r.nFileId == 1) EXPECT_TRUE(m_upload.AddFile(2, U16(path)));
+    };
+    InitUploader();
+    ASSERT_TRUE(s_server->Script(
+        R"({"path": "/opr/conf/upload.asp", "method": "POST", "times": 1, "body": "OPR_FILE_FAILED@7"})"));
+    ASSERT_TRUE(m_upload.AddFile(1, U16(path)));
+    m_upload.Start();
+    ASSERT_TRUE(m_reports.WaitResults(2)) << "the file added again was never uploaded";
+    const std::vector<UploadResult> results = m_reports.Results();
+    EXPECT_EQ(results[0].nFileId, 1);
+    EXPECT_EQ(results[0].nCode, 1007);
+    EXPECT_EQ(results[1].nFileId, 2);
+    EXPECT_EQ(results[1].nCode, 0);
 }
 
 TEST_F(HttpUploadTest, NegotiationRepliesGiveTheirResults) {
