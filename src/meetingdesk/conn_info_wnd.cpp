@@ -87,8 +87,7 @@ void wxConnInfoWnd::FindProxy(bool ssl) {
     if (!m_proxySource.read(host, port, bypass, pacUrl)) return;
     if (!host.empty() && port != 0) {
         // For this run only; general.ini keeps what the user chose.
-        general.SetProxyServer(wxString::FromUTF8(host));
-        general.SetProxyPort(port);
+        general.SetRunProxy(wxString::FromUTF8(host), port);
         return;
     }
     if (pacUrl.empty() || !m_proxySource.list) return;
@@ -109,8 +108,7 @@ bool wxConnInfoWnd::TryScriptProxies(const std::vector<ProxyListEntry>& entries)
     const int chosenPort = general.GetProxyPort();
     for (const ProxyListEntry& entry : entries) {
         if (entry.type != 2) continue;  // HTTP proxies only
-        general.SetProxyServer(wxString::FromUTF8(entry.host));
-        general.SetProxyPort(entry.port);
+        general.SetRunProxy(wxString::FromUTF8(entry.host), entry.port);
         meetingdesk::COPRCore core;
         for (int round = 0;; ++round) {
             int status = 0;
@@ -126,8 +124,7 @@ bool wxConnInfoWnd::TryScriptProxies(const std::vector<ProxyListEntry>& entries)
             ask.SetEventObject(this);
             GetEventHandler()->ProcessEvent(ask);
             general.SetProxyUseType(2);
-            general.SetProxyServer(wxString::FromUTF8(entry.host));
-            general.SetProxyPort(entry.port);
+            general.SetRunProxy(wxString::FromUTF8(entry.host), entry.port);
             if (IsProxyWait()) {
                 SetProxyWait(false);
                 break;

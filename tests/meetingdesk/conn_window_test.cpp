@@ -322,4 +322,40 @@ TEST_F(ConnWindowTest, AnAutoConfigurationScriptsProxiesAreTriedInTurn) {
     m_pWnd->Reparent(m_pFrame);
 }
 
+// The system's proxy, found for the run, is what the run's values name, while general.ini
+// keeps the proxy the user typed.
+TEST_F(ConnWindowTest, TheSystemsProxyIsTheRunsAndTheUsersOwnStaysInTheFile) {
+    ASSERT_TRUE(conn_test::ScriptGoodStreamChoice(*s_server, Address()));
+    General().SetProxyUseType(1);
+    General().SetProxyServer(wxT("mine.proxy"));
+    General().SetProxyPort(8080);
+    m_pWnd->SetProxySource({[](std::string& host, int& port, std::string& bypass, std::string& pacUrl) {
+                                host = "system.proxy";
+                                port = 3128;
+                                bypass.clear();
+                                pacUrl.clear();
+                                return true;
+                            },
+                            {}});
+    ASSERT_TRUE(ConfUIModelMediator::Instance()->StartController(m_pFrame));
+    m_pWnd->Show(true);
+    ASSERT_TRUE(m_pWnd->StartConnect(false, 0));
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pWnd->GetLastOutcome() == wxConnThread::kStarted; }, 30000))
+        << Log();
+    EXPECT_EQ(General().GetProxyServer(), "system.proxy");
+    EXPECT_EQ(General().GetProxyPort(), 3128);
+    m_pWnd->StopConnect();
+
+    // As the frame saves it when it leaves.
+    ASSERT_TRUE(General().Save());
+    std::ifstream in(m_strDir + "/general.ini");
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("ProxyServer=mine.proxy\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ProxyPort=8080\r\n"), std::string::npos) << file;
+    // Set by hand, the user's proxy is the one named again.
+    General().SetProxyPort(8081);
+    EXPECT_EQ(General().GetProxyServer(), "mine.proxy");
+    EXPECT_EQ(General().GetProxyPort(), 8081);
+}
+
 }  // namespace

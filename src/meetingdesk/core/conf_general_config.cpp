@@ -186,6 +186,7 @@ void CGeneralConfig::ReadFrom(const CIniImage& ini) {
 
     m_strProxyServer = ReadText(ini, g::kProxyServer);
     m_nProxyPort = ini.Read(g::kProxyPort);
+    m_bRunProxy = false;
     m_nProxyUseType = ini.Read(g::kProxyUseType);
     m_strProxyUserName = ReadText(ini, kProxyUserName);
     m_strProxyPassword = ReadText(ini, g::kProxyPassword);

@@ -107,10 +107,24 @@ public:
 
     // /Proxy. The password is the scrambler's letters (account/secret), stored
     // and returned unchanged: the dialogs scramble, the users unscramble.
-    const wxString& GetProxyServer() const { return m_strProxyServer; }
-    void SetProxyServer(const wxString& server) { m_strProxyServer = server; }
-    int GetProxyPort() const { return m_nProxyPort; }
-    void SetProxyPort(int port) { m_nProxyPort = port; }
+    const wxString& GetProxyServer() const { return m_bRunProxy ? m_strRunProxyServer : m_strProxyServer; }
+    void SetProxyServer(const wxString& server) {
+        m_strProxyServer = server;
+        m_bRunProxy = false;
+    }
+    int GetProxyPort() const { return m_bRunProxy ? m_nRunProxyPort : m_nProxyPort; }
+    void SetProxyPort(int port) {
+        m_nProxyPort = port;
+        m_bRunProxy = false;
+    }
+    // A proxy found for this run only (the system's, or one an auto-configuration script
+    // names): the getters give it until the next SetProxyServer, SetProxyPort or read,
+    // while general.ini keeps what the user chose.
+    void SetRunProxy(const wxString& server, int port) {
+        m_strRunProxyServer = server;
+        m_nRunProxyPort = port;
+        m_bRunProxy = true;
+    }
     const wxString& GetProxyUserName() const { return m_strProxyUserName; }
     void SetProxyUserName(const wxString& name) { m_strProxyUserName = name; }
     const wxString& GetProxyPassword() const { return m_strProxyPassword; }
@@ -306,6 +320,9 @@ private:
 
     wxString m_strProxyServer;
     int m_nProxyPort = 0;
+    bool m_bRunProxy = false;
+    wxString m_strRunProxyServer;
+    int m_nRunProxyPort = 0;
     wxString m_strProxyUserName;
     wxString m_strProxyPassword;
     int m_nProxyUseType = 1;
