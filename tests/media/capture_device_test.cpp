@@ -85,9 +85,9 @@ const ManagerCase kManagerCases[] = {
      [](v7test::ScriptedSource& s) {
          s.Add(CameraSpec("Capture Card", {{kYuyv, {{640, 480}}}}));
          s.Add(CameraSpec("Capture Card", {{kYuyv, {{640, 480}}}}));
-         auto spec = CameraSpec("Bus Camera", {{kYuyv, {{640, 480}}}});
-         spec.busInfo = "usb-0000:00:14.0-1";
-         s.Add(spec, "", "");
+         auto camera = CameraSpec("Bus Camera", {{kYuyv, {{640, 480}}}});
+         camera.busInfo = "usb-0000:00:14.0-1";
+         s.Add(camera, "", "");
          s.Add(CameraSpec("Path Camera", {{kYuyv, {{640, 480}}}}), "", "/dev/v4l/by-path/pci-0-usb-0:2:1.0-video-index0");
      },
      [](Manager& m) {
@@ -232,17 +232,17 @@ const ManagerCase kManagerCases[] = {
      }},
     {"a size of several frame rates is one entry a rate; step-wise sizes give the standard ones inside",
      [](v7test::ScriptedSource& s) {
-         auto spec = CameraSpec("Rates", {{kYuyv, {{640, 480}}}});
-         spec.formats[0].sizes[0].framesPerSecond = {30, 15, 5};
+         auto camera = CameraSpec("Rates", {{kYuyv, {{640, 480}}}});
+         camera.formats[0].sizes[0].framesPerSecond = {30, 15, 5};
          v7::media::InProcessFormat range;
          range.fourcc = V4L2_PIX_FMT_UYVY;
          range.stepwise = {48, 800, 16, 32, 600, 4};
-         spec.formats.push_back(range);
+         camera.formats.push_back(range);
          v7::media::InProcessFormat unknown;
          unknown.fourcc = v4l2_fourcc('Z', 'Z', 'Z', 'Z');
          unknown.sizes = {{1024, 768, {30}}};
-         spec.formats.push_back(unknown);
-         s.Add(spec, "/dev/v4l/by-id/rates");
+         camera.formats.push_back(unknown);
+         s.Add(camera, "/dev/v4l/by-id/rates");
      },
      [](Manager& m) {
          VideoDeviceInfo device = m.Devices().at(0);

@@ -26,13 +26,13 @@ size_t ScriptedDevice::FillFrame(uint8_t* data, size_t capacity, uint32_t sequen
     return std::min<size_t>(capacity, format.sizeimage);
 }
 
-std::shared_ptr<ScriptedDevice> ScriptedSource::Add(v7::media::InProcessDeviceSpec spec, const std::string& byId,
+std::shared_ptr<ScriptedDevice> ScriptedSource::Add(v7::media::InProcessDeviceSpec camera, const std::string& byId,
                                                     const std::string& byPath, std::vector<uint8_t> picture) {
     ScriptedNode node;
     node.info.node = "/dev/video" + std::to_string(m_nodes.size());
     node.info.byId = byId;
     node.info.byPath = byPath;
-    node.device = std::make_shared<ScriptedDevice>(std::move(spec), std::move(picture));
+    node.device = std::make_shared<ScriptedDevice>(std::move(camera), std::move(picture));
     m_nodes.push_back(node);
     return node.device;
 }
@@ -89,8 +89,8 @@ ScriptedNodes::~ScriptedNodes() { v7::media::SetCaptureNodeSource(nullptr); }
 v7::media::InProcessDeviceSpec CameraSpec(
     const std::string& card, const std::vector<std::pair<uint32_t, std::vector<std::pair<int, int>>>>& formats,
     uint32_t framesPerSecond) {
-    v7::media::InProcessDeviceSpec spec;
-    spec.card = card;
+    v7::media::InProcessDeviceSpec camera;
+    camera.card = card;
     for (const auto& format : formats) {
         v7::media::InProcessFormat entry;
         entry.fourcc = format.first;
@@ -98,9 +98,9 @@ v7::media::InProcessDeviceSpec CameraSpec(
         for (const auto& size : format.second)
             entry.sizes.push_back({static_cast<uint32_t>(size.first), static_cast<uint32_t>(size.second),
                                    {framesPerSecond}});
-        spec.formats.push_back(entry);
+        camera.formats.push_back(entry);
     }
-    return spec;
+    return camera;
 }
 
 bool RecordingOwner::OnCaptureFormat(int format, int width, int height) {

@@ -25,8 +25,8 @@ namespace v7test {
 // in-process device's flat frames.
 class ScriptedDevice : public v7::media::CInProcessCaptureDevice {
 public:
-    explicit ScriptedDevice(v7::media::InProcessDeviceSpec spec, std::vector<uint8_t> picture = {})
-        : CInProcessCaptureDevice(std::move(spec)), m_picture(std::move(picture)) {}
+    explicit ScriptedDevice(v7::media::InProcessDeviceSpec camera, std::vector<uint8_t> picture = {})
+        : CInProcessCaptureDevice(std::move(camera)), m_picture(std::move(picture)) {}
 
 protected:
     size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format) override;
@@ -43,7 +43,7 @@ struct ScriptedNode {
 class ScriptedSource : public v7::platform::IV4l2Source {
 public:
     // Adds a node "/dev/videoN" for the device, with its links.
-    std::shared_ptr<ScriptedDevice> Add(v7::media::InProcessDeviceSpec spec, const std::string& byId = {},
+    std::shared_ptr<ScriptedDevice> Add(v7::media::InProcessDeviceSpec camera, const std::string& byId = {},
                                         const std::string& byPath = {}, std::vector<uint8_t> picture = {});
     std::vector<v7::platform::V4l2NodeInfo> ListNodes() override;
     std::unique_ptr<v7::platform::IV4l2Device> Open(const std::string& node) override;

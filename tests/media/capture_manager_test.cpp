@@ -108,9 +108,9 @@ TEST(CaptureStart, FrameRateThirtyElseTheDevicesOwn) {
     for (const RateCase& rate : cases) {
         SCOPED_TRACE(rate.rule);
         ScriptedNodes nodes;
-        auto spec = CameraSpec("Cam", {{kYuyv, {{640, 480}}}}, 15);
-        spec.frameRateRule = rate.rule;
-        auto device = nodes.source().Add(spec, "/dev/v4l/by-id/cam");
+        auto camera = CameraSpec("Cam", {{kYuyv, {{640, 480}}}}, 15);
+        camera.frameRateRule = rate.rule;
+        auto device = nodes.source().Add(camera, "/dev/v4l/by-id/cam");
         const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
         Capture capture;
         EXPECT_EQ(capture.manager->Start(&record, 3, 640, 480, nullptr), rate.starts);

@@ -95,13 +95,13 @@ PulseTestServer::PulseTestServer() {
            << "set-default-sink v7null\n"
            << "set-default-source v7null.monitor\n";
     }
-    ChildSpec spec;
-    spec.argv = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+    ChildLaunch launch;
+    launch.argv = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
                  "--use-pid-file=no", "--log-target=stderr", "--log-level=error"};
-    spec.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config"};
-    spec.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
-    spec.stderrPath = m_dir + "/server.log";
-    m_pid = LaunchChild(spec, m_error);
+    launch.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config"};
+    launch.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
+    launch.stderrPath = m_dir + "/server.log";
+    m_pid = LaunchChild(launch, m_error);
     if (m_pid <= 0) return;
     setenv("PULSE_SERVER", ("unix:" + m_socket).c_str(), 1);
     m_bReady = WaitUntil([] { return CPulseConnection::Connect() != nullptr; }, 15000);
@@ -122,11 +122,11 @@ bool PulseTestServer::Pactl(const std::vector<std::string>& args, std::string* o
 MonitorRecording::MonitorRecording(int rate, int channels) : m_nRate(rate), m_nChannels(channels) {
     m_path = TempPath("monitor_" + std::to_string(rate) + "_" + std::to_string(channels) + "_" +
                       std::to_string(++s_count) + ".raw");
-    ChildSpec spec;
-    spec.argv = {"parecord", "--device=v7null.monitor", "--raw", "--format=s16le", "--rate=" + std::to_string(rate),
+    ChildLaunch launch;
+    launch.argv = {"parecord", "--device=v7null.monitor", "--raw", "--format=s16le", "--rate=" + std::to_string(rate),
                  "--channels=" + std::to_string(channels), "--latency-msec=20", m_path};
-    spec.stderrPath = m_path + ".log";
-    m_pid = LaunchChild(spec, m_error);
+    launch.stderrPath = m_path + ".log";
+    m_pid = LaunchChild(launch, m_error);
 }
 
 long MonitorRecording::Frames() const {

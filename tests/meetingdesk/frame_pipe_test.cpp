@@ -443,7 +443,7 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int script = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(script, 0);
-    v7test::ChildSpec driver;
+    v7test::ChildLaunch driver;
     driver.argv = {socat, "-", "UNIX-CONNECT:" + SocketPath() + ",type=5"};
     driver.stdinPath = fifo;
     driver.stdoutPath = output;

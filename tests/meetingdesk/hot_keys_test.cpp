@@ -111,7 +111,7 @@ protected:
         if (fd < 0) return {};
         ::close(fd);
         m_xevLog = pattern;
-        v7test::ChildSpec xev;
+        v7test::ChildLaunch xev;
         // Line-buffered: each event reaches the file as xev sees it.
         xev.argv = {v7test::FindProgram("stdbuf"), "-oL", v7test::FindProgram("xev"), "-name", "v7-hot-keys-xev",
                      "-event", "keyboard"};

@@ -738,12 +738,12 @@ TEST(TrimReplacementTest, AKilledReplacementLeavesEveryMediumWhole) {
         SCOPED_TRACE(round);
         const std::string log = dir + "/child.log";
         fs::remove(log);
-        v7test::ChildSpec spec;
-        spec.argv = argv;
-        spec.stdoutPath = log;
-        spec.stderrToStdout = true;
+        v7test::ChildLaunch launch;
+        launch.argv = argv;
+        launch.stdoutPath = log;
+        launch.stderrToStdout = true;
         std::string error;
-        const pid_t pid = v7test::LaunchChild(spec, error);
+        const pid_t pid = v7test::LaunchChild(launch, error);
         ASSERT_GT(pid, 0) << error;
         ASSERT_TRUE(v7test::WaitUntil([&] {
             std::ifstream in(log);

@@ -525,12 +525,12 @@ TEST(MP4Editor, AFullFileSystemFailsTheJob) {
     const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
                                v7test::TestProgramDir() + "/editor_child' '" + clip + "' '" + mountPoint +
                                "/out.mp4' 1";
-    v7test::ChildSpec spec;
-    spec.argv = {unshare, "-rm", "sh", "-c", script};
-    spec.stdoutPath = report;
-    spec.stderrPath = dir + "/stderr.txt";
+    v7test::ChildLaunch launch;
+    launch.argv = {unshare, "-rm", "sh", "-c", script};
+    launch.stdoutPath = report;
+    launch.stderrPath = dir + "/stderr.txt";
     std::string error;
-    const pid_t pid = v7test::LaunchChild(spec, error);
+    const pid_t pid = v7test::LaunchChild(launch, error);
     ASSERT_GT(pid, 0) << error;
     WaitUntil([&] { return v7test::FileText(report).find("end") != std::string::npos; }, 240000);
     v7test::EndChild(pid, 1000);
@@ -551,12 +551,12 @@ TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
     std::string before;
     ASSERT_TRUE(v7test::RunTool({"md5sum", path}, &before));
     const std::string report = dir + "/report.txt";
-    v7test::ChildSpec spec;
-    spec.argv = {v7test::TestProgramDir() + "/editor_child", path, path, "100"};
-    spec.stdoutPath = report;
-    spec.stderrPath = dir + "/stderr.txt";
+    v7test::ChildLaunch launch;
+    launch.argv = {v7test::TestProgramDir() + "/editor_child", path, path, "100"};
+    launch.stdoutPath = report;
+    launch.stderrPath = dir + "/stderr.txt";
     std::string error;
-    const pid_t pid = v7test::LaunchChild(spec, error);
+    const pid_t pid = v7test::LaunchChild(launch, error);
     ASSERT_GT(pid, 0) << error;
     // Killed at its first progress past 0 (the job, a hundred times the clip, takes far longer).
     auto midway = [&] {

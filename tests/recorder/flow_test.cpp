@@ -443,12 +443,12 @@ TEST(RecorderFlow, AFullFileSystemMakesCloseOutputFail) {
     const std::string script = "mount -t tmpfs -o size=600k tmpfs '" + mountPoint + "' && exec '" +
                                v7test::TestProgramDir() + "/recorder_child' flow '" + clip + "' '" + mountPoint +
                                "/out.mp4'";
-    v7test::ChildSpec spec;
-    spec.argv = {unshare, "-rm", "sh", "-c", script};
-    spec.stdoutPath = report;
-    spec.stderrPath = dir + "/stderr.txt";
+    v7test::ChildLaunch launch;
+    launch.argv = {unshare, "-rm", "sh", "-c", script};
+    launch.stdoutPath = report;
+    launch.stderrPath = dir + "/stderr.txt";
     std::string error;
-    const pid_t pid = v7test::LaunchChild(spec, error);
+    const pid_t pid = v7test::LaunchChild(launch, error);
     ASSERT_GT(pid, 0) << error;
     WaitUntil([&] { return v7test::FileText(report).find("end") != std::string::npos; }, 120000);
     v7test::EndChild(pid, 1000);

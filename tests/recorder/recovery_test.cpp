@@ -39,11 +39,11 @@ TEST(Recovery, AKilledRecordingLeavesAnIndexOfWhatWasWritten) {
         ::mkdir(dir.c_str(), 0700);
         const std::string out = dir + "/rec.mp4";
         const std::string log = dir + "/stdout.txt";
-        v7test::ChildSpec spec;
-        spec.argv = {v7test::TestProgramDir() + "/recorder_child", "record", clip, out, "40"};
-        spec.stdoutPath = log;
+        v7test::ChildLaunch launch;
+        launch.argv = {v7test::TestProgramDir() + "/recorder_child", "record", clip, out, "40"};
+        launch.stdoutPath = log;
         std::string error;
-        const pid_t pid = v7test::LaunchChild(spec, error);
+        const pid_t pid = v7test::LaunchChild(launch, error);
         ASSERT_GT(pid, 0) << error;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (v7test::FileText(log).find("started") == std::string::npos &&

@@ -31,12 +31,12 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    ChildSpec spec;
-    spec.argv = argv;
-    spec.environment = env;
-    spec.stdoutFd = fds[1];
-    spec.stderrPath = stderrPath;
-    const pid_t pid = LaunchChild(spec, error);
+    ChildLaunch launch;
+    launch.argv = argv;
+    launch.environment = env;
+    launch.stdoutFd = fds[1];
+    launch.stderrPath = stderrPath;
+    const pid_t pid = LaunchChild(launch, error);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);

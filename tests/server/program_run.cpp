@@ -13,15 +13,15 @@ namespace v7test {
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment)
 {
-    ChildSpec spec;
-    spec.argv.push_back(program);
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.environment = environment;
-    spec.wholeEnvironment = true;
+    ChildLaunch launch;
+    launch.argv.push_back(program);
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.environment = environment;
+    launch.wholeEnvironment = true;
     // Its standard files are the test program's.
-    spec.stdinPath.clear();
+    launch.stdinPath.clear();
     std::string error;
-    const pid_t pid = LaunchChild(spec, error);
+    const pid_t pid = LaunchChild(launch, error);
     m_pid = pid > 0 ? pid : 0;
 }
 

@@ -61,16 +61,16 @@ bool Listed(const std::vector<std::string>& entries, const std::string& name) {
     return false;
 }
 
-std::vector<std::string> Environment(const ChildSpec& spec) {
+std::vector<std::string> Environment(const ChildLaunch& launch) {
     std::vector<std::string> entries;
-    if (!spec.wholeEnvironment) {
+    if (!launch.wholeEnvironment) {
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             const std::string name = NameOf(entry);
-            if (!Listed(spec.environment, name) && !Listed(spec.unset, name)) entries.push_back(entry);
+            if (!Listed(launch.environment, name) && !Listed(launch.unset, name)) entries.push_back(entry);
         }
     }
-    entries.insert(entries.end(), spec.environment.begin(), spec.environment.end());
+    entries.insert(entries.end(), launch.environment.begin(), launch.environment.end());
     // The run's tag goes everywhere, a whole environment included.
     if (const char* tag = std::getenv("V7_RUN_TAG"); tag && !Listed(entries, "V7_RUN_TAG")) {
         entries.push_back(std::string("V7_RUN_TAG=") + tag);
@@ -104,12 +104,12 @@ std::string FindProgram(const std::string& name) {
 std::string WhyNoPrivateMounts() {
     const std::string unshare = FindProgram("unshare");
     if (unshare.empty()) return "unshare is not installed";
-    ChildSpec spec;
-    spec.argv = {unshare, "-rm", "true"};
-    spec.stdoutPath = "/dev/null";
-    spec.stderrPath = "/dev/null";
+    ChildLaunch launch;
+    launch.argv = {unshare, "-rm", "true"};
+    launch.stdoutPath = "/dev/null";
+    launch.stderrPath = "/dev/null";
     std::string error;
-    const pid_t pid = LaunchChild(spec, error);
+    const pid_t pid = LaunchChild(launch, error);
     if (pid < 0) return "unshare could not be started: " + error;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -119,42 +119,42 @@ std::string WhyNoPrivateMounts() {
     return "unshare -rm is refused here (no user namespaces for this process, as in a chroot)";
 }
 
-pid_t LaunchChild(const ChildSpec& spec, std::string& error) {
-    if (spec.argv.empty()) {
+pid_t LaunchChild(const ChildLaunch& launch, std::string& error) {
+    if (launch.argv.empty()) {
         error = "no program given";
         return -1;
     }
-    const std::string program = FindProgram(spec.argv[0]);
+    const std::string program = FindProgram(launch.argv[0]);
     if (program.empty()) {
-        error = "cannot start " + spec.argv[0] + ": not found";
+        error = "cannot start " + launch.argv[0] + ": not found";
         return -1;
     }
     const std::string guard = TestProgramDir() + "/child_guard";
     std::vector<std::string> args{guard, std::to_string(::getpid()), program};
-    args.insert(args.end(), spec.argv.begin() + 1, spec.argv.end());
-    std::vector<std::string> env = Environment(spec);
+    args.insert(args.end(), launch.argv.begin() + 1, launch.argv.end());
+    std::vector<std::string> env = Environment(launch);
     std::vector<char*> argp = Pointers(args);
     std::vector<char*> envp = Pointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!spec.stdinPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, spec.stdinPath.c_str(), O_RDONLY, 0);
+    if (!launch.stdinPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, launch.stdinPath.c_str(), O_RDONLY, 0);
     }
-    if (spec.stdoutFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, spec.stdoutFd, STDOUT_FILENO);
-    } else if (!spec.stdoutPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spec.stdoutPath.c_str(),
+    if (launch.stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, launch.stdoutFd, STDOUT_FILENO);
+    } else if (!launch.stdoutPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.stdoutPath.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
-    if (!spec.stderrPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.stderrPath.c_str(),
+    if (!launch.stderrPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, launch.stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
-    } else if (spec.stderrToStdout) {
+    } else if (launch.stderrToStdout) {
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
-    for (const auto& [from, to] : spec.extraFds) posix_spawn_file_actions_adddup2(&actions, from, to);
-    if (!spec.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.workDir.c_str());
+    for (const auto& [from, to] : launch.extraFds) posix_spawn_file_actions_adddup2(&actions, from, to);
+    if (!launch.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -165,7 +165,7 @@ pid_t LaunchChild(const ChildSpec& spec, std::string& error) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        error = "cannot start " + spec.argv[0] + " through " + guard + ": " + std::strerror(rc);
+        error = "cannot start " + launch.argv[0] + " through " + guard + ": " + std::strerror(rc);
         return -1;
     }
     Remember(pid);

@@ -18,7 +18,7 @@
 
 namespace v7test {
 
-struct ChildSpec {
+struct ChildLaunch {
     // argv[0] is a path, or a name looked up in PATH (and /usr/sbin, /sbin).
     std::vector<std::string> argv;
     // Entries "NAME=value" over the test program's own environment...
@@ -51,7 +51,7 @@ std::string FindProgram(const std::string& name);
 std::string WhyNoPrivateMounts();
 
 // Starts the child; its pid, or -1 with `error` set.
-pid_t LaunchChild(const ChildSpec& spec, std::string& error);
+pid_t LaunchChild(const ChildLaunch& launch, std::string& error);
 
 // Ends a launched child and its process group: SIGTERM, SIGKILL after `graceMs`, then reaps
 // it. Its wait status, or -1 when it was not running.

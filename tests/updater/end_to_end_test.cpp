@@ -80,28 +80,28 @@ public:
     std::string PatchDir() const { return Home() + "/Documents/Pellinord/patch"; }
 
     pid_t Spawn(const std::vector<std::string>& args) {
-        v7test::ChildSpec spec;
-        spec.argv = args;
+        v7test::ChildLaunch launch;
+        launch.argv = args;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
             if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-            spec.environment.push_back(entry);
+            launch.environment.push_back(entry);
         }
-        spec.environment.push_back("HOME=" + Home());
-        spec.environment.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
-        spec.environment.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
+        launch.environment.push_back("HOME=" + Home());
+        launch.environment.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
+        launch.environment.push_back("XDG_RUNTIME_DIR=" + Home() + "/runtime");
         for (const std::string& entry : m_extraEnv) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
-            spec.environment.erase(std::remove_if(spec.environment.begin(), spec.environment.end(),
+            launch.environment.erase(std::remove_if(launch.environment.begin(), launch.environment.end(),
                                                   [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
-                                   spec.environment.end());
-            spec.environment.push_back(entry);
+                                   launch.environment.end());
+            launch.environment.push_back(entry);
         }
-        spec.wholeEnvironment = true;
-        spec.stdinPath.clear();
-        spec.stderrPath = m_strStderr;
+        launch.wholeEnvironment = true;
+        launch.stdinPath.clear();
+        launch.stderrPath = m_strStderr;
         std::string error;
-        const pid_t pid = v7test::LaunchChild(spec, error);
+        const pid_t pid = v7test::LaunchChild(launch, error);
         if (pid > 0) m_children.push_back(pid);
         return pid;
     }

@@ -33,7 +33,7 @@ std::string FourccText(uint32_t fourcc) {
     return text;
 }
 
-CInProcessCaptureDevice::CInProcessCaptureDevice(InProcessDeviceSpec spec) : m_spec(std::move(spec)) {
+CInProcessCaptureDevice::CInProcessCaptureDevice(InProcessDeviceSpec camera) : m_spec(std::move(camera)) {
     for (InProcessControl& control : m_spec.controls) control.value = control.defaultValue;
     if (!m_spec.formats.empty()) {
         const InProcessFormat& first = m_spec.formats.front();

@@ -64,7 +64,7 @@ struct InProcessDeviceSpec {
 
 class CInProcessCaptureDevice : public v7::platform::IV4l2Device {
 public:
-    explicit CInProcessCaptureDevice(InProcessDeviceSpec spec);
+    explicit CInProcessCaptureDevice(InProcessDeviceSpec camera);
     ~CInProcessCaptureDevice() override = default;
 
     int Ioctl(unsigned long request, void* argument) override;

@@ -38,10 +38,10 @@ public:
 
 private:
     static InProcessDeviceSpec Spec() {
-        InProcessDeviceSpec spec;
-        spec.driver = "v7-test-pattern";
-        spec.card = kTestCameraName;
-        spec.busInfo = "platform:v7-test-pattern";
+        InProcessDeviceSpec camera;
+        camera.driver = "v7-test-pattern";
+        camera.card = kTestCameraName;
+        camera.busInfo = "platform:v7-test-pattern";
         const uint32_t rate = static_cast<uint32_t>(TestCameraFrameRate());
         InProcessFormat yuyv;
         yuyv.fourcc = V4L2_PIX_FMT_YUYV;
@@ -51,8 +51,8 @@ private:
         mjpg.fourcc = V4L2_PIX_FMT_MJPEG;
         mjpg.description = "Motion-JPEG";
         mjpg.sizes = {{1280, 720, {rate}}};
-        spec.formats = {yuyv, mjpg};
-        spec.inputs = {"Camera 1", "Camera 2"};
+        camera.formats = {yuyv, mjpg};
+        camera.inputs = {"Camera 1", "Camera 2"};
         InProcessControl brightness;
         brightness.id = kTestCameraBrightness;
         brightness.name = "Brightness";
@@ -66,10 +66,10 @@ private:
         pattern.minimum = 0;
         pattern.maximum = 1;
         pattern.menu = {"Bars, square and noise", "Bars only"};
-        spec.controls = {brightness, pattern};
+        camera.controls = {brightness, pattern};
         // A camera of one rate: asked for another, it keeps its own.
-        spec.frameRateRule = 1;
-        return spec;
+        camera.frameRateRule = 1;
+        return camera;
     }
 
     size_t FillFrame(uint8_t* data, size_t capacity, uint32_t sequence, const v4l2_pix_format& format) override {

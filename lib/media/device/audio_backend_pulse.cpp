@@ -150,8 +150,8 @@ std::unique_ptr<IAudioStream> CPulseAudioBackend::Open(AudioDirection direction,
     CPulseConnection& c = *m_pConnection;
     CPulseConnection::Lock lock(c);
     if (!c.IsReady()) return nullptr;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(format.rate), 1};
-    pa_stream* stream = pa_stream_new(c.Context(), "Pellinord7 conference audio", &spec, nullptr);
+    pa_sample_spec sampling{PA_SAMPLE_S16LE, uint32_t(format.rate), 1};
+    pa_stream* stream = pa_stream_new(c.Context(), "Pellinord7 conference audio", &sampling, nullptr);
     if (!stream) return nullptr;
     pa_stream_set_state_callback(stream, SignalStream, c.Loop());
     pa_buffer_attr attr{};

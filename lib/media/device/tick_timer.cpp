@@ -19,11 +19,11 @@ bool CTickTimer::Start(std::chrono::milliseconds period, std::function<void()> t
     }
     m_nTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     m_nStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    itimerspec spec{};
-    spec.it_interval.tv_sec = period.count() / 1000;
-    spec.it_interval.tv_nsec = long(period.count() % 1000) * 1000000L;
-    spec.it_value = spec.it_interval;
-    if (m_nTimerFd < 0 || m_nStopFd < 0 || timerfd_settime(m_nTimerFd, 0, &spec, nullptr) != 0) {
+    itimerspec timing{};
+    timing.it_interval.tv_sec = period.count() / 1000;
+    timing.it_interval.tv_nsec = long(period.count() % 1000) * 1000000L;
+    timing.it_value = timing.it_interval;
+    if (m_nTimerFd < 0 || m_nStopFd < 0 || timerfd_settime(m_nTimerFd, 0, &timing, nullptr) != 0) {
         CloseFds();
         return false;
     }

@@ -37,9 +37,9 @@ off='#8a8f96'
 device='#a8d4ff'
 strip() {  # output, cells...
   local out=$1; shift
-  local files=() n=0 spec kind colour strike
-  for spec in "$@"; do
-    IFS=: read -r kind colour strike <<<"$spec"
+  local files=() n=0 item kind colour strike
+  for item in "$@"; do
+    IFS=: read -r kind colour strike <<<"$item"
     glyph "$tmp/c$n.png" "$kind" "$colour"
     if [ "${strike:-}" = x ]; then struck "$tmp/c$n.png"; fi
     files+=("$tmp/c$n.png")

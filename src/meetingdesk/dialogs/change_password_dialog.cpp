@@ -11,36 +11,14 @@
 #include <wx/xml/xml.h>
 
 #include "core/conf_config.h"
+#include "dialogs/mail_view.h"
 #include "opr/opr_request.h"
 #include "session_info_wnd.h"
 
 namespace {
 
-wxXmlNode* Child(wxXmlNode* parent, const wxString& name) {
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
-    return nullptr;
-}
-
-bool ReadRetCode(const std::string& body, long* code) {
-    if (body.empty()) return false;
-    wxXmlDocument document;
-    wxMemoryInputStream input(body.data(), body.size());
-    wxLogNull quiet;
-    if (!document.Load(input, wxT("UTF-8")) || document.GetRoot() == nullptr ||
-        document.GetRoot()->GetName() != wxT("VelMsg"))
-        return false;
-    wxXmlNode* retCode = Child(document.GetRoot(), wxT("RetCode"));
-    if (retCode == nullptr || Child(document.GetRoot(), wxT("Desc")) == nullptr) return false;
-    wxString text = retCode->GetNodeContent();
-    text.Trim(true).Trim(false);
-    if (text.empty()) return false;
-    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.length()) return false;
-    for (; i < text.length(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return text.ToLong(code);
-}
+// The access-code change answers in the mail server's envelope: RetCode with its Desc.
+bool ReadRetCode(const std::string& body, long* code) { return ParseMailReply(body, code); }
 }  // namespace
 
 std::string AccessCodeUrl(const AccessCodeValues& values, bool https) {
