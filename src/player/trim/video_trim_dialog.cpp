@@ -798,29 +798,27 @@ void VideoTrimDialog::OnSectionEndChanged(wxCommandEvent& event) {
     JumpTo(std::max(0.0, target), true, event.GetInt());
 }
 
-void VideoTrimDialog::OnBeginMarkerMoved(wxCommandEvent& event) {
-    event.Skip();
+double VideoTrimDialog::MarkerMoved(double markerValue) {
     m_bModified = true;
     m_pApply->Enable();
     UpdateSectionSummary();
     if (m_nPlayKind == 1) BuildSectionPlayList();
     SliderLine* line = m_pSlider->GetLine();
     const double span = static_cast<double>(line->GetMaximum()) - line->GetMinimum();
-    const double t = span > 0 ? m_pSlider->GetRangeEnd() * m_pSlider->GetLeftValue() / span : 0.0;
+    const double t = span > 0 ? m_pSlider->GetRangeEnd() * markerValue / span : 0.0;
     m_pSlider->SetRangeValue(t);
+    return t;
+}
+
+void VideoTrimDialog::OnBeginMarkerMoved(wxCommandEvent& event) {
+    event.Skip();
+    const double t = MarkerMoved(m_pSlider->GetLeftValue());
     JumpTo(t, event.GetInt() == 0, event.GetInt());
 }
 
 void VideoTrimDialog::OnEndMarkerMoved(wxCommandEvent& event) {
     event.Skip();
-    m_bModified = true;
-    m_pApply->Enable();
-    UpdateSectionSummary();
-    if (m_nPlayKind == 1) BuildSectionPlayList();
-    SliderLine* line = m_pSlider->GetLine();
-    const double span = static_cast<double>(line->GetMaximum()) - line->GetMinimum();
-    const double t = span > 0 ? m_pSlider->GetRangeEnd() * m_pSlider->GetRightValue() / span : 0.0;
-    m_pSlider->SetRangeValue(t);
+    const double t = MarkerMoved(m_pSlider->GetRightValue());
     double target = t;
     if (m_nPlayKind == 1 && t - Whole(SelectedStart()) >= 3 && event.GetInt() == 0) target = t - 3;
     JumpTo(std::max(0.0, target), event.GetInt() == 0, event.GetInt());

@@ -121,6 +121,9 @@ public:
     void ResetSections();
     // The medium's whole length as the span of one section, and as the length shown.
     void SpanWholeMedium(TrimEditCtrlItem& item);
+    // A section marker moved to markerValue: the section marked changed, and the slider's time
+    // follows it; returns that time.
+    double MarkerMoved(double markerValue);
     static wxXmlNode* FindChildElement(wxXmlNode* element, const wxString& name);
     static void SetElementText(wxXmlNode* element, const wxString& text);
     const wxString& GetTrimFailure() const { return m_strTrimFailure; }
