@@ -269,9 +269,11 @@ TEST_F(AppBarTest, TheFloatingPanelPeeksOnceThenParksAndComesBackAfterHalfASecon
     EXPECT_TRUE(panel->IsPeek());
     EXPECT_EQ(wxGetTopLevelParent(side), panel);
     EXPECT_EQ(panel->GetSize().x, 300);
+    // The ticks are the test's: the timer stops before the events run, or a
+    // slow picture lets it tick once on its own.
+    panel->RunAnimation(false, 100);
     RunEvents(50);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(panel, ScreenshotPath("meetingdesk_float_panel_shown")));
-    panel->RunAnimation(false, 100);  // the ticks are the test's
     panel->inside = true;
     // Placed by the layout: it slides out once even under the pointer.
     for (int tick = 1; tick <= 4; ++tick) panel->Step();
@@ -359,9 +361,9 @@ TEST_F(AppBarTest, TheNoticeShowsOnlyWhenAllowedAndSlidesUpAfterTenSeconds) {
     EXPECT_TRUE(notice->IsShown());
     EXPECT_TRUE(notice->IsAnimating());
     EXPECT_EQ(notice->GetText()->GetLabel(), "You are sharing your screen");
+    notice->RunAnimation(false, 100);
     RunEvents(50);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(notice, ScreenshotPath("meetingdesk_app_bar_notice")));
-    notice->RunAnimation(false, 100);
     const int height = notice->GetSize().y;
     for (int tick = 1; tick < 100; ++tick) notice->Step();
     EXPECT_EQ(notice->GetState(), kAniShown);
