@@ -4,6 +4,7 @@
 // of the test, as the engine's would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>

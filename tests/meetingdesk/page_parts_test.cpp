@@ -299,7 +299,7 @@ TEST_F(PollLoopTest, AThousandRequestsArriveInOrder) {
     for (int i = 0; i < 1000; ++i)
         rules += std::string(i ? "," : "") + "{\"path\": \"/p" + std::to_string(i) + "\", \"body\": \"Rep('" +
                  std::to_string(i) + "')\"}";
-    s_server->Script(rules + "]");
+    ASSERT_TRUE(s_server->Script(rules + "]"));
     for (int i = 0; i < 1000; ++i) m_pPolls->QueueRequest(Address("/p" + std::to_string(i) + "?n=1"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
     ASSERT_TRUE(WaitUntil([&] { return m_pPolls->QueuedRequests() == 0; }, 100000));
@@ -310,7 +310,7 @@ TEST_F(PollLoopTest, AThousandRequestsArriveInOrder) {
 }
 
 TEST_F(PollLoopTest, ElevenFailuresGiveTheNetworkMessageAndTheNextRequestGoesOn) {
-    s_server->Script(R"J([{"path": "/bad", "status": 500, "body": "x"}, {"path": "/good", "body": "Good('1')"}])J");
+    ASSERT_TRUE(s_server->Script(R"J([{"path": "/bad", "status": 500, "body": "x"}, {"path": "/good", "body": "Good('1')"}])J"));
     m_pPolls->QueueRequest(Address("/bad"), false);
     m_pPolls->QueueRequest(Address("/good"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
@@ -321,7 +321,7 @@ TEST_F(PollLoopTest, ElevenFailuresGiveTheNetworkMessageAndTheNextRequestGoesOn)
 }
 
 TEST_F(PollLoopTest, AReplyWithoutItsClosingParenthesisCostsElevenRequestsAtMost) {
-    s_server->Script(R"J({"path": "/open", "body": "Foo('abc'"})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/open", "body": "Foo('abc'"})J"));
     m_pPolls->QueueRequest(Address("/open"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
     ASSERT_TRUE(WaitUntil([&] { return m_pPolls->QueuedRequests() == 0; }, 60000));
@@ -330,7 +330,7 @@ TEST_F(PollLoopTest, AReplyWithoutItsClosingParenthesisCostsElevenRequestsAtMost
 }
 
 TEST_F(PollLoopTest, AddressesOffTheServerAreDroppedUnsent) {
-    s_server->Script(R"J({"path": "/ok", "body": "Ok('1')"})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/ok", "body": "Ok('1')"})J"));
     m_pPolls->QueueRequest("http:///morvanex-idm/v7/polling/default.asp?fn=x", false);
     m_pPolls->QueueRequest("file:///etc/passwd", false);
     m_pPolls->QueueRequest("http://127.0.0.2:" + std::to_string(s_server->Port()) + "/ok", false);
@@ -349,8 +349,8 @@ TEST_F(PollLoopTest, PollListRequestsAreQueuedOnceAndVotesGoToTheParent) {
     m_pPolls->QueueRequest(list, true);
     EXPECT_EQ(m_pPolls->QueuedRequests(), 1u);
     EXPECT_TRUE(m_pPolls->HasPendingPollListRequest());
-    s_server->Script(R"J([{"path": "/x", "body": "GetPollListResponse(\"a'b\")"},
-                         {"path": "/vote", "body": "VotePollResponse('1')"}])J");
+    ASSERT_TRUE(s_server->Script(R"J([{"path": "/x", "body": "GetPollListResponse(\"a'b\")"},
+                         {"path": "/vote", "body": "VotePollResponse('1')"}])J"));
     m_pPolls->QueueRequest(Address("/vote?task=votepoll&pollid_1=17&pollid_2=23"), false);
     ASSERT_TRUE(m_pPolls->StartLoop());
     // Three starts leave one loop.
@@ -441,6 +441,16 @@ protected:
             },
             limitMs);
     }
+    // Every byte sent is not yet the end: the token comes with the server's last reply, which
+    // a large file's digest check can keep back for seconds.
+    bool PumpUntilUploaded(size_t index, int limitMs = 60000) {
+        return PumpUntil(
+            [&] {
+                const std::vector<meetingdesk::UploadEntry> uploads = m_pTransfers->Uploads();
+                return index < uploads.size() && uploads[index].Complete() && !uploads[index].token.empty();
+            },
+            limitMs);
+    }
     bool Has(const std::vector<std::string>& scripts, const std::string& script) {
         return std::find(scripts.begin(), scripts.end(), script) != scripts.end();
     }
@@ -475,7 +485,7 @@ TEST_F(TransfersTest, ProgressIsThrottledPerFileButTheEndAlwaysComes) {
     Prepare();
     MakeFile("a.txt", 1000);
     // The file is not sent while the test drives its callbacks.
-    s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(7, "a.txt");
     ASSERT_EQ(m_pTransfers->Uploads().size(), 1u);
     m_host.TakeSelf();
@@ -516,7 +526,7 @@ TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
     m_pTransfers->AddUploadFileReceiver({"7", "3"});
     m_pTransfers->AddUploadFileReceiver({"7", "4"});
     m_pTransfers->AddUploadFileReceiver({"7", "x"});
-    ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Uploads()[0].Complete(); }));
+    ASSERT_TRUE(PumpUntilUploaded(0));
     const std::vector<std::string> offers = Describe(m_host.TakeParent());
     ASSERT_EQ(offers.size(), 1u);
     const std::string token = U8(m_pTransfers->Uploads()[0].token);
@@ -534,7 +544,7 @@ TEST_F(TransfersTest, AnUploadIsOfferedWithItsTokenToEachReceiverOnce) {
 TEST_F(TransfersTest, UploadResultsContinueCancelAndFail) {
     Prepare();
     MakeFile("a.txt", 10);
-    s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(7, "a.txt");
     m_host.TakeSelf();
     UploadResult result;
@@ -576,7 +586,7 @@ TEST_F(TransfersTest, DownloadsLandInTheFolderFromTheServerOnly) {
 TEST_F(TransfersTest, ARestartKeepsItsKeyAndCancelAllSparesFinishedDownloads) {
     Prepare();
     // The file stalls: it stays in progress while the test looks.
-    s_server->Script(R"J({"path": "/slow", "body": "0123456789", "fault": {"stall_after": 2, "stall_body": 20}})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/slow", "body": "0123456789", "fault": {"stall_after": 2, "stall_body": 20}})J"));
     Root().Write("done", std::string(100, 'd'));
     ASSERT_TRUE(m_pTransfers->AddDownloadFile(Offer(1, s_server->Url("/done"), "done", 100)));
     ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Downloads()[0].received == 100; }));
@@ -628,7 +638,7 @@ TEST_F(TransfersTest, ASparseFileOfThreeGibibytesShowsItsWholeSize) {
         std::ofstream out(path, std::ios::binary);
     }
     ASSERT_EQ(::truncate(path.c_str(), 3221225472LL), 0);
-    s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J");
+    ASSERT_TRUE(s_server->Script(R"J({"path": "/opr/conf/upload.asp", "fault": {"stall": 3}})J"));
     Upload(9, "big.bin");
     ASSERT_EQ(m_pTransfers->Uploads().size(), 1u);
     m_host.TakeSelf();
@@ -647,7 +657,7 @@ TEST_F(TransfersTest, ALargeFileHasOneDigestAtBothEnds) {
     const size_t size = 200u << 20;
     const std::string path = MakeFile("large.bin", size);
     Upload(1, "large.bin");
-    ASSERT_TRUE(PumpUntil([&] { return m_pTransfers->Uploads()[0].Complete(); }, 240000));
+    ASSERT_TRUE(PumpUntilUploaded(0, 240000));
     const std::string token = U8(m_pTransfers->Uploads()[0].token);
     const size_t at = token.find("/uploads/");
     ASSERT_NE(at, std::string::npos) << token;

@@ -166,7 +166,9 @@ TEST_F(PageWindowTest, TheTitleProtocol) {
         m_pWin->ProcessPageTitle(c.title);
         const std::vector<std::string> scripts = Scripts();
         EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "ResetTitle()"), c.reset ? 1 : 0) << c.title;
-        if (c.reset) EXPECT_EQ(scripts.front(), "ResetTitle()") << c.title;
+        if (c.reset) {
+            EXPECT_EQ(scripts.front(), "ResetTitle()") << c.title;
+        }
         EXPECT_EQ(m_pWin->TakeCommands(), c.commands) << c.title;
     }
 }

@@ -46,7 +46,9 @@ protected:
         frame->SetClientSize(size + wxSize(20, 20));
         auto* panel = new CountingPanel(frame, size);
         EXPECT_EQ(panel->GetClientSize(), size);
-        if (layout != 0) EXPECT_TRUE(panel->SwitchSet(layout));
+        if (layout != 0) {
+            EXPECT_TRUE(panel->SwitchSet(layout));
+        }
         return panel;
     }
     // Windows at the positions, attached in order.

@@ -143,7 +143,9 @@ TEST_F(CommandSocket, ALongerMessageIsRefusedWholeAndAZeroEndsTheText) {
         expected += c.handled ? 2 : 1;
         ASSERT_TRUE(WaitForMessages(expected)) << c.size;
         const std::vector<std::string> got = Messages();
-        if (c.handled) EXPECT_EQ(got[expected - 2], message) << c.size;
+        if (c.handled) {
+            EXPECT_EQ(got[expected - 2], message) << c.size;
+        }
         EXPECT_EQ(got[expected - 1], "end") << c.size;
     }
     EXPECT_NE(Log().find("message of 1025 bytes refused"), std::string::npos) << Log();

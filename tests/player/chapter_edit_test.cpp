@@ -117,7 +117,9 @@ TEST(ChapterEdit, EditsAreSavedAsTheGoldenFilesHoldThem) {
         Recording recording(c.chapters);
         ChapterEdit edit;
         EXPECT_TRUE(c.edit(edit, recording.Info()));
-        if (c.saveAfter) EXPECT_TRUE(recording.Info()->Save());
+        if (c.saveAfter) {
+            EXPECT_TRUE(recording.Info()->Save());
+        }
         ExpectGolden(recording.Saved(), c.golden);
     }
 }

@@ -100,14 +100,8 @@ CWebBrowserWin::CWebBrowserWin(wxWindow* parent, wxWindowID id, const wxString& 
       m_refreshTimer(this),
       m_pTransfers(std::make_unique<meetingdesk::PageTransfers>(*this, GetId())),
       m_pPolls(std::make_unique<meetingdesk::PollRequests>(*this, GetId())) {
-    m_pWebView = wxWebView::New(this, wxID_ANY, "about:blank", wxDefaultPosition, wxDefaultSize,
-                                wxWebViewBackendDefault, 0, "wxWebView");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pWebView, 1, wxEXPAND);
-    SetSizer(sizer);
+    SetSizer(new wxBoxSizer(wxVERTICAL));
     if (!url.empty() && m_nPageKind == kPageNone) LoadURL(url);
-    m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this, m_pWebView->GetId());
-    m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
     Bind(wxEVT_SIZE, &CWebBrowserWin::OnSize, this);
     Bind(wxEVT_WEBBROWSERWIN, &CWebBrowserWin::OnPageEvent, this);
     Bind(wxEVT_TIMER, &CWebBrowserWin::OnRefreshTimer, this, m_refreshTimer.GetId());
@@ -135,7 +129,29 @@ CWebBrowserWin::~CWebBrowserWin() {
     m_transferProxy.password.assign(m_transferProxy.password.length(), wxT('\0'));
 }
 
-void CWebBrowserWin::LoadURL(const wxString& url) { m_pWebView->LoadURL(url); }
+// The web view comes with the first page: each one starts a web process of its own, and most of
+// a frame's pages are never opened.
+wxWebView* CWebBrowserWin::MakeWebView(const wxString& url) {
+    if (m_pWebView != nullptr) return m_pWebView;
+    m_pWebView = wxWebView::New(this, wxID_ANY, url, wxDefaultPosition, GetClientSize(), wxWebViewBackendDefault, 0,
+                                "wxWebView");
+    GetSizer()->Add(m_pWebView, 1, wxEXPAND);
+    Layout();
+    m_pWebView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowserWin::OnTitleChanged, this, m_pWebView->GetId());
+    m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowserWin::OnLoaded, this, m_pWebView->GetId());
+    if (m_nProxyHandOvers > 0) ApplyProxy();
+    return m_pWebView;
+}
+
+wxWebView* CWebBrowserWin::GetWebView() { return MakeWebView("about:blank"); }
+
+void CWebBrowserWin::LoadURL(const wxString& url) {
+    if (m_pWebView == nullptr) {
+        MakeWebView(url);
+    } else {
+        m_pWebView->LoadURL(url);
+    }
+}
 
 wxString CWebBrowserWin::LocalPageUrl(int kind, const wxString& language) {
     const char* folder = nullptr;
@@ -193,7 +209,9 @@ bool CWebBrowserWin::IsLocalPageUrl(const wxString& url) {
     return path.GetFullPath().StartsWith(root) && path.GetFullPath().length() > root.length();
 }
 
-bool CWebBrowserWin::ShowsLocalPage() const { return IsLocalPageUrl(m_pWebView->GetCurrentURL()); }
+bool CWebBrowserWin::ShowsLocalPage() const {
+    return m_pWebView != nullptr && IsLocalPageUrl(m_pWebView->GetCurrentURL());
+}
 
 void CWebBrowserWin::SetServer(const wxString& server) {
     m_session.server = server;
@@ -392,7 +410,9 @@ void CWebBrowserWin::StoreProxy(const wxString& server, const wxString& user, co
     m_pPolls->SetProxy(TransferProxy());
 }
 
-void CWebBrowserWin::Reload() { m_pWebView->Reload(); }
+void CWebBrowserWin::Reload() {
+    if (m_pWebView != nullptr) m_pWebView->Reload();
+}
 
 void CWebBrowserWin::RunScript(const wxString& script) {
     if (m_scripts.size() >= kMaxKeptScripts) m_scripts.erase(m_scripts.begin(), m_scripts.begin() + kMaxKeptScripts / 2);
@@ -400,7 +420,8 @@ void CWebBrowserWin::RunScript(const wxString& script) {
 #ifdef __WXGTK__
     // Straight to the engine, with a cancellable that the window's end
     // cancels: the toolkit's own call keeps a pointer to the view for the
-    // answer, which may come after the view is gone.
+    // answer, which may come after the view is gone. Without a page there is nobody to call.
+    if (m_pWebView == nullptr) return;
     auto* view = static_cast<WebKitWebView*>(m_pWebView->GetNativeBackend());
     if (view == nullptr) return;
     if (m_pCancellable == nullptr) m_pCancellable = g_cancellable_new();
@@ -418,7 +439,7 @@ void CWebBrowserWin::RunScript(const wxString& script) {
         nullptr);
     G_GNUC_END_IGNORE_DEPRECATIONS
 #else
-    m_pWebView->RunScriptAsync(script);
+    if (m_pWebView != nullptr) m_pWebView->RunScriptAsync(script);
 #endif
 }
 
@@ -438,6 +459,11 @@ void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, cons
         if (port > 0) m_strProxyUri << ":" << port;
     }
     HxLogWriteText(3, kSource, __LINE__, "mode page proxy: " + (m_strProxyUri.empty() ? "system" : m_strProxyUri));
+    // A view made later takes the proxy when it is made.
+    if (m_pWebView != nullptr) ApplyProxy();
+}
+
+void CWebBrowserWin::ApplyProxy() {
 #ifdef __WXGTK__
     auto* view = static_cast<WebKitWebView*>(m_pWebView->GetNativeBackend());
     if (view == nullptr) return;

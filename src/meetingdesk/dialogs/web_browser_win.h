@@ -160,7 +160,8 @@ public:
     void PostToParent(const wxWebBrowserWinEvent& event) override;
     void ShowMessage(const wxString& text, const wxString& caption, long style) override;
 
-    [[nodiscard]] wxWebView* GetWebView() const { return m_pWebView; }
+    // The web view, made with a blank page when no page has been loaded yet.
+    [[nodiscard]] wxWebView* GetWebView();
     // The proxy address given to the web view, without credentials.
     [[nodiscard]] const wxString& GetProxyUri() const { return m_strProxyUri; }
     [[nodiscard]] bool HasProxyCredentials() const { return !m_strProxyUser.empty(); }
@@ -170,6 +171,9 @@ public:
     static constexpr size_t kMaxKeptScripts = 20000;
 
 private:
+    wxWebView* MakeWebView(const wxString& url);
+    // Hands the proxy of SetProxy to the web engine and answers its requests for credentials.
+    void ApplyProxy();
     void OnTitleChanged(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -24,8 +24,6 @@ constexpr int kPublicationDialogId = BBPublicationDlg::ID_DIALOG;
 constexpr long kPublicationDialogStyle =
     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
 
-void ShowError(const wxString& text) { ShowMessage(kPlayerError, text); }
-
 void ShowBox(const wxString& text) {
     GetMessageBox().ShowMessage(std::string(wxGetTranslation(text).utf8_str()),
                                 std::string(wxGetTranslation("Message").utf8_str()));

@@ -14,8 +14,6 @@ namespace player {
 
 namespace {
 
-void ShowError(const wxString& text) { ShowMessage(kPlayerError, text); }
-
 wxString JoinGroupIds(const std::vector<GroupEntry>& groups) {
     wxString joined;
     for (size_t i = 0; i < groups.size(); ++i) {

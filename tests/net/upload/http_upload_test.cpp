@@ -270,7 +270,9 @@ TEST_F(HttpUploadTest, LastDataReplyGivesTheResult) {
 TEST_F(HttpUploadTest, APathAddedAgainOnItsResultIsUploadedAgain) {
     const std::string path = WriteSource("again.bin", RandomBytes(5000, 15));
     m_onResult = [&](const UploadResult& r) {
-        if (r.nFileId == 1) EXPECT_TRUE(m_upload.AddFile(2, U16(path)));
+        if (r.nFileId == 1) {
+            EXPECT_TRUE(m_upload.AddFile(2, U16(path)));
+        }
     };
     InitUploader();
     ASSERT_TRUE(s_server->Script(
