@@ -24,6 +24,11 @@ exec '@V7_CCACHE_PROGRAM@' "$@"
   # Debug information names the build folder; mapped to one relative to the checkout, it is
   # the same in every clone, so ccache need not hash the folder it compiles in.
   add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+  # clang writes the time a precompiled header was made into it and checks it when the header
+  # is used, so a header from the cache would not match its own sources.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 # mold, else lld, else the toolchain's default linker.

@@ -86,11 +86,12 @@ FAKE_EXPORT CUresult cuDeviceComputeCapability(int* major, int* minor, CUdevice 
     return CUDA_SUCCESS;
 }
 
-FAKE_EXPORT CUresult cuDeviceGetAttribute(int* value, int attribute, CUdevice device) {
+FAKE_EXPORT CUresult cuDeviceGetAttribute(int* value, CUdevice_attribute attribute, CUdevice device) {
     const FakeNvDevice& d = g_script.devices[device];
-    std::string line = "cuDeviceGetAttribute " + std::to_string(attribute);
+    const int number = static_cast<int>(attribute);
+    std::string line = "cuDeviceGetAttribute " + std::to_string(number);
     FakeNvLog(line.c_str());
-    switch (attribute) {
+    switch (number) {
         case 13: *value = d.clockRate; break;
         case 16: *value = d.multiprocessors; break;
         case 35: *value = d.tcc; break;
