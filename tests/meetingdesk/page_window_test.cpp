@@ -310,6 +310,25 @@ TEST_F(PageWindowTest, PollFilesAreImportedAndResultsExported) {
     EXPECT_EQ(server.Count("/tpl.htm"), 1);
 }
 
+// Each web view starts a web process of its own: a window makes its view with its first page.
+TEST_F(PageWindowTest, TheWebViewComesWithTheFirstPage) {
+    auto* win = new CWebBrowserWin(m_pParent, wxID_ANY, wxEmptyString);
+    win->LoadPage(CWebBrowserWin::kPageNone);
+    win->RunScript("SetConfMode(\"1\")");
+    win->Reload();
+    EXPECT_FALSE(win->ShowsLocalPage());
+    EXPECT_TRUE(win->GetChildren().empty());
+    EXPECT_EQ(win->GetScripts().size(), 1u) << "kept, though no page takes it";
+    win->LoadURL("about:blank");
+    ASSERT_EQ(win->GetChildren().size(), 1u);
+    wxWebView* view = win->GetWebView();
+    EXPECT_EQ(win->GetChildren().front(), view);
+    win->LoadURL("about:blank#again");
+    EXPECT_EQ(win->GetChildren().size(), 1u);
+    EXPECT_EQ(win->GetWebView(), view);
+    win->Destroy();
+}
+
 TEST_F(PageWindowTest, PageKindsAndThePollLoop) {
     m_pWin->LoadPage(4);
     EXPECT_EQ(m_pWin->GetPageKind(), 4);
