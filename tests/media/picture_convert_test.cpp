@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
@@ -243,4 +246,88 @@ TEST(FormatConvertor, JpegStreamsSurviveSizeChangesAndShortPictures) {
     // And back to the first size.
     ASSERT_TRUE(toI420.Convert(large.data(), int(large.size()), i420.data()));
     EXPECT_GE(PicturePsnr(FfmpegJpegToI420(large, kWidth, kHeight), i420), 40.0);
+}
+
+namespace {
+
+// A buffer whose last byte lies just before a page nobody may touch: a write past its end
+// ends the program at once, whatever the allocator would have put there.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t size) : m_size(size) {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        m_mapped = (size + page - 1) / page * page + page;
+        void* base = ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return;
+        m_base = static_cast<uint8_t*>(base);
+        ::mprotect(m_base + m_mapped - page, page, PROT_NONE);
+        m_data = m_base + m_mapped - page - size;
+    }
+    ~GuardedBuffer() {
+        if (m_base) ::munmap(m_base, m_mapped);
+    }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    uint8_t* data() const { return m_data; }
+
+private:
+    size_t m_size;
+    size_t m_mapped = 0;
+    uint8_t* m_base = nullptr;
+    uint8_t* m_data = nullptr;
+};
+
+}  // namespace
+
+// Rows of every length, scaled down or up into a buffer that ends at a page nobody may touch:
+// nothing is written past the picture, and its rows are those the scaler writes into rows with room
+// to spare (the picture's own planes, each row a multiple of 64 bytes), turned over where the
+// formats' orientations differ or the caller asks.
+TEST(FormatConvertor, ScaledRowsOfEveryLengthStayInsideThePicture) {
+    for (int dstFormat : {kPictureRGB32, kPictureRGB24, kPictureI420, kPictureYUY2}) {
+        for (int srcFormat : {kPictureRGB32, kPictureI420}) {
+            for (bool flip : {false, true}) {
+                for (int width = 2; width <= 70; width += 2) {
+                    for (int height : {6, 60}) {
+                        SCOPED_TRACE(testing::Message() << srcFormat << " to " << dstFormat << ", " << width << "x"
+                                                        << height << (flip ? " turned over" : ""));
+                        CFormatConvertor convertor;
+                        ASSERT_TRUE(convertor.Open(64, 48, srcFormat, width, height, dstFormat, flip));
+                        Bytes source(size_t(GetPictureSize(srcFormat, 64, 48)));
+                        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + i / 256);
+                        const size_t size = size_t(GetPictureSize(dstFormat, width, height));
+                        GuardedBuffer out(size);
+                        ASSERT_NE(out.data(), nullptr);
+                        ASSERT_TRUE(convertor.Convert(source.data(), int(source.size()), out.data()));
+
+                        v7::media::PictureLayout from, to;
+                        ASSERT_TRUE(v7::media::DescribePicture(srcFormat, 64, 48, from));
+                        ASSERT_TRUE(v7::media::DescribePicture(dstFormat, width, height, to));
+                        PicturePlanes in, roomy;
+                        for (int p = 0; p < from.planes; ++p) {
+                            in.data[p] = source.data() + from.offset[p];
+                            in.stride[p] = from.stride[p];
+                        }
+                        std::vector<Bytes> rows(size_t(to.planes));
+                        for (int p = 0; p < to.planes; ++p) {
+                            roomy.stride[p] = (to.stride[p] + 63) / 64 * 64 + 64;
+                            rows[size_t(p)].assign(size_t(roomy.stride[p]) * size_t(to.rows[p]), 0);
+                            roomy.data[p] = rows[size_t(p)].data();
+                        }
+                        ASSERT_TRUE(convertor.Convert(nullptr, 0, nullptr, false, &in, &roomy));
+                        const bool turned = IsBottomUp(srcFormat) != IsBottomUp(dstFormat) || flip;
+                        for (int p = 0; p < to.planes; ++p) {
+                            for (int row = 0; row < to.rows[p]; ++row) {
+                                const int at = turned ? to.rows[p] - 1 - row : row;
+                                const uint8_t* got = out.data() + to.offset[p] + int64_t(row) * to.stride[p];
+                                const uint8_t* want = roomy.data[p] + int64_t(at) * roomy.stride[p];
+                                ASSERT_EQ(Bytes(got, got + to.stride[p]), Bytes(want, want + to.stride[p]))
+                                    << "plane " << p << ", row " << row;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -191,5 +191,35 @@ bool CFormatConvertor::Convert(const uint8_t* src, int srcLength, uint8_t* dst, 
         DestinationPlanes(dst, outPlanes, outStrides);
     }
     if (!m_bReady) return false;
-    return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides) > 0;
+    return Scale(inPlanes, inStrides, inHeight, outPlanes, outStrides);
+}
+
+// The scaler's vector code writes whole blocks of pixels: a row whose length is not a multiple
+// of its block gets a few pixels more, written over the start of the row after it (or, turned
+// over, of the row before it) and past the end of the last one. Such a picture is scaled into
+// rows of room enough and copied into the caller's.
+bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
+                             uint8_t* const outPlanes[4], const int outStrides[4]) {
+    constexpr int kBlock = 64;
+    bool direct = true;
+    for (int p = 0; p < m_dst.planes; ++p) direct = direct && std::abs(outStrides[p]) % kBlock == 0;
+    if (direct) return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides) > 0;
+    uint8_t* roomy[4] = {};
+    int roomyStrides[4] = {};
+    size_t total = 0;
+    size_t offsets[3] = {};
+    for (int p = 0; p < m_dst.planes; ++p) {
+        roomyStrides[p] = (m_dst.stride[p] + 2 * kBlock - 1) / kBlock * kBlock;
+        offsets[p] = total;
+        total += size_t(roomyStrides[p]) * size_t(m_dst.rows[p]);
+    }
+    if (m_roomy.size() < total) m_roomy.resize(total);
+    for (int p = 0; p < m_dst.planes; ++p) roomy[p] = m_roomy.data() + offsets[p];
+    if (sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, roomy, roomyStrides) <= 0) return false;
+    for (int p = 0; p < m_dst.planes; ++p) {
+        for (int row = 0; row < m_dst.rows[p]; ++row)
+            std::memcpy(outPlanes[p] + int64_t(row) * outStrides[p], roomy[p] + int64_t(row) * roomyStrides[p],
+                        size_t(m_dst.stride[p]));
+    }
+    return true;
 }

@@ -78,6 +78,8 @@ private:
     bool DecodeJpeg(const uint8_t* src, int srcLength);
     void SourcePlanes(const uint8_t* src, bool swapChroma, const uint8_t* planes[4], int strides[4]) const;
     void DestinationPlanes(uint8_t* dst, uint8_t* planes[4], int strides[4]) const;
+    bool Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight, uint8_t* const outPlanes[4],
+               const int outStrides[4]);
 
     std::unique_ptr<SwsContext, SwsFree> m_scaler;
     bool m_bReady = false;
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<AVFrame, FrameFree> m_decoded;
     std::unique_ptr<AVPacket, PacketFree> m_packet;
     std::vector<uint8_t> m_packetBytes;  // the JPEG with the decoder's zeroed padding
+    std::vector<uint8_t> m_roomy;        // rows with room for the scaler's blocks (Scale)
     int m_nDecodedWidth = -1;
     int m_nDecodedHeight = -1;
     int m_nDecodedFormat = -1;
