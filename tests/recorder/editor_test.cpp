@@ -568,7 +568,9 @@ TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
     ASSERT_TRUE(WaitUntil(midway, 240000)) << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
     kill(pid, SIGKILL);
     v7test::EndChild(pid, 1000);
-    EXPECT_EQ(std::string::npos, v7test::FileText(report).find("status"));
+    // What the child printed and logged says why, should it have ended by itself.
+    EXPECT_EQ(std::string::npos, v7test::FileText(report).find("status"))
+        << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
     std::string after;
     ASSERT_TRUE(v7test::RunTool({"md5sum", path}, &after));
     EXPECT_EQ(before, after);
