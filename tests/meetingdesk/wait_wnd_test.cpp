@@ -53,7 +53,8 @@ TEST_F(WaitWindow, ATimeOutOfTwentyStartsNoTimer) {
 TEST_F(WaitWindow, ATimeOutHidesItAndTheNextWaitShowsItAgain) {
     m_wait->BeginWaiting(true, 21);
     EXPECT_TRUE(m_wait->IsWaitTimerRunning());
-    EXPECT_TRUE(RunEventsUntil([&] { return !m_wait->IsShown(); }, 5000));
+    // The wait lasts 21 ms; the limit leaves room for an X server other test programs keep busy.
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_wait->IsShown(); }, 30000));
     EXPECT_TRUE(m_parent->IsEnabled());
     EXPECT_EQ(m_wait->GetWaitCounter(), 0) << "the timed-out wait still counts";
     WaitWndBegin("Again", false, 0);
