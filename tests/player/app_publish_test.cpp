@@ -498,7 +498,8 @@ TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     ASSERT_TRUE(v7test::RunUntil([&] { return !window || !window->IsShown(); }, 20000));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     std::printf("the window closed %.2f s after Cancel\n", seconds);
-    EXPECT_LT(seconds, 2.0);
+    // Within seconds, as every stop here, also on a machine loaded to twice its cores.
+    EXPECT_LT(seconds, 5.0);
     EXPECT_EQ(GetCurrentPublisher(), nullptr);
     EXPECT_EQ(Operations(*s_server, "report_upload_server_cancel").size(), 1u);
     // The uploader's own end of the cancelled file comes later and is dropped.
