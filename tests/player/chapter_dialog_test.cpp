@@ -732,13 +732,20 @@ TEST_F(ChapterDialogTest, ALargeMergeShowsItsProgressAndAClosedDialogStopsAndJoi
     const std::string before = Md5(m_recording->InfoPath());
     std::vector<int> progress;
     bool stopPartWay = true;
+    bool stopped = false;
     Edit([&](ChapterDialog& dialog) {
         dialog.Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
             if (event.GetId() == ChapterDialog::kExtractEventId) {
+                // What the unpacking had queued before it was stopped (on a busy machine the
+                // rest of it, up to its end) is kept from the window, which holds still.
+                if (stopped) return;
                 progress.push_back(event.GetInt());
                 // Part way: the rest of the unpacking is stopped here, so that the window
                 // holds still for its picture.
-                if (stopPartWay && event.GetInt() > 0 && event.GetInt() < 100) dialog.StopExtraction();
+                if (stopPartWay && event.GetInt() > 0 && event.GetInt() < 100) {
+                    dialog.StopExtraction();
+                    stopped = true;
+                }
             }
             event.Skip();
         });
@@ -757,6 +764,7 @@ TEST_F(ChapterDialogTest, ALargeMergeShowsItsProgressAndAClosedDialogStopsAndJoi
         // Again, and the dialog goes while its thread unpacks.
         progress.clear();
         stopPartWay = false;
+        stopped = false;
         Tool(dialog, ChapterDialog::ID_TOOL_ADD);
         EXPECT_TRUE(dialog.IsExtracting() || !progress.empty());
     });
