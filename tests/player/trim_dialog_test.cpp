@@ -134,8 +134,9 @@ protected:
         VideoTrimDialog::SetPrompts(nullptr);
     }
 
-    VideoTrimDialog* Open(const std::vector<wxString>& paths) {
-        m_dialog = new VideoTrimDialog(nullptr, paths);
+    // Opens the dialog the test made (a VideoTrimDialog of paths unless given).
+    VideoTrimDialog* Open(const std::vector<wxString>& paths, VideoTrimDialog* dialog = nullptr) {
+        m_dialog = dialog != nullptr ? dialog : new VideoTrimDialog(nullptr, paths);
         KeepPictures();
         m_dialog->Show();
         EXPECT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
@@ -274,15 +275,23 @@ TEST_F(TrimDialogTest, StillPicturesMatchFfmpegsFrames) {
     EXPECT_TRUE(Idle());
 }
 
+// The farthest the playing slider went: read at every play time the dialog is given, since a busy
+// machine may handle the last of them and the end together, with no idle moment between.
+class FarthestSliderDialog : public VideoTrimDialog {
+public:
+    using VideoTrimDialog::VideoTrimDialog;
+    void OnPlayTime(double playingSeconds, double sampleTime) override {
+        VideoTrimDialog::OnPlayTime(playingSeconds, sampleTime);
+        farthest = std::max(farthest, GetPlayingSlider()->GetRangeValue());
+    }
+    double farthest = 0;
+};
+
 TEST_F(TrimDialogTest, PlayAllEndsIdleOnTheFirstPicture) {
     WorkFolder work({3});
-    Open(work.paths);
+    auto* dialog = new FarthestSliderDialog(nullptr, work.paths);
+    Open(work.paths, dialog);
     const std::string clip = work.paths[0].ToStdString();
-    double latest = 0;
-    m_dialog->GetPlayingSlider()->Bind(wxEVT_IDLE, [&](wxIdleEvent& e) {
-        latest = std::max(latest, m_dialog->GetPlayingSlider()->GetRangeValue());
-        e.Skip();
-    });
     Press(ID_TRIM_PLAY_ALL);
     EXPECT_TRUE(m_dialog->IsPlaybackStarted());
     EXPECT_TRUE(Control(ID_TRIM_STOP_PLAY)->IsEnabled());
@@ -291,7 +300,7 @@ TEST_F(TrimDialogTest, PlayAllEndsIdleOnTheFirstPicture) {
     EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 0)) > 30.0; }, kWaitMs)) << psnr;
     EXPECT_EQ(m_dialog->GetPlayingSlider()->GetRangeValue(), 0.0);
     // The last pictures before the end were shown (a picture lasts 1/15 s).
-    EXPECT_GE(latest, 3.0 - 0.1 - 2.0 / player_video_test::kFrameRate);
+    EXPECT_GE(dialog->farthest, 3.0 - 0.1 - 2.0 / player_video_test::kFrameRate);
 }
 
 TEST_F(TrimDialogTest, StopAndAMarkerPressLeaveTheControlsIdle) {
