@@ -35,6 +35,7 @@
 #include "document/extract_files_thread.h"
 #include "document/pl7_info_profile.h"
 #include "fake_playback_engine.h"
+#include "net/http/http_curl.h"
 #include "player_test_support.h"
 #include "publishing/doc_publisher.h"
 #include "publishing/general_info_dialog.h"
@@ -498,8 +499,10 @@ TEST_F(FramePublishTest, AStalledUploadHoldsItsWindowUntilCancel) {
     ASSERT_TRUE(v7test::RunUntil([&] { return !window || !window->IsShown(); }, 20000));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     std::printf("the window closed %.2f s after Cancel\n", seconds);
-    // Within seconds, as every stop here, also on a machine loaded to twice its cores.
-    EXPECT_LT(seconds, 5.0);
+    // Without Cancel the window would wait out the transfer's stall limit (or the server's
+    // 60 s); a third of that limit tells the two apart with room for a loaded machine (2.8 s
+    // measured with twice as many test programs as cores).
+    EXPECT_LT(seconds, HttpCurl::kDefaultStallTimeout / 3.0);
     EXPECT_EQ(GetCurrentPublisher(), nullptr);
     EXPECT_EQ(Operations(*s_server, "report_upload_server_cancel").size(), 1u);
     // The uploader's own end of the cancelled file comes later and is dropped.

@@ -294,13 +294,23 @@ wxStaticBitmap* CreateCheckMark(wxWindow* parent, wxImageList* icons) {
     return mark;
 }
 
-void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
-                         const wxSize& clientSize) {
+namespace {
+
+// OK (the default button) and Cancel at the right of a row.
+wxBoxSizer* MakeButtonRow(wxButton* ok, wxButton* cancel) {
     ok->SetDefault();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxRIGHT, 6);
     buttons->Add(cancel, 0);
+    return buttons;
+}
+
+}  // namespace
+
+void LayOutRequestDialog(wxWindow* dialog, wxPanel* header, wxSizer* fields, wxButton* ok, wxButton* cancel,
+                         const wxSize& clientSize) {
+    wxBoxSizer* buttons = MakeButtonRow(ok, cancel);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(header, 0, wxEXPAND);
     sizer->Add(fields, 1, wxEXPAND | wxALL, 12);
@@ -438,12 +448,8 @@ bool wxProxyDlg::Create(wxWindow* parent) {
     grid->Add(m_pPassword, 1, wxEXPAND);
     m_pOk = new wxButton(this, ID_OK, _("Ok"));
     auto* cancel = new wxButton(this, ID_CANCEL, _("Cancel"));
-    m_pOk->SetDefault();
+    wxBoxSizer* buttons = MakeButtonRow(m_pOk, cancel);
     m_pOk->Disable();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_pOk, 0, wxRIGHT, 6);
-    buttons->Add(cancel, 0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 16);
     sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 16);
