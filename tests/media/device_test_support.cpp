@@ -97,9 +97,10 @@ PulseTestServer::PulseTestServer() {
     }
     ChildLaunch launch;
     launch.argv = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                 "--use-pid-file=no", "--log-target=stderr", "--log-level=error"};
+                 "--use-pid-file=no", "--log-target=stderr", "--log-level=debug"};
     launch.environment = {"XDG_RUNTIME_DIR=" + m_dir, "HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config"};
     launch.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
+    // At the debug level the log names each stream's underrun (see Underruns).
     launch.stderrPath = m_dir + "/server.log";
     m_pid = LaunchChild(launch, m_error);
     if (m_pid <= 0) return;
@@ -117,6 +118,18 @@ bool PulseTestServer::Pactl(const std::vector<std::string>& args, std::string* o
     std::vector<std::string> argv = {"pactl", "--server=unix:" + m_socket};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunTool(argv, out);
+}
+
+int PulseTestServer::Underruns() const {
+    // "Implicit underrun of 'name'" when a stream's queue ran dry, "Actual underrun" when
+    // its client asked for a drain that could not wait; the end of an underrun and the
+    // drain of a stream's last data are logged in other words.
+    std::ifstream log(m_dir + "/server.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(" underrun of '") != std::string::npos) ++count;
+    }
+    return count;
 }
 
 MonitorRecording::MonitorRecording(int rate, int channels) : m_nRate(rate), m_nChannels(channels) {

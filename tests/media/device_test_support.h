@@ -59,6 +59,10 @@ public:
     const std::string& Error() const { return m_error; }
     // pactl against this server; its output, or false.
     bool Pactl(const std::vector<std::string>& args, std::string* out = nullptr) const;
+    // How many times so far a playback stream ran dry inside the server: its data came
+    // late, so the sink played silence in its place. The server's own word for what a
+    // client may never hear of (its underflow notice can cross a write).
+    int Underruns() const;
 
 private:
     std::string m_dir;

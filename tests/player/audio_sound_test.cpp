@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,13 +60,15 @@ private:
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
 
 // A claim on the sound's continuity. A busy machine may leave the output starved (its
-// ring ran dry while sound flowed, or the device underflowed), which splits the sound
-// into more pieces without losing any: the claim then skips the rest of the test,
-// saying so. More pieces than such gaps explain are a failure.
-#define REQUIRE_PIECES_UNLESS_STARVED(sound, pieces, starvedGaps, what)                              \
-    ASSERT_LE((sound).size(), size_t(pieces) + size_t(starvedGaps)) << what;                         \
+// ring ran dry while sound flowed, the device underflowed, or the sound server ran out
+// of the stream's data), which splits the sound into more pieces without losing any:
+// the claim then skips the rest of the test, saying so. More pieces than such gaps
+// explain are a failure.
+#define REQUIRE_PIECES_UNLESS_STARVED(sound, rate, pieces, starvedGaps, what)                        \
+    ASSERT_LE((sound).size(), size_t(pieces) + size_t(starvedGaps))                                  \
+        << what << ": " << Pieces((sound), (rate)) << ", " << (starvedGaps) << " starved gaps";       \
     if ((sound).size() != size_t(pieces)) {                                                          \
-        GTEST_SKIP() << what << ": " << (sound).size() << " pieces, the output starved "             \
+        GTEST_SKIP() << what << ": " << (sound).size() << " pieces, the sound starved "             \
                      << (starvedGaps) << " times (the machine was busy)";                            \
     }
 
@@ -113,6 +116,17 @@ double BestCorrelation(const std::vector<double>& reference, const std::vector<i
     return best;
 }
 
+// The stretches as "from+length" in milliseconds, for a failure's message.
+std::string Pieces(const std::vector<Stretch>& stretches, int rate) {
+    std::string text;
+    for (const Stretch& s : stretches) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(s.from * 1000 / size_t(rate)) + "+" +
+                std::to_string(s.Length() * 1000 / size_t(rate)) + " ms";
+    }
+    return text;
+}
+
 std::vector<int16_t> FirstChannel(const std::vector<int16_t>& interleaved, int channels) {
     std::vector<int16_t> first;
     for (size_t i = 0; i + size_t(channels) <= interleaved.size(); i += size_t(channels)) first.push_back(interleaved[i]);
@@ -131,6 +145,11 @@ struct SoundRig {
         thread->SetVolume(0.5);
     }
     ~SoundRig() { Stop(); }
+    // The gaps a busy machine left in the sound since the rig was made: the output's own
+    // count and the sound server's underruns of the stream. Before Stop.
+    int StarvedGaps() const {
+        return (output ? output->GetStarvedGaps() : 0) + g_server->Underruns() - serverUnderruns;
+    }
     void Stop() {
         if (thread) ReleaseAVThread(thread);
         thread = nullptr;
@@ -142,6 +161,7 @@ struct SoundRig {
     AudioPlayThread* thread = nullptr;
     CVelAudioPlay* output = nullptr;  // the thread's, while it lives
     size_t packets = 0;
+    const int serverUnderruns = g_server->Underruns();  // before the rig played
 };
 
 TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
@@ -162,19 +182,19 @@ TEST(SoundThroughTheNullSink, TheToneComesOutAtHalfLevelAfterTheStartDelay) {
         ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, 60000));
         ASSERT_TRUE(monitor.WaitFrames(rate));  // the last packets reach the monitor
         ASSERT_NE(rig.output, nullptr);
-        const int starved = rig.output->GetStarvedGaps();
+        const int starved = rig.StarvedGaps();
         rig.Stop();
         const std::vector<int16_t> captured = monitor.Finish();
 
         const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-        REQUIRE_PIECES_UNLESS_STARVED(sound, 1, starved, "the tone plays in one piece");
+        REQUIRE_PIECES_UNLESS_STARVED(sound, rate, 1, starved, "the tone plays in one piece");
         const Stretch& tone = sound.front();
         const double silentMs = double(long(tone.from) - atPlay) * 1000.0 / rate;
         EXPECT_GE(silentMs, 500.0) << "nothing is heard before the start delay has passed";
         // Counts: the captured sound against ffmpeg's decoding, within one AAC frame.
         if (starved > 0 && std::abs(double(tone.Length()) - double(reference.size())) > 1024.0)
             GTEST_SKIP() << "captured " << tone.Length() << " samples against ffmpeg's " << reference.size()
-                         << ", the output starved " << starved << " times (the machine was busy)";
+                         << ", the sound starved " << starved << " times (the machine was busy)";
         EXPECT_NEAR(double(tone.Length()), double(reference.size()), 1024.0);
         // Frequency and level over the middle second.
         const size_t middle = tone.from + tone.Length() / 2 - size_t(rate / 2);
@@ -219,12 +239,12 @@ TEST(SoundThroughTheNullSink, APauseDiscardsTheBufferedSound) {
     ASSERT_TRUE(v7test::WaitUntil([&] { return rig.queue.Size() == 0; }, 60000));
     ASSERT_TRUE(monitor.WaitFrames(rate));
     ASSERT_NE(rig.output, nullptr);
-    const int starved = rig.output->GetStarvedGaps();
+    const int starved = rig.StarvedGaps();
     rig.Stop();
     const std::vector<int16_t> captured = monitor.Finish();
 
     const std::vector<Stretch> sound = SoundStretches(captured, 100, size_t(rate / 500));
-    REQUIRE_PIECES_UNLESS_STARVED(sound, 2, starved, "the sound, the pause, the rest of the sound");
+    REQUIRE_PIECES_UNLESS_STARVED(sound, rate, 2, starved, "the sound, the pause, the rest of the sound");
     const double gapMs = double(sound[1].from - sound[0].to) * 1000.0 / rate;
     EXPECT_GE(gapMs, 2000.0 - 100.0);
     // After the pause only packets still queued play (less the end packet); sound that the

@@ -283,7 +283,6 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
     std::vector<ExpressionCase> cases = {
         {"weekdayRange(" + Q(kDays[wd]) + ")", "", ""},
         {"weekdayRange(" + Q(kDays[(wd + 1) % 7]) + ")", "", ""},
-        {"weekdayRange(" + Q(kDays[(wd + 6) % 7]) + ", " + Q(kDays[(wd + 1) % 7]) + ")", "", ""},
         {"weekdayRange(" + Q(kDays[(wd + 1) % 7]) + ", " + Q(kDays[(wd + 6) % 7]) + ")", "", ""},
         {"weekdayRange(" + Q(kDays[utc.tm_wday]) + ", 'GMT')", "", ""},
         {"weekdayRange(" + Q(kDays[(wd + 6) % 7]) + ", 'XYZ')", "", ""},
@@ -318,6 +317,11 @@ TEST_F(PacCompare, TimeConditionsAroundNow) {
         cases.push_back({"timeRange(" + hm(minuteNow - 1) + ", " + hm(minuteNow) + ")",
                          "the end of a timeRange is excluded, to the minute", "false"});
     }
+    // A weekday range whose start lies after its end wraps over the week end (from
+    // yesterday to tomorrow does on Saturdays and Sundays).
+    const int yesterday = (wd + 6) % 7, tomorrow = (wd + 1) % 7;
+    cases.push_back({"weekdayRange(" + Q(kDays[yesterday]) + ", " + Q(kDays[tomorrow]) + ")",
+                     yesterday > tomorrow ? "a range of weekdays wraps over the week end" : "", "true"});
     // A month range whose start lies after its end wraps over the year end.
     const int before = (mon + 11) % 12, after = (mon + 1) % 12;
     cases.push_back({"dateRange(" + Q(kMonths[before]) + ", " + Q(kMonths[after]) + ")",
