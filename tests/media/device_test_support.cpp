@@ -121,9 +121,9 @@ bool PulseTestServer::Pactl(const std::vector<std::string>& args, std::string* o
 }
 
 int PulseTestServer::Underruns() const {
-    // "Implicit underrun of 'name'" when a stream's queue ran dry, "Actual underrun" when
-    // its client asked for a drain that could not wait; the end of an underrun and the
-    // drain of a stream's last data are logged in other words.
+    // "Implicit underrun of 'name'" when the sink found a stream's queue dry, "Actual
+    // underrun of" when the sink played past its data; a drain ("drain of") and the end
+    // of an underrun are logged in other words.
     std::ifstream log(m_dir + "/server.log");
     int count = 0;
     for (std::string line; std::getline(log, line);) {

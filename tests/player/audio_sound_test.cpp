@@ -145,8 +145,9 @@ struct SoundRig {
         thread->SetVolume(0.5);
     }
     ~SoundRig() { Stop(); }
-    // The gaps a busy machine left in the sound since the rig was made: the output's own
-    // count and the sound server's underruns of the stream. Before Stop.
+    // The gaps a busy machine may have left in the sound since the rig was made: the
+    // output's own count and the sound server's underruns (one gap that both saw counts
+    // twice, which only widens the bound). Before Stop.
     int StarvedGaps() const {
         return (output ? output->GetStarvedGaps() : 0) + g_server->Underruns() - serverUnderruns;
     }
