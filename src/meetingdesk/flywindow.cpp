@@ -1,5 +1,6 @@
 #include "flywindow.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/weakref.h>
@@ -31,6 +32,7 @@ bool wxFlyWindow::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     m_HideTimer.SetOwner(this, timerId);
     Bind(wxEVT_TIMER, &wxFlyWindow::OnHideTimer, this, timerId);
     Bind(wxEVT_CLOSE_WINDOW, &wxFlyWindow::OnCloseEvent, this);
+    Bind(wxEVT_SHOW, &wxFlyWindow::OnShowEvent, this);
     return true;
 }
 
@@ -44,6 +46,19 @@ bool wxFlyWindow::Show(bool show) {
 }
 
 bool wxFlyWindow::Dismiss() { return Show(false); }
+
+void wxFlyWindow::OnShowEvent(wxShowEvent& event) {
+    // The toolkit takes the X server's notice that the window was mapped as a show, even
+    // when the window was hidden again before the notice was read (a popup hidden within
+    // moments of its show on a busy display). It would count the hidden window as shown,
+    // and every later Show(true) would do nothing: the hide stands.
+    auto* widget = static_cast<GtkWidget*>(GetHandle());
+    if (event.IsShown() && widget && !gtk_widget_get_visible(widget)) {
+        wxFrame::Show(false);
+        return;
+    }
+    event.Skip();
+}
 
 bool wxFlyWindow::HideAfter(unsigned ms) {
     if (!IsShown()) return false;

@@ -48,6 +48,7 @@ protected:
 private:
     void OnHideTimer(wxTimerEvent& event);
     void OnCloseEvent(wxCloseEvent& event);
+    void OnShowEvent(wxShowEvent& event);
 
     wxTimer m_HideTimer;
     std::unique_ptr<HxAutoCloseTimer> m_pAutoCloseTimer;

@@ -1,5 +1,6 @@
 // The fly-window family: fake dialogs that look modal, the delayed hide, the
 // top-most switch, the animation timer and the countdown that answers a popup.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,6 +117,21 @@ TEST_F(FlyWindow, HideAfterTwentyOneWaitsForTheTimer) {
     EXPECT_TRUE(m_window->IsShown());
     EXPECT_TRUE(m_window->IsHideTimerRunning());
     EXPECT_TRUE(RunEventsUntil([&] { return !m_window->IsShown(); }, 5000));
+}
+
+// A hide that comes before the X server's notice of the show has been read (a wait that
+// times out at once, a delayed hide on a busy display): the late notice must not mark the
+// hidden window shown, or the next show would do nothing.
+TEST_F(FlyWindow, AHideBeforeTheServerReportedTheShowStaysHiddenAndTheNextShowShows) {
+    m_window->Show(true);
+    m_window->Show(false);
+    gdk_display_sync(gdk_display_get_default());  // the map and unmap notices are queued
+    RunEvents(50);
+    EXPECT_FALSE(m_window->IsShown());
+    EXPECT_FALSE(m_window->IsIconized());
+    EXPECT_TRUE(m_window->Show(true));
+    EXPECT_TRUE(RunEventsUntil([&] { return m_window->IsShownOnScreen() && !m_window->IsIconized(); },
+                               v7test::kWindowStateMs));
 }
 
 TEST_F(FlyWindow, HideAfterOnAHiddenWindowStartsNothing) {
