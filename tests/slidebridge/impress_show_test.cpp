@@ -114,8 +114,16 @@ protected:
             },
             20000);
     }
-    bool WaitForColour(int x, int y, const std::string& colour) {
-        return v7test::WaitFor([&] { return Near(g_screen->ColourAt(x, y), colour); }, 20000);
+    // A failure says what the screen showed there, with a picture of it.
+    ::testing::AssertionResult WaitForColour(int x, int y, const std::string& colour) {
+        std::string seen;
+        if (v7test::WaitFor([&] { return Near(seen = g_screen->ColourAt(x, y), colour); }, 20000))
+            return ::testing::AssertionSuccess();
+        const std::string shot = std::string("colour_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Shot(shot);
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows "
+                                             << (seen.empty() ? "nothing readable" : seen) << ", not " << colour
+                                             << "; the screen is in slidebridge_" << shot << ".png";
     }
     pid_t OfficePid() {
         const std::string line = g_screen->Run("xprop -id " + Hex(window) + " _NET_WM_PID");
