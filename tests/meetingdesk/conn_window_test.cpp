@@ -117,14 +117,14 @@ TEST_F(ConnWindowTest, TheLinesAreColouredByTheirTypeWithABlueTime) {
         ASSERT_TRUE(m_pWnd->GetLogControl()->GetStyle(Log().rfind(wxT('['), at) + 1, style));
         EXPECT_EQ(style.GetTextColour(), wxColour(0, 0, 255));
     }
-    // The display is shared with other tests' windows: above them, and read
-    // again until the drawing is there.
+    // The display is shared with other tests' windows, which may be shown over
+    // this one at any time: raised again at every read, until the drawing is there.
     m_pWnd->SetTopMost(true);
-    m_pWnd->Raise();
     const std::vector<wxColour> colours = {wxColour(0, 0, 0), wxColour(0, 128, 0), wxColour(128, 128, 0),
                                            wxColour(255, 0, 0), wxColour(0, 0, 255)};
     v7test::ScreenGrab grab;
     auto allShown = [&] {
+        m_pWnd->Raise();
         grab = v7test::GrabWindow(m_pWnd->GetLogControl());
         for (const wxColour& colour : colours)
             if (!HasColour(grab, colour)) return false;
