@@ -1,5 +1,6 @@
 #include "account/session/log_redaction.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -57,22 +58,26 @@ size_t QuoteAt(std::string_view text, size_t at) {
     return 0;
 }
 
-// The end of a value that starts at `at`: a quoted one ends before its
-// closing quote, a bare one at the first character for which `ends` holds.
+// The value that starts at `at`: with `quotes`, a quoted one is the text
+// between its quotes (the quotes stay); else, and for a bare one, the text up
+// to the first character for which `ends` holds. False when it is empty.
 template <typename Ends>
-size_t ValueEnd(std::string_view text, size_t at, Ends ends) {
-    if (const size_t quote = QuoteAt(text, at)) {
+bool ValueAt(std::string_view text, size_t at, bool quotes, Ends ends, size_t& begin, size_t& end) {
+    if (const size_t quote = quotes ? QuoteAt(text, at) : 0) {
         const std::string_view closing = text.substr(at, quote);
-        size_t end = at + quote;
+        begin = at + quote;
+        end = begin;
         while (end < text.size() && text.compare(end, quote, closing) != 0) {
-            // An escaped character inside a JSON string is part of the value.
+            // An escaped character inside a quoted value is part of it.
             end += (quote == 1 && text[end] == '\\' && end + 1 < text.size()) ? 2 : 1;
         }
-        return end;
+        end = std::min(end, text.size());
+        return end > begin;
     }
-    size_t end = at;
+    begin = at;
+    end = at;
     while (end < text.size() && !ends(text, end)) ++end;
-    return end;
+    return end > begin;
 }
 
 // Where the value of a password key that ends just before `at` begins, and
@@ -81,29 +86,26 @@ size_t ValueEnd(std::string_view text, size_t at, Ends ends) {
 // "key": value (JSON, its quotes escaped too) and <key>value</key> (XML).
 bool FindPasswordValue(std::string_view text, size_t keyStart, size_t at, size_t& begin, size_t& end) {
     if (at < text.size() && text[at] == '=') {
-        begin = at + 1;
-        end = ValueEnd(text, begin, [](std::string_view t, size_t i) { return EndsValue(t[i]); });
-        if (end > begin && QuoteAt(text, begin) != 0) begin += QuoteAt(text, begin);
-        return end > begin;
+        return ValueAt(text, at + 1, true, [](std::string_view t, size_t i) { return EndsValue(t[i]); }, begin, end);
     }
     if (HasAnyCase(text, at, "%3d")) {
-        begin = at + 3;
-        end = ValueEnd(text, begin, [](std::string_view t, size_t i) {
-            return EndsValue(t[i]) || HasAnyCase(t, i, "%26") || HasAnyCase(t, i, "%3b");
-        });
-        return end > begin;
+        return ValueAt(
+            text, at + 3, false,
+            [](std::string_view t, size_t i) {
+                return EndsValue(t[i]) || HasAnyCase(t, i, "%26") || HasAnyCase(t, i, "%3b");
+            },
+            begin, end);
     }
     if (const size_t quote = QuoteAt(text, at)) {
         size_t colon = at + quote;
         while (colon < text.size() && IsBlank(text[colon])) ++colon;
         if (colon >= text.size() || text[colon] != ':') return false;
-        begin = colon + 1;
-        while (begin < text.size() && IsBlank(text[begin])) ++begin;
-        end = ValueEnd(text, begin, [](std::string_view t, size_t i) {
-            return IsBlank(t[i]) || t[i] == ',' || t[i] == '}' || t[i] == ']';
-        });
-        if (QuoteAt(text, begin) != 0) begin += QuoteAt(text, begin);
-        return end > begin;
+        size_t value = colon + 1;
+        while (value < text.size() && IsBlank(text[value])) ++value;
+        return ValueAt(
+            text, value, true,
+            [](std::string_view t, size_t i) { return IsBlank(t[i]) || t[i] == ',' || t[i] == '}' || t[i] == ']'; },
+            begin, end);
     }
     if (at < text.size() && text[at] == '>') {
         // An element's name: the key is the last word after a "<".
@@ -113,10 +115,7 @@ bool FindPasswordValue(std::string_view text, size_t keyStart, size_t at, size_t
             --open;
         }
         if (open == 0 || text[open - 1] != '<') return false;
-        begin = at + 1;
-        end = text.find('<', begin);
-        if (end == std::string_view::npos) end = text.size();
-        return end > begin;
+        return ValueAt(text, at + 1, false, [](std::string_view t, size_t i) { return t[i] == '<'; }, begin, end);
     }
     return false;
 }
