@@ -255,6 +255,9 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
             break;
         }
         m_pStatusText->SetLabel(text);
+        // A refusal says which file and why: in lines that fit the window.
+        m_pStatusText->Wrap(GetClientSize().GetWidth() - 10);
+        Layout();
         m_pActionButton->Disable();
         Fail(text);
         // Nobody watches an unattended run: it ends, with its failure status.

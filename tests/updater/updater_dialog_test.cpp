@@ -51,7 +51,14 @@ void Click(CUpdaterDialog& dialog, int id) {
     wxQueueEvent(&dialog, click);
 }
 
-std::string Status(const CUpdaterDialog& dialog) { return dialog.GetStatusText()->GetLabel().utf8_string(); }
+// The status text as one line: a long one is wrapped to the window.
+std::string Status(const CUpdaterDialog& dialog) {
+    std::string text = dialog.GetStatusText()->GetLabel().utf8_string();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    return text;
+}
 
 std::string Artifact(const std::string& name) {
     std::filesystem::create_directories(v7test::ArtifactDir("updater"));
