@@ -5,7 +5,6 @@
 // new updater in place after the updater has ended.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,7 +25,6 @@
 #include "child_process.h"
 #include "download_thread.h"
 #include "patch_server.h"
-#include "platform/digest_copy.h"
 #include "updater_startup.h"
 #include "x_screen.h"
 #include "updater_test_support.h"
@@ -470,13 +468,6 @@ TEST_F(UpdaterLists, AStalledDownloadEndsTheRunWithinTheLimitOfEachAttempt) {
     EXPECT_GE(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), kMaxDownloadAttempts);
 }
 
-std::string Sha256Of(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    v7::platform::DigestCopy copy;
-    const bool read = fd >= 0 && v7::platform::CopyWithDigest(fd, -1, UINT64_MAX, copy);
-    if (fd >= 0) ::close(fd);
-    return read ? copy.strSha256 : std::string();
-}
 
 // The organisation's own key pair and list, made with scripts/sign-patch-list:
 // the list installs a program and a library; while one byte of the program is
@@ -495,7 +486,7 @@ TEST_F(UpdaterLists, AListSignedWithTheScriptInstallsAProgramAndALibraryUnlessAB
     auto entry = [this](const std::string& name, const std::string& flags) {
         return "  <file name=\"" + name + "\" path=\".\" size=\"" + std::to_string(fs::file_size(Tree() + "/" + name)) +
                "\" creation=\"2024-01-01 08:00:00\" last_modification=\"2024-01-01 08:00:00\" conf=\"1\"" + flags +
-               " sha256=\"" + Sha256Of(Tree() + "/" + name) + "\"/>\n";
+               " sha256=\"" + updater_test::Sha256OfFile(Tree() + "/" + name) + "\"/>\n";
     };
     const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist version=\"8\" load=\"1\" patch=\"2\">\n" +
                              entry("zel.exe", " exe=\"\"") + entry("libslidebridge.so", "") + "</filelist>\n";

@@ -21,7 +21,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/digest_copy.h"
 #include "update_thread.h"
 #include "updater_test_support.h"
 
@@ -38,14 +37,6 @@ using Event = std::tuple<int, std::string, int>;
 
 constexpr int64_t kInstant = 1700000000123;  // ms since 1970
 
-// The lower-case hex SHA-256 of the file at `path`.
-std::string Sha256Of(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    v7::platform::DigestCopy copy;
-    const bool read = fd >= 0 && v7::platform::CopyWithDigest(fd, -1, UINT64_MAX, copy);
-    if (fd >= 0) ::close(fd);
-    return read ? copy.strSha256 : std::string();
-}
 
 PatchFile File(const std::string& name, std::vector<std::string> folders, const std::string& content) {
     PatchFile file;
@@ -90,7 +81,7 @@ TEST_F(UpdateThreadTest, FilesReplaceTheInstalledOnesWithTheManifestTimes) {
     PatchFile component = Downloaded("plug.ocx", "component");
     component.bComponent = true;
     PatchFile own = Downloaded("Updater.exe", "the updater itself");
-    own.strSha256 = Sha256Of(Patch("Updater.exe"));
+    own.strSha256 = updater_test::Sha256OfFile(Patch("Updater.exe"));
     const std::vector<PatchFile> files = {
         Downloaded("top.dll", "new top"),
         Downloaded("new/deeper/a.dll", "deep"),
