@@ -1,6 +1,7 @@
 // The size and modification time of the file behind a URL, read from the
 // headers of a reply to a two-byte range request. The reply's body is never
-// used: the transfer stops as soon as the headers are in.
+// used: a short one is read and dropped so that the connection can serve the
+// next request, a long one (a server that ignored the range) ends the transfer.
 
 #include <curl/curl.h>
 
@@ -15,15 +16,25 @@ struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
-// The first body byte ends the transfer; nothing is written anywhere.
+// A short body (the two bytes asked for, or a small file sent whole) is read
+// to its end and thrown away, which leaves the connection fit for the next
+// request; a longer one ends the transfer, connection and all, at the bytes
+// that pass the limit. Nothing is written anywhere.
+constexpr size_t kInfoBodyRead = 64 * 1024;
+
 struct BodyStop {
+    size_t nRead = 0;
     bool bStopped = false;
 };
 
 size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
 {
-    if (size * count == 0) return 0;
-    static_cast<BodyStop*>(context)->bStopped = true;
+    auto* stop = static_cast<BodyStop*>(context);
+    const size_t bytes = size * count;
+    if (bytes == 0) return 0;
+    stop->nRead += bytes;
+    if (stop->nRead <= kInfoBodyRead) return bytes;
+    stop->bStopped = true;
     return 0;
 }
 
@@ -67,6 +78,7 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     HeaderInfo info;
     BodyStop bodyStop;
     ApplyTransferBasics(handle, workingUrl);
+    AttachConnections(handle);
     ProgressForward forward;
     ApplyTransferLimits(handle, connectTimeout, forward);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadHeaderInfo);

@@ -173,6 +173,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body_length": len(body),
                     "tls": self.is_tls(),
+                    # the client's port: requests with the same one came over one connection
+                    "peer": self.client_address[1],
                     "time": time.time(),
                 })
         for service in SERVICES:
