@@ -99,7 +99,7 @@ inline void PrintRatio(const std::string& work, double ours, double reference, c
         std::printf("ratio %s n/a  # %s\n", work.c_str(), what.c_str());
         return;
     }
-    std::printf("ratio %s %.2f  # %s: %.3f / %.3f\n", work.c_str(), ours / reference, what.c_str(), ours,
+    std::printf("ratio %s %.2f  # %s: %.4g / %.4g\n", work.c_str(), ours / reference, what.c_str(), ours,
                 reference);
 }
 
