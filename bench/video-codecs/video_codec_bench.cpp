@@ -88,6 +88,31 @@ std::vector<std::pair<size_t, size_t>> AccessUnits(const std::vector<uint8_t>& s
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+// The frames through our encoder of `codec` (2 x264, 3 XviD) at 1000 kbit/s, 25
+// frames/s: its wall and CPU seconds, -1 when it did not open; `failed` is set when a
+// frame failed.
+Run Encode(int codec, int width, int height, const std::vector<uint8_t>& pictures, int frames, bool& failed) {
+    const size_t picture = size_t(width) * height * 3 / 2;
+    CVideoEncoder* encoder = CreateVideoEncoder(codec);
+    std::vector<uint8_t> output(picture * 2);
+    const double cpu = ProcessCpu();
+    const auto start = Clock::now();
+    if (!encoder || !encoder->Open(width, height, 1000, kPictureI420, 25, 10, 2, true, 0, 0)) {
+        std::fprintf(stderr, "the encoder %d did not open\n", codec);
+        if (encoder) DestroyVideoEncoder(encoder);
+        return {};
+    }
+    for (int i = 0; i < frames; ++i) {
+        int type = 0;
+        failed = encoder->Encode(pictures.data() + size_t(i) * picture, int(picture), output.data(),
+                                 int(output.size()), type) < 0 ||
+                 failed;
+    }
+    const Run run{std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu};
+    DestroyVideoEncoder(encoder);
+    return run;
+}
+
 // The closing ratio lines, collected while the works are reported.
 struct Ratio {
     std::string work;
@@ -142,22 +167,11 @@ int main(int argc, char** argv) {
         const size_t picture = size_t(width) * height * 3 / 2;
         std::vector<Run> oursEncode, theirsEncode, oursDecode, theirsDecode;
         for (int round = 0; round < rounds; ++round) {
-            CVideoEncoder* encoder = CreateVideoEncoder(2);
-            std::vector<uint8_t> output(picture * 2);
-            const double cpu = ProcessCpu();
-            const auto start = Clock::now();
-            if (!encoder->Open(width, height, 1000, kPictureI420, 25, 10, 2, true, 0, 0)) {
-                std::fprintf(stderr, "the encoder did not open\n");
-                return 1;
-            }
-            for (int i = 0; i < frames; ++i) {
-                int type = 0;
-                if (encoder->Encode(pictures.data() + size_t(i) * picture, int(picture), output.data(),
-                                    int(output.size()), type) < 0)
-                    result = 1;
-            }
-            oursEncode.push_back({std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu});
-            DestroyVideoEncoder(encoder);
+            bool failed = false;
+            const Run encoded = Encode(2, width, height, pictures, frames, failed);
+            if (encoded.seconds < 0) return 1;
+            if (failed) result = 1;
+            oursEncode.push_back(encoded);
 
             theirsEncode.push_back(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                             "-pix_fmt", "yuv420p", "-s", Size(width, height), "-r", "25", "-i", raw,
@@ -197,22 +211,11 @@ int main(int argc, char** argv) {
                                                   "0", "-g", "250", "-f", "m4v", m4v}));
                     continue;
                 }
-                CVideoEncoder* encoder = CreateVideoEncoder(3);
-                std::vector<uint8_t> output(picture * 2);
-                const double cpu = ProcessCpu();
-                const auto start = Clock::now();
-                if (!encoder->Open(width, height, 1000, kPictureI420, 25, 10, 2, true, 0, 0)) {
-                    std::fprintf(stderr, "the XviD encoder did not open\n");
-                    return 1;
-                }
-                for (int i = 0; i < frames; ++i) {
-                    int type = 0;
-                    if (encoder->Encode(pictures.data() + size_t(i) * picture, int(picture), output.data(),
-                                        int(output.size()), type) < 0)
-                        result = 1;
-                }
-                oursXvid.push_back({std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu});
-                DestroyVideoEncoder(encoder);
+                bool failed = false;
+                const Run encoded = Encode(3, width, height, pictures, frames, failed);
+                if (encoded.seconds < 0) return 1;
+                if (failed) result = 1;
+                oursXvid.push_back(encoded);
             }
         }
         Report(("h264 encode " + Size(width, height)).c_str(), frames, oursEncode, theirsEncode);
