@@ -73,13 +73,7 @@ void CDownloadThread::Send(const DownloadEventData& event) const {
 }
 
 void CDownloadThread::OnResult(DownloadResult* result, void* self) {
-    auto* thread = static_cast<CDownloadThread*>(self);
-    thread->HandleResult(result->nFileId, result->nStatus);
-    {
-        const std::lock_guard<std::mutex> lock(thread->m_rowMutex);
-        thread->m_bResultCame = true;
-    }
-    thread->m_resultCame.notify_all();
+    static_cast<CDownloadThread*>(self)->HandleResult(result->nFileId, result->nStatus);
 }
 
 void CDownloadThread::OnProgress(int fileId, double total, double done, double /*speed*/, void* self) {
@@ -241,9 +235,7 @@ void CDownloadThread::Entry() {
         }
         // Every row is settled and the downloader holds nothing more.
         if (settled && release.empty() && downloader->HasFailed()) break;
-        std::unique_lock<std::mutex> lock(m_rowMutex);
-        m_resultCame.wait_for(lock, kPollInterval, [this] { return m_bResultCame; });
-        m_bResultCame = false;
+        std::this_thread::sleep_for(kPollInterval);
     }
     downloader->Abort();
     if (!stopped) m_state.RunUnlessStopping([&] { Send({kDownloadEventEnd, count, 0, 0, false}); });

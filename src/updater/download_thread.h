@@ -6,7 +6,6 @@
 // bounded number of times, so that an unattended update always ends.
 
 #include <cstdint>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -96,7 +95,4 @@ private:
 
     std::mutex m_rowMutex;
     std::vector<Row> m_rows;  // guarded by m_rowMutex
-    // A result came in: the loop looks at once instead of at its next poll.
-    std::condition_variable m_resultCame;
-    bool m_bResultCame = false;  // guarded by m_rowMutex
 };

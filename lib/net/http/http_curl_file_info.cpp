@@ -1,7 +1,7 @@
 // The size and modification time of the file behind a URL, read from the
 // headers of a reply to a two-byte range request. The reply's body is never
-// used: a short one is read and dropped so that the connection can serve the
-// next request, a long one (a server that ignored the range) ends the transfer.
+// used: a partial one is read and dropped so that the connection can serve the
+// next request, a whole file (a server that ignored the range) ends the transfer.
 
 #include <curl/curl.h>
 
@@ -16,14 +16,16 @@ struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
-// A short body (the two bytes asked for, or a small file sent whole) is read
-// to its end and thrown away, which leaves the connection fit for the next
-// request; a longer one ends the transfer, connection and all, at the bytes
-// that pass the limit. Nothing is written anywhere.
-constexpr size_t kInfoBodyRead = 64 * 1024;
+// The partial reply's body (the two bytes asked for) is read to its end and thrown
+// away, which leaves the connection fit for the next request. Any other body (a
+// server that ignored the range sends the whole file, perhaps slowly) ends the
+// transfer at its first byte, connection and all. Nothing is written anywhere.
+constexpr curl_off_t kPartialBodyRead = 64 * 1024;
 
 struct BodyStop {
-    size_t nRead = 0;
+    CURL* curl = nullptr;
+    bool bDecided = false;
+    bool bKeep = false;
     bool bStopped = false;
 };
 
@@ -32,8 +34,15 @@ size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
     auto* stop = static_cast<BodyStop*>(context);
     const size_t bytes = size * count;
     if (bytes == 0) return 0;
-    stop->nRead += bytes;
-    if (stop->nRead <= kInfoBodyRead) return bytes;
+    if (!stop->bDecided) {
+        stop->bDecided = true;
+        long code = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(stop->curl, CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(stop->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        stop->bKeep = code == 206 && length >= 0 && length <= kPartialBodyRead;
+    }
+    if (stop->bKeep) return bytes;
     stop->bStopped = true;
     return 0;
 }
@@ -77,6 +86,7 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     CURL* handle = curl.get();
     HeaderInfo info;
     BodyStop bodyStop;
+    bodyStop.curl = handle;
     ApplyTransferBasics(handle, workingUrl);
     AttachConnections(handle);
     ProgressForward forward;
