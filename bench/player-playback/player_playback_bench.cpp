@@ -7,7 +7,9 @@
 // order turns, the processor time of the players and of their X servers is read
 // from /proc over the same seconds of playback; medians, then the ratios.
 //
-//   bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH]
+//   bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH] [--player PATH]
+//
+// --player measures another build of the player (an older one, say) on the same sample.
 //
 // The pane sizes are those of the player's frame on that screen (the video
 // rectangles inside the panes); mpv decodes with one thread, as the player does,
@@ -150,7 +152,7 @@ Sample Measure(const std::vector<const Child*>& clients, const XServer& x, doubl
     return sample;
 }
 
-Sample RunPlayer(const std::string& folder, double seconds) {
+Sample RunPlayer(const std::string& program, const std::string& folder, double seconds) {
     XServer x;
     if (!x.Start()) return {};
     const std::string display = "DISPLAY=" + x.Display();
@@ -164,7 +166,7 @@ Sample RunPlayer(const std::string& folder, double seconds) {
     std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
     std::ofstream(config + "/general.ini") << "[General]\n";
     Child player;
-    if (!player.Start({V7_PLAYER_PROGRAM, V7_SAMPLE_RECORDING}, {display, "HOME=" + home, "NO_AT_BRIDGE=1",
+    if (!player.Start({program, V7_SAMPLE_RECORDING}, {display, "HOME=" + home, "NO_AT_BRIDGE=1",
                                                                   "GSETTINGS_BACKEND=memory"}))
         return {};
     // The frame opens and unpacks the recording, then plays from its start.
@@ -201,6 +203,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     double seconds = 5;
     std::string left = "300x225", right = "964x723";
+    std::string program = V7_PLAYER_PROGRAM;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -211,8 +214,10 @@ int main(int argc, char** argv) {
             left = argv[++i];
         } else if (arg == "--right" && i + 1 < argc) {
             right = argv[++i];
+        } else if (arg == "--player" && i + 1 < argc) {
+            program = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH]\n");
+            std::fprintf(stderr, "usage: bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH] [--player PATH]\n");
             return 2;
         }
     }
@@ -223,13 +228,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the sample recording %s cannot be unpacked\n", V7_SAMPLE_RECORDING);
         return 1;
     }
-    std::printf("the sample's first chapter: player and mpv (--vo=x11, panes %s and %s), %d rounds of %.0f s\n",
-                left.c_str(), right.c_str(), rounds, seconds);
+    std::printf("the sample's first chapter: %s and mpv (--vo=x11, panes %s and %s), %d rounds of %.0f s\n",
+                program.c_str(), left.c_str(), right.c_str(), rounds, seconds);
     std::vector<double> ours, oursX, theirs, theirsX;
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
             const bool playerTurn = (k + round) % 2 == 0;
-            const Sample s = playerTurn ? RunPlayer(folder, seconds) : RunMpv(folder, left, right, seconds);
+            const Sample s = playerTurn ? RunPlayer(program, folder, seconds) : RunMpv(folder, left, right, seconds);
             std::printf("round %d %-6s  client %.3f  X server %.3f CPU s/s\n", round + 1, playerTurn ? "player" : "mpv",
                         s.client, s.server);
             std::fflush(stdout);
