@@ -1,6 +1,7 @@
 // Two cuts of 20 seconds out of a 1-hour recording (320x240 x264 at 15 fps with a 2 s
-// GOP, AAC at 16 kHz mono; made by ffmpeg unless a file is given) by the MP4 editor, from
-// Start to its finished status:
+// GOP, coded as the recorder codes it: no B-frames, no CABAC, no 8x8 transform, so that
+// the editor's own encoder makes the same parameter sets; AAC at 16 kHz mono; made by
+// ffmpeg unless a file is given) by the MP4 editor, from Start to its finished status:
 //   - from a sync sample, beside `ffmpeg -ss A -to B -i in.mp4 -c copy` of the same span;
 //   - frame-exact, from a picture between two sync samples (the editor re-encodes the
 //     pictures up to the next sync sample), beside ffmpeg's frame-exact cut, which
@@ -67,13 +68,14 @@ int main(int argc, char** argv) {
     const int rounds = std::max(1, std::min(20, argc > 1 ? std::atoi(argv[1]) : 3));
     const std::string dir = (std::filesystem::temp_directory_path() / "mp4_editor_bench").string();
     std::filesystem::create_directories(dir);
-    std::string input = argc > 2 ? argv[2] : dir + "/hour.mp4";
+    std::string input = argc > 2 ? argv[2] : dir + "/hour-as-recorded.mp4";
     if (argc <= 2 && !std::filesystem::exists(input)) {
         std::printf("making a 1-hour recording with ffmpeg ...\n");
         if (RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15,setsar=0",
                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "3600", "-c:v", "libx264",
-                     "-preset", "ultrafast", "-tune", "zerolatency", "-bf", "0", "-g", "30", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac", "-ar", "16000", "-ac", "1", "-video_track_timescale", "16000", input})
+                     "-preset", "faster", "-tune", "zerolatency", "-bf", "0", "-g", "30", "-b:v", "512k",
+                     "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "16000", "-ac",
+                     "1", "-video_track_timescale", "16000", input})
                 .wall < 0) {
             std::fprintf(stderr, "ffmpeg could not make the recording\n");
             return 1;
