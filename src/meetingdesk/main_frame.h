@@ -812,6 +812,8 @@ private:
     void OnRestoreFrame(wxCommandEvent& event);
     void OnPrivilegeSwitch(wxCommandEvent& event);
     void PlaceLocalWindow(wxWindow* window);
+    // Hides one local window and paints the frame's part it covered.
+    void HideLocalWindow(wxWindow* window);
     void HideLocalWindows();
     void ApplyModeMenuRules();
     void RoleMenus();

@@ -637,15 +637,30 @@ void CMainFrame::PlaceLocalWindow(wxWindow* window) {
     window->Move(area.x + area.width - size.x - 2, area.y + area.height - size.y);
 }
 
+void CMainFrame::HideLocalWindow(wxWindow* window) {
+    if (window == nullptr || !window->IsShown()) return;
+    const wxRect covered = window->GetScreenRect();
+    window->Show(false);
+    // What lay beneath is painted at once: the data area's web pages
+    // would otherwise leave the place blank until their next drawing.
+    if (!IsShown()) return;
+    const wxRect area(ScreenToClient(covered.GetTopLeft()), covered.GetSize());
+    Refresh(true, &area);
+    Update();
+}
+
 void CMainFrame::ShowLocalWindows(bool show) {
     if (m_pPreviewWnd == nullptr || m_pSessionInfoWnd == nullptr) return;
     wxWindow* shown = m_nLocalWndsFollow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
     wxWindow* other = shown == m_pPreviewWnd ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
     CheckItem(ID_SHOW_LOCAL_WINDOW, show && m_nLocalWndsFollow != 1);
-    if (other->IsShown()) other->Show(false);
+    HideLocalWindow(other);
     if (show) PlaceLocalWindow(shown);
     if (m_pViewSelPopup) m_pViewSelPopup->Hide();
-    shown->Show(show);
+    if (show)
+        shown->Show(true);
+    else
+        HideLocalWindow(shown);
 }
 
 void CMainFrame::ShowLocalWnds(bool show) {
@@ -655,8 +670,8 @@ void CMainFrame::ShowLocalWnds(bool show) {
 }
 
 void CMainFrame::HideLocalWindows() {
-    if (m_pPreviewWnd && m_pPreviewWnd->IsShown()) m_pPreviewWnd->Show(false);
-    if (m_pSessionInfoWnd && m_pSessionInfoWnd->IsShown()) m_pSessionInfoWnd->Show(false);
+    HideLocalWindow(m_pPreviewWnd);
+    HideLocalWindow(m_pSessionInfoWnd);
     CheckItem(ID_SHOW_LOCAL_WINDOW, false);
 }
 
