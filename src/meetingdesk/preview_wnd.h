@@ -35,6 +35,7 @@ public:
 
     // The title, followed by "[detail]" while the detail switch is on and the
     // detail not empty.
+    using wxFlyWindow::SetTitle;
     void SetTitle(const wxString& title, const wxString& detail);
     // The engine's level 0-32767: a quarter of full scale fills the meter.
     void SetAudioMeter(int level);

@@ -158,6 +158,8 @@ void wxCustomStatusBar::PlacePanel() {
     m_pPanel->Layout();
 }
 
+void wxCustomStatusBar::StopFollowingSize() { Unbind(wxEVT_SIZE, &wxCustomStatusBar::OnSize, this); }
+
 void wxCustomStatusBar::OnSize(wxSizeEvent& event) {
     PlacePanel();
     event.Skip();
