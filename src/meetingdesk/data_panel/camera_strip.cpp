@@ -48,20 +48,37 @@ bool wxCameraStrip::MaySteer() const {
 }
 
 void wxCameraStrip::ReleaseAll() {
-    for (wxToggleButton* button : m_buttons) button->SetValue(false);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (!m_buttons[i]->GetValue()) continue;
+        m_buttons[i]->SetValue(false);
+        if (m_heldOwner > 0) Steer(m_heldOwner, kFirstStop + static_cast<int>(i));
+    }
+    m_heldOwner = 0;
 }
 
-void wxCameraStrip::OnButton(wxCommandEvent& event) {
-    const int index = event.GetId() - ID_FIRST_BUTTON;
-    const int action = (event.IsChecked() ? kFirstStart : kFirstStop) + index;
-    if (!MaySteer()) {
-        if (wxToggleButton* button = GetButton(event.GetId())) button->SetValue(false);
-        return;
-    }
-    const int owner = ConfStateHolder::Instance()->GetSecondVideoUserId();
-    if (owner == m_pPresentation->GetSelfId()) {
+void wxCameraStrip::Steer(int owner, int action) const {
+    if (m_pPresentation != nullptr && owner == m_pPresentation->GetSelfId()) {
         PtzControlCamera(PtzCameraMoves(kSecondCamera), action, kSecondCamera);
     } else if (!ConfCommandHelper().SendCustomMessage(owner, action, kSecondCamera)) {
         HxLogWrite(2, kSource, __LINE__, "camera command %d to %d not sent", action, owner);
     }
+}
+
+void wxCameraStrip::OnButton(wxCommandEvent& event) {
+    const int index = event.GetId() - ID_FIRST_BUTTON;
+    if (!event.IsChecked()) {
+        // A release stops the move on the camera its press started.
+        const int owner = m_heldOwner;
+        bool held = false;
+        for (wxToggleButton* button : m_buttons) held = held || button->GetValue();
+        if (!held) m_heldOwner = 0;
+        if (owner > 0) Steer(owner, kFirstStop + index);
+        return;
+    }
+    if (!MaySteer()) {
+        if (wxToggleButton* button = GetButton(event.GetId())) button->SetValue(false);
+        return;
+    }
+    m_heldOwner = ConfStateHolder::Instance()->GetSecondVideoUserId();
+    Steer(m_heldOwner, kFirstStart + index);
 }

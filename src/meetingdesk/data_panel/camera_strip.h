@@ -23,15 +23,19 @@ public:
     wxCameraStrip(wxWindow* parent, MiscPanelPresentation*& presentation);
 
     // Whether the local user may steer the second video's camera now: it is
-    // his own, or he is the host. Released buttons stop nothing.
+    // his own, or he is the host.
     [[nodiscard]] bool MaySteer() const;
-    // All buttons up, without sending anything (the second video ended).
+    // All buttons up (the second video ended, or steering is no longer
+    // allowed); a held button's move is stopped on the camera it started.
     void ReleaseAll();
     [[nodiscard]] wxToggleButton* GetButton(int id) const;
 
 private:
     void OnButton(wxCommandEvent& event);
+    // Sends the action to the camera of the owner's second video.
+    void Steer(int owner, int action) const;
 
     MiscPanelPresentation*& m_pPresentation;  // the page's, set by the data panel
     std::array<wxToggleButton*, kButtons> m_buttons{};
+    int m_heldOwner = 0;  // whose camera the held button moves; 0: none held
 };

@@ -314,6 +314,8 @@ void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
 
 void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
+    // The holder of screen control may be the one who left.
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
     if (exit == nullptr) return;
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantExitNtf(exit->GetValue());
