@@ -21,6 +21,7 @@
 #include "wait_wnd.h"
 
 namespace {
+
 // Brackets a capture change with the engine's share control, unless the
 // layout is switching (which brackets it itself); the stop runs on every way
 // out, also when the slide show reports no size.

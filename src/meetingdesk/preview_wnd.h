@@ -37,6 +37,7 @@ public:
     // detail not empty.
     using wxFlyWindow::SetTitle;
     void SetTitle(const wxString& title, const wxString& detail);
+    using wxFlyWindow::SetTitle;
     // The engine's level 0-32767: a quarter of full scale fills the meter.
     void SetAudioMeter(int level);
     void SetSpeakerVolume(int volume);
