@@ -948,6 +948,38 @@ TEST_F(AppBarTest, TheDataPagesReturnToTheBarForThePresentersDocument) {
     v7::platform::InstallInputInjector(std::move(previous));
 }
 
+// Presenting in the docked bar, the frame is hidden: the layout popup and the
+// local windows open in the bar's client area, on the screen.
+TEST_F(AppBarTest, WhilePresentingTheLayoutPopupAndTheLocalWindowsOpenInTheBar) {
+    m_pFrame->SetRoles({true, false, false, false});
+    m_pFrame->SetAppBar(2, 1);
+    m_pFrame->ShowAppBar(true);
+    RunEvents(100);
+    wxAppBar* bar = m_pFrame->GetAppBarWindow();
+    ASSERT_TRUE(bar->IsShown());
+    const wxRect client(bar->ClientToScreen(wxPoint(0, 0)), bar->GetClientSize());
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    ASSERT_TRUE(screen.Contains(client));
+    m_pFrame->ShowLayoutPopup();
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    ASSERT_TRUE(popup->IsShown());
+    const wxRect placed = popup->GetScreenRect();
+    EXPECT_TRUE(client.Contains(placed)) << placed.x << "," << placed.y;
+    EXPECT_EQ(placed.GetLeft(), client.GetLeft());
+    EXPECT_GE(placed.GetBottom(), client.GetBottom() - 1) << "at the bar's bottom";
+    for (int follow : {0, 1}) {
+        m_pFrame->SetLocalWndsFollow(follow);
+        m_pFrame->ShowLocalWindows(true);
+        wxWindow* local = follow == 1 ? static_cast<wxWindow*>(m_pFrame->GetSessionInfoWnd()) : m_pFrame->GetPreviewWnd();
+        ASSERT_TRUE(local->IsShown()) << follow;
+        const wxRect rect = local->GetScreenRect();
+        EXPECT_TRUE(client.Contains(rect)) << follow << ": " << rect.x << "," << rect.y;
+        EXPECT_EQ(rect.GetBottom(), client.GetBottom()) << follow;
+        m_pFrame->ShowLocalWindows(false);
+    }
+    m_pFrame->ShowAppBar(false);
+}
+
 // ---- The device selection window ------------------------------------------------
 
 class DevSelTest : public FrameLocalTest {
