@@ -3,13 +3,10 @@
 // the suite's own. What is checked is on the screen: the windows the window
 // manager shows, their rectangles and stacking, and what an OCR of a picture
 // reads (tesseract).
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -22,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "command_client.h"
 #include "program_run.h"
+#include "program_user.h"
 #include "test_paths.h"
 #include "test_server.h"
 #include "x_screen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,12 +45,8 @@ constexpr char kRoomScenario[] =
     "3000     chat 3 \"Slides are ready\"\n"
     "5000     chat 2 \"Budget looks fine\"\n";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using program_user::ProgramUser;
+const auto& ReadAll = ProgramUser::ReadAll;
 
 // White space of any kind and length as one blank: an OCR breaks lines
 // where the screen has none.
@@ -81,68 +74,48 @@ class RoomScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
-        char pattern[] = "/tmp/v7-md-room-XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
-        m_strHome = m_strRoot + "/home";
-        m_strProfile = m_strHome + "/Documents/Pellinord";
-        const std::string runtime = m_strRoot + "/run";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_strProfile + "/config' '" + runtime + "' '" + m_strHome +
-                               "/.config'").c_str()),
-                  0);
-        std::ofstream(m_strHome + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-        ::chmod(runtime.c_str(), 0700);
-        m_strSocket = runtime + "/dravenholtium7";
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-                text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("V7_ENGINE_SCENARIO=", 0) == 0)
-                continue;
-            m_environment.push_back(text);
-        }
-        m_environment.push_back("HOME=" + m_strHome);
-        m_environment.push_back("DISPLAY=" + g_pScreen->Display());
-        m_environment.push_back("XDG_RUNTIME_DIR=" + runtime);
-        // The exit ends the program at once; a leak check there would only see the toolkit.
-        m_environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_TRUE(m_user.Make("room", g_pScreen->Display()));
     }
-    void TearDown() override {
-        m_run.reset();
-        std::system(("rm -rf '" + m_strRoot + "'").c_str());
-    }
+    void TearDown() override { m_run.reset(); }
 
     // Enters the sample room with the profile's layout (LastView; none: the
     // template's) and the scenario's steps, on the stand-in server of
     // scripts/run, or on `server` ("host:port") when given.
-    void Enter(int lastView, const std::string& scenario, const std::string& server = std::string()) {
-        std::ofstream general(m_strProfile + "/config/general.ini");
+    void Enter(int lastView, const std::string& scenario,
+               const std::string& server = std::string()) {
+        std::ofstream general(m_user.profile + "/config/general.ini");
         general << "[Conference]\nShowAVWizard=0\n";
         if (lastView >= 0) general << "LastView=" << lastView << "\n";
         general.close();
-        const std::string scenarioPath = m_strRoot + "/scenario.txt";
+        const std::string scenarioPath = m_user.root + "/scenario.txt";
         std::ofstream(scenarioPath) << scenario;
-        std::vector<std::string> environment = m_environment;
+        std::vector<std::string> environment = m_user.environment;
         environment.push_back("V7_ENGINE_SCENARIO=" + scenarioPath);
         std::string address = server;
         if (address.empty()) {
             m_server = std::make_unique<v7test::TestServer>();
             ASSERT_TRUE(m_server->Start()) << m_server->Error();
-            ASSERT_TRUE(m_server->Script(ReadAll(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json")));
+            ASSERT_TRUE(m_server->Script(
+                ReadAll(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json")));
             address = "127.0.0.1:" + std::to_string(m_server->Port());
         }
         std::string parameters = ReadAll(v7test::SourceDir() + "/samples/meetingdesk-session.ini");
         const size_t room = parameters.find("[Room]\n");
         ASSERT_NE(room, std::string::npos);
         parameters.insert(room + 7, "Server=" + address + "\n");
-        const std::string path = m_strRoot + "/session.ini";
+        const std::string path = m_user.root + "/session.ini";
         std::ofstream(path) << parameters;
         m_run = std::make_unique<v7test::ProgramRun>(v7test::ProgramDir() + "/meetingdesk",
                                                      std::vector<std::string>{path}, environment);
     }
     // The first shown window whose title matches the expression, or empty.
     static std::string Search(const std::string& expression) {
-        std::string found = g_pScreen->Run(
-            "xdotool search --onlyvisible --name " + v7test::ShellQuote(expression) + " 2>/dev/null | head -1", 10);
-        while (!found.empty() && std::isspace(static_cast<unsigned char>(found.back()))) found.pop_back();
+        std::string found =
+            g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(expression) +
+                               " 2>/dev/null | head -1",
+                           10);
+        while (!found.empty() && std::isspace(static_cast<unsigned char>(found.back())))
+            found.pop_back();
         return found;
     }
     static std::string WaitForWindow(const std::string& expression, int ms) {
@@ -152,33 +125,21 @@ protected:
     }
     // The frame, by the start of its title.
     static std::string WaitForFrame() { return WaitForWindow("^Dravenholtium 7\\.0 - ", 30000); }
-    std::string LogText() const {
-        std::string all;
-        const std::string folder = m_strProfile + "/Log";
-        for (const std::string& name : Lines(g_pScreen->Run("ls '" + folder + "' 2>/dev/null", 10)))
-            all += ReadAll(folder + "/" + name);
-        return all;
-    }
+    std::string LogText() const { return m_user.LogText(); }
     bool WaitForLog(const std::string& text, int ms) const {
         return v7test::WaitFor([&] { return LogText().find(text) != std::string::npos; }, ms);
-    }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) lines.push_back(line);
-        return lines;
     }
     // What an OCR reads in a region of the screen (all of it when empty),
     // enlarged for the toolkit's small type.
     std::string Read(int x = 0, int y = 0, int width = 0, int height = 0) const {
         std::string crop;
         if (width > 0 && height > 0)
-            crop = " -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-                   std::to_string(y) + " +repage";
-        return Squeezed(g_pScreen->Run("import -window root" + crop +
-                                           " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
-                                       60));
+            crop = " -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                   std::to_string(x) + "+" + std::to_string(y) + " +repage";
+        return Squeezed(g_pScreen->Run(
+            "import -window root" + crop +
+                " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+            60));
     }
     void Screenshot(const std::string& name) const {
         const std::string dir = v7test::ScreenshotDir();
@@ -190,31 +151,31 @@ protected:
     std::vector<std::string> WindowsOffTheScreen() const {
         std::vector<std::string> off;
         for (const std::string& window : g_pScreen->Stacking()) {
-            if (g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10).rfind("1", 0) != 0)
+            if (g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10)
+                    .rfind("1", 0) != 0)
                 continue;
             v7test::WindowGeometry g;
             if (!g_pScreen->Geometry(window, g)) continue;
-            if (g.x < 0 || g.y < 0 || g.x + g.width > g_pScreen->Width() || g.y + g.height > g_pScreen->Height())
-                off.push_back(window + " " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
-                              std::to_string(g.x) + "+" + std::to_string(g.y));
+            if (g.x < 0 || g.y < 0 || g.x + g.width > g_pScreen->Width() ||
+                g.y + g.height > g_pScreen->Height())
+                off.push_back(window + " " + std::to_string(g.width) + "x" +
+                              std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+                              std::to_string(g.y));
         }
         return off;
     }
     // Sends one message to the frame's command socket, as the local test
     // driver does.
     bool Command(const std::string& message) const {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_strSocket.c_str());
-        const bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                          ::send(fd, message.data(), message.size(), 0) == static_cast<ssize_t>(message.size());
+        const int fd = command_client::Connect(m_user.runtime + "/dravenholtium7");
+        if (fd < 0) return false;
+        const bool sent =
+            ::send(fd, message.data(), message.size(), 0) == static_cast<ssize_t>(message.size());
         ::close(fd);
         return sent;
     }
 
-    std::string m_strRoot, m_strHome, m_strProfile, m_strSocket;
-    std::vector<std::string> m_environment;
+    ProgramUser m_user;
     std::unique_ptr<v7test::TestServer> m_server;
     std::unique_ptr<v7test::ProgramRun> m_run;
 };
@@ -227,16 +188,18 @@ TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
     Enter(lastView, kRoomScenario);
     const std::string frame = WaitForFrame();
     ASSERT_FALSE(frame.empty()) << "no frame";
-    EXPECT_EQ(g_pScreen->Run("xdotool getwindowname " + frame, 10), std::string(kFrameTitle) + "\n");
+    EXPECT_EQ(g_pScreen->Run("xdotool getwindowname " + frame, 10),
+              std::string(kFrameTitle) + "\n");
     ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
     // Ten seconds after the entry, away from the window as a user who reads.
     g_pScreen->Run("xdotool mousemove 900 500", 10);
     ::sleep(10);
     Screenshot("meetingdesk_room_run_profile.png");
     const std::string read = Read();
-    for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone", "Slides are ready",
-                             "Budget looks fine"})
-        EXPECT_NE(read.find(text), std::string::npos) << text << " is not on screen; read: " << read;
+    for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone",
+                             "Slides are ready", "Budget looks fine"})
+        EXPECT_NE(read.find(text), std::string::npos)
+            << text << " is not on screen; read: " << read;
     EXPECT_EQ(WindowsOffTheScreen(), std::vector<std::string>{});
 }
 
@@ -249,10 +212,12 @@ TEST_F(RoomScreen, InTheSlidingLayoutTheParkedPanelShowsTwoPixelsBesideAFreeMenu
     ASSERT_TRUE(WaitForLog(kEntered, 30000));
     g_pScreen->Run("xdotool mousemove 900 500", 10);
     std::string panel;
-    ASSERT_TRUE(v7test::WaitFor([&] { return !(panel = g_pScreen->FindWindow("Participants")).empty(); }, 10000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(panel = g_pScreen->FindWindow("Participants")).empty(); }, 10000))
         << "no sliding panel";
     v7test::WindowGeometry g;
-    const bool parked = v7test::WaitFor([&] { return g_pScreen->Geometry(panel, g) && g.x + g.width <= 2; }, 10000);
+    const bool parked =
+        v7test::WaitFor([&] { return g_pScreen->Geometry(panel, g) && g.x + g.width <= 2; }, 10000);
     Screenshot("meetingdesk_room_parked_panel.png");
     EXPECT_TRUE(parked) << "the panel shows " << g.x + g.width << " pixels";
     EXPECT_EQ(g.x + g.width, 2);
@@ -277,13 +242,13 @@ TEST_F(RoomScreen, TheConnectionWindowStaysAboveTheFrameWhileItConnects) {
     const std::string frame = WaitForFrame();
     ASSERT_FALSE(frame.empty());
     std::string connection;
-    ASSERT_TRUE(
-        v7test::WaitFor([&] { return !(connection = g_pScreen->FindWindow("Connection Status")).empty(); }, 10000));
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(connection = g_pScreen->FindWindow("Connection Status")).empty(); }, 10000));
     EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsAbove(connection, frame); }, 3000));
     v7test::WindowGeometry g;
     ASSERT_TRUE(g_pScreen->Geometry(frame, g));
-    g_pScreen->Run("xdotool mousemove " + std::to_string(g.x + 40) + " " + std::to_string(g.y + g.height / 2) +
-                       " click 1",
+    g_pScreen->Run("xdotool mousemove " + std::to_string(g.x + 40) + " " +
+                       std::to_string(g.y + g.height / 2) + " click 1",
                    10);
     ::usleep(500 * 1000);
     Screenshot("meetingdesk_room_connecting.png");
@@ -311,7 +276,8 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
     Screenshot("meetingdesk_room_page.png");
     ASSERT_TRUE(listed) << "no Room page rows; read: " << read;
     for (const char* value : {"Sample conference", "Interactive", "960x720"})
-        EXPECT_NE(read.find(value), std::string::npos) << value << " is not on screen; read: " << read;
+        EXPECT_NE(read.find(value), std::string::npos)
+            << value << " is not on screen; read: " << read;
 }
 
 // A file offer nobody answers, then the host ends the conference: the

@@ -18,15 +18,17 @@ constexpr int kSecondCamera = 1;
 }  // namespace
 
 wxCameraStrip::wxCameraStrip(wxWindow* parent, MiscPanelPresentation*& presentation)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "cameraStrip"),
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+              "cameraStrip"),
       m_pPresentation(presentation) {
-    static const char* const kLabels[kButtons] = {"Tilt Up",  "Tilt Down", "Pan Left",   "Pan Right",
-                                                  "Zoom In", "Zoom Out",  "Focus Near", "Focus Far"};
+    static const char* const kLabels[kButtons] = {"Tilt Up",    "Tilt Down", "Pan Left",
+                                                  "Pan Right",  "Zoom In",   "Zoom Out",
+                                                  "Focus Near", "Focus Far"};
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     for (int i = 0; i < kButtons; ++i) {
-        m_buttons[static_cast<size_t>(i)] = new wxToggleButton(this, ID_FIRST_BUTTON + i, wxGetTranslation(kLabels[i]),
-                                                               wxDefaultPosition, wxDefaultSize, 0,
-                                                               wxDefaultValidator, "button");
+        m_buttons[static_cast<size_t>(i)] =
+            new wxToggleButton(this, ID_FIRST_BUTTON + i, wxGetTranslation(kLabels[i]),
+                               wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
         sizer->Add(m_buttons[static_cast<size_t>(i)], 1, wxEXPAND | wxALL, 1);
     }
     SetSizer(sizer);
