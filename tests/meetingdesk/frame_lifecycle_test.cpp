@@ -1190,7 +1190,9 @@ TEST_F(EndingTest, LeavingSavesTheLayoutCountsAndAnAgcFactorOnlyInsideItsRange) 
     } cases[] = {{2.5f, 2.5}, {0.01f, 2.5}, {50.0f, 2.5}, {49.0f, 49.0}};
     for (const Case& c : cases) {
         // The media engine's gain, as the tuning left it.
-        if (ConfUIModelMediator::Instance()->GetController() == nullptr) ASSERT_TRUE(m_pFrame->StartConferenceController());
+        if (ConfUIModelMediator::Instance()->GetController() == nullptr) {
+            ASSERT_TRUE(m_pFrame->StartConferenceController());
+        }
         ASSERT_NE(ConfUIModelMediator::Instance()->GetMedia(), nullptr);
         ConfUIModelMediator::Instance()->GetMedia()->SetAudioTuning(c.factor, 1.0f, 0, 1.0f);
         m_pFrame->LeaveConference();

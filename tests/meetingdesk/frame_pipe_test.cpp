@@ -272,7 +272,9 @@ TEST_F(FramePipe, TheDispatchTable) {
         Message(c.message);
         Settle();
         EXPECT_TRUE(c.done()) << c.message;
-        if (c.engine.empty()) EXPECT_EQ(EngineCommands(), std::vector<std::string>{}) << c.message;
+        if (c.engine.empty()) {
+            EXPECT_EQ(EngineCommands(), std::vector<std::string>{}) << c.message;
+        }
         for (const std::string& call : c.engine)
             EXPECT_TRUE(EngineSaw(call)) << c.message << ": " << ::testing::PrintToString(EngineCalls());
     }

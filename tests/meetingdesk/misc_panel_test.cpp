@@ -1482,8 +1482,9 @@ TEST_F(RemoteControlTest, ApplicationShareKeysNeedControlAndTheFocusInTheSharedA
         ASSERT_TRUE(engine.RemoteKeys(kAda, typed));
         Settle(engine);
         EXPECT_EQ(m_pFake->calls.size(), c.calls) << c.name;
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_NE(popup_test::LogText().find(c.line, before), std::string::npos) << c.name;
+        }
     }
     EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{});
 }
