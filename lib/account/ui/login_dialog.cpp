@@ -356,7 +356,7 @@ void logindlg::OnOK(wxCommandEvent&) {
     entry.bAutoLogin = m_pAutoLoginBox->GetValue();
     entry.bSSL = m_pSslBox->GetValue();
 
-    const bool ok = m_pSession->DoLogin();
+    const bool ok = m_pSession->DialogLogin();
     m_pSession->SetLoggedIn(ok);
     if (!ok) {
         ShowHint(true, FromUtf8(m_pSession->GetResultText()), kHintRed);

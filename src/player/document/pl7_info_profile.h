@@ -21,10 +21,20 @@ public:
     PL7InfoProfile(const PL7InfoProfile&) = delete;
     PL7InfoProfile& operator=(const PL7InfoProfile&) = delete;
 
+    // The most a description may hold, and how deep its elements may nest (a recording's
+    // needs six levels).
+    static constexpr size_t kMaxDescriptionBytes = 32 * 1024 * 1024;
+    static constexpr int kMaxDescriptionDepth = 64;
+    // Whether the file is a description the player can take: there, not larger than the
+    // limit, well-formed XML and nested no deeper than the limit. False with the reason
+    // in `why`, in words for the user.
+    static bool CheckDescription(const wxString& path, wxString* why);
+
     // Parses the file as the new document. A missing file is reported ("The file '%s'
     // does not exist.") and changes nothing; otherwise the old document is unloaded
-    // first and the path becomes the one Save writes to, also when the parse fails
-    // (the parser reports why, and nothing is loaded).
+    // first and the path becomes the one Save writes to, also when the file is refused
+    // (CheckDescription, whose reason is reported) or the parse fails (the parser
+    // reports why, and nothing is loaded).
     bool Load(const wxString& path);
     bool IsLoaded() const { return m_document.GetRoot() != nullptr; }
     // The element at a slash path (FindElementByPath), owned by the document; null when
@@ -55,6 +65,8 @@ public:
     // until the next load.
     void Close();
 
+    // The info.xml the document was last loaded from, which Save writes.
+    const wxString& GetInfoPath() const { return m_strInfoPath; }
     const wxString& GetFilePath() const { return m_strFilePath; }
     void SetFilePath(const wxString& path) { m_strFilePath = path; }
 

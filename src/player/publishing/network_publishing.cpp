@@ -135,8 +135,7 @@ int NetworkPublishing::Publish(int kind) {
 int NetworkPublishing::PublishToNetwork() {
     if (!m_publisher) return kPublishFailed;
     CLoginSession session(m_pParent);
-    if (!m_strConfigDir.empty()) session.SetConfigDir(m_strConfigDir);
-    if (!session.Login()) return kPublishStopped;
+    if (!LogIn(session)) return kPublishStopped;
     if (!session.HasLumora()) {
         GetMessageBox().ShowMessage("The Lumora is not accesiable!", "Message");
         return kPublishStopped;
@@ -147,7 +146,7 @@ int NetworkPublishing::PublishToNetwork() {
     const wxString serverType = wxString::FromUTF8(session.GetType());
     const wxString company = wxString::FromUTF8(session.GetCompany());
     const std::vector<RoleEntry> roles = session.GetRoleList();
-    m_publishInfo.useHttps = session.IsLoginType3();
+    m_publishInfo.useHttps = LoginUsesHttps(session);
     // The proxy of general.ini that the login itself went through, also on the
     // first publish, when the record holds none yet.
     const ProxySettings proxy = session.GetProxySettings();

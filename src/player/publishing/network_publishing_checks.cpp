@@ -8,7 +8,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "account/session/login_session.h"
 #include "document/pl7_info_profile.h"
@@ -28,13 +31,34 @@ constexpr int kPublishDialogId = 10062;
 
 void ShowError(const wxString& text) { ShowMessage(kPlayerError, text); }
 
+// The busy notices shown, innermost last (GUI thread only).
+class DialogBusy;
+std::vector<DialogBusy*>& ShownBusyNotices() {
+    static std::vector<DialogBusy*> shown;
+    return shown;
+}
+
+// The busy window stays above every other window: a question asked while it is up
+// would sit beneath it, its text hidden. It steps aside while a box is asked.
 class DialogBusy : public IPublishingBusy {
 public:
-    explicit DialogBusy(const wxString& text) : m_busy(text) {}
+    explicit DialogBusy(const wxString& text) : m_strText(text) {
+        m_busy.emplace(m_strText);
+        ShownBusyNotices().push_back(this);
+    }
+    ~DialogBusy() override {
+        auto& shown = ShownBusyNotices();
+        shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+    }
+    void StepAside() { m_busy.reset(); }
+    void Return() {
+        if (!m_busy) m_busy.emplace(m_strText);
+    }
 
 private:
+    wxString m_strText;
     wxWindowDisabler m_disabler;
-    wxBusyInfo m_busy;
+    std::optional<wxBusyInfo> m_busy;
 };
 
 }  // namespace
@@ -52,8 +76,12 @@ std::unique_ptr<IPublishingBusy> DialogPublishingPrompts::BeginBusy(const wxStri
 }
 
 int DialogPublishingPrompts::Ask(const wxString& text, const wxString& caption, long style) {
+    const std::vector<DialogBusy*> shown = ShownBusyNotices();
+    for (DialogBusy* busy : shown) busy->StepAside();
     wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, caption, style);
-    return box.ShowModal();
+    const int answer = box.ShowModal();
+    for (DialogBusy* busy : shown) busy->Return();
+    return answer;
 }
 
 int NetworkPublishing::Ask(const wxString& text, const wxString& caption, long style) {

@@ -493,20 +493,31 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     }
 
     LumoraPlayerFrame* frame = dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler());
-    if (frame) frame->SetModified(true);
     const int current = navigator->GetCurrentChapterIndex();
-    if (!info->Save()) {
-        (void)TrimDialogPrompts().MessageBox(nullptr, _("Save Failed!"), _("Message"), wxOK | wxCENTRE);
-    }
-    replacement.Commit();
-    navigator->ReloadAndNotify(current);
-    if (frame) {
+    const auto follow = [&] {
+        navigator->ReloadAndNotify(current);
+        if (!frame) return;
         frame->GetChapterCursor().Clear();
         (void)frame->GetChapterCursor().Load();
         frame->RebuildChapterMenu();
         (void)frame->OpenChapter(chapterId);
         frame->StopPlayback();
+    };
+    if (!info->Save()) {
+        // A description that cannot be written keeps the media it names: the old media go
+        // back, and the document is read again from the file, so that what the player
+        // shows and what the disk holds stay one recording.
+        replacement.Rollback();
+        RemoveTrimmedCopies();
+        const wxString path = info->GetInfoPath();
+        (void)info->Load(path);
+        follow();
+        ShowJobError(_("Save Failed!"));
+        return false;
     }
+    replacement.Commit();
+    if (frame) frame->SetModified(true);
+    follow();
     return true;
 }
 
