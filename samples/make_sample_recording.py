@@ -15,7 +15,8 @@ The file is written beside OUTPUT first and renamed into place once complete.
 
 Media IDs are unique in the recording (1 and 2 in chapter 1, 3 in chapter 2) and each
 chapter's MP4Source names its first medium, the one with the tone. A scene's EndTime is
-the first millisecond after it: the scenes of a chapter meet without a gap.
+its last millisecond, as the recorder writes it: the next scene starts one after it. The
+video is coded as the recorder codes it, so that the player can trim it anywhere.
 """
 
 import os
@@ -35,13 +36,13 @@ def chapters(first, second):
         {
             "id": 1,
             "media": [("media/c1_left.mp4", 640, 480, first, 440), ("media/c1_right.mp4", 1024, 768, first, 0)],
-            "scenes": [(0, half, "index/c1_1.jpg", "Opening", "pattern;tone", "The first half."),
-                       (half, first * 1000, "index/c1_2.jpg", "Second half", "pattern", "The second half.")],
+            "scenes": [(0, half - 1, "index/c1_1.jpg", "Opening", "pattern;tone", "The first half."),
+                       (half, first * 1000 - 1, "index/c1_2.jpg", "Second half", "pattern", "The second half.")],
         },
         {
             "id": 2,
             "media": [("media/c2_1.mp4", 640, 480, second, 880)],
-            "scenes": [(0, second * 1000, "index/c2_1.jpg", "Higher tone", "tone;880", "Chapter two.")],
+            "scenes": [(0, second * 1000 - 1, "index/c2_1.jpg", "Higher tone", "tone;880", "Chapter two.")],
         },
     ]
 
@@ -55,14 +56,19 @@ def run(argv):
         sys.exit("make_sample_recording: %s failed:\n%s" % (argv[0], result.stdout))
 
 
+# The video is coded as the recorder codes its recordings (x264 without B-frames, CABAC or
+# the 8x8 transform, counted in the sound's units, or in 90 kHz without sound), so that the
+# player's trim, which re-encodes the pictures around a cut with parameter sets equal to
+# the file's, can cut it anywhere.
 def make_media(path, width, height, seconds, tone):
     argv = ["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
-            "-i", "testsrc2=size=%dx%d:rate=%d" % (width, height, FRAME_RATE)]
+            "-i", "testsrc2=size=%dx%d:rate=%d,setsar=0" % (width, height, FRAME_RATE)]
     if tone:
         argv += ["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100" % tone]
-    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "veryfast", "-bf", "0",
+    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "faster", "-tune", "zerolatency", "-bf", "0",
              "-g", str(FRAME_RATE * KEY_FRAME_SECONDS), "-keyint_min", str(FRAME_RATE * KEY_FRAME_SECONDS),
-             "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-b:v", "512k"]
+             "-sc_threshold", "0", "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p",
+             "-video_track_timescale", "44100" if tone else "90000"]
     if tone:
         argv += ["-c:a", "aac", "-b:a", "64k", "-ar", "44100", "-ac", "1"]
     argv += ["-movflags", "+faststart", path]

@@ -416,7 +416,7 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
     b.duration = 30040;
     const std::vector<Case> cases = {
         {1, "2", {"3"}, {a}, 30000, 1, 1111, {"0-30000"}, {}},
-        {0, "1", {"1", "2"}, {a, b}, 30000, 1, 3333, {"0-30000"}, {"index/c1_1.jpg"}},
+        {0, "1", {"1", "2"}, {a, b}, 30000, 1, 3333, {"0-29999"}, {"index/c1_1.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chapter " + c.id);

@@ -128,6 +128,25 @@ bool PL7InfoProfile::Save() {
 
 bool PL7InfoProfile::SaveIfLoaded() { return IsLoaded() ? Save() : true; }
 
+std::string PL7InfoProfile::Snapshot() const {
+    if (!IsLoaded()) return std::string();
+    wxMemoryOutputStream text;
+    if (!m_document.Save(text, wxXML_NO_INDENTATION)) return std::string();
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool PL7InfoProfile::Restore(const std::string& text) {
+    if (text.empty()) return false;
+    wxXmlDocument restored;
+    wxMemoryInputStream stream(text.data(), text.size());
+    if (!restored.Load(stream, "UTF-8", wxXMLDOC_NONE) || !restored.GetRoot()) return false;
+    Unload();
+    m_document.SetRoot(restored.DetachRoot());
+    return IsLoaded();
+}
+
 void PL7InfoProfile::Unload() {
     if (IsLoaded()) delete m_document.DetachRoot();
 }

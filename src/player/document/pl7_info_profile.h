@@ -7,6 +7,8 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <string>
+
 namespace player {
 
 class PL7InfoProfile {
@@ -47,6 +49,12 @@ public:
     bool Save();
     // Saves when loaded; true without writing when not.
     bool SaveIfLoaded();
+    // The document as text, and the document read back from such a text with its paths
+    // kept: what an edit whose save failed goes back to, so that the document stays the
+    // one on disk. Restore is false (and leaves the document as it is) for a text that
+    // does not parse.
+    std::string Snapshot() const;
+    bool Restore(const std::string& text);
     // Detaches and deletes the root element when loaded.
     void Unload();
 
@@ -65,8 +73,6 @@ public:
     // until the next load.
     void Close();
 
-    // The info.xml the document was last loaded from, which Save writes.
-    const wxString& GetInfoPath() const { return m_strInfoPath; }
     const wxString& GetFilePath() const { return m_strFilePath; }
     void SetFilePath(const wxString& path) { m_strFilePath = path; }
 

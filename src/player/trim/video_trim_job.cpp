@@ -439,6 +439,7 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
 
     // Every medium is the trimmed one: now the chapter follows.
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
+    const std::string untrimmed = info->Snapshot();
     const int chapterId = chapter.GetId();
     const wxString id = wxString::Format("%d", chapterId);
     std::vector<std::pair<double, double>> kept;
@@ -505,12 +506,11 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     };
     if (!info->Save()) {
         // A description that cannot be written keeps the media it names: the old media go
-        // back, and the document is read again from the file, so that what the player
-        // shows and what the disk holds stay one recording.
+        // back, and so does the document as it was before the trim, so that what the
+        // player shows and what the disk holds stay one recording.
         replacement.Rollback();
         RemoveTrimmedCopies();
-        const wxString path = info->GetInfoPath();
-        (void)info->Load(path);
+        (void)info->Restore(untrimmed);
         follow();
         ShowJobError(_("Save Failed!"));
         return false;
