@@ -103,23 +103,27 @@ T* ShownWindow() {
 }
 
 // Acts as the user on the windows the road opens while it waits on them: a timer of the
-// application's loop looks every 50 ms and takes one step at a time.
+// application's loop looks every 50 ms. A step that runs an event loop of its own (a
+// request, a modal box) is looked over again from inside that loop, so that a box it
+// brings up is answered; each step keeps itself from being taken twice.
 class UserAtTheScreen : public wxTimer {
 public:
     explicit UserAtTheScreen(std::function<void()> look) : m_fnLook(std::move(look)) { Start(50); }
     ~UserAtTheScreen() override { Stop(); }
-    void Notify() override {
-        // A step that runs an event loop of its own (a request, a modal box) is not
-        // looked over again from inside that loop.
-        if (m_bActing) return;
-        m_bActing = true;
-        m_fnLook();
-        m_bActing = false;
-    }
+    void Notify() override { m_fnLook(); }
 
 private:
     std::function<void()> m_fnLook;
-    bool m_bActing = false;
+};
+
+// Marks a step as under way while it lives.
+class Step {
+public:
+    explicit Step(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Step() { m_flag = false; }
+
+private:
+    bool& m_flag;
 };
 
 // The road's dialogs: the general information dialog filled as an author would.
@@ -207,11 +211,13 @@ protected:
         int shown = 0;
         std::vector<std::string> servers;  // the server box's text when it opened
         std::vector<std::string> hints;
+        bool acting = false;
     };
     std::function<void()> AnswerLogin(LoginAnswers& answers) {
         return [&answers] {
             logindlg* dialog = ShownWindow<logindlg>();
-            if (!dialog) return;
+            if (!dialog || answers.acting) return;
+            Step underWay(answers.acting);
             if (answers.shown == 0) answers.servers.push_back(Utf8(dialog->GetServerBox()->GetValue()));
             const size_t step = static_cast<size_t>(answers.shown++);
             if (step < answers.passwords.size()) {
@@ -318,6 +324,7 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     std::vector<std::string> boxes;
     bool busyOverABox = false;
     bool published = false;
+    bool publishing = false;
     {
         UserAtTheScreen user([&] {
             if (GtkWidget* chooser = ShownGtkWindow(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
@@ -336,13 +343,19 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
                 gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                 return;
             }
-            if (auto* options = ShownWindow<ConvertMP4ToMP3Dlg>(); options && !published) {
-                published = true;
-                auto* mp3 = dynamic_cast<wxCheckBox*>(options->FindWindow(ConvertMP4ToMP3Dlg::ID_CREATE_MP3));
-                ASSERT_NE(mp3, nullptr);
-                EXPECT_TRUE(mp3->GetValue()) << "Create MP3, as general.ini has it";
-                v7test::Click(options, ConvertMP4ToMP3Dlg::ID_PUBLISH);
+            auto* options = ShownWindow<ConvertMP4ToMP3Dlg>();
+            if (!options || publishing) return;
+            if (published) {
+                // Publish was refused with a box: the dialog stays open, and is cancelled.
+                if (!boxes.empty()) v7test::Click(options, ConvertMP4ToMP3Dlg::ID_CANCEL);
+                return;
             }
+            Step underWay(publishing);
+            published = true;
+            auto* mp3 = dynamic_cast<wxCheckBox*>(options->FindWindow(ConvertMP4ToMP3Dlg::ID_CREATE_MP3));
+            ASSERT_NE(mp3, nullptr);
+            EXPECT_TRUE(mp3->GetValue()) << "Create MP3, as general.ini has it";
+            v7test::Click(options, ConvertMP4ToMP3Dlg::ID_PUBLISH);
         });
         Send(ID_MENU_PUBLISH_LOCAL);
     }
