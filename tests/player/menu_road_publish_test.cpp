@@ -95,6 +95,14 @@ GtkWidget* ShownGtkWindow(GType type) {
     return found;
 }
 
+// Whether a window or one below it shows the text.
+bool ShowsText(wxWindow* window, const wxString& text) {
+    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->GetLabel() == text) return true;
+    for (wxWindow* child : window->GetChildren())
+        if (ShowsText(child, text)) return true;
+    return false;
+}
+
 template <typename T>
 T* ShownWindow() {
     for (wxWindow* window : wxTopLevelWindows)
@@ -109,11 +117,27 @@ T* ShownWindow() {
 class UserAtTheScreen : public wxTimer {
 public:
     explicit UserAtTheScreen(std::function<void()> look) : m_fnLook(std::move(look)) { Start(50); }
-    ~UserAtTheScreen() override { Stop(); }
-    void Notify() override { m_fnLook(); }
+    ~UserAtTheScreen() override {
+        Stop();
+        if (m_nPending) g_source_remove(m_nPending);
+    }
+    // The look runs from a source of its own: a source whose callback is running is not
+    // dispatched again by the loops nested inside it, so the timer's own callback could
+    // not look again while a step waits in a modal box.
+    void Notify() override {
+        if (!m_nPending) m_nPending = g_timeout_add(0, &UserAtTheScreen::Look, this);
+    }
 
 private:
+    static gboolean Look(gpointer data) {
+        auto* self = static_cast<UserAtTheScreen*>(data);
+        self->m_nPending = 0;
+        self->m_fnLook();
+        return G_SOURCE_REMOVE;
+    }
+
     std::function<void()> m_fnLook;
+    guint m_nPending = 0;
 };
 
 // Marks a step as under way while it lives.
@@ -338,8 +362,9 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
                 g_object_get(box, "text", &text, nullptr);
                 boxes.push_back(text ? text : "");
                 g_free(text);
+                // The busy window of the publication, a frame that stays above the others.
                 for (wxWindow* window : wxTopLevelWindows)
-                    if (window != m_frame && dynamic_cast<wxFrame*>(window) && window->IsShown()) busyOverABox = true;
+                    if (window->IsShown() && ShowsText(window, "Publishing files to local...")) busyOverABox = true;
                 gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                 return;
             }
