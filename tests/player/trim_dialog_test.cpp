@@ -303,6 +303,19 @@ TEST_F(TrimDialogTest, PlayAllEndsIdleOnTheFirstPicture) {
     EXPECT_GE(dialog->farthest, 3.0 - 0.1 - 2.0 / player_video_test::kFrameRate);
 }
 
+TEST_F(TrimDialogTest, PlayAllPressedBeforeTheFirstPictureStillEnds) {
+    WorkFolder work({3});
+    // Pressed as soon as the dialog is there, while its first still picture is still
+    // being sought: the medium plays to its end and the dialog comes back idle.
+    m_dialog = new VideoTrimDialog(nullptr, work.paths);
+    Press(ID_TRIM_PLAY_ALL);
+    m_dialog->Show();
+    EXPECT_TRUE(m_dialog->IsPlaybackStarted());
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_engine->IsPlaying() && !m_engine->IsPaused(); }, kWaitMs))
+        << "playing after the seek";
+    EXPECT_TRUE(v7test::RunUntil([&] { return Idle(); }, kWaitMs)) << "the end of the medium was seen";
+}
+
 TEST_F(TrimDialogTest, StopAndAMarkerPressLeaveTheControlsIdle) {
     WorkFolder work({20});
     Open(work.paths);

@@ -480,15 +480,22 @@ void VideoTrimDialog::ShowPlayingSections() {
 
 void VideoTrimDialog::TogglePlay() {
     if (!m_pEngine) return;
+    // Over a still picture the engine runs only to show it: the seek that stops it there
+    // may still be queued, so the engine's pause flag says nothing yet.
+    const bool overStill = !m_bPlaybackStarted;
     m_bPlaybackStarted = true;
     if (m_pCurrentRender) m_pCurrentRender->SetDialogDrivesButtons(0);
     if (m_pEngine->IsPlaying()) {
         const bool all = m_nPlayKind == 0;
         wxBitmapButton* button = all ? m_pPlayAll : m_pPlaySection;
-        if (m_pEngine->IsPaused()) {
+        if (overStill || m_pEngine->IsPaused()) {
             SetButtonStrip(button, m_pauseStrip);
             button->SetToolTip(all ? _("Pause all") : _("Pause section"));
-            m_pEngine->Resume();
+            // A play from the picture's place runs after the queued seek and resumes.
+            if (overStill)
+                (void)m_pEngine->PostPlayFrom(std::max(0.0, m_pSlider->GetRangeValue()), 0, false);
+            else
+                m_pEngine->Resume();
             if (all)
                 ShowPlaying();
             else
