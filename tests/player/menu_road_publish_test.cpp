@@ -47,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace menu_road;
+using publishing_test::Json;
 using publishing_test::Operations;
 using publishing_test::SetUpService;
 using player::ConvertMP4ToMP3Dlg;
@@ -59,14 +60,6 @@ constexpr int kUploadMs = 120000;
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 // Each request the server logged for an operation of default.asp, with whether it came over TLS.
 std::vector<std::pair<std::string, bool>> OperationSchemes(v7test::TestServer& server, const std::string& functionId) {

@@ -26,6 +26,7 @@
 #include "app/chapter_fold_panel_bar.h"
 #include "app/key_words_dialog.h"
 #include "app/player_ids.h"
+#include "chapter_dialog_driving.h"
 #include "document/chapter_navigation.h"
 #include "document/pl7_info_profile.h"
 #include "menu_road_support.h"
@@ -55,6 +56,8 @@ using namespace menu_road;
 using player::ChapterNodeManager;
 using v7test::RunEvents;
 using v7test::RunUntil;
+using chapter_dialog_driving::Select;
+using chapter_dialog_driving::Tool;
 
 const std::string kShortSample = V7_SHORT_SAMPLE_RECORDING;
 constexpr int kJobMs = 120000;
@@ -124,7 +127,6 @@ protected:
     void TearDown() override {
         VideoTrimDialog::SetRunner(nullptr);
         VideoTrimDialog::SetPrompts(nullptr);
-        ChapterDialog::SetRunner(nullptr);
         KeyWordsDialog::SetRunner(nullptr);
         FrameRoadTest::TearDown();
     }
@@ -152,31 +154,8 @@ protected:
 
     // Edit > Chapter with the dialog handed to body.
     void EditChapters(const std::function<void(ChapterDialog&)>& body) {
-        bool ran = false;
-        ChapterDialog::SetRunner([&](ChapterDialog& dialog) {
-            ran = true;
-            dialog.Show();
-            RunEvents(100);
-            body(dialog);
-            return 0;
-        });
-        Send(ID_MENU_EDIT_CHAPTER);
-        EXPECT_TRUE(ran);
-        RunEvents(200);
-    }
-    static void Select(ChapterDialog& dialog, int item) {
-        wxListBox* list = dialog.GetChapterList();
-        list->SetSelection(item);
-        wxCommandEvent selected(wxEVT_LISTBOX, ChapterDialog::ID_LIST);
-        selected.SetInt(item);
-        selected.SetEventObject(list);
-        list->GetEventHandler()->ProcessEvent(selected);
-    }
-    static void Tool(ChapterDialog& dialog, int id) {
-        wxCommandEvent tool(wxEVT_TOOL, id);
-        tool.SetEventObject(dialog.GetToolBar());
-        dialog.GetToolBar()->GetEventHandler()->ProcessEvent(tool);
-        RunEvents(30);
+        EXPECT_TRUE(chapter_dialog_driving::EditChapters(m_frame, body));
+        RunEvents(100);
     }
 
     // The chapter the chapter panel shows: the selector's chapter ID and the titles of

@@ -149,12 +149,7 @@ int NetworkPublishing::PublishToNetwork() {
     m_publishInfo.useHttps = LoginUsesHttps(session);
     // The proxy of general.ini that the login itself went through, also on the
     // first publish, when the record holds none yet.
-    const ProxySettings proxy = session.GetProxySettings();
-    m_publishInfo.proxyServer = wxString::FromUTF8(proxy.strServer);
-    m_publishInfo.proxyUserName = wxString::FromUTF8(proxy.strUserName);
-    m_publishInfo.proxyPassword = wxString::FromUTF8(proxy.strPassword);
-    m_publishInfo.proxyPort = proxy.nPort;
-    m_publishInfo.proxyUseType = proxy.nUseType;
+    TakeSessionProxy(session, m_publishInfo);
     m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
                           m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
     if (!serverType.IsSameAs("tumblevorn", false))

@@ -257,6 +257,8 @@ private:
     bool SendDialogLogin(CLoginSession& session);
     // The scheme of the publishing requests after the login.
     bool LoginUsesHttps(const CLoginSession& session) const;
+    // The proxy the session's requests went through, into the record.
+    static void TakeSessionProxy(const CLoginSession& session, PublishInfo& record);
     std::unique_ptr<IPublishingBusy> Busy(const wxString& text);
     int Ask(const wxString& text, const wxString& caption, long style);
     // The document's root element, or null.

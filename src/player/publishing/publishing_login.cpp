@@ -31,6 +31,15 @@ bool NetworkPublishing::LogIn(CLoginSession& session) {
     return false;
 }
 
+void NetworkPublishing::TakeSessionProxy(const CLoginSession& session, PublishInfo& record) {
+    const ProxySettings proxy = session.GetProxySettings();
+    record.proxyServer = wxString::FromUTF8(proxy.strServer);
+    record.proxyUserName = wxString::FromUTF8(proxy.strUserName);
+    record.proxyPassword = wxString::FromUTF8(proxy.strPassword);
+    record.proxyPort = proxy.nPort;
+    record.proxyUseType = proxy.nUseType;
+}
+
 bool NetworkPublishing::LoginUsesHttps(const CLoginSession& session) const {
     return m_bDialogLogin ? m_bDialogLoginHttps : session.IsLoginType3();
 }
@@ -46,12 +55,7 @@ bool NetworkPublishing::SendDialogLogin(CLoginSession& session) {
     record.passwordScrambled = false;
     record.company = wxString::FromUTF8(entry.strCompany);
     record.loginType = wxString::FromUTF8(entry.strType);
-    const ProxySettings proxy = session.GetProxySettings();
-    record.proxyServer = wxString::FromUTF8(proxy.strServer);
-    record.proxyUserName = wxString::FromUTF8(proxy.strUserName);
-    record.proxyPassword = wxString::FromUTF8(proxy.strPassword);
-    record.proxyPort = proxy.nPort;
-    record.proxyUseType = proxy.nUseType;
+    TakeSessionProxy(session, record);
 
     session.SetResultText(Translated("Connecting to server"));
     std::optional<bool> https;
