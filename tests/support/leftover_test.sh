@@ -39,12 +39,10 @@ case $mode in
 esac
 run=$!
 
-# What the run left: its own processes, and those of the build it starts beside its tests.
+# What the run left: its own processes, and those of the builds it starts beside its tests
+# (a scripts/test run takes a tag below the one it was given).
 left() {
-  local status=0
-  python3 "$root/scripts/leftovers" "$tag" "$@" || status=1
-  python3 "$root/scripts/leftovers" "$tag-build" "$@" || status=1
-  return $status
+  python3 "$root/scripts/leftovers" "$tag" --below "$@"
 }
 
 # Waits until a process of the run whose command line matches $1 runs. The killed scripts/test
