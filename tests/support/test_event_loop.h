@@ -27,9 +27,12 @@ inline std::unique_ptr<wxEventLoopBase>& TestEventLoopSlot() {
 
 // Makes the loop active when a windowed application runs and no loop is active.
 inline void ActivateTestEventLoop() {
-    if (!wxTheApp || !wxTheApp->IsGUI() || wxEventLoopBase::GetActive()) return;
+    // The application as its base class: a test without a windowed one has a console
+    // application, which is no wxApp.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI() || wxEventLoopBase::GetActive()) return;
     std::unique_ptr<wxEventLoopBase>& loop = TestEventLoopSlot();
-    if (!loop) loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    if (!loop) loop.reset(app->GetTraits()->CreateEventLoop());
     wxEventLoopBase::SetActive(loop.get());
 }
 
