@@ -3,14 +3,16 @@
 // publishing configuration and quota, an LMS author, the course information dialog,
 // and the answers when the server already holds the content or is still unpacking it.
 #include <wx/app.h>
-#include <wx/busyinfo.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "account/session/login_session.h"
@@ -38,27 +40,38 @@ std::vector<DialogBusy*>& ShownBusyNotices() {
     return shown;
 }
 
-// The busy window stays above every other window: a question asked while it is up
-// would sit beneath it, its text hidden. It steps aside while a box is asked.
+// The busy window stays above every other window: a question asked while it is up would
+// sit beneath it, its text hidden. It is a window of its own, so that it can step aside
+// (hidden at once) while a box is asked, and come back afterwards.
 class DialogBusy : public IPublishingBusy {
 public:
-    explicit DialogBusy(const wxString& text) : m_strText(text) {
-        m_busy.emplace(m_strText);
+    explicit DialogBusy(const wxString& text) {
+        m_pWindow = new wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_SIMPLE);
+        auto* panel = new wxPanel(m_pWindow);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(panel, wxID_ANY, text), 0, wxALL | wxALIGN_CENTRE, 20);
+        panel->SetSizer(sizer);
+        m_pWindow->SetClientSize(sizer->GetMinSize());
+        m_pWindow->Centre(wxBOTH);
+        Return();
         ShownBusyNotices().push_back(this);
     }
     ~DialogBusy() override {
         auto& shown = ShownBusyNotices();
         shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+        m_pWindow->Hide();
+        m_pWindow->Destroy();
     }
-    void StepAside() { m_busy.reset(); }
+    void StepAside() { m_pWindow->Hide(); }
     void Return() {
-        if (!m_busy) m_busy.emplace(m_strText);
+        m_pWindow->Show();
+        m_pWindow->Update();
     }
 
 private:
-    wxString m_strText;
     wxWindowDisabler m_disabler;
-    std::optional<wxBusyInfo> m_busy;
+    wxFrame* m_pWindow = nullptr;  // destroyed with the notice
 };
 
 }  // namespace
@@ -78,8 +91,12 @@ std::unique_ptr<IPublishingBusy> DialogPublishingPrompts::BeginBusy(const wxStri
 int DialogPublishingPrompts::Ask(const wxString& text, const wxString& caption, long style) {
     const std::vector<DialogBusy*> shown = ShownBusyNotices();
     for (DialogBusy* busy : shown) busy->StepAside();
-    wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, caption, style);
-    const int answer = box.ShowModal();
+    int answer = wxID_CANCEL;
+    {
+        // The box is gone before the busy window comes back.
+        wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, caption, style);
+        answer = box.ShowModal();
+    }
     for (DialogBusy* busy : shown) busy->Return();
     return answer;
 }
