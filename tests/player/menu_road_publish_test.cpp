@@ -88,8 +88,9 @@ GtkWidget* ShownGtkWindow(GType type) {
     return found;
 }
 
-// Whether a window or one below it shows the text.
+// Whether a shown window, or a shown one below it, shows the text.
 bool ShowsText(wxWindow* window, const wxString& text) {
+    if (!window->IsShown()) return false;
     if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->GetLabel() == text) return true;
     for (wxWindow* child : window->GetChildren())
         if (ShowsText(child, text)) return true;
@@ -240,7 +241,12 @@ protected:
             if (step < answers.passwords.size()) {
                 dialog->GetPasswordBox()->ChangeValue(wxString::FromUTF8(answers.passwords[step]));
                 v7test::Click(dialog, wxID_OK);
-                if (dialog->IsShown()) answers.hints.push_back(Utf8(dialog->GetHintText()->GetLabel()));
+                if (dialog->IsShown()) {
+                    // The hint as it reads, whatever lines it was broken into.
+                    wxString hint = dialog->GetHintText()->GetLabel();
+                    hint.Replace("\n", " ");
+                    answers.hints.push_back(Utf8(hint));
+                }
             } else if (answers.cancelAtTheEnd) {
                 v7test::Click(dialog, wxID_CANCEL);
             }
@@ -355,9 +361,9 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
                 g_object_get(box, "text", &text, nullptr);
                 boxes.push_back(text ? text : "");
                 g_free(text);
-                // The busy window of the publication, a frame that stays above the others.
+                // The busy window of the publication, which stays above the others.
                 for (wxWindow* window : wxTopLevelWindows)
-                    if (window->IsShown() && ShowsText(window, "Publishing files to local...")) busyOverABox = true;
+                    if (ShowsText(window, "Publishing files to local...")) busyOverABox = true;
                 gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                 return;
             }

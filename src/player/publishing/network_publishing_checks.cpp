@@ -3,8 +3,8 @@
 // publishing configuration and quota, an LMS author, the course information dialog,
 // and the answers when the server already holds the content or is still unpacking it.
 #include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
+#include <wx/gdicmn.h>
+#include <wx/popupwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/dialog.h>
@@ -41,19 +41,19 @@ std::vector<DialogBusy*>& ShownBusyNotices() {
 }
 
 // The busy window stays above every other window: a question asked while it is up would
-// sit beneath it, its text hidden. It is a window of its own, so that it can step aside
-// (hidden at once) while a box is asked, and come back afterwards.
+// sit beneath it, its text hidden. It is a window of its own, a popup the window manager
+// does not place (so that showing and hiding it take effect at once, not when the manager
+// answers), which steps aside while a box is asked and comes back afterwards.
 class DialogBusy : public IPublishingBusy {
 public:
     explicit DialogBusy(const wxString& text) {
-        m_pWindow = new wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_SIMPLE);
-        auto* panel = new wxPanel(m_pWindow);
+        m_pWindow = new wxPopupWindow(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxBORDER_SIMPLE);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(panel, wxID_ANY, text), 0, wxALL | wxALIGN_CENTRE, 20);
-        panel->SetSizer(sizer);
-        m_pWindow->SetClientSize(sizer->GetMinSize());
-        m_pWindow->Centre(wxBOTH);
+        sizer->Add(new wxStaticText(m_pWindow, wxID_ANY, text), 0, wxALL | wxALIGN_CENTRE, 20);
+        m_pWindow->SetSizerAndFit(sizer);
+        const wxRect screen = wxGetClientDisplayRect();
+        const wxSize size = m_pWindow->GetSize();
+        m_pWindow->Move(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
         Return();
         ShownBusyNotices().push_back(this);
     }
@@ -71,7 +71,7 @@ public:
 
 private:
     wxWindowDisabler m_disabler;
-    wxFrame* m_pWindow = nullptr;  // destroyed with the notice
+    wxPopupWindow* m_pWindow = nullptr;  // destroyed with the notice
 };
 
 }  // namespace
