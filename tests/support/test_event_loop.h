@@ -27,8 +27,7 @@ inline std::unique_ptr<wxEventLoopBase>& TestEventLoopSlot() {
 
 // Makes the loop active when a windowed application runs and no loop is active.
 inline void ActivateTestEventLoop() {
-    // The application as its base class: a test without a windowed one has a console
-    // application, which is no wxApp.
+    // The application as the base library has it: a program without windows has no wxApp.
     wxAppConsole* app = wxAppConsole::GetInstance();
     if (!app || !app->IsGUI() || wxEventLoopBase::GetActive()) return;
     std::unique_ptr<wxEventLoopBase>& loop = TestEventLoopSlot();
