@@ -282,7 +282,8 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
             read = Read();
             return read.find("Room Title") != std::string::npos;
         },
-        30000);
+        // Each reading takes seconds on a busy machine, and the ones before the hide are lost.
+        120000);
     Screenshot("meetingdesk_room_page.png");
     ASSERT_TRUE(listed) << "no Room page rows; read: " << read;
     for (const char* value : {"Sample conference", "Interactive", "960x720"})

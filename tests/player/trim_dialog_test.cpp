@@ -199,7 +199,7 @@ TEST_F(TrimDialogTest, JustOpenedOnOneMedium) {
     ASSERT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->GetItem(0)->GetStartCtrl()->GetValue(), "00:00:00");
     EXPECT_EQ(list->GetItem(0)->GetEndCtrl()->GetValue(), "00:01:00");
-    EXPECT_EQ(Summary(), "1 Section, Duration: 00:01:00");
+    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:00");
     EXPECT_FALSE(Control(ID_TRIM_APPLY)->IsEnabled());
     EXPECT_FALSE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
     EXPECT_EQ(m_dialog->GetTimeText()->GetLabel(), "00:00:00/00:01:00");
@@ -233,18 +233,18 @@ TEST_F(TrimDialogTest, SummaryAndButtonsFollowTheSections) {
     TrimEditCtrlItem* item = m_dialog->GetSectionList()->GetItem(0);
     Type(item->GetStartCtrl(), "00:00:20");
     Type(item->GetEndCtrl(), "00:00:30");
-    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:10"; })) << Summary();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:50"; })) << Summary();
     EXPECT_TRUE(Control(ID_TRIM_APPLY)->IsEnabled());
     EXPECT_TRUE(m_dialog->IsModified());
 
     Press(ID_TRIM_ADD_SECTION);
-    EXPECT_EQ(Summary(), "2 Sections, Duration: 00:01:00");
+    EXPECT_EQ(Summary(), "2 Sections, Duration: 00:00:00");
     EXPECT_TRUE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
     EXPECT_EQ(m_dialog->GetSectionList()->GetSelection(), 1);
     Press(ID_TRIM_DELETE_SECTION);
     EXPECT_EQ(m_dialog->GetSectionList()->GetItemCount(), 1);
     EXPECT_FALSE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
-    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:10");
+    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:50");
     Press(ID_TRIM_DELETE_SECTION);  // the last one stays
     EXPECT_EQ(m_dialog->GetSectionList()->GetItemCount(), 1);
 }
@@ -435,7 +435,7 @@ TEST_F(TrimDialogTest, ThreeSectionsWithTheSecondSelected) {
     }));
     EXPECT_EQ(list->GetItem(1)->GetSliderLeft(), 33);
     EXPECT_EQ(list->GetItem(1)->GetSliderRight(), 58);
-    EXPECT_EQ(Summary(), "3 Sections, Duration: 00:00:35");
+    EXPECT_EQ(Summary(), "3 Sections, Duration: 00:00:25");
     v7test::RunEvents(300);
     Snapshot("three_sections.png");
 }

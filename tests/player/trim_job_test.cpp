@@ -376,10 +376,14 @@ TEST_F(TrimJobTest, TwoMediaAreWrittenInOneWindowBeforeEitherIsReplaced) {
     ASSERT_TRUE(v7test::RunUntil([&] { return Holding(2); }, kWaitMs));
     EXPECT_EQ(m_journal->targets, (std::vector<std::string>{media[0].ToStdString() + ".tmpbak",
                                                             media[1].ToStdString() + ".tmpbak"}));
-    // The same window, naming the second file from its first report on.
-    ASSERT_TRUE(v7test::RunUntil([&] { return Window() && Window()->GetLastProgress() == 25; }));
+    // The same window, naming the second file from its first report on. The first file's
+    // reports, 25 % among them, may still be on their way to the window: the test waits for
+    // the second's.
+    ASSERT_TRUE(v7test::RunUntil([&] {
+        return Window() && Window()->GetMessage()->GetLabel() == "Saving file c1_right.mp4 25% ...";
+    })) << (Window() ? Window()->GetMessage()->GetLabel() : wxString("no window"));
     EXPECT_EQ(Window(), window);
-    EXPECT_EQ(Window()->GetMessage()->GetLabel(), "Saving file c1_right.mp4 25% ...");
+    EXPECT_EQ(Window()->GetLastProgress(), 25);
     // Neither medium nor info.xml has changed while the second is written.
     auto now = m_recording->Fingerprint();
     EXPECT_TRUE(now.count("media/c1_left.mp4.tmpbak"));

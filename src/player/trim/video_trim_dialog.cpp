@@ -696,11 +696,13 @@ void VideoTrimDialog::RecomputeModified() {
 
 void VideoTrimDialog::UpdateSectionSummary() {
     const int n = m_pSectionList->GetItemCount();
-    // The length the sections cover together (overlaps counted once): what the rows
-    // beneath show, summed, and what the trim takes out.
+    // The sections are what the trim takes out; the summary tells what remains of the medium
+    // after it (a first section spans the whole medium, so nothing remains until it is
+    // narrowed).
     const int covered = m_pSectionList->GetTotalSectionLength();
+    const int remains = std::max(0, Whole(m_dTotalLength - covered));
     const wxString format = n > 1 ? _("%d Sections, Duration: %s") : _("%d Section, Duration: %s");
-    m_pSummary->SetLabel(wxString::Format(format, n, FormatPlayTime(std::max(0, covered))));
+    m_pSummary->SetLabel(wxString::Format(format, n, FormatPlayTime(remains)));
     m_pSummary->GetParent()->Layout();
     if (covered == Whole(m_dTotalLength)) {
         m_pApply->Disable();
