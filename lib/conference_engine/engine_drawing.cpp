@@ -33,19 +33,32 @@ bool SimulatedEngine::Camera(uint16_t id, bool on) {
   {
     std::lock_guard<std::mutex> lock(m_room);
     if (FindLocked(id) == nullptr || id == m_state.ownId) return false;
-    if (on)
+    if (on) {
       m_state.camerasOn.insert(id);
-    else
+    } else {
       m_state.camerasOn.erase(id);
+      m_camerasAnnounced.erase(id);
+    }
   }
   if (on) {
     Emit(id, [id](INotificationReceiver& r) { r.OnOpenVideoChannel(id, 0); });
-    EmitCameraRotation();
   } else {
     // The pictures stop before the client hears of it and lets the window go.
     m_feeds->Stop({FeedKind::kCamera, id, 0});
     Emit(id, [id](INotificationReceiver& r) { r.OnCloseVideoChannel(id, 0); });
   }
+  // Once the participant's own lane has delivered this channel's news (and
+  // their entry before it), the session lane places the cameras announced so
+  // far, behind the layout orders sent there: a rotation never names a
+  // participant the client does not know yet, and a later one never carries
+  // an older placement.
+  m_threads->Post(id, [this, id, on] {
+    if (on) {
+      std::lock_guard<std::mutex> lock(m_room);
+      if (m_state.camerasOn.count(id) != 0) m_camerasAnnounced.insert(id);
+    }
+    m_threads->Post(kSessionLane, [this] { EmitCameraRotation(); });
+  });
   return true;
 }
 
@@ -61,7 +74,7 @@ void SimulatedEngine::EmitCameraRotation() {
   {
     std::lock_guard<std::mutex> lock(m_room);
     for (const UserRecord& user : m_state.users)
-      if (m_state.camerasOn.count(user.id) != 0)
+      if (m_state.camerasOn.count(user.id) != 0 && m_camerasAnnounced.count(user.id) != 0)
         entries.push_back({user.id, 0, static_cast<uint16_t>(entries.size() + 1)});
   }
   if (!entries.empty()) OrderRotationList(0, entries);

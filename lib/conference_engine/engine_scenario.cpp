@@ -436,7 +436,9 @@ bool ScenarioPlayer::Play(const ScenarioStep& step, std::string& error) {
     const auto type = static_cast<uint16_t>(number(1));
     return m_engine.Custom(who, type, a.size() > 2 ? ParseHexBytes(a[2]) : std::vector<uint8_t>{}) || unknown(who);
   }
-  if (act == "share") return m_engine.Share(who, flag(1)) || unknown(who);
+  // A participant's share is announced as the room shows it to everybody,
+  // with the full-screen flag: the client opens its viewer only for that.
+  if (act == "share") return m_engine.Share(who, flag(1), true) || unknown(who);
   if (act == "control") return m_engine.AskControl(who) || unknown(who);
   if (act == "mouse") {
     tag_MouseMsg move{512, static_cast<uint16_t>(number(1)), static_cast<uint16_t>(number(2)), 0, 0};

@@ -102,6 +102,7 @@ bool SimulatedEngine::Leave(uint16_t id) {
     m_state.renderBindings.erase({id, 0});
     m_state.renderBindings.erase({id, 1});
     m_state.camerasOn.erase(id);
+    m_camerasAnnounced.erase(id);
     if (m_secondVideoUser == id) m_secondVideoUser = 0;
     entered = m_state.entered;
   }

@@ -361,6 +361,8 @@ class SimulatedEngine final : public IConferenceController,
   void ShowPreview(int32_t channel, void* window);
   void ShowShare(void* window);
   void ShowSecondVideo(void* window);
+  // On the session lane: the placement of every camera whose channel the
+  // client has been told of.
   void EmitCameraRotation();
   // Stops every picture and tone: the conference is over here.
   void StopMedia();
@@ -386,6 +388,8 @@ class SimulatedEngine final : public IConferenceController,
   int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
   uint16_t m_codedCamera = 0;       // the camera drawn through the codec; guarded by m_room
   uint16_t m_secondVideoUser = 0;   // guarded by m_room
+  // Cameras whose channel notification has been delivered; guarded by m_room.
+  std::set<uint16_t> m_camerasAnnounced;
 
   // Deliveries hold it shared, so that the threads deliver side by side; a
   // new start takes it alone.

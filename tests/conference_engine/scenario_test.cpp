@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,8 +168,9 @@ TEST_F(ScenarioTest, ACrowdAndRotationFromAScript) {
 }
 
 // Cameras open their channels with a rotation that places each in a cell of
-// its own; a window opened for a camera is announced active, one for a
-// participant without a camera is not; the presenter's page reaches the client.
+// its own, delivered after the entry and channel of the camera it adds; a
+// window opened for a camera is announced active, one for a participant
+// without a camera is not; the presenter's page reaches the client.
 TEST_F(ScenarioTest, CamerasOpenTheirChannelsAndThePresenterTurnsThePage) {
   Enter();
   m_receiver.Clear();
@@ -178,7 +180,27 @@ TEST_F(ScenarioTest, CamerasOpenTheirChannelsAndThePresenterTurnsThePage) {
   ASSERT_TRUE(Idle());
   EXPECT_TRUE(Reported().empty());
   EXPECT_EQ(m_receiver.Count("OnOpenVideoChannel"), 4u);
-  EXPECT_EQ(m_receiver.Named("OnRotationVideo").back().values, (std::vector<int64_t>{0, 4}));
+  // Each rotation names only participants whose entry and channel came
+  // before it; the last one places the cameras still open, in joining order.
+  const std::vector<ReceivedEvent> events = m_receiver.Events();
+  auto before = [&](size_t end, const std::string& name, const std::vector<int64_t>& values) {
+    for (size_t i = 0; i < end; ++i)
+      if (events[i].name == name && events[i].values == values) return true;
+    return false;
+  };
+  std::vector<tagRotationVideoPosition> last;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].name != "OnRotationVideo") continue;
+    last.assign(events[i].bytes.size() / sizeof(tagRotationVideoPosition), {});
+    std::memcpy(last.data(), events[i].bytes.data(), last.size() * sizeof(tagRotationVideoPosition));
+    for (const tagRotationVideoPosition& entry : last) {
+      EXPECT_TRUE(before(i, "OnParticipantEnter", {entry.userId})) << entry.userId;
+      EXPECT_TRUE(before(i, "OnOpenVideoChannel", {entry.userId, 0})) << entry.userId;
+    }
+  }
+  std::vector<std::vector<int>> placed;
+  for (const tagRotationVideoPosition& entry : last) placed.push_back({entry.userId, entry.channel, entry.cell});
+  EXPECT_EQ(placed, (std::vector<std::vector<int>>{{300, 0, 1}, {301, 0, 2}, {302, 0, 3}}));
   EXPECT_EQ(m_receiver.Named("OnCloseVideoChannel").at(0).values, (std::vector<int64_t>{5, 0}));
   EXPECT_EQ(m_receiver.Named("OnPresenterTabItemChanged").at(0).values, (std::vector<int64_t>{2}));
   EXPECT_EQ(m_engine->Snapshot().camerasOn, (std::set<uint16_t>{300, 301, 302}));
