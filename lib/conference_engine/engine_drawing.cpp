@@ -8,6 +8,7 @@
 #include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
+#include "platform/debug_trace.h"
 
 namespace conference_engine {
 
@@ -113,7 +114,7 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
   }
   auto pictures = MakeCameraPictures(name, kCameraWidth, kCameraHeight, static_cast<uint32_t>(userId));
   if (coded) pictures = MakeCodedPictures(std::move(pictures), kCameraKbps, VideoFeeds::kFramesPerSecond);
-  if (!m_feeds->Show(key, window, std::move(pictures))) Note("media", 11, "DrawRefused", {userId, channel}, -1);
+  if (!m_feeds->Show(key, window, std::move(pictures))) DrawRefused("media", 11, {userId, channel});
 }
 
 void SimulatedEngine::ShowPreview(int32_t channel, void* window) {
@@ -131,7 +132,7 @@ void SimulatedEngine::ShowPreview(int32_t channel, void* window) {
   }
   // No camera of this machine is read: the local camera is the test pattern.
   if (!m_feeds->Show(key, window, MakeCameraPictures(name, kCameraWidth, kCameraHeight, 0)))
-    Note("media", 25, "DrawRefused", {channel}, -1);
+    DrawRefused("media", 25, {channel});
 }
 
 void SimulatedEngine::ShowShare(void* window) {
@@ -156,7 +157,7 @@ void SimulatedEngine::ShowShare(void* window) {
   if (m_feeds->IsShowing(key, window)) return;
   m_feeds->StopKind(FeedKind::kShare);
   if (!m_feeds->Show(key, window, MakeDesktopPictures(name, kDesktopWidth, kDesktopHeight)))
-    Note("share", 4, "DrawRefused", {sharer}, -1);
+    DrawRefused("share", 4, {sharer});
 }
 
 void SimulatedEngine::ShowSecondVideo(void* window) {
@@ -176,7 +177,12 @@ void SimulatedEngine::ShowSecondVideo(void* window) {
   if (m_feeds->IsShowing(key, window)) return;
   m_feeds->StopKind(FeedKind::kSecondVideo);
   if (!m_feeds->Show(key, window, MakeClipPictures(name, kClipWidth, kClipHeight)))
-    Note("controller", 36, "DrawRefused", {owner}, -1);
+    DrawRefused("controller", 36, {owner});
+}
+
+void SimulatedEngine::DrawRefused(const char* iface, int slot, std::vector<int64_t> values) {
+  v7::platform::DebugTrace("engine: a window handed over is not found or gets no renderer; it shows no picture");
+  Note(iface, slot, "DrawRefused", std::move(values), -1);
 }
 
 void SimulatedEngine::StopMedia() {

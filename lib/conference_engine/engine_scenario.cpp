@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "conference_engine/engine_texts.h"
+#include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
 #include "v7_common/program_dir.h"
 
@@ -344,6 +345,7 @@ void ScenarioPlayer::Report(int line, const std::string& message) {
 }
 
 void ScenarioPlayer::Run() {
+  NameEngineThread("engine-scenario");
   constexpr auto kEventWait = std::chrono::seconds(120);
   for (const auto& step : m_script.steps) {
     if (m_stop) break;

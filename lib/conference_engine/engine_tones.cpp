@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "conference_engine/engine_threads.h"
 #include "media/audio/audio_session.h"
 #include "media/codec/audio_codec.h"
 #include "platform/debug_trace.h"
@@ -95,6 +96,7 @@ void ToneOutput::RemoveAll() {
 }
 
 void ToneOutput::Run() {
+  NameEngineThread("engine-tones");
   using Clock = std::chrono::steady_clock;
   std::map<uint16_t, AudioCodecPtr> coders;
   std::vector<int16_t> samples(kPacketSamples);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "conference_engine/engine_host_window.h"
+#include "conference_engine/engine_threads.h"
 #include "media/render/video_render_base.h"
 #include "media/render/video_render_factory.h"
 
@@ -27,7 +28,6 @@ struct VideoFeeds::Feed {
   std::unique_ptr<PictureSource> source;
   uint32_t frame = 0;
   size_t codedAtLastReport = 0;
-  std::atomic<int> shown{0};
 };
 
 VideoFeeds::VideoFeeds(BitRateSink bitRate) : m_bitRate(std::move(bitRate)) {
@@ -56,10 +56,7 @@ bool VideoFeeds::Show(const FeedKey& key, void* nativeWindow, std::unique_ptr<Pi
     m_managerStarted = true;
   }
   IVideoRenderBase* renderer = CreateVideoRender(kRendererType);
-  if (renderer == nullptr) {
-    ++m_refused;
-    return false;
-  }
+  if (renderer == nullptr) return false;
   if (!renderer->SetFormat(source->Format(), source->Width(), source->Height()) || !renderer->SetHostWindow(host)) {
     renderer->SetHostWindow(nullptr);
     DestroyVideoRender(renderer);
@@ -139,13 +136,8 @@ bool VideoFeeds::IsShowing(const FeedKey& key, void* nativeWindow) const {
   return found != m_feeds.end() && found->second->window == nativeWindow;
 }
 
-int VideoFeeds::FramesShown(const FeedKey& key) const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  const auto found = m_feeds.find(key);
-  return found == m_feeds.end() ? 0 : found->second->shown.load();
-}
-
 void VideoFeeds::Run() {
+  NameEngineThread("engine-pictures");
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::microseconds(1000000 / kFramesPerSecond);
   auto next = Clock::now();
@@ -166,7 +158,6 @@ void VideoFeeds::Run() {
       if (feed->stopped || feed->renderer == nullptr) continue;
       const std::vector<uint8_t>& picture = feed->source->Draw(feed->frame++);
       feed->renderer->SetFrame(picture.data(), static_cast<int>(picture.size()));
-      ++feed->shown;
       if (feed->key.kind == FeedKind::kCamera && feed->frame % kFramesPerSecond == 0) {
         const size_t coded = feed->source->CodedBytes();
         const double rate =

@@ -11,7 +11,6 @@
 // drawn, so that a feed that stops is never drawn again once Stop returns.
 // No lock is held while a renderer is attached or let go.
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -67,10 +66,6 @@ class VideoFeeds {
   bool Has(const FeedKey& key) const;
   // Whether the key draws into that window already.
   bool IsShowing(const FeedKey& key, void* nativeWindow) const;
-  // Pictures handed to the feed's renderer so far (0 for no feed).
-  int FramesShown(const FeedKey& key) const;
-  // Renderers asked for and not had.
-  int RefusedRenderers() const { return m_refused; }
 
  private:
   struct Feed;
@@ -80,7 +75,6 @@ class VideoFeeds {
 
   BitRateSink m_bitRate;
   bool m_managerStarted = false;  // GUI thread
-  std::atomic<int> m_refused{0};
 
   mutable std::mutex m_lock;
   std::condition_variable m_wake;

@@ -366,6 +366,9 @@ class SimulatedEngine final : public IConferenceController,
   void EmitCameraRotation();
   // Stops every picture and tone: the conference is over here.
   void StopMedia();
+  // A window handed over that cannot be drawn into: traced for whoever
+  // watches the program, and kept in the journal.
+  void DrawRefused(const char* iface, int slot, std::vector<int64_t> values);
 
   // Under m_room:
   UserRecord* FindLocked(uint16_t id);
