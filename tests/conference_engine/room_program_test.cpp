@@ -194,7 +194,7 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   // desktop she shares. Each keeps what its last round found wrong.
   const std::vector<std::string> cameras = {"Ada Lindqvist", "Bruno Keller", "Chen Wei"};
   std::map<std::string, std::string> missing;
-  for (const std::string& want : {"Ada Lindqvist", "Bruno Keller", "Chen Wei", "preview", "share"})
+  for (const char* want : {"Ada Lindqvist", "Bruno Keller", "Chen Wei", "preview", "share"})
     missing[want] = "never seen";
   std::map<std::string, long long> seenAfterMs;
   // What each window's picture was found to read, so that a window already
