@@ -20,7 +20,6 @@
 #include "wait_wnd.h"
 
 namespace {
-constexpr char kSource[] = "./main_frame_appbar";
 
 // Brackets a capture change with the engine's share control, unless the
 // layout is switching (which brackets it itself); the stop runs on every way

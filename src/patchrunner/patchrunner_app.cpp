@@ -9,6 +9,7 @@
 #include "patchrunner_run.h"
 #include "platform/process_list.h"
 #include "platform/program_launcher.h"
+#include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
@@ -27,9 +28,12 @@ int main(int argc, char** argv) {
     return g_nStatus;
 }
 
+PatchrunnerApp::~PatchrunnerApp() { DestroySingleChecker(&m_pChecker); }
+
 bool PatchrunnerApp::OnInit() {
-    m_pChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_pChecker->Create("PATCHRUNNER") || m_pChecker->IsAnotherRunning()) return false;
+    // Silent: patchrunner has no window for a later copy to bring forward.
+    m_pChecker = CreateSingleChecker("PATCHRUNNER");
+    if (m_pChecker->Check(this, true)) return false;
 
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
@@ -50,6 +54,9 @@ bool PatchrunnerApp::OnInit() {
     m_nStatus = RunPatchrunner(options, context);
     g_nStatus = m_nStatus;
     SetMessageBox(nullptr);
+    // Given up here rather than with the application object: the toolkit
+    // frees the checker's sockets only while it still cleans up.
+    DestroySingleChecker(&m_pChecker);
     // OnInit returning false ends the program without an event loop.
     return false;
 }

@@ -5,6 +5,7 @@
 // the strip and gives the owner its menu bar back. With a picture of the
 // docked room.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>

@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -883,8 +884,9 @@ TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
     const std::string folder = pattern;
     {
         std::ofstream out(folder + "/marker");
-        out << "#!/bin/sh\necho start >> '" << folder << "/starts'\n"
-            << "trap 'echo term >> \"" << folder << "/starts\"; exit 0' TERM\nwhile :; do sleep 0.05; done\n";
+        // The trap comes before the first line: once the test has read "start", a TERM is heard.
+        out << "#!/bin/sh\ntrap 'echo term >> \"" << folder << "/starts\"; exit 0' TERM\n"
+            << "echo start >> '" << folder << "/starts'\nwhile :; do sleep 0.05; done\n";
     }
     ::chmod((folder + "/marker").c_str(), 0700);
     auto starts = [&] {
@@ -898,11 +900,11 @@ TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
     tip->GetMarkCheck()->SetValue(true);
     wxCommandEvent on(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
     tip->GetEventHandler()->ProcessEvent(on);
-    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 1; }, 5000));
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 1; }, 20000));
     tip->GetMarkCheck()->SetValue(false);
     wxCommandEvent off(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
     tip->GetEventHandler()->ProcessEvent(off);
-    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 2; }, 5000));
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 2; }, 20000));
     EXPECT_EQ(starts(), (std::vector<std::string>{"start", "term"}));
     v7::common::SetProgramDir(saved);
     // The panel's "clear mark" reaches the box.

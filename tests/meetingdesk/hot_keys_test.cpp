@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/window.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,8 +143,9 @@ protected:
             RunFor(20);
             return Xdotool("getwindowfocus").find(window) == 0;
         });
+        // The key goes to the panel once the toolkit has given it the focus.
         m_pPanel->SetFocus();
-        RunFor(100);
+        if (!RunUntil([&] { return wxWindow::FindFocus() == m_pPanel; })) return {};
         return window;
     }
     size_t CountOf(int code) const {

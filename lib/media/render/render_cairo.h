@@ -72,7 +72,7 @@ private:
     std::vector<uint8_t> m_scaled;
     int m_nFromWidth = 0, m_nFromHeight = 0, m_nToWidth = 0, m_nToHeight = 0;
     int m_nFromFormat = 0;
-    bool m_bScaledBottomUp = false;
+    [[maybe_unused]] bool m_bScaledBottomUp = false;
 };
 
 }  // namespace v7::media

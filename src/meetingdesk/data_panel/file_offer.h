@@ -142,7 +142,7 @@ private:
     static int64_t Key(int userId, int fileId) { return (static_cast<int64_t>(userId) << 16) + fileId; }
     void Forget(CFTS* dialog);
 
-    wxWindow* m_pPage;
+    [[maybe_unused]] wxWindow* m_pPage;
     CWebBrowserWin* m_pBrowser;
     std::map<int64_t, CFTS*> m_Dialogs;
     wxRect m_workArea;  // empty: the display's

@@ -89,5 +89,5 @@ private:
     bool m_bClickToSeek = true;
     bool m_bThumbMode = false;
     bool m_bFillSpan = false;
-    int m_nKind;
+    [[maybe_unused]] int m_nKind;
 };
