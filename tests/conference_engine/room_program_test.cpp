@@ -204,22 +204,33 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   const bool allSeen = v7test::WaitFor(
       [&] {
         const std::string tag = std::to_string(++round);
+        auto seen = [&](const std::string& what) {
+          const auto since = std::chrono::steady_clock::now() - entered;
+          if (missing.erase(what) != 0)
+            seenAfterMs[what] = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        };
+        auto sharedDesktopShown = [&](const std::string& shot) {
+          const std::string text = Ocr(shot);
+          return Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist");
+        };
+        // With only the share left, a round is one screenshot: the share lasts seconds.
+        if (missing.size() == 1 && missing.count("share") != 0) {
+          if (sharedDesktopShown(Shot("room-" + tag))) seen("share");
+          return missing.empty();
+        }
         const std::vector<RenderWindow> windows = RenderWindows();
         const std::string first = Shot("room-" + tag + "-a");
         ::sleep(1);
         const std::string second = Shot("room-" + tag + "-b");
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                 entered);
-        auto seen = [&](const std::string& what) {
-          if (missing.erase(what) != 0) seenAfterMs[what] = since.count();
-        };
         for (size_t i = 0; i < windows.size(); ++i) {
           const RenderWindow& w = windows[i];
           if (readIn.count(w.id) != 0 && missing.count(readIn[w.id]) == 0) continue;
           const std::string name = "window-" + tag + "-" + std::to_string(i);
           const std::string a = Crop(first, w, name + "-a");
-          // The names are white on a dark band: OCR reads them as dark on light.
-          const std::string picture = Ocr(Crop(first, w, name + "-text", 0, 0, "-colorspace Gray -negate"));
+          // The names are white on a dark band over coloured bars: OCR reads
+          // what is near white, turned black on white.
+          const std::string picture =
+              Ocr(Crop(first, w, name + "-text", 0, 0, "-colorspace Gray -threshold 80% -negate"));
           if (missing.count("preview") != 0 && Reads(picture, "Test User")) {
             readIn[w.id] = "preview";
             if (Brightness(a) >= 0.15)
@@ -240,11 +251,8 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
               seen(camera);
           }
         }
-        if (missing.count("share") != 0) {
-          const std::string text = Ocr(first);
-          if (Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist")) seen("share");
-        }
-        std::cout << "round " << tag << " at " << since.count() << " ms, " << windows.size() << " windows";
+        if (missing.count("share") != 0 && sharedDesktopShown(first)) seen("share");
+        std::cout << "round " << tag << ", " << windows.size() << " windows";
         for (const auto& [what, problem] : missing) std::cout << "; " << what << ": " << problem;
         std::cout << std::endl;
         return missing.empty();
