@@ -65,21 +65,89 @@ void CopyBottomUp(cairo_surface_t* surface, std::vector<uint8_t>& out) {
     std::memcpy(out.data() + row * static_cast<size_t>(height - 1 - y), data + static_cast<size_t>(stride) * y, row);
 }
 
+// A text's coverage as an 8-bit mask of `width` x `height`, laid out at
+// `pixels` and centred on the middle of the mask, `top` pixels down.
+struct TextMask {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<uint8_t> alpha;
+};
+
+TextMask MakeTextMask(const std::string& text, int width, int height, double pixels, double top, bool bold) {
+  TextMask mask;
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+  if (text.empty() || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return mask;
+  {
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+    DrawText(cr.get(), text, pixels, width / 2.0, top, bold, true);
+  }
+  cairo_surface_flush(surface.get());
+  mask.width = width;
+  mask.height = height;
+  mask.stride = cairo_image_surface_get_stride(surface.get());
+  const uint8_t* data = cairo_image_surface_get_data(surface.get());
+  mask.alpha.assign(data, data + static_cast<size_t>(mask.stride) * height);
+  return mask;
+}
+
+// Paints a mask's letters in white at (x, y) of a context.
+void PaintMask(cairo_t* cr, const TextMask& mask, double x, double y) {
+  if (mask.alpha.empty()) return;
+  SurfacePtr surface(cairo_image_surface_create_for_data(const_cast<uint8_t*>(mask.alpha.data()), CAIRO_FORMAT_A8,
+                                                         mask.width, mask.height, mask.stride));
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_mask_surface(cr, surface.get(), x, y);
+}
+
+// The band across the middle of a camera picture, and the name in it.
+int BandHeight(int height) { return std::max(8, height / 5) & ~1; }
+int BandTop(int height) { return ((height - BandHeight(height)) / 2) & ~1; }
+
+void BurnIn(std::vector<uint8_t>& i420, int width, int height, const TextMask& name) {
+  const int band = BandHeight(height);
+  const int top = BandTop(height);
+  if (name.alpha.empty() || name.width != width || name.height != band ||
+      i420.size() < static_cast<size_t>(width) * height * 3 / 2)
+    return;
+  uint8_t* luma = i420.data();
+  uint8_t* u = luma + static_cast<size_t>(width) * height;
+  uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+  for (int y = 0; y < band; ++y) {
+    uint8_t* row = luma + static_cast<size_t>(top + y) * width;
+    for (int x = 0; x < width; ++x) {
+      // A dark band, the letters near white over it.
+      const int dark = 16 + (row[x] - 16) / 4;
+      const int a = name.alpha[static_cast<size_t>(name.stride) * y + x];
+      row[x] = static_cast<uint8_t>(dark + (235 - dark) * a / 255);
+    }
+  }
+  for (int y = top / 2; y < (top + band) / 2; ++y) {
+    std::memset(u + static_cast<size_t>(y) * (width / 2), 128, static_cast<size_t>(width / 2));
+    std::memset(v + static_cast<size_t>(y) * (width / 2), 128, static_cast<size_t>(width / 2));
+  }
+}
+
 class CameraPictures final : public PictureSource {
  public:
-  CameraPictures(std::string name, int width, int height, uint32_t seed)
-      : m_name(std::move(name)), m_width(width), m_height(height), m_seed(seed) {}
+  CameraPictures(const std::string& name, int width, int height, uint32_t seed)
+      : m_name(MakeTextMask(name, width, BandHeight(height), BandHeight(height) * 0.62, BandHeight(height) * 0.12,
+                            true)),
+        m_width(width),
+        m_height(height),
+        m_seed(seed) {}
   int Format() const override { return kPictureI420; }
   int Width() const override { return m_width; }
   int Height() const override { return m_height; }
   const std::vector<uint8_t>& Draw(uint32_t frame) override {
     v7::media::DrawTestPattern(m_picture, m_width, m_height, frame + m_seed * 37, 128, 0, static_cast<int>(m_seed % 2));
-    BurnInName(m_picture, m_width, m_height, m_name);
+    BurnIn(m_picture, m_width, m_height, m_name);
     return m_picture;
   }
 
  private:
-  const std::string m_name;
+  const TextMask m_name;
   const int m_width;
   const int m_height;
   const uint32_t m_seed;
@@ -218,17 +286,21 @@ class DesktopPictures final : public PictureSource {
 
 class ClipPictures final : public PictureSource {
  public:
-  ClipPictures(const std::string& owner, int width, int height)
-      : m_caption("Second video of " + owner), m_width(width), m_height(height) {
+  // A clip of ten seconds at 15 pictures a second, played over and over.
+  static constexpr uint32_t kSeconds = 10;
+
+  ClipPictures(const std::string& owner, int width, int height) : m_width(width), m_height(height) {
     m_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    const int captionHeight = height / 6;
+    m_caption = MakeTextMask("Second video of " + owner, width, captionHeight, height / 12.0, 0, true);
+    for (uint32_t second = 0; second < kSeconds; ++second)
+      m_seconds.push_back(MakeTextMask("0:0" + std::to_string(second), width, captionHeight, height / 14.0, 0, false));
   }
   int Format() const override { return kPictureRGB32; }
   int Width() const override { return m_width; }
   int Height() const override { return m_height; }
   const std::vector<uint8_t>& Draw(uint32_t frame) override {
-    // A clip of ten seconds at 15 pictures a second, played over and over.
-    constexpr uint32_t kClipFrames = 150;
-    const uint32_t at = frame % kClipFrames;
+    const uint32_t at = frame % (kSeconds * 15);
     ContextPtr cr(cairo_create(m_surface.get()));
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, m_width, m_height);
     cairo_pattern_add_color_stop_rgb(gradient, 0, 0.45, 0.1, 0.3);
@@ -244,55 +316,22 @@ class ClipPictures final : public PictureSource {
     cairo_arc(cr.get(), x, y, radius, 0, 2 * M_PI);
     cairo_set_source_rgb(cr.get(), 0.2, 0.8, 1.0);
     cairo_fill(cr.get());
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    DrawText(cr.get(), m_caption, m_height / 12.0, m_width / 2.0, m_height * 0.05, true, true);
-    DrawText(cr.get(), "0:" + std::string(at / 15 < 10 ? "0" : "") + std::to_string(at / 15), m_height / 14.0,
-             m_width / 2.0, m_height * 0.82, false, true);
+    PaintMask(cr.get(), m_caption, 0, m_height * 0.05);
+    PaintMask(cr.get(), m_seconds[at / 15], 0, m_height * 0.82);
     CopyBottomUp(m_surface.get(), m_picture);
     return m_picture;
   }
 
  private:
-  const std::string m_caption;
   const int m_width;
   const int m_height;
+  TextMask m_caption;
+  std::vector<TextMask> m_seconds;
   SurfacePtr m_surface;
   std::vector<uint8_t> m_picture;
 };
 
 }  // namespace
-
-void BurnInName(std::vector<uint8_t>& i420, int width, int height, const std::string& text) {
-  if (text.empty() || width <= 0 || height <= 0 || i420.size() < static_cast<size_t>(width) * height * 3 / 2) return;
-  const int band = std::max(8, height / 5) & ~1;
-  const int top = ((height - band) / 2) & ~1;
-  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, band));
-  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
-  {
-    ContextPtr cr(cairo_create(mask.get()));
-    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
-    DrawText(cr.get(), text, band * 0.62, width / 2.0, band * 0.12, true, true);
-  }
-  cairo_surface_flush(mask.get());
-  const uint8_t* alpha = cairo_image_surface_get_data(mask.get());
-  const int stride = cairo_image_surface_get_stride(mask.get());
-  uint8_t* luma = i420.data();
-  uint8_t* u = luma + static_cast<size_t>(width) * height;
-  uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
-  for (int y = 0; y < band; ++y) {
-    uint8_t* row = luma + static_cast<size_t>(top + y) * width;
-    for (int x = 0; x < width; ++x) {
-      // A dark band, the letters near white over it.
-      const int dark = 16 + (row[x] - 16) / 4;
-      const int a = alpha[static_cast<size_t>(stride) * y + x];
-      row[x] = static_cast<uint8_t>(dark + (235 - dark) * a / 255);
-    }
-  }
-  for (int y = top / 2; y < (top + band) / 2; ++y) {
-    std::memset(u + static_cast<size_t>(y) * (width / 2), 128, static_cast<size_t>(width / 2));
-    std::memset(v + static_cast<size_t>(y) * (width / 2), 128, static_cast<size_t>(width / 2));
-  }
-}
 
 std::unique_ptr<PictureSource> MakeCameraPictures(const std::string& name, int width, int height, uint32_t seed) {
   return std::make_unique<CameraPictures>(name, width & ~1, height & ~1, seed);

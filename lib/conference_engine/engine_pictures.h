@@ -5,6 +5,9 @@
 // pointer that moves) and the second video's clip. Each source draws picture
 // after picture in one picture format of the media engine (1 I420, 7 RGB32
 // bottom-up) at its own size; one thread draws a source at a time.
+// A source lays out its texts when it is made, on the thread that makes it (the
+// GUI thread, which lays out the toolkit's texts too), and none while drawing:
+// pango's fonts share caches across threads.
 
 #include <cstdint>
 #include <memory>
@@ -37,9 +40,5 @@ std::unique_ptr<PictureSource> MakeDesktopPictures(const std::string& owner, int
 // The second video's clip of `owner`: a ball that bounces over a gradient, with
 // a caption and the clip's second.
 std::unique_ptr<PictureSource> MakeClipPictures(const std::string& owner, int width, int height);
-
-// Burns `text` (UTF-8) into the luma plane of an I420 picture: light letters
-// of about `height` / 8 pixels on a dark band across the middle.
-void BurnInName(std::vector<uint8_t>& i420, int width, int height, const std::string& text);
 
 }  // namespace conference_engine
