@@ -190,14 +190,13 @@ void CMainFrame::BindHandlers() {
     for (const FrameBinding& row : Bindings())
         Bind(wxEventTypeTag<wxEvent>(row.type), &CMainFrame::OnBoundEvent, this, row.first, row.last);
     // The frame's fixed commands beside the table: the conference modes and
-    // their menu states, the restore command, the mode change of the app bar,
-    // the lost channel and the layout refresh.
+    // their menu states, the restore command, the mode change of the app bar
+    // and the lost channel.
     Bind(wxEVT_MENU, &CMainFrame::OnModeChange, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnModeUpdateUI, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
     Bind(wxEVT_MENU, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
     Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnAppBarEvent, this);
     Bind(EVT_CHANNEL_LOST, &CMainFrame::OnChannelLost, this);
-    Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
 }
 
 void CMainFrame::OnBoundEvent(wxEvent& event) {
@@ -495,21 +494,17 @@ void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
 
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
-    m_buttonCommands.push_back(id);
     if (OnLifecycleButton(event)) return;
     switch (id) {
         case 13101:
-            ++m_panels.nFloatMenuHides;
             m_presentation.ToggleHand();
             SetCommandState(0, 1);
             return;
         case 13102:
-            ++m_panels.nFloatMenuHides;
             IssueCommand(ID_PRESENT);
             return;
-        case 13103: ++m_panels.nFloatMenuHides; return;
+        case 13103: return;
         case 13104:
-            ++m_panels.nFloatMenuHides;
             m_presentation.ToggleAttention();
             SetCommandState(5, 1);
             return;
@@ -545,6 +540,7 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
 
 void CMainFrame::OnRoomInfo(wxCommandEvent& /*event*/) {
     if (m_pSessionInfoWnd == nullptr) return;
+    m_bRoomInfoPending = false;
     m_pSessionInfoWnd->GetRoomList()->DeleteAllItems();
     const meetingdesk::CSessionConfig& session = Session();
     wxString mode;
@@ -618,7 +614,7 @@ void CMainFrame::SetCheckState(int index, int state) {
     const bool pressed = state == 2;
     switch (index) {
         case 0:
-            m_panels.CheckTool(CFramePanelsPlaceholder::kToolSpeak, pressed);
+            CheckSideTool(kToolSpeak, pressed);
             CheckItem(ID_SPEAK, pressed);
             if (!pressed && IsHostSecondVideoOn()) {
                 CheckItem(ID_HOST_SECOND_VIDEO, false);
@@ -628,7 +624,7 @@ void CMainFrame::SetCheckState(int index, int state) {
         case 2: SetLocalVideoSend(!pressed); return;
         case 3: EnableMicrophone(!pressed); return;
         case 5:
-            m_panels.CheckTool(CFramePanelsPlaceholder::kToolAttention, pressed);
+            CheckSideTool(kToolAttention, pressed);
             CheckItem(ID_CALL_ATTENTION, pressed);
             return;
         case 31:
@@ -666,8 +662,7 @@ void CMainFrame::OnPresenterChanged(int userId, bool flag) {
     std::shared_ptr<IUser> user = m_presentation.GetUser(userId);
     wxString name;
     if (user) user->GetDisplayName(name);
-    m_appBar.strTip = name + _(" is presenter");
-    m_appBar.bTipShown = true;
+    if (m_pAppBarTip != nullptr) m_pAppBarTip->SetTitle(name + _(" is presenter"));
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
@@ -821,7 +816,7 @@ void CMainFrame::ResetCommandStates() {
         }
         if (m_pConfMenu->FindItem(ID_ENABLE_LABEL)) m_pConfMenu->Enable(ID_ENABLE_LABEL, false);
     }
-    m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, false);
+    ShowSideTool(kToolCustomSession, false);
     ShowStatusNotice(0, wxString(), wxString());
     UIFrameHelper::RemoveMenu(GetMenuBar(), _("Layout"));
     ShowExtraPane(false);

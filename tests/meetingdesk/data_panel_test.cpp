@@ -14,6 +14,7 @@
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
@@ -33,6 +34,7 @@
 #include "controls/progress.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
+#include "data_panel/camera_strip.h"
 #include "data_panel/data_pages.h"
 #include "data_panel/data_panel.h"
 #include "data_panel/file_offer.h"
@@ -45,6 +47,7 @@
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/user_collection.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
@@ -774,6 +777,99 @@ TEST_F(DataPanelTest, TheSecondVideoSlotsDriveThePageAndAnEndedFileStopsIt) {
     // A reset to idle: only OPEN.
     m_pPanel->OnSecondVideoStopped(0);
     for (int id = 14412; id <= 14417; ++id) EXPECT_EQ(page->GetToolBar()->GetToolEnabled(id), id == 14414) << id;
+}
+
+// The camera buttons of a shown camera second video: the host's press and
+// release of a button go to the owner as camera commands (action, second
+// camera), nobody else sees them, and the buttons go with the video.
+TEST_F(DataPanelTest, TheHostsCameraButtonsSteerTheOwnersSecondCamera) {
+    SimulatedEngine& engine = Start();
+    ASSERT_TRUE(engine.Join(6, "C6||Bob"));
+    Settle(engine);
+    auto* page = static_cast<wx2ndVideoPage*>(m_pPanel->GetPage(3));
+    wxCameraStrip* strip = page->GetCameraStrip();
+    ASSERT_NE(strip, nullptr);
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetSecondVideoOn(true);
+    state->SetSecondVideoUserId(kAda);
+    m_pPanel->ShowSecondVideo(0, 0, 1);
+    ASSERT_TRUE(strip->IsShown()) << "the host steers Ada's camera";
+    // A user's press or release of a button.
+    const auto press = [&](int id, bool down) {
+        wxToggleButton* button = strip->GetButton(id);
+        button->SetValue(down);
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+        event.SetEventObject(button);
+        event.SetInt(down ? 1 : 0);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto sentActions = [&] {
+        std::vector<std::vector<int>> out;
+        for (const auto& call : engine.Journal().Calls("SendCustomMessage")) {
+            // Two little-endian words, sent as their 16 hex digits.
+            EXPECT_EQ(call.values, (std::vector<int64_t>{1003, kSelf, 1, 16}));
+            std::vector<uint8_t> payload;
+            if (call.records.size() != 2 ||
+                !DecodeCustomPayload(reinterpret_cast<const char*>(call.records[1].data()),
+                                     static_cast<int>(call.records[1].size()), payload) ||
+                payload.size() != 8)
+                continue;
+            std::vector<int> words;
+            for (size_t at = 0; at < 8; at += 4) {
+                uint32_t word = 0;
+                for (size_t b = 0; b < 4; ++b) word |= static_cast<uint32_t>(payload[at + b]) << (8 * b);
+                words.push_back(static_cast<int>(word));
+            }
+            out.push_back(words);
+        }
+        engine.Journal().Clear();
+        return out;
+    };
+    const struct {
+        int button;
+        int start;
+    } kButtons[] = {{14431, 101}, {14434, 104}, {14438, 108}};
+    for (const auto& c : kButtons) {
+        press(c.button, true);
+        press(c.button, false);
+        ASSERT_TRUE(engine.WaitIdle());
+        EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{c.start, 1}, {c.start + 100, 1}})) << c.button;
+        ASSERT_FALSE(engine.Snapshot().delivered.empty());
+        EXPECT_EQ(engine.Snapshot().delivered.back().to, kAda);
+    }
+
+    // A held button goes up with the video, its move stopped, and the
+    // buttons go away.
+    press(14435, true);
+    m_pPanel->OnSecondVideoStopped(0);
+    EXPECT_FALSE(strip->IsShown());
+    EXPECT_FALSE(strip->GetButton(14435)->GetValue());
+    ASSERT_TRUE(engine.WaitIdle());
+    EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{105, 1}, {205, 1}}));
+    // A file, or a camera nobody here may steer, shows no buttons.
+    m_pPanel->ShowSecondVideo(0, 1, 1);
+    EXPECT_FALSE(strip->IsShown()) << "a file has no camera";
+    ASSERT_TRUE(engine.GiveRole(kAda, kRoleHost));
+    Settle(engine);
+    ASSERT_FALSE(m_pPanel->GetPresentation().GetSelf()->IsHost());
+    state->SetSecondVideoUserId(6);
+    m_pPanel->ShowSecondVideo(0, 0, 1);
+    EXPECT_FALSE(strip->IsShown()) << "only the host steers another's camera";
+    press(14431, true);
+    EXPECT_FALSE(strip->GetButton(14431)->GetValue());
+    ASSERT_TRUE(engine.WaitIdle());
+    EXPECT_TRUE(sentActions().empty());
+    // Losing the host's role while a button is held stops its move and
+    // takes the buttons away.
+    ASSERT_TRUE(engine.GiveRole(kSelf, kRoleHost));
+    Settle(engine);
+    EXPECT_TRUE(strip->IsShown());
+    press(14432, true);
+    ASSERT_TRUE(engine.GiveRole(kAda, kRoleHost));
+    Settle(engine);
+    EXPECT_FALSE(strip->IsShown());
+    EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{102, 1}, {202, 1}}));
+    EXPECT_EQ(engine.Snapshot().delivered.back().to, 6);
 }
 
 TEST_F(DataPanelTest, TheRequestToolAndTheFullScreenSlotsReachTheirPages) {

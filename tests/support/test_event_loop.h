@@ -27,9 +27,11 @@ inline std::unique_ptr<wxEventLoopBase>& TestEventLoopSlot() {
 
 // Makes the loop active when a windowed application runs and no loop is active.
 inline void ActivateTestEventLoop() {
-    if (!wxTheApp || !wxTheApp->IsGUI() || wxEventLoopBase::GetActive()) return;
+    // The application as the base library has it: a program without windows has no wxApp.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI() || wxEventLoopBase::GetActive()) return;
     std::unique_ptr<wxEventLoopBase>& loop = TestEventLoopSlot();
-    if (!loop) loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    if (!loop) loop.reset(app->GetTraits()->CreateEventLoop());
     wxEventLoopBase::SetActive(loop.get());
 }
 

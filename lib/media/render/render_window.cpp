@@ -2,7 +2,8 @@
 
 #include <cairo-xlib.h>
 #include <cairo.h>
-#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 
 #include <mutex>
@@ -12,10 +13,6 @@
 #include "media/render/video_render_imp.h"
 #include "platform/debug_trace.h"
 
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-
 namespace v7::media {
 
 namespace {
@@ -24,16 +21,11 @@ namespace {
 // toolkit's back buffer (a pixmap): so it does under a host that has an X
 // window of its own, as every render window a client hands over by its id.
 bool PaintsOntoXWindow(cairo_t* cr) {
-#ifdef GDK_WINDOWING_X11
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB) return false;
     GdkDisplay* display = gdk_display_get_default();
     return display != nullptr && GDK_IS_X11_DISPLAY(display) &&
            gdk_x11_window_lookup_for_display(display, cairo_xlib_surface_get_drawable(target)) != nullptr;
-#else
-    (void)cr;
-    return false;
-#endif
 }
 
 }  // namespace
@@ -51,7 +43,42 @@ RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
 }
 
 RenderOwnWindow::~RenderOwnWindow() {
+    if (m_target) cairo_surface_destroy(m_target);
     if (m_renderer) m_renderer->OwnWindowGone();
+}
+
+bool RenderOwnWindow::PresentNow(cairo_surface_t* frame) {
+    GdkWindow* window = GTKGetDrawingWindow();
+    if (!frame || !window || !GDK_IS_X11_WINDOW(window) || !IsShownOnScreen()) return false;
+    if (!gdk_window_has_native(window) && !gdk_window_ensure_native(window)) return false;
+    const int width = cairo_image_surface_get_width(frame);
+    const int height = cairo_image_surface_get_height(frame);
+    if (width <= 0 || height <= 0) return false;
+    const unsigned long xid = GDK_WINDOW_XID(window);
+    if (!m_target || xid != m_nTargetWindow) {
+        if (m_target) cairo_surface_destroy(m_target);
+        m_target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), xid,
+                                             GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width, height);
+        m_nTargetWindow = xid;
+        m_nTargetWidth = width;
+        m_nTargetHeight = height;
+    } else if (width != m_nTargetWidth || height != m_nTargetHeight) {
+        cairo_xlib_surface_set_size(m_target, width, height);
+        m_nTargetWidth = width;
+        m_nTargetHeight = height;
+    }
+    if (cairo_surface_status(m_target) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(m_target);
+        m_target = nullptr;
+        return false;
+    }
+    cairo_t* cr = cairo_create(m_target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_target);
+    return true;
 }
 
 void RenderOwnWindow::OnPaint(wxPaintEvent&) {
