@@ -15,21 +15,6 @@
 
 namespace v7::media {
 
-namespace {
-
-// Whether a paint goes straight onto an X window rather than into the
-// toolkit's back buffer (a pixmap): so it does under a host that has an X
-// window of its own, as every render window a client hands over by its id.
-bool PaintsOntoXWindow(cairo_t* cr) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB) return false;
-    GdkDisplay* display = gdk_display_get_default();
-    return display != nullptr && GDK_IS_X11_DISPLAY(display) &&
-           gdk_x11_window_lookup_for_display(display, cairo_xlib_surface_get_drawable(target)) != nullptr;
-}
-
-}  // namespace
-
 RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
     : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(640, 480), wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
       m_renderer(renderer) {
@@ -99,17 +84,8 @@ void RenderOwnWindow::OnPaint(wxPaintEvent&) {
         cairo_paint(cr);
         return;
     }
-    // Painted from client memory straight onto an X window, cairo's X back end
-    // sends the picture through shared memory and the window stays black; a
-    // copy held by the server first, as the toolkit's back buffer is, shows it.
-    const bool ontoWindow = PaintsOntoXWindow(cr);
-    if (ontoWindow) cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR);
     cairo_set_source_surface(cr, shown->surface, 0, 0);
     cairo_paint(cr);
-    if (ontoWindow) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint(cr);
-    }
 }
 
 void RenderOwnWindow::OnSize(wxSizeEvent& event) {
