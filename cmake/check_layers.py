@@ -18,7 +18,6 @@ import sys
 RANKS = {
     "include/v7_common": 0,
     "lib/platform": 0,
-    "lib/conference_engine": 1,   # stand-in for an outside engine: platform only
     "lib/net/pac": 1,
     "lib/net/http": 1,
     "lib/net/download": 1,
@@ -29,6 +28,9 @@ RANKS = {
     "lib/account/ui": 5,
     "lib/single_instance": 5,
     "lib/media": 6,
+    # The stand-in for the outside engine: over our own media engine, as an
+    # engine stands on its own; the programs include only its interface.
+    "lib/conference_engine": 7,
     # The programs' own presenter of the libraries' message-box interface:
     # shared by the programs, above every library.
     "include/v7_common/wx_message_box.h": 9,

@@ -7,6 +7,8 @@
 
 #include "conference_engine/engine_scenario.h"
 #include "conference_engine/engine_texts.h"
+#include "conference_engine/engine_tones.h"
+#include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
 
 namespace conference_engine {
@@ -58,8 +60,11 @@ class SimulatedEngine::ShareObject final : public IScreenShareObject {
     return m_engine.Note("share", 3, "ApplyParams", {m_index}, 0, {RecordBytes(params)}) >= 0;
   }
   bool StartViewer(void* window, const ScreenShareStruct* description, int32_t flag) override {
-    return m_engine.Note("share", 4, "StartViewer", {m_index, window != nullptr, flag}, Ok("StartViewer"),
-                         {RecordBytes(description)}) >= 0;
+    const bool ok = m_engine.Note("share", 4, "StartViewer", {m_index, window != nullptr, flag}, Ok("StartViewer"),
+                                  {RecordBytes(description)}) >= 0;
+    // The viewer draws the shared screen into the window it is given.
+    if (ok && m_index == 1) m_engine.ShowShare(window);
+    return ok;
   }
   bool SetHardwareEncodeSize(int32_t width, int32_t height) override {
     return m_engine.Note("share", 5, "SetHardwareEncodeSize", {m_index, width, height}, Ok("SetHardwareEncodeSize")) >= 0;
@@ -117,6 +122,14 @@ SimulatedEngine::SimulatedEngine()
     : m_sender(std::make_unique<ShareObject>(*this, 0)),
       m_viewer(std::make_unique<ShareObject>(*this, 1)),
       m_threads(std::make_unique<EngineThreads>(kEngineThreadCount)) {
+  // Each camera's rate reaches the client once a second, as a room reports it.
+  m_feeds = std::make_unique<VideoFeeds>([this](const FeedKey& key, double bitsPerSecond) {
+    if (key.kind != FeedKind::kCamera) return;
+    const auto user = static_cast<uint16_t>(key.user);
+    const auto channel = static_cast<uint16_t>(key.channel);
+    Emit(user, [user, channel, bitsPerSecond](INotificationReceiver& r) { r.OnVideoBps(user, channel, bitsPerSecond, 0); });
+  });
+  m_tones = std::make_unique<ToneOutput>();
   m_state.cameras = {MakeDevice(kDeviceCamera, u"cam-0", u"Integrated Camera", true),
                      MakeDevice(kDeviceCamera, u"cam-1", u"USB Camera", false)};
   m_state.microphones = {MakeDevice(kDeviceAudio, u"mic-0", u"Built-in Microphone", true),
@@ -129,6 +142,8 @@ SimulatedEngine::~SimulatedEngine() {
   // The scenario posts into the threads, and the threads call the receiver:
   // both end before anything they use goes.
   m_scenario.reset();
+  m_feeds.reset();
+  m_tones.reset();
   m_threads->Stop();
 }
 
@@ -439,8 +454,11 @@ int32_t SimulatedEngine::SetRenderType(int32_t type) { return V7_NOTE_CONTROLLER
 int32_t SimulatedEngine::Leave() {
   const int32_t result = V7_NOTE_CONTROLLER(3, "Leave");
   if (result >= 0) {
-    std::lock_guard<std::mutex> lock(m_room);
-    m_state.entered = false;
+    {
+      std::lock_guard<std::mutex> lock(m_room);
+      m_state.entered = false;
+    }
+    StopMedia();
   }
   return result;
 }
@@ -477,7 +495,20 @@ bool SimulatedEngine::GetAttentionState() {
 }
 
 bool SimulatedEngine::OpenVideoPanel(int32_t userId, int32_t channel, int32_t isLocal, int32_t flag) {
-  return V7_NOTE_CONTROLLER(13, "OpenVideoPanel", userId, channel, isLocal, flag) >= 0;
+  const bool ok = V7_NOTE_CONTROLLER(13, "OpenVideoPanel", userId, channel, isLocal, flag) >= 0;
+  bool camera = false;
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    camera = channel == 0 && (userId == m_state.ownId ? m_state.localVideo
+                                                      : m_state.camerasOn.count(static_cast<uint16_t>(userId)) != 0);
+  }
+  // A channel that carries pictures is announced as active, so that the
+  // client shows its window.
+  if (ok && camera) {
+    const auto user = static_cast<uint16_t>(userId);
+    Emit(user, [userId, channel](INotificationReceiver& r) { r.OnActivateVideo(userId, channel); });
+  }
+  return ok;
 }
 bool SimulatedEngine::CloseVideoPanel(int32_t userId, int32_t channel) {
   return V7_NOTE_CONTROLLER(14, "CloseVideoPanel", userId, channel) >= 0;
@@ -502,7 +533,9 @@ bool SimulatedEngine::GetSharedViewRect(int32_t* x, int32_t* y, int32_t* width, 
 
 int32_t SimulatedEngine::ResumeCapture() { return V7_NOTE_CONTROLLER(21, "ResumeCapture"); }
 int32_t SimulatedEngine::OpenSecondVideoRender(int32_t hwEncodeCaps, void* window) {
-  return V7_NOTE_CONTROLLER(36, "OpenSecondVideoRender", hwEncodeCaps, window != nullptr);
+  const int32_t result = V7_NOTE_CONTROLLER(36, "OpenSecondVideoRender", hwEncodeCaps, window != nullptr);
+  if (result >= 0) ShowSecondVideo(window);
+  return result;
 }
 
 int32_t SimulatedEngine::GetNetworkInfo(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "conference_engine/engine_texts.h"
+#include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
+#include "media/render/render_environment.h"
 
 namespace conference_engine {
 
@@ -120,12 +122,17 @@ bool SimulatedEngine::BindRender(int32_t userId, int32_t channel, void* window) 
       std::lock_guard<std::mutex> lock(m_room);
       detached = m_state.renderBindings.erase({userId, channel}) > 0;
     }
+    // Drawing stops before the client may let the window go.
+    ShowCamera(userId, channel, nullptr);
     return Note("media", 11, "BindRender", {userId, channel, 0}, detached ? 0 : -1) >= 0;
   }
   const bool ok = V7_MEDIA(11, "BindRender", userId, channel, 1) >= 0;
   if (ok) {
-    std::lock_guard<std::mutex> lock(m_room);
-    m_state.renderBindings[{userId, channel}] = window;
+    {
+      std::lock_guard<std::mutex> lock(m_room);
+      m_state.renderBindings[{userId, channel}] = window;
+    }
+    ShowCamera(userId, channel, window);
   }
   return ok;
 }
@@ -222,7 +229,9 @@ int32_t SimulatedEngine::EnableLocalAudio(int32_t on) {
 }
 
 bool SimulatedEngine::SetPreviewWindow(int32_t channel, void* window) {
-  return V7_MEDIA(25, "SetPreviewWindow", channel, window != nullptr) >= 0;
+  const bool ok = V7_MEDIA(25, "SetPreviewWindow", channel, window != nullptr) >= 0;
+  if (ok || window == nullptr) ShowPreview(channel, window);
+  return ok;
 }
 int32_t SimulatedEngine::SetHardwareEncodeSize(int32_t width, int32_t height) {
   return V7_MEDIA(26, "SetHardwareEncodeSize", width, height);
@@ -251,7 +260,11 @@ int32_t SimulatedEngine::SetChannelVideoParams(int32_t channel, int32_t size, in
               Failing("SetChannelVideoParams") ? -1 : answer);
 }
 
-int32_t SimulatedEngine::Shutdown() { return V7_MEDIA(31, "Shutdown"); }
+int32_t SimulatedEngine::Shutdown() {
+  // The devices close: the preview goes dark with them.
+  if (v7::media::OnGuiThread()) m_feeds->StopKind(FeedKind::kPreview);
+  return V7_MEDIA(31, "Shutdown");
+}
 
 uint32_t SimulatedEngine::GetSendVideoSize(int32_t channel) {
   Note("media", 32, "GetSendVideoSize", {channel});

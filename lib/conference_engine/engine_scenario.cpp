@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "conference_engine/engine_texts.h"
+#include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
 #include "v7_common/program_dir.h"
 
@@ -30,8 +31,8 @@ const std::map<std::string, ActionShape>& Actions() {
       {"vote", {2, 2}},     {"role", {2, 2}},       {"presenter", {1, 1}}, {"boss", {2, 2}},
       {"rename", {2, 2}},   {"checkin", {2, 2}},    {"banner", {2, 2}},    {"layout", {1, 1}},
       {"mode", {1, 1}},     {"rotation", {1, -1}},  {"restart", {0, 0}},   {"streamloss", {0, 0}},
-      {"exit", {1, 1}},     {"refuse", {1, 1}},     {"gpu", {1, 1}},       {"crowd", {1, 2}},
-      {"netloss", {3, 3}},
+      {"exit", {1, 1}},     {"refuse", {1, 1}},     {"gpu", {1, 1}},       {"crowd", {1, 3}},
+      {"netloss", {3, 3}},  {"camera", {2, 2}},     {"page", {2, 2}},
   };
   return actions;
 }
@@ -131,7 +132,12 @@ bool CheckArguments(const ScenarioStep& step, std::string& error) {
   if (act == "gpu") return needRange(0, 0, 1, "result");
   if (act == "netloss")
     return needRange(0, 0, 100, "loss") && needRange(1, 0, 100, "loss") && needRange(2, 0, 100, "loss");
-  if (act == "crowd") return needRange(0, 1, kMaxScenarioCrowd, "count") && (a.size() < 2 || needId(1));
+  if (act == "crowd") {
+    if (!needRange(0, 1, kMaxScenarioCrowd, "count") || (a.size() >= 2 && !needId(1))) return false;
+    if (a.size() < 3 || a[2] == "cameras") return true;
+    error = "'" + a[2] + "' is not 'cameras'";
+    return false;
+  }
   if (act == "banner") return needSwitch(0);
   if (act == "rotation") {
     for (const auto& entry : a) {
@@ -151,7 +157,10 @@ bool CheckArguments(const ScenarioStep& step, std::string& error) {
   // Every other action names a participant first.
   if (!needId(0)) return false;
   if (act == "speak") return needRange(1, 0, 100, "level");
-  if (act == "hand" || act == "share" || act == "secondvideo" || act == "boss" || act == "checkin") return needSwitch(1);
+  if (act == "hand" || act == "share" || act == "secondvideo" || act == "boss" || act == "checkin" ||
+      act == "camera")
+    return needSwitch(1);
+  if (act == "page") return needRange(1, 0, 7, "page");
   if (act == "custom") return needRange(1, 0, 60000, "type");
   if (act == "mouse") return needRange(1, 0, 10000, "x") && needRange(2, 0, 10000, "y");
   if (act == "key") return needRange(1, 0, 0xFFFF, "key code");
@@ -336,6 +345,7 @@ void ScenarioPlayer::Report(int line, const std::string& message) {
 }
 
 void ScenarioPlayer::Run() {
+  NameEngineThread("engine-scenario");
   constexpr auto kEventWait = std::chrono::seconds(120);
   for (const auto& step : m_script.steps) {
     if (m_stop) break;
@@ -400,9 +410,14 @@ bool ScenarioPlayer::Play(const ScenarioStep& step, std::string& error) {
   if (act == "crowd") {
     const int32_t count = number(0);
     const uint16_t first = a.size() > 1 ? id(1) : 200;
+    const bool cameras = a.size() > 2;
     int joined = 0;
-    for (int32_t i = 0; i < count && first + i <= 65535; ++i)
-      if (m_engine.Join(static_cast<uint16_t>(first + i), "Guest " + std::to_string(first + i))) ++joined;
+    for (int32_t i = 0; i < count && first + i <= 65535; ++i) {
+      const auto guest = static_cast<uint16_t>(first + i);
+      if (!m_engine.Join(guest, "Guest " + std::to_string(guest))) continue;
+      ++joined;
+      if (cameras) m_engine.Camera(guest, true);
+    }
     if (joined == count) return true;
     error = "only " + std::to_string(joined) + " of " + std::to_string(count) + " joined (ids taken or room full)";
     return false;
@@ -423,7 +438,9 @@ bool ScenarioPlayer::Play(const ScenarioStep& step, std::string& error) {
     const auto type = static_cast<uint16_t>(number(1));
     return m_engine.Custom(who, type, a.size() > 2 ? ParseHexBytes(a[2]) : std::vector<uint8_t>{}) || unknown(who);
   }
-  if (act == "share") return m_engine.Share(who, flag(1)) || unknown(who);
+  // A participant's share is announced as the room shows it to everybody,
+  // with the full-screen flag: the client opens its viewer only for that.
+  if (act == "share") return m_engine.Share(who, flag(1), true) || unknown(who);
   if (act == "control") return m_engine.AskControl(who) || unknown(who);
   if (act == "mouse") {
     tag_MouseMsg move{512, static_cast<uint16_t>(number(1)), static_cast<uint16_t>(number(2)), 0, 0};
@@ -434,6 +451,8 @@ bool ScenarioPlayer::Play(const ScenarioStep& step, std::string& error) {
     return m_engine.RemoteKeys(who, {{256, 0, code, 1, 0}, {257, 0, code, 1, 0}}) || unknown(who);
   }
   if (act == "secondvideo") return m_engine.SecondVideo(who, flag(1)) || unknown(who);
+  if (act == "camera") return m_engine.Camera(who, flag(1)) || unknown(who);
+  if (act == "page") return m_engine.PresenterPage(who, number(1)) || unknown(who);
   if (act == "file") return m_engine.SendFile(who, FromUtf8(a[2]), number(1)) || unknown(who);
   if (act == "vote") return m_engine.Vote(who, static_cast<uint16_t>(number(1))) || unknown(who);
   if (act == "role") return m_engine.GiveRole(who, Roles().at(a[1])) || unknown(who);

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "conference_engine/engine_texts.h"
+#include "conference_engine/engine_tones.h"
+#include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
 
 namespace conference_engine {
@@ -19,6 +21,8 @@ constexpr size_t kMaxChat = 4096;
 constexpr size_t kMaxCustomPayload = 4096;
 constexpr size_t kMaxInput = 4096;
 constexpr size_t kMaxRotationEntries = 1024;
+// The audio meter reading that fills the client's meter.
+constexpr int32_t kMeterFullScale = 4681;
 
 std::u16string RecordName(uint16_t id, const std::string& shownName) {
   return u"C" + FromUtf8(std::to_string(id)) + u"||" + FromUtf8(shownName);
@@ -97,16 +101,40 @@ bool SimulatedEngine::Leave(uint16_t id) {
     m_state.users.erase(found);
     m_state.renderBindings.erase({id, 0});
     m_state.renderBindings.erase({id, 1});
+    m_state.camerasOn.erase(id);
+    m_camerasAnnounced.erase(id);
+    if (m_secondVideoUser == id) m_secondVideoUser = 0;
     entered = m_state.entered;
   }
+  // Whoever leaves is neither drawn nor heard any more.
+  m_feeds->StopUser(id);
+  m_tones->Remove(id);
   if (entered) Emit(id, [id](INotificationReceiver& r) { r.OnParticipantExit(id); });
   return true;
 }
 
 bool SimulatedEngine::Speak(uint16_t id, int32_t level) {
-  if (level < 0 || level > 100 || !User(id)) return false;
-  Emit(id, [id, level](INotificationReceiver& r) { r.OnAudioMeter(id, level); });
+  if (level < 0 || level > 100) return false;
+  bool floor = false;
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    UserRecord* user = FindLocked(id);
+    if (user == nullptr) return false;
+    // The first sound gives the floor; silence does not take it away.
+    if (level > 0 && user->speaking == 0) {
+      user->speaking = 1;
+      floor = true;
+    }
+  }
+  if (floor) {
+    Emit(id, [id](INotificationReceiver& r) { r.OnSpeakerChanged(id, true); });
+    EmitStateChanged(id, {id});
+  }
+  // The meter's full scale is a reading of 4681; the level is its percentage.
+  const int32_t reading = level * kMeterFullScale / 100;
+  Emit(id, [id, reading](INotificationReceiver& r) { r.OnAudioMeter(id, reading); });
   if (level >= 50) Emit(id, [id](INotificationReceiver& r) { r.OnActiveSpeaker(id); });
+  m_tones->Set(id, level);
   return true;
 }
 
@@ -161,11 +189,13 @@ bool SimulatedEngine::Share(uint16_t id, bool on, bool fullScreen) {
     share->encodedWidth = share->captureWidth = 1280;
     share->encodedHeight = share->captureHeight = 720;
     Emit(id, [share, id, fullScreen](INotificationReceiver& r) { r.OnStartScreenSharing(*share, id, fullScreen); });
+    // The client starts its viewer on this notification, and the viewer draws.
     auto picture = std::make_shared<std::vector<uint8_t>>(64, 0x80);
     Emit(id, [picture](INotificationReceiver& r) {
       r.OnScreenShareVideoData(_ScreenShareVideoData{1280, 720, static_cast<int32_t>(picture->size()), picture->data()});
     });
   } else {
+    m_feeds->StopKind(FeedKind::kShare);
     Emit(id, [](INotificationReceiver& r) { r.OnStopScreenSharing(); });
   }
   EmitStateChanged(id, {id});
@@ -202,8 +232,16 @@ bool SimulatedEngine::RemoteKeys(uint16_t from, const std::vector<tag_KeyboardMs
 }
 
 bool SimulatedEngine::SecondVideo(uint16_t id, bool on) {
-  if (!User(id)) return false;
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    if (FindLocked(id) == nullptr) return false;
+    if (on)
+      m_secondVideoUser = id;
+    else if (m_secondVideoUser == id)
+      m_secondVideoUser = 0;
+  }
   if (!on) {
+    m_feeds->StopKind(FeedKind::kSecondVideo);
     Emit(id, [id](INotificationReceiver& r) { r.OnStopSecondEyeViewSide(id); });
     return true;
   }
@@ -385,6 +423,7 @@ bool SimulatedEngine::Exit(int32_t reason) {
     std::lock_guard<std::mutex> lock(m_room);
     m_state.entered = false;
   }
+  StopMedia();
   Emit(kSessionLane, [reason](INotificationReceiver& r) { r.OnExitConference(reason); });
   return true;
 }

@@ -1,5 +1,7 @@
 #include "conference_engine/engine_threads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace conference_engine {
@@ -56,7 +58,10 @@ std::vector<uint64_t> EngineThreads::TasksRunPerThread() const {
   return counts;
 }
 
+void NameEngineThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
 void EngineThreads::Run(Worker* worker) {
+  NameEngineThread("engine-room");
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [&] { return m_stopping || !worker->queue.empty(); });

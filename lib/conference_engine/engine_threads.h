@@ -56,4 +56,8 @@ class EngineThreads {
   bool m_stopping = false;  // guarded by m_mutex
 };
 
+// Names the calling thread (at most 15 characters), so that a look at the
+// process's threads (top -H, /proc) tells the engine's work from the client's.
+void NameEngineThread(const char* name);
+
 }  // namespace conference_engine

@@ -26,6 +26,8 @@
 namespace conference_engine {
 
 class ScenarioPlayer;
+class ToneOutput;
+class VideoFeeds;
 
 // What a participant of the room was sent: chats, custom messages, files and
 // remote input addressed to simulated participants.
@@ -72,6 +74,7 @@ struct RoomState {
   std::map<std::pair<int, int>, void*> renderBindings;  // (user, channel) -> window
   std::set<std::pair<int, int>> shownRenders;           // (channel, user)
   std::map<int, std::string> nameTags;                  // user -> tag text
+  std::set<uint16_t> camerasOn;                         // participants whose camera is on
   std::vector<ConnectionCandidate> candidates;
   std::vector<DeviceInfoRecord> cameras;
   std::vector<DeviceInfoRecord> microphones;
@@ -286,7 +289,15 @@ class SimulatedEngine final : public IConferenceController,
   // Each returns false for an unknown participant or a value out of range.
   bool Join(uint16_t id, const std::string& shownName, uint16_t role = kRoleParticipant);
   bool Leave(uint16_t id);
-  bool Speak(uint16_t id, int32_t level);  // an audio meter reading
+  // A level in percent: the meter, the floor on the first sound, and the
+  // participant's tone on the sound device.
+  bool Speak(uint16_t id, int32_t level);
+  // The participant's camera: its video channel opens (or closes) as a real
+  // room announces it, and the engine draws its pictures into the window the
+  // client binds to it.
+  bool Camera(uint16_t id, bool on);
+  // The presenter shows another page of the data area (0 to 7).
+  bool PresenterPage(uint16_t id, int32_t page);
   bool Hand(uint16_t id, bool up);
   bool Chat(uint16_t from, const std::u16string& text, uint16_t kind = 0);
   bool Custom(uint16_t from, uint16_t type, const std::vector<uint8_t>& payload);
@@ -356,6 +367,19 @@ class SimulatedEngine final : public IConferenceController,
   void EmitStateChanged(uint32_t lane, std::vector<uint16_t> ids);
   void EmitStartSequence(const ConferenceStartParams& params, int refusal);
   void SignalEvent(const std::string& event);
+  // The drawing side, on the GUI thread where a window is handed over.
+  void ShowCamera(int32_t userId, int32_t channel, void* window);
+  void ShowPreview(int32_t channel, void* window);
+  void ShowShare(void* window);
+  void ShowSecondVideo(void* window);
+  // On the session lane: the placement of every camera whose channel the
+  // client has been told of.
+  void EmitCameraRotation();
+  // Stops every picture and tone: the conference is over here.
+  void StopMedia();
+  // A window handed over that cannot be drawn into: traced for whoever
+  // watches the program, and kept in the journal.
+  void DrawRefused(const char* iface, int slot, std::vector<int64_t> values);
 
   // Under m_room:
   UserRecord* FindLocked(uint16_t id);
@@ -377,6 +401,10 @@ class SimulatedEngine final : public IConferenceController,
   int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
   int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
   AudioTuning m_audioTuning;                                      // guarded by m_room
+  uint16_t m_codedCamera = 0;       // the camera drawn through the codec; guarded by m_room
+  uint16_t m_secondVideoUser = 0;   // guarded by m_room
+  // Cameras whose channel notification has been delivered; guarded by m_room.
+  std::set<uint16_t> m_camerasAnnounced;
 
   // Deliveries hold it shared, so that the threads deliver side by side; a
   // new start takes it alone.
@@ -387,6 +415,8 @@ class SimulatedEngine final : public IConferenceController,
   std::condition_variable m_eventChanged;
   std::set<std::string> m_events;  // guarded by m_eventMutex
 
+  std::unique_ptr<VideoFeeds> m_feeds;  // stopped before the threads
+  std::unique_ptr<ToneOutput> m_tones;
   std::unique_ptr<ShareObject> m_sender;
   std::unique_ptr<ShareObject> m_viewer;
   std::unique_ptr<EngineThreads> m_threads;

@@ -6,6 +6,7 @@
 #include "controls/hor_slider.h"
 #include "controls/progress.h"
 #include "util/program_folder.h"
+#include "video_panel/native_window.h"
 
 namespace {
 
@@ -241,5 +242,6 @@ void* wxPreviewWnd::GetRenderHandle() {
         wxFAIL_MSG("m_pRenderer");
         return nullptr;
     }
-    return m_pRenderer->GetHandle();
+    // The engine draws into the renderer's own X window, as into every other.
+    return NativeDrawingWindow(m_pRenderer);
 }

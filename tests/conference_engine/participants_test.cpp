@@ -31,11 +31,14 @@ TEST_F(EngineTest, AParticipantJoinsSpeaksAndLeavesInOrder) {
   ASSERT_TRUE(Idle());
 
   EXPECT_EQ(NamesFor(m_receiver, 7),
-            (std::vector<std::string>{"OnParticipantEnter", "OnAudioMeter", "OnAudioMeter", "OnActiveSpeaker",
-                                      "OnHandUpStatusChanged", "OnChat", "OnParticipantExit"}));
+            (std::vector<std::string>{"OnParticipantEnter", "OnSpeakerChanged", "OnAudioMeter", "OnAudioMeter",
+                                      "OnActiveSpeaker", "OnHandUpStatusChanged", "OnChat", "OnParticipantExit"}));
+  // The first sound gives the floor once; the meter reads the level as a
+  // share of its full scale of 4681.
+  EXPECT_EQ(m_receiver.Named("OnSpeakerChanged").at(0).values, (std::vector<int64_t>{7, 1}));
   const auto meters = m_receiver.Named("OnAudioMeter");
-  EXPECT_EQ(meters[0].values, (std::vector<int64_t>{7, 30}));
-  EXPECT_EQ(meters[1].values, (std::vector<int64_t>{7, 80}));
+  EXPECT_EQ(meters[0].values, (std::vector<int64_t>{7, 30 * 4681 / 100}));
+  EXPECT_EQ(meters[1].values, (std::vector<int64_t>{7, 80 * 4681 / 100}));
   EXPECT_EQ(m_receiver.Named("OnChat").at(0).text, u"Hi all");
   EXPECT_FALSE(m_engine->User(7).has_value());
 }

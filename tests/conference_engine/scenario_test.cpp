@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <thread>
 
 #include "conference_engine/engine_scenario.h"
@@ -76,7 +78,10 @@ TEST_F(ScenarioTest, TheDefaultScenarioPlays) {
   EXPECT_EQ(m_receiver.Count("OnStartScreenSharing"), 1u);
   EXPECT_EQ(m_receiver.Count("OnParticipantExit"), 1u);
   EXPECT_GE(m_receiver.Count("OnAudioMeter"), 3u);
+  EXPECT_EQ(m_receiver.Count("OnOpenVideoChannel"), 3u);  // three cameras
+  EXPECT_EQ(m_receiver.Named("OnPresenterTabItemChanged").at(0).values, (std::vector<int64_t>{2}));
   EXPECT_EQ(m_engine->Snapshot().users.size(), 3u);  // us, Ada and Chen; Bruno left
+  EXPECT_EQ(m_engine->Snapshot().camerasOn, (std::set<uint16_t>{2, 4}));
 }
 
 TEST_F(ScenarioTest, BadLinesGiveLineNumberedErrorsAndTheRestPlays) {
@@ -94,7 +99,10 @@ TEST_F(ScenarioTest, BadLinesGiveLineNumberedErrorsAndTheRestPlays) {
       "0 chat 9 \"nobody is 9\"\n"        // 11: unknown participant, found while playing
       "0 layout 99\n"                     // 12: no such layout
       "0\n"                               // 13: no action
-      "0 chat 5 \"still playing\"\n");    // 14: fine
+      "0 camera 5 maybe\n"                // 14: no switch
+      "0 page 5 8\n"                      // 15: no such page
+      "0 crowd 3 300 lights\n"            // 16: crowds bring cameras or nothing
+      "0 chat 5 \"still playing\"\n");    // 17: fine
   EXPECT_EQ(Texts(script.errors),
             (std::vector<std::string>{
                 "test.txt:3: 'soon' is neither a delay from 0 to 600000 ms nor an event (entered, started)",
@@ -106,7 +114,10 @@ TEST_F(ScenarioTest, BadLinesGiveLineNumberedErrorsAndTheRestPlays) {
                 "test.txt:9: count '100000' is not a number from 1 to 500",
                 "test.txt:10: '999999999' is neither a delay from 0 to 600000 ms nor an event (entered, started)",
                 "test.txt:12: layout '99' is not a number from 1 to 15",
-                "test.txt:13: no action after '0'"}));
+                "test.txt:13: no action after '0'",
+                "test.txt:14: 'maybe' is not on/off, up/down or in/out",
+                "test.txt:15: page '8' is not a number from 0 to 7",
+                "test.txt:16: 'lights' is not 'cameras'"}));
   ASSERT_EQ(script.steps.size(), 3u);
 
   Enter();
@@ -115,7 +126,7 @@ TEST_F(ScenarioTest, BadLinesGiveLineNumberedErrorsAndTheRestPlays) {
   ASSERT_TRUE(player.WaitFinished(std::chrono::seconds(20)));
   ASSERT_TRUE(Idle());
   const auto reported = Reported();
-  ASSERT_EQ(reported.size(), 11u);  // the ten found while reading, then one found while playing
+  ASSERT_EQ(reported.size(), 14u);  // the thirteen found while reading, then one found while playing
   EXPECT_EQ(reported.back(), "test.txt:11: unknown participant 9");
   const auto chats = m_receiver.Named("OnChat");
   ASSERT_EQ(chats.size(), 1u);
@@ -154,6 +165,55 @@ TEST_F(ScenarioTest, ACrowdAndRotationFromAScript) {
   EXPECT_EQ(m_engine->Snapshot().users.size(), 41u);
   EXPECT_EQ(m_receiver.Named("OnRotationVideo").at(0).values, (std::vector<int64_t>{0, 2}));
   EXPECT_EQ(m_receiver.Named("OnConfModeChanged").at(0).values, (std::vector<int64_t>{4}));
+}
+
+// Cameras open their channels with a rotation that places each in a cell of
+// its own, delivered after the entry and channel of the camera it adds; a
+// window opened for a camera is announced active, one for a participant
+// without a camera is not; the presenter's page reaches the client.
+TEST_F(ScenarioTest, CamerasOpenTheirChannelsAndThePresenterTurnsThePage) {
+  Enter();
+  m_receiver.Clear();
+  ScenarioPlayer& player =
+      Play(Parse("0 join 5 Ada\n0 camera 5 on\n0 page 5 2\n0 crowd 3 300 cameras\n0 camera 5 off\n"));
+  ASSERT_TRUE(player.WaitFinished(std::chrono::seconds(20)));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Reported().empty());
+  EXPECT_EQ(m_receiver.Count("OnOpenVideoChannel"), 4u);
+  // Each rotation names only participants whose entry and channel came
+  // before it; the last one places the cameras still open, in joining order.
+  const std::vector<ReceivedEvent> events = m_receiver.Events();
+  auto before = [&](size_t end, const std::string& name, const std::vector<int64_t>& values) {
+    for (size_t i = 0; i < end; ++i)
+      if (events[i].name == name && events[i].values == values) return true;
+    return false;
+  };
+  std::vector<tagRotationVideoPosition> last;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].name != "OnRotationVideo") continue;
+    last.assign(events[i].bytes.size() / sizeof(tagRotationVideoPosition), {});
+    std::memcpy(last.data(), events[i].bytes.data(), last.size() * sizeof(tagRotationVideoPosition));
+    for (const tagRotationVideoPosition& entry : last) {
+      EXPECT_TRUE(before(i, "OnParticipantEnter", {entry.userId})) << entry.userId;
+      EXPECT_TRUE(before(i, "OnOpenVideoChannel", {entry.userId, 0})) << entry.userId;
+    }
+  }
+  std::vector<std::vector<int>> placed;
+  for (const tagRotationVideoPosition& entry : last) placed.push_back({entry.userId, entry.channel, entry.cell});
+  EXPECT_EQ(placed, (std::vector<std::vector<int>>{{300, 0, 1}, {301, 0, 2}, {302, 0, 3}}));
+  EXPECT_EQ(m_receiver.Named("OnCloseVideoChannel").at(0).values, (std::vector<int64_t>{5, 0}));
+  EXPECT_EQ(m_receiver.Named("OnPresenterTabItemChanged").at(0).values, (std::vector<int64_t>{2}));
+  EXPECT_EQ(m_engine->Snapshot().camerasOn, (std::set<uint16_t>{300, 301, 302}));
+
+  m_receiver.Clear();
+  EXPECT_TRUE(m_controller->OpenVideoPanel(301, 0, 0, 1));
+  EXPECT_TRUE(m_controller->OpenVideoPanel(5, 0, 0, 1));
+  ASSERT_TRUE(Idle());
+  const auto active = m_receiver.Named("OnActivateVideo");
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_EQ(active[0].values, (std::vector<int64_t>{301, 0}));
+  EXPECT_FALSE(m_engine->Camera(1, true));  // the local camera is the client's to open
+  EXPECT_FALSE(m_engine->PresenterPage(5, 8));
 }
 
 TEST_F(ScenarioTest, AScriptRaisesTheNetworkLossThatTheFigureCallAnswers) {

@@ -9,7 +9,8 @@
 
 TEST_F(EngineTest, TwoCallersWhileTwoEngineThreadsDeliver) {
   constexpr int kRounds = 200;
-  for (uint16_t id = 2; id <= 9; ++id) ASSERT_TRUE(m_engine->Join(id, "P" + std::to_string(id)));
+  // 2 to 9 are given and denied the floor, 10 to 17 speak (and take it at their first sound).
+  for (uint16_t id = 2; id <= 17; ++id) ASSERT_TRUE(m_engine->Join(id, "P" + std::to_string(id)));
   Enter();
   m_receiver.Clear();
 
@@ -34,7 +35,7 @@ TEST_F(EngineTest, TwoCallersWhileTwoEngineThreadsDeliver) {
   });
   std::thread room([&] {
     for (int i = 0; i < kRounds; ++i)
-      for (uint16_t id = 2; id <= 9; ++id)
+      for (uint16_t id = 10; id <= 17; ++id)
         if (!m_engine->Speak(id, i % 50)) failed = true;
   });
   gui.join();
@@ -53,9 +54,10 @@ TEST_F(EngineTest, TwoCallersWhileTwoEngineThreadsDeliver) {
   ASSERT_EQ(levels.size(), 8u);
   for (const auto& [id, list] : levels) {
     ASSERT_EQ(list.size(), static_cast<size_t>(kRounds)) << id;
-    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(list[static_cast<size_t>(i)], i % 50) << id;
+    // Meter readings: 4681 is the meter's full scale.
+    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(list[static_cast<size_t>(i)], i % 50 * 4681 / 100) << id;
   }
-  EXPECT_EQ(m_receiver.Count("OnSpeakerChanged"), static_cast<size_t>(kRounds));
+  EXPECT_EQ(m_receiver.Count("OnSpeakerChanged"), static_cast<size_t>(kRounds) + 8);
   EXPECT_GE(threads.size(), 2u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }

@@ -6,7 +6,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -187,6 +189,43 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
         DestroyVideoRender(renderer);
         PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
     }
+}
+
+// A host with an X window of its own, as every window a client hands over by its
+// id: the picture reaches the screen there too, composed by cairo (type 1) and
+// drawn by OpenGL (type 5).
+TEST_F(RenderScreenTest, AHostWithItsOwnXWindowShowsThePicture) {
+    const Bytes picture = ColourBarsI420(640, 480);
+    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
+                                                  {{0, "rgb24", 800, 600}})[0];
+    ASSERT_FALSE(reference.empty());
+    auto* host = new wxPanel(m_host, wxID_ANY, wxPoint(0, 0), wxSize(1000, 600));
+    host->SetBackgroundColour(*wxBLACK);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsShownOnScreen(); }, v7test::kWindowStateMs));
+    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(host->GetHandle()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(gdk_window_ensure_native(window));
+    for (int type : {1, 5}) {
+        SCOPED_TRACE(type);
+        auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(type));
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
+        ASSERT_TRUE(renderer->SetHostWindow(host));
+        ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == host && !renderer->HostChangePending(); },
+                              v7test::kWindowStateMs));
+        Grab grab;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                grab = GrabWindow(host);
+                return PicturePsnrOf(grab, reference) >= 30.0;
+            },
+            v7test::kWindowStateMs));
+        SavePng(grab, "own-x-window-" + std::to_string(type) + ".png");
+        DestroyVideoRender(renderer);
+        PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, v7test::kWindowStateMs);
+    }
+    host->Destroy();
 }
 
 TEST_F(RenderScreenTest, FactoryFallsBackAndThePoolServesTwo) {

@@ -1,0 +1,212 @@
+// The engine draws into the windows a client hands it, on a private X screen:
+// a participant's camera with the name burnt in and a picture that moves, the
+// local preview, the shared screen and the second video, sixteen cameras at
+// once, and nothing more once a window is taken back. What the screen shows is
+// read back from the X server, and the texts by OCR (tesseract).
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "engine_fixture.h"
+#include "test_paths.h"
+#include "window_grab.h"
+#include "wx_test_app.h"
+#include "x_screen.h"
+
+namespace {
+
+const auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager(1280, 1024)));
+const auto* const g_app =
+    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"conference_engine_drawing_tests"}));
+
+// The X window of a panel, as the client hands one over.
+void* NativeWindowOf(wxWindow* window) {
+  auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+  if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+#ifdef GDK_WINDOWING_X11
+  if (gdkWindow != nullptr && gdk_window_ensure_native(gdkWindow))
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(gdk_x11_window_get_xid(gdkWindow)));
+#endif
+  return nullptr;
+}
+
+// Whether a grab shows a picture rather than a window's plain background: the
+// spread of its brightness (an unpainted panel is one colour, black or grey).
+bool ShowsAPicture(const v7test::ScreenGrab& grab) {
+  if (grab.rgb.empty()) return false;
+  double sum = 0, squares = 0;
+  const size_t pixels = grab.rgb.size() / 3;
+  for (size_t i = 0; i < grab.rgb.size(); i += 3) {
+    const double luma = 0.3 * grab.rgb[i] + 0.59 * grab.rgb[i + 1] + 0.11 * grab.rgb[i + 2];
+    sum += luma;
+    squares += luma * luma;
+  }
+  const double mean = sum / static_cast<double>(pixels);
+  return squares / static_cast<double>(pixels) - mean * mean > 20.0 * 20.0;
+}
+
+// The pixels that differ between two grabs of the same size.
+size_t ChangedPixels(const v7test::ScreenGrab& a, const v7test::ScreenGrab& b) {
+  if (a.rgb.size() != b.rgb.size()) return 0;
+  size_t changed = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3)
+    if (std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30)
+      ++changed;
+  return changed;
+}
+
+// What tesseract reads in a grab (saved beside the test's other pictures).
+std::string ReadText(const v7test::ScreenGrab& grab, const std::string& name) {
+  const std::string dir = v7test::ArtifactDir("conference_engine_drawing");
+  std::filesystem::create_directories(dir);
+  const std::string png = dir + "/" + name + ".png";
+  if (!v7test::SaveRgbPng(grab.rgb, grab.width, grab.height, png)) return {};
+  const std::string command = "timeout 60 tesseract '" + png + "' stdout 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+class DrawingTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "engine windows", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+    m_frame->SetClientSize(1280, 1000);
+    m_frame->Show();
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_frame->IsShownOnScreen(); }));
+    Enter();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    m_frame->Destroy();
+    v7test::RunEvents(50);
+  }
+
+  // A black panel of the frame at (x, y), shown on the screen.
+  wxPanel* Panel(int x, int y, int width, int height) {
+    auto* panel = new wxPanel(m_frame, wxID_ANY, wxPoint(x, y), wxSize(width, height));
+    panel->SetBackgroundColour(*wxBLACK);
+    EXPECT_TRUE(v7test::RunUntil([&] { return panel->IsShownOnScreen(); }));
+    return panel;
+  }
+
+  // Waits until the panel shows a picture, then until the picture moves (the
+  // shared desktop's pointer alone, scaled to the panel, covers a few dozen pixels).
+  void ExpectMovingPicture(wxPanel* panel, const std::string& what) {
+    v7test::ScreenGrab first;
+    ASSERT_TRUE(v7test::RunUntil([&] {
+      first = v7test::GrabWindow(panel);
+      return ShowsAPicture(first);
+    })) << what << " shows no picture";
+    EXPECT_TRUE(v7test::RunUntil([&] {
+      const v7test::ScreenGrab next = v7test::GrabWindow(panel);
+      return ShowsAPicture(next) && ChangedPixels(first, next) >= 20;
+    })) << what << " does not move";
+  }
+
+  size_t RefusedDraws() { return m_engine->Journal().Calls("DrawRefused").size(); }
+
+  wxFrame* m_frame = nullptr;
+};
+
+TEST_F(DrawingTest, ACameraShowsItsOwnersNameInAMovingPictureUntilItsWindowIsTakenBack) {
+  ASSERT_TRUE(m_engine->Join(5, "Ada Lindqvist"));
+  ASSERT_TRUE(m_engine->Camera(5, true));
+  wxPanel* cell = Panel(0, 0, 640, 480);
+  void* window = NativeWindowOf(cell);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(m_media->BindRender(5, 0, window));
+  ExpectMovingPicture(cell, "Ada's camera");
+  EXPECT_NE(ReadText(v7test::GrabWindow(cell), "camera").find("Ada Lindqvist"), std::string::npos);
+  // Its rate comes once a second; the picture went through the codec.
+  ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 2; }));
+  EXPECT_GT(m_receiver.Named("OnVideoBps").back().values.at(2), 0);
+
+  // Taken back, the window shows the picture no more and may go at once.
+  ASSERT_TRUE(m_media->BindRender(5, 0, nullptr));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cell)); }));
+  cell->Destroy();
+  v7test::RunEvents(300);
+  EXPECT_EQ(RefusedDraws(), 0u);
+}
+
+TEST_F(DrawingTest, ThePreviewTheShareAndTheSecondVideoAreDrawnWhereTheClientAsks) {
+  ASSERT_TRUE(m_engine->Join(2, "Ada Lindqvist"));
+  IScreenShareObject* viewer = nullptr;
+  ASSERT_GE(m_controller->GetScreenShareObject(&viewer, 1), 0);
+  struct Case {
+    const char* what;
+    std::function<void(void*)> handOver;
+    const char* text;  // what OCR reads in it
+  };
+  const std::vector<Case> cases = {
+      {"preview", [&](void* w) { ASSERT_TRUE(m_media->SetPreviewWindow(0, w)); }, "Local User"},
+      {"share",
+       [&](void* w) {
+         ASSERT_TRUE(m_engine->Share(2, true));
+         ScreenShareStruct share{};
+         ASSERT_TRUE(viewer->StartViewer(w, &share, 0));
+       },
+       "Quarterly Report"},
+      {"second video",
+       [&](void* w) {
+         ASSERT_TRUE(m_engine->SecondVideo(2, true));
+         ASSERT_GE(m_controller->OpenSecondVideoRender(0, w), 0);
+       },
+       "Second video of Ada"},
+  };
+  std::vector<wxPanel*> panels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panels.push_back(Panel(static_cast<int>(panels.size()) * 430, 0, 420, 320));
+    c.handOver(NativeWindowOf(panels.back()));
+    ExpectMovingPicture(panels.back(), c.what);
+    EXPECT_NE(ReadText(v7test::GrabWindow(panels.back()), c.what).find(c.text), std::string::npos);
+  }
+  EXPECT_EQ(RefusedDraws(), 0u);
+  // The share's end takes its picture away; the preview goes with the devices.
+  ASSERT_TRUE(m_engine->Share(2, false));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[1])); }));
+  EXPECT_TRUE(ShowsAPicture(v7test::GrabWindow(panels[0])));
+  EXPECT_EQ(m_media->Shutdown(), 0);
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[0])); }));
+}
+
+TEST_F(DrawingTest, SixteenCamerasAreDrawnAtOnceWithoutARendererRefused) {
+  std::vector<wxPanel*> cells;
+  for (int i = 0; i < 16; ++i) {
+    const auto id = static_cast<uint16_t>(200 + i);
+    ASSERT_TRUE(m_engine->Join(id, "Guest " + std::to_string(id)));
+    ASSERT_TRUE(m_engine->Camera(id, true));
+    cells.push_back(Panel(i % 4 * 320, i / 4 * 240, 318, 238));
+    ASSERT_TRUE(m_media->BindRender(id, 0, NativeWindowOf(cells.back())));
+  }
+  for (int i = 0; i < 16; ++i) ExpectMovingPicture(cells[static_cast<size_t>(i)], "camera " + std::to_string(i));
+  EXPECT_EQ(RefusedDraws(), 0u);
+  // A participant who leaves is no longer drawn; the others go on.
+  ASSERT_TRUE(m_engine->Leave(200));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cells[0])); }));
+  ExpectMovingPicture(cells[15], "the last camera after the first left");
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The sample room as the README's first command shows it: the built
+// meetingdesk on a screen of the test's own, started with the sample
+// conference parameters on a fresh profile, the program folder's scenario
+// playing the other participants. What the engine draws is read from the
+// screen: each camera's render window, the picture in it that moves, the name
+// burnt into it and the name in its cell's title (OCR, tesseract), the local
+// preview, and the shared desktop that comes forward during Ada's share.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "test_paths.h"
+#include "test_server.h"
+#include "x_screen.h"
+
+extern char** environ;
+
+namespace {
+
+// A window the engine draws into: a native child window of one of the
+// program's windows, big enough for a picture; at its place on the screen.
+struct RenderWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class RoomProgram : public ::testing::Test {
+ protected:
+  // One screen for the suite, with its window manager.
+  static void SetUpTestSuite() {
+    s_screen = std::make_unique<v7test::XScreen>();
+    if (!s_screen->Start(s_screenError)) s_screen.reset();
+  }
+  static void TearDownTestSuite() { s_screen.reset(); }
+
+  void SetUp() override {
+    ASSERT_NE(s_screen, nullptr) << s_screenError;
+    char pattern[] = "/tmp/v7-room-program-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    m_pictures = v7test::ArtifactDir("conference_engine_room");
+    const std::string home = m_root + "/home";
+    m_profile = home + "/Documents/Pellinord";
+    ASSERT_EQ(std::system(("mkdir -p '" + m_profile + "/config' '" + m_root + "/run' '" + home + "/.config' '" +
+                           m_pictures + "'")
+                              .c_str()),
+              0);
+    ::chmod((m_root + "/run").c_str(), 0700);
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    std::ofstream(m_profile + "/config/general.ini") << "[Conference]\nShowAVWizard=0\n";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+          text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("V7_ENGINE_SCENARIO=", 0) == 0)
+        continue;
+      m_environment.push_back(text);
+    }
+    m_environment.push_back("HOME=" + home);
+    m_environment.push_back("DISPLAY=" + s_screen->Display());
+    m_environment.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
+    // The program ends at once at its exit; a leak check there would only see the toolkit.
+    m_environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // The room's tones go to a file, not to a sound server of the machine.
+    m_environment.push_back("V7_AUDIO_BACKEND=file");
+    m_environment.push_back("V7_AUDIO_FILE_PLAYBACK=" + m_root + "/played.raw");
+  }
+  void TearDown() override {
+    // The program's log stays beside the pictures.
+    std::system(("cp -r '" + m_profile + "/Log' '" + m_pictures + "/' 2>/dev/null; rm -rf '" + m_root + "'").c_str());
+  }
+
+  // The sample parameters, naming the stand-in management server.
+  std::string SessionFile(int serverPort) const {
+    std::ifstream sample(v7test::SourceDir() + "/samples/meetingdesk-session.ini");
+    std::string text((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    const size_t room = text.find("[Room]\n");
+    if (room == std::string::npos) return {};
+    text.insert(room + 7, "Server=127.0.0.1:" + std::to_string(serverPort) + "\n");
+    const std::string path = m_root + "/session.ini";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::string LogText() const {
+    std::string all = s_screen->Run("cat '" + m_profile + "'/Log/* 2>/dev/null", 10);
+    return all;
+  }
+
+  // The viewable native windows under the program's windows of at least
+  // 160 x 120 pixels: the render windows the client made for the engine.
+  std::vector<RenderWindow> RenderWindows() const {
+    std::vector<RenderWindow> found;
+    // xwininfo gives up at a window that goes while it walks the tree (the
+    // toolkit's windows come and go): only a whole walk counts.
+    std::string all;
+    for (int attempt = 0; attempt < 20 && all.empty(); ++attempt) {
+      all = s_screen->Run("xwininfo -root -tree && echo whole-tree", 10);
+      if (all.find("whole-tree") == std::string::npos) all.clear();
+    }
+    std::istringstream tree(all);
+    // Lines: indentation, id, name, (class), WxH+x+y relative, +x+y absolute.
+    static const std::regex line(R"(^(\s*)(0x[0-9a-f]+) (.*) \((.*)\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    // The depth of the nearest window of the program above the current line.
+    std::vector<size_t> programDepths;
+    std::string text;
+    while (std::getline(tree, text)) {
+      std::smatch m;
+      if (!std::regex_match(text, m, line)) continue;
+      const size_t depth = m[1].length();
+      while (!programDepths.empty() && programDepths.back() >= depth) programDepths.pop_back();
+      if (m[4].str().find("\"meetingdesk\"") != std::string::npos) {
+        programDepths.push_back(depth);
+        continue;
+      }
+      const int width = std::stoi(m[5]), height = std::stoi(m[6]);
+      if (programDepths.empty() || !m[4].str().empty() || width < 160 || height < 120) continue;
+      const std::string id = m[2];
+      if (s_screen->Run("xwininfo -id " + id, 10).find("Map State: IsViewable") == std::string::npos) continue;
+      found.push_back({id, std::stoi(m[7]), std::stoi(m[8]), width, height});
+    }
+    return found;
+  }
+
+  // ImageMagick on the screen's pictures: a part of a screenshot, below the
+  // window's top edge by `top`, with further options (`convert`'s) applied.
+  std::string Crop(const std::string& shot, const RenderWindow& w, const std::string& name, int top = 0,
+                   int height = 0, const std::string& options = "") const {
+    const std::string out = m_pictures + "/" + name + ".png";
+    const int h = height > 0 ? height : w.height;
+    s_screen->Run("convert '" + shot + "' -crop " + std::to_string(w.width) + "x" + std::to_string(h) + "+" +
+                      std::to_string(w.x) + "+" + std::to_string(w.y + top) + " +repage " + options + " '" + out +
+                      "'",
+                  20);
+    return out;
+  }
+  std::string Ocr(const std::string& png) const {
+    // One thread: tesseract's own threads crawl on a loaded machine.
+    return s_screen->Run("OMP_THREAD_LIMIT=1 tesseract '" + png + "' stdout 2>/dev/null", 60);
+  }
+  // Pixels that differ between two pictures of the same size.
+  long ChangedPixels(const std::string& a, const std::string& b) const {
+    const std::string count = s_screen->Run("compare -metric AE -fuzz 8% '" + a + "' '" + b + "' null: 2>&1", 20);
+    return count.empty() ? -1 : std::atol(count.c_str());
+  }
+  // Mean brightness, 0 to 1.
+  double Brightness(const std::string& png) const {
+    return std::atof(s_screen->Run("convert '" + png + "' -colorspace Gray -format '%[fx:mean]' info:", 20).c_str());
+  }
+  std::string Shot(const std::string& name) const {
+    const std::string path = m_pictures + "/" + name + ".png";
+    s_screen->Screenshot(path);
+    return path;
+  }
+
+  static inline std::unique_ptr<v7test::XScreen> s_screen;
+  static inline std::string s_screenError;
+  std::string m_root, m_profile, m_pictures;
+  std::vector<std::string> m_environment;
+};
+
+bool Reads(const std::string& text, const std::string& name) { return text.find(name) != std::string::npos; }
+
+TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThem) {
+  v7test::TestServer server;
+  ASSERT_TRUE(server.Start()) << server.Error();
+  std::ifstream rules(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json");
+  ASSERT_TRUE(server.Script(std::string((std::istreambuf_iterator<char>(rules)), std::istreambuf_iterator<char>())));
+  const std::string session = SessionFile(server.Port());
+  ASSERT_FALSE(session.empty());
+  v7test::ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {session}, m_environment);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(v7test::WaitFor([&] { return Reads(LogText(), "participant 4 entered: Chen Wei"); }, 60000))
+      << LogText();
+  const auto entered = std::chrono::steady_clock::now();
+
+  // Round by round, from two screenshots a second apart, until each of these
+  // was seen once: a camera's window reads its owner's name in the picture
+  // and in the cell's title above it, and its picture moves; the preview
+  // reads the local user's name; Ada's share came forward by itself with the
+  // desktop she shares. Each keeps what its last round found wrong.
+  const std::vector<std::string> cameras = {"Ada Lindqvist", "Bruno Keller", "Chen Wei"};
+  std::map<std::string, std::string> missing;
+  for (const char* want : {"Ada Lindqvist", "Bruno Keller", "Chen Wei", "preview", "share"})
+    missing[want] = "never seen";
+  std::map<std::string, long long> seenAfterMs;
+  // What each window's picture was found to read, so that a window already
+  // made out is not read again.
+  std::map<std::string, std::string> readIn;
+  int round = 0;
+  const bool allSeen = v7test::WaitFor(
+      [&] {
+        const std::string tag = std::to_string(++round);
+        auto seen = [&](const std::string& what) {
+          const auto since = std::chrono::steady_clock::now() - entered;
+          if (missing.erase(what) != 0)
+            seenAfterMs[what] = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        };
+        auto sharedDesktopShown = [&](const std::string& shot) {
+          const std::string text = Ocr(shot);
+          return Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist");
+        };
+        // With only the share left, a round is one screenshot: the share lasts seconds.
+        if (missing.size() == 1 && missing.count("share") != 0) {
+          if (sharedDesktopShown(Shot("room-" + tag))) seen("share");
+          return missing.empty();
+        }
+        const std::vector<RenderWindow> windows = RenderWindows();
+        const std::string first = Shot("room-" + tag + "-a");
+        ::sleep(1);
+        const std::string second = Shot("room-" + tag + "-b");
+        for (size_t i = 0; i < windows.size(); ++i) {
+          const RenderWindow& w = windows[i];
+          if (readIn.count(w.id) != 0 && missing.count(readIn[w.id]) == 0) continue;
+          const std::string name = "window-" + tag + "-" + std::to_string(i);
+          const std::string a = Crop(first, w, name + "-a");
+          // The names are white on a dark band over coloured bars: OCR reads
+          // what is near white, turned black on white.
+          const std::string picture =
+              Ocr(Crop(first, w, name + "-text", 0, 0, "-colorspace Gray -threshold 80% -negate"));
+          if (missing.count("preview") != 0 && Reads(picture, "Test User")) {
+            readIn[w.id] = "preview";
+            if (Brightness(a) >= 0.15)
+              seen("preview");
+            else
+              missing["preview"] = "dark";
+          }
+          for (const std::string& camera : cameras) {
+            if (missing.count(camera) == 0 || !Reads(picture, camera)) continue;
+            readIn[w.id] = camera;
+            const std::string title = Ocr(Crop(first, w, name + "-title", -22, 22, "-resize 300%"));
+            const long changed = ChangedPixels(a, Crop(second, w, name + "-b"));
+            if (!Reads(title, camera))
+              missing[camera] = "the cell's title reads \"" + title + "\"";
+            else if (changed < 200)
+              missing[camera] = "the picture changed in " + std::to_string(changed) + " pixels";
+            else
+              seen(camera);
+          }
+        }
+        if (missing.count("share") != 0 && sharedDesktopShown(first)) seen("share");
+        std::cout << "round " << tag << ", " << windows.size() << " windows";
+        for (const auto& [what, problem] : missing) std::cout << "; " << what << ": " << problem;
+        std::cout << std::endl;
+        return missing.empty();
+      },
+      60000);
+  std::string report;
+  for (const auto& [what, problem] : missing) report += what + ": " + problem + "\n";
+  EXPECT_TRUE(allSeen) << report;
+  for (const auto& [what, ms] : seenAfterMs) std::cout << what << " seen " << ms << " ms after the entry" << std::endl;
+
+  // The conference ends: the engine stops drawing before the windows go.
+  ASSERT_TRUE(v7test::WaitFor([&] { return Reads(LogText(), "ShowExitMessage: Conference ended"); }, 60000));
+  const std::string box = s_screen->Run("xdotool search --onlyvisible --name '^Information($|\\()' | head -1", 10);
+  if (!box.empty()) s_screen->Key(box.substr(0, box.find('\n')), "Return");
+  const std::optional<int> status = run.Wait(30000);
+  ASSERT_TRUE(status.has_value()) << "the client goes on after the end";
+  EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
