@@ -182,7 +182,13 @@ void SimulatedEngine::ShowSecondVideo(void* window) {
 
 void SimulatedEngine::DrawRefused(const char* iface, int slot, std::vector<int64_t> values) {
   v7::platform::DebugTrace("engine: a window handed over is not found or gets no renderer; it shows no picture");
-  Note(iface, slot, "DrawRefused", std::move(values), -1);
+  JournalEntry entry;
+  entry.interfaceName = iface;
+  entry.slot = slot;
+  entry.operation = "DrawRefused";
+  entry.values = std::move(values);
+  entry.result = -1;
+  m_journal.AppendEvent(std::move(entry));
 }
 
 void SimulatedEngine::StopMedia() {

@@ -51,6 +51,20 @@ size_t EngineJournal::Size() const {
 void EngineJournal::Clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_entries.clear();
+  m_events.clear();
+}
+
+void EngineJournal::AppendEvent(JournalEntry entry) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_events.push_back(std::move(entry));
+}
+
+std::vector<JournalEntry> EngineJournal::Events(const std::string& operation) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<JournalEntry> events;
+  for (const auto& entry : m_events)
+    if (entry.operation == operation) events.push_back(entry);
+  return events;
 }
 
 }  // namespace conference_engine

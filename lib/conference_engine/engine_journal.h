@@ -1,7 +1,9 @@
 #pragma once
 // A record of every call the client made into the engine: which interface,
 // slot and operation, its scalar arguments, its texts and copies of the
-// records it passed. Tests read it; the engine only appends.
+// records it passed; and, apart from them, what the engine itself met while
+// it carried them out (a window handed over that it could not draw into).
+// Tests read it; the engine only appends.
 
 #include <cstdint>
 #include <mutex>
@@ -34,9 +36,14 @@ class EngineJournal {
   size_t Size() const;
   void Clear();
 
+  // What the engine met on its own, by name, apart from the client's calls.
+  void AppendEvent(JournalEntry entry);
+  std::vector<JournalEntry> Events(const std::string& operation) const;
+
  private:
   mutable std::mutex m_mutex;
   std::vector<JournalEntry> m_entries;  // guarded by m_mutex
+  std::vector<JournalEntry> m_events;   // guarded by m_mutex
 };
 
 // Copies one record's bytes for the journal.

@@ -124,7 +124,7 @@ class DrawingTest : public EngineTest {
     })) << what << " does not move";
   }
 
-  size_t RefusedDraws() { return m_engine->Journal().Calls("DrawRefused").size(); }
+  size_t RefusedDraws() { return m_engine->Journal().Events("DrawRefused").size(); }
 
   wxFrame* m_frame = nullptr;
 };
