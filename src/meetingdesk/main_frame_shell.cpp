@@ -37,6 +37,7 @@
 #include "ui_logic_layer/user_collection.h"
 #include "util/log_engine.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/frame_menu_bar.h"
 
 wxDEFINE_EVENT(wxEVT_FRAME_START, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_FRAME_MODEL_NOTIFY, wxCommandEvent);
@@ -341,7 +342,7 @@ void CMainFrame::CreateMenus() {
     if (wxFileName::FileExists(simulator)) m_pHelpMenu->Append(ID_SIMULATOR, wxString::FromUTF8("打开VEL模拟器"));
     m_pHelpMenu->Append(ID_ABOUT, _("About Dravenholtium7..."));
     bar->Append(m_pHelpMenu, _("Help"));
-    SetMenuBar(bar);
+    v7::common::SetFrameMenuBar(*this, bar);
 
     // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
     m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |

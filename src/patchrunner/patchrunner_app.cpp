@@ -13,6 +13,7 @@
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
+#include "v7_common/trace_log.h"
 
 wxIMPLEMENT_APP_NO_MAIN(PatchrunnerApp);
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
 }
 
 bool PatchrunnerApp::OnInit() {
+    v7::common::StartTraceLog("patchrunner");
     m_pChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!m_pChecker->Create("PATCHRUNNER") || m_pChecker->IsAnotherRunning()) return false;
 

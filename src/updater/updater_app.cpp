@@ -13,6 +13,7 @@
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
+#include "v7_common/trace_log.h"
 
 wxIMPLEMENT_APP_NO_MAIN(UpdaterApp);
 
@@ -36,6 +37,7 @@ UpdaterApp::~UpdaterApp() { DestroySingleChecker(&m_pChecker); }
 bool UpdaterApp::OnInit() {
     // Deliberately not wxApp::OnInit: the options are the updater's own, and
     // anything else on the command line is ignored, not refused.
+    v7::common::StartTraceLog("updater");
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
 

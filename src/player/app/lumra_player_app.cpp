@@ -16,6 +16,8 @@
 #include "util/lms_session.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
+#include "v7_common/trace_log.h"
+#include "media/codec/ffmpeg_log.h"
 
 wxIMPLEMENT_APP(LumraPlayerApp);
 
@@ -29,6 +31,8 @@ NavigatorChapterSource g_chapterSource;
 
 bool LumraPlayerApp::OnInit() {
     // Deliberately not wxApp::OnInit: the command line is the frame's (MainFrameHelper).
+    v7::common::StartTraceLog("player");
+    v7::media::RouteFfmpegLog();
     SetMessageBox(&g_messageBox);
 
     // A failure here shows when a request is made.
