@@ -1,6 +1,7 @@
 #include "pages/player_note_book_panel.h"
 
 #include <wx/intl.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "pages/page_icons.h"
 #include "pages/title_panel.h"
 #include "pages/video_scenes_panel.h"
+#include "v7_common/native_min_size.h"
 
 namespace player {
 
@@ -48,13 +50,52 @@ void PlayerNoteBookPanel::CreatePages() {
     KeepRoomForPages();
 }
 
+namespace {
+
+// What a page's sizer needs at least: its controls' least sizes (GTK's own among
+// them) with their borders, not the natural sizes a list of many rows asks for.
+wxSize LeastPageSize(wxWindow& page) {
+    wxSize least(0, 0);
+    wxSizer* sizer = page.GetSizer();
+    if (sizer == nullptr) return least;
+    for (wxSizerItem* item : sizer->GetChildren()) {
+        wxWindow* control = item->GetWindow();
+        if (control == nullptr) continue;
+        v7::common::KeepNativeMinSize(*control);
+        const wxSize controlLeast = control->GetMinSize();
+        const int border = item->GetBorder();
+        const int flags = item->GetFlag();
+        const int across = std::max(0, controlLeast.x) + ((flags & wxLEFT) ? border : 0) + ((flags & wxRIGHT) ? border : 0);
+        const int down = std::max(0, controlLeast.y) + ((flags & wxTOP) ? border : 0) + ((flags & wxBOTTOM) ? border : 0);
+        least.x = std::max(least.x, across);
+        least.y += down;
+    }
+    const wxSize frame = page.GetSize() - page.GetClientSize();
+    return least + frame;
+}
+
+}  // namespace
+
 void PlayerNoteBookPanel::KeepRoomForPages() {
-    SetMinSize(wxSize(-1, GetBestSize().y));
+    // GTK counts the tabs of a shown book only.
+    const bool shown = IsShown();
+    wxNotebook::Show(true);
+    SetMinSize(wxDefaultSize);
+    v7::common::KeepNativeMinSize(*this);  // the row of tabs
+    wxSize pages(0, 0);
+    for (size_t i = 0; i < GetPageCount(); ++i) {
+        const wxSize least = LeastPageSize(*GetPage(i));
+        pages.x = std::max(pages.x, least.x);
+        pages.y = std::max(pages.y, least.y);
+    }
+    const wxSize tabs = GetMinSize();
+    SetMinSize(wxSize(std::max(tabs.x, pages.x), tabs.y + pages.y));
+    wxNotebook::Show(shown);
     SetSize(GetSize());
     // The pages were laid out at the book's first size; they get the room they
     // have now before GTK first shows them.
-    const wxSize tabs = CalcSizeFromPage(wxSize(0, 0));
-    const wxSize page(std::max(1, GetSize().x - tabs.x), std::max(1, GetSize().y - tabs.y));
+    const wxSize overhead = CalcSizeFromPage(wxSize(0, 0));
+    const wxSize page(std::max(1, GetSize().x - overhead.x), std::max(1, GetSize().y - overhead.y));
     for (size_t i = 0; i < GetPageCount(); ++i) {
         GetPage(i)->SetSize(page);
         GetPage(i)->Layout();
@@ -66,14 +107,17 @@ void PlayerNoteBookPanel::ReloadPages() {
     if (m_pTitlePage) m_pTitlePage->Reload();
     if (m_pKeywordsPage) m_pKeywordsPage->Reload();
     if (m_pNotesPage) m_pNotesPage->Reload();
+    // A list with rows may need more room than an empty one did.
+    KeepRoomForPages();
 }
 
 void PlayerNoteBookPanel::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
-    // Never lower than the tabs and the pages' lists ask for: a list laid out in
-    // less has a negative size to GTK. In a chapter panel lower than that the
-    // book's foot is cut off instead.
-    const int lowest = GetMinSize().y;
-    if (height >= 0 && height < lowest) height = lowest;
+    // Never smaller than the tabs and the pages' lists ask for: a list laid out in
+    // less has a negative size to GTK. In a smaller chapter panel the book's edge
+    // is cut off instead.
+    const wxSize least = GetMinSize();
+    if (width >= 0 && width < least.x) width = least.x;
+    if (height >= 0 && height < least.y) height = least.y;
     wxNotebook::DoSetSize(x, y, width, height, sizeFlags);
 }
 
