@@ -96,25 +96,24 @@ void DebugTrace(std::string_view text) {
     WriteWhole(STDERR_FILENO, line);
 }
 
-void SendDebugTraceToFile(const std::string& path, int privateFolders) {
+namespace {
+
+// A new road for the lines to come; the file of the old one is closed.
+void SendTo(DebugTraceSink sink, const std::string& path, int privateFolders) {
     TraceState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.fd >= 0) ::close(state.fd);
     state.fd = -1;
     state.bFailed = false;
-    state.sink = nullptr;
+    state.sink = sink;
     state.strPath = path;
     state.nPrivateFolders = privateFolders;
 }
 
-void SendDebugTraceTo(DebugTraceSink sink) {
-    TraceState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.fd >= 0) ::close(state.fd);
-    state.fd = -1;
-    state.bFailed = false;
-    state.strPath.clear();
-    state.sink = sink;
-}
+}  // namespace
+
+void SendDebugTraceToFile(const std::string& path, int privateFolders) { SendTo(nullptr, path, privateFolders); }
+
+void SendDebugTraceTo(DebugTraceSink sink) { SendTo(sink, std::string(), 1); }
 
 }  // namespace v7::platform
