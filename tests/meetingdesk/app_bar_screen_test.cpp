@@ -23,6 +23,7 @@
 #include "ui_logic_layer/frame_model.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
+#include "v7_common/frame_menu_bar.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -112,7 +113,7 @@ public:
         auto* menu = new wxMenu();
         menu->Append(10201, "Share PPT...");
         bar->Append(menu, "Share");
-        SetMenuBar(bar);
+        v7::common::SetFrameMenuBar(*this, bar);
         CreateStatusBar(1);
         video = new wxPanel(this, wxID_ANY);
         video->SetBackgroundColour(wxColour(20, 40, 90));
