@@ -4,7 +4,8 @@
 // measured from its start to its exit (wall time, CPU time of user and system,
 // peak memory); the order of the clients turns by one each round, so none is
 // always first on a cold or warm cache; every result's MD5 is checked. Prints
-// the medians of the rounds and our figures against curl's.
+// the medians of the rounds and our figures against curl's and aria2c's, and ends
+// with the ratio lines of both servers.
 //
 //   download_bench [--size MiB] [--rounds N] [--dir FOLDER]
 //   download_bench --client URL PATH     (one download, as the measured child)
@@ -143,6 +144,15 @@ Medians MediansOf(const Client& client)
     return m;
 }
 
+// The closing ratio lines, gathered server by server.
+struct Ratio {
+    std::string work;
+    double ours;
+    double theirs;
+    std::string what;
+};
+std::vector<Ratio> g_ratios;
+
 // All rounds against one server; false when a result was wrong.
 bool BenchServer(const std::string& serverName, const std::string& url, const std::string& self,
                  const std::string& out, const std::string& md5, uint64_t mib, int rounds)
@@ -200,6 +210,11 @@ bool BenchServer(const std::string& serverName, const std::string& url, const st
         if (theirs.good == 0 || ours.good == 0) continue;
         std::printf("ours / %-15s wall %.2f x, CPU %.2f x, peak memory %.2f x\n", clients[other].name.c_str(),
                     ours.wall / theirs.wall, ours.cpu / theirs.cpu, ours.peak / theirs.peak);
+        const std::string server = serverName == "nginx" ? "nginx" : "stand-in";
+        const std::string tool = other == 1 ? "aria2c" : "curl";
+        const std::string work = "download-" + std::to_string(mib) + "mib-" + server;
+        g_ratios.push_back({work + "-wall-vs-" + tool, ours.wall, theirs.wall, "wall s, ours / " + clients[other].name});
+        g_ratios.push_back({work + "-cpu-vs-" + tool, ours.cpu, theirs.cpu, "CPU s, ours / " + clients[other].name});
     }
     return allGood;
 }
@@ -258,5 +273,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nsource MD5 %s\n", md5.c_str());
+    for (const Ratio& r : g_ratios) v7bench::PrintRatio(r.work, r.ours, r.theirs, r.what);
     return allGood ? 0 : 1;
 }

@@ -11,9 +11,14 @@
 // the comparison test (tests/net/pac/pac_compare_test.cpp) lists, so any
 // difference is a fault and fails the run, as does a failed evaluation.
 //
-// Usage: bench_pac [seconds per measurement, default 2]
+// Each measurement is taken in rounds whose order turns between the two sides; the
+// medians of evaluations per second and of the CPU time per evaluation are printed,
+// then the ratios ours / pacparser of the time an evaluation takes.
+//
+// Usage: bench_pac [seconds per measurement, default 2] [rounds, default 3]
 
 #include <pacparser.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_tools.h"
 #include "net/pac/pac_evaluate.h"
 
 namespace {
@@ -99,14 +105,22 @@ bool Reference(std::size_t i, std::string* answer = nullptr) {
 
 struct Figure {
     double perSecond = 0;
+    double cpuPerEvaluation = 0;  // seconds
     std::size_t failures = 0;
 };
+
+double ChildrenCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return v7bench::Seconds(usage.ru_utime) + v7bench::Seconds(usage.ru_stime);
+}
 
 // Evaluations per second of `threads` threads running `once` for `seconds`.
 template <typename Fn>
 Figure MeasureThreads(Fn once, double seconds, int threads) {
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> failures{0};
+    const double cpu = v7bench::ProcessCpuSeconds();
     const auto started = Clock::now();
     const auto end = started + std::chrono::duration<double>(seconds);
     std::vector<std::thread> workers;
@@ -120,7 +134,9 @@ Figure MeasureThreads(Fn once, double seconds, int threads) {
     }
     for (auto& worker : workers) worker.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-    return {static_cast<double>(done.load()) / elapsed, failures.load()};
+    const double count = std::max<double>(1, static_cast<double>(done.load()));
+    return {static_cast<double>(done.load()) / elapsed, (v7bench::ProcessCpuSeconds() - cpu) / count,
+            failures.load()};
 }
 
 // The same for pacparser in `processes` processes of one thread each; each
@@ -128,6 +144,7 @@ Figure MeasureThreads(Fn once, double seconds, int threads) {
 Figure MeasureProcesses(double seconds, int processes) {
     std::vector<pid_t> children;
     std::vector<int> reads;
+    const double cpu = ChildrenCpu();
     const auto started = Clock::now();
     for (int p = 0; p < processes; ++p) {
         int fds[2];
@@ -164,7 +181,7 @@ Figure MeasureProcesses(double seconds, int processes) {
         failures += counts[1];
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-    return {static_cast<double>(done) / elapsed, failures};
+    return {static_cast<double>(done) / elapsed, (ChildrenCpu() - cpu) / std::max<double>(1, double(done)), failures};
 }
 
 // Both sides on every pair; prints and counts the pairs that differ.
@@ -183,26 +200,52 @@ std::size_t CompareAnswers() {
     return differing;
 }
 
+// The medians of rounds.
+Figure MedianOf(const std::vector<Figure>& rounds) {
+    std::vector<double> rates, cpus;
+    Figure median;
+    for (const Figure& f : rounds) {
+        rates.push_back(f.perSecond);
+        cpus.push_back(f.cpuPerEvaluation);
+        median.failures += f.failures;
+    }
+    median.perSecond = v7bench::Median(rates);
+    median.cpuPerEvaluation = v7bench::Median(cpus);
+    return median;
+}
+
 void PrintRow(const char* label, const Figure& ours, const Figure& reference) {
     const double ratio = reference.perSecond > 0 ? ours.perSecond / reference.perSecond : 0;
-    std::printf("%-22s %12.0f %12.0f %10.2f\n", label, ours.perSecond, reference.perSecond, ratio);
+    std::printf("%-22s %12.0f %12.0f %10.2f   %8.1f us %8.1f us\n", label, ours.perSecond, reference.perSecond,
+                ratio, ours.cpuPerEvaluation * 1e6, reference.cpuPerEvaluation * 1e6);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 2.0;
+    const int rounds = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 20) : 3;
     pacparser_set_error_printer(&QuietPrinter);
     const std::size_t differing = CompareAnswers();
 
-    const Figure ours = MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, 1);
-    const Figure reference = MeasureThreads([](std::size_t i) { return Reference(i); }, seconds, 1);
-    const Figure oursParallel = MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, kParallel);
-    const Figure referenceParallel = MeasureProcesses(seconds, kParallel);
+    std::vector<Figure> ourRounds, referenceRounds, ourParallelRounds, referenceParallelRounds;
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            if ((k + round) % 2 == 0) {
+                ourRounds.push_back(MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, 1));
+                ourParallelRounds.push_back(MeasureThreads([](std::size_t i) { return Ours(i); }, seconds, kParallel));
+            } else {
+                referenceRounds.push_back(MeasureThreads([](std::size_t i) { return Reference(i); }, seconds, 1));
+                referenceParallelRounds.push_back(MeasureProcesses(seconds, kParallel));
+            }
+        }
+    }
+    const Figure ours = MedianOf(ourRounds), reference = MedianOf(referenceRounds);
+    const Figure oursParallel = MedianOf(ourParallelRounds), referenceParallel = MedianOf(referenceParallelRounds);
 
-    std::printf("proxy script evaluations per second (%zu scripts x %zu URLs, %.1f s each)\n", kScriptCount, kUrlCount,
-                seconds);
-    std::printf("%-22s %12s %12s %10s\n", "", "ours", "pacparser", "ratio");
+    std::printf("proxy script evaluations per second (%zu scripts x %zu URLs, %.1f s each, medians of %d rounds)\n",
+                kScriptCount, kUrlCount, seconds, rounds);
+    std::printf("%-22s %12s %12s %10s   %11s %11s\n", "", "ours", "pacparser", "ratio", "ours CPU", "theirs CPU");
     PrintRow("one thread", ours, reference);
     PrintRow("eight threads", oursParallel, referenceParallel);
     std::printf("(pacparser's eight are processes: it keeps one engine per process)\n");
@@ -213,5 +256,14 @@ int main(int argc, char** argv) {
         std::printf("failed evaluations: ours %zu, pacparser %zu\n", failures, referenceFailures);
     }
     if (differing > 0) std::printf("%zu script and URL pairs answered differently\n", differing);
+    auto perEvaluation = [](const Figure& f) { return f.perSecond > 0 ? 1.0 / f.perSecond : -1.0; };
+    v7bench::PrintRatio("pac-evaluation-wall", perEvaluation(ours), perEvaluation(reference),
+                        "s an evaluation on one thread, ours / pacparser");
+    v7bench::PrintRatio("pac-evaluation-cpu", ours.cpuPerEvaluation, reference.cpuPerEvaluation,
+                        "CPU s an evaluation, ours / pacparser");
+    v7bench::PrintRatio("pac-evaluation-8-way-wall", perEvaluation(oursParallel), perEvaluation(referenceParallel),
+                        "s an evaluation, eight threads / eight pacparser processes");
+    v7bench::PrintRatio("pac-evaluation-8-way-cpu", oursParallel.cpuPerEvaluation,
+                        referenceParallel.cpuPerEvaluation, "CPU s an evaluation, eight ways");
     return failures + referenceFailures + differing > 0 ? 1 : 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks that compare our code with a tool run in the same round
-// share: this thread's CPU time, a program run from its start to its exit (its
-// wall and CPU time, peak memory and exit status), the median of the rounds,
-// and a whole file read in.
+// share: this thread's and this process's CPU time, a program run from its start
+// to its exit (its wall and CPU time, peak memory and exit status), the median of
+// the rounds, a whole file read in, and the closing ratio lines.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +27,13 @@ inline double ThreadCpuSeconds() {
 }
 
 inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// The CPU time of this process so far, user and system, every thread included.
+inline double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
 
 // How a program run ended.
 struct ProgramRun {
@@ -82,6 +89,18 @@ inline double RunForWall(const std::vector<std::string>& argv) {
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// One closing line, "ratio <work> <ours/reference>", then what was compared; "n/a"
+// when either side did not run. Every benchmark ends with one line per work and
+// measure (wall, CPU), so that runs can be compared by grep.
+inline void PrintRatio(const std::string& work, double ours, double reference, const std::string& what) {
+    if (ours < 0 || reference <= 0) {
+        std::printf("ratio %s n/a  # %s\n", work.c_str(), what.c_str());
+        return;
+    }
+    std::printf("ratio %s %.2f  # %s: %.4g / %.4g\n", work.c_str(), ours / reference, what.c_str(), ours,
+                reference);
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -9,8 +9,11 @@
 //     checks its digest) and the whole of it;
 //   - the same file sent by curl as one data request of the same protocol to
 //     the same endpoint, which stores and checks it alike (curl is handed the
-//     digest; it cannot make one), its answer verified.
+//     digest; it cannot make one), its answer verified;
+//   - the CPU time of each (ours: the process over the upload; curl: the waited-for
+//     children over its run) and the closing ratios ours / curl.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
 #include "net/upload/upload_protocol.h"
@@ -207,7 +211,12 @@ int main(int argc, char** argv) {
             fs::remove_all(root + "/upload_store");
             ::sync();
         };
-        auto runOurs = [&](double& digestPass, double& transfer, double& whole) {
+        auto childrenCpu = [] {
+            rusage usage{};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            return v7bench::Seconds(usage.ru_utime) + v7bench::Seconds(usage.ru_stime);
+        };
+        auto runOurs = [&](double& digestPass, double& transfer, double& whole, double& cpu) {
             freshStore();
             std::mutex mutex;
             std::condition_variable done;
@@ -228,6 +237,7 @@ int main(int argc, char** argv) {
             direct.nUseType = 0;
             upload.SetProxy(direct);
             const auto begin = Clock::now();
+            const double cpuBefore = v7bench::ProcessCpuSeconds();
             (void)upload.AddFile(1, v7::platform::Utf8ToUtf16(file));
             upload.Start();
             {
@@ -235,6 +245,7 @@ int main(int argc, char** argv) {
                 done.wait(lock, [&] { return finished; });
             }
             const auto end = Clock::now();
+            cpu = v7bench::ProcessCpuSeconds() - cpuBefore;
             upload.UnInitUpLoad();
             digestPass = std::chrono::duration<double>(upload.m_first - begin).count();
             transfer = std::chrono::duration<double>(end - upload.m_first).count();
@@ -244,37 +255,41 @@ int main(int argc, char** argv) {
         };
         // curl sends the whole file as one data request from offset 0 and
         // gets the same answer as ours when the server has stored and checked it.
-        auto runCurl = [&](double& seconds) {
+        auto runCurl = [&](double& seconds, double& cpu) {
             freshStore();
+            const double cpuBefore = childrenCpu();
             const auto begin = Clock::now();
             const std::string answer = FirstLine(
                 "curl -s --noproxy '*' -X POST -T '" + file + "' -H 'Expect:' -H 'MORVANEX_UPLOAD: CONTINUE_UPLOAD@0'" +
                 " -H 'MORVANEX_MD5: " + ours + "' -H 'MORVANEX_FILE_LEN: " + std::to_string(size) + "' " +
                 server.BaseUrl() + kDefaultUploadPath);
             seconds = SecondsSince(begin);
+            cpu = childrenCpu() - cpuBefore;
             const bool ok = answer.rfind("FINISH_UPLOAD_OK/uploads/" + ours, 0) == 0;
             if (!ok) std::printf("  curl: %s\n", answer.c_str());
             return ok;
         };
-        std::vector<double> digestPasses, transfers, wholes, curls;
+        std::vector<double> digestPasses, transfers, wholes, curls, oursCpu, curlCpu;
         for (int round = 0; round < kRounds; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
                 if ((round + turn) % 2 == 0) {
-                    double d = 0, t = 0, w = 0;
-                    if (!runOurs(d, t, w)) {
+                    double d = 0, t = 0, w = 0, c = 0;
+                    if (!runOurs(d, t, w, c)) {
                         status = 1;
                         continue;
                     }
                     digestPasses.push_back(d);
                     transfers.push_back(t);
                     wholes.push_back(w);
+                    oursCpu.push_back(c);
                 } else {
-                    double c = 0;
-                    if (!runCurl(c)) {
+                    double c = 0, cpu = 0;
+                    if (!runCurl(c, cpu)) {
                         status = 1;
                         continue;
                     }
                     curls.push_back(c);
+                    curlCpu.push_back(cpu);
                 }
             }
         }
@@ -289,6 +304,14 @@ int main(int argc, char** argv) {
             std::printf("ours / curl (speed): transfer %.2f x, whole upload with its digest %.2f x\n",
                         curlSeconds / transfer, curlSeconds / whole);
         }
+        const double cpuOurs = oursCpu.empty() ? -1 : Median(oursCpu);
+        const double cpuCurl = curlCpu.empty() ? -1 : Median(curlCpu);
+        std::printf("CPU: ours %.2f s, curl %.2f s\n", cpuOurs, cpuCurl);
+        v7bench::PrintRatio("upload-transfer-wall", transfers.empty() ? -1 : transfer, curls.empty() ? -1 : curlSeconds,
+                            "s, CHttpUpload's transfer / curl's one data request");
+        v7bench::PrintRatio("upload-whole-wall", wholes.empty() ? -1 : whole, curls.empty() ? -1 : curlSeconds,
+                            "s, CHttpUpload with its digest pass / curl's one data request");
+        v7bench::PrintRatio("upload-whole-cpu", cpuOurs, cpuCurl, "CPU s, CHttpUpload with its digest / curl");
     }
     fs::remove_all(work);
     return status;

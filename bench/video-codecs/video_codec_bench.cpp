@@ -1,4 +1,10 @@
-// H.264 encoding and decoding beside ffmpeg on the same frames, in one run.
+// H.264 encoding and decoding, and XviD encoding, beside ffmpeg on the same frames, in
+// one run.
+//
+// XviD: the same frames through CXVIDEncoder at 1000 kbit/s (its fixed frame and motion
+// flags: half-pel, four vectors, trellis, high-quality AC prediction, rate-distortion
+// mode decision; no B-frames; threads for the processors the process may use) beside
+// `ffmpeg -c:v libxvid -b:v 1000k -mbd rd -flags +mv4+aic -trellis 1 -me_quality 6 -bf 0`.
 //
 // Encoding: testsrc2 frames (made by ffmpeg as raw I420) through CX264Encoder at
 // 1000 kbit/s and 25 frames/s (preset "superfast", tune "zerolatency", threads
@@ -82,6 +88,39 @@ std::vector<std::pair<size_t, size_t>> AccessUnits(const std::vector<uint8_t>& s
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+// The frames through our encoder of `codec` (2 x264, 3 XviD) at 1000 kbit/s, 25
+// frames/s: its wall and CPU seconds, -1 when it did not open; `failed` is set when a
+// frame failed.
+Run Encode(int codec, int width, int height, const std::vector<uint8_t>& pictures, int frames, bool& failed) {
+    const size_t picture = size_t(width) * height * 3 / 2;
+    CVideoEncoder* encoder = CreateVideoEncoder(codec);
+    std::vector<uint8_t> output(picture * 2);
+    const double cpu = ProcessCpu();
+    const auto start = Clock::now();
+    if (!encoder || !encoder->Open(width, height, 1000, kPictureI420, 25, 10, 2, true, 0, 0)) {
+        std::fprintf(stderr, "the encoder %d did not open\n", codec);
+        if (encoder) DestroyVideoEncoder(encoder);
+        return {};
+    }
+    for (int i = 0; i < frames; ++i) {
+        int type = 0;
+        failed = encoder->Encode(pictures.data() + size_t(i) * picture, int(picture), output.data(),
+                                 int(output.size()), type) < 0 ||
+                 failed;
+    }
+    const Run run{std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu};
+    DestroyVideoEncoder(encoder);
+    return run;
+}
+
+// The closing ratio lines, collected while the works are reported.
+struct Ratio {
+    std::string work;
+    double ours;
+    double theirs;
+};
+std::vector<Ratio> g_ratios;
+
 void Report(const char* what, int frames, const std::vector<Run>& ours, const std::vector<Run>& theirs) {
     std::vector<double> oursFps, theirsFps, oursCpu, theirsCpu;
     for (const Run& run : ours) {
@@ -94,6 +133,16 @@ void Report(const char* what, int frames, const std::vector<Run>& ours, const st
     }
     std::printf("%-22s ours %7.0f frames/s (%5.2f s CPU)   ffmpeg %7.0f frames/s (%5.2f s CPU)\n", what,
                 Median(oursFps), Median(oursCpu), Median(theirsFps), Median(theirsCpu));
+    std::string work = what;
+    std::replace(work.begin(), work.end(), ' ', '-');
+    // Wall time is frames over frames a second: the ratio of the times is the inverse one.
+    const double oursWall = frames / Median(oursFps), theirsWall = frames / Median(theirsFps);
+    g_ratios.push_back({work + "-wall", oursWall, theirsWall});
+    g_ratios.push_back({work + "-cpu", Median(oursCpu), Median(theirsCpu)});
+}
+
+void PrintRatios() {
+    for (const Ratio& r : g_ratios) v7bench::PrintRatio(r.work, r.ours, r.theirs, "s, ours / ffmpeg");
 }
 
 }  // namespace
@@ -118,22 +167,11 @@ int main(int argc, char** argv) {
         const size_t picture = size_t(width) * height * 3 / 2;
         std::vector<Run> oursEncode, theirsEncode, oursDecode, theirsDecode;
         for (int round = 0; round < rounds; ++round) {
-            CVideoEncoder* encoder = CreateVideoEncoder(2);
-            std::vector<uint8_t> output(picture * 2);
-            const double cpu = ProcessCpu();
-            const auto start = Clock::now();
-            if (!encoder->Open(width, height, 1000, kPictureI420, 25, 10, 2, true, 0, 0)) {
-                std::fprintf(stderr, "the encoder did not open\n");
-                return 1;
-            }
-            for (int i = 0; i < frames; ++i) {
-                int type = 0;
-                if (encoder->Encode(pictures.data() + size_t(i) * picture, int(picture), output.data(),
-                                    int(output.size()), type) < 0)
-                    result = 1;
-            }
-            oursEncode.push_back({std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu});
-            DestroyVideoEncoder(encoder);
+            bool failed = false;
+            const Run encoded = Encode(2, width, height, pictures, frames, failed);
+            if (encoded.seconds < 0) return 1;
+            if (failed) result = 1;
+            oursEncode.push_back(encoded);
 
             theirsEncode.push_back(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                             "-pix_fmt", "yuv420p", "-s", Size(width, height), "-r", "25", "-i", raw,
@@ -160,9 +198,31 @@ int main(int argc, char** argv) {
             theirsDecode.push_back(
                 RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", stream, "-f", "null", "-"}));
         }
-        Report(("encode " + Size(width, height)).c_str(), frames, oursEncode, theirsEncode);
-        Report(("decode " + Size(width, height)).c_str(), frames, oursDecode, theirsDecode);
+        // XviD on the same frames, ours and ffmpeg's in turned order.
+        std::vector<Run> oursXvid, theirsXvid;
+        const std::string m4v = folder + "/" + Size(width, height) + ".m4v";
+        for (int round = 0; round < rounds; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                if ((k + round) % 2 == 1) {
+                    theirsXvid.push_back(RunTool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
+                                                  "rawvideo", "-pix_fmt", "yuv420p", "-s", Size(width, height), "-r",
+                                                  "25", "-i", raw, "-c:v", "libxvid", "-b:v", "1000k", "-mbd", "rd",
+                                                  "-flags", "+mv4+aic", "-trellis", "1", "-me_quality", "6", "-bf",
+                                                  "0", "-g", "250", "-f", "m4v", m4v}));
+                    continue;
+                }
+                bool failed = false;
+                const Run encoded = Encode(3, width, height, pictures, frames, failed);
+                if (encoded.seconds < 0) return 1;
+                if (failed) result = 1;
+                oursXvid.push_back(encoded);
+            }
+        }
+        Report(("h264 encode " + Size(width, height)).c_str(), frames, oursEncode, theirsEncode);
+        Report(("h264 decode " + Size(width, height)).c_str(), frames, oursDecode, theirsDecode);
+        Report(("xvid encode " + Size(width, height)).c_str(), frames, oursXvid, theirsXvid);
     }
     std::filesystem::remove_all(folder);
+    PrintRatios();
     return result;
 }

@@ -153,6 +153,8 @@ class IConferenceMedia {
   virtual uint32_t GetSendVideoSize(int32_t channel) = 0;                                           // 32
   virtual int32_t GetSendVideoBps(int32_t channel) = 0;                                             // 33
   virtual bool PrepareAudioTest(int32_t unused) = 0;                                                // 34
+  virtual float GetAgcFactor() = 0;                                                                 // 36
+  virtual bool GetAudioTuning(float* agcFactor, float* agcDefault, int32_t* audioDelay, float* aecRatio) = 0;  // 37
   virtual int32_t SetAudioTuning(float agcFactor, float agcDefault, int32_t audioDelay, float aecRatio) = 0;  // 38
   virtual bool SetCaptureDevice(const DeviceInfoRecord* device) = 0;                                // 39
   virtual bool SetPlaybackDevice(const DeviceInfoRecord* device) = 0;                               // 40

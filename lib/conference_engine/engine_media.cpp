@@ -263,6 +263,10 @@ int32_t SimulatedEngine::GetSendVideoBps(int32_t channel) { return Note("media",
 bool SimulatedEngine::PrepareAudioTest(int32_t unused) { return V7_MEDIA(34, "PrepareAudioTest", unused) >= 0; }
 
 int32_t SimulatedEngine::SetAudioTuning(float agcFactor, float agcDefault, int32_t audioDelay, float aecRatio) {
+  {
+    std::lock_guard<std::mutex> lock(m_room);
+    m_audioTuning = AudioTuning{agcFactor, agcDefault, audioDelay, aecRatio};
+  }
   return V7_MEDIA(38, "SetAudioTuning", static_cast<int64_t>(agcFactor * 1000), static_cast<int64_t>(agcDefault * 1000),
                   audioDelay, static_cast<int64_t>(aecRatio * 1000));
 }

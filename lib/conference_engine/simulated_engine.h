@@ -38,6 +38,15 @@ struct DeliveredMessage {
   int32_t value = 0;
 };
 
+// The audio tuning the client gave the engine (SetAudioTuning), which the
+// engine reports back when the client leaves.
+struct AudioTuning {
+  float agcFactor = 1.0f;
+  float agcDefault = 1.0f;
+  int32_t audioDelay = 0;
+  float aecRatio = 0.0f;
+};
+
 // Everything the room knows, as a copy for tests.
 struct RoomState {
   std::vector<UserRecord> users;  // in joining order, the local user first
@@ -239,6 +248,8 @@ class SimulatedEngine final : public IConferenceController,
   uint32_t GetSendVideoSize(int32_t channel) override;
   int32_t GetSendVideoBps(int32_t channel) override;
   bool PrepareAudioTest(int32_t unused) override;
+  float GetAgcFactor() override;
+  bool GetAudioTuning(float* agcFactor, float* agcDefault, int32_t* audioDelay, float* aecRatio) override;
   int32_t SetAudioTuning(float agcFactor, float agcDefault, int32_t audioDelay, float aecRatio) override;
   bool SetCaptureDevice(const DeviceInfoRecord* device) override;
   bool SetPlaybackDevice(const DeviceInfoRecord* device) override;
@@ -365,6 +376,7 @@ class SimulatedEngine final : public IConferenceController,
   std::map<std::u16string, std::vector<uint32_t>> m_cameraSizes;  // guarded by m_room
   int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
   int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
+  AudioTuning m_audioTuning;                                      // guarded by m_room
 
   // Deliveries hold it shared, so that the threads deliver side by side; a
   // new start takes it alone.

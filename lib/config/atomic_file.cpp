@@ -55,10 +55,10 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
-                         std::string* error) {
+// The one save of both entries: `followLink` writes the file a link at the
+// path points to, else the link itself is replaced.
+bool SaveAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy, std::string* error,
+                    bool followLink) {
     const auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = why;
@@ -68,7 +68,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
     if (path.empty()) {
         return fail("No file name to save to.");
     }
-    const std::string target = ResolveTarget(path);
+    const std::string target = followLink ? ResolveTarget(path) : path;
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos
                                    ? std::string(".")
@@ -76,7 +76,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
     struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A link that is replaced is no old file: its target's mode and owner are not ours to copy.
+    const bool hadOld = (followLink ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old)) == 0 &&
+                        S_ISREG(old.st_mode);
     if (hadOld && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         return fail("The file " + target + " is read-only; it was not changed.");
     }
@@ -106,4 +108,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePr
     }
     SyncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
+                         std::string* error) {
+    return SaveAtomically(path, bytes, privacy, error, true);
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
+                           std::string* error) {
+    return SaveAtomically(path, bytes, privacy, error, false);
 }

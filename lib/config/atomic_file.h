@@ -21,3 +21,8 @@ enum class FilePrivacy {
 // why. A path that is a symbolic link replaces the file the link points to.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                                        FilePrivacy privacy, std::string* error = nullptr);
+
+// The same for a file that must be the path's own: a symbolic link at the path
+// is replaced by the new file, and whatever it pointed to stays untouched.
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, FilePrivacy privacy,
+                                         std::string* error = nullptr);

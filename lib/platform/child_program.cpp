@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -94,6 +96,12 @@ public:
     }
     bool Dup(int from, int to) {
         m_bOk = m_bOk && ::posix_spawn_file_actions_adddup2(&m_actions, from, to) == 0;
+        return m_bOk;
+    }
+    // Closes every descriptor from `first` up: what a library opened without
+    // close-on-exec is not the program's to inherit.
+    bool CloseFrom(int first) {
+        m_bOk = m_bOk && ::posix_spawn_file_actions_addclosefrom_np(&m_actions, first) == 0;
         return m_bOk;
     }
 
@@ -205,6 +213,7 @@ std::optional<ProgramOutput> RunWaiting(const std::vector<std::string>& argvGive
         setup.Dup(pipeFds[1], STDOUT_FILENO);
         // A descriptor duplicated onto itself loses its close-on-exec flag.
         if (secretFd >= 0) setup.Dup(secretFd, kSecretDescriptor);
+        setup.CloseFrom(secretFd >= 0 ? kSecretDescriptor + 1 : STDERR_FILENO + 1);
         pid = setup.Spawn(argv, secretFd >= 0 ? envp.data() : nullptr);
     }
     ::close(pipeFds[1]);
@@ -263,10 +272,28 @@ std::optional<ProgramOutput> RunProgramForOutput(const std::vector<std::string>&
 
 namespace {
 
+// Closes the descriptors from `first` up, but `keep`; in a child between
+// fork and exec, so only system calls. `limit` bounds the loop where the
+// kernel has no close_range.
+void CloseDescriptorsFrom(int first, int keep, int limit) {
+    auto closeRange = [limit](int from, int to) {
+        if (from > to) return;
+        if (::close_range(static_cast<unsigned>(from), static_cast<unsigned>(to), 0) == 0) return;
+        for (int fd = from; fd <= to && fd < limit; ++fd) ::close(fd);
+    };
+    closeRange(first, keep - 1);
+    closeRange(keep + 1, INT_MAX);
+}
+
 // The detached start; `secretFd` (-1: none) becomes descriptor 3 of the
-// program and `envp` its environment.
+// program and `envp` its environment. No other descriptor above the standard
+// ones reaches it.
 bool StartDetached(const std::vector<std::string>& argv, int secretFd, char* const* envp) {
     const int startedUmask = g_nStartedUmask;
+    struct rlimit files {};
+    const int limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 1048576
+                          ? static_cast<int>(files.rlim_cur)
+                          : 1048576;
     // Two forks, so that the program is nobody's child here and leaves no
     // zombie behind however long the caller runs. The grandchild writes its
     // errno into the pipe when exec fails; a pipe that closes empty means the
@@ -308,6 +335,8 @@ bool StartDetached(const std::vector<std::string>& argv, int secretFd, char* con
             ::dup2(null, STDERR_FILENO);
             if (null > STDERR_FILENO) ::close(null);
         }
+        // The report pipe stays until exec closes it.
+        CloseDescriptorsFrom(secretFd >= 0 ? kSecretDescriptor + 1 : STDERR_FILENO + 1, reportFd, limit);
         ::execve(pointers[0], pointers.data(), envp);
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(reportFd, &error, sizeof error);
@@ -334,40 +363,17 @@ bool StartProgramDetached(const std::vector<std::string>& argvGiven) {
 }
 
 bool StartProgramDetached(const std::vector<std::string>& argvGiven, const ProgramSecret& secret) {
-    if (secret.strVariable.empty() || secret.strVariable.find('=') != std::string::npos ||
-        secret.strValue.size() > kMaxProgramSecret) {
-        return false;
-    }
+    if (!SecretUsable(secret)) return false;
     const std::vector<std::string> argv = Resolved(argvGiven);
     if (argv.empty()) return false;
-    int secretPipe[2];
-    if (::pipe2(secretPipe, O_CLOEXEC) != 0) return false;
     // The whole secret fits the pipe's buffer: written and closed before the
     // start, the program reads it to its end whenever it likes.
-    size_t done = 0;
-    while (done < secret.strValue.size()) {
-        const ssize_t n =
-            ::write(secretPipe[1], secret.strValue.data() + done, secret.strValue.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(secretPipe[1]);
-    if (done != secret.strValue.size()) {
-        ::close(secretPipe[0]);
-        return false;
-    }
-    // Our environment without the variable, and the variable naming the descriptor.
-    const std::string prefix = secret.strVariable + "=";
-    const std::string entry = prefix + std::to_string(kSecretDescriptor);
-    std::vector<char*> envp;
-    for (char** at = environ; at != nullptr && *at != nullptr; ++at) {
-        if (std::strncmp(*at, prefix.c_str(), prefix.size()) != 0) envp.push_back(*at);
-    }
-    envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    const bool started = StartDetached(argv, secretPipe[0], envp.data());
-    ::close(secretPipe[0]);
+    const int secretFd = SecretPipe(secret.strValue);
+    if (secretFd < 0) return false;
+    std::string entry;
+    std::vector<char*> envp = SecretEnvironment(secret.strVariable, &entry);
+    const bool started = StartDetached(argv, secretFd, envp.data());
+    ::close(secretFd);
     return started;
 }
 

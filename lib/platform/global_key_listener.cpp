@@ -87,7 +87,9 @@ bool GlobalKeyListener::Start(Filter filter, Sink sink, std::string* why) {
     eventMask.mask = mask;
     if (XISelectEvents(display, DefaultRootWindow(display), &eventMask, 1) != Success)
         return fail("raw key events could not be selected");
-    XFlush(display);
+    // Waits until the server has taken the selection: a key typed once Start has returned is
+    // heard, whichever client's requests the server reads first.
+    XSync(display, False);
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) return fail("no pipe for the listener");
     m_filter = std::move(filter);
     m_sink = std::move(sink);

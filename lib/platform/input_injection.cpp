@@ -40,6 +40,9 @@ KeySym KeySymOfVirtualKey(uint16_t vk) {
     return found == table.end() ? 0 : found->second;
 }
 
+// How far up the window tree the focus is followed to its top-level window.
+constexpr int kMaxWindowDepth = 64;
+
 // 0-65535 over the size as a pixel, at most size - 1.
 int ToPixel(int32_t value, int size) {
     const long pixel = std::lround(static_cast<double>(std::clamp<int32_t>(value, 0, 65535)) * size / 65535.0);
@@ -86,6 +89,34 @@ public:
     }
 
 private:
+    bool FocusedWindowArea(int& x, int& y, int& width, int& height) override {
+        if (m_pDisplay == nullptr) return false;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_pDisplay, &focus, &revert);
+        if (focus == None || focus == PointerRoot) return false;
+        // Up to the window that is a child of the root: the top-level one.
+        const Window root = DefaultRootWindow(m_pDisplay);
+        Window window = focus;
+        for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
+            Window parent = 0;
+            Window rootReturn = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_pDisplay, window, &rootReturn, &parent, &children, &count)) return false;
+            if (children != nullptr) XFree(children);
+            if (parent == root || parent == 0) break;
+            window = parent;
+        }
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(m_pDisplay, window, &attributes)) return false;
+        Window child = 0;
+        if (!XTranslateCoordinates(m_pDisplay, window, root, 0, 0, &x, &y, &child)) return false;
+        width = attributes.width;
+        height = attributes.height;
+        return width > 0 && height > 0;
+    }
+
     bool SendKey(const InputEntry& entry) {
         const KeySym symbol = KeySymOfVirtualKey(entry.virtualKey);
         const KeyCode code = symbol != 0 ? XKeysymToKeycode(m_pDisplay, symbol) : 0;
@@ -147,6 +178,15 @@ std::unique_ptr<IInputInjector> InstallInputInjector(std::unique_ptr<IInputInjec
 }
 
 // ---- The recording fake ----------------------------------------------------------------------
+
+bool RecordingInputInjector::FocusedWindowArea(int& x, int& y, int& width, int& height) {
+    if (focusWidth <= 0 || focusHeight <= 0) return false;
+    x = focusX;
+    y = focusY;
+    width = focusWidth;
+    height = focusHeight;
+    return true;
+}
 
 bool RecordingInputInjector::ScreenSize(int& width, int& height) {
     width = m_nWidth;

@@ -48,6 +48,9 @@ public:
     // Injects the entries in order; the number actually injected (0 when the
     // injector cannot inject at all).
     virtual size_t Send(const std::vector<InputEntry>& entries) = 0;
+    // The screen rectangle of the top-level window that holds the keyboard
+    // focus, where injected keys go; false when no window holds it.
+    virtual bool FocusedWindowArea(int& x, int& y, int& width, int& height) = 0;
 };
 
 // The injector over the X server of $DISPLAY. Without a display or without the
@@ -67,6 +70,7 @@ public:
     RecordingInputInjector(int width, int height) : m_nWidth(width), m_nHeight(height) {}
     bool ScreenSize(int& width, int& height) override;
     size_t Send(const std::vector<InputEntry>& entries) override;
+    bool FocusedWindowArea(int& x, int& y, int& width, int& height) override;
 
     // One vector per Send call.
     std::vector<std::vector<InputEntry>> calls;
@@ -76,6 +80,8 @@ public:
     std::vector<std::string> HeldDown() const;
     // When set, Send injects nothing and answers 0.
     bool failing = false;
+    // The focused window's rectangle it reports; no focus while its width is 0.
+    int focusX = 0, focusY = 0, focusWidth = 0, focusHeight = 0;
 
 private:
     int m_nWidth;

@@ -1,5 +1,6 @@
 #include "platform/invitation_automation_desktop.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -58,10 +59,20 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// A shown item's name: the prefix, six characters of mkostemps, the suffix.
+constexpr char kItemPrefix[] = "invitation-";
+constexpr char kItemSuffix[] = ".ics";
+constexpr size_t kItemNameLength = sizeof(kItemPrefix) - 1 + 6 + sizeof(kItemSuffix) - 1;
+
+bool IsItemName(const std::string& name) {
+    return name.size() == kItemNameLength && name.compare(0, sizeof(kItemPrefix) - 1, kItemPrefix) == 0 &&
+           name.compare(name.size() - (sizeof(kItemSuffix) - 1), std::string::npos, kItemSuffix) == 0;
+}
+
 // Writes the file with mode 0600 under a name of its own in the folder; its
 // path, or empty.
 std::string WriteInvitationFile(const std::string& folder, const std::string& content) {
-    std::string path = folder + "/invitation-XXXXXX.ics";
+    std::string path = folder + "/" + kItemPrefix + "XXXXXX" + kItemSuffix;
     const int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
     if (fd < 0) return {};
     const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, content);
@@ -141,6 +152,26 @@ std::string InvitationCacheFolder() {
 
 std::unique_ptr<IInvitationAutomation> MakeDesktopInvitationAutomation() {
     return std::make_unique<CDesktopAutomation>();
+}
+
+void RemoveEarlierInvitations(const std::string& folder) {
+    if (folder.empty()) return;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat info {};
+        if (!IsItemName(entry->d_name) || ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        (void)::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(entries);  // closes fd too
 }
 
 }  // namespace v7::platform

@@ -16,4 +16,9 @@ std::string InvitationCacheFolder();
 
 std::unique_ptr<IInvitationAutomation> MakeDesktopInvitationAutomation();
 
+// Removes the items earlier runs wrote into `folder` (regular files named as
+// shown items are, never through a link); they hold the meeting's access code.
+// The current run's item stays for the mail client, which may still read it.
+void RemoveEarlierInvitations(const std::string& folder);
+
 }  // namespace v7::platform

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <initializer_list>
+
 namespace v7::platform {
 
 namespace {

@@ -55,6 +55,36 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Makes the folders of `relative` below `root` (canonical) one level after
+// the other, each confined before the next is made: an existing one (a link
+// among them) must lead to a folder inside `root`, so that no folder is ever
+// made outside it.
+bool MakeConfinedFolders(const fs::path& root, const fs::path& relative, std::string& why) {
+    fs::path folder = root;
+    for (const fs::path& part : relative) {
+        folder /= part;
+        std::error_code error;
+        const fs::path resolved = fs::canonical(folder, error);
+        if (!error) {
+            if (!IsInsideFolder(resolved.string(), root.string())) {
+                why = "the folder leads outside " + root.string();
+                return false;
+            }
+            folder = resolved;
+        } else if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            // Nothing of that name, not even a dangling link: it is made here.
+            why = folder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            why = folder.string() + " is not a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ZipEntryFileName(const std::string& name) {
@@ -245,8 +275,8 @@ bool ZipArchive::ExtractEntry(std::uint64_t index, const std::string& folder, Zi
     const fs::path root = fs::canonical(folder, error);
     if (error) return Fail(folder + ": " + error.message());
     const fs::path target = root / *relative;
-    fs::create_directories(target.parent_path(), error);
-    if (error) return Fail(info.strName + ": " + error.message());
+    if (std::string why; !MakeConfinedFolders(root, fs::path(*relative).parent_path(), why))
+        return Fail(info.strName + ": " + why);
     const fs::path parent = fs::canonical(target.parent_path(), error);
     if (error) return Fail(info.strName + ": " + error.message());
     if (!IsInsideFolder(parent.string(), root.string()))

@@ -10,14 +10,14 @@
 #include "device_test.h"
 #include "devprobedlg.h"
 #include "media/capture/capture_nodes.h"
+#include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_manager.h"
 #include "platform/debug_trace.h"
 #include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
-#include "v7_common/wx_message_box.h"
 #include "v7_common/trace_log.h"
-#include "media/codec/ffmpeg_log.h"
+#include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP(DevprobeApp);
 

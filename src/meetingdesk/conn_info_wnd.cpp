@@ -13,6 +13,8 @@
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "util/log_engine.h"
 
+#include <gtk/gtk.h>
+
 wxDEFINE_EVENT(wxEVT_CONN_STATUS, wxCommandEvent);
 
 namespace {
@@ -56,6 +58,10 @@ bool wxConnInfoWnd::Create(wxWindow* parent) {
 
 bool wxConnInfoWnd::Show(bool show) {
     if (show) CentreOnScreen();
+    // The frame waits behind it, disabled. The frame is mapped, maximised
+    // and raised after this window at the start, before the window manager
+    // knows this one's owner: only kept above the others is it seen.
+    if (auto* widget = static_cast<GtkWidget*>(GetHandle())) gtk_window_set_keep_above(GTK_WINDOW(widget), show);
     const bool changed = wxFlyWindow::Show(show);
     // While it is shown the frame waits behind it.
     if (wxWindow* parent = GetParent()) parent->Enable(!show);

@@ -193,6 +193,11 @@ bool wxAniWindow::Create(wxWindow* parent, wxWindowID id, const wxString& title,
         wxFAIL_MSG("wxFlyWindow::Create(parent, id, title, pos, size, style, name)");
         return false;
     }
+    // A sliding window parks with 2 pixels on the screen. The window manager
+    // keeps a tenth of an ordinary window on the screen whatever the program
+    // asks; a dock is placed exactly where it asks, and still takes the keys.
+    if (auto* widget = static_cast<GtkWidget*>(GetHandle()); widget != nullptr && GTK_IS_WINDOW(widget))
+        gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_DOCK);
     m_AnimationTimer.SetOwner(this, kAnimationTimerId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); }, kAnimationTimerId);
     return true;

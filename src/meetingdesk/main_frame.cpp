@@ -65,12 +65,11 @@ CMainFrame::~CMainFrame() {
     m_pLayoutMenu = nullptr;
 }
 
-wxDEFINE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
-
 void CMainFrame::RefreshLayout() {
-    if (m_bLayoutRefreshPending) return;
-    m_bLayoutRefreshPending = true;
-    wxQueueEvent(this, new wxCommandEvent(EVT_MAIN_FRAME_REFRESH_LAYOUT));
+    // The room's properties are asked for once while the request waits.
+    if (m_bRoomInfoPending) return;
+    m_bRoomInfoPending = true;
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_FRAME_START));
 }
 
 void CMainFrame::OnConfMsgNotification(wxConfMsgNotification& event) {
@@ -101,11 +100,6 @@ void CMainFrame::StopConferenceController() {
 
 void CMainFrame::DispatchToModels(const std::shared_ptr<IMessageArgs>& record) {
     ConfUIModelMediator::Instance()->Dispatch(record.get());
-}
-
-void CMainFrame::OnRefreshLayout(wxCommandEvent& /*event*/) {
-    m_bLayoutRefreshPending = false;
-    Layout();
 }
 
 bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -165,18 +159,9 @@ bool CMainFrame::CreateFrameWindow(wxWindow* parent, wxWindowID id, const wxStri
 void CMainFrame::CreatePanels() {
     // The video, participant and data panels; the layout views place them.
     m_pVideoPanel = CreateVideoPanel();
-    auto* side = new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxControlPanel");
-    side->Hide();
-    m_pControlPanel = side;
-    // The frame's tool calls reach the side panel's toolbar too.
-    m_panels.toolSink = [side](int kind, int id, bool on) {
-        if (kind == CFramePanelsPlaceholder::kToolCheck)
-            side->CheckTool(id, on);
-        else if (kind == CFramePanelsPlaceholder::kToolEnable)
-            side->EnableTool(id, on);
-        else
-            side->ShowTool(id, on);
-    };
+    m_pControlPanel =
+        new wxControlPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxControlPanel");
+    m_pControlPanel->Hide();
     m_pDataArea = new wxDataPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "wxDataPanel");
     m_pDataArea->Hide();
     m_pDataPanel = m_pDataArea;

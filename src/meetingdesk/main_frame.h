@@ -1,14 +1,12 @@
 #pragma once
 // The conference client's main window: the menus (conference, sharing,
 // conference mode, layout, quality, data pages, audio and video), the
-// statistics timer, the hot-key target, plain panels where the video,
-// participant and document panels will sit, and the conference side: the
-// connection window, the session log window, the notifications' way to the
-// models and the view operations. The local media (preview, device and
-// network windows), the command states, the role changes, the app bar's
-// capture and the simulated full screen are the frame's too. Where a panel of
-// the side bar, the data area or the app bar does not exist yet, a
-// placeholder keeps what the frame told it.
+// statistics timer, the hot-key target, the video, side and data panels in
+// their layout views, and the conference side: the connection window, the
+// session log window, the notifications' way to the models and the view
+// operations. The local media (preview, device and network windows), the
+// command states, the role changes, the app bar's capture and the simulated
+// full screen are the frame's too.
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -49,6 +47,7 @@ class wxFMModeChange;
 class wxAttachWnd;
 class wxCustomStatusBar;
 class wxDataPanel;
+class wxControlPanel;
 class IUser;
 class wxHyperlinkEvent;
 class wxBaseView;
@@ -64,8 +63,6 @@ class wxKeyEvent;
 // What the host login started from the command socket works with.
 using HostLoginRequest = HostLoginValues;
 
-// Posted to the frame to lay its panels out again once the queued work is done.
-wxDECLARE_EVENT(EVT_MAIN_FRAME_REFRESH_LAYOUT, wxCommandEvent);
 // The room-information request (integer unused): the frame fills the room page.
 wxDECLARE_EVENT(wxEVT_FRAME_START, wxCommandEvent);
 // The frame model's restart notice.
@@ -109,99 +106,6 @@ struct FrameBinding {
     int last;
     const char* handler;
     void (*call)(CMainFrame& frame, wxEvent& event);
-};
-
-// The control panel's tools, the data panel's pages, the floating control
-// panel and the video panel until the panels bring the real ones: keeps what
-// the frame told them.
-class CFramePanelsPlaceholder {
-public:
-    enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
-    enum { kToolCheck = 0, kToolEnable = 1, kToolShow = 2 };
-    void EnableTool(int id, bool enable) {
-        m_toolEnabled[id] = enable;
-        if (toolSink) toolSink(kToolEnable, id, enable);
-    }
-    void ShowTool(int id, bool show) {
-        m_toolShown[id] = show;
-        if (toolSink) toolSink(kToolShow, id, show);
-    }
-    void CheckTool(int id, bool check) {
-        m_toolChecked[id] = check;
-        if (toolSink) toolSink(kToolCheck, id, check);
-    }
-    // The side panel's toolbar, which each tool call reaches as well.
-    std::function<void(int kind, int id, bool on)> toolSink;
-    [[nodiscard]] bool IsToolChecked(int id) const { return Get(m_toolChecked, id, false); }
-    // Data pages: 1 document, 2 screen share, 3 secondary video, 4 file transfer, 5 poll.
-    void EnablePage(int index, bool enable) { m_pageEnabled[index] = enable; }
-    [[nodiscard]] bool IsToolEnabled(int id) const { return Get(m_toolEnabled, id, true); }
-    [[nodiscard]] bool IsToolShown(int id) const { return Get(m_toolShown, id, true); }
-    [[nodiscard]] bool IsPageEnabled(int index) const { return Get(m_pageEnabled, index, true); }
-    [[nodiscard]] bool WasToolTold(int id) const { return m_toolEnabled.count(id) != 0; }
-    [[nodiscard]] bool WasPageTold(int index) const { return m_pageEnabled.count(index) != 0; }
-    void Forget() {
-        m_toolEnabled.clear();
-        m_toolShown.clear();
-        m_pageEnabled.clear();
-    }
-
-    // The data panel's current page kind (1 the document page) and the mode it was told.
-    int nCurrentPageKind = 0;
-    int nConfMode = -1;
-    // The floating control panel: auto-hides, the layout command told, enabled, full screen.
-    int nFloatAutoHides = 0;
-    // The floating panel's menu hidden by its tools.
-    int nFloatMenuHides = 0;
-    int nFloatLayoutCommand = 0;
-    bool bFloatEnabled = true;
-    bool bFloatFullScreen = false;
-    // The video panel's cell layouts asked for.
-    int nVideoRelayouts = 0;
-    // What a layout change asked of the video, side and data panels, oldest
-    // first ("video.begin", "video.switch 10305", "data.changing 10305", ...).
-    std::vector<std::string> layoutCalls;
-    // The app-share timers that presenting mode changes started.
-    int nExitShareTimers = 0;
-
-private:
-    static bool Get(const std::map<int, bool>& values, int key, bool fallback) {
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : found->second;
-    }
-    std::map<int, bool> m_toolEnabled;
-    std::map<int, bool> m_toolShown;
-    std::map<int, bool> m_toolChecked;
-    std::map<int, bool> m_pageEnabled;
-};
-
-// The frame's side of the application bar: the calls it made (for tests)
-// and, once the frame made it, the docked bar they reach. A share rectangle
-// set here stands in for the bar's.
-class CAppBarPlaceholder {
-public:
-    [[nodiscard]] wxRect GetAppBarRect(int flag) const;
-    void SetAppBarRect(int flag, const wxRect& rect) { m_rects[flag] = rect; }
-    [[nodiscard]] bool IsShown() const { return m_bShown; }
-    void Show(bool show);
-    void Relayout();
-    // Its own layout views: the one it switched to last, and the hidings.
-    void SwitchView(int id, bool force);
-    void HideCurrentView();
-    // The docked bar, a top-level child of the frame; null until made.
-    wxAppBar* bar = nullptr;
-    std::vector<int> switchedViews;  // negative: forced
-    int nViewHides = 0;
-    bool bTipShown = false;
-    // The text of its tip window.
-    wxString strTip;
-    // Its client area on the screen, where the local windows sit while it is shown.
-    wxRect clientRect;
-    int nRelayouts = 0;
-
-private:
-    std::map<int, wxRect> m_rects;
-    bool m_bShown = false;
 };
 
 class CMainFrame : public wxFrame, public IFrameView, public IVelPPTPresentationEvent, public IExtraPaneBar {
@@ -272,14 +176,9 @@ public:
         ID_HELP_PAGE = 10601,
         ID_ABOUT = 10602,
     };
-    // A sharing command that reached the frame: id, integer and extra value.
-    struct ShareCommand {
-        int id;
-        int value;
-        long extra;
-    };
     // Samples of the app bar's notifications and the data panel's page states.
     enum { kAppBarShow = 0, kAppBarToFrame = 1, kAppBarEndShare = 2, kAppBarMoved = 5, kAppBarSizeMode = 6 };
+    enum { kToolSpeak = 13101, kToolPresent = 13102, kToolAttention = 13104, kToolCustomSession = 13105 };
     static constexpr int kLocalWindowsAutoHideTicks = 8;
     static constexpr long long kLossWarningIntervalMs = 5000;
 
@@ -320,8 +219,6 @@ public:
     wxMenu* GetShareMenu() const { return m_pShareMenu; }
     wxMenu* GetPanelMenu() const { return m_pDataPageMenu; }
     wxMenu* GetHelpMenu() const { return m_pHelpMenu; }
-    // The sharing commands that reached the frame, oldest first.
-    [[nodiscard]] const std::vector<ShareCommand>& GetShareCommands() const { return m_shareCommands; }
     // First start (restart false) or a restart after a restart order: starts
     // the controller and, after the reconnection delay of the room counted at
     // the last restart request, the connection with value. Always true.
@@ -364,9 +261,6 @@ public:
     // Ends the local user's part in the conference and saves the view settings.
     void LeaveConference();
     [[nodiscard]] bool IsExitAfterRecording() const { return m_bLeaveAfterRecording; }
-    // The steps the restart, the leave and the exit ran, oldest first.
-    [[nodiscard]] const std::vector<std::string>& GetLifecycleJournal() const { return m_lifecycleJournal; }
-    void ClearLifecycleJournal() { m_lifecycleJournal.clear(); }
     // Where the frame's companion programs, its invitation mail and the exit
     // dialog's candidates go; a frame without them logs and goes on.
     void SetLifecycleHooks(FrameLifecycleHooks hooks) { m_hooks = std::move(hooks); }
@@ -397,10 +291,6 @@ public:
     void ReportUserList();
     // The X window of the running slide show (PPTP_Init's), 0 for none.
     void SetSlideShowXWindow(unsigned long window) { m_nSlideShowXWindow = window; }
-    // What the socket's commands did beside sending menu commands, oldest first
-    // ("send 10131 -199", "side.remote", "slot3 5", ...).
-    [[nodiscard]] const std::vector<std::string>& GetPipeJournal() const { return m_pipeJournal; }
-    void ClearPipeJournal() { m_pipeJournal.clear(); }
     // The simulated full screen of a video window or data page: the window
     // lent to the attach window, which covers the display. False only when
     // there is no attach window.
@@ -467,8 +357,6 @@ public:
 
     wxMenu* GetModeMenu() const { return m_pModeMenu; }
     wxMenu* GetAudioVideoMenu() const { return m_pAudioVideoMenu; }
-    CFramePanelsPlaceholder& GetPanels() { return m_panels; }
-    CAppBarPlaceholder& GetAppBar() { return m_appBar; }
     [[nodiscard]] wxPreviewWnd* GetPreviewWnd() const { return m_pPreviewWnd; }
     [[nodiscard]] wxNetInfoWnd* GetNetInfoWnd() const { return m_pNetInfoWnd; }
     [[nodiscard]] wxOpenRecordDlg* GetRecordDlg() const { return m_pRecordDlg; }
@@ -489,10 +377,6 @@ public:
     const std::map<int, wxString>& GetQualityLabels() const { return m_qualityLabels; }
     [[nodiscard]] int GetStatisticsTicks() const { return m_nStatisticsTicks; }
     [[nodiscard]] bool IsExtraPaneShown() const { return m_bExtraPane; }
-    // The hot-key values that reached the frame, oldest first.
-    const std::vector<int>& GetHotKeys() const { return m_hotKeys; }
-    // The status bar's buttons (19270, 19280-19282) that reached the frame, oldest first.
-    const std::vector<int>& GetButtonCommands() const { return m_buttonCommands; }
 
     // IExtraPaneBar
     void ShowExtraPane(bool show) override;
@@ -519,13 +403,10 @@ public:
     [[nodiscard]] int GetPresentMode() const { return m_nAppBarSubState; }
     void SetPresentMode(int mode) { m_nAppBarSubState = mode; }
     [[nodiscard]] const std::map<int, wxBaseView*>& GetViews() const { return m_views; }
-    [[nodiscard]] wxWindow* GetControlPanel() const { return m_pControlPanel; }
+    [[nodiscard]] wxControlPanel* GetControlPanel() const { return m_pControlPanel; }
     [[nodiscard]] wxBoxSizer* GetMainSizer() const { return m_pMainSizer; }
     [[nodiscard]] int GetAppBarDockState() const { return m_iAppBarState; }
     [[nodiscard]] size_t GetLayoutTimerCount() const { return m_layoutTimers.Count(); }
-    // The replies written to the command socket, oldest first.
-    [[nodiscard]] const std::vector<std::string>& GetPipeReplies() const { return m_pipeReplies; }
-    void ClearPipeReplies() { m_pipeReplies.clear(); }
 
     // From now on only recorder-saving notices reach the models, so that a
     // running recording is saved before the frame closes.
@@ -594,8 +475,9 @@ public:
     void SetVideoInfo(const wxString& title, const wxString& detail) override;
     void ShowNotice(const wxString& text) override;
     void ShowInvitation(int kind, const wxString& text, int userId) override;
-    // Posts one layout refresh; while it waits, further calls add nothing, and
-    // once it was handled the next call posts again.
+    // Slot 30, the room-information request: posts one request to fill the
+    // session window's room page; while it waits, further calls add nothing,
+    // and once it was handled the next call posts again.
     void RefreshLayout() override;
     void ExitBigConferenceView() override;
     void RefreshModeMenu() override;
@@ -605,7 +487,8 @@ public:
     // Between the slide show's full view (sub-state 1) and the app bar (2).
     void ReturnToAppBar() override { TogglePresentMode(); }
     void CloseShareView(bool flag) override;
-    wxRect GetShareRect(int flag) override { return m_appBar.GetAppBarRect(flag); }
+    // The screen beside the app bar, where the shared picture is taken.
+    wxRect GetShareRect(int flag) override;
     // The conference quality in the log and on the room page.
     void ShowQuality(const wxString& text) override;
     // The recording state on the status bar; a finished recording is offered.
@@ -642,11 +525,7 @@ public:
     // The participant the local user (or AutoAccept for the host) allowed to
     // control the screen; the next screen share for that id hands it over once.
     void GrantScreenControl(int userId);
-    // What the sharing commands did, oldest first ("file document", "take",
-    // "queue 10210", "page 5", "command 10 10304", ...).
-    [[nodiscard]] const std::vector<std::string>& GetShareJournal() const { return m_shareJournal; }
-    void ClearShareJournal() { m_shareJournal.clear(); }
-    [[nodiscard]] wxAppBar* GetAppBarWindow() const { return m_appBar.bar; }
+    [[nodiscard]] wxAppBar* GetAppBarWindow() const { return m_pAppBar; }
     [[nodiscard]] wxTipWnd* GetTipWnd() const { return m_pTipWnd; }
     [[nodiscard]] wxFloatControlPanel* GetFloatControlPanel() const { return m_pFloatPanel; }
     [[nodiscard]] wxAppBarTipWnd* GetAppBarTipWnd() const { return m_pAppBarTip; }
@@ -666,9 +545,6 @@ protected:
     virtual bool IsRecordingRunning();
     // True when the recording is paused or there is no recorder.
     virtual bool IsRecorderIdle();
-    // The media engine's four audio tuning values; false without a media engine
-    // that reports them (nothing is stored then).
-    virtual bool ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio);
     // The exit dialog's host-transfer candidates: the conference's participants.
     virtual std::vector<std::shared_ptr<IUser>> ExitCandidates();
     // The last step of the exit: the toolkit destroys the frame later.
@@ -723,7 +599,6 @@ private:
     void OnCaptureSizeCommand(int id);
     void OpenNameTagChooser();
     void OnShareCmd(wxCommandEvent& event);
-    void Journal(const std::string& line);
     void StartScreenShareWith(int value);
     bool BusyWithOtherAppShare();
     void AskToReplace(int kind, const wxString& text);
@@ -758,12 +633,10 @@ private:
     void ToggleSlideShowFullScreen();
     [[nodiscard]] bool OwnAppShareRuns();
     void SendPipeCommand(int id, int value);
-    void PipeJournal(const std::string& line);
     void OnPipeDeviceSwitch(int command);
     void OnPipeHostLogin(const wxString& text);
     void OnPipeParticipantCommand(int command, const wxArrayString& fields);
     void OnClose(wxCloseEvent& event);
-    void OnRefreshLayout(wxCommandEvent& event);
     // The app-bar notifications the models send (2 ends the local share).
     void OnAppBarEvent(wxCommandEvent& event);
     void OnChannelLost(wxCommandEvent& event);
@@ -784,7 +657,6 @@ private:
     void RunTestDriver();
     void StopRecordingForExit();
     void StartSlideShowSteps(const wxString& path);
-    void Step(const std::string& name) { m_lifecycleJournal.push_back(name); }
     void EnableItem(int id, bool enable);
     void EnableItemByState(int id, int state);
     void CheckItem(int id, bool check);
@@ -811,8 +683,26 @@ private:
     bool RunHostLogin(const HostLoginValues& values);
     void OnRestoreFrame(wxCommandEvent& event);
     void OnPrivilegeSwitch(wxCommandEvent& event);
+    // The side panel's tools (13101 speak, 13102 present, 13104 attention,
+    // 13105 the custom session's mode) and the data panel's pages (1
+    // document, 2 screen share, 3 secondary video, 4 file transfer, 5 poll).
+    void EnableSideTool(int id, bool enable);
+    void ShowSideTool(int id, bool show);
+    void CheckSideTool(int id, bool check);
+    void EnableDataPage(int index, bool enable);
+    // The data panel's page on show (1 the document page), 0 without a panel.
+    [[nodiscard]] int DataPageKind() const;
+    // The app bar's client area on the screen.
+    [[nodiscard]] wxRect AppBarClientRect() const;
+    [[nodiscard]] bool IsAppBarShown() const;
     void PlaceLocalWindow(wxWindow* window);
+    // Hides one local window and paints the frame's part it covered.
+    void HideLocalWindow(wxWindow* window);
     void HideLocalWindows();
+    // The media engine's gain and its four audio tuning values; false without
+    // a media engine that reports them (nothing is stored then).
+    bool ReadAgcFactor(float* agcFactor);
+    bool ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio);
     void ApplyModeMenuRules();
     void RoleMenus();
     void EnableHostSecondVideo();
@@ -833,7 +723,6 @@ private:
     std::unique_ptr<IFrameDialogs> m_pDialogs = std::make_unique<IFrameDialogs>();
     std::unique_ptr<wxHostLoginThread> m_pHostLogin;  // joined before the frame goes
     int m_nLastBinding = 0;
-    std::vector<ShareCommand> m_shareCommands;
     wxString m_strTitlePrefix;
     int m_iTransport = -1;
     bool m_bServerPipe = false;
@@ -846,26 +735,22 @@ private:
     wxViewSelPopup* m_pViewSelPopup = nullptr;  // a top-level child of the frame
     std::map<int, wxBaseView*> m_views;         // children of the frame
     wxBoxSizer* m_pMainSizer = nullptr;
-    wxWindow* m_pControlPanel = nullptr;        // the side panel's place, a child of the frame
+    wxControlPanel* m_pControlPanel = nullptr;  // a child of the frame
     int m_iCurLayout = -1;
     int m_iAppBarState = 2;
     bool m_bLocalShownBeforeIconize = false;
     PendingTimers m_layoutTimers;
-    std::vector<std::string> m_pipeReplies;
-    std::vector<std::string> m_pipeJournal;
     std::unique_ptr<v7::platform::CommandSocketServer> m_pCommandSocket;
     std::unique_ptr<wxServerPipeThread> m_pPipeThread;
     unsigned long m_nSlideShowXWindow = 0;
     wxTimer m_statisticsTimer;
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
-    std::vector<int> m_hotKeys;
-    std::vector<int> m_buttonCommands;
     bool m_bSimulatedFullScreen = false;
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;
-    bool m_bLayoutRefreshPending = false;
+    bool m_bRoomInfoPending = false;  // a room-information request waits
     bool m_bLeaveAfterRecording = false;
     // The model outlives the presentation that points at it.
     FrameModel m_model;
@@ -876,7 +761,6 @@ private:
     bool m_bExitRan = false;
     wxString m_strTipFile;  // the slide file waiting for the tip window's answer
     FrameLifecycleHooks m_hooks;
-    std::vector<std::string> m_lifecycleJournal;
     int m_nAppBarState = 0;          // 0 none, 1 slide show, 2 another application
     int m_nSlideShowRelease = 0;     // ticks until the ended slide show is closed
     int m_nAppBarSubState = 1;     // present mode: 1 with the app bar, 2 in the frame, 0 none
@@ -893,18 +777,16 @@ private:
     int m_nDisplays = 1;
     bool m_b2ndDisplay = false;
     bool m_bPrivilegeSwitch = false;
-    CFramePanelsPlaceholder m_panels;
     wxVideoPanel* m_pVideoPanel = nullptr;  // a child of the frame
     wxWindow* m_pDataPanel = nullptr;   // the data panel's place, a child of the frame
     wxDataPanel* m_pDataArea = nullptr;  // the data panel in that place
-    CAppBarPlaceholder m_appBar;
+    wxAppBar* m_pAppBar = nullptr;                 // a top-level child of the frame
     wxTipWnd* m_pTipWnd = nullptr;                 // a top-level child of the frame
     wxFloatControlPanel* m_pFloatPanel = nullptr;  // top-level without parent: the frame destroys them
     wxAppBarTipWnd* m_pAppBarTip = nullptr;
     std::unique_ptr<int> m_pPendingScreenShare;
     std::unique_ptr<std::pair<int, int>> m_pPendingPage;
     std::set<int> m_screenControlGrants;
-    std::vector<std::string> m_shareJournal;
     wxCustomStatusBar* m_pStatusBar = nullptr;
     wxPreviewWnd* m_pPreviewWnd = nullptr;      // top-level windows the frame destroys
     wxNetInfoWnd* m_pNetInfoWnd = nullptr;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "controls/custom_status_bar.h"
 #include "controls/frame_window_events.h"
@@ -20,7 +21,6 @@
 #include "wait_wnd.h"
 
 namespace {
-constexpr char kSource[] = "./main_frame_appbar";
 
 // Brackets a capture change with the engine's share control, unless the
 // layout is switching (which brackets it itself); the stop runs on every way
@@ -42,35 +42,20 @@ private:
 };
 }  // namespace
 
-wxRect CAppBarPlaceholder::GetAppBarRect(int flag) const {
-    const auto found = m_rects.find(flag);
-    if (found != m_rects.end()) return found->second;
-    return bar != nullptr && bar->IsMade() ? bar->GetShareRect() : wxRect();
+wxRect CMainFrame::GetShareRect(int /*flag*/) {
+    return m_pAppBar != nullptr && m_pAppBar->IsMade() ? m_pAppBar->GetShareRect() : wxRect();
 }
 
-void CAppBarPlaceholder::Show(bool show) {
-    m_bShown = show;
-    if (bar != nullptr && bar->IsMade() && bar->IsShown() != show) bar->Show(show);
-}
+bool CMainFrame::IsAppBarShown() const { return m_pAppBar != nullptr && m_pAppBar->IsShown(); }
 
-void CAppBarPlaceholder::Relayout() {
-    ++nRelayouts;
-    if (bar != nullptr && bar->IsMade()) bar->ShowCurrentView();
-}
-
-void CAppBarPlaceholder::SwitchView(int id, bool force) {
-    switchedViews.push_back(force ? -id : id);
-    if (bar != nullptr) bar->SwitchView(id, force);
-}
-
-void CAppBarPlaceholder::HideCurrentView() {
-    ++nViewHides;
-    if (bar != nullptr) bar->HideCurrentView();
+wxRect CMainFrame::AppBarClientRect() const {
+    if (m_pAppBar == nullptr) return wxRect();
+    return wxRect(m_pAppBar->ClientToScreen(wxPoint(0, 0)), m_pAppBar->GetClientSize());
 }
 
 wxMenuBar* CMainFrame::FrameMenuBar() const {
     if (wxMenuBar* own = GetMenuBar()) return own;
-    return m_appBar.bar != nullptr ? m_appBar.bar->GetMenuBar() : nullptr;
+    return m_pAppBar != nullptr ? m_pAppBar->GetMenuBar() : nullptr;
 }
 
 void CMainFrame::CreateAppBar() {
@@ -82,7 +67,7 @@ void CMainFrame::CreateAppBar() {
         bar->Destroy();
         return;
     }
-    m_appBar.bar = bar;
+    m_pAppBar = bar;
     m_pTipWnd = new wxTipWnd(this, _("Share the work area"));
     m_pFloatPanel = new wxFloatControlPanel(this, m_pControlPanel, _("Participants"));
     m_pAppBarTip = new wxAppBarTipWnd(bar, m_pTipWnd);
@@ -108,8 +93,8 @@ void CMainFrame::DestroyAppBar() {
         m_pTipWnd->Destroy();
         m_pTipWnd = nullptr;
     }
-    if (wxAppBar* bar = m_appBar.bar) {
-        m_appBar.bar = nullptr;
+    if (wxAppBar* bar = m_pAppBar) {
+        m_pAppBar = nullptr;
         bar->SetHideWaitMs(0);
         if (bar->IsShown()) bar->Show(false);
         bar->Destroy();
@@ -146,7 +131,7 @@ void CMainFrame::OnAppBarEvent(wxCommandEvent& event) {
 
 void CMainFrame::PlaceCapture() {
     ConfStateHolder* state = ConfStateHolder::Instance();
-    const wxRect area = m_appBar.GetAppBarRect(0);
+    const wxRect area = GetShareRect(0);
     if (m_nAppBarState == 1) m_rcAppShare = m_rcAppShareSaved = area;
     ShareControlScope scope(m_presentation, !state->m_bLayoutSwitch);
     if (m_nAppBarState == 1) {
@@ -168,7 +153,7 @@ void CMainFrame::PlaceCapture() {
 }
 
 void CMainFrame::Recapture(bool full) {
-    const wxRect area = m_appBar.GetAppBarRect(0);
+    const wxRect area = GetShareRect(0);
     ShareControlScope scope(m_presentation, !ConfStateHolder::Instance()->m_bLayoutSwitch);
     if (m_nAppBarState != 1) m_presentation.UpdateShareCapture(full, area, false);
 }
@@ -176,7 +161,7 @@ void CMainFrame::Recapture(bool full) {
 void CMainFrame::ShowLayoutPopup() {
     if (m_pViewSelPopup == nullptr || m_pViewSelPopup->IsShown()) return;
     HideLocalWindows();
-    const wxRect area = m_appBar.IsShown() ? m_appBar.clientRect : GetScreenRect();
+    const wxRect area = IsAppBarShown() ? AppBarClientRect() : GetScreenRect();
     m_pViewSelPopup->SetMoreMode(false);
     m_pViewSelPopup->PopupAt(wxPoint(area.x, area.y + area.height - 1));
 }
@@ -205,9 +190,8 @@ void CMainFrame::OnDataPanelPageState(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::OnDataPageChanged(wxCommandEvent& event) {
-    if (m_pDataArea && event.GetEventObject() == m_pDataArea) m_panels.nCurrentPageKind = event.GetInt();
-    const bool documentPage = m_panels.nCurrentPageKind == 1;
+void CMainFrame::OnDataPageChanged(wxCommandEvent& /*event*/) {
+    const bool documentPage = DataPageKind() == 1;
     if (documentPage && IsLocalUserPresenter() && m_nAppBarState != 0 && m_nAppBarSubState == 2) ReturnToAppBar();
     if (ConfStateHolder::Instance()->IsAppShareOn() && m_nAppBarState == 0 && documentPage) MovePointerToDataPanel();
 }
@@ -245,8 +229,8 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
         window->GetEventHandler()->ProcessEvent(state);
     };
     if (show) {
-        if (m_appBar.IsShown())
-            m_appBar.Show(false);
+        if (IsAppBarShown())
+            m_pAppBar->Show(false);
         else
             Show(false);
         HideLocalWindows();
@@ -258,19 +242,23 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
     } else {
         m_pFFSAttachWnd->Show(false);
         if (m_nAppBarState == 1 && m_nAppBarSubState == 1) {
-            m_appBar.Show(true);
-            m_appBar.Relayout();
+            if (m_pAppBar != nullptr) {
+                m_pAppBar->Show(true);
+                m_pAppBar->ShowCurrentView();
+            }
         } else {
             Show(true);
         }
         if (wxWindow* former = m_pFFSAttachWnd->GetAttached()) {
             m_pFFSAttachWnd->Detach();
             tell(former, false);
-            ++m_panels.nVideoRelayouts;
             if (wxWindow* parent = former->GetParent()) parent->Layout();
+            VideoRelayout();
         }
     }
-    m_panels.nFloatLayoutCommand = ConfStateHolder::Instance()->GetViewId();
+    // The floating panel follows the layout again (it carries the side
+    // panel only where the frame's view leaves it out), as after a switch.
+    if (m_pFloatPanel != nullptr) m_pFloatPanel->ApplyLayout(m_nAppBarState != 0 && m_nAppBarSubState == 1 ? -1 : m_iCurLayout);
     m_bSimulatedFullScreen = show;
     if (!show) {
         Raise();

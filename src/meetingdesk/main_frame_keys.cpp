@@ -48,14 +48,16 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
     // After the exit a key still queued acts on nothing.
     if (m_bClosing) return;
     const int code = event.GetInt();
-    m_hotKeys.push_back(code);
     ConfStateHolder* state = ConfStateHolder::Instance();
     std::shared_ptr<IUser> self = LocalUser();
     switch (code) {
         case 101:
             if (IsIconized()) return;
             m_nLocalWndsFollow = 0;
-            if (m_pPreviewWnd != nullptr) m_pPreviewWnd->Show(!m_pPreviewWnd->IsShown());
+            if (m_pPreviewWnd != nullptr && m_pPreviewWnd->IsShown())
+                HideLocalWindow(m_pPreviewWnd);
+            else if (m_pPreviewWnd != nullptr)
+                m_pPreviewWnd->Show(true);
             return;
         case 102:
             if (IsIconized()) return;
@@ -153,7 +155,7 @@ void CMainFrame::ToggleSlideShowFullScreen() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     ConfCommandDistributor distributor;
     if (state->m_bSlideShow) {
-        const wxRect area = m_appBar.GetAppBarRect(0);
+        const wxRect area = GetShareRect(0);
         if (area.width > 0 && area.height > 0 && area.width != DisplaySize().x) {
             if (!state->m_bLayoutSwitch) PauseShareCapture();
             int w = 0;
@@ -162,7 +164,6 @@ void CMainFrame::ToggleSlideShowFullScreen() {
             m_rcAppShare = CentreIn(area, w, h);
             m_presentation.UpdateShareCapture(false, m_rcAppShare.width > 0 && m_rcAppShare.height > 0 ? m_rcAppShare : area,
                                               true);
-            m_panels.layoutCalls.push_back("share.resume");
             m_presentation.StopControllerShare();
         } else {
             wxFAIL_MSG("m_appAreaRect.width > 0 && m_appAreaRect.height > 0");
@@ -170,7 +171,7 @@ void CMainFrame::ToggleSlideShowFullScreen() {
         state->m_bSlideShow = false;
         distributor.ChangeAppShareEncodeParams(&m_model, state->GetViewId());
         if (m_pAppBarTip != nullptr) m_pAppBarTip->Raise();
-        if (m_appBar.bar != nullptr) m_appBar.bar->Raise();
+        if (m_pAppBar != nullptr) m_pAppBar->Raise();
         return;
     }
     if (m_nAppBarState != 1) return;
@@ -184,6 +185,6 @@ void CMainFrame::ToggleSlideShowFullScreen() {
     m_presentation.UpdateShareCapture(true, shown, true);
     m_rcAppShare = shown;
     distributor.ChangeAppShareEncodeParams(&m_model, state->GetViewId());
-    if (m_appBar.bar != nullptr) m_appBar.bar->Lower();
+    if (m_pAppBar != nullptr) m_pAppBar->Lower();
     HxLogWrite(3, kSource, __LINE__, "slide show full screen %dx%d", shown.width, shown.height);
 }

@@ -33,8 +33,6 @@ constexpr int kBroadcastLayout = 10;    // the command that gives everybody the 
 constexpr int kLayoutPipeReply = 19506;
 constexpr int kAppBarRounds = 10;       // rounds of 100 ms for the work area to follow the bar
 constexpr int kAppShareTimerMs = 1500;
-
-std::string Call(const char* what, int value) { return std::string(what) + " " + std::to_string(value); }
 }  // namespace
 
 bool CMainFrame::LayoutHasDataArea(int id) { return (id >= 10301 && id <= 10304) || id == 10313; }
@@ -63,12 +61,10 @@ void CMainFrame::CreateViews() {
     add(10313, new wx3_SView(this, 10313, vp, cp, dp));
     SetSizer(m_pMainSizer);
 
-    // The side panel's arrangement, until the real panel takes the call.
+    // The views tell the side panel its arrangement.
     GetLayoutViewHooks().sidePanelSwitchSet = [](wxWindow* view, int id) {
-        if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(view))) {
-            frame->m_panels.layoutCalls.push_back(Call("side.switch", id));
-            if (auto* side = dynamic_cast<wxControlPanel*>(frame->m_pControlPanel)) side->SwitchSet(id);
-        }
+        if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(view)))
+            if (wxControlPanel* side = frame->GetControlPanel()) side->SwitchSet(id);
     };
 
     m_pViewSelPopup = new wxViewSelPopup(this, wxBORDER_SIMPLE | wxTAB_TRAVERSAL | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW);
@@ -78,49 +74,37 @@ void CMainFrame::CreateViews() {
 }
 
 void CMainFrame::SwitchView(int id, bool force) {
-    std::vector<std::string>& calls = m_panels.layoutCalls;
-    if (m_pDataPanel != nullptr && id > 0) {
-        calls.push_back(Call("data.activate2nd", id));
-        if (m_pDataArea != nullptr) m_pDataArea->ActivateSecondVideo(id);
-    }
+    if (m_pDataArea != nullptr && id > 0) m_pDataArea->ActivateSecondVideo(id);
     const int old = m_iCurLayout;
     m_iCurLayout = id;
     if (m_nAppBarState != 0 && m_nAppBarSubState == 1) {
         // Presenting with the app bar: the bar's own view follows.
-        m_panels.nFloatLayoutCommand = -1;
-        m_appBar.SwitchView(id, force);
-        m_appBar.bTipShown = true;
+        if (m_pFloatPanel != nullptr) m_pFloatPanel->ApplyLayout(-1);
+        if (m_pAppBar != nullptr) m_pAppBar->SwitchView(id, force);
+        if (m_pAppBarTip != nullptr) m_pAppBarTip->Show(true);
     } else if (force || id != old) {
-        m_appBar.HideCurrentView();
+        if (m_pAppBar != nullptr) m_pAppBar->HideCurrentView();
         const auto oldView = m_views.find(old);
         if (oldView != m_views.end()) oldView->second->Show(false);
         const auto newView = m_views.find(id);
         if (newView != m_views.end()) {
-            calls.push_back("video.begin");
             VideoSwitchBegin();
             newView->second->Show(true);
             const wxRect client = GetClientRect();
             newView->second->AdjustLayout(client.x, client.y, client.width, client.height);
-            calls.push_back(Call("video.switch", id));
             VideoSwitchSet(id);
-            calls.push_back(Call("video.end", id));
             VideoSwitchEnd(id);
-            calls.push_back(Call("side.set", id));
-            if (auto* side = dynamic_cast<wxControlPanel*>(m_pControlPanel)) side->SwitchSet(id);
+            if (m_pControlPanel != nullptr) m_pControlPanel->SwitchSet(id);
         }
         if (m_pMainSizer != nullptr) Layout();
     }
-    if (m_appBar.IsShown() && m_nAppBarState == 1 && m_pSlideShowWnd != nullptr) m_pSlideShowWnd->Raise();
-    m_panels.nFloatLayoutCommand = id;
+    if (IsAppBarShown() && m_nAppBarState == 1 && m_pSlideShowWnd != nullptr) m_pSlideShowWnd->Raise();
     // The layouts whose views leave the side panel out carry it in the floating panel.
     if (m_pFloatPanel != nullptr && id > 0) m_pFloatPanel->ApplyLayout(id);
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetLastView(id - kFirstLayout);
     if (id > 0) {
         ConfStateHolder::Instance()->SetViewId(id);
-        if (m_pDataPanel != nullptr) {
-            calls.push_back(Call("data.deactivate2nd", id));
-            if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(id);
-        }
+        if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(id);
     }
 }
 
@@ -141,17 +125,17 @@ void CMainFrame::ShowAppBar(bool show) {
         for (auto& [id, view] : m_views) view->Show(false);
         HideAllWindows();
         // No task bar to hide on this desktop: the docked bar takes its room itself.
-        m_appBar.Show(true);
+        if (m_pAppBar != nullptr) m_pAppBar->Show(true);
         // The docked bar shrinks the work area; wait for it a little.
         for (int round = 0; round < kAppBarRounds && WorkArea().width == DisplaySize().x; ++round) WaitRound();
         m_iAppBarState = 2;
     } else {
-        m_appBar.Show(false);
+        if (m_pAppBar != nullptr) m_pAppBar->Show(false);
         for (int round = 0; round < kAppBarRounds && WorkArea().width != DisplaySize().x; ++round) WaitRound();
         Show(true);
         Raise();
     }
-    m_appBar.bTipShown = show;
+    if (m_pAppBarTip != nullptr) m_pAppBarTip->Show(show);
 }
 
 bool CMainFrame::TogglePresentMode() {
@@ -172,7 +156,6 @@ bool CMainFrame::TogglePresentMode() {
     }
     auto* timer = new ExitAppShareTimer(IsLocalUserPresenter() ? 1 : 0, m_iCurLayout);
     timer->StartOnce(kAppShareTimerMs);
-    ++m_panels.nExitShareTimers;
     return toggled;
 }
 
@@ -226,7 +209,6 @@ void CMainFrame::OnIconize(wxIconizeEvent& event) {
 
 void CMainFrame::PauseShareCapture() {
     HxLogWrite(3, kSource, __LINE__, "share capture paused for the layout");
-    m_panels.layoutCalls.push_back("share.pause");
     // The engine holds the share's capture while the views move; the resume timer or the
     // layout's own resume lets it go on.
     m_presentation.StartControllerShare();
@@ -243,7 +225,6 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         paused = true;
         state->m_bLayoutSwitch = true;
     }
-    m_panels.layoutCalls.push_back(Call("data.changing", layout));
     if (m_pDataArea != nullptr) m_pDataArea->ActivateSecondVideo(layout);
     if (layout >= kFirstLayout && layout <= kLastLayout) {
         if (layout != m_iCurLayout && m_bSimulatedFullScreen) ShowFFSAttachWnd(nullptr, false);
@@ -255,7 +236,7 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
                 ShowAppBar(false);
                 EnableItem(ID_FULL_SCREEN, true);
             } else if (!LayoutHasDataArea(m_iCurLayout) && LayoutHasDataArea(layout) &&
-                       m_panels.nCurrentPageKind == 1) {
+                       DataPageKind() == 1) {
                 m_nAppBarSubState = 1;
                 ShowAppBar(true);
                 if (!state->m_bLayoutSwitch)
@@ -267,7 +248,6 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         }
         SwitchView(layout, force);
     }
-    m_panels.layoutCalls.push_back(Call("slide.tools", layout));
     if (m_pDataArea != nullptr) m_pDataArea->UpdateSlideTools();
     if (m_pLayoutMenu != nullptr && m_pLayoutMenu->FindItem(layout) == nullptr)
         UIFrameHelper::ReloadConfLayoutMenu(m_pLayoutMenu, m_pViewSelPopup);
@@ -296,7 +276,6 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
             if (ConfUIModelMediator::Instance()->MapLayout(key) == layout) index = key;
         WritePipe(wxString::Format("%d,%d", kLayoutPipeReply, index));
     }
-    m_panels.layoutCalls.push_back(Call("data.changed", layout));
     if (m_pDataArea != nullptr) m_pDataArea->DeactivateSecondVideo(layout);
     if (paused) {
         auto* timer = new AppShareResumeCaptureTimer(&m_model, true, &m_layoutTimers);

@@ -20,6 +20,7 @@
 #include "conn_info_wnd.h"
 #include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
+#include "controls/custom_status_bar.h"
 #include "controls/view_sel_popup.h"
 #include "core/conf_config.h"
 #include "data_panel/data_panel.h"
@@ -59,6 +60,12 @@ constexpr int kDataModelId = 4;
 
 meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
 meetingdesk::CGeneralConfig& General() { return meetingdesk::ConfigHolder::Instance()->GetGeneral(); }
+
+// Overwrites the text's characters where they lie, then empties it.
+void WipeText(wxString& text) {
+    for (size_t i = 0; i < text.length(); ++i) text[i] = wxT('\0');
+    text.clear();
+}
 
 std::string ProgramPath(const char* name) { return v7::common::GetProgramDir() + "/" + name; }
 
@@ -130,16 +137,12 @@ void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
         return;
     }
     ConfStateHolder* state = ConfStateHolder::Instance();
-    Step("ignore notifications");
     state->SetIgnoreNotifications(true);
     LeaveConference();
-    Step("attach panels");
     if (m_pVideoPanel) m_pVideoPanel->Start();
-    if (auto* side = dynamic_cast<wxControlPanel*>(m_pControlPanel)) side->AttachPresentation();
+    if (m_pControlPanel) m_pControlPanel->AttachPresentation();
     if (m_pDataArea) m_pDataArea->BindPresentation();
-    Step("start");
     StartConference(true, 1);
-    Step("accept notifications");
     state->SetIgnoreNotifications(false);
 }
 
@@ -252,11 +255,10 @@ void CMainFrame::CopyLink2Clip() {
 wxString CMainFrame::DecryptAccessCode(const wxString& code) {
     CTextCipher cipher;
     std::string plain = cipher.Decrypt(code.utf8_string());
-    // The buffer's length, as the stored form allows.
-    if (plain.size() > 1023) plain.resize(1023);
-    const size_t end = plain.find('\0');
-    if (end != std::string::npos) plain.resize(end);
-    wxString text = wxString::FromUTF8(plain);
+    // The buffer's length, as the stored form allows; the whole deciphered
+    // text is wiped afterwards, not only the part kept.
+    const size_t length = std::min<size_t>(std::min<size_t>(plain.find('\0'), plain.size()), 1023);
+    wxString text = wxString::FromUTF8(plain.data(), length);
     std::fill(plain.begin(), plain.end(), '\0');
     return text;
 }
@@ -282,12 +284,16 @@ void CMainFrame::InviteByOutlook() {
     wxString code = session.GetAccessCode();
     const bool given = !code.empty();
     if (given) code = DecryptAccessCode(code);
-    const std::vector<wxString> texts{session.GetHostName(), session.GetHostName(), session.GetTitle(),
+    std::vector<wxString> texts{session.GetHostName(), session.GetHostName(), session.GetTitle(),
                                       session.GetDescription(), code, link, session.GetServer(),
                                       _("Web Conference"), session.GetHostCompany()};
+    bool done = false;
     for (;;) {
         const int result = RunWennicaster(given, session.GetSSL(), texts);
-        if (result == frame_lifecycle::kInviteDone) return;
+        if (result == frame_lifecycle::kInviteDone) {
+            done = true;
+            break;
+        }
         if (result == frame_lifecycle::kInviteOutlookNotRunning) {
             const int answer = MessageBox(m_hooks, this, _("Please start Microsft Outlook. Outlook started?"),
                                           _("Question"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
@@ -298,7 +304,10 @@ void CMainFrame::InviteByOutlook() {
                    wxOK | wxICON_ERROR);
         break;
     }
-    if (!session.IsZELSession()) InviteByServerMail();
+    // The deciphered code lives no longer than the inviter's runs.
+    WipeText(code);
+    WipeText(texts[4]);
+    if (!done && !session.IsZELSession()) InviteByServerMail();
 }
 
 void CMainFrame::InviteByServerMail() {
@@ -343,7 +352,7 @@ bool CMainFrame::StartSlideShow(const wxString& path) {
     if (m_bClosing) return false;
     if (!path.empty()) {
         const wxString title = BaseTitle() + path;
-        const wxRect area = m_appBar.GetAppBarRect(0);
+        const wxRect area = GetShareRect(0);
         m_rcAppShare = m_rcAppShareSaved = area;
         unsigned long window = 0;
         int w = 0;
@@ -594,16 +603,24 @@ void CMainFrame::FinishExit() {
     ExitApplication();
 }
 
-bool CMainFrame::ReadAudioTuning(float* /*agcFactor*/, float* /*agcDefault*/, int* /*audioDelay*/,
-                                 float* /*aecRatio*/) {
-    // The media interface of the engine reports no tuning values.
-    return false;
+bool CMainFrame::ReadAgcFactor(float* agcFactor) {
+    IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
+    if (media == nullptr) return false;
+    *agcFactor = media->GetAgcFactor();
+    return true;
+}
+
+bool CMainFrame::ReadAudioTuning(float* agcFactor, float* agcDefault, int* audioDelay, float* aecRatio) {
+    IConferenceMedia* media = ConfUIModelMediator::Instance()->GetMedia();
+    int32_t delay = 0;
+    if (media == nullptr || !media->GetAudioTuning(agcFactor, agcDefault, &delay, aecRatio)) return false;
+    *audioDelay = delay;
+    return true;
 }
 
 void CMainFrame::LeaveConference() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-    Step("leave: shares");
     if (state->IsAppShareOn()) {
         if (state->GetAppShareUserId() == m_presentation.GetSelfId()) {
             StopPresenting(false);
@@ -612,28 +629,25 @@ void CMainFrame::LeaveConference() {
         }
     }
     if (state->m_nLocalScreenShareState == 2) m_presentation.StopScreenShare();
-    Step("leave: full screen");
     LeaveFullScreen();
-    Step("leave: save view settings");
+    // The view settings: the media engine's gain and, after an entry, its
+    // whole tuning, the layout popup's counts; general.ini is saved.
     meetingdesk::CGeneralConfig& general = General();
     float agcFactor = 0;
+    if (ReadAgcFactor(&agcFactor)) general.SetAGCFactor(agcFactor);
     float agcDefault = 0;
     int audioDelay = 0;
     float aecRatio = 0;
-    if (ReadAudioTuning(&agcFactor, &agcDefault, &audioDelay, &aecRatio)) {
-        general.SetAGCFactor(agcFactor);
-        if (state->HasEnteredConference()) general.SetAudioTuning(agcFactor, agcDefault, audioDelay, aecRatio);
-    }
+    if (state->HasEnteredConference() && ReadAudioTuning(&agcFactor, &agcDefault, &audioDelay, &aecRatio))
+        general.SetAudioTuning(agcFactor, agcDefault, audioDelay, aecRatio);
     if (m_pViewSelPopup) {
         const std::vector<int> counts = m_pViewSelPopup->GetHitCounts();
         for (size_t i = 0; i < counts.size(); ++i) general.SetViewHitFreq(i, counts[i]);
     }
     if (!general.Save()) HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved on leaving");
-    Step("leave: panels");
-    if (auto* side = dynamic_cast<wxControlPanel*>(m_pControlPanel)) side->DetachPresentation();
+    if (m_pControlPanel) m_pControlPanel->DetachPresentation();
     if (m_pDataArea) m_pDataArea->Shutdown();
     if (m_pVideoPanel) m_pVideoPanel->Stop();
-    Step("leave: reset");
     // The connection thread reads the controller: it ends before the controller goes.
     if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
     m_presentation.Detach(0);
@@ -649,33 +663,28 @@ void CMainFrame::ScheduleDestroy() { Destroy(); }
 bool CMainFrame::ExitApplication() {
     if (m_bExitRan) return true;
     m_bExitRan = true;
-    Step("exit 1: closing");
     m_bClosing = true;
     m_keyboardHook.Uninstall();
     // No command of the test driver is read from now on; what it sent is dropped.
     StopServerPipe();
     m_statisticsTimer.Stop();
-    Step("exit 2: timers");
+    // The data panel's timers stop, and the status bar no longer follows the frame's size.
     if (m_pDataArea) m_pDataArea->StopTimers();
-    Step("exit 3: no events");
+    if (m_pStatusBar) m_pStatusBar->StopFollowingSize();
     ConfStateHolder::Instance()->SetIgnoreNotifications(true);
     SetEvtHandlerEnabled(false);
-    Step("exit 4: hide");
     HideLocalWindows();
     if (m_pConnInfoWnd && m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(false);
     if (m_pFloatPanel && m_pFloatPanel->IsShown()) m_pFloatPanel->Hide();
     if (m_pDataArea) m_pDataArea->ShowScreenShareTipWnd(false);
     StopPresenting(false);
     Hide();
-    Step("exit 5: leave");
     LeaveConference();
-    Step("exit 6: controller");
     m_presentation.Detach(0);
     ConfUIModelMediator::Instance()->StopController();
-    Step("exit 7: views");
     // The views hold the panels as children while they show them: the panels
     // come home first, so that only the views go.
-    for (wxWindow* panel : {static_cast<wxWindow*>(m_pVideoPanel), m_pControlPanel, m_pDataPanel}) {
+    for (wxWindow* panel : {static_cast<wxWindow*>(m_pVideoPanel), static_cast<wxWindow*>(m_pControlPanel), m_pDataPanel}) {
         if (panel == nullptr || panel->GetParent() == this) continue;
         if (wxSizer* holder = panel->GetContainingSizer()) holder->Detach(panel);
         panel->Hide();
@@ -685,7 +694,6 @@ bool CMainFrame::ExitApplication() {
     m_views.clear();
     ClearPendingConnRequests();
     if (m_pConnInfoWnd) m_pConnInfoWnd->StopConnect();
-    Step("exit 8: destroy");
     if (m_hooks.exited) m_hooks.exited();
     ScheduleDestroy();
     return true;

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "conn_info_wnd.h"
+#include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "controls/custom_status_bar.h"
+#include "data_panel/data_panel.h"
 #include "core/conf_config.h"
 #include "dev_sel_wnd.h"
 #include "dialogs/host_login_dialog.h"
@@ -322,6 +324,24 @@ void CMainFrame::OnPreviewSlider(wxCommandEvent& event) {
 
 // ---- Command states -------------------------------------------------------
 
+void CMainFrame::EnableSideTool(int id, bool enable) {
+    if (m_pControlPanel) m_pControlPanel->EnableTool(id, enable);
+}
+
+void CMainFrame::ShowSideTool(int id, bool show) {
+    if (m_pControlPanel) m_pControlPanel->ShowTool(id, show);
+}
+
+void CMainFrame::CheckSideTool(int id, bool check) {
+    if (m_pControlPanel) m_pControlPanel->CheckTool(id, check);
+}
+
+void CMainFrame::EnableDataPage(int index, bool enable) {
+    if (m_pDataArea) m_pDataArea->EnableStartPanel(index, enable);
+}
+
+int CMainFrame::DataPageKind() const { return m_pDataArea ? m_pDataArea->GetShownPageKind() : 0; }
+
 std::shared_ptr<IUser> CMainFrame::LocalUser() { return m_presentation.GetSelf(); }
 
 unsigned CMainFrame::UserCount() { return m_presentation.GetUserCount(); }
@@ -339,22 +359,22 @@ void CMainFrame::UpdateToolState(int index, int flag) {
     std::shared_ptr<IUser> self = LocalUser();
     const bool host = self && self->IsHost();
     if (index == 1) {
-        m_panels.ShowTool(CFramePanelsPlaceholder::kToolPresent, flag != 0);
+        ShowSideTool(kToolPresent, flag != 0);
         if (!flag) {
             EnableItem(ID_PRESENT, false);
             return;
         }
-        if (IsCustomSession()) m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, false);
+        if (IsCustomSession()) ShowSideTool(kToolCustomSession, false);
         const bool mayPresent = !(self && self->IsPresenter());
-        m_panels.EnableTool(CFramePanelsPlaceholder::kToolPresent, mayPresent);
+        EnableSideTool(kToolPresent, mayPresent);
         EnableItem(ID_PRESENT, mayPresent);
-        if (IsCustomSession() && host) m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, true);
+        if (IsCustomSession() && host) ShowSideTool(kToolCustomSession, true);
     } else if (index == 5) {
-        m_panels.ShowTool(CFramePanelsPlaceholder::kToolAttention, flag != 0);
+        ShowSideTool(kToolAttention, flag != 0);
         if (flag) {
-            if (IsCustomSession()) m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, false);
-            m_panels.EnableTool(CFramePanelsPlaceholder::kToolAttention, host);
-            if (IsCustomSession() && host) m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, true);
+            if (IsCustomSession()) ShowSideTool(kToolCustomSession, false);
+            EnableSideTool(kToolAttention, host);
+            if (IsCustomSession() && host) ShowSideTool(kToolCustomSession, true);
         }
         EnableItem(ID_CALL_ATTENTION, flag != 0);
     }
@@ -383,13 +403,13 @@ void CMainFrame::SetCommandState(int index, int state) {
     switch (index) {
         case 0:
             if (state == 0 || state == 1) {
-                m_panels.EnableTool(CFramePanelsPlaceholder::kToolSpeak, state == 0);
+                EnableSideTool(kToolSpeak, state == 0);
                 EnableItem(ID_SPEAK, state == 0);
             }
             return;
         case 1:
             if (state == 5 || state == 4) {
-                m_panels.EnableTool(CFramePanelsPlaceholder::kToolPresent, state == 5);
+                EnableSideTool(kToolPresent, state == 5);
                 EnableItem(ID_PRESENT, state == 5);
             }
             return;
@@ -410,7 +430,7 @@ void CMainFrame::SetCommandState(int index, int state) {
         case 5:
             if (state == 0 || state == 5 || state == 1 || state == 4) {
                 const bool enable = state == 0 || state == 5;
-                m_panels.EnableTool(CFramePanelsPlaceholder::kToolAttention, enable);
+                EnableSideTool(kToolAttention, enable);
                 EnableItem(ID_CALL_ATTENTION, enable);
             }
             return;
@@ -418,10 +438,10 @@ void CMainFrame::SetCommandState(int index, int state) {
             if (state == 0) EnableItem(10703, true);
             if (state == 0 || state == 5) {
                 EnableItem(ID_SCREEN_SHARE, true);
-                m_panels.EnablePage(2, true);
+                EnableDataPage(2, true);
             } else if (state == 1 || state == 4) {
                 EnableItem(ID_SCREEN_SHARE, false);
-                m_panels.EnablePage(2, false);
+                EnableDataPage(2, false);
                 if (state == 4) {
                     std::shared_ptr<IUser> self = LocalUser();
                     if ((self && self->IsSharingScreen()) || holder->IsAppShareOn() ||
@@ -440,16 +460,16 @@ void CMainFrame::SetCommandState(int index, int state) {
         case 27:
             if (state == 5) {
                 EnableItem(ID_DOCUMENT_SHARE, true);
-                m_panels.EnablePage(1, true);
+                EnableDataPage(1, true);
                 EnableItem(10702, true);
                 return;
             }
             EnableItem(ID_DOCUMENT_SHARE, false);
-            m_panels.EnablePage(1, false);
+            EnableDataPage(1, false);
             if (holder->m_nLocalScreenShareState != 2 && !holder->IsAppShareOn()) return;
             EnableItem(10702, true);
             if (holder->IsAppShareOn() && holder->GetAppShareUserId() != m_presentation.GetSelfId())
-                m_panels.EnablePage(1, true);
+                EnableDataPage(1, true);
             return;
         case 28: EnableItem(ID_TRANSFER_FILES, state == 5); return;
         case 29: EnableItem(ID_POLL, state == 5); return;
@@ -478,9 +498,9 @@ void CMainFrame::EnableSharing(bool enable) {
     int page = 1;
     auto closeAll = [&] {
         EnableItem(ID_ANOTHER_CAMERA, false);
-        m_panels.EnablePage(3, false);
+        EnableDataPage(3, false);
         EnableItem(ID_SCREEN_SHARE, false);
-        m_panels.EnablePage(2, false);
+        EnableDataPage(2, false);
         EnableItem(ID_DOCUMENT_SHARE, false);
         enable = false;
         page = 1;
@@ -490,9 +510,9 @@ void CMainFrame::EnableSharing(bool enable) {
                              holder->m_nLocalScreenShareState == 2;
         if (!sharing) {
             EnableItem(ID_DOCUMENT_SHARE, true);
-            m_panels.EnablePage(1, true);
+            EnableDataPage(1, true);
             EnableItem(ID_SCREEN_SHARE, true);
-            m_panels.EnablePage(2, true);
+            EnableDataPage(2, true);
         }
         EnableItem(ID_ANOTHER_CAMERA, true);
         page = 3;
@@ -502,11 +522,11 @@ void CMainFrame::EnableSharing(bool enable) {
         if (presenter) return;
         closeAll();
     }
-    m_panels.EnablePage(page, enable);
+    EnableDataPage(page, enable);
     EnableItem(ID_TRANSFER_FILES, enable);
-    m_panels.EnablePage(4, enable);
+    EnableDataPage(4, enable);
     EnableItem(ID_POLL, enable);
-    m_panels.EnablePage(5, enable);
+    EnableDataPage(5, enable);
 }
 
 // ---- Role changes and modes -------------------------------------------------
@@ -532,7 +552,6 @@ void CMainFrame::RoleMenus() {
 }
 
 void CMainFrame::OnLosePresenter() {
-    ++m_panels.nFloatAutoHides;
     if (m_pFloatPanel) m_pFloatPanel->AutoHide();
     ShowExtraPane(false);
     RoleMenus();
@@ -555,7 +574,7 @@ void CMainFrame::OnGainHost() {
                          holder->IsAppShareOn();
     std::shared_ptr<IUser> self = LocalUser();
     if (!sharing && self && (self->IsPresenter() || self->IsSpeaking())) EnableSharing(true);
-    if (IsCustomSession()) m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, true);
+    if (IsCustomSession()) ShowSideTool(kToolCustomSession, true);
     if (HasItem(ID_ENABLE_LABEL)) EnableItem(ID_ENABLE_LABEL, true);
     EnableHostSecondVideo();
 }
@@ -567,7 +586,7 @@ void CMainFrame::OnLoseHost() {
     RoleMenus();
     StopHostSecondVideo();
     if (IsCustomSession()) {
-        m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, false);
+        ShowSideTool(kToolCustomSession, false);
         if (m_pModeChange) m_pModeChange->Dismiss();
     }
     if (HasItem(ID_ENABLE_LABEL)) EnableItem(ID_ENABLE_LABEL, false);
@@ -621,15 +640,15 @@ void CMainFrame::OnModeChange(wxCommandEvent& event) {
     }
     AbsCmdArgs args(kChangeConfModeCommand, mode);
     m_presentation.ExecuteCommand(&args);
-    m_panels.nConfMode = mode;
+    if (m_pDataArea) m_pDataArea->OnConfModeChanged(mode);
 }
 
 // ---- Local windows ----------------------------------------------------------
 
 void CMainFrame::PlaceLocalWindow(wxWindow* window) {
     wxRect area;
-    if (m_appBar.IsShown()) {
-        area = m_appBar.clientRect;
+    if (IsAppBarShown()) {
+        area = AppBarClientRect();
     } else {
         area = wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize());
     }
@@ -637,15 +656,30 @@ void CMainFrame::PlaceLocalWindow(wxWindow* window) {
     window->Move(area.x + area.width - size.x - 2, area.y + area.height - size.y);
 }
 
+void CMainFrame::HideLocalWindow(wxWindow* window) {
+    if (window == nullptr || !window->IsShown()) return;
+    const wxRect covered = window->GetScreenRect();
+    window->Show(false);
+    // What lay beneath is painted at once: the data area's web pages
+    // would otherwise leave the place blank until their next drawing.
+    if (!IsShown()) return;
+    const wxRect area(ScreenToClient(covered.GetTopLeft()), covered.GetSize());
+    Refresh(true, &area);
+    Update();
+}
+
 void CMainFrame::ShowLocalWindows(bool show) {
     if (m_pPreviewWnd == nullptr || m_pSessionInfoWnd == nullptr) return;
     wxWindow* shown = m_nLocalWndsFollow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
     wxWindow* other = shown == m_pPreviewWnd ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
     CheckItem(ID_SHOW_LOCAL_WINDOW, show && m_nLocalWndsFollow != 1);
-    if (other->IsShown()) other->Show(false);
+    HideLocalWindow(other);
     if (show) PlaceLocalWindow(shown);
     if (m_pViewSelPopup) m_pViewSelPopup->Hide();
-    shown->Show(show);
+    if (show)
+        shown->Show(true);
+    else
+        HideLocalWindow(shown);
 }
 
 void CMainFrame::ShowLocalWnds(bool show) {
@@ -655,13 +689,13 @@ void CMainFrame::ShowLocalWnds(bool show) {
 }
 
 void CMainFrame::HideLocalWindows() {
-    if (m_pPreviewWnd && m_pPreviewWnd->IsShown()) m_pPreviewWnd->Show(false);
-    if (m_pSessionInfoWnd && m_pSessionInfoWnd->IsShown()) m_pSessionInfoWnd->Show(false);
+    HideLocalWindow(m_pPreviewWnd);
+    HideLocalWindow(m_pSessionInfoWnd);
     CheckItem(ID_SHOW_LOCAL_WINDOW, false);
 }
 
 void CMainFrame::OnSizeOrMove(wxEvent& event) {
-    if (!m_appBar.IsShown()) {
+    if (!IsAppBarShown()) {
         if (m_pPreviewWnd && m_pPreviewWnd->IsShown()) PlaceLocalWindow(m_pPreviewWnd);
         if (m_pSessionInfoWnd && m_pSessionInfoWnd->IsShown()) PlaceLocalWindow(m_pSessionInfoWnd);
     }
@@ -736,13 +770,11 @@ void CMainFrame::OnNetworkInfoRequest(wxCommandEvent& /*event*/) { ShowNetInfoWi
 bool CMainFrame::Enable(bool enable) {
     if (m_pPreviewWnd) m_pPreviewWnd->Enable(enable);
     if (m_pSessionInfoWnd) m_pSessionInfoWnd->Enable(enable);
-    m_panels.bFloatEnabled = enable;
     if (m_pFloatPanel) m_pFloatPanel->Enable(enable);
     return wxFrame::Enable(enable);
 }
 
 bool CMainFrame::ShowFullScreen(bool show, long style) {
-    m_panels.bFloatFullScreen = show;
     if (m_pFloatPanel) m_pFloatPanel->ShowFullScreen(show);
     return wxFrame::ShowFullScreen(show, style);
 }

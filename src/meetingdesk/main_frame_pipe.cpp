@@ -76,11 +76,10 @@ void CMainFrame::StopServerPipe() {
 bool CMainFrame::HasPipeClient() const { return m_pCommandSocket && m_pCommandSocket->HasClient(); }
 
 void CMainFrame::WritePipe(const wxString& text) {
-    if (text.empty()) return;
-    m_pipeReplies.emplace_back(text.utf8_str().data());
-    if (!m_pCommandSocket) return;
+    // Replies go only to a connected client: without one there is nobody to tell.
+    if (text.empty() || !HasPipeClient()) return;
     // Whole or not at all; a client that does not read loses the reply.
-    if (!m_pCommandSocket->Send(m_pipeReplies.back()))
+    if (!m_pCommandSocket->Send(text.utf8_string()))
         HxLogWrite(2, kSource, __LINE__, "%s", "a reply to the command client was dropped");
 }
 
@@ -124,10 +123,7 @@ bool CMainFrame::SendKeyToSlideShow(unsigned long window, int virtualKey) {
     return v7::platform::SendKeyToXWindow(window, virtualKey);
 }
 
-void CMainFrame::PipeJournal(const std::string& line) { m_pipeJournal.push_back(line); }
-
 void CMainFrame::SendPipeCommand(int id, int value) {
-    PipeJournal("send " + std::to_string(id) + " " + std::to_string(value));
     wxCommandEvent command(wxEVT_MENU, id);
     command.SetEventObject(this);
     command.SetInt(value);
@@ -172,7 +168,6 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         return;
     }
     if (command == ID_SHOW_LOCAL_WINDOW) {
-        PipeJournal("local windows");
         ShowLocalWnds(!IsItemChecked(ID_SHOW_LOCAL_WINDOW));
         return;
     }
@@ -194,16 +189,12 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         return;
     }
     if (InRange(command, 13050, 13060) || InRange(command, 13062, 13065)) {
-        if (auto* side = dynamic_cast<wxControlPanel*>(m_pControlPanel)) {
-            PipeJournal("side.remote");
-            side->ParseRemoteCmd(text);
-        }
+        if (m_pControlPanel != nullptr) m_pControlPanel->ParseRemoteCmd(text);
         return;
     }
     if (command == 14210 || command == 14211 || command == 14300 || command == 14302 || command == 14303 ||
         InRange(command, 14410, 14417) || command == 18700) {
         if (m_pDataArea != nullptr) {
-            PipeJournal("data.remote");
             m_pDataArea->OnPipeCommand(text);
         }
         return;
@@ -211,7 +202,6 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     if (command == 16500 || command == 16501) {
         const bool listed = InRange(m_iCurLayout, 10301, 10304) || InRange(m_iCurLayout, 10311, 10313);
         if (m_pFloatPanel != nullptr && listed) {
-            PipeJournal("float.remote");
             m_pFloatPanel->OnRemoteCmd(text);
         }
         return;
@@ -224,16 +214,12 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         static constexpr int kKeys[] = {kVkHome, kVkEnd, kVkNext, kVkPrior, kVkUp, kVkDown};
         if (m_nAppBarState != 1 || m_nSlideShowXWindow == 0) return;
         const int key = kKeys[command - 18500];
-        PipeJournal("show.key " + std::to_string(key));
         if (!SendKeyToSlideShow(m_nSlideShowXWindow, key))
             HxLogWrite(2, kSource, __LINE__, "%s", "the slide show's window took no key");
         return;
     }
     if (command == 18506 || command == 18606) {
-        if (m_nAppBarState == (command == 18506 ? 1 : 2) && m_appBar.bar != nullptr) {
-            PipeJournal("appbar.dismiss");
-            m_appBar.bar->Dismiss();
-        }
+        if (m_nAppBarState == (command == 18506 ? 1 : 2) && m_pAppBar != nullptr) m_pAppBar->Dismiss();
         return;
     }
     if (InRange(command, 18600, 18605)) {
@@ -253,7 +239,6 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     if (command == 19001) {
         std::shared_ptr<IUser> self = m_presentation.GetSelf();
         if (self && !self->IsPresenter()) {
-            PipeJournal("take presenter");
             m_presentation.RequestPresenter();
         }
         return;
@@ -270,18 +255,15 @@ void CMainFrame::OnPipeDeviceSwitch(int command) {
         AudioPlaybackSwitcher playback;
         playback.SetTarget(&m_presentation);
         playback.Switch();
-        PipeJournal("switch playback");
     } else if (command == 17501) {
         AudioCaptureSwitcher capture;
         capture.SetTarget(&m_presentation);
         capture.Switch();
-        PipeJournal("switch capture");
         if (capture.IsSwitched()) EnableMicrophone(true);
     } else {
         VideoDevSwitcher camera;
         camera.SetTarget(&m_presentation);
         camera.Switch();
-        PipeJournal("switch camera");
         if (camera.IsSwitched()) SetLocalVideoSend(true);
     }
 }
@@ -298,7 +280,6 @@ void CMainFrame::OnPipeHostLogin(const wxString& text) {
     const meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
     HostLoginRequest request{session.GetServer(), session.GetHostCompany(), session.GetHostName(), password,
                              session.GetSSL()};
-    PipeJournal("host login");
     if (!StartHostLogin(request)) SessionInfoError("%s", wxGetTranslation("Login Failed.").utf8_str().data());
 }
 
@@ -312,36 +293,28 @@ void CMainFrame::OnPipeParticipantCommand(int command, const wxArrayString& fiel
     const bool host = self && self->IsHost();
     const bool presenter = self && self->IsPresenter();
     ConfCommandHelper helper;
-    auto run = [&](const char* what, bool done) {
-        (void)done;
-        PipeJournal(std::string(what) + " " + std::to_string(id));
-    };
+    // The helper sends the command; its answer is the engine's, which nobody waits for.
     switch (command) {
-        case 19002: if (presenter || host) run("slot3", helper.CommandSlot3(id)); return;
-        case 19003: if (host) run("slot1", helper.CommandSlot1(id)); return;
-        case 19004: if (host) run("slot17", helper.CommandSlot17(id)); return;
+        case 19002: if (presenter || host) (void)helper.CommandSlot3(id); return;
+        case 19003: if (host) (void)helper.CommandSlot1(id); return;
+        case 19004: if (host) (void)helper.CommandSlot17(id); return;
         case 19005:
-            if ((host || presenter) && target->IsSpeaking()) run("slot4", helper.CommandSlot4Checked(id));
+            if ((host || presenter) && target->IsSpeaking()) (void)helper.CommandSlot4Checked(id);
             return;
-        case 19006: if (host) run("slot8", helper.CommandSlot8(id)); return;
-        case 19007: if (host) run("slot5", helper.CommandSlot5(id)); return;
-        case 19008: if (host) run("slot2", helper.CommandSlot2(id)); return;
-        case 19009: if (host && !target->IsSpeaking()) run("slot13", helper.CommandSlot13(id)); return;
-        case 19010: if (host && !target->IsPresenter()) run("slot10", helper.CommandSlot10(id)); return;
-        case 19011: if (host || presenter) run("slot66.1", helper.CommandSlot66(id, true)); return;
-        case 19012: if (host || presenter) run("slot66.0", helper.CommandSlot66(id, false)); return;
-        case 19013: if (host && !target->IsPresenter()) run("slot6", helper.CommandSlot6(id)); return;
+        case 19006: if (host) (void)helper.CommandSlot8(id); return;
+        case 19007: if (host) (void)helper.CommandSlot5(id); return;
+        case 19008: if (host) (void)helper.CommandSlot2(id); return;
+        case 19009: if (host && !target->IsSpeaking()) (void)helper.CommandSlot13(id); return;
+        case 19010: if (host && !target->IsPresenter()) (void)helper.CommandSlot10(id); return;
+        case 19011: if (host || presenter) (void)helper.CommandSlot66(id, true); return;
+        case 19012: if (host || presenter) (void)helper.CommandSlot66(id, false); return;
+        case 19013: if (host && !target->IsPresenter()) (void)helper.CommandSlot6(id); return;
         case 19015:
-            if (fields.size() >= 3) {
-                PipeJournal("strings " + std::to_string(id) + " " + std::string(fields[2].utf8_str().data()));
-                helper.SendStringList(id, fields[2]);
-            }
+            if (fields.size() >= 3) helper.SendStringList(id, fields[2]);
             return;
         case 19016:
-            if (IConferenceCommand* engine = ConfUIModelMediator::Instance()->GetCommand()) {
-                PipeJournal("slot27 " + std::to_string(id));
+            if (IConferenceCommand* engine = ConfUIModelMediator::Instance()->GetCommand())
                 engine->RequestScreenControl(id);
-            }
             return;
         default: return;
     }

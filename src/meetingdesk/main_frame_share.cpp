@@ -72,8 +72,6 @@ int IFrameDialogs::SelectVideoDevice(wxWindow* /*parent*/) {
     return 0;
 }
 
-void CMainFrame::Journal(const std::string& line) { m_shareJournal.push_back(line); }
-
 void CMainFrame::SetPendingScreenShare(int value) { m_pPendingScreenShare = std::make_unique<int>(value); }
 
 void CMainFrame::SetPendingPage(int page, int layout) {
@@ -89,27 +87,23 @@ void CMainFrame::StartScreenShareWith(int value) {
         const auto grant = m_screenControlGrants.find(value);
         if (grant != m_screenControlGrants.end()) {
             m_screenControlGrants.erase(grant);
-            Journal("share.for " + std::to_string(value));
             m_presentation.GrantRemoteControl(value);
             return;
         }
         HxLogWrite(2, kSource, __LINE__, "screen control for %d not granted: plain screen share", value);
     }
-    Journal("share.screen");
     m_presentation.StopScreenShare();
 }
 
 bool CMainFrame::BusyWithOtherAppShare() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (!state->IsAppShareOn() || state->GetAppShareUserId() == m_presentation.GetSelfId()) return false;
-    Journal("box Error");
     m_pDialogs->ShowMessageBox(this, _("Sharing in session. Please close current session and try again."),
                                _("Error"), wxOK);
     return true;
 }
 
 void CMainFrame::AskToReplace(int kind, const wxString& text) {
-    Journal("replace " + std::to_string(kind));
     new wxFMReqColseAppShare(this, kind, text, _("Information"));
 }
 
@@ -117,26 +111,22 @@ bool CMainFrame::NeedsConfirmation(wxCommandEvent& event) {
     const int index = ConfirmationIndex(event.GetId());
     if (index < 0 || event.GetExtraLong() == kConfirmed) return false;
     if (!meetingdesk::ConfigHolder::Instance()->GetGeneral().GetFMRPFlag(index)) return false;
-    Journal("confirm " + std::to_string(index));
     event.SetExtraLong(index);
     new wxFMRP(this, event, wxEmptyString);
     return true;
 }
 
 void CMainFrame::ChooseAndShare(const wxString& message, bool media) {
-    Journal(media ? "file media" : "file document");
     const wxString path = m_pDialogs->SelectFile(this, message, media ? kMediaFilter : kPptFilter);
     if (!path.empty()) m_presentation.OpenSharedFile(path, media);
 }
 
 void CMainFrame::TakeAndQueue(int id) {
-    Journal("queue " + std::to_string(id));
     ConfCommandCache::Instance()->Push(id);
     TakePresenterRole();
 }
 
 void CMainFrame::TakePresenterRole() {
-    Journal("take");
     m_presentation.RequestPresenter();
 }
 
@@ -150,21 +140,17 @@ void CMainFrame::LeavePresentModeFor(int waitMs) {
 void CMainFrame::WaitFor(int ms) { wxMilliSleep(ms); }
 
 void CMainFrame::SelectDataPage(int index) {
-    Journal("page " + std::to_string(index));
     if (m_pDataArea) m_pDataArea->SelectPage(index);
 }
 
 void CMainFrame::OnShareCmd(wxCommandEvent& event) {
     const int id = event.GetId();
     HxLogWrite(3, kSource, __LINE__, "share command %d (%d, %ld)", id, event.GetInt(), event.GetExtraLong());
-    m_shareCommands.push_back({id, event.GetInt(), event.GetExtraLong()});
 
     if (id == ID_HOST_SECOND_VIDEO) {
         if (IsItemChecked(ID_HOST_SECOND_VIDEO)) {
-            Journal("video device dialog");
             if (m_pDialogs->SelectVideoDevice(this) != kVideoDeviceChosen) CheckItem(ID_HOST_SECOND_VIDEO, false);
         } else {
-            Journal("close channel 1");
             VideoDeviceLoader loader;
             VideoDeviceSelector selector(&loader);
             selector.CloseChannel(1);
@@ -192,7 +178,6 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
                 return;
             case ID_SHARE_OTHERS:
                 if (free) {
-                    Journal("share.other");
                     m_presentation.ShareOtherApplication();
                 } else if (!BusyWithOtherAppShare() && otherScreenSharer) {
                     AskToReplace(7, replaceText);
@@ -219,7 +204,6 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
                 if (state->IsSecondVideoOn() && !state->IsSecondVideoFlag()) {
                     AskToReplace(4, replaceVideoText);
                 } else if (m_presentation.ConfirmSecondVideoReplace()) {
-                    Journal("device window");
                     if (wxDevSelWnd* window = EnsureDevSelWnd()) window->Show(true);
                 }
                 return;
@@ -241,17 +225,14 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
                 if (id == ID_SHARE_PPT) {
                     ChooseAndShare(_("Choose a MS Office File"), false);
                 } else {
-                    Journal("share.other");
                     m_presentation.ShareOtherApplication();
                 }
                 return;
             }
-            Journal("queue " + std::to_string(id));
             ConfCommandCache::Instance()->Push(id);
             if (ConfCommandHelper().CommandSlot73Mode1()) {
                 TakePresenterRole();
             } else {
-                Journal("error close");
                 SessionInfoError("%s", static_cast<const char*>(_("Failed to close app share!").utf8_str()));
             }
             return;
@@ -275,10 +256,8 @@ void CMainFrame::OnShareCmd(wxCommandEvent& event) {
             if (NeedsConfirmation(event)) return;
             if (state->IsSecondVideoOn()) {
                 TakePresenterRole();
-                Journal("queue " + std::to_string(id));
                 ConfCommandCache::Instance()->Push(ID_ANOTHER_CAMERA);
             } else if (m_presentation.ConfirmSecondVideoReplace()) {
-                Journal("device window");
                 if (wxDevSelWnd* window = EnsureDevSelWnd()) window->Show(true);
             }
             return;
@@ -313,12 +292,10 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
                 }
                 TogglePresentMode();
                 if (!state->IsPresenterChanging()) {
-                    Journal("controller resume");
                     m_presentation.StopControllerShare();
                 }
             } else if (id != 10702 && m_nAppBarSubState == 1) {
                 if (!state->IsPresenterChanging()) {
-                    Journal("controller pause");
                     m_presentation.StartControllerShare();
                 }
                 TogglePresentMode();
@@ -343,7 +320,6 @@ void CMainFrame::OnPanelCmd(wxCommandEvent& event) {
 }
 
 void CMainFrame::SendLayoutToAll() {
-    Journal("command 10 " + std::to_string(m_iCurLayout));
     AbsCmdArgs args(kBroadcastLayout, m_iCurLayout);
     m_presentation.ExecuteCommand(&args);
 }
@@ -352,9 +328,7 @@ void CMainFrame::OnBecomePresenter() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     const int self = m_presentation.GetSelfId();
     // 1-2: the layout button and menu, and the mode's menu states.
-    Journal("extra pane");
     ShowExtraPane(true);
-    Journal("role menus");
     RoleMenus();
     // 3: the presenter's own button goes.
     SetCommandState(1, 4);
@@ -373,14 +347,12 @@ void CMainFrame::OnBecomePresenter() {
     // 6
     std::shared_ptr<IUser> me = LocalUser();
     if (screenState != 2 && screenState != 1 && !state->IsAppShareOn() && me && me->IsHost()) {
-        Journal("share menu");
         EnableSharing(true);
     }
     // 7: the shared application's window takes the pointer again.
     if (state->IsAppShareOn() && m_nAppBarState == 0 && m_pDataArea != nullptr &&
         m_pDataArea->GetShownPageKind() == 1) {
         if (IsIconized()) Iconize(false);
-        Journal("pointer");
         MovePointerToDataPanel();
     }
     // 8-9: what a participant's command left pending.
@@ -407,7 +379,6 @@ bool CMainFrame::StopPresenting(bool followWithTimer) {
     if (m_pTipWnd != nullptr && m_pTipWnd->IsShown()) m_pTipWnd->Show(false);
     auto endSlideShow = [this] {
         if (m_nAppBarState == 1) {
-            Journal("slide release");
             PPTP_Release();
             m_pSlideShowWnd = nullptr;
             m_nSlideShowXWindow = 0;
@@ -425,7 +396,6 @@ bool CMainFrame::StopPresenting(bool followWithTimer) {
         m_nAppBarSubState = 0;
         if (!m_bClosing) ShowAppBar(false);
         SwitchView(m_iCurLayout, true);
-        Journal("after stop");
         m_presentation.CloseAppShare();
         if (!m_bClosing) {
             if (IsLocalUserPresenter()) {
@@ -439,7 +409,6 @@ bool CMainFrame::StopPresenting(bool followWithTimer) {
         endSlideShow();
         m_nAppBarState = 0;
         m_nAppBarSubState = 0;
-        Journal("after stop");
         m_presentation.CloseAppShare();
     }
     EnableDataPageMenu(LayoutHasDataArea(m_iCurLayout));
@@ -447,8 +416,6 @@ bool CMainFrame::StopPresenting(bool followWithTimer) {
 }
 
 void CMainFrame::StartExitShareTimer(int kind, int value, int ms) {
-    Journal("exit timer " + std::to_string(kind) + " " + std::to_string(value));
     auto* timer = new ExitAppShareTimer(kind, value);
     timer->StartOnce(ms);
-    ++m_panels.nExitShareTimers;
 }

@@ -21,13 +21,13 @@
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "data_panel/data_panel.h"
+#include "dialogs/host_login_dialog.h"
 #include "dialogs/name_tag_dialogs.h"
 #include "frame_questions.h"
 #include "main_frame.h"
 #include "mode_change_wnd.h"
 #include "open_record_dlg.h"
 #include "preview_wnd.h"
-#include "dialogs/host_login_dialog.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -36,8 +36,8 @@
 #include "ui_logic_layer/frame_events.h"
 #include "ui_logic_layer/user_collection.h"
 #include "util/log_engine.h"
-#include "v7_common/program_dir.h"
 #include "v7_common/frame_menu_bar.h"
+#include "v7_common/program_dir.h"
 
 wxDEFINE_EVENT(wxEVT_FRAME_START, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_FRAME_MODEL_NOTIFY, wxCommandEvent);
@@ -191,14 +191,13 @@ void CMainFrame::BindHandlers() {
     for (const FrameBinding& row : Bindings())
         Bind(wxEventTypeTag<wxEvent>(row.type), &CMainFrame::OnBoundEvent, this, row.first, row.last);
     // The frame's fixed commands beside the table: the conference modes and
-    // their menu states, the restore command, the mode change of the app bar,
-    // the lost channel and the layout refresh.
+    // their menu states, the restore command, the mode change of the app bar
+    // and the lost channel.
     Bind(wxEVT_MENU, &CMainFrame::OnModeChange, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnModeUpdateUI, this, ID_MODE_HOST_CONTROL, ID_MODE_BOSS_SECRETARY);
     Bind(wxEVT_MENU, &CMainFrame::OnRestoreFrame, this, ID_RESTORE_FRAME);
     Bind(EVT_FRAME_CONF_MODE_CHANGE, &CMainFrame::OnAppBarEvent, this);
     Bind(EVT_CHANNEL_LOST, &CMainFrame::OnChannelLost, this);
-    Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, &CMainFrame::OnRefreshLayout, this);
 }
 
 void CMainFrame::OnBoundEvent(wxEvent& event) {
@@ -496,21 +495,17 @@ void CMainFrame::OnHelpMenu(wxCommandEvent& event) {
 
 void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
     const int id = event.GetId();
-    m_buttonCommands.push_back(id);
     if (OnLifecycleButton(event)) return;
     switch (id) {
         case 13101:
-            ++m_panels.nFloatMenuHides;
             m_presentation.ToggleHand();
             SetCommandState(0, 1);
             return;
         case 13102:
-            ++m_panels.nFloatMenuHides;
             IssueCommand(ID_PRESENT);
             return;
-        case 13103: ++m_panels.nFloatMenuHides; return;
+        case 13103: return;
         case 13104:
-            ++m_panels.nFloatMenuHides;
             m_presentation.ToggleAttention();
             SetCommandState(5, 1);
             return;
@@ -546,6 +541,7 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
 
 void CMainFrame::OnRoomInfo(wxCommandEvent& /*event*/) {
     if (m_pSessionInfoWnd == nullptr) return;
+    m_bRoomInfoPending = false;
     m_pSessionInfoWnd->GetRoomList()->DeleteAllItems();
     const meetingdesk::CSessionConfig& session = Session();
     wxString mode;
@@ -619,7 +615,7 @@ void CMainFrame::SetCheckState(int index, int state) {
     const bool pressed = state == 2;
     switch (index) {
         case 0:
-            m_panels.CheckTool(CFramePanelsPlaceholder::kToolSpeak, pressed);
+            CheckSideTool(kToolSpeak, pressed);
             CheckItem(ID_SPEAK, pressed);
             if (!pressed && IsHostSecondVideoOn()) {
                 CheckItem(ID_HOST_SECOND_VIDEO, false);
@@ -629,7 +625,7 @@ void CMainFrame::SetCheckState(int index, int state) {
         case 2: SetLocalVideoSend(!pressed); return;
         case 3: EnableMicrophone(!pressed); return;
         case 5:
-            m_panels.CheckTool(CFramePanelsPlaceholder::kToolAttention, pressed);
+            CheckSideTool(kToolAttention, pressed);
             CheckItem(ID_CALL_ATTENTION, pressed);
             return;
         case 31:
@@ -667,8 +663,7 @@ void CMainFrame::OnPresenterChanged(int userId, bool flag) {
     std::shared_ptr<IUser> user = m_presentation.GetUser(userId);
     wxString name;
     if (user) user->GetDisplayName(name);
-    m_appBar.strTip = name + _(" is presenter");
-    m_appBar.bTipShown = true;
+    if (m_pAppBarTip != nullptr) m_pAppBarTip->SetTitle(name + _(" is presenter"));
 }
 
 void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
@@ -822,7 +817,7 @@ void CMainFrame::ResetCommandStates() {
         }
         if (m_pConfMenu->FindItem(ID_ENABLE_LABEL)) m_pConfMenu->Enable(ID_ENABLE_LABEL, false);
     }
-    m_panels.ShowTool(CFramePanelsPlaceholder::kToolCustomSession, false);
+    ShowSideTool(kToolCustomSession, false);
     ShowStatusNotice(0, wxString(), wxString());
     UIFrameHelper::RemoveMenu(GetMenuBar(), _("Layout"));
     ShowExtraPane(false);

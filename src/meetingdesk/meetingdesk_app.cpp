@@ -107,7 +107,8 @@ bool MeetingdeskApp::OnInit() {
     (void)LoadRecordCfg(wxString());
     // 13. The main frame.
     auto* frame = new CMainFrame();
-    if (!frame->Create(nullptr, wxID_ANY, wxGetTranslation(wxT("Dravenholtium 7.0 - ")) + session.GetTitle(),
+    // The frame adds the room's title to the prefix itself.
+    if (!frame->Create(nullptr, wxID_ANY, CMainFrame::BaseTitle(),
                        wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL)) {
         delete frame;
         ReleaseResources();

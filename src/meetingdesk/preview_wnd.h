@@ -36,6 +36,7 @@ public:
     // The title, followed by "[detail]" while the detail switch is on and the
     // detail not empty.
     void SetTitle(const wxString& title, const wxString& detail);
+    using wxFlyWindow::SetTitle;
     // The engine's level 0-32767: a quarter of full scale fills the meter.
     void SetAudioMeter(int level);
     void SetSpeakerVolume(int volume);

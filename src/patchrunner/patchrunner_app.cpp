@@ -9,11 +9,12 @@
 #include "patchrunner_run.h"
 #include "platform/process_list.h"
 #include "platform/program_launcher.h"
+#include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
-#include "v7_common/wx_message_box.h"
 #include "v7_common/trace_log.h"
+#include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(PatchrunnerApp);
 
@@ -28,10 +29,13 @@ int main(int argc, char** argv) {
     return g_nStatus;
 }
 
+PatchrunnerApp::~PatchrunnerApp() { DestroySingleChecker(&m_pChecker); }
+
 bool PatchrunnerApp::OnInit() {
     v7::common::StartTraceLog("patchrunner");
-    m_pChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_pChecker->Create("PATCHRUNNER") || m_pChecker->IsAnotherRunning()) return false;
+    // Silent: patchrunner has no window for a later copy to bring forward.
+    m_pChecker = CreateSingleChecker("PATCHRUNNER");
+    if (m_pChecker->Check(this, true)) return false;
 
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
@@ -52,6 +56,9 @@ bool PatchrunnerApp::OnInit() {
     m_nStatus = RunPatchrunner(options, context);
     g_nStatus = m_nStatus;
     SetMessageBox(nullptr);
+    // Given up here rather than with the application object: the toolkit
+    // frees the checker's sockets only while it still cleans up.
+    DestroySingleChecker(&m_pChecker);
     // OnInit returning false ends the program without an event loop.
     return false;
 }

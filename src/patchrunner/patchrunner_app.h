@@ -4,18 +4,20 @@
 
 #include <wx/app.h>
 #include <wx/intl.h>
-#include <wx/snglinst.h>
 
-#include <memory>
+class IVelSingleChecker;
 
 class PatchrunnerApp : public wxApp {
 public:
+    ~PatchrunnerApp() override;
     bool OnInit() override;
     int OnExit() override;
     int OnRun() override { return m_nStatus; }
 
 private:
-    std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+    // The suite's checker: its lock and socket live in the user's runtime
+    // folder, so a killed copy leaves nothing in the home folder.
+    IVelSingleChecker* m_pChecker = nullptr;
     // Never initialised: the messages are shown exactly as written.
     wxLocale m_locale;
     int m_nStatus = 0;

@@ -85,6 +85,7 @@ PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args)
         if (StartsWith(arg, "-sha256", rest)) options.strSha256 = rest;
         if (StartsWith(arg, "-donotrestart", rest)) options.bRestart = false;
         if (StartsWith(arg, "-donotkilllumora", rest)) options.bEndRecorder = false;
+        if (arg == "-a") options.bUnattended = true;
     }
     return options;
 }
@@ -160,7 +161,7 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
     }
     if (ok) {
         struct stat old {};
-        const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0755;
+        const mode_t mode = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0755;
         ok = ::fchmod(to, mode) == 0;
         if (!ok) reason = "cannot set the mode";
     }
@@ -205,10 +206,23 @@ int LoadPatchrunnerWaitLimit(const std::string& programDir) {
     return limit && *limit >= 100 && *limit <= 3600000 ? *limit : kDefaultWaitLimitMillis;
 }
 
+namespace {
+
+// A box for whoever watches; an unattended run, which nobody watches, traces
+// the text instead, so that it never waits on a box.
+void Tell(const PatchrunnerOptions& options, const char* text, MessageIcon icon) {
+    if (options.bUnattended) {
+        v7::platform::DebugTrace(std::string("patchrunner: ") + text);
+    } else {
+        GetMessageBox().ShowMessageWithIcon(text, kPatchrunnerCaption, icon);
+    }
+}
+
+}  // namespace
+
 int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context) {
-    IMessageBox& messages = GetMessageBox();
     if (!IsBareFileName(options.strName)) {
-        messages.ShowMessageWithIcon(kWrongUseText, kPatchrunnerCaption, MessageIcon::kExclamation);
+        Tell(options, kWrongUseText, MessageIcon::kExclamation);
         return kPatchrunnerWrongUse;
     }
     const std::string target = context.strProgramDir + "/" + options.strName;
@@ -230,8 +244,9 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
 
     int status = kPatchrunnerOk;
     if (Exists(source)) {
-        if (!options.size) {
-            v7::platform::DebugTrace("patchrunner: no size for " + options.strName + ", nothing copied");
+        if (!options.size || options.strSha256.empty()) {
+            // Without both checks a file planted in the patch folder would be copied.
+            v7::platform::DebugTrace("patchrunner: no size or no SHA-256 for " + options.strName + ", nothing copied");
             status = kPatchrunnerFailed;
         } else {
             const std::optional<int64_t> creation = ParseHandOffTime(options.strCreation);
@@ -262,9 +277,9 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     }
 
     if (options.bRestart && Exists(target)) {
-        messages.ShowMessage(kRestartText, kPatchrunnerCaption);
+        Tell(options, kRestartText, MessageIcon::kInformation);
         if (!context.pLauncher->Start({target, "-needreg"})) {
-            messages.ShowError(kRestartFailedText, kPatchrunnerCaption);
+            Tell(options, kRestartFailedText, MessageIcon::kError);
             status = kPatchrunnerFailed;
         }
     }

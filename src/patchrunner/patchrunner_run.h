@@ -24,10 +24,12 @@ struct PatchrunnerOptions {
     std::string strSha256;        // "-sha256": its digest, lower-case hex
     bool bRestart = true;         // "-donotrestart" clears it
     bool bEndRecorder = true;     // "-donotkilllumora" clears it
+    bool bUnattended = false;     // "-a": nobody watches; no box is shown
 };
 
 // Every argument is tested against each option by its beginning; the value
 // is the rest of the argument. A later argument overrides an earlier one.
+// "-a" counts only as the whole argument ("-at" is the access time).
 PatchrunnerOptions ParsePatchrunnerOptions(const std::vector<std::string>& args);
 
 // A bare file name: not empty, not "." or "..", no "/" or "\".
@@ -74,14 +76,15 @@ struct PatchrunnerContext {
 // bytes (and `sha256` when given), read through the one descriptor it copies
 // from; the copy goes to a temporary file beside the target, is flushed and
 // renamed into place, so the target is always the old file or the new one
-// whole. Access and modification times are set when given. False with the
-// reason; target and source are then as they were.
+// whole. The new file has the installed one's mode (never through a link, never
+// setuid or setgid), else 0755. Access and modification times are set when
+// given. False with the reason; target and source are then as they were.
 bool ReplaceChecked(const std::string& source, const std::string& target, uint64_t size, const std::string& sha256,
                     const std::optional<int64_t>& access, const std::optional<int64_t>& modification,
                     std::string& reason);
 
 // The pass after the single-instance check; the program's exit status
-// (PatchrunnerStatus). The new file is copied only with the size the updater
-// checked ("-sz"), and with its SHA-256 when given ("-sha256", which this
-// suite's updater always gives; an older one hands on the size alone).
+// (PatchrunnerStatus). The new file is copied only with the size and the
+// SHA-256 the updater checked it against ("-sz", "-sha256"). Unattended, the
+// messages go to the trace (standard error) instead of boxes.
 int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& context);

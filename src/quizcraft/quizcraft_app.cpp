@@ -1,9 +1,9 @@
 #include "quizcraft_app.h"
 
 #include "platform/debug_trace.h"
-#include "v7_common/assert_logger.h"
 #include "quizcraft_images.h"
 #include "quizcraft_startup.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/trace_log.h"
 
 #include <wx/config.h>

@@ -11,8 +11,8 @@
 #include "settings_startup.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
-#include "v7_common/wx_message_box.h"
 #include "v7_common/trace_log.h"
+#include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP(SettingsApp);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "account/session/log_redaction.h"
@@ -216,6 +217,7 @@ void CGetPatchThread::Entry() {
     data.announced.fill(list.announced);
     data.all = std::move(list.files);
     data.selection = PatchSelection();
+    data.strRefusal.clear();
     // Not being able to store the server costs only the next prompt.
     (void)config.SaveServers(m_settings.strServerFile, false);
     const ProductVersions installed = config.GetProducts();
@@ -223,14 +225,17 @@ void CGetPatchThread::Entry() {
         (void)SelectFiles(data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
                           data.selection);
     }
-    if (!fetch.bHttps && !signedList) {
-        if (const PatchFile* program = FindCodeFile(data.selection.files, m_settings.strProgramDir)) {
-            Trace("the patch list came over http without a signature and would install the program or "
-                  "component " + program->strName + ": nothing is installed");
-            data.selection = PatchSelection();
-            m_owner.QueueFinalPatchEvent(false, kPatchEventUnsignedCode);
-            return;
-        }
+    const PatchListTrust trust = signedList     ? PatchListTrust::kSigned
+                                 : fetch.bHttps ? PatchListTrust::kHttps
+                                                : PatchListTrust::kPlainHttp;
+    // One file the list may not install refuses the whole list.
+    if (std::optional<std::string> refusal =
+            FindUntrustedFile(data.selection.files, trust, m_settings.strProgramDir)) {
+        Trace("the patch list is refused, nothing is installed: " + *refusal);
+        data.selection = PatchSelection();
+        data.strRefusal = *refusal;
+        m_owner.QueueFinalPatchEvent(false, kPatchEventUntrustedFile);
+        return;
     }
     if (!m_owner.IsStopping()) {
         // What an interrupted installation left is put right: backups beside

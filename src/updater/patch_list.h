@@ -3,8 +3,8 @@
 // lists: CGetPatchThread does it once, beside the dialog, and reports by
 // events that the dialog handles on its own thread. A list is taken only when
 // no one on the way can have changed what it installs: a program folder with
-// the update key takes only a validly signed list, and an unsigned list that
-// came over plain http installs no program and no component.
+// the update key takes only a validly signed list, and what any other list
+// may install follows how it came (see patch_trust.h).
 
 #include <chrono>
 #include <cstddef>
@@ -25,9 +25,9 @@ inline constexpr int kPatchEventWrongRoot = 2;
 // The final failure event when the program folder holds the update key and
 // the list's signature is missing or wrong (or the key cannot be read).
 inline constexpr int kPatchEventBadSignature = 3;
-// The final failure event when an unsigned list that came over plain http
-// would install a program or a component.
-inline constexpr int kPatchEventUnsignedCode = 4;
+// The final failure event when the list would install a file that a list of
+// its trust may not (PatchListData::strRefusal says which and why).
+inline constexpr int kPatchEventUntrustedFile = 4;
 // The number of the success event sent when the manifest has arrived.
 inline constexpr int kPatchEventBuilding = 99;
 
@@ -83,6 +83,7 @@ struct PatchListData {
     ProductVersions announced;       // the manifest's level, in every record
     std::vector<PatchFile> all;      // every "file", in manifest order
     PatchSelection selection;        // what SelectFiles chose
+    std::string strRefusal;          // why the list was refused, for kPatchEventUntrustedFile
 };
 
 // The dialog as the thread sees it.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/debug_trace.h"
+#include "patch_trust.h"
 #include "platform/digest_copy.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
 // Copies `from` into `to` (only reads it when `to` is -1), hashing what it
 // copies, and checks the copy against the manifest: what is installed is what
 // was checked, even when the source changes meanwhile.
-bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason, std::string* sha256 = nullptr) {
+bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason) {
     v7::platform::DigestCopy copy;
     // More than the manifest announces is wrong already; nothing more is written.
     if (!v7::platform::CopyWithDigest(from, to, file.nSize, copy)) {
@@ -102,18 +103,17 @@ bool CopyChecked(int from, int to, const PatchFile& file, std::string& reason, s
         reason = std::string("flush: ") + std::strerror(errno);
         return false;
     }
-    if (sha256 != nullptr) *sha256 = copy.strSha256;
     return true;
 }
 
+// The installed file's own mode, never one seen through a link and never with
+// setuid, setgid or sticky bits; a new file (or one that replaces a link)
+// gets the mode of its kind: programs and libraries 0755, as the linker makes
+// them, data 0644.
 mode_t ModeFor(const std::string& target, const PatchFile& file) {
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-    // The suite's programs carry no suffix here; the manifest's ".exe" files
-    // are programs too.
-    const bool program = file.bExe || file.strName.find('.') == std::string::npos ||
-                         (file.strName.size() > 4 && file.strName.compare(file.strName.size() - 4, 4, ".exe") == 0);
-    return program ? 0755 : 0644;
+    if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
+    return IsProgramOrLibrary(file) ? 0755 : 0644;
 }
 
 }  // namespace
@@ -156,8 +156,7 @@ void RemoveUnneededDownloads(const std::vector<PatchFile>& all, const std::vecto
     }
 }
 
-bool DigestOfPatchSource(const std::string& patchDir, const PatchFile& file, std::string& sha256,
-                         std::string& reason) {
+bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason) {
     const std::string source = PatchTargetPath(patchDir, file);
     if (source.empty()) {
         reason = file.IsRefused() ? file.strRefusal : "not a name of a file";
@@ -171,16 +170,9 @@ bool DigestOfPatchSource(const std::string& patchDir, const PatchFile& file, std
     struct stat info {};
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) reason = "the download is not a file";
-    std::string digest;
-    ok = ok && CopyChecked(from, -1, file, reason, &digest);
+    ok = ok && CopyChecked(from, -1, file, reason);
     ::close(from);
-    if (ok) sha256 = digest;
     return ok;
-}
-
-bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason) {
-    std::string digest;
-    return DigestOfPatchSource(patchDir, file, digest, reason);
 }
 
 bool InstallPatchFile(const std::string& programDir, const std::string& patchDir, const PatchFile& file,
@@ -278,9 +270,10 @@ void CUpdateThread::Entry() {
         const PatchFile& file = m_files[i];
         if (IsOwnExecutable(m_settings.strProgramDir, file, m_settings.strOwnExecutable)) {
             // Left in the patch folder for patchrunner, which gets it only
-            // once it is checked like every other file.
-            std::string reason;
-            const bool checked = CheckPatchSource(m_settings.strPatchDir, file, reason);
+            // once it is checked like every other file, and only with the
+            // list's digest: patchrunner copies nothing else.
+            std::string reason = "the list gives no SHA-256 for it";
+            const bool checked = !file.strSha256.empty() && CheckPatchSource(m_settings.strPatchDir, file, reason);
             if (checked) {
                 m_bOwnFile = true;
                 m_nOwnFileRow = row;

@@ -37,9 +37,6 @@ struct UpdateThreadSettings {
 // against the manifest, as the installation does; false with the reason.
 [[nodiscard]] bool CheckPatchSource(const std::string& patchDir, const PatchFile& file, std::string& reason);
 
-// The same, giving the SHA-256 (lower-case hex) of what was checked.
-[[nodiscard]] bool DigestOfPatchSource(const std::string& patchDir, const PatchFile& file, std::string& sha256,
-                                       std::string& reason);
 
 // Whether `file` installed into `programDir` would replace `ownExecutable`
 // (both as the file system names them, links in the folders resolved; the

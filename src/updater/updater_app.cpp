@@ -7,13 +7,13 @@
 
 #include "platform/child_program.h"
 #include "single_instance/single_checker.h"
-#include "v7_common/assert_logger.h"
 #include "updater_services.h"
 #include "updater_startup.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
-#include "v7_common/wx_message_box.h"
 #include "v7_common/trace_log.h"
+#include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(UpdaterApp);
 

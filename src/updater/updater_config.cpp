@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -46,6 +47,35 @@ int ReadInt(const CIniImage& image, const char* group, const char* key, int fall
 
 std::string ServerGroup(int position) { return "/Server" + std::to_string(position); }
 
+// How two server texts are compared: host names know no letter case, and the
+// blanks around a typed server are not part of it.
+std::string ServerKey(const std::string& server) {
+    std::string key = TrimBlanks(server);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+// The servers a file keeps on https: every /Server<n> up to Count, or
+// schedule.ini's /Server, whose "SSL" is set.
+std::vector<std::string> HttpsServers(const CIniImage& image, bool fromSchedule) {
+    std::vector<std::string> groups;
+    if (fromSchedule) {
+        groups.push_back(kScheduleServer);
+    } else {
+        const int count = std::max(0, std::min(image.ReadNumber(kServers, "Count").value_or(0), 10000));
+        for (int position = 1; position <= count; ++position) groups.push_back(ServerGroup(position));
+    }
+    std::vector<std::string> servers;
+    for (const std::string& group : groups) {
+        const auto ip = image.ReadValue(group, "IP");
+        if (ip && !TrimBlanks(*ip).empty() && image.ReadNumber(group, "SSL").value_or(0) != 0) {
+            servers.push_back(ServerKey(*ip));
+        }
+    }
+    return servers;
+}
+
 // The keys of a server written by the updater: the address, the SSL choice
 // and empty texts for what only the settings program fills in.
 bool WriteNewServer(CIniImage& image, const std::string& group, const std::string& server, bool ssl) {
@@ -68,6 +98,7 @@ void UpdaterConfig::Reset() {
     m_strServerName.clear();
     m_strServerAddress.clear();
     m_bStoredSsl = false;
+    m_httpsServers.clear();
     m_strProxyServer.clear();
     m_nProxyPort = 0;
     m_strProxyUser.clear();
@@ -96,17 +127,21 @@ bool UpdaterConfig::LoadServers(const std::string& path, bool fromSchedule) {
     if (!IsRegularFile(path)) return false;
     const auto image = CIniImage::FromFile(path);
     if (!image) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Kept even when the file names no default: a server given on the command
+    // line may be one of them.
+    m_httpsServers = HttpsServers(*image, fromSchedule);
     std::string group = kScheduleServer;
     if (!fromSchedule) {
         const auto position = image->ReadNumber(kServers, "Default");
         if (!position || !image->HasGroup(ServerGroup(*position))) return false;
         group = ServerGroup(*position);
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_strServerName = ReadText(*image, group.c_str(), "Name");
     m_strServerAddress = ReadText(*image, group.c_str(), "IP");
     // The stored SSL choice puts every request to the server on https.
     m_bStoredSsl = image->ReadNumber(group, "SSL").value_or(0) != 0;
+    if (m_bStoredSsl) m_httpsServers.push_back(ServerKey(m_strServerAddress));
     return true;
 }
 
@@ -147,7 +182,8 @@ bool UpdaterConfig::SaveServers(const std::string& path, bool toSchedule) const 
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bSaveGivenServer || m_strGivenServer.empty()) return false;
         server = m_strGivenServer;
-        ssl = m_nSslChoice == 1;
+        // A listed server that is kept on https is never written back without it.
+        ssl = m_nSslChoice == 1 || IsHttpsServer(server);
     }
     if (!IsRegularFile(path)) return false;
     const auto image = CIniImage::FromFile(path);
@@ -190,11 +226,19 @@ std::string UpdaterConfig::GetCurrentServer() const {
     return m_strGivenServer.empty() ? m_strServerAddress : m_strGivenServer;
 }
 
+bool UpdaterConfig::IsHttpsServer(const std::string& server) const {
+    return std::find(m_httpsServers.begin(), m_httpsServers.end(), ServerKey(server)) != m_httpsServers.end();
+}
+
 std::string UpdaterConfig::GetRequestServer() const { return TrimBlanks(GetCurrentServer()); }
 
 bool UpdaterConfig::UseSsl() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nSslChoice == -1 ? m_bStoredSsl : m_nSslChoice == 1;
+    if (m_nSslChoice == 1) return true;
+    if (m_strGivenServer.empty()) return m_bStoredSsl;
+    // A server given without "-ssl1", or typed in, that the configuration
+    // keeps on https stays there: no option lowers a stored SSL choice.
+    return IsHttpsServer(m_strGivenServer);
 }
 
 #define V7_UPDATER_GETTER(type, name, member)         \

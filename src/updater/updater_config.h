@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "product_version.h"
 
@@ -19,8 +20,9 @@ public:
     // unscrambled and held in memory only.
     bool LoadProxy(const std::string& path, bool fromSchedule = false);
     // The default server of server.ini (/Servers "Default" naming an existing
-    // /Server<n>), or /Server of schedule.ini, with its "SSL". True when a
-    // server was read.
+    // /Server<n>), or /Server of schedule.ini, with its "SSL". Every server the
+    // file lists with "SSL" set is kept as one reached over https only. True
+    // when a server was read.
     bool LoadServers(const std::string& path, bool fromSchedule = false);
     // Version, Load and Patch of product `index` from version.ini; nothing
     // happens when the path is empty or names no file.
@@ -44,6 +46,9 @@ public:
     // The current server without the blanks around it: the host (and port)
     // that requests are addressed to.
     std::string GetRequestServer() const;
+    // https for every request: the SSL choice is yes, or the current server is
+    // one the configuration keeps on https (whatever the command line or the
+    // prompt said of its SSL).
     bool UseSsl() const;
 
     std::string GetServerName() const;
@@ -63,11 +68,14 @@ public:
 
 private:
     UpdaterConfig() = default;
+    // Whether the file keeps `server` on https; the lock is held.
+    bool IsHttpsServer(const std::string& server) const;
 
     mutable std::mutex m_mutex;  // guards every member below
     std::string m_strServerName;
     std::string m_strServerAddress;
     bool m_bStoredSsl = false;
+    std::vector<std::string> m_httpsServers;  // lower case, without blanks around
     std::string m_strProxyServer;
     int m_nProxyPort = 0;
     std::string m_strProxyUser;

@@ -246,16 +246,18 @@ void CUpdaterDialog::OnPatchListEvent(CGetPatchEvent& event) {
                                                "Nothing was installed."),
                                     server);
             break;
-        case kPatchEventUnsignedCode:
-            text = wxString::Format(Translated("The update list of %s came over http without a signature; "
-                                               "programs and components are not installed from it."),
-                                    server);
+        case kPatchEventUntrustedFile:
+            text = wxString::Format(Translated("The update list of %s was refused: %s. Nothing was installed."),
+                                    server, wxString::FromUTF8(m_state.GetPatchListData().strRefusal));
             break;
         default:
             text = Translated("Cannot connect to server") + " " + server + ".";
             break;
         }
         m_pStatusText->SetLabel(text);
+        // A refusal says which file and why: in lines that fit the window.
+        m_pStatusText->Wrap(GetClientSize().GetWidth() - 10);
+        Layout();
         m_pActionButton->Disable();
         Fail(text);
         // Nobody watches an unattended run: it ends, with its failure status.
@@ -297,6 +299,8 @@ std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
     settings.bHttps = config.UseSsl() || protocol.bAlwaysHttps || protocol.nType == 3;
     settings.proxy = MakeProxySettings(config.GetProxyServer(), config.GetProxyUser(), config.GetProxyPassword(),
                                        config.GetProxyPort(), 0, config.GetProxyUseType());
+    // Each attempt of a file waits for a silent server as long as a request of the check.
+    settings.nStallSeconds = m_settings.nRequestTimeoutSeconds;
     return std::make_unique<CDownloadThread>(m_state, GetSelectedFiles(), std::move(settings),
                                              [this](const DownloadEventData& data) {
                                                  wxQueueEvent(this, new CDownloadEvent(data));
@@ -336,7 +340,18 @@ void CUpdaterDialog::StartInstall() {
 void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
     const DownloadEventData& data = event.GetData();
     if (data.nId == kDownloadEventEnd) {
-        if (data.nRow <= 0 || !CloseRunningPrograms()) {
+        if (m_nDownloadsFailed > 0) {
+            // The files of a list go in together: an update with a file that
+            // did not arrive as the list describes it installs none of them,
+            // so that no program meets the libraries of another level.
+            Fail(wxString::Format("%d files did not arrive as the list describes them: nothing was installed",
+                                  m_nDownloadsFailed));
+            if (!IsUpdaterUnattended()) {
+                m_fnMessage(Translated("Some files failed to update, please run 'Check for updates' again."),
+                            Translated("Message"), wxOK | wxICON_INFORMATION);
+            }
+            ShowFinish();
+        } else if (data.nRow <= 0 || !CloseRunningPrograms()) {
             ShowFinish();
         } else {
             StartInstall();
@@ -361,6 +376,7 @@ void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
             // one the file stays failed and the run goes on to its end.
             m_pFileList->SetItemTextColour(row, kFailedText);
             m_pFileList->SetItem(row, 4, data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
+            if (data.bFinal) ++m_nDownloadsFailed;
             break;
         default:
             return;
@@ -450,16 +466,9 @@ void CUpdaterDialog::FinishUpdate() {
     }
     const std::vector<PatchFile>& files = GetSelectedFiles();
     if (m_bOwnFile && m_nOwnFileRow >= 0 && static_cast<size_t>(m_nOwnFileRow) < files.size()) {
-        PatchFile own = files[static_cast<size_t>(m_nOwnFileRow)];
-        // patchrunner always gets the digest of the file checked here, so that
-        // it copies that file and no other.
-        if (own.strSha256.empty()) {
-            std::string reason;
-            if (!DigestOfPatchSource(m_settings.strProfileDir + "/patch", own, own.strSha256, reason)) {
-                Fail("the updater's new file is not handed on: " + reason);
-                return;
-            }
-        }
+        // The install thread handed the file on only with the list's digest,
+        // which patchrunner checks the copy against.
+        const PatchFile& own = files[static_cast<size_t>(m_nOwnFileRow)];
         if (!m_pLauncher->Start(PatchrunnerArguments(m_settings.strProgramDir, OwnFileName(), own))) {
             Fail("patchrunner cannot be started");
         }

@@ -189,6 +189,7 @@ private:
     CloseProgramsResult m_closed;
     int m_nSucceeded = 0;
     int m_nFailed = 0;
+    int m_nDownloadsFailed = 0;  // files that failed their last download attempt
     MessageSink m_fnMessage;
     v7::platform::CProgramLauncher m_launcher;
     v7::platform::IProgramLauncher* m_pLauncher = &m_launcher;

@@ -9,12 +9,13 @@
 #include "config/config_paths.h"
 #include "platform/child_program.h"
 #include "platform/invitation_automation.h"
+#include "platform/invitation_automation_desktop.h"
 #include "platform/machine_values.h"
 #include "platform/user_language.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
-#include "wennicaster_app.h"
 #include "v7_common/trace_log.h"
+#include "wennicaster_app.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
         }
     }
     v7::InstallReleaseAssertionLogger();
+    // The items of earlier runs hold their meetings' access codes: they go
+    // now, while this run's item, once shown, stays for the mail client.
+    v7::platform::RemoveEarlierInvitations(v7::platform::InvitationCacheFolder());
     // The toolkit's base library finds the documents folder and reads the
     // settings file; it starts only once the arguments are found right.
     std::optional<wxInitializer> toolkit;

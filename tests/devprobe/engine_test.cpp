@@ -4,6 +4,7 @@
 // camera's pattern, the test sound lands in the playback file, and each page
 // is photographed with the devices listed.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/image.h>
 

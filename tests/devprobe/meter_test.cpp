@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/sizer.h>
 
 #include <map>
 #include <tuple>

@@ -1,21 +1,24 @@
 // The wizard's window over a scripted device logic: its controls as the live
 // window tree holds them, the pages, dragging with the real pointer, the
 // three endings and the settings they save.
-#include <gdk/gdkx.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
-#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+// After GoogleTest and the toolkit: Xlib's macros (None, Bool, Status) would rename their words.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <fstream>

@@ -3,6 +3,7 @@
 // decimal integer of the first field, never a value the text does not hold.
 
 #include <wx/string.h>
+#include <wx/wxcrt.h>
 
 #include <cctype>
 #include <string>

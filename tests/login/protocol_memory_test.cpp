@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -84,6 +85,25 @@ TEST_F(ProtocolMemoryFileTest, ALinkAnotherUsersOrAnOversizedFileIsNotRead) {
     }
     std::ofstream(memory.GetPath()) << "qms.example.org 1\n" << std::string(kMaxProtocolMemoryBytes, '#') << "\n";
     EXPECT_EQ(memory.Recall("qms.example.org"), std::nullopt);
+}
+
+// A link planted at the path is replaced by the memory, never written
+// through: the answer is remembered for good, and the file the link pointed
+// to stays as it was.
+TEST_F(ProtocolMemoryFileTest, ALinkAtThePathIsReplacedNotWrittenThrough) {
+    ASSERT_EQ(::mkdir(m_strConfig.c_str(), 0700), 0);
+    const CProtocolMemoryFile memory(m_strConfig);
+    const std::string elsewhere = m_strRoot + "/elsewhere.txt";
+    std::ofstream(elsewhere) << "someone else's file\n";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), memory.GetPath().c_str()), 0);
+    EXPECT_TRUE(memory.Remember("qms.example.org", 3));
+    struct stat info {};
+    ASSERT_EQ(::lstat(memory.GetPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(Mode(memory.GetPath()), 0600u);
+    EXPECT_EQ(CProtocolMemoryFile(m_strConfig).Recall("qms.example.org"), 3);
+    std::ifstream kept(elsewhere);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's file\n");
 }
 
 }  // namespace

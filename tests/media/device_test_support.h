@@ -88,7 +88,8 @@ public:
 
 private:
     static inline int s_count = 0;
-    int m_nRate, m_nChannels;
+    [[maybe_unused]] int m_nRate;
+    int m_nChannels;
     std::string m_path, m_error;
     pid_t m_pid = -1;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -56,8 +57,9 @@ TEST(ILBC, DecodesFramesAsFfmpegReadsThem) {
         const int frameBytes = id == kAudioCodecILBC20 ? 38 : 50;
         const Bytes frames = RandomFrames(50, frameBytes, 5);
         const std::string header = id == kAudioCodecILBC20 ? "#!iLBC20\n" : "#!iLBC30\n";
-        Bytes file(header.begin(), header.end());
-        file.insert(file.end(), frames.begin(), frames.end());
+        Bytes file(header.size() + frames.size());
+        std::copy(header.begin(), header.end(), file.begin());
+        std::copy(frames.begin(), frames.end(), file.begin() + header.size());
         const std::string path = v7test::TempPath("frames" + std::to_string(id) + ".lbc");
         ASSERT_TRUE(v7test::WriteBytes(path, file));
         const v7test::Samples theirs = v7test::FfmpegDecode(path);

@@ -271,7 +271,7 @@ public:
     uint8_t* data() const { return m_data; }
 
 private:
-    size_t m_size;
+    [[maybe_unused]] size_t m_size;
     size_t m_mapped = 0;
     uint8_t* m_base = nullptr;
     uint8_t* m_data = nullptr;

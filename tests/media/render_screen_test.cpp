@@ -188,13 +188,16 @@ TEST_F(RenderScreenTest, FactoryFallsBackAndThePoolServesTwo) {
         ASSERT_TRUE(manager->Start());
     }
     const int references = manager->ReferenceCount();
-    const int expectedAuto = NoGlx() ? kRenderGdi : kRenderGL;
+    // OpenGL asked for by its number wherever the display has it; by the fall-back
+    // only where a graphics card draws it (Xvfb's is Mesa's software rasteriser).
+    const int expectedGl = NoGlx() ? kRenderGdi : kRenderGL;
+    const int expectedAuto = NoGlx() || !v7::media::OpenGlAccelerated() ? kRenderGdi : kRenderGL;
 
     struct Row {
         int type;
         int got;
     };
-    const Row rows[] = {{3, expectedAuto}, {9, expectedAuto}, {6, expectedAuto}, {1, kRenderGdi}, {5, expectedAuto}};
+    const Row rows[] = {{3, expectedGl}, {9, expectedAuto}, {6, expectedAuto}, {1, kRenderGdi}, {5, expectedGl}};
     for (const Row& row : rows) {
         auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(row.type));
         ASSERT_NE(renderer, nullptr) << row.type;

@@ -1,9 +1,15 @@
 // The video encoders: x264's settings read back from the opened encoder and from
 // ffprobe on what it wrote, the bitrate over ten seconds before and after
 // SetBitrate, the storage layout byte for byte, and round trips through our
-// decoders measured in PSNR.
+// decoders measured in PSNR; the XviD encoder's threads counted under a narrowed
+// processor affinity.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -327,4 +333,72 @@ TEST(X264Encoder, ResetReopensWithTheNewValues) {
     encoder->ResetSame();
     EXPECT_TRUE(encoder->IsOpen());
     EXPECT_FALSE(encoder->Reset(0, 10, 2));
+}
+
+namespace {
+
+// The threads of this process as the system lists them.
+int ProcessThreads() {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+// Narrows the calling thread to the first `count` processors it may use (what
+// `taskset -c 0,1` does to a program) and puts the old mask back at the end.
+class NarrowedAffinity {
+public:
+    explicit NarrowedAffinity(int count) {
+        CPU_ZERO(&m_old);
+        m_ok = sched_getaffinity(0, sizeof(m_old), &m_old) == 0 && CPU_COUNT(&m_old) >= count;
+        if (!m_ok) return;
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (!CPU_ISSET(cpu, &m_old)) continue;
+            CPU_SET(cpu, &narrow);
+            ++taken;
+        }
+        m_ok = sched_setaffinity(0, sizeof(narrow), &narrow) == 0;
+    }
+    ~NarrowedAffinity() { sched_setaffinity(0, sizeof(m_old), &m_old); }
+    NarrowedAffinity(const NarrowedAffinity&) = delete;
+    NarrowedAffinity& operator=(const NarrowedAffinity&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_old;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+// The library would start one motion-search thread per processor of the machine;
+// on the processors the process is given it starts at most that many, and none
+// on one. A watcher counts the process's threads while the pictures are encoded.
+TEST(XvidEncoder, ThreadsStayWithinTheAllowedProcessors) {
+    const Bytes raw = RawTestVideo(640, 480, 25, 10);
+    for (const int allowed : {1, 2}) {
+        NarrowedAffinity affinity(allowed);
+        if (!affinity.Ok()) GTEST_SKIP() << "fewer than " << allowed << " processors to run on";
+        std::atomic<bool> done{false};
+        std::atomic<int> peak{0};
+        const int before = ProcessThreads() + 1;  // the watcher
+        std::thread watcher([&] {
+            while (!done) {
+                peak = std::max(peak.load(), ProcessThreads());
+                std::this_thread::yield();
+            }
+        });
+        EncoderPtr encoder(CreateVideoEncoder(3));
+        ASSERT_TRUE(encoder->Open(640, 480, 1000, kPictureI420, 25, 2, 2, true, 0, 0));
+        const Encoded coded = EncodeAll(*encoder, raw, 640, 480, 40);
+        done = true;
+        watcher.join();
+        EXPECT_EQ(coded.sizes.size(), 40u) << allowed;
+        EXPECT_LE(peak - before, allowed == 1 ? 0 : allowed) << "processors allowed: " << allowed;
+    }
 }

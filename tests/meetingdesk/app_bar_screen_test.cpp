@@ -5,6 +5,7 @@
 // the strip and gives the owner its menu bar back. With a picture of the
 // docked room.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -21,9 +22,9 @@
 #include "controls/app_bar.h"
 #include "test_paths.h"
 #include "ui_logic_layer/frame_model.h"
+#include "v7_common/frame_menu_bar.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
-#include "v7_common/frame_menu_bar.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

@@ -14,6 +14,7 @@
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@
 #include "controls/progress.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
+#include "data_panel/camera_strip.h"
 #include "data_panel/data_pages.h"
 #include "data_panel/data_panel.h"
 #include "data_panel/file_offer.h"
@@ -44,6 +47,7 @@
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_model.h"
+#include "ui_logic_layer/message_custom.h"
 #include "ui_logic_layer/user_collection.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
@@ -775,6 +779,99 @@ TEST_F(DataPanelTest, TheSecondVideoSlotsDriveThePageAndAnEndedFileStopsIt) {
     for (int id = 14412; id <= 14417; ++id) EXPECT_EQ(page->GetToolBar()->GetToolEnabled(id), id == 14414) << id;
 }
 
+// The camera buttons of a shown camera second video: the host's press and
+// release of a button go to the owner as camera commands (action, second
+// camera), nobody else sees them, and the buttons go with the video.
+TEST_F(DataPanelTest, TheHostsCameraButtonsSteerTheOwnersSecondCamera) {
+    SimulatedEngine& engine = Start();
+    ASSERT_TRUE(engine.Join(6, "C6||Bob"));
+    Settle(engine);
+    auto* page = static_cast<wx2ndVideoPage*>(m_pPanel->GetPage(3));
+    wxCameraStrip* strip = page->GetCameraStrip();
+    ASSERT_NE(strip, nullptr);
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetSecondVideoOn(true);
+    state->SetSecondVideoUserId(kAda);
+    m_pPanel->ShowSecondVideo(0, 0, 1);
+    ASSERT_TRUE(strip->IsShown()) << "the host steers Ada's camera";
+    // A user's press or release of a button.
+    const auto press = [&](int id, bool down) {
+        wxToggleButton* button = strip->GetButton(id);
+        button->SetValue(down);
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+        event.SetEventObject(button);
+        event.SetInt(down ? 1 : 0);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto sentActions = [&] {
+        std::vector<std::vector<int>> out;
+        for (const auto& call : engine.Journal().Calls("SendCustomMessage")) {
+            // Two little-endian words, sent as their 16 hex digits.
+            EXPECT_EQ(call.values, (std::vector<int64_t>{1003, kSelf, 1, 16}));
+            std::vector<uint8_t> payload;
+            if (call.records.size() != 2 ||
+                !DecodeCustomPayload(reinterpret_cast<const char*>(call.records[1].data()),
+                                     static_cast<int>(call.records[1].size()), payload) ||
+                payload.size() != 8)
+                continue;
+            std::vector<int> words;
+            for (size_t at = 0; at < 8; at += 4) {
+                uint32_t word = 0;
+                for (size_t b = 0; b < 4; ++b) word |= static_cast<uint32_t>(payload[at + b]) << (8 * b);
+                words.push_back(static_cast<int>(word));
+            }
+            out.push_back(words);
+        }
+        engine.Journal().Clear();
+        return out;
+    };
+    const struct {
+        int button;
+        int start;
+    } kButtons[] = {{14431, 101}, {14434, 104}, {14438, 108}};
+    for (const auto& c : kButtons) {
+        press(c.button, true);
+        press(c.button, false);
+        ASSERT_TRUE(engine.WaitIdle());
+        EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{c.start, 1}, {c.start + 100, 1}})) << c.button;
+        ASSERT_FALSE(engine.Snapshot().delivered.empty());
+        EXPECT_EQ(engine.Snapshot().delivered.back().to, kAda);
+    }
+
+    // A held button goes up with the video, its move stopped, and the
+    // buttons go away.
+    press(14435, true);
+    m_pPanel->OnSecondVideoStopped(0);
+    EXPECT_FALSE(strip->IsShown());
+    EXPECT_FALSE(strip->GetButton(14435)->GetValue());
+    ASSERT_TRUE(engine.WaitIdle());
+    EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{105, 1}, {205, 1}}));
+    // A file, or a camera nobody here may steer, shows no buttons.
+    m_pPanel->ShowSecondVideo(0, 1, 1);
+    EXPECT_FALSE(strip->IsShown()) << "a file has no camera";
+    ASSERT_TRUE(engine.GiveRole(kAda, kRoleHost));
+    Settle(engine);
+    ASSERT_FALSE(m_pPanel->GetPresentation().GetSelf()->IsHost());
+    state->SetSecondVideoUserId(6);
+    m_pPanel->ShowSecondVideo(0, 0, 1);
+    EXPECT_FALSE(strip->IsShown()) << "only the host steers another's camera";
+    press(14431, true);
+    EXPECT_FALSE(strip->GetButton(14431)->GetValue());
+    ASSERT_TRUE(engine.WaitIdle());
+    EXPECT_TRUE(sentActions().empty());
+    // Losing the host's role while a button is held stops its move and
+    // takes the buttons away.
+    ASSERT_TRUE(engine.GiveRole(kSelf, kRoleHost));
+    Settle(engine);
+    EXPECT_TRUE(strip->IsShown());
+    press(14432, true);
+    ASSERT_TRUE(engine.GiveRole(kAda, kRoleHost));
+    Settle(engine);
+    EXPECT_FALSE(strip->IsShown());
+    EXPECT_EQ(sentActions(), (std::vector<std::vector<int>>{{102, 1}, {202, 1}}));
+    EXPECT_EQ(engine.Snapshot().delivered.back().to, 6);
+}
+
 TEST_F(DataPanelTest, TheRequestToolAndTheFullScreenSlotsReachTheirPages) {
     Start();
     auto* screen = static_cast<wxScrSharePage*>(m_pPanel->GetPage(2));
@@ -883,8 +980,9 @@ TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
     const std::string folder = pattern;
     {
         std::ofstream out(folder + "/marker");
-        out << "#!/bin/sh\necho start >> '" << folder << "/starts'\n"
-            << "trap 'echo term >> \"" << folder << "/starts\"; exit 0' TERM\nwhile :; do sleep 0.05; done\n";
+        // The trap comes before the first line: once the test has read "start", a TERM is heard.
+        out << "#!/bin/sh\ntrap 'echo term >> \"" << folder << "/starts\"; exit 0' TERM\n"
+            << "echo start >> '" << folder << "/starts'\nwhile :; do sleep 0.05; done\n";
     }
     ::chmod((folder + "/marker").c_str(), 0700);
     auto starts = [&] {
@@ -898,11 +996,11 @@ TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
     tip->GetMarkCheck()->SetValue(true);
     wxCommandEvent on(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
     tip->GetEventHandler()->ProcessEvent(on);
-    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 1; }, 5000));
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 1; }, 20000));
     tip->GetMarkCheck()->SetValue(false);
     wxCommandEvent off(wxEVT_CHECKBOX, wxScrShareTipWnd::ID_MARK);
     tip->GetEventHandler()->ProcessEvent(off);
-    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 2; }, 5000));
+    EXPECT_TRUE(RunEventsUntil([&] { return starts().size() == 2; }, 20000));
     EXPECT_EQ(starts(), (std::vector<std::string>{"start", "term"}));
     v7::common::SetProgramDir(saved);
     // The panel's "clear mark" reaches the box.

@@ -111,7 +111,8 @@ TEST_P(TableTest, AnUnknownLayoutFallsBackAndAssertsWhereTheTableSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Tiers, TableTest, ::testing::Range(0, 5));
 
-TEST_F(DistributorTest, OneAndFiveDependsOnTwoOrFewerUsersInTheRoom) {
+// "1 + N" (10312) shows six cells as "1 + 5" does and has its rows.
+TEST_F(DistributorTest, OneAndFiveAndOnePlusNDependOnTwoOrFewerUsersInTheRoom) {
     const int32_t two[5] = {k320, k480, k640, k640, k480};
     const int32_t three[5] = {k240, k240, k240, k320, k480};
     const int twoBps[5] = {384, 512, 384, 384, 1024};
@@ -122,11 +123,14 @@ TEST_F(DistributorTest, OneAndFiveDependsOnTwoOrFewerUsersInTheRoom) {
         UserCollection::Instance()->Reload();
         ASSERT_EQ(UserCollection::Instance()->GetUserCount(), static_cast<unsigned>(others + 1));
         D distributor;
-        for (int tier = 0; tier < 5; ++tier) {
-            SCOPED_TRACE(testing::Message() << "others " << others << " tier " << tier);
-            EXPECT_EQ(distributor.GetVideoMode(10311, tier), others == 1 ? two[tier] : three[tier]);
-            EXPECT_EQ(distributor.GetVideoBps(10311, tier), others == 1 ? twoBps[tier] : threeBps[tier]);
+        for (int layout : {10311, 10312}) {
+            for (int tier = 0; tier < 5; ++tier) {
+                SCOPED_TRACE(testing::Message() << layout << " others " << others << " tier " << tier);
+                EXPECT_EQ(distributor.GetVideoMode(layout, tier), others == 1 ? two[tier] : three[tier]);
+                EXPECT_EQ(distributor.GetVideoBps(layout, tier), others == 1 ? twoBps[tier] : threeBps[tier]);
+            }
         }
+        EXPECT_EQ(logic_test::TakeAssertions(), std::vector<std::string>{});
         ConfUIModelMediator::Release();
         UserCollectionHolder::Release();
     }

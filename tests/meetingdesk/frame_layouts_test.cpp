@@ -8,12 +8,15 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "command_client.h"
 #include "conference_engine/simulated_engine.h"
+#include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "data_panel/data_panel.h"
 #include "data_panel/render_pages.h"
@@ -69,6 +72,10 @@ protected:
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetQualityPower(4);
         session.SetVideoQuality(4);
+        char folder[] = "/tmp/v7-frame-layouts-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_strFolder = folder;
+        CMainFrame::SetCommandSocketPath(m_strFolder + "/dravenholtium7");
         m_pFrame = new LayoutFrame();
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Layouts", wxPoint(20, 20),
                                      wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
@@ -80,9 +87,12 @@ protected:
         RunEvents(100);
     }
     void TearDown() override {
+        if (m_nClient >= 0) ::close(m_nClient);
         m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
         RunEvents(100);
+        CMainFrame::SetCommandSocketPath("");
+        std::filesystem::remove_all(m_strFolder);
         meetingdesk::ConfigHolder::Release();
         ConfUIModelMediator::Release();
         UserCollectionHolder::Release();
@@ -102,8 +112,25 @@ protected:
     }
     bool Showing(wxWindow* panel) const { return panel->IsShownOnScreen(); }
     bool LayoutChecked(int id) const { return m_pFrame->GetLayoutMenu()->IsChecked(id); }
+    // The sash put elsewhere, as a drag leaves it.
+    static void MoveSash(wxSplitterWindowEx* splitter, int position) {
+        splitter->SplitVertically(splitter->GetFirstPane(), splitter->GetSecondPane(), position, true);
+        ASSERT_EQ(splitter->GetSashPosition(), position);
+    }
+    // The test driver's client: the layout broadcasts it reads.
+    void ConnectClient() {
+        m_nClient = command_client::Connect(m_strFolder + "/dravenholtium7");
+        ASSERT_GE(m_nClient, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->HasPipeClient(); }, 10000));
+        command_client::Pending(m_nClient);
+    }
+    std::vector<std::string> LayoutReplies() const {
+        return command_client::LayoutReplies(command_client::Pending(m_nClient));
+    }
     LayoutFrame* m_pFrame = nullptr;
     SimulatedEngine* m_pEngine = nullptr;
+    std::string m_strFolder;
+    int m_nClient = -1;
 };
 
 TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
@@ -181,14 +208,16 @@ TEST_F(FrameLayouts, EachLayoutPlacesThePanelsOfItsView) {
 
 TEST_F(FrameLayouts, SwitchingToTheShownLayoutDoesNothingUnlessForced) {
     m_pFrame->SwitchView(10305, false);
-    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
-    calls.clear();
+    auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
+    ASSERT_NE(multi, nullptr);
+    ASSERT_EQ(multi->GetSplitter()->GetSashPosition(), 280);
+    // Dragged elsewhere, the sash stays where it is for the same layout...
+    MoveSash(multi->GetSplitter(), 400);
     m_pFrame->SwitchView(10305, false);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "video.begin"), 0);
-    calls.clear();
+    EXPECT_EQ(multi->GetSplitter()->GetSashPosition(), 400);
+    // ...and goes back when the layout is forced: the view was laid out again.
     m_pFrame->SwitchView(10305, true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"data.activate2nd 10305", "video.begin", "video.switch 10305", "video.end 10305", "side.set 10305",
-                                               "data.deactivate2nd 10305"}));
+    EXPECT_EQ(multi->GetSplitter()->GetSashPosition(), 280);
     EXPECT_TRUE(m_pFrame->GetViews().at(10305)->IsShown());
 }
 
@@ -196,7 +225,7 @@ TEST_F(FrameLayouts, WhilePresentingWithTheAppBarTheBarsViewChanges) {
     m_pFrame->SwitchView(10301, false);
     m_pFrame->SetAppBar(1, 1);
     m_pFrame->SwitchView(10305, false);
-    EXPECT_EQ(m_pFrame->GetAppBar().switchedViews, std::vector<int>{10305});
+    EXPECT_EQ(m_pFrame->GetAppBarWindow()->GetCurrentView(), 10305);
     EXPECT_TRUE(m_pFrame->GetViews().at(10301)->IsShown());
     EXPECT_FALSE(m_pFrame->GetViews().at(10305)->IsShown());
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10305);
@@ -206,33 +235,33 @@ TEST_F(FrameLayouts, WhilePresentingWithTheAppBarTheBarsViewChanges) {
 
 TEST_F(FrameLayouts, AConferenceOrderInModeThreeSwitchesLocally) {
     ConfStateHolder::Instance()->SetConfMode(3);
+    ConnectClient();
     Command(10305, 100);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10305);
     EXPECT_TRUE(LayoutChecked(10305));
-    EXPECT_TRUE(m_pFrame->GetPipeReplies().empty());
+    EXPECT_EQ(LayoutReplies(), std::vector<std::string>{}) << "not broadcast";
     EXPECT_NE(LogText().find("切换到布局:1 Video"), std::string::npos);
     // Ordered again while checked: neither switched again nor broadcast.
-    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
-    calls.clear();
+    auto* multi = dynamic_cast<wxSplitView*>(m_pFrame->GetViews().at(10305));
+    MoveSash(multi->GetSplitter(), 400);
     Command(10305, 100);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "video.begin"), 0);
-    EXPECT_TRUE(m_pFrame->GetPipeReplies().empty());
+    EXPECT_EQ(multi->GetSplitter()->GetSashPosition(), 400);
+    EXPECT_EQ(LayoutReplies(), std::vector<std::string>{});
 }
 
 TEST_F(FrameLayouts, ThePresentersChangeIsBroadcastWithItsLayoutIndex) {
     m_pFrame->presenter = true;
     ConfStateHolder::Instance()->SetConfMode(1);
+    ConnectClient();
     Command(10307, 1);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
+    // Everybody gets it; the driver hears it under the engine's number of the layout.
     const int index = ConfUIModelMediator::Instance()->MapLayout(8) == 10307 ? 8 : -1;
-    EXPECT_EQ(m_pFrame->GetPipeReplies(), (std::vector<std::string>{"19506," + std::to_string(index)}));
-    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
-    EXPECT_EQ(calls.front(), "data.changing 10307");
-    EXPECT_EQ(calls.back(), "data.changed 10307");
+    EXPECT_EQ(LayoutReplies(), std::vector<std::string>{"19506," + std::to_string(index)});
     // Not the presenter in another mode: local, logged, not broadcast.
     m_pFrame->presenter = false;
     Command(10308, 1);
-    EXPECT_EQ(m_pFrame->GetPipeReplies().size(), 1u);
+    EXPECT_EQ(LayoutReplies(), std::vector<std::string>{});
     EXPECT_TRUE(LayoutChecked(10308));
     EXPECT_FALSE(LayoutChecked(10307));
 }
@@ -259,8 +288,6 @@ TEST_F(FrameLayouts, TheSlideToolbarFollowsTheLayoutWhileTheSlidePageIsShown) {
         data->SetShareType(c.shareType);
         Command(c.layout, 100);
         EXPECT_EQ(slide->IsToolbarShown(), c.shown);
-        const std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "slide.tools " + std::to_string(c.layout)), calls.end());
     }
     data->SetShareType(0);
 }
@@ -331,7 +358,7 @@ TEST_F(FrameLayouts, FoldingFollowsTheFoldableLayoutsOnly) {
 TEST_F(FrameLayouts, TheAppBarWaitsAtMostTenRoundsForTheWorkArea) {
     m_pFrame->ShowAppBar(true);
     EXPECT_EQ(m_pFrame->rounds, 10);
-    EXPECT_TRUE(m_pFrame->GetAppBar().IsShown());
+    EXPECT_TRUE(m_pFrame->GetAppBarWindow()->IsShown());
     EXPECT_FALSE(m_pFrame->IsShown());
     EXPECT_EQ(m_pFrame->GetAppBarDockState(), 2);
     // The work area shrinks at once: no waiting on the way back either.
@@ -340,12 +367,12 @@ TEST_F(FrameLayouts, TheAppBarWaitsAtMostTenRoundsForTheWorkArea) {
     m_pFrame->ShowAppBar(false);
     EXPECT_EQ(m_pFrame->rounds, 0);
     EXPECT_TRUE(m_pFrame->IsShown());
-    EXPECT_FALSE(m_pFrame->GetAppBar().bTipShown);
+    EXPECT_FALSE(m_pFrame->GetAppBarTipWnd()->IsShown());
 }
 
 TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
+    m_pEngine->Journal().Clear();
     EXPECT_FALSE(m_pFrame->TogglePresentMode());
-    EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 0);
     m_pFrame->SwitchView(10302, false);
     m_pFrame->SetAppBar(1, 1);
     m_pFrame->workAreaWidth = 1200;
@@ -359,9 +386,10 @@ TEST_F(FrameLayouts, PresentModeTogglesOnlyWhileSharing) {
     EXPECT_EQ(m_pFrame->GetPresentMode(), 1);
     // The docked bar holds the frame's menu bar meanwhile.
     EXPECT_EQ(m_pFrame->GetMenuBar(), nullptr);
-    EXPECT_TRUE(m_pFrame->GetAppBar().IsShown());
+    EXPECT_TRUE(m_pFrame->GetAppBarWindow()->IsShown());
     EXPECT_FALSE(m_pFrame->FrameMenuBar()->IsEnabled(10709));
-    EXPECT_EQ(m_pFrame->GetPanels().nExitShareTimers, 2);
+    // Each toggle ended the share's view at the engine a little later (no presenter here).
+    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("EndLocalAppShare") == 2; }, 10000));
     m_pFrame->SetAppBar(0, 1);
 }
 

@@ -39,6 +39,9 @@
 #include "dialogs/mail_view.h"
 #include "fly_message_box.h"
 #include "frame_lifecycle.h"
+#include "controls/custom_status_bar.h"
+#include "preview_wnd.h"
+#include "data_panel/data_panel.h"
 #include "main_frame.h"
 #include "open_record_dlg.h"
 #include "platform/child_program.h"
@@ -138,8 +141,6 @@ public:
     bool recorderIdle = false;
     // The status notices (slot 39), "state|path|name".
     Lines notices;
-    bool tuningKnown = false;
-    float agcFactor = 1.0f;
     unsigned listCount = 1;
     int destroys = 0;
     // The presentation's recorder, local user and participants instead of the test's.
@@ -161,14 +162,6 @@ protected:
     }
     bool IsRecordingRunning() override { return realRecorder ? CMainFrame::IsRecordingRunning() : recording; }
     bool IsRecorderIdle() override { return recorderIdle; }
-    bool ReadAudioTuning(float* factor, float* agcDefault, int* delay, float* aec) override {
-        if (!tuningKnown) return false;
-        *factor = agcFactor;
-        *agcDefault = 1.0f;
-        *delay = 0;
-        *aec = 1.0f;
-        return true;
-    }
     // The host-transfer candidates: the local user and two others.
     CandidateList ExitCandidates() override {
         if (realRecorder) return CMainFrame::ExitCandidates();
@@ -335,6 +328,14 @@ protected:
         popup_test::TakeAssertions();
     }
 
+    // The area beside the docked bar's one-column view, where shows are placed.
+    wxRect PresentingArea() {
+        m_pFrame->GetAppBarWindow()->SwitchView(10301, true);
+        const wxRect area = m_pFrame->GetShareRect(0);
+        EXPECT_GT(area.width, 400);
+        EXPECT_GT(area.height, 300);
+        return area;
+    }
     LifeFrame* m_pFrame = nullptr;
     size_t m_nLogStart = 0;
     Lines m_boxes;
@@ -362,23 +363,31 @@ TEST_F(FrameLifecycleTest, ALargeRoomWaitsLongerAndSaysHowLong) {
     EXPECT_NE(SessionLog().find("Please wait"), std::string::npos);
 }
 
-TEST_F(FrameLifecycleTest, ARestartNoticeLeavesAndStartsAgainInOrder) {
+TEST_F(FrameLifecycleTest, ARestartNoticeLeavesAndStartsAgain) {
+    // The engine the conference runs on goes and a new one starts.
+    int created = 0;
+    int released = 0;
+    conference_engine::SetLifecycleWatcher({[&](conference_engine::SimulatedEngine&) { ++created; },
+                                            [&](conference_engine::SimulatedEngine&) { ++released; }});
+    const fs::path general = General().GetFilePath().utf8_string();
+    fs::remove(general);
     wxCommandEvent notice(wxEVT_FRAME_MODEL_NOTIFY, 0);
     notice.SetInt(1);
     m_pFrame->OnRestartEvent(notice);
-    EXPECT_EQ(m_pFrame->GetLifecycleJournal(),
-              (Lines{"ignore notifications", "leave: shares", "leave: full screen", "leave: save view settings",
-                     "leave: panels", "leave: reset", "attach panels", "start", "accept notifications"}));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(fs::exists(general)) << "the view settings were saved on leaving";
     EXPECT_FALSE(ConfStateHolder::Instance()->IsIgnoringNotifications());
     EXPECT_NE(ConfUIModelMediator::Instance()->GetController(), nullptr);
     EXPECT_EQ(m_pFrame->GetPresentation().GetPendingStartCount(), 1u);
 
-    m_pFrame->ClearLifecycleJournal();
     notice.SetInt(0);
     notice.SetString("Restart refused");
     m_pFrame->OnRestartEvent(notice);
-    EXPECT_TRUE(m_pFrame->GetLifecycleJournal().empty());
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(created, 1);
     EXPECT_NE(SessionLog().find("Restart refused"), std::string::npos) << SessionLog();
+    conference_engine::SetLifecycleWatcher({});
 }
 
 // ---- After the settings program ---------------------------------------------------
@@ -420,10 +429,11 @@ TEST_P(SettingsDoneTest, RestartsOnlyForATransportThatWentOrABetterOne) {
         ConfStateHolder::Instance()->SetAppShareOn(true);
         m_pFrame->SetAppBarState(2);
     }
+    int created = 0;
+    conference_engine::SetLifecycleWatcher({[&](conference_engine::SimulatedEngine&) { ++created; }, nullptr});
     m_pFrame->OnSettingsDone();
-    const Lines& steps = m_pFrame->GetLifecycleJournal();
-    const bool restarted = std::find(steps.begin(), steps.end(), "start") != steps.end();
-    EXPECT_EQ(restarted, c.restarts);
+    conference_engine::SetLifecycleWatcher({});
+    EXPECT_EQ(created == 1, c.restarts);
     if (c.appShare) {
         EXPECT_EQ(m_pFrame->GetAppBarState(), 0) << "the share is stopped first";
     }
@@ -719,11 +729,12 @@ TEST_F(InvitationTest, ScreenshotOfTheOutlookQuestion) {
 
 TEST_F(FrameLifecycleTest, ASlideShowIsCentredInTheAreaOrFillsIt) {
     General().SetTipWnd(false);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(604, 0, 1316, 1040));
+    const wxRect area = PresentingArea();
     struct Case {
         wxSize shown;
         wxRect expected;
-    } cases[] = {{wxSize(800, 600), wxRect(862, 220, 800, 600)}, {wxSize(2000, 1500), wxRect(604, 0, 1316, 1040)}};
+    } cases[] = {{wxSize(400, 300), wxRect(area.x + (area.width - 400) / 2, area.y + (area.height - 300) / 2, 400, 300)},
+                 {wxSize(4000, 3000), area}};
     for (const Case& c : cases) {
         FakeShow::Get().shown = c.shown;
         EXPECT_TRUE(m_pFrame->StartSlideShow("/tmp/deck.pptx"));
@@ -734,24 +745,24 @@ TEST_F(FrameLifecycleTest, ASlideShowIsCentredInTheAreaOrFillsIt) {
 
 TEST_F(FrameLifecycleTest, AFailingSlideShowEndsThePresenting) {
     General().SetTipWnd(false);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(0, 0, 800, 600));
+    PresentingArea();
     m_pFrame->SetAppBar(1, 1);
     FakeShow::Get().fail = true;
-    const int timersBefore = m_pFrame->GetPanels().nExitShareTimers;
+    Engine()->Journal().Clear();
     EXPECT_FALSE(m_pFrame->StartSlideShow("/tmp/deck.pptx"));
     EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
     EXPECT_FALSE(ConfStateHolder::Instance()->IsAppShareOn());
-    // The only timer is the end of presenting's own, not the show's layout timer.
-    EXPECT_LE(m_pFrame->GetPanels().nExitShareTimers, timersBefore + 1);
-    const Lines& journal = m_pFrame->GetShareJournal();
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "after stop"), journal.end());
+    // The share was closed at the engine; none was opened for the show.
+    EXPECT_EQ(Engine()->Journal().Count("CloseAppShare"), 1u);
+    EXPECT_EQ(Engine()->Journal().Count("OpenAppShare"), 0u);
 }
 
 TEST_F(FrameLifecycleTest, WithTheTipNothingStartsBeforeTheAnswer) {
     General().SetTipWnd(true);
     FakeShow::Get().shown = wxSize(400, 300);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(0, 0, 800, 600));
     m_pFrame->StartPresenting("/tmp/deck.pptx");
+    // Beside the docked bar of the presenting layout.
+    const wxRect area = m_pFrame->GetShareRect(0);
     EXPECT_EQ(m_pFrame->GetAppBarState(), 1);
     EXPECT_TRUE(m_pFrame->IsTipPending());
     RunEvents(1800);
@@ -764,17 +775,18 @@ TEST_F(FrameLifecycleTest, WithTheTipNothingStartsBeforeTheAnswer) {
     EXPECT_EQ(FakeShow::Get().inits, 1);
     EXPECT_TRUE(m_pFrame->GetAppBarTipWnd()->IsShowAllowed());
     EXPECT_FALSE(General().GetTipWnd());
-    EXPECT_EQ(m_pFrame->GetSlideRect(), wxRect(200, 150, 400, 300));
+    EXPECT_EQ(m_pFrame->GetSlideRect(),
+              wxRect(area.x + (area.width - 400) / 2, area.y + (area.height - 300) / 2, 400, 300));
 }
 
 TEST_F(FrameLifecycleTest, WithoutTheTipTheShowStartsByItsTimer) {
     General().SetTipWnd(false);
     FakeShow::Get().shown = wxSize(400, 300);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(0, 0, 800, 600));
     m_pFrame->StartPresenting("/tmp/deck.pptx");
+    const wxRect area = m_pFrame->GetShareRect(0);
     EXPECT_FALSE(m_pFrame->IsTipPending());
     ASSERT_TRUE(popup_test::RunEventsUntil([] { return FakeShow::Get().inits == 1; }, 10000));
-    EXPECT_EQ(FakeShow::Get().area[2], 800);
+    EXPECT_EQ(FakeShow::Get().area[2], area.width);
 
     // "No" to the tip ends the presenting.
     General().SetTipWnd(true);
@@ -954,7 +966,7 @@ TEST_F(EndingTest, CommandsThatMustDoNothing) {
     Button(17650, 0);
     EXPECT_FALSE(Exited());
     EXPECT_FALSE(m_pFrame->IsClosing());
-    EXPECT_TRUE(m_pFrame->GetLifecycleJournal().empty());
+    EXPECT_TRUE(m_pFrame->IsShown());
 }
 
 // The ids a dialog's candidate list holds, in order.
@@ -1128,23 +1140,31 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
         attempt.Join();
     }
     ASSERT_FALSE(PendingOprCores().empty());
+    // What the exit hides and stops.
+    m_pFrame->ShowLocalWindows(true);
+    m_pFrame->SwitchView(10304, false);
+    ASSERT_TRUE(m_pFrame->GetFloatControlPanel()->IsShown());
+    wxCustomStatusBar* bar = m_pFrame->GetCustomStatusBar();
     m_pFrame->ExitApplication();
     // The exit dropped it and set the sequence's stop flag.
     EXPECT_TRUE(PendingOprCores().empty());
     if (m_pFrame->GetConnInfoWnd()) {
         EXPECT_TRUE(m_pFrame->GetConnInfoWnd()->IsStopRequested());
     }
-    Lines exitSteps;
-    for (const std::string& step : m_pFrame->GetLifecycleJournal())
-        if (step.rfind("exit ", 0) == 0) exitSteps.push_back(step);
-    EXPECT_EQ(exitSteps, (Lines{"exit 1: closing", "exit 2: timers", "exit 3: no events", "exit 4: hide",
-                                "exit 5: leave", "exit 6: controller", "exit 7: views", "exit 8: destroy"}));
+    // The timers stopped; the status bar's panel no longer follows its size.
+    EXPECT_FALSE(m_pFrame->GetDataArea()->GetToolbarTimer().IsRunning());
+    const wxSize panel = bar->GetChildren().front()->GetSize();
+    bar->SetSize(wxSize(panel.x / 2, bar->GetSize().y));
+    bar->SendSizeEvent();
+    RunEvents(20);
+    EXPECT_EQ(bar->GetChildren().front()->GetSize(), panel);
+    // Every window of the room is hidden, the views are gone.
+    EXPECT_FALSE(m_pFrame->GetPreviewWnd()->IsShown());
+    EXPECT_FALSE(m_pFrame->GetFloatControlPanel()->IsShown());
     EXPECT_TRUE(m_pFrame->GetViews().empty());
     EXPECT_FALSE(m_pFrame->IsShown());
     EXPECT_FALSE(m_pFrame->IsKeyHookInstalled());
     EXPECT_EQ(ConfUIModelMediator::Instance()->GetController(), nullptr);
-    const size_t buttons = m_pFrame->GetButtonCommands().size();
-    const size_t hotKeys = m_pFrame->GetHotKeys().size();
     auto* menu = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_COPY_LINK);
     wxQueueEvent(m_pFrame, menu);
     auto* pipe = new wxCommandEvent(wxEVT_SERVER_PIPE_EVT, 0);
@@ -1156,8 +1176,6 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
     wxQueueEvent(m_pFrame, button);
     const int binding = m_pFrame->GetLastBinding();
     RunEvents(100);
-    EXPECT_EQ(m_pFrame->GetButtonCommands().size(), buttons);
-    EXPECT_EQ(m_pFrame->GetHotKeys().size(), hotKeys);
     EXPECT_EQ(m_pFrame->GetLastBinding(), binding);
     // A second exit adds nothing.
     m_pFrame->ExitApplication();
@@ -1170,15 +1188,36 @@ TEST_F(EndingTest, LeavingSavesTheLayoutCountsAndAnAgcFactorOnlyInsideItsRange) 
         float factor;
         double stored;
     } cases[] = {{2.5f, 2.5}, {0.01f, 2.5}, {50.0f, 2.5}, {49.0f, 49.0}};
-    m_pFrame->tuningKnown = true;
     for (const Case& c : cases) {
-        m_pFrame->agcFactor = c.factor;
+        // The media engine's gain, as the tuning left it.
+        if (ConfUIModelMediator::Instance()->GetController() == nullptr) {
+            ASSERT_TRUE(m_pFrame->StartConferenceController());
+        }
+        ASSERT_NE(ConfUIModelMediator::Instance()->GetMedia(), nullptr);
+        ConfUIModelMediator::Instance()->GetMedia()->SetAudioTuning(c.factor, 1.0f, 0, 1.0f);
         m_pFrame->LeaveConference();
         meetingdesk::CGeneralConfig saved;
         ASSERT_TRUE(saved.ReadConfig());
         EXPECT_NEAR(saved.GetAGCFactor(), c.stored, 1e-4) << c.factor;
         EXPECT_EQ(saved.GetViewHitFreq().size(), static_cast<size_t>(meetingdesk::CGeneralConfig::kViewHitFreqCount));
     }
+}
+
+// After an entry the leave keeps the media engine's whole audio tuning for
+// the next conference; before one, only its gain.
+TEST_F(EndingTest, LeavingTheRoomKeepsTheMediaEnginesAudioTuning) {
+    EnterRoom(false);
+    ConfUIModelMediator::Instance()->GetMedia()->SetAudioTuning(2.0f, 3.5f, 120, 0.25f);
+    m_pFrame->LeaveConference();
+    meetingdesk::CGeneralConfig saved;
+    ASSERT_TRUE(saved.ReadConfig());
+    float factor = 0, agcDefault = 0, aec = 0;
+    int delay = 0;
+    saved.GetAudioTuning(&factor, &agcDefault, &delay, &aec);
+    EXPECT_NEAR(factor, 2.0, 1e-4);
+    EXPECT_NEAR(agcDefault, 3.5, 1e-4);
+    EXPECT_EQ(delay, 120);
+    EXPECT_NEAR(aec, 0.25, 1e-4);
 }
 
 // The whole way on the engine stand-in: the room is entered, a recording

@@ -3,6 +3,8 @@
 // engine stand-in; the local user's roles and the counts come from the test.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/webview.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,12 @@
 #include "dev_sel_wnd.h"
 #include "dialogs/exit_dialog.h"
 #include "frame_questions.h"
+#include "control_panel/control_panel.h"
+#include "control_panel/user_panel_ex.h"
+#include "data_panel/data_panel.h"
+#include "dialogs/web_browser_win.h"
+#include "controls/app_bar.h"
+#include "open_record_dlg.h"
 #include "main_frame.h"
 #include "controls/view_sel_popup.h"
 #include "net_info_wnd.h"
@@ -95,6 +103,16 @@ protected:
         session.SetQualityPower(2);
         session.SetVideoQuality(2);
         session.SetThirdVideo(true);  // the Share menu's "Host's 2nd Video"
+        MakeFrame();
+    }
+    // A new frame for conference parameters changed after the first one was made.
+    void RemakeFrame() {
+        m_pFrame->StopConferenceController();
+        m_pFrame->Destroy();
+        RunEvents(100);
+        MakeFrame();
+    }
+    void MakeFrame() {
         m_pFrame = new TestFrame();
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Weekly", wxPoint(30, 30), wxSize(800, 600),
                                      wxDEFAULT_FRAME_STYLE));
@@ -128,6 +146,34 @@ protected:
         return MenuEnabled(menu == m_pFrame->GetModeMenu() ? CMainFrame::ID_CONF_MODE_MENU
                                                            : CMainFrame::ID_QUALITY_MENU);
     }
+    // What the start page shows, read from its page: "on" or "off" for the
+    // tile of a data page (1 document ... 5 poll), or the mode's line.
+    // Waits for the page's answer to be `expected` (at most a few seconds)
+    // and gives the last answer.
+    std::string StartPage(const wxString& script, const std::string& expected) const {
+        CWebBrowserWin* start = m_pFrame->GetDataArea()->GetBrowser(wxDataPanel::eStartPage);
+        wxString result;
+        popup_test::RunEventsUntil(
+            [&] {
+                result.clear();
+                return start->ShowsLocalPage() && !start->GetWebView()->IsBusy() &&
+                       start->GetWebView()->RunScript(script, &result) && result.utf8_string() == expected;
+            },
+            10000);
+        return result.utf8_string();
+    }
+    // The start page loaded, its calls defined: what is sent now reaches it.
+    void WaitForStartPage() const {
+        EXPECT_EQ(StartPage("typeof setPanelEnable", "function"), "function");
+    }
+    bool TileOn(int page, bool expected) const {
+        return StartPage(wxString::Format("document.getElementById('tile%d').classList.contains('off') ? 'off' : 'on'",
+                                          page - 1),
+                         expected ? "on" : "off") == "on";
+    }
+    wxToolBar* SideTools() const { return m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar(); }
+    bool ToolShown(int id) const { return SideTools()->FindById(id) != nullptr; }
+    bool ToolEnabled(int id) const { return ToolShown(id) && SideTools()->GetToolEnabled(id); }
     TestFrame* m_pFrame = nullptr;
     SimulatedEngine* m_pEngine = nullptr;
 };
@@ -160,8 +206,11 @@ protected:
         wxPreviewWnd* preview = m_pFrame->GetPreviewWnd();
         switch (t.kind) {
             case Kind::Menu: EnableMenu(t.id, value); break;
-            case Kind::Tool: m_pFrame->GetPanels().EnableTool(t.id, value); break;
-            case Kind::Page: m_pFrame->GetPanels().EnablePage(t.id, value); break;
+            case Kind::Tool: m_pFrame->GetControlPanel()->EnableTool(t.id, value); break;
+            case Kind::Page:
+                WaitForStartPage();
+                m_pFrame->GetDataArea()->EnableStartPanel(t.id, value);
+                break;
             case Kind::PreviewVideo: preview->EnableLocalVideoButton(value); break;
             case Kind::PreviewMic: preview->EnableMicButton(value); break;
             case Kind::PreviewSpeaker: preview->EnableSpeakerButton(value); break;
@@ -179,8 +228,8 @@ protected:
         wxPreviewWnd* preview = m_pFrame->GetPreviewWnd();
         switch (t.kind) {
             case Kind::Menu: return MenuEnabled(t.id);
-            case Kind::Tool: return m_pFrame->GetPanels().IsToolEnabled(t.id);
-            case Kind::Page: return m_pFrame->GetPanels().IsPageEnabled(t.id);
+            case Kind::Tool: return ToolEnabled(t.id);
+            case Kind::Page: return TileOn(t.id, t.expected);
             case Kind::PreviewVideo: return preview->GetVideoToggle()->IsEnabled();
             case Kind::PreviewMic:
                 EXPECT_EQ(preview->GetMicSlider()->IsEnabled(), preview->GetMicToggle()->IsEnabled());
@@ -303,37 +352,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameLocalTest, ToolStatesInAndOutOfACustomSession) {
     meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
-    CFramePanelsPlaceholder& panels = m_pFrame->GetPanels();
     for (const bool custom : {false, true}) {
+        // The side panel has the mode tool only in a custom session.
         session.SetCustomSession(custom ? "ZEL  " : "");
-        panels.Forget();
+        RemakeFrame();
         // The host presents: the present tool shows, disabled; the custom tool comes back only for the host.
         m_pFrame->SetRoles({true, true, false, false});
         m_pFrame->UpdateToolState(1, 1);
-        EXPECT_TRUE(panels.IsToolShown(13102));
-        EXPECT_FALSE(panels.IsToolEnabled(13102));
+        EXPECT_TRUE(ToolShown(13102));
+        EXPECT_FALSE(ToolEnabled(13102));
         EXPECT_FALSE(MenuEnabled(10102));
-        EXPECT_EQ(panels.IsToolShown(13105), true) << custom;
+        EXPECT_EQ(ToolShown(13105), custom);
         m_pFrame->SetRoles({false, false, false, false});
         m_pFrame->UpdateToolState(1, 1);
-        EXPECT_TRUE(panels.IsToolEnabled(13102));
+        EXPECT_TRUE(ToolEnabled(13102));
         EXPECT_TRUE(MenuEnabled(10102));
-        EXPECT_EQ(panels.IsToolShown(13105), !custom) << custom;
+        EXPECT_FALSE(ToolShown(13105)) << custom;
         m_pFrame->UpdateToolState(1, 0);
-        EXPECT_FALSE(panels.IsToolShown(13102));
+        EXPECT_FALSE(ToolShown(13102));
         EXPECT_FALSE(MenuEnabled(10102));
 
         // Attention: shown by the flag, enabled for the host; the menu by the flag.
         m_pFrame->UpdateToolState(5, 1);
-        EXPECT_TRUE(panels.IsToolShown(13104));
-        EXPECT_FALSE(panels.IsToolEnabled(13104));
+        EXPECT_TRUE(ToolShown(13104));
+        EXPECT_FALSE(ToolEnabled(13104));
         EXPECT_TRUE(MenuEnabled(10130));
         m_pFrame->SetRoles({false, true, false, false});
         m_pFrame->UpdateToolState(5, 1);
-        EXPECT_TRUE(panels.IsToolEnabled(13104));
-        EXPECT_TRUE(panels.IsToolShown(13105));
+        EXPECT_TRUE(ToolEnabled(13104));
+        EXPECT_EQ(ToolShown(13105), custom);
         m_pFrame->UpdateToolState(5, 0);
-        EXPECT_FALSE(panels.IsToolShown(13104));
+        EXPECT_FALSE(ToolShown(13104));
         EXPECT_FALSE(MenuEnabled(10130));
     }
 }
@@ -348,7 +397,7 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     for (int id : {10104, 10130, 10137, 10135, 10136, 10131, 10232, 10200, 10222})
         EXPECT_TRUE(MenuEnabled(id)) << id;
     EXPECT_FALSE(MenuEnabled(10103));
-    EXPECT_TRUE(m_pFrame->GetPanels().IsPageEnabled(3));
+    EXPECT_TRUE(TileOn(3, true));
     EXPECT_NE(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
     EXPECT_TRUE(m_pFrame->IsExtraPaneShown());
     EXPECT_TRUE(m_pFrame->GetModeMenu()->IsChecked(11002));
@@ -364,12 +413,16 @@ TEST_F(FrameLocalTest, RoleChangesApplyTheMenuRulesAgain) {
     // The presenter role goes: no Layout menu, no pane, the present item open again.
     m_pFrame->SetRoles({false, false, false, false});
     EnableMenu(10102, false);
-    const int hides = m_pFrame->GetPanels().nFloatAutoHides;
+    // The floating panel carries the side panel in this layout; it goes to the edge.
+    m_pFrame->SwitchView(10304, false);
+    wxFloatControlPanel* floating = m_pFrame->GetFloatControlPanel();
+    ASSERT_TRUE(floating->IsShown());
+    ASSERT_EQ(floating->GetPosition().x, 0);
     m_pFrame->OnLosePresenter();
     EXPECT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
     EXPECT_FALSE(m_pFrame->IsExtraPaneShown());
     EXPECT_TRUE(MenuEnabled(10102));
-    EXPECT_EQ(m_pFrame->GetPanels().nFloatAutoHides, hides + 1);
+    EXPECT_EQ(floating->GetPosition().x, 2 - floating->GetSize().x);
 }
 
 TEST_F(FrameLocalTest, ModeCommandsStoreTheModeAndTellTheEngineAndThePages) {
@@ -384,7 +437,9 @@ TEST_F(FrameLocalTest, ModeCommandsStoreTheModeAndTellTheEngineAndThePages) {
         EnableMenu(10232, !c.secondVideo);
         m_pFrame->IssueCommand(c.command);
         EXPECT_EQ(ConfStateHolder::Instance()->GetConfMode(), c.mode) << c.command;
-        EXPECT_EQ(m_pFrame->GetPanels().nConfMode, c.mode);
+        static const char* const kNames[] = {"Host Control", "Interactive", "", "Boss/Secretary", "Video Conference"};
+        const std::string line = std::string("Mode: ") + kNames[c.mode];
+        EXPECT_EQ(StartPage("document.getElementById('mode').textContent", line), line);
         EXPECT_EQ(MenuEnabled(10232), c.secondVideo) << c.command;
     }
     EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetConfMode"), (std::vector<std::vector<int64_t>>{{3}, {4}, {0}, {1}}));
@@ -576,12 +631,21 @@ TEST_F(FrameLocalTest, TheStatusBarFollowsTheEngineAndTheSessionLog) {
         button->GetEventHandler()->ProcessEvent(event);
     };
     click(bar->GetRecordButton());
+    ASSERT_NE(m_pFrame->GetRecordDlg(), nullptr);
+    EXPECT_TRUE(m_pFrame->GetRecordDlg()->IsShown()) << "the finished recording is offered";
+    m_pFrame->GetRecordDlg()->Show(false);
     bar->SetRecordState(0, "");
     click(bar->GetRecordButton());
+    EXPECT_FALSE(m_pFrame->GetRecordDlg()->IsShown());
+    bar->ShowExtraPane(true);
     click(bar->GetLayoutButton());
+    EXPECT_TRUE(m_pFrame->GetLayoutPopup()->IsShown());
     click(bar->GetSessionButton());
+    EXPECT_TRUE(m_pFrame->GetSessionInfoWnd()->IsShown());
+    EXPECT_FALSE(m_pFrame->GetLayoutPopup()->IsShown());
     click(bar->GetPreviewButton());
-    EXPECT_EQ(m_pFrame->GetButtonCommands(), (std::vector<int>{19280, 19270, 19281, 19282}));
+    EXPECT_TRUE(m_pFrame->GetPreviewWnd()->IsShown());
+    EXPECT_FALSE(m_pFrame->GetSessionInfoWnd()->IsShown());
     wxCustomStatusBar::SetBlinkPhase(true);
 }
 
@@ -675,7 +739,9 @@ protected:
         FrameLocalTest::SetUp();
         SetStandInSlideShowSize(800, 600);
         ConfStateHolder::Instance()->SetAppShareOn(true);
-        m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(100, 50, 1000, 700));
+        // The docked bar's view of one column: the share rectangle lies beside it.
+        m_pFrame->GetAppBarWindow()->SwitchView(10301, true);
+        m_rcShare = m_pFrame->GetShareRect(0);
         m_pEngine->Journal().Clear();
     }
     void TearDown() override {
@@ -689,6 +755,7 @@ protected:
         event.SetExtraLong(extra);
         m_pFrame->GetEventHandler()->ProcessEvent(event);
     }
+    wxRect m_rcShare;
     // The share-control bracket and the capture calls, in order.
     std::vector<std::string> ShareCalls() const {
         std::vector<std::string> calls;
@@ -703,15 +770,19 @@ using Calls = std::vector<std::string>;
 
 TEST_F(AppBarTest, TheSlideShowIsCapturedCentredInTheBarsRectangle) {
     m_pFrame->SetAppBar(1, 1);
+    ASSERT_GT(m_rcShare.width, 800);
+    ASSERT_GT(m_rcShare.height, 600);
     Notify(CMainFrame::kAppBarMoved);
-    EXPECT_EQ(m_pFrame->GetAppShareRect(), wxRect(200, 100, 800, 600));
-    EXPECT_EQ(m_pFrame->GetSavedAppShareRect(), wxRect(100, 50, 1000, 700));
-    EXPECT_EQ(m_pFrame->GetShareWindowRect(), wxRect(100, 50, 1000, 700));
+    const wxRect centred(m_rcShare.x + (m_rcShare.width - 800) / 2, m_rcShare.y + (m_rcShare.height - 600) / 2, 800, 600);
+    EXPECT_EQ(m_pFrame->GetAppShareRect(), centred);
+    EXPECT_EQ(m_pFrame->GetSavedAppShareRect(), m_rcShare);
+    EXPECT_EQ(m_pFrame->GetShareWindowRect(), m_rcShare);
     EXPECT_EQ(ShareCalls(), (Calls{"StartControllerShare", "SetAppShareCaptureArea", "StopControllerShare"}));
     const auto area = m_pEngine->Journal().ValuesOf("SetAppShareCaptureArea");
     ASSERT_EQ(area.size(), 1u);
     // top, left, width, height of the capture
-    EXPECT_EQ(std::vector<int64_t>(area[0].begin() + 1, area[0].begin() + 5), (std::vector<int64_t>{100, 200, 800, 600}));
+    EXPECT_EQ(std::vector<int64_t>(area[0].begin() + 1, area[0].begin() + 5),
+              (std::vector<int64_t>{centred.y, centred.x, 800, 600}));
 }
 
 TEST_F(AppBarTest, TheBracketClosesAlsoWhenTheSlideShowReportsNoSize) {
@@ -804,6 +875,10 @@ public:
 };
 
 TEST_F(AppBarTest, TheSimulatedFullScreenIsEnteredAndLeftWithEsc) {
+    // A layout whose side panel rides in the floating panel.
+    m_pFrame->SwitchView(10304, false);
+    wxFloatControlPanel* floating = m_pFrame->GetFloatControlPanel();
+    floating->Hide();
     auto* window = new LentWindow(m_pFrame->GetVideoPanel());
     wxWindow* parent = window->GetParent();
     wxCommandEvent request(EVT_FAKE_FULL_SCREEN_REQUEST);
@@ -816,6 +891,9 @@ TEST_F(AppBarTest, TheSimulatedFullScreenIsEnteredAndLeftWithEsc) {
     ASSERT_NE(m_pFrame->GetFFSAttachWnd(), nullptr);
     EXPECT_EQ(m_pFrame->GetFFSAttachWnd()->GetAttached(), window);
     EXPECT_TRUE(m_pFrame->GetFFSAttachWnd()->IsShown());
+    // The floating panel was told the layout again: it carries the side panel.
+    EXPECT_TRUE(floating->IsShown());
+    EXPECT_EQ(m_pFrame->GetControlPanel()->GetParent()->GetParent(), floating);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pFrame->GetFFSAttachWnd(),
                                            popup_test::ScreenshotPath("frame-simulated-full-screen")));
 
@@ -828,7 +906,6 @@ TEST_F(AppBarTest, TheSimulatedFullScreenIsEnteredAndLeftWithEsc) {
     EXPECT_EQ(window->GetParent(), parent);
     EXPECT_EQ(window->states, (std::vector<int>{1, 0}));
     EXPECT_EQ(window->objects, (std::vector<wxObject*>{m_pFrame, m_pFrame}));
-    EXPECT_EQ(m_pFrame->GetPanels().nVideoRelayouts, 1);
 
     // A request without a window does nothing but say so.
     wxCommandEvent bare(EVT_FAKE_FULL_SCREEN_REQUEST);
@@ -852,7 +929,8 @@ TEST_F(AppBarTest, TheSecondDisplayMenuWithOneDisplayChangesNothing) {
 TEST_F(AppBarTest, TheDataPagesReturnToTheBarForThePresentersDocument) {
     m_pFrame->SetRoles({true, false, false, false});
     m_pFrame->SetAppBar(2, 2);
-    m_pFrame->GetPanels().nCurrentPageKind = 1;
+    ASSERT_TRUE(m_pFrame->GetDataArea()->SelectPage(wxDataPanel::eSlidePage));
+    m_pFrame->SetAppBar(2, 2);
     wxCommandEvent changed(EVT_DATA_PANEL_PAGE_CHANGED, CMainFrame::ID_DATA_PAGE_CHANGED);
     m_pFrame->GetEventHandler()->ProcessEvent(changed);
     EXPECT_EQ(m_pFrame->GetAppBarSubState(), 1);
@@ -868,6 +946,38 @@ TEST_F(AppBarTest, TheDataPagesReturnToTheBarForThePresentersDocument) {
     EXPECT_EQ(centre.dx, (data.x + data.width / 2) * 65535 / 1599);
     EXPECT_EQ(centre.dy, (data.y + data.height / 2) * 65535 / 1199);
     v7::platform::InstallInputInjector(std::move(previous));
+}
+
+// Presenting in the docked bar, the frame is hidden: the layout popup and the
+// local windows open in the bar's client area, on the screen.
+TEST_F(AppBarTest, WhilePresentingTheLayoutPopupAndTheLocalWindowsOpenInTheBar) {
+    m_pFrame->SetRoles({true, false, false, false});
+    m_pFrame->SetAppBar(2, 1);
+    m_pFrame->ShowAppBar(true);
+    RunEvents(100);
+    wxAppBar* bar = m_pFrame->GetAppBarWindow();
+    ASSERT_TRUE(bar->IsShown());
+    const wxRect client(bar->ClientToScreen(wxPoint(0, 0)), bar->GetClientSize());
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    ASSERT_TRUE(screen.Contains(client));
+    m_pFrame->ShowLayoutPopup();
+    wxViewSelPopup* popup = m_pFrame->GetLayoutPopup();
+    ASSERT_TRUE(popup->IsShown());
+    const wxRect placed = popup->GetScreenRect();
+    EXPECT_TRUE(client.Contains(placed)) << placed.x << "," << placed.y;
+    EXPECT_EQ(placed.GetLeft(), client.GetLeft());
+    EXPECT_GE(placed.GetBottom(), client.GetBottom() - 1) << "at the bar's bottom";
+    for (int follow : {0, 1}) {
+        m_pFrame->SetLocalWndsFollow(follow);
+        m_pFrame->ShowLocalWindows(true);
+        wxWindow* local = follow == 1 ? static_cast<wxWindow*>(m_pFrame->GetSessionInfoWnd()) : m_pFrame->GetPreviewWnd();
+        ASSERT_TRUE(local->IsShown()) << follow;
+        const wxRect rect = local->GetScreenRect();
+        EXPECT_TRUE(client.Contains(rect)) << follow << ": " << rect.x << "," << rect.y;
+        EXPECT_EQ(rect.GetBottom(), client.GetBottom()) << follow;
+        m_pFrame->ShowLocalWindows(false);
+    }
+    m_pFrame->ShowAppBar(false);
 }
 
 // ---- The device selection window ------------------------------------------------

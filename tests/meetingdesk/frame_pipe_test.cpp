@@ -1,7 +1,8 @@
 // The frame's command socket and hot keys: the dispatch of the driver's
-// commands against the frame's journals and the engine stand-in's, the reply
-// lines byte for byte, the socket end to end with its server thread, the hot
-// keys' codes, and nothing acting after the exit.
+// commands against the windows and the engine stand-in's journal, the reply
+// lines byte for byte as a connected client reads them, the socket end to end
+// with its server thread, the hot keys' codes, and nothing acting after the
+// exit.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
@@ -22,9 +23,12 @@
 #include <vector>
 
 #include "child_launcher.h"
+#include "command_client.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
+#include "controls/app_bar.h"
+#include "flywindow.h"
 #include "main_frame.h"
 #include "platform/input_injection.h"
 #include "popup_test_env.h"
@@ -85,20 +89,6 @@ const SlideBridgeFunctions kFakeShow = {
     },
     [] { return true; }};
 
-int Connect(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return fd;
-}
-
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -106,35 +96,10 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-std::string Receive(int fd) {
-    char buffer[2048];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
-}
+using command_client::Connect;
+using command_client::Pending;
 
-// The first reply that begins with `prefix` (the conference's own replies may
-// come before it); empty when none came within the receive limit.
-std::string ReceiveStartingWith(int fd, const std::string& prefix) {
-    for (;;) {
-        const std::string reply = Receive(fd);
-        if (reply.empty() || reply.rfind(prefix, 0) == 0) return reply;
-    }
-}
-
-// Whether the reply `line` came, whatever came before it.
-bool ReceiveLine(int fd, const std::string& line) {
-    for (;;) {
-        const std::string reply = Receive(fd);
-        if (reply.empty()) return false;
-        if (reply == line) return true;
-    }
-}
-
-// The layout broadcasts among the replies.
-size_t LayoutReplies(const std::vector<std::string>& replies) {
-    return static_cast<size_t>(
-        std::count_if(replies.begin(), replies.end(), [](const std::string& line) { return line.rfind("19506,", 0) == 0; }));
-}
+size_t LayoutReplies(const std::vector<std::string>& replies) { return command_client::LayoutReplies(replies).size(); }
 
 class FramePipe : public PopupTest {
 protected:
@@ -185,6 +150,7 @@ protected:
         v7::platform::InstallInputInjector(std::move(injector));
     }
     void TearDown() override {
+        for (int client : m_clients) ::close(client);
         v7::platform::InstallInputInjector(nullptr);
         m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
@@ -220,6 +186,13 @@ protected:
         }
         return out;
     }
+    // What the engine was told, without what it was only asked.
+    std::vector<std::string> EngineCommands() {
+        std::vector<std::string> out;
+        for (const std::string& call : EngineCalls())
+            if (call.rfind("Get", 0) != 0) out.push_back(call);
+        return out;
+    }
     // The engine's notifications of the last commands have reached the frame.
     void Settle() {
         ASSERT_TRUE(m_pEngine->WaitIdle());
@@ -231,6 +204,17 @@ protected:
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     std::string SocketPath() const { return m_folder + "/dravenholtium7"; }
+    // A client of the command socket, as the test driver connects; the
+    // replies it has not read yet are dropped.
+    int ConnectClient() {
+        const int client = Connect(SocketPath());
+        EXPECT_GE(client, 0);
+        EXPECT_TRUE(RunEventsUntil([&] { return m_pFrame->HasPipeClient(); }, 10000));
+        Pending(client);
+        m_clients.push_back(client);
+        return client;
+    }
+    std::vector<int> m_clients;
 
     std::string m_folder;
     PipeFrame* m_pFrame = nullptr;
@@ -245,45 +229,52 @@ TEST_F(FramePipe, TheDispatchTable) {
     ASSERT_NE(panel->FindItem(CMainFrame::ID_FOLD_MENU), nullptr);
     panel->Enable(CMainFrame::ID_FOLD_MENU, true);
     panel->Check(CMainFrame::ID_FOLD_MENU, false);
+    wxFloatControlPanel* floating = m_pFrame->GetFloatControlPanel();
+    using Check = std::function<bool()>;
+    const Check none = [] { return true; };
     struct Case {
         const char* message;
-        int layout;  // the layout shown first, 0 as it is
-        std::vector<std::string> journal;
-        std::vector<std::string> engine;  // calls the engine must have seen
+        int layout;                       // the layout shown first, 0 as it is
+        std::vector<std::string> engine;  // calls the engine must have seen; none at all when empty
+        Check done;                       // what the windows show afterwards
     };
     const std::vector<Case> cases = {
-        {"10133", 0, {}, {}},
-        {"10600", 0, {}, {}},
-        {"10220", 0, {}, {}},
-        {" 10131 ", 0, {"send 10131 -199"}, {}},
-        {"10710", 0, {"send 10710 1"}, {}},
-        {"10710", 0, {"send 10710 0"}, {}},
-        {"13052|||Alice", 0, {"side.remote"}, {}},
-        {"16500", 10305, {}, {}},
-        {"16500", 10303, {"float.remote"}, {}},
-        {"16501", 10311, {"float.remote"}, {}},
-        {"18504", 0, {}, {}},  // no slide show
-        {"19002,Nobody", 0, {}, {}},
-        {"19006,Nobody", 0, {}, {}},
-        {"19013,Nobody", 0, {}, {}},
-        {"19002", 0, {}, {}},
-        {"19002,Alice", 0, {"slot3 21"}, {"SetPresenter(21)"}},
-        {"19005,Bob", 0, {}, {}},  // Bob is not speaking
-        {"19009,Bob", 0, {"slot13 22"}, {"InviteToSpeak(22,1)"}},
-        {"19005,Bob", 0, {"slot4 22"}, {}},  // now he is
-        {"19015,Bob,a\\,b", 0, {"strings 22 a,b"}, {}},
-        {"19016,Alice", 0, {"slot27 21"}, {"RequestScreenControl(21)"}},
-        {"99999", 0, {}, {}},
-        {"18602000000000000000000", 0, {}, {}},  // beyond an int: no command
-        {"", 0, {}, {}},
+        {"10133", 0, {}, none},
+        {"10600", 0, {}, none},
+        {"10220", 0, {}, none},
+        // The name labels' toggle: the item checked and the colour chooser open.
+        {" 10131 ", 0, {},
+         [&] { return conf->IsChecked(CMainFrame::ID_ENABLE_LABEL) && CloseCurrentFakeDialog(); }},
+        {"10710", 0, {}, [&] { return panel->IsChecked(CMainFrame::ID_FOLD_MENU); }},
+        {"10710", 0, {}, [&] { return !panel->IsChecked(CMainFrame::ID_FOLD_MENU); }},
+        {"13052|||Alice", 0, {"InviteToSpeak(21,1)"}, none},
+        {"16500", 10305, {}, [&] { return floating->GetState() != kAniHeld; }},
+        {"16500", 10303, {}, [&] { return floating->GetState() == kAniHeld; }},
+        {"16501", 10311, {}, [&] { return floating->GetState() == kAniShown; }},
+        {"18504", 0, {}, none},  // no slide show
+        {"19002,Nobody", 0, {}, none},
+        {"19006,Nobody", 0, {}, none},
+        {"19013,Nobody", 0, {}, none},
+        {"19002", 0, {}, none},
+        {"19002,Alice", 0, {"SetPresenter(21)"}, none},
+        {"19005,Bob", 0, {}, none},  // Bob is not speaking
+        {"19009,Bob", 0, {"InviteToSpeak(22,1)"}, none},
+        {"19005,Bob", 0, {"SetSpeaking(22,0)"}, none},  // now he is
+        {"19015,Bob,a\\,b", 0, {"SetUserName(22,3)"}, none},
+        {"19016,Alice", 0, {"RequestScreenControl(21)"}, none},
+        {"99999", 0, {}, none},
+        {"18602000000000000000000", 0, {}, none},  // beyond an int: no command
+        {"", 0, {}, none},
     };
     for (const Case& c : cases) {
         if (c.layout != 0) m_pFrame->SwitchView(c.layout, true);
         m_pEngine->Journal().Clear();
-        m_pFrame->ClearPipeJournal();
         Message(c.message);
-        EXPECT_EQ(m_pFrame->GetPipeJournal(), c.journal) << c.message;
         Settle();
+        EXPECT_TRUE(c.done()) << c.message;
+        if (c.engine.empty()) {
+            EXPECT_EQ(EngineCommands(), std::vector<std::string>{}) << c.message;
+        }
         for (const std::string& call : c.engine)
             EXPECT_TRUE(EngineSaw(call)) << c.message << ": " << ::testing::PrintToString(EngineCalls());
     }
@@ -324,6 +315,7 @@ TEST_F(FramePipe, TheHostLoginNeedsACommaAndItsPasswordIsNeverLogged) {
 }
 
 TEST_F(FramePipe, RepliesByteForByte) {
+    const int client = ConnectClient();
     struct Case {
         int message;
         int id;
@@ -339,25 +331,25 @@ TEST_F(FramePipe, RepliesByteForByte) {
         {65, 2, 0, "19511,2"},                    {66, 4, 0, "19506,4"},
         {75, 640, 480, "19505,640,480"},          {99, kSelf, 1, ""},
     };
+    // A reply is written to the socket as the frame makes it.
     for (const Case& c : cases) {
-        const size_t before = m_pFrame->GetPipeReplies().size();
         m_pFrame->ReportPipeEvent(c.message, c.id, c.value);
-        const std::vector<std::string>& replies = m_pFrame->GetPipeReplies();
-        if (*c.line == '\0') {
-            EXPECT_EQ(replies.size(), before) << c.message << " " << c.id;
-        } else {
-            ASSERT_EQ(replies.size(), before + 1) << c.message;
-            EXPECT_EQ(replies.back(), c.line);
-        }
+        const std::vector<std::string> replies = Pending(client);
+        if (*c.line == '\0')
+            EXPECT_EQ(replies, std::vector<std::string>{}) << c.message << " " << c.id;
+        else
+            EXPECT_EQ(replies, std::vector<std::string>{c.line}) << c.message;
     }
     // The presentation's remote audio (56) is the reply of 31.
     m_pFrame->NotifyPipe(56, kSelf, 1);
-    EXPECT_EQ(m_pFrame->GetPipeReplies().back(), "19509,9,Local User,1");
+    EXPECT_EQ(Pending(client), std::vector<std::string>{"19509,9,Local User,1"});
     // The room's video size comes whole: the width as the value, the height as the flag.
     m_pFrame->NotifyPipe(75, 800, 600);
-    EXPECT_EQ(m_pFrame->GetPipeReplies().back(), "19505,800,600");
+    EXPECT_EQ(Pending(client), std::vector<std::string>{"19505,800,600"});
     Message("19014");
-    EXPECT_EQ(m_pFrame->GetPipeReplies().back().rfind("19510:", 0), 0u) << m_pFrame->GetPipeReplies().back();
+    const std::vector<std::string> summary = Pending(client);
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].rfind("19510:", 0), 0u) << summary[0];
 }
 
 TEST_F(FramePipe, TheSocketEndToEnd) {
@@ -365,10 +357,15 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     const int client = Connect(SocketPath());
     ASSERT_GE(client, 0);
     ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->HasPipeClient(); }, 10000));
-    m_pFrame->ClearPipeReplies();
     ASSERT_EQ(::send(client, "19014", 5, 0), 5);
-    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->GetPipeReplies().empty(); }, 10000));
-    EXPECT_EQ(ReceiveStartingWith(client, "19510:").rfind("19510:", 0), 0u);
+    std::string summary;
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            for (const std::string& reply : Pending(client))
+                if (reply.rfind("19510:", 0) == 0) summary = reply;
+            return !summary.empty();
+        },
+        10000));
 
     // A presenter's layout change reaches the client; a conference order in mode 3 does not.
     m_pEngine->MakePresenter(kSelf);
@@ -387,7 +384,15 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     for (int key = 1; key <= 15 && index == 0; ++key)
         if (ConfUIModelMediator::Instance()->MapLayout(key) == 10304) index = key;
     ASSERT_NE(index, 0);
-    EXPECT_TRUE(ReceiveLine(client, "19506," + std::to_string(index)));
+    const std::string broadcast = "19506," + std::to_string(index);
+    std::vector<std::string> heard;
+    EXPECT_TRUE(RunEventsUntil(
+        [&] {
+            for (const std::string& reply : Pending(client)) heard.push_back(reply);
+            return std::find(heard.begin(), heard.end(), broadcast) != heard.end();
+        },
+        10000))
+        << ::testing::PrintToString(heard);
 
     // A layout the conference ordered in mode 3 (value 100) is not sent back.
     ConfStateHolder::Instance()->SetConfMode(3);
@@ -396,11 +401,11 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     ordered.SetEventObject(m_pFrame);
     m_pFrame->GetLayoutMenu()->Enable(10307, true);
     m_pFrame->GetLayoutMenu()->Check(10307, false);
-    const size_t broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
+    Pending(client);
     m_pFrame->GetEventHandler()->ProcessEvent(ordered);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10307);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts)
-        << ::testing::PrintToString(m_pFrame->GetPipeReplies());
+    const std::vector<std::string> after = Pending(client);
+    EXPECT_EQ(LayoutReplies(after), 0u) << ::testing::PrintToString(after);
 
     // Ten thousand commands in order while a timer keeps ticking.
     int ticks = 0;
@@ -423,12 +428,13 @@ TEST_F(FramePipe, TheSocketEndToEnd) {
     EXPECT_TRUE(m_pInjector->calls.empty());
     // The exit has ended the engine stand-in too.
     m_pEngine = nullptr;
-    const size_t keys = m_pFrame->GetHotKeys().size();
     const bool mic = ConfStateHolder::Instance()->IsMicOn();
+    const bool preview = m_pFrame->GetPreviewWnd()->IsShown();
     Key(102);
+    Key(101);
     RunEvents(50);
-    EXPECT_EQ(m_pFrame->GetHotKeys().size(), keys) << "a key after the exit acts on nothing";
-    EXPECT_EQ(ConfStateHolder::Instance()->IsMicOn(), mic);
+    EXPECT_EQ(ConfStateHolder::Instance()->IsMicOn(), mic) << "a key after the exit acts on nothing";
+    EXPECT_EQ(m_pFrame->GetPreviewWnd()->IsShown(), preview);
     EXPECT_FALSE(fs::exists(SocketPath()));
     ::close(client);
 }
@@ -482,13 +488,9 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
 
     m_pFrame->GetShareMenu()->Enable(CMainFrame::ID_SHARE_OTHERS, true);
     say("10202");
-    EXPECT_TRUE(RunEventsUntil(
-        [&] {
-            for (const auto& command : m_pFrame->GetShareCommands())
-                if (command.id == CMainFrame::ID_SHARE_OTHERS) return true;
-            return false;
-        },
-        20000));
+    // The presenter shares another application: the engine opens the share.
+    EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("OpenAppShare") == 1; }, 20000))
+        << ::testing::PrintToString(EngineCalls());
 
     // Recording, into the test's folder, then stopped.
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoConfPath(wxString::FromUTF8(m_folder + "/recorded"));
@@ -496,7 +498,7 @@ TEST_F(FramePipe, ASocatScriptTakesThePresenterRoleSwitchesTheLayoutSharesAndRec
     m_pFrame->GetConfMenu()->Enable(CMainFrame::ID_START_RECORDING, true);
     say("10132");
     EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StartRecording") == 1; }, 20000))
-        << ::testing::PrintToString(m_pFrame->GetPipeJournal());
+        << ::testing::PrintToString(EngineCalls());
     say("10134");
     EXPECT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("StopRecording") == 1; }, 20000));
 
@@ -615,15 +617,16 @@ TEST_F(FramePipe, EachHotKeyCodeDoesItsStepOnlyWhenItsConditionHolds) {
 }
 
 TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
+    const int client = ConnectClient();
     // Without a "Layout" menu layout keys do nothing.
     ASSERT_EQ(m_pFrame->GetMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
     // (The conference's own layout notices may write replies meanwhile: only
     // what a key adds counts.)
     const int before = m_pFrame->GetCurLayout();
-    size_t broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
+    Pending(client);
     Key(53);
     EXPECT_EQ(m_pFrame->GetCurLayout(), before);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts);
+    EXPECT_EQ(LayoutReplies(Pending(client)), 0u);
 
     UIFrameHelper::ShowLayoutMenu(m_pFrame->GetMenuBar(), m_pFrame->GetLayoutMenu(), 1, LocalRoles{false, true, true},
                                   m_pFrame);
@@ -633,10 +636,10 @@ TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
     // Alt+5 with 10305 checked already: no switch, no broadcast.
     m_pFrame->SwitchView(10303, true);
     layouts->Check(10305, true);
-    broadcasts = LayoutReplies(m_pFrame->GetPipeReplies());
+    Pending(client);
     Key(53);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10303);
-    EXPECT_EQ(LayoutReplies(m_pFrame->GetPipeReplies()), broadcasts);
+    EXPECT_EQ(LayoutReplies(Pending(client)), 0u);
 
     // Alt+digit, Alt+pad digit and Alt+Q, each from another layout.
     const int digitLayouts[] = {10303, 10301, 10304, 10313, 10302, 10305, 10306, 10307, 10308, 10309};
@@ -675,7 +678,12 @@ TEST_F(FramePipe, LayoutKeysNeedTheLayoutMenuAndAnUncheckedItem) {
 TEST_F(FramePipe, F5MovesTheOwnSlideShowToTheWholeDisplayAndBack) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     m_pFrame->SetAppBarState(1);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(100, 50, 1000, 900));
+    // The docked bar's one-column view: the presenting area lies beside it.
+    m_pFrame->GetAppBarWindow()->SwitchView(10301, true);
+    const wxRect area = m_pFrame->GetShareRect(0);
+    ASSERT_GT(area.width, 800);
+    ASSERT_GT(area.height, 600);
+    ASSERT_LT(area.width, 1280);
     // Another user's application share: nothing.
     state->SetAppShareOn(true);
     state->SetAppShareUserId(21);
@@ -690,20 +698,30 @@ TEST_F(FramePipe, F5MovesTheOwnSlideShowToTheWholeDisplayAndBack) {
     EXPECT_TRUE(state->m_bSlideShow);
     EXPECT_EQ(m_pFrame->GetAppShareRect(), wxRect(240, 212, 800, 600));
 
-    // Again: back into the presenting area, centred, the capture paused around the move.
-    std::vector<std::string>& calls = m_pFrame->GetPanels().layoutCalls;
-    calls.clear();
+    // Again: back into the presenting area, centred, the capture held by the
+    // engine around the move.
+    m_pEngine->Journal().Clear();
     Key(104);
     ASSERT_EQ(ShowMoves().size(), 2u);
-    EXPECT_EQ(ShowMoves()[1], "100,50,1000,900 window");
+    EXPECT_EQ(ShowMoves()[1], wxString::Format("%d,%d,%d,%d window", area.x, area.y, area.width, area.height).utf8_string());
     EXPECT_FALSE(state->m_bSlideShow);
-    EXPECT_EQ(m_pFrame->GetAppShareRect(), wxRect(200, 200, 800, 600));
-    EXPECT_EQ(calls, (std::vector<std::string>{"share.pause", "share.resume"}));
+    EXPECT_EQ(m_pFrame->GetAppShareRect(),
+              wxRect(area.x + (area.width - 800) / 2, area.y + (area.height - 600) / 2, 800, 600));
+    std::vector<std::string> brackets;
+    for (const std::string& op : m_pEngine->Journal().Operations())
+        if (op == "StartControllerShare" || op == "StopControllerShare") brackets.push_back(op);
+    ASSERT_FALSE(brackets.empty());
+    EXPECT_EQ(brackets.front(), "StartControllerShare");
+    EXPECT_EQ(brackets.back(), "StopControllerShare");
+    EXPECT_EQ(std::count(brackets.begin(), brackets.end(), "StartControllerShare"),
+              std::count(brackets.begin(), brackets.end(), "StopControllerShare"));
 
     // An area as wide as the display is refused with a failed check; the flag still clears.
     Key(104);
     ASSERT_TRUE(state->m_bSlideShow);
-    m_pFrame->GetAppBar().SetAppBarRect(0, wxRect(0, 0, 1280, 900));
+    // A bar of no width: its area is as wide as the display.
+    m_pFrame->GetAppBarWindow()->SwitchView(10305, true);
+    ASSERT_EQ(m_pFrame->GetShareRect(0).width, 1280);
     Key(104);
     EXPECT_EQ(ShowMoves().size(), 3u);
     EXPECT_FALSE(state->m_bSlideShow);

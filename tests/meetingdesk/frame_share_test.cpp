@@ -1,14 +1,15 @@
 // The main frame's Share and Panel commands over the engine stand-in, with a
 // desktop bar and a slide show of the test's own: what each command does for
 // the presenter and for a participant with or without shares running, asked
-// or unasked (the frame's journal of its calls, the popups it opened, the
-// boxes and file choices through its dialogs, the commands queued for the
-// role's grant), the pending commands the grant applies, the Panel menu and
-// the end of presenting.
+// or unasked (what the engine was told, the screen shares tried, the popups
+// opened, the boxes and file choices through its dialogs, the commands queued
+// for the role's grant), the pending commands the grant applies, the Panel
+// menu and the end of presenting.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/richtext/richtextctrl.h>
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
+#include "conference_engine/engine_texts.h"
+#include "ui_logic_layer/misc_panel_model.h"
+#include "control_panel/control_panel.h"
 #include "controls/app_bar.h"
 #include "core/conf_config.h"
 #include "data_panel/data_panel.h"
@@ -182,12 +186,14 @@ protected:
             ids.insert(ids.begin(), std::to_string(id));
         return ids;
     }
-    // The popups of the frame shown now: "confirm" (wxFMRP), "replace K".
+    // The popups of the frame shown now: "confirm N" (wxFMRP with its
+    // confirmation setting), "replace K".
     Lines Popups() const {
         Lines shown;
         for (wxWindow* window : m_pFrame->GetChildren()) {
             if (!window->IsShown()) continue;
-            if (dynamic_cast<wxFMRP*>(window)) shown.push_back("confirm");
+            if (auto* confirm = dynamic_cast<wxFMRP*>(window))
+                shown.push_back("confirm " + std::to_string(confirm->GetCommand().GetExtraLong()));
             if (auto* ask = dynamic_cast<wxFMReqColseAppShare*>(window))
                 shown.push_back("replace " + std::to_string(ask->GetValue()));
         }
@@ -195,6 +201,50 @@ protected:
     }
     std::string EventsLog() const {
         return m_pFrame->GetSessionInfoWnd()->GetEventsLog()->GetValue().utf8_string();
+    }
+    // The screen shares tried: outside a conference each says so in the session log.
+    size_t ScreenSharesTried() const {
+        const std::string log = EventsLog();
+        size_t count = 0;
+        for (size_t at = log.find("Screen share failed"); at != std::string::npos;
+             at = log.find("Screen share failed", at + 1))
+            ++count;
+        return count;
+    }
+    // The participant the next screen share hands control to (0 nobody).
+    static int PendingGrant() {
+        auto* misc = dynamic_cast<MiscPanelModel*>(ConfUIModelMediator::Instance()->GetModel(kMiscPanelModelId));
+        return misc != nullptr ? misc->GetPendingGrant() : -1;
+    }
+    // What a command did beyond its dialogs and popups: "take" for each
+    // request of the presenter role, "screen" for each screen share tried,
+    // "grant N" for control handed with it, "pending screen" for a share
+    // left until the role comes.
+    Lines Effects(size_t sharesBefore, bool pendingBefore) const {
+        Lines effects;
+        for (size_t i = 0; i < m_pEngine->Journal().Count("RequestPresenter"); ++i) effects.push_back("take");
+        for (size_t i = sharesBefore; i < ScreenSharesTried(); ++i) effects.push_back("screen");
+        if (PendingGrant() > 0) effects.push_back("grant " + std::to_string(PendingGrant()));
+        if (!pendingBefore && m_pFrame->GetPendingScreenShare() != nullptr) effects.push_back("pending screen");
+        return effects;
+    }
+    // The local user enters the conference and is its presenter.
+    void EnterAsPresenter() {
+        constexpr int kSelf = 9;
+        m_pEngine->SetOwnIdForStart(kSelf);
+        ConferenceStartParams params{};
+        conference_engine::CopyToArea(params.sessionId, u"session-share");
+        conference_engine::CopyToArea(params.clientName, u"C9||Local User");
+        conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
+        params.layout = 5;
+        params.moderator = 1;
+        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
+        ASSERT_TRUE(m_pEngine->WaitIdle());
+        RunEvents(200);
+        ASSERT_TRUE(m_pEngine->MakePresenter(kSelf));
+        ASSERT_TRUE(m_pEngine->WaitIdle());
+        RunEvents(200);
+        UserCollection::Instance()->Invalidate();
     }
     ShareFrame* m_pFrame = nullptr;
     SimulatedEngine* m_pEngine = nullptr;
@@ -213,42 +263,34 @@ TEST_F(FrameShareTest, EachShareCommandActsAsTheRoleAndTheRunningSharesSay) {
         int appShareUser;     // 0 none
         int screenSharer;     // 0 none, -1 the local user; else the screen share runs
         bool secondVideo;     // a second video runs (its flag clear)
-        Lines journal;
+        Lines effects;
         Lines dialogs;
         Lines popups;
         Lines queued;
     };
     const std::string busy = "box Error: Sharing in session. Please close current session and try again.";
     const Case cases[] = {
-        {"participant_ppt_unasked", false, 10201, 0, 0, false, 0, 0, false, {"file document"},
+        {"participant_ppt_unasked", false, 10201, 0, 0, false, 0, 0, false, {}, {"file: Choose a MS Office File"}, {},
+         {}},
+        {"participant_ppt_asked", false, 10201, 0, 0, true, 0, 0, false, {}, {}, {"confirm 0"}, {}},
+        {"participant_ppt_confirmed", false, 10201, 0, 2463, true, 0, 0, false, {},
          {"file: Choose a MS Office File"}, {}, {}},
-        {"participant_ppt_asked", false, 10201, 0, 0, true, 0, 0, false, {"confirm 0"}, {}, {"confirm"}, {}},
-        {"participant_ppt_confirmed", false, 10201, 0, 2463, true, 0, 0, false, {"file document"},
-         {"file: Choose a MS Office File"}, {}, {}},
-        {"participant_ppt_busy", false, 10201, 0, 0, true, 7, 0, false, {"box Error"}, {busy}, {}, {}},
-        {"participant_others_unasked", false, 10202, 0, 0, false, 0, 0, false, {"share.other"}, {}, {}, {}},
-        {"participant_screen_queues_pending", false, 10210, 0, 0, false, 0, 0, false, {"take"}, {}, {}, {}},
-        {"participant_screen_while_sharing", false, 10210, 0, 0, false, 0, 9, false, {"queue 10210", "take"}, {},
-         {}, {"10210"}},
-        {"participant_media", false, 10221, 0, 0, false, 0, 0, false, {"file media"}, {"file: Select a Media File"},
+        {"participant_ppt_busy", false, 10201, 0, 0, true, 7, 0, false, {}, {busy}, {}, {}},
+        {"participant_others_unasked", false, 10202, 0, 0, false, 0, 0, false, {"take"}, {}, {}, {}},
+        {"participant_screen_queues_pending", false, 10210, 0, 0, false, 0, 0, false, {"take", "pending screen"}, {},
          {}, {}},
-        {"participant_media_asked", false, 10221, 0, 0, true, 0, 0, false, {"confirm 2"}, {}, {"confirm"}, {}},
-        {"participant_camera_while_video", false, 10222, 0, 0, false, 0, 0, true, {"take", "queue 10222"}, {}, {},
-         {"10222"}},
-        {"participant_files_asked", false, 10230, 0, 0, true, 0, 0, false, {"confirm 5"}, {}, {"confirm"}, {}},
-        {"presenter_ppt", true, 10201, 0, 0, true, 0, 0, false, {"file document"}, {"file: Choose a Powerpoint File"},
-         {}, {}},
-        {"presenter_screen_busy", true, 10210, 0, 0, false, 7, 0, false, {"box Error"}, {busy}, {}, {}},
-        {"presenter_ppt_replaces_screen", true, 10201, 0, 0, false, 0, 9, false, {"replace 6"}, {}, {"replace 6"},
-         {}},
-        {"presenter_others_replaces_screen", true, 10202, 0, 0, false, 0, 9, false, {"replace 7"}, {},
-         {"replace 7"}, {}},
-        {"presenter_screen_replaces_screen", true, 10210, 0, 0, false, 0, 9, false, {"replace 2"}, {},
-         {"replace 2"}, {}},
-        {"presenter_media_replaces_video", true, 10221, 0, 0, false, 0, 0, true, {"replace 3"}, {}, {"replace 3"},
-         {}},
-        {"presenter_camera_replaces_video", true, 10222, 0, 0, false, 0, 0, true, {"replace 4"}, {}, {"replace 4"},
-         {}},
+        {"participant_screen_while_sharing", false, 10210, 0, 0, false, 0, 9, false, {"take"}, {}, {}, {"10210"}},
+        {"participant_media", false, 10221, 0, 0, false, 0, 0, false, {}, {"file: Select a Media File"}, {}, {}},
+        {"participant_media_asked", false, 10221, 0, 0, true, 0, 0, false, {}, {}, {"confirm 2"}, {}},
+        {"participant_camera_while_video", false, 10222, 0, 0, false, 0, 0, true, {"take"}, {}, {}, {"10222"}},
+        {"participant_files_asked", false, 10230, 0, 0, true, 0, 0, false, {}, {}, {"confirm 5"}, {}},
+        {"presenter_ppt", true, 10201, 0, 0, true, 0, 0, false, {}, {"file: Choose a Powerpoint File"}, {}, {}},
+        {"presenter_screen_busy", true, 10210, 0, 0, false, 7, 0, false, {}, {busy}, {}, {}},
+        {"presenter_ppt_replaces_screen", true, 10201, 0, 0, false, 0, 9, false, {}, {}, {"replace 6"}, {}},
+        {"presenter_others_replaces_screen", true, 10202, 0, 0, false, 0, 9, false, {}, {}, {"replace 7"}, {}},
+        {"presenter_screen_replaces_screen", true, 10210, 0, 0, false, 0, 9, false, {}, {}, {"replace 2"}, {}},
+        {"presenter_media_replaces_video", true, 10221, 0, 0, false, 0, 0, true, {}, {}, {"replace 3"}, {}},
+        {"presenter_camera_replaces_video", true, 10222, 0, 0, false, 0, 0, true, {}, {}, {"replace 4"}, {}},
         {"presenter_own_screen_nothing", true, 10210, 0, 0, false, 0, -1, false, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -266,10 +308,12 @@ TEST_F(FrameShareTest, EachShareCommandActsAsTheRoleAndTheRunningSharesSay) {
         state->SetSecondVideoFlag(false);
         meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
         for (int index = 0; index < 6; ++index) general.SetFMRPFlag(index, c.prompt);
-        m_pFrame->ClearShareJournal();
+        m_pEngine->Journal().Clear();
+        const size_t shares = ScreenSharesTried();
+        const bool pending = m_pFrame->GetPendingScreenShare() != nullptr;
         m_dialogs.calls.clear();
         Command(c.id, c.value, c.extra);
-        EXPECT_EQ(m_pFrame->GetShareJournal(), c.journal);
+        EXPECT_EQ(Effects(shares, pending), c.effects);
         EXPECT_EQ(m_dialogs.calls, c.dialogs);
         EXPECT_EQ(Popups(), c.popups);
         EXPECT_EQ(Queued(), c.queued);
@@ -279,30 +323,31 @@ TEST_F(FrameShareTest, EachShareCommandActsAsTheRoleAndTheRunningSharesSay) {
 TEST_F(FrameShareTest, APresentersScreenShareInANormalLayoutFirstSwitchesToTheDocumentLayout) {
     m_pFrame->SetRoles(true, false);
     m_pFrame->SwitchView(10300, false);
-    m_pFrame->ClearShareJournal();
+    const size_t shares = ScreenSharesTried();
     Command(10210, 0);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10304);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), Lines{"share.screen"});
+    EXPECT_EQ(ScreenSharesTried(), shares + 1);
 }
 
 TEST_F(FrameShareTest, ControlOfTheScreenGoesOnlyToWhomTheRequestAllowed) {
     m_pFrame->SetRoles(true, false);
     m_pFrame->SwitchView(10304, false);
     // Nobody asked: a plain screen share.
-    m_pFrame->ClearShareJournal();
+    size_t shares = ScreenSharesTried();
     Command(10210, 21);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), Lines{"share.screen"});
+    EXPECT_EQ(ScreenSharesTried(), shares + 1);
+    EXPECT_EQ(PendingGrant(), 0);
     // The local user said yes to 21's request: once, to 21.
     m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
     auto* ask = dynamic_cast<wxFMReqScrShare*>(wxFakeDialog::GetCurrent());
     ASSERT_NE(ask, nullptr);
-    m_pFrame->ClearShareJournal();
+    shares = ScreenSharesTried();
     ask->BtnsOP(ID_FLY_YES);
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !m_pFrame->GetShareJournal().empty(); }, 3000));
-    EXPECT_EQ(m_pFrame->GetShareJournal(), Lines{"share.for 21"});
-    m_pFrame->ClearShareJournal();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return ScreenSharesTried() == shares + 1; }, 3000));
+    EXPECT_EQ(PendingGrant(), 21);
     Command(10210, 21);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), Lines{"share.screen"}) << "the grant was used up";
+    EXPECT_EQ(ScreenSharesTried(), shares + 2);
+    EXPECT_EQ(PendingGrant(), 0) << "the grant was used up";
 }
 
 TEST_F(FrameShareTest, FailingToCloseTheAppShareWritesARedErrorLineAndTakesNothing) {
@@ -310,9 +355,10 @@ TEST_F(FrameShareTest, FailingToCloseTheAppShareWritesARedErrorLineAndTakesNothi
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetFMRPFlag(0, false);
     // The screen share runs; the engine refuses to close a share of nobody.
     ConfStateHolder::Instance()->m_nLocalScreenShareState = 2;
-    m_pFrame->ClearShareJournal();
+    m_pEngine->Journal().Clear();
     Command(10201);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), (Lines{"queue 10201", "error close"}));
+    EXPECT_EQ(Queued(), Lines{"10201"});
+    EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 0u) << "the role is not taken";
     EXPECT_NE(EventsLog().find("Error: Failed to close app share!"), std::string::npos) << EventsLog();
 }
 
@@ -330,10 +376,10 @@ TEST_F(FrameShareTest, TheHostsSecondVideoAsksForADeviceAndClosesWithoutAQuestio
     EXPECT_TRUE(menu->IsChecked(10232));
     // Unchecked: channel 1 closes, nothing is asked.
     m_dialogs.calls.clear();
-    m_pFrame->ClearShareJournal();
+    m_pEngine->Journal().Clear();
     menu->Check(10232, false);
     Command(10232);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), Lines{"close channel 1"});
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"), (std::vector<std::vector<int64_t>>{{1}}));
     EXPECT_TRUE(m_dialogs.calls.empty());
     EXPECT_TRUE(Popups().empty());
 }
@@ -348,38 +394,51 @@ TEST_F(FrameShareTest, TheGrantAppliesWhatAParticipantsCommandLeftPending) {
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10305) << "nothing switched before the grant";
 
     m_pFrame->SetRoles(true, false);
-    m_pFrame->ClearShareJournal();
     m_pFrame->OnGainPresenter();
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10304);
     EXPECT_EQ(m_pFrame->GetPendingPage(), nullptr);
-    const Lines& journal = m_pFrame->GetShareJournal();
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "page 5"), journal.end());
+    EXPECT_EQ(m_pFrame->GetDataArea()->GetNotebook()->GetSelection(), 5) << "the poll page";
 
     // A pending screen share starts once.
     m_pFrame->SetPendingScreenShare(0);
-    m_pFrame->ClearShareJournal();
+    const size_t shares = ScreenSharesTried();
     m_pFrame->OnBecomePresenter();
     m_pFrame->OnBecomePresenter();
-    EXPECT_EQ(std::count(m_pFrame->GetShareJournal().begin(), m_pFrame->GetShareJournal().end(), "share.screen"), 1);
+    EXPECT_EQ(ScreenSharesTried(), shares + 1);
 }
 
 TEST_F(FrameShareTest, BecomingPresenterRunsItsStepsInOrderAndSendsTheLayoutTwice) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     state->SetConfMode(1);
-    state->SetPresenterChanging(true);
     m_pFrame->SetRoles(true, true);
     m_pFrame->SwitchView(10304, false);
+    EnterAsPresenter();
+    // The role arrives now: the presenter is changing.
+    state->SetPresenterChanging(true);
     m_pFrame->SetPendingPage(4, 10304);
-    m_pFrame->ClearShareJournal();
+    wxMenuBar* menu = m_pFrame->GetMenuBar();
+    for (int id : {10200, 10230, 10231}) menu->Enable(id, false);
+    m_pFrame->ShowExtraPane(false);
+    m_pEngine->Journal().Clear();
     m_pFrame->OnBecomePresenter();
-    EXPECT_EQ(m_pFrame->GetShareJournal(), (Lines{"extra pane", "role menus", "command 10 10304", "share menu",
-                                                  "page 4", "command 10 10304"}));
+    // The layout pane and the Layout menu, the sharing commands, the page
+    // left pending, and the presenter's layout for everybody.
     EXPECT_TRUE(m_pFrame->IsExtraPaneShown());
+    EXPECT_NE(m_pFrame->FrameMenuBar()->FindMenu("Layout"), wxNOT_FOUND);
+    for (int id : {10200, 10230, 10231}) EXPECT_TRUE(menu->IsEnabled(id)) << id;
+    EXPECT_EQ(m_pFrame->GetDataArea()->GetNotebook()->GetSelection(), 4);
+    const int index = ConfUIModelMediator::Instance()->MapLayout(5);
+    ASSERT_EQ(index, 10304);
+    // Twice by the role's steps, once more by the pending page's layout command.
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("SetLayoutVideo").size(), 3u);
+    for (const auto& values : m_pEngine->Journal().ValuesOf("SetLayoutVideo")) EXPECT_EQ(values.at(0), 5);
     // In the large conference the layout is not sent.
     state->SetConfMode(3);
-    m_pFrame->ClearShareJournal();
+    m_pEngine->Journal().Clear();
+    m_pFrame->ShowExtraPane(false);
     m_pFrame->OnBecomePresenter();
-    EXPECT_EQ(m_pFrame->GetShareJournal(), (Lines{"extra pane", "role menus", "share menu"}));
+    EXPECT_TRUE(m_pFrame->IsExtraPaneShown());
+    EXPECT_EQ(m_pEngine->Journal().Count("SetLayoutVideo"), 0u);
 }
 
 TEST_F(FrameShareTest, ThePanelMenuEndsFullScreenFoldsPassesTheHotKeyAndSwitchesPrivilege) {
@@ -396,9 +455,16 @@ TEST_F(FrameShareTest, ThePanelMenuEndsFullScreenFoldsPassesTheHotKeyAndSwitches
     EXPECT_EQ(m_pFrame->GetControlPanel()->GetSize().x, 0);
     EXPECT_FALSE(m_pFrame->GetMenuBar()->IsChecked(10710));
     Command(10710, 0);
-    // 10711: the full-screen slide show's hot key.
+    // 10711: the full-screen slide show's hot key, for the own slide show.
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetAppShareOn(true);
+    state->SetAppShareUserId(m_pFrame->GetPresentation().GetSelfId());
+    m_pFrame->SetAppBar(1, 1);
     Command(10711);
-    EXPECT_EQ(m_pFrame->GetHotKeys(), std::vector<int>{104});
+    EXPECT_TRUE(state->m_bSlideShow) << "the show went full screen";
+    state->m_bSlideShow = false;
+    state->SetAppShareOn(false);
+    m_pFrame->SetAppBar(0, 1);
     // 10712: the privilege mode, in the session log.
     Command(10712);
     EXPECT_TRUE(IsPrivilegeModeOn());
@@ -423,19 +489,24 @@ TEST_F(FrameShareTest, StoppingPresentingReleasesTheShowHidesTheBarAndResets) {
     m_pFrame->SetAppBar(1, 1);
     m_pFrame->ShowAppBar(true);
     EXPECT_TRUE(m_pFrame->GetAppBarWindow()->IsShown());
-    m_pFrame->ClearShareJournal();
+    m_pFrame->GetDataArea()->SelectPage(wxDataPanel::ePollingPage);
+    m_pEngine->Journal().Clear();
     EXPECT_TRUE(m_pFrame->StopPresenting(false));
     EXPECT_EQ(FakeShow::Get().releases, 1);
     EXPECT_FALSE(m_pFrame->GetAppBarWindow()->IsShown());
     EXPECT_TRUE(m_pFrame->IsShown());
     EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
     EXPECT_EQ(m_pFrame->GetPresentMode(), 0);
-    EXPECT_EQ(m_pFrame->GetShareJournal(), (Lines{"slide release", "after stop", "page 0", "exit timer 1 10304"}));
+    // The application share closed at the engine; the presenter is back on the start page.
+    EXPECT_EQ(m_pEngine->Journal().Count("CloseAppShare"), 1u);
+    EXPECT_EQ(m_pFrame->GetDataArea()->GetNotebook()->GetSelection(), 0);
     // Present mode 2 only releases and resets.
     m_pFrame->SetAppBar(1, 2);
-    m_pFrame->ClearShareJournal();
+    m_pFrame->GetDataArea()->SelectPage(wxDataPanel::ePollingPage);
+    m_pEngine->Journal().Clear();
     EXPECT_TRUE(m_pFrame->StopPresenting(true));
-    EXPECT_EQ(m_pFrame->GetShareJournal(), (Lines{"slide release", "after stop"}));
+    EXPECT_EQ(m_pEngine->Journal().Count("CloseAppShare"), 1u);
+    EXPECT_EQ(m_pFrame->GetDataArea()->GetNotebook()->GetSelection(), wxDataPanel::ePollingPage);
     EXPECT_EQ(FakeShow::Get().releases, 2);
     EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
 }
@@ -500,16 +571,14 @@ TEST_F(FrameShareTest, BecomingPresenterDuringAnApplicationShareMovesThePointerT
     auto recording = std::make_unique<v7::platform::RecordingInputInjector>(1280, 1024);
     v7::platform::RecordingInputInjector* injector = recording.get();
     std::unique_ptr<v7::platform::IInputInjector> previous = v7::platform::InstallInputInjector(std::move(recording));
-    m_pFrame->ClearShareJournal();
+    m_pFrame->GetMenuBar()->Enable(10230, false);
     m_pFrame->OnBecomePresenter();
-    const Lines& journal = m_pFrame->GetShareJournal();
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "pointer"), journal.end());
     ASSERT_EQ(injector->calls.size(), 2u) << "where it is, then the middle of the data area";
     const wxRect data = m_pFrame->GetDataPanel()->GetScreenRect();
     EXPECT_EQ(injector->calls[1].at(0).dx, (data.x + data.width / 2) * 65535 / 1279);
     EXPECT_EQ(injector->calls[1].at(0).dy, (data.y + data.height / 2) * 65535 / 1023);
     // The share runs: the view is laid out again, and nothing of the share menu opens.
-    EXPECT_EQ(std::find(journal.begin(), journal.end(), "share menu"), journal.end());
+    EXPECT_FALSE(m_pFrame->GetMenuBar()->IsEnabled(10230));
     v7::platform::InstallInputInjector(std::move(previous));
 }
 

@@ -8,6 +8,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,9 @@
 #include "dialogs/name_tag_dialogs.h"
 #include "frame_questions.h"
 #include "flywindow.h"
+#include "control_panel/control_panel.h"
+#include "control_panel/user_panel_ex.h"
+#include "controls/app_bar.h"
 #include "main_frame.h"
 #include "popup_test_env.h"
 #include "preview_wnd.h"
@@ -424,11 +428,9 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
         EXPECT_EQ(m_pFrame->GetLastBinding(), row.number) << row.handler;
         RunEvents(10);
     }
-    // What some of them did: the share command was noted, the close opened
-    // the exit dialog, the connection button ended the client, the bare
-    // full-screen request was refused.
-    ASSERT_FALSE(m_pFrame->GetShareCommands().empty());
-    EXPECT_EQ(m_pFrame->GetShareCommands().front().id, 10200);
+    // What some of them did: the close opened the exit dialog, the
+    // connection button ended the client, the bare full-screen request was
+    // refused.
     EXPECT_EQ(m_nExitDialogs, 1);
     EXPECT_EQ(m_pFrame->nExits, 1);
     EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"target"});
@@ -663,43 +665,56 @@ TEST_F(FrameShellTest, DialogsOptionsAndHelpReachTheirTargets) {
     // Speak and call attention from the menu and the floating panel's tools.
     Command(10130);
     EXPECT_FALSE(Item(10130)->IsEnabled());  // until the engine answers
+    // The floating panel's attention tool does the same.
+    Item(10130)->Enable(true);
     wxCommandEvent tool(wxEVT_MENU, 13104);
     m_pFrame->GetEventHandler()->ProcessEvent(tool);
-    EXPECT_EQ(m_pFrame->GetPanels().nFloatMenuHides, 1);
+    EXPECT_FALSE(Item(10130)->IsEnabled());
     Command(10101);
     EXPECT_FALSE(Item(10101)->IsEnabled());
 }
 
 TEST_F(FrameShellTest, TheSpeakReleaseStopsTheHostsSecondVideo) {
     Session().SetThirdVideo(true);
-    MakeFrame();
+    MakeFrame(true);
     Item(10232)->Enable(true);
     Item(10232)->Check(true);
     ASSERT_TRUE(m_pFrame->IsHostSecondVideoOn());
+    // The speak tool's picture on the side panel's toolbar.
+    wxToolBar* tools = m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar();
+    ASSERT_NE(tools->FindById(13101), nullptr);
+    const auto picture = [tools] {
+        const wxImage image = tools->FindById(13101)->GetNormalBitmap().ConvertToImage();
+        return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
+    };
     m_pFrame->SetCheckState(0, 3);
+    const std::string released = picture();
     EXPECT_FALSE(Item(10232)->IsChecked());
     EXPECT_FALSE(Item(10101)->IsChecked());
-    ASSERT_EQ(m_pFrame->GetShareCommands().size(), 1u);
-    EXPECT_EQ(m_pFrame->GetShareCommands()[0].id, 10232);
+    // The menu's command closed the second camera's channel.
+    EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"), (std::vector<std::vector<int64_t>>{{1}}));
     // Pressed again: checked, nothing sent.
     m_pFrame->SetCheckState(0, 2);
     EXPECT_TRUE(Item(10101)->IsChecked());
-    EXPECT_TRUE(m_pFrame->GetPanels().IsToolChecked(13101));
+    EXPECT_NE(picture(), released) << "the pressed speak tool looks pressed";
     m_pFrame->SetCheckState(5, 2);
     EXPECT_TRUE(Item(10130)->IsChecked());
     m_pFrame->SetCheckState(31, 2);
     EXPECT_TRUE(Item(10131)->IsChecked());
     m_pFrame->SetCheckState(31, 4);  // other states change nothing
     EXPECT_TRUE(Item(10131)->IsChecked());
-    EXPECT_EQ(m_pFrame->GetShareCommands().size(), 1u);
+    EXPECT_EQ(m_pEngine->Journal().Count("CloseVideoChannel"), 1u);
 }
 
 TEST_F(FrameShellTest, PresenterTipRecordingStateAndOrderedLayouts) {
     MakeFrame();
+    // The app bar's notice names the presenter.
+    wxStaticText* notice = m_pFrame->GetAppBarTipWnd()->GetText();
+    const wxString before = notice->GetLabel();
     m_pFrame->OnPresenterChanged(21, false);
-    EXPECT_TRUE(m_pFrame->GetAppBar().strTip.empty());
+    EXPECT_EQ(notice->GetLabel(), before);
     m_pFrame->OnPresenterChanged(21, true);
-    EXPECT_TRUE(m_pFrame->GetAppBar().strTip.EndsWith(" is presenter")) << m_pFrame->GetAppBar().strTip;
+    EXPECT_TRUE(notice->GetLabel().EndsWith(" is presenter")) << notice->GetLabel();
     // The recording state goes to the status bar; a finished one is offered.
     m_pFrame->ShowStatusNotice(2, wxString(), wxString());
     EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetRecordState(), 2);
@@ -743,7 +758,7 @@ TEST_F(FrameShellTest, ResettingTwiceGivesOneStartRecordingAndNoLayoutMenu) {
         EXPECT_FALSE(Item(10134)->IsEnabled());
         EXPECT_FALSE(Item(10711)->IsEnabled());
         EXPECT_TRUE(Item(10702)->IsEnabled());
-        EXPECT_FALSE(m_pFrame->GetPanels().IsToolShown(13105));
+        EXPECT_EQ(m_pFrame->GetControlPanel()->GetUserPanel()->GetToolBar()->FindById(13105), nullptr);
         EXPECT_FALSE(m_pFrame->IsExtraPaneShown());
     }
 }
@@ -839,21 +854,29 @@ TEST_F(FrameShellTest, AnAcceptedScreenRequestPostsTheShareCommandWithTheRequest
         if (mode == 1) {
             EXPECT_TRUE(v7test::SaveWindowSnapshot(popup, popup_test::ScreenshotPath("meetingdesk_screen_request")));
         }
+        m_pEngine->Journal().Clear();
         Answer(popup, ID_FLY_YES);
-        ASSERT_TRUE(popup_test::RunEventsUntil(
-            [&] { return m_pFrame->GetShareCommands().size() == (mode == 1 ? 1u : 2u); }, 3000));
-        ASSERT_EQ(m_pFrame->GetShareCommands().size(), mode == 1 ? 1u : 2u);
-        const CMainFrame::ShareCommand command = m_pFrame->GetShareCommands().back();
-        EXPECT_EQ(command.id, 10210);
-        EXPECT_EQ(command.value, 21);
-        EXPECT_EQ(command.extra, mode == 3 ? 2463 : 0);
+        if (mode == 1) {
+            // The screen share for the requester waits for its confirmation.
+            ASSERT_TRUE(popup_test::RunEventsUntil([&] { return Shown<wxFMRP>() != nullptr; }, 3000));
+            const wxCommandEvent& command = Shown<wxFMRP>()->GetCommand();
+            EXPECT_EQ(command.GetId(), 10210);
+            EXPECT_EQ(command.GetInt(), 21);
+        } else {
+            // Confirmed already: the role is asked for, the share waits for it.
+            ASSERT_TRUE(popup_test::RunEventsUntil(
+                [&] { return m_pEngine->Journal().Count("RequestPresenter") == 1; }, 3000));
+            ASSERT_NE(m_pFrame->GetPendingScreenShare(), nullptr);
+            EXPECT_EQ(*m_pFrame->GetPendingScreenShare(), 21);
+        }
     }
     // Declined: nothing reaches the frame.
-    const size_t before = m_pFrame->GetShareCommands().size();
+    m_pEngine->Journal().Clear();
     m_pFrame->ShowInvitation(2, "again", 22);
     Answer(Shown<wxFMReqScrShare>(), ID_FLY_NO);
     RunEvents(100);
-    EXPECT_EQ(m_pFrame->GetShareCommands().size(), before);
+    EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 0u);
+    EXPECT_EQ(*m_pFrame->GetPendingScreenShare(), 21);
 }
 
 TEST_F(FrameShellTest, ClosingAnotherShareQueuesTheCommandOnlyWhenTheEngineTookIt) {

@@ -124,12 +124,14 @@ TEST_F(LoginTest, TheLoginRequestAsTheServerSeesIt) {
     EXPECT_EQ(HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), true}).rfind("https://srv/morvanex-idm/v7/ci/", 0),
               0u);
     EXPECT_EQ(HostLoginUrl({wxT("srv"), wxT("c"), wxT("h"), wxT("p"), false}).rfind("http://srv/", 0), 0u);
-    // Neither the password nor its scrambled form is in the program log.
+    // Neither the password nor its scrambled form is in the program log, nor
+    // the rest of the query: the request is logged by its address alone.
     const std::string log = popup_test::LogText();
     EXPECT_EQ(log.find("pw 1"), std::string::npos);
     EXPECT_EQ(log.find(ScramblePassword("pw 1")), std::string::npos);
     EXPECT_EQ(log.find(HttpCurl::UrlEncode(ScramblePassword("pw 1"))), std::string::npos);
-    EXPECT_NE(log.find("functionid=login"), std::string::npos);
+    EXPECT_EQ(log.find("username=Ada"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(kManagementPath) + "?..."), std::string::npos) << log;
 }
 
 TEST_F(LoginTest, TheRepliesAsATableOfOutcomes) {
@@ -222,9 +224,10 @@ TEST_F(LoginTest, TheAccessCodeChangeAsksTheProtocolOnceAndEncodesTheCode) {
     EXPECT_NE(LastQuery("change_conf_password").find("userid=H+1&modulename=M1&moduletype=dravenholtium%2Dav"),
               std::string::npos)
         << LastQuery("change_conf_password");
-    // The code is never in the program log.
+    // The code is never in the program log: the request is logged without its query.
     EXPECT_EQ(popup_test::LogText().find("a%26b"), std::string::npos);
-    EXPECT_NE(popup_test::LogText().find("confpwd=***"), std::string::npos);
+    EXPECT_EQ(popup_test::LogText().find("confpwd"), std::string::npos);
+    EXPECT_NE(popup_test::LogText().find(std::string(kManagementPath) + "?..."), std::string::npos);
 
     // With SSL the change is on https whatever the type says.
     ASSERT_TRUE(s_server->Reset());

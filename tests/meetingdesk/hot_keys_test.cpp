@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/window.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +63,9 @@ public:
     std::vector<int> codes;
 };
 
-bool RunUntil(const std::function<bool()>& done, int limitMs = 10000) {
+// Far more than an idle machine needs: on two cores beside other suites under ThreadSanitizer
+// the display's answers come seconds late.
+bool RunUntil(const std::function<bool()>& done, int limitMs = v7test::kWindowStateMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until) return false;
@@ -93,6 +96,8 @@ protected:
             event.Skip();
         });
         m_pFrame->Show();
+        // Shown before another window takes the focus: a frame mapped late would take it back.
+        ASSERT_TRUE(RunUntil([&] { return m_pFrame->IsShownOnScreen(); }));
         ASSERT_TRUE(m_hook.Install()) << "XInput 2 on the test display";
         m_hook.SetTarget(&m_sink, kCommandId);
         RunFor(100);
@@ -142,8 +147,9 @@ protected:
             RunFor(20);
             return Xdotool("getwindowfocus").find(window) == 0;
         });
+        // The key goes to the panel once the toolkit has given it the focus.
         m_pPanel->SetFocus();
-        RunFor(100);
+        if (!RunUntil([&] { return wxWindow::FindFocus() == m_pPanel; })) return {};
         return window;
     }
     size_t CountOf(int code) const {
@@ -186,7 +192,9 @@ TEST_F(HotKeys, AKeyInAnotherProgramReachesTheFrameOnceAndThatProgramStillSeesIt
     EXPECT_FALSE(m_hook.IsListening());
     Xdotool("key F3");
     Xdotool("key F2");
-    ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", F2)") != std::string::npos; }));
+    ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", F2)") != std::string::npos; }))
+        << "xev (window " << xev << ") saw F2; the focus is on " << Xdotool("getwindowfocus") << "xev saw:\n"
+        << FileText(m_xevLog);
     RunFor(300);
     EXPECT_EQ(m_sink.codes, (std::vector<int>{102, 53, 107}));
 }

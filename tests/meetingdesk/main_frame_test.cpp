@@ -2,6 +2,7 @@
 // the hot keys reaching it and Esc through the application's event filter.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/richtext/richtextctrl.h>
@@ -15,6 +16,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "main_frame.h"
+#include "preview_wnd.h"
 #include "controls/view_sel_popup.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "popup_test_env.h"
@@ -104,8 +106,8 @@ TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
         EXPECT_TRUE(probe.PostKey(113, false, false, true));
     }
     EXPECT_FALSE(probe.PostKey(65, false, false, true));
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return !m_pFrame->GetHotKeys().empty(); }, 2000));
-    EXPECT_EQ(m_pFrame->GetHotKeys(), std::vector<int>{101});
+    // F2's code shows the preview window.
+    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetPreviewWnd()->IsShown(); }, 2000));
     EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetStatisticsTicks() >= 1; }, 3000));
 }
 
@@ -143,21 +145,26 @@ TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
 
 namespace {
 
-// Refreshes asked while one waits make no second event; after it was handled
-// the next ask posts again.
-TEST_F(MainFrameTest, ALayoutRefreshIsPostedOnceWhileItWaitsAndAgainAfterward) {
+// The room-information request (view slot 30) asked while one waits makes no
+// second one; the one handled fills the room page, and the next ask posts again.
+TEST_F(MainFrameTest, TheRoomRequestIsPostedOnceWhileItWaitsAndFillsTheRoomPage) {
     int handled = 0;
-    m_pFrame->Bind(EVT_MAIN_FRAME_REFRESH_LAYOUT, [&handled](wxCommandEvent& event) {
+    m_pFrame->Bind(wxEVT_FRAME_START, [&handled](wxCommandEvent& event) {
         ++handled;
         event.Skip();
     });
+    wxListCtrl* rows = m_pFrame->GetSessionInfoWnd()->GetRoomList();
+    EXPECT_EQ(rows->GetItemCount(), 0);
     m_pFrame->RefreshLayout();
     m_pFrame->RefreshLayout();
     popup_test::RunEvents(200);
     EXPECT_EQ(handled, 1);
+    EXPECT_EQ(rows->GetItemText(0, 1), "Company: ");
+    EXPECT_EQ(rows->GetItemCount(), 9);
     m_pFrame->RefreshLayout();
     popup_test::RunEvents(200);
     EXPECT_EQ(handled, 2);
+    EXPECT_EQ(rows->GetItemCount(), 9);
 }
 
 }  // namespace

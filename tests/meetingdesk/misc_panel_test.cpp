@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1439,6 +1440,92 @@ TEST_F(RemoteControlTest, StandInInputReachesTheDesktopOnlyFromTheControllingPar
     EXPECT_TRUE(m_pFake->calls.empty());
     EXPECT_NE(popup_test::LogText().find("remote input from user 6 dropped: the sender does not hold screen control"),
               std::string::npos);
+}
+
+// The local application share: Ada's keys drive the desktop only while she
+// holds control (presenting gives none) and the focused window lies in the
+// shared area; anything else would type into the local user's other windows.
+TEST_F(RemoteControlTest, ApplicationShareKeysNeedControlAndTheFocusInTheSharedArea) {
+    SimulatedEngine& engine = Start();
+    ASSERT_TRUE(engine.MakePresenter(kAda));
+    Settle(engine);
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    state->SetAppShareOn(true);
+    state->SetAppShareUserId(kSelf);
+    m_frameView.m_shareWindowRect = wxRect(200, 150, 800, 600);
+    const wxRect area = m_pFrame->GetVideoRect();
+    const std::vector<tag_KeyboardMsg> typed = {{256, 0, 'H', 1, 0}, {257, 0, 'H', 1, 0}};
+    struct Case {
+        const char* name;
+        bool control;
+        wxRect focus;  // empty: no focused window
+        size_t calls;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the presenter without control", false, area, 0,
+         "remote input from user 5 dropped: the sender does not hold screen control"},
+        {"no focused window", true, wxRect(), 0, "remote keys of user 5 dropped: the focus is outside the shared area"},
+        {"focus beside the area", true, wxRect(area.GetRight() + 50, area.y, 300, 200), 0,
+         "remote keys of user 5 dropped: the focus is outside the shared area"},
+        {"focus inside the area", true, wxRect(area.x + 10, area.y + 10, area.width / 2, area.height / 2), 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(engine.SetScreenControl(kAda, c.control ? 1 : 0), 0);
+        Settle(engine);
+        m_pFake->focusX = c.focus.x;
+        m_pFake->focusY = c.focus.y;
+        m_pFake->focusWidth = c.focus.width;
+        m_pFake->focusHeight = c.focus.height;
+        m_pFake->calls.clear();
+        const size_t before = popup_test::LogText().size();
+        ASSERT_TRUE(engine.RemoteKeys(kAda, typed));
+        Settle(engine);
+        EXPECT_EQ(m_pFake->calls.size(), c.calls) << c.name;
+        if (c.line != nullptr) {
+            EXPECT_NE(popup_test::LogText().find(c.line, before), std::string::npos) << c.name;
+        }
+    }
+    EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{});
+}
+
+// Keys the controlling participant holds down go up when the input is no
+// longer his, whatever ends it; a key left down would stay down on the
+// local desktop.
+TEST_F(RemoteControlTest, HeldKeysGoUpWhenControlOrTheShareEnds) {
+    SimulatedEngine& engine = Start();
+    ASSERT_TRUE(engine.Join(6, "C6||Bob"));
+    Settle(engine);
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    struct Case {
+        const char* name;
+        uint16_t holder;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"control taken back", kAda, [&] { ASSERT_EQ(engine.SetScreenControl(kAda, 0), 0); }},
+        {"the screen share stopped", kAda, [&] { m_pMisc->StopScreenShare(); }},
+        {"the holder left", 6, [&] { ASSERT_TRUE(engine.Leave(6)); }},
+    };
+    for (const Case& c : cases) {
+        // The holder's leave comes last: both are still in the room here.
+        for (int id : {kAda, 6}) ASSERT_EQ(engine.SetScreenControl(id, id == c.holder ? 1 : 0), 0);
+        state->m_nLocalScreenShareState = 2;
+        Settle(engine);
+        m_pFake->calls.clear();
+        ASSERT_TRUE(engine.RemoteKeys(c.holder, {{256, 0, WXK_SHIFT, 1, 0}, {256, 0, 'Q', 1, 0}}));
+        Settle(engine);
+        ASSERT_EQ(m_pFake->HeldDown(), (std::vector<std::string>{"key 16", "key 81"})) << c.name;
+        EXPECT_EQ(MouseKeyboardAccepterImpl::HeldKeys(), (std::vector<uint16_t>{16, 81})) << c.name;
+        const size_t before = popup_test::LogText().size();
+        c.end();
+        Settle(engine);
+        EXPECT_EQ(m_pFake->HeldDown(), std::vector<std::string>{}) << c.name;
+        EXPECT_TRUE(MouseKeyboardAccepterImpl::HeldKeys().empty()) << c.name;
+        EXPECT_NE(popup_test::LogText().find("2 keys of user " + std::to_string(c.holder) + " let go", before),
+                  std::string::npos)
+            << c.name;
+    }
 }
 
 TEST_F(RemoteControlTest, RequestToControlAsksWithTheUsersName) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_client.h"
 #include "main_frame.h"
 #include "platform/command_socket.h"
 #include "server_pipe_thread.h"
@@ -39,18 +40,6 @@ bool RunUntil(const std::function<bool()>& done, int limitMs = 30000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-int Connect(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 class Target : public wxEvtHandler {
@@ -89,7 +78,7 @@ protected:
 };
 
 TEST_F(PipeServerThread, TenThousandMessagesArriveInOrderWhileATimerTicks) {
-    const int client = Connect(m_path);
+    const int client = command_client::Connect(m_path);
     ASSERT_GE(client, 0);
     int ticks = 0;
     wxTimer timer;
@@ -113,7 +102,7 @@ TEST_F(PipeServerThread, TenThousandMessagesArriveInOrderWhileATimerTicks) {
 
 TEST_F(PipeServerThread, TheStopJoinsWhateverTheClientDoesAndNothingIsPostedAfterIt) {
     // A client connected that sends once and then stays silent.
-    const int quiet = Connect(m_path);
+    const int quiet = command_client::Connect(m_path);
     ASSERT_GE(quiet, 0);
     ASSERT_TRUE(RunUntil([&] { return m_socket.HasClient(); }));
     ASSERT_EQ(::send(quiet, "19014", 5, 0), 5);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "program_user.h"
 #include "test_server.h"
 #include "x_screen.h"
 #include "test_paths.h"
@@ -41,31 +42,14 @@ class MeetingdeskProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
-        char pattern[] = "/tmp/v7-md-program-XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
-        m_strHome = m_strRoot + "/home";
-        m_strProfile = m_strHome + "/Documents/Pellinord";
-        m_strRuntime = m_strRoot + "/run";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_strProfile + "/config' '" + m_strRuntime + "' '" + m_strHome +
-                               "/.config'").c_str()),
-                  0);
-        std::ofstream(m_strHome + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-        ::chmod(m_strRuntime.c_str(), 0700);
+        ASSERT_TRUE(m_user.Make("program", g_pScreen->Display()));
+        m_strRoot = m_user.root;
+        m_strHome = m_user.home;
+        m_strProfile = m_user.profile;
+        m_strRuntime = m_user.runtime;
+        m_environment = m_user.environment;
         std::ofstream(m_strProfile + "/config/general.ini") << "[Conference]\nShowAVWizard=0\n";
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-                text.rfind("ASAN_OPTIONS=", 0) == 0)
-                continue;
-            m_environment.push_back(text);
-        }
-        m_environment.push_back("HOME=" + m_strHome);
-        m_environment.push_back("DISPLAY=" + g_pScreen->Display());
-        m_environment.push_back("XDG_RUNTIME_DIR=" + m_strRuntime);
-        // The program ends at once at its exit, as it must; a leak check there would only see the toolkit.
-        m_environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     }
-    void TearDown() override { std::system(("rm -rf '" + m_strRoot + "'").c_str()); }
 
     std::string Parameters(const std::string& name, const std::string& displayName = "Ada") const {
         const std::string path = m_strRoot + "/" + name;
@@ -100,26 +84,10 @@ protected:
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
     }
-    std::vector<std::string> Files(const std::string& folder) const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (dirent* entry = ::readdir(dir))
-                if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-            ::closedir(dir);
-        }
-        return names;
-    }
-    std::string LogText() const {
-        std::string all;
-        for (const std::string& name : Files(m_strProfile + "/Log")) {
-            std::ifstream in(m_strProfile + "/Log/" + name);
-            std::stringstream text;
-            text << in.rdbuf();
-            all += text.str();
-        }
-        return all;
-    }
+    static std::vector<std::string> Files(const std::string& folder) { return program_user::ProgramUser::Files(folder); }
+    std::string LogText() const { return m_user.LogText(); }
 
+    program_user::ProgramUser m_user;
     std::string m_strRoot, m_strHome, m_strProfile, m_strRuntime;
     std::vector<std::string> m_environment;
 };

@@ -315,16 +315,27 @@ protected:
     }
 };
 
-TEST_F(PtzRemoteTest, TheHostsCommandDrivesTheFirstOrSecondCamera) {
+TEST_F(PtzRemoteTest, TheHostsCommandsDriveEachCameraAndANewMoveStopsTheRunningOne) {
     SimulatedEngine& engine = Enter();
+    // Whatever an earlier command left running on the cameras is stopped first.
+    Receive(engine, kHost, TwoValues(201, 0));
+    Receive(engine, kHost, TwoValues(201, 1));
     Receive(engine, kHost, TwoValues(101, 0));
     EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 08 00 32 3B"});
-    // Each command starts from a cleared state: no automatic stop of the last move.
+    // The camera still tilts: the pan first stops the tilt.
     Receive(engine, kHost, TwoValues(103, 0));
-    EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 04 32 00 37"});
+    EXPECT_EQ(m_camera.events, (std::vector<std::string>{"2400 8N1 FF 01 00 00 00 00 01", "2400 8N1 FF 01 00 04 32 00 37"}));
+    // A stop ends the move; the next move starts at once.
+    Receive(engine, kHost, TwoValues(203, 0));
+    EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 00 00 00 01"});
+    Receive(engine, kHost, TwoValues(104, 0));
+    EXPECT_EQ(m_camera.events, std::vector<std::string>{"2400 8N1 FF 01 00 02 32 00 35"});
+    Receive(engine, kHost, TwoValues(204, 0));
+    // The second camera keeps its own moves.
     Receive(engine, kHost, TwoValues(105, 1));
     EXPECT_EQ(m_camera.events, (std::vector<std::string>{"9600 8N1 83 01 04 07 27 FF 00 00 00",
                                                          "9600 8N1 83 01 04 07 27 FF 00 00 00"}));
+    Receive(engine, kHost, TwoValues(205, 1));
 }
 
 TEST_F(PtzRemoteTest, ShortPayloadsAndOtherSendersAreDroppedWithALogLine) {

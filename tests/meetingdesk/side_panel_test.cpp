@@ -4,6 +4,7 @@
 // what changes while it is open, and screenshots.
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/notebook.h>
 
 #include <wx/textctrl.h>

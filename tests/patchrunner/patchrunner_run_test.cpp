@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "config/message_box.h"
 #include "patchrunner_run.h"
 #include "platform/program_launcher.h"
@@ -118,9 +119,12 @@ TEST(PatchrunnerOptionsTest, ArgumentsAreMatchedByTheirBeginning) {
     EXPECT_EQ(options.strSha256, "ab");
     EXPECT_FALSE(options.bRestart);
     EXPECT_FALSE(options.bEndRecorder);
-    const PatchrunnerOptions plain = ParsePatchrunnerOptions({"-sz12x"});
+    EXPECT_FALSE(options.bUnattended);
+    const PatchrunnerOptions plain = ParsePatchrunnerOptions({"-sz12x", "-at2014-01-20_10:11:12", "-ax"});
     EXPECT_TRUE(plain.bRestart);
     EXPECT_TRUE(plain.bEndRecorder);
+    EXPECT_FALSE(plain.bUnattended) << "only the whole argument -a";
+    EXPECT_TRUE(ParsePatchrunnerOptions({"-a"}).bUnattended);
     EXPECT_FALSE(plain.size);
     EXPECT_FALSE(ParsePatchrunnerOptions({"-sz99999999999999999999"}).size);
 
@@ -169,11 +173,12 @@ protected:
 };
 
 const std::string kSize = "-sz" + std::to_string(kNew.size());
+const std::string kSha = "-sha256" + kNewSha;
 
 TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
     Write(Target(), "old");
     Write(Source(), kNew);
-    EXPECT_EQ(Run({"-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", kSize}, 3), 0);
+    EXPECT_EQ(Run({"-nupdater", "-ct2014-01-20_10:11:12", "-mt2014-01-21_08:00:00", kSize, kSha}, 3), 0);
     // Polled every 2 s while the program folder's updater ran; the one elsewhere is not it.
     EXPECT_EQ(m_sleeps, (std::vector<int>{2000, 2000, 2000}));
     // Before anything reads the file (and moves its access time).
@@ -194,7 +199,7 @@ TEST_F(PatchrunnerRunTest, WaitsForTheUpdaterThenCopiesWithTheTimes) {
 TEST_F(PatchrunnerRunTest, AnUpdaterThatDoesNotEndIsWaitedForAtMostTheLimit) {
     Write(Target(), "old");
     Write(Source(), kNew);
-    EXPECT_EQ(Run({"-nupdater", kSize, "-sha256" + kNewSha}, 1000), kPatchrunnerUpdaterRuns);
+    EXPECT_EQ(Run({"-nupdater", kSize, kSha}, 1000), kPatchrunnerUpdaterRuns);
     EXPECT_EQ(m_sleeps, std::vector<int>(kDefaultWaitLimitMillis / kWaitMillis, kWaitMillis));
     EXPECT_EQ(Read(Target()), "old");
     EXPECT_EQ(Read(Source()), kNew);
@@ -204,10 +209,10 @@ TEST_F(PatchrunnerRunTest, AnUpdaterThatDoesNotEndIsWaitedForAtMostTheLimit) {
 
     // A limit of its own; ending within it is fine.
     m_sleeps.clear();
-    EXPECT_EQ(Run({"-nupdater", kSize}, 1000, true, 5000), kPatchrunnerUpdaterRuns);
+    EXPECT_EQ(Run({"-nupdater", kSize, kSha}, 1000, true, 5000), kPatchrunnerUpdaterRuns);
     EXPECT_EQ(m_sleeps, (std::vector<int>{2000, 2000, 2000}));
     m_sleeps.clear();
-    EXPECT_EQ(Run({"-nupdater", kSize, "-donotrestart"}, 2, true, 5000), kPatchrunnerOk);
+    EXPECT_EQ(Run({"-nupdater", kSize, kSha, "-donotrestart"}, 2, true, 5000), kPatchrunnerOk);
     EXPECT_EQ(Read(Target()), kNew);
 }
 
@@ -244,7 +249,7 @@ TEST_F(PatchrunnerRunTest, TimesFollowTheirFallbacks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write(Source(), kNew);
-        std::vector<std::string> args = {"-nupdater", kSize, "-donotrestart", "-donotkilllumora"};
+        std::vector<std::string> args = {"-nupdater", kSize, kSha, "-donotrestart", "-donotkilllumora"};
         args.insert(args.end(), c.times.begin(), c.times.end());
         const time_t before = ::time(nullptr);
         EXPECT_EQ(Run(args), 0);
@@ -278,8 +283,10 @@ TEST_F(PatchrunnerRunTest, AnUncheckedSourceIsNotCopiedAndStays) {
         const char* name;
         std::vector<std::string> check;
     } cases[] = {
-        {"no size", {}},
-        {"size differs", {"-sz3"}},
+        {"neither size nor digest", {}},
+        {"no digest", {kSize}},
+        {"no size", {kSha}},
+        {"size differs", {"-sz3", kSha}},
         {"digest differs", {kSize, "-sha256" + std::string(64, '0')}},
     };
     for (const auto& c : cases) {
@@ -295,9 +302,60 @@ TEST_F(PatchrunnerRunTest, AnUncheckedSourceIsNotCopiedAndStays) {
         EXPECT_EQ(std::distance(fs::directory_iterator(m_program.Path()), fs::directory_iterator()), 1);
     }
     // The right digest is copied.
-    EXPECT_EQ(Run({"-nupdater", kSize, "-sha256" + kNewSha, "-donotrestart", "-donotkilllumora"}), 0);
+    EXPECT_EQ(Run({"-nupdater", kSize, kSha, "-donotrestart", "-donotkilllumora"}), 0);
     EXPECT_EQ(Read(Target()), kNew);
     EXPECT_FALSE(fs::exists(Source()));
+}
+
+// The new file takes the installed file's own mode, never one seen through a
+// link and never setuid or setgid.
+TEST_F(PatchrunnerRunTest, TheModeIsTheInstalledFilesOwnWithoutSetuidOrSetgid) {
+    CTemp other;
+    const std::string elsewhere = other.Path() + "/tool";
+    const struct {
+        const char* name;
+        bool link;  // the installed "updater" is a link to a file elsewhere of that mode
+        unsigned mode;
+        unsigned expected;
+    } cases[] = {
+        {"setuid and setgid", false, 06755, 0755},
+        {"the owner's alone", false, 0700, 0700},
+        {"a link to a setuid file", true, 04755, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Target());
+        Write(elsewhere, "elsewhere");
+        ASSERT_EQ(::chmod(elsewhere.c_str(), c.link ? c.mode : 0644), 0);
+        if (c.link) {
+            ASSERT_EQ(::symlink(elsewhere.c_str(), Target().c_str()), 0);
+        } else {
+            Write(Target(), "old");
+            ASSERT_EQ(::chmod(Target().c_str(), c.mode), 0);
+        }
+        Write(Source(), kNew);
+        EXPECT_EQ(Run({"-nupdater", kSize, kSha, "-donotrestart", "-donotkilllumora"}), 0);
+        struct stat info {};
+        ASSERT_EQ(::lstat(Target().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(Read(elsewhere), "elsewhere");
+    }
+}
+
+// Unattended ("-a") nobody reads a box: the wrong-use warning and the restart
+// notices go to standard error, the trace, and nothing waits.
+TEST_F(PatchrunnerRunTest, UnattendedMessagesGoToTheTraceNotToBoxes) {
+    CTemp other;
+    v7test::CaughtStandardError trace(other.Path() + "/stderr.txt");
+    EXPECT_EQ(Run({"-a", "-n../updater"}), kPatchrunnerWrongUse);
+    Write(Target(), "installed");
+    EXPECT_EQ(Run({"-a", "-nupdater", "-donotkilllumora"}, 0, false), kPatchrunnerFailed);
+    const std::string text = trace.Text();
+    EXPECT_TRUE(m_messages.shown.empty());
+    for (const char* message : {kWrongUseText, kRestartText, kRestartFailedText}) {
+        EXPECT_NE(text.find(std::string("patchrunner: ") + message), std::string::npos) << message << " in " << text;
+    }
 }
 
 TEST_F(PatchrunnerRunTest, WithoutASourceTheRecorderAndRestartStillFollowTheOptions) {

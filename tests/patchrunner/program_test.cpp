@@ -3,6 +3,7 @@
 // single instance, the restart and a copy that is killed half-way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/digest_copy.h"
 #include "x_screen.h"
 #include "test_paths.h"
 
@@ -42,6 +44,29 @@ std::string Read(const std::string& path) {
     return text.str();
 }
 
+// "-sha256" and the SHA-256 of `bytes`, as the updater hands it on.
+std::string Sha256Option(const std::string& bytes) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return std::string();
+    // Small enough for the pipe's buffer.
+    const bool written = ::write(pipeFds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(pipeFds[1]);
+    v7::platform::DigestCopy copy;
+    const bool read = written && v7::platform::CopyWithDigest(pipeFds[0], -1, bytes.size(), copy);
+    ::close(pipeFds[0]);
+    return read ? "-sha256" + copy.strSha256 : std::string();
+}
+
+// Every path below `folder`, relative to it.
+std::vector<std::string> Tree(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        paths.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 class PatchrunnerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +76,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_strRoot = pattern;
         fs::create_directories(Home() + "/Documents");
+        // The user's runtime folder, outside the home folder as a session's is.
+        fs::create_directories(Runtime());
+        ::chmod(Runtime().c_str(), 0700);
         Write(Home() + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
         fs::create_directories(PatchDir());
         fs::create_directories(ProgramDir());
@@ -65,6 +93,7 @@ protected:
         fs::remove_all(m_strRoot, ignored);
     }
     std::string Home() const { return m_strRoot + "/home"; }
+    std::string Runtime() const { return m_strRoot + "/runtime"; }
     std::string ProgramDir() const { return m_strRoot + "/program"; }
     std::string PatchDir() const { return Home() + "/Documents/Pellinord/patch"; }
     std::string Artifact(const std::string& name) const {
@@ -72,7 +101,8 @@ protected:
         return v7test::ArtifactDir("patchrunner") + "/" + name;
     }
 
-    pid_t Start(const std::vector<std::string>& args) {
+    // `stderrPath`: where its standard error goes; inherited when empty.
+    pid_t Start(const std::vector<std::string>& args, const std::string& stderrPath = std::string()) {
         std::vector<std::string> envText;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
@@ -83,6 +113,7 @@ protected:
         }
         envText.push_back("HOME=" + Home());
         envText.push_back("XDG_CONFIG_HOME=" + Home() + "/.config");
+        envText.push_back("XDG_RUNTIME_DIR=" + Runtime());
         envText.push_back("DISPLAY=" + m_screen.Display());
         std::vector<char*> envp;
         for (auto& entry : envText) envp.push_back(entry.data());
@@ -92,8 +123,16 @@ protected:
         std::vector<char*> argv;
         for (auto& arg : argText) argv.push_back(arg.data());
         argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!stderrPath.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
         pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
         m_started.push_back(pid);
         return pid;
     }
@@ -145,7 +184,8 @@ TEST_F(PatchrunnerProgram, ReplacesTheUpdaterAndRestartsItToRegister) {
     // The new file keeps the installed one's mode.
     ::chmod((ProgramDir() + "/updater").c_str(), 0755);
     Write(PatchDir() + "/updater", script);
-    const pid_t runner = Start({"-nupdater", "-ct2014-01-20_10:11:12", "-sz" + std::to_string(script.size())});
+    const pid_t runner = Start({"-nupdater", "-ct2014-01-20_10:11:12", "-sz" + std::to_string(script.size()),
+                                Sha256Option(script)});
     ASSERT_TRUE(Answer("patchrunner_restart.png"));
     EXPECT_EQ(Wait(runner), 0);
     EXPECT_EQ(Read(ProgramDir() + "/updater"), script);
@@ -166,12 +206,23 @@ TEST_F(PatchrunnerProgram, AFailedRestartIsShown) {
 TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
     const std::string oldBytes(8 << 20, 'o');
     const std::string newBytes(32 << 20, 'n');
+    std::string sha;
+    {
+        // Beyond a pipe's buffer: its digest from a file of its own.
+        Write(m_strRoot + "/new.bin", newBytes);
+        const int fd = ::open((m_strRoot + "/new.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        v7::platform::DigestCopy copy;
+        ASSERT_TRUE(fd >= 0 && v7::platform::CopyWithDigest(fd, -1, newBytes.size(), copy));
+        ::close(fd);
+        fs::remove(m_strRoot + "/new.bin");
+        sha = "-sha256" + copy.strSha256;
+    }
     for (int delayMs : {0, 50, 150, 300, 600, 1200}) {
         SCOPED_TRACE(delayMs);
         Write(ProgramDir() + "/updater", oldBytes);
         Write(PatchDir() + "/updater", newBytes);
         const pid_t runner =
-            Start({"-nupdater", "-sz" + std::to_string(newBytes.size()), "-donotrestart", "-donotkilllumora"});
+            Start({"-nupdater", "-sz" + std::to_string(newBytes.size()), sha, "-donotrestart", "-donotkilllumora"});
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(runner, SIGKILL);
         ::waitpid(runner, nullptr, 0);
@@ -185,12 +236,37 @@ TEST_F(PatchrunnerProgram, AKilledCopyLeavesTheOldFileOrTheNewOneWhole) {
     }
     // A later run clears what the killed ones left beside the target.
     Write(PatchDir() + "/updater", "new");
-    const pid_t last = Start({"-nupdater", "-sz3", "-donotrestart", "-donotkilllumora"});
+    const pid_t last = Start({"-nupdater", "-sz3", Sha256Option("new"), "-donotrestart", "-donotkilllumora"});
     EXPECT_EQ(Wait(last), 0);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(ProgramDir())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"patchrunner", "updater"}));
+}
+
+// Killed while it holds its single instance (its warning on the screen), it
+// leaves nothing in the home folder, and the next patchrunner runs.
+TEST_F(PatchrunnerProgram, AKilledPatchrunnerLeavesNothingInTheHomeFolder) {
+    const std::vector<std::string> before = Tree(Home());
+    const pid_t first = Start({"-n../etc"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Box().empty(); }, kWindowMs));
+    // It holds the instance: a second one ends at once, without a box.
+    EXPECT_EQ(Wait(Start({})), 0);
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(Wait(first), -2);
+    EXPECT_EQ(Tree(Home()), before);
+    // Not taken for a copy that still runs: this one warns (in the trace, unattended).
+    EXPECT_EQ(Wait(Start({"-a", "-n.."})), 2);
+}
+
+// Unattended, a wrong call shows no box that nobody would close: the warning
+// goes to standard error and patchrunner ends.
+TEST_F(PatchrunnerProgram, UnattendedAWrongCallIsTracedAndWaitsForNobody) {
+    const std::string trace = m_strRoot + "/stderr.txt";
+    EXPECT_EQ(Wait(Start({"-a"}, trace)), 2);
+    EXPECT_TRUE(Box().empty()) << "a box was shown";
+    EXPECT_NE(Read(trace).find("This program can't be executed this way."), std::string::npos) << Read(trace);
 }
 
 // The program folder's updater runs on: patchrunner waits the configured

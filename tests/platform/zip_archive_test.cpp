@@ -174,12 +174,23 @@ TEST_F(ZipArchiveTest, ExtractionReplacesAFileOrLinkAndNeverWritesThroughALink) 
     EXPECT_EQ(ReadFixtureBytes(Path("out/media/a.mp4")), "new bytes");
     EXPECT_EQ(ReadFixtureBytes(Path("victim")), "outside");
 
-    // A sub-folder that is a link out of the folder is refused after it is resolved.
+    // A sub-folder that is a link out of the folder is refused after it is
+    // resolved, before any folder is made through it.
     fs::remove_all(m_dir / "out/media");
     fs::create_directory(m_dir / "elsewhere");
     fs::create_directory_symlink(m_dir / "elsewhere", m_dir / "out/media");
     EXPECT_FALSE(archive.ExtractEntry(1, Path("out"), ZipPathMode::WholePath));
+    ASSERT_TRUE(WriteZipFixture(Path("deeper.zip"), {{"media/deeper/still/b.mp4", "bytes"}}));
+    ZipArchive deeper;
+    ASSERT_TRUE(deeper.OpenReadOnly(Path("deeper.zip")));
+    EXPECT_FALSE(deeper.ExtractEntry(0, Path("out"), ZipPathMode::WholePath));
     EXPECT_TRUE(fs::is_empty(m_dir / "elsewhere"));
+    // A link that stays inside the folder leads to a folder of its own.
+    fs::remove(m_dir / "out/media");
+    fs::create_directory(m_dir / "out/real");
+    fs::create_directory_symlink(m_dir / "out/real", m_dir / "out/media");
+    EXPECT_TRUE(deeper.ExtractEntry(0, Path("out"), ZipPathMode::WholePath)) << deeper.GetLastError();
+    EXPECT_EQ(ReadFixtureBytes(Path("out/real/deeper/still/b.mp4")), "bytes");
 }
 
 TEST_F(ZipArchiveTest, AFolderIsAddedStoredInNameOrderWithoutLinksAndReportsItsProgress) {

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>

@@ -8,6 +8,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/clntdata.h>
+#include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>

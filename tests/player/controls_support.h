@@ -7,7 +7,7 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,26 +22,42 @@ public:
     ~ManualClock() override { SetSliderClock(nullptr); }
     long long NowMs() override { return m_nNow; }
     void StartOnce(wxTimer& timer, int milliseconds) override {
-        m_armed.insert(&timer);
+        Disarm(&timer);
+        m_armed.push_back(&timer);
         m_nLastDelay = milliseconds;
     }
-    void Stop(wxTimer& timer) override { m_armed.erase(&timer); }
-    void Forget(wxTimer& timer) override { m_armed.erase(&timer); }
-    // Fires every armed timer once; how many fired.
+    void Stop(wxTimer& timer) override { Disarm(&timer); }
+    void Forget(wxTimer& timer) override { Disarm(&timer); }
+    // Fires every armed timer once, in the order they were armed (a timer armed again
+    // counts from its last arming); how many fired. What a timer arms while it fires
+    // waits for the next call, and a timer that one stops does not fire.
     int Fire() {
-        const std::set<wxTimer*> armed = std::move(m_armed);
+        m_firing = std::move(m_armed);
         m_armed.clear();
-        for (wxTimer* timer : armed) timer->Notify();
-        return static_cast<int>(armed.size());
+        int fired = 0;
+        while (!m_firing.empty()) {
+            wxTimer* timer = m_firing.front();
+            m_firing.erase(m_firing.begin());
+            ++fired;
+            timer->Notify();
+        }
+        return fired;
     }
-    bool IsArmed(const wxTimer* timer) const { return m_armed.count(const_cast<wxTimer*>(timer)) > 0; }
+    bool IsArmed(const wxTimer* timer) const {
+        return std::find(m_armed.begin(), m_armed.end(), timer) != m_armed.end();
+    }
     size_t ArmedCount() const { return m_armed.size(); }
 
     long long m_nNow = 100000;
     int m_nLastDelay = 0;
 
 private:
-    std::set<wxTimer*> m_armed;
+    void Disarm(const wxTimer* timer) {
+        for (std::vector<wxTimer*>* list : {&m_armed, &m_firing})
+            list->erase(std::remove(list->begin(), list->end(), timer), list->end());
+    }
+    std::vector<wxTimer*> m_armed;
+    std::vector<wxTimer*> m_firing;
 };
 
 // The slider events (type, integer) that reached a window, in order.

@@ -1,7 +1,8 @@
 // The playback threads' shared pieces under several threads: the packet queue between a
 // producer and a consumer, the thread map's start, pause, resume and stop of all threads
 // (also of threads that unregister from inside their stop request, or never ran), the
-// synchroniser's decisions on an injected clock, and the sample extraction thread.
+// synchroniser's decisions on an injected clock, the sample extraction thread, and the
+// pool of decoded pictures whose buffers the windows give back from their own thread.
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -24,6 +25,7 @@
 #include "playback/av_thread_map.h"
 #include "playback/mp4_file_context.h"
 #include "playback/mp4_file_iterator.h"
+#include "playback/picture_pool.h"
 #include "wait_until.h"
 
 namespace {
@@ -188,6 +190,55 @@ private:
 std::mutex LoopThread::m_logMutex;
 
 constexpr int kAllKeys[] = {1, 2, 4, 8, 15, 32, 64, 128};
+
+// A buffer is out to one holder at a time; the last holder's release, on whatever
+// thread, brings it back for the next picture, and a buffer still held when the pool
+// ends stays valid until its holder lets go.
+TEST(PicturePool, BuffersGoToOneHolderAtATimeAndComeBack) {
+    auto pool = PicturePool::Create(640 * 480 * 3, 3);
+    std::vector<std::shared_ptr<PictureBuffer>> out;
+    for (int i = 0; i < 3; ++i) out.push_back(pool->Take());
+    for (const auto& buffer : out) {
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->size(), size_t(640 * 480 * 3));
+    }
+    EXPECT_NE(out[0]->data(), out[1]->data());
+    EXPECT_NE(out[1]->data(), out[2]->data());
+    EXPECT_EQ(pool->Take(), nullptr) << "all three are out";
+
+    // An event on the GUI thread holds the second one; its release comes from there.
+    const uint8_t* second = out[1]->data();
+    std::shared_ptr<const PictureBuffer> event = out[1];
+    out[1].reset();
+    EXPECT_EQ(pool->Take(), nullptr) << "the event still holds it";
+    std::thread([held = std::move(event)]() mutable { held.reset(); }).join();
+    auto again = pool->Take();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->data(), second);
+
+    // Four takers at once beside the one kept above: never more than the two others out.
+    std::atomic<int> outNow{0}, most{0};
+    std::vector<std::thread> takers;
+    out.clear();
+    for (int t = 0; t < 4; ++t) {
+        takers.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (auto buffer = pool->Take()) {
+                    most = std::max(most.load(), ++outNow);
+                    (*buffer)[0] = uint8_t(i);
+                    --outNow;
+                }
+            }
+        });
+    }
+    for (std::thread& taker : takers) taker.join();
+    EXPECT_LE(most.load(), 2);
+
+    std::shared_ptr<PictureBuffer> kept = std::move(again);
+    pool.reset();
+    (*kept)[100] = 7;  // still its holder's after the pool ended
+    EXPECT_EQ((*kept)[100], 7);
+}
 
 TEST(AVThreadMap, AddFindAndStopOnAnEmptyMap) {
     FakePlaybackClock clock;

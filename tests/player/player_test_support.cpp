@@ -14,6 +14,8 @@
 #include <iterator>
 #include <random>
 
+#include "test_event_loop.h"
+
 namespace player_test {
 
 namespace fs = std::filesystem;
@@ -32,8 +34,10 @@ public:
         ::unsetenv("XDG_DOCUMENTS_DIR");
         ::unsetenv("XDG_CONFIG_HOME");
         ASSERT_TRUE(wxInitialize());
+        v7test::ActivateTestEventLoop();
     }
     void TearDown() override {
+        v7test::EndTestEventLoop();
         wxUninitialize();
         std::error_code ignored;
         fs::remove_all(g_home, ignored);

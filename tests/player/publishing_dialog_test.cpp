@@ -555,7 +555,7 @@ protected:
     // The dialog as an author fills it: author, company groups 7 and 12 (or the given
     // security), then OK.
     std::function<int(wxDialog&)> Confirm(std::function<void(GeneralInfoDialog&)> fill = {}) {
-        return [this, fill](wxDialog& shown) {
+        return [fill](wxDialog& shown) {
             auto& dialog = dynamic_cast<GeneralInfoDialog&>(shown);
             dialog.InitDialog();
             dynamic_cast<wxTextCtrl*>(dialog.FindWindow(GeneralInfoDialog::ID_AUTHOR))->ChangeValue("Jo Doe");

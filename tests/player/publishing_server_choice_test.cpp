@@ -206,7 +206,7 @@ protected:
                                 wxString::FromUTF8(base + "/lms/course_list"),
                                 wxString::FromUTF8(base + "/lms/folder_list"), wxString::FromUTF8(code));
     }
-    void Setup(const std::string& json) { ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", json)); }
+    void Configure(const std::string& json) { ASSERT_TRUE(SetUpService(*s_server, "/__publishing/setup", json)); }
 
     std::unique_ptr<player::DocPublisherImp> m_publisher;
 };
@@ -220,7 +220,7 @@ constexpr char kCourses[] =
     R"(<Course display_id=\"gamma\" title=\"G\" format=\"Weeks\"/></Courses></Morvanex>)";
 
 TEST_F(LmsServicesTest, CourseAndFolderListsWithTheirQueries) {
-    Setup(std::string(R"({"lms_key": "1|k+y&z", "lms_courses": ")") + kCourses +
+    Configure(std::string(R"({"lms_key": "1|k+y&z", "lms_courses": ")") + kCourses +
           R"(", "lms_folders": "<Morvanex><RetCode>1</RetCode><Course><Folder><Item Folder_Name=\"W\" Section=\"3\"/></Folder></Course></Morvanex>"})");
     std::vector<CourseEntry> courses;
     wxString message;
@@ -259,7 +259,7 @@ TEST_F(LmsServicesTest, FailuresGiveTheirMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.setup);
+        Configure(c.setup);
         EXPECT_FALSE(m_publisher->GetCourseList("u", courses, message));
         EXPECT_EQ(message, c.message);
     }
@@ -269,7 +269,7 @@ TEST_F(LmsServicesTest, FailuresGiveTheirMessages) {
 }
 
 TEST_F(LmsServicesTest, ValidationSendsTheKeyAsGivenAndReadsTheVerdict) {
-    Setup(R"({"lms_key": "1|k+&", "lms_validate": "1|whatever"})");
+    Configure(R"({"lms_key": "1|k+&", "lms_validate": "1|whatever"})");
     m_publisher->SetLocaleName("en_US");
     wxString message = "old";
     EXPECT_TRUE(m_publisher->ValidateCourseInfo("c 1", "area", "a b", message));
@@ -277,7 +277,7 @@ TEST_F(LmsServicesTest, ValidationSendsTheKeyAsGivenAndReadsTheVerdict) {
     EXPECT_EQ(Targets(*s_server, "/lms/validate_course"),
               std::vector<std::string>{
                   "/lms/validate_course?author=a+b&course_id=c+1&area_name=area&key=k+&&common_qms_unique=Q1&lang=en_US"});
-    Setup(R"({"lms_validate": "2|Course closed"})");
+    Configure(R"({"lms_validate": "2|Course closed"})");
     EXPECT_FALSE(m_publisher->ValidateCourseInfo("c", "a", "b", message));
     EXPECT_EQ(message, "Course closed");
     // Without a validation address the course is taken without a request.

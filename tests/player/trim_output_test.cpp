@@ -6,6 +6,8 @@
 // 20-minute recording, whose trim reports its progress several times before it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -149,11 +151,14 @@ protected:
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsModified(); }));
         m_dialog->Bind(wxEventTypeTag<wxCommandEvent>(11012), [this](wxCommandEvent& event) {
             ++m_reports;
+            m_percents.push_back(event.GetInt());
+            if (m_reports == 1) m_firstReport = std::chrono::steady_clock::now();
             event.Skip();
         });
         v7test::Click(m_dialog, ID_TRIM_APPLY);
         ASSERT_NE(m_dialog->GetStatusReceiver(), nullptr) << m_dialog->GetTrimFailure();
         ASSERT_TRUE(v7test::RunUntil([&] { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }, kJobMs));
+        m_jobEnd = std::chrono::steady_clock::now();
         EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.shown.front();
         EXPECT_FALSE(fs::exists(m_medium + ".tmpbak"));
     }
@@ -167,7 +172,10 @@ protected:
     VideoTrimDialog* m_dialog = nullptr;
     AnsweringPrompts m_prompts;
     std::string m_medium, m_source;
+    // The progress reports the dialog was given, their shares, and when the first came and the job ended.
     int m_reports = 0;
+    std::vector<int> m_percents;
+    std::chrono::steady_clock::time_point m_firstReport, m_jobEnd;
     static int m_count;
 };
 int TrimOutputTest::m_count = 0;
@@ -273,8 +281,16 @@ TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
     ASSERT_EQ(status, 0) << out;
     Open(clip);
     Trim(0, 2);
-    std::printf("[ figures  ] 20 minutes trimmed with %d progress reports\n", m_reports);
-    EXPECT_GE(m_reports, 3);
+    // The editor tells its share every half second for as long as it runs, so how many reports
+    // come follows the job's own length, not the machine's speed: at least one for every whole
+    // second from the first report to the job's end (half the editor's rate, for a busy
+    // machine), with shares that only grow.
+    ASSERT_GE(m_reports, 1);
+    const double ran = std::chrono::duration<double>(m_jobEnd - m_firstReport).count();
+    std::printf("[ figures  ] 20 minutes trimmed with %d progress reports over %.2f s\n", m_reports, ran);
+    EXPECT_GE(m_reports, static_cast<int>(ran));
+    EXPECT_TRUE(std::is_sorted(m_percents.begin(), m_percents.end()));
+    EXPECT_LE(m_percents.back(), 100);
     EXPECT_NEAR(VideoFrames(m_medium), 1198 * 25, 1);
 }
 

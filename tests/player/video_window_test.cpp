@@ -3,8 +3,6 @@
 // of the screen, kept as artifacts), its fit rule, the player's message box as a
 // recording presenter sees it, and the selectors over chapters of 0 to 3 media.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -13,6 +11,9 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 #include <wx/xml/xml.h>
+// After GoogleTest and the toolkit: Xlib's macros (None, Bool, Status) would rename their words.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 #include <filesystem>

@@ -3,6 +3,7 @@
 // decides, the addresses byte for byte, the server texts that send nothing,
 // the proxy, and the reading of replies.
 #include <gtest/gtest.h>
+#include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <memory>

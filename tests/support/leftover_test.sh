@@ -2,9 +2,9 @@
 # A run cut off at its time limit, as CI's would be: starts a test run in the background, kills it
 # with SIGKILL once the stand-ins it starts run (the stand-in server, tinyproxy, danted, nginx, an
 # X server with its window manager), and checks that no process of the run is left 5 s later.
-# Usage: leftover_test.sh ctest|scripts-test SOURCE_DIR BUILD_DIR
+# Usage: leftover_test.sh ctest|scripts-test SOURCE_DIR BUILD_DIR sanitized|release CXX
 set -u
-mode=$1 root=$2 build=$3
+mode=$1 root=$2 build=$3 kind=$4 cxx=$5
 # Only the run carries the tag: not this script, nor the checks below.
 tag="leftover-$mode-$$-$(date +%s%N)"
 unset V7_RUN_TAG
@@ -14,10 +14,21 @@ case $mode in
     V7_RUN_TAG=$tag setsid ctest --test-dir "$build/leftover-run" >/dev/null 2>&1 &
     ;;
   scripts-test)
-    # With its own X server too (no display is handed down), and only the held stand-ins. Its
-    # ThreadSanitizer build, which starts beside its tests, has a folder of its own: two builds
-    # must never share one.
-    env -u DISPLAY V7_RUN_TAG="$tag" V7_HOLD_STAND_INS=1 BUILD_DIR="$build" TSAN_BUILD_DIR="$build/leftover-tsan" \
+    # With its own X server too (no display is handed down), and only the held stand-ins, in the
+    # stage of this build's kind, on this very folder: it configures it as it was (scripts/test
+    # checks that such a configure changes no command) and builds nothing. In the sanitized
+    # kind the ThreadSanitizer build starts beside its tests, as in every run, in a folder of
+    # its own: two builds must never share one, and it must end with the killed run.
+    case $kind in
+      sanitized) stage_env=(V7_STAGES="sanitized tsan" BUILD_DIR="$build" TSAN_BUILD_DIR="$build/leftover-tsan"
+                            V7_SANITIZER_CXX="$cxx") ;;
+      release) stage_env=(V7_STAGES=release RELEASE_BUILD_DIR="$build") ;;
+      *)
+        echo "unknown build kind $kind" >&2
+        exit 2
+        ;;
+    esac
+    env -u DISPLAY V7_RUN_TAG="$tag" V7_HOLD_STAND_INS=1 "${stage_env[@]}" \
       setsid bash "$root/scripts/test" \
       -R '^stand_in_tests$' >/dev/null 2>&1 &
     ;;
@@ -28,12 +39,10 @@ case $mode in
 esac
 run=$!
 
-# What the run left: its own processes, and those of the build it starts beside its tests.
+# What the run left: its own processes, and those of the builds it starts beside its tests
+# (a scripts/test run takes a tag below the one it was given).
 left() {
-  local status=0
-  python3 "$root/scripts/leftovers" "$tag" "$@" || status=1
-  python3 "$root/scripts/leftovers" "$tag-build" "$@" || status=1
-  return $status
+  python3 "$root/scripts/leftovers" "$tag" --below "$@"
 }
 
 # Waits until a process of the run whose command line matches $1 runs. The killed scripts/test

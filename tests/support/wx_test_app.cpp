@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "test_event_loop.h"
+
 namespace v7test {
 
 namespace {
@@ -49,12 +51,14 @@ void WxTestAppEnvironment::SetUp() {
     ASSERT_TRUE(wxTheApp->CallOnInit());
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
+    ActivateTestEventLoop();
     Started();
 }
 
 void WxTestAppEnvironment::TearDown() {
     if (wxTheApp) {
         wxTheApp->ProcessIdle();
+        EndTestEventLoop();
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
@@ -65,6 +69,7 @@ void WxTestAppEnvironment::TearDown() {
 }
 
 void RunEvents(int milliseconds) {
+    ActivateTestEventLoop();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     do {
         wxTheApp->Yield(true);
@@ -81,6 +86,7 @@ void Click(wxWindow* dialog, int id) {
 }
 
 bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
+    ActivateTestEventLoop();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (ready()) return true;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "download_thread.h"
 #include "patch_server.h"
 #include "updater_startup.h"
 #include "x_screen.h"
@@ -392,6 +393,130 @@ TEST_F(UpdaterLists, AWrongOrMissingSignatureOrAChangedFileInstallsNothing) {
     EXPECT_EQ(Read(Program() + "/notes.txt"), Read(Tree() + "/notes.txt"));
 }
 
+// Over plain http an unsigned list installs data only. Libraries that the
+// programs load are refused with the whole list, whatever their flags say:
+// "-needreg" loads deskwarden.dll, meetingdesk libslidebridge.so, the player
+// twinvale_videocodec.so. Each is the marker library here, so the next
+// "-needreg" tells whether the attacker's library was loaded.
+TEST_F(UpdaterLists, AnUnsignedListOverHttpInstallsNoLibraryThatTheProgramsLoad) {
+    const std::string marker = m_install.Root() + "/loaded.txt";
+    m_install.SetEnv("V7_TEST_LOAD_MARKER=" + marker);
+    const std::string notes = R"({"file": "notes.txt", "attrs": {"conf": "1"}})";
+    const auto before = Snapshot(Program());
+    for (const char* name : {"deskwarden.dll", "libslidebridge.so", "twinvale_videocodec.so"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(v7test::TestProgramDir() + "/components/marker/deskwarden.dll", Tree() + "/" + name,
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(updater_test::SetPatch(m_server, List(notes + R"(, {"file": ")" + name + R"(", "attrs": {"conf": "1"}})")));
+        EXPECT_EQ(Check(), kUpdaterFailed);
+        EXPECT_EQ(Snapshot(Program()), before);
+        EXPECT_NE(Read(Trace()).find(std::string(name) + " is a program or a library"), std::string::npos)
+            << Read(Trace());
+    }
+    EXPECT_EQ(RunUpdater({"-a", "-needreg"}, 60000), kUpdaterOk);
+    EXPECT_FALSE(fs::exists(marker)) << "the list's library was loaded";
+    // The marker library itself does mark when it is loaded.
+    fs::copy_file(Tree() + "/deskwarden.dll", Program() + "/deskwarden.dll");
+    EXPECT_EQ(RunUpdater({"-a", "-needreg"}, 60000), kUpdaterOk);
+    EXPECT_EQ(Read(marker), "loaded\n");
+}
+
+// An unsigned list over plain http cannot plant the update key, and a list
+// signed with the key it tried to plant counts as unsigned: its program is
+// neither fetched nor installed.
+TEST_F(UpdaterLists, APlantedKeyIsRefusedAndAListSignedWithItInstallsNoProgram) {
+    Write(Tree() + "/config/update_key.pem", Read(v7test::TestDataDir() + "/update_key.pem"));
+    ASSERT_TRUE(updater_test::SetPatch(m_server, List(R"({"file": "config/update_key.pem", "attrs": {"conf": "1"}})")));
+    const auto before = Snapshot(Program());
+    EXPECT_EQ(Check(), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+    EXPECT_NE(Read(Trace()).find("config/update_key.pem is a file below a config folder"), std::string::npos)
+        << Read(Trace());
+
+    ASSERT_TRUE(updater_test::SetPatch(
+        m_server, updater_test::Signed(List(R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true})"))));
+    EXPECT_EQ(Check(), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/zel.exe.bin"), 0);
+}
+
+// A signed list covers its own text; only a digest covers a file. A signed
+// list that names a program without one is refused, so that a program
+// swapped on the way at the same size is never installed.
+TEST_F(UpdaterLists, ASignedListThatGivesNoDigestOfAProgramInstallsNothing) {
+    updater_test::InstallUpdateKey(Program());
+    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(List(
+        R"({"file": "zel.exe", "attrs": {"conf": "1", "exe": ""}, "fault": {"body": "swap"}})"))));
+    const auto before = Snapshot(Program());
+    EXPECT_EQ(Check(), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+    EXPECT_NE(Read(Trace()).find("gives no SHA-256 for zel.exe"), std::string::npos) << Read(Trace());
+    EXPECT_EQ(m_server.Count("/morvanex-idm/patch/zel.exe.bin"), 0);
+}
+
+// A server that stops sending a file holds each attempt for the configured
+// request time, not a minute: the unattended run ends within the check's
+// limit and that of every attempt, and installs nothing.
+TEST_F(UpdaterLists, AStalledDownloadEndsTheRunWithinTheLimitOfEachAttempt) {
+    updater_test::InstallUpdateKey(Program());
+    ASSERT_TRUE(updater_test::SetPatch(m_server, updater_test::Signed(List(
+        R"({"file": "notes.txt", "attrs": {"conf": "1"}, "sha256": true, "fault": {"stall": 120}})"))));
+    const auto before = Snapshot(Program());
+    // The check, each attempt, and a start under the sanitizers.
+    const int limitMs = (1 + kMaxDownloadAttempts) * kTimeoutSeconds * 1000 + 10000;
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + updater_test::HostOf(m_server)}, limitMs), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+    EXPECT_GE(m_server.Count("/morvanex-idm/patch/notes.txt.bin"), kMaxDownloadAttempts);
+}
+
+
+// The organisation's own key pair and list, made with scripts/sign-patch-list:
+// the list installs a program and a library; while one byte of the program is
+// changed on the way, it installs nothing at all.
+TEST_F(UpdaterLists, AListSignedWithTheScriptInstallsAProgramAndALibraryUnlessAByteChanged) {
+    const std::string script = v7test::SourceDir() + "/scripts/sign-patch-list";
+    const std::string keys = m_install.Root() + "/keys";
+    fs::create_directories(keys);
+    ASSERT_EQ(std::system(("'" + script + "' --new-key '" + keys + "/signing.pem' '" + keys +
+                           "/update_key.pem' >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(fs::status(keys + "/signing.pem").permissions(), fs::perms(0600));
+    fs::copy_file(keys + "/update_key.pem", Program() + "/config/update_key.pem");
+    fs::copy_file(v7test::TestProgramDir() + "/components/ok/deskwarden.dll", Tree() + "/libslidebridge.so");
+    auto entry = [this](const std::string& name, const std::string& flags) {
+        return "  <file name=\"" + name + "\" path=\".\" size=\"" + std::to_string(fs::file_size(Tree() + "/" + name)) +
+               "\" creation=\"2024-01-01 08:00:00\" last_modification=\"2024-01-01 08:00:00\" conf=\"1\"" + flags +
+               " sha256=\"" + updater_test::Sha256OfFile(Tree() + "/" + name) + "\"/>\n";
+    };
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<filelist version=\"8\" load=\"1\" patch=\"2\">\n" +
+                             entry("zel.exe", " exe=\"\"") + entry("libslidebridge.so", "") + "</filelist>\n";
+    Write(keys + "/patch.xml", list);
+    ASSERT_EQ(std::system(("'" + script + "' '" + keys + "/signing.pem' '" + keys + "/patch.xml' >/dev/null").c_str()),
+              0);
+    ASSERT_TRUE(updater_test::SetPatch(m_server, R"({"tree": )" + v7test::TestServer::Quote(Tree()) +
+                                                     R"(, "manifest": )" + v7test::TestServer::Quote(list) +
+                                                     R"(, "signature": )" +
+                                                     v7test::TestServer::Quote(Read(keys + "/patch.xml.sig")) + "}"));
+
+    const std::string program = Read(Tree() + "/zel.exe");
+    std::string changed = program;
+    changed[changed.size() / 2] ^= 0x20;
+    Write(Tree() + "/zel.exe", changed);
+    const auto before = Snapshot(Program());
+    EXPECT_EQ(Check(), kUpdaterFailed);
+    EXPECT_EQ(Snapshot(Program()), before);
+
+    Write(Tree() + "/zel.exe", program);
+    EXPECT_EQ(Check(), kUpdaterOk) << Read(Trace());
+    EXPECT_EQ(Read(Program() + "/zel.exe"), program);
+    EXPECT_EQ(Read(Program() + "/libslidebridge.so"), Read(Tree() + "/libslidebridge.so"));
+    // A new library gets a library's mode; the program keeps the installed one's.
+    EXPECT_EQ(fs::status(Program() + "/libslidebridge.so").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(Program() + "/zel.exe").permissions(), fs::perms(0755));
+    EXPECT_EQ(updater_test::CrudiniGet(Program() + "/config/version.ini", "conference", "Patch").value_or(""), "2");
+}
+
 // A run killed between a file's rename and its backup's removal left the new
 // file, its backup and the download. The next run finds the file up to date,
 // installs nothing and clears both.
@@ -468,6 +593,20 @@ TEST_F(UpdaterOverTls, AServerThatAnsweredOverHttpsIsNotLoweredToHttp) {
     EXPECT_EQ(m_server->Log("/morvanex-idm/v7/ci/default.asp").find("\"tls\": false"), std::string::npos);
     const std::string trace = Read(Trace());
     EXPECT_NE(trace.find("fell from https to http"), std::string::npos) << trace;
+}
+
+// server.ini keeps the server on https (its "SSL"): given with "-qms" and no
+// "-ssl", it stays there, and the server sees no plain-http request.
+TEST_F(UpdaterOverTls, AGivenServerThatTheConfigurationKeepsOnHttpsStaysThere) {
+    Write(Profile() + "/config/general.ini", "[Proxy]\r\nProxyUseType=0\r\n");
+    Write(Profile() + "/config/server.ini",
+          "[Servers]\r\nCount=1\r\nDefault=1\r\n[Server1]\r\nIP=" + Host() + "\r\nName=Org\r\nSSL=1\r\n");
+    ASSERT_TRUE(Answer(R"({"protocol_type": 0})"));
+    EXPECT_EQ(RunUpdater({"-a", "-qms" + Host()}, 60000), kUpdaterOk) << Read(Trace());
+    const std::string log = m_server->Log();
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos);
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << log;
+    EXPECT_EQ(m_server->Count(kPatchListPath), 1);
 }
 
 // "-ssl1": every request is https, the protocol question included, whatever

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -83,7 +84,7 @@ protected:
     std::string UnsignedGoodPatch() const {
         return R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
                R"(, "version": "8", "load": "1", "patch": "2", "files": [
-                 {"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}},
+                 {"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}, "sha256": true},
                  {"file": "plugins/x/a b.dll", "attrs": {"conf": "1", "lumo": "true", "service": "0"}, "sha256": true},
                  {"file": "readme.txt", "attrs": {"lumo": "1"}}]})";
     }
@@ -327,34 +328,75 @@ TEST_F(PatchListTest, TheServerSendsEachFileOfTheTreeAndNothingOutsideIt) {
     }
 }
 
-// Without the key: an unsigned list over plain http may install data files,
-// never a program or a component; the thread says so and chooses nothing.
-TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsNoProgramOrComponent) {
+// What a list may install follows how far it can be trusted; one file it may
+// not install refuses the whole list, and the thread says which and why.
+struct TrustCase {
+    const char* label;
+    std::string attrs;  // the attributes of the one file listed (the tree's readme.txt)
+    bool refused;
+};
+
+// Runs the thread over a list of readme.txt under each case's attributes.
+void ExpectTrust(v7test::TestServer& server, const std::string& tree, const PatchListSettings& settings,
+                 const TrustCase* cases, size_t count, bool sign) {
+    for (size_t i = 0; i < count; ++i) {
+        const TrustCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const std::string setup = R"({"tree": )" + v7test::TestServer::Quote(tree) +
+                                  R"(, "version": "8", "load": "1", "patch": "2", "files": [{"file": "readme.txt", "attrs": {"conf": "1", )" +
+                                  c.attrs + "}}]}";
+        ASSERT_TRUE(SetPatch(server, sign ? Signed(setup) : setup));
+        CRecordingOwner owner;
+        EXPECT_EQ(RunPatchList(owner, settings), c.refused ? (Events{{true, 99}, {false, kPatchEventUntrustedFile}})
+                                                           : (Events{{true, 99}, {true, 200}}));
+        EXPECT_EQ(owner.Data().selection.files.empty(), c.refused);
+        EXPECT_EQ(owner.Data().strRefusal.empty(), !c.refused) << owner.Data().strRefusal;
+    }
+}
+
+// Without the key, over plain http: data only. No program, no library (by
+// its flags or by its name), nothing below config/ or html/, nothing that is
+// not one of the kinds of data.
+TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
     std::filesystem::remove(m_folders.ProgramDir() + "/config/update_key.pem");
     m_folders.Configure(HostOf(*s_server));
-    const std::string tree = v7test::TestServer::Quote(Root().Path() + "/tree");
-    struct Case {
-        const char* label;
-        std::string files;
-        Events events;
+    const TrustCase cases[] = {
+        {"an executable", R"("name": "lumora.exe", "exe": "")", true},
+        {"a component", R"("name": "a b.dll", "path": ".\\plugins\\x", "component": "1")", true},
+        {"a name without extension", R"("name": "patchrunner")", true},
+        {"a library without flags", R"("name": "deskwarden.dll")", true},
+        {"a control", R"("name": "webconftwinvale.ocx")", true},
+        {"a shared object", R"("name": "libslidebridge.so")", true},
+        {"a versioned shared object", R"("name": "libavcodec.so.59.37")", true},
+        {"data flagged a library", R"("dll": "")", true},
+        {"the update key", R"("name": "update_key.pem", "path": ".\\config")", true},
+        {"a settings file", R"("name": "general.ini", "path": ".\\config")", true},
+        {"the scheduler's settings", R"("name": "schedule.ini", "path": ".\\schedule\\Config")", true},
+        {"a page of the web views", R"("name": "default.htm", "path": ".\\html\\help")", true},
+        {"a script", R"("name": "draw-images.sh", "path": ".\\skin")", true},
+        {"data", R"("name": "readme.txt")", false},
+        {"a picture in a folder", R"("name": "Panel.PNG", "path": ".\\skin\\images")", false},
+        {"a catalogue", R"("name": "updater.mo", "path": ".\\lang\\de")", false},
+        {"a publishing page", R"("name": "default.htm", "path": ".\\template\\quorvane")", false},
     };
-    const Case cases[] = {
-        {"an executable", R"({"file": "lumora.exe", "attrs": {"conf": "1", "exe": ""}})", {{true, 99}, {false, 4}}},
-        {"a component", R"({"file": "plugins/x/a b.dll", "attrs": {"conf": "1", "component": "1"}})",
-         {{true, 99}, {false, 4}}},
-        {"a name without extension", R"({"file": "readme.txt", "attrs": {"conf": "1", "name": "patchrunner"}})",
-         {{true, 99}, {false, 4}}},
-        {"data only", R"({"file": "readme.txt", "attrs": {"conf": "1"}})", {{true, 99}, {true, 200}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + tree + R"(, "version": "8", "load": "1", "patch": "2", )" +
-                                            R"("files": [)" + c.files + "]}"));
-        CRecordingOwner owner;
-        EXPECT_EQ(RunPatchList(owner, m_folders.Settings()), c.events);
-        EXPECT_EQ(owner.Data().selection.files.empty(), !c.events.back().first);
-    }
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
     EXPECT_EQ(s_server->Count(std::string(kPatchListPath) + ".sig"), 0) << "no key, no signature asked for";
+}
+
+// Signed with the installed key: anything, the key included; but a program
+// or a library only with its SHA-256, which covers what the file holds.
+TEST_F(PatchListTest, ASignedListGivesTheDigestOfEveryProgramAndLibrary) {
+    m_folders.Configure(HostOf(*s_server));
+    const std::string digest = R"(, "sha256": "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")";
+    const TrustCase cases[] = {
+        {"a program without a digest", R"("name": "lumora.exe", "exe": "")", true},
+        {"a library without a digest", R"("name": "libslidebridge.so")", true},
+        {"a program with its digest", R"("name": "lumora.exe", "exe": "")" + digest, false},
+        {"a library with its digest", R"("name": "libslidebridge.so")" + digest, false},
+        {"data without a digest", R"("name": "readme.txt")", false},
+        {"the update key", R"("name": "update_key.pem", "path": ".\\config")", false},
+    };
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), true);
 }
 
 // With the key: only a list whose signature is the key's is taken, whatever
@@ -408,7 +450,8 @@ TEST(UpdaterState, RetriesAreQueuedOnceEachFromAnyThread) {
 class PatchListHttpsTest : public v7test::ServerTestSuite<PatchListHttpsTest> {
 protected:
     static void SetUpTestSuite() {
-        Root().Write("tree/a.dll", "dll");
+        Root().Write("tree/a.txt", "text");
+        Root().Write("tree/readme.txt", "hello");
         StartServer({Root().Path(), true, {}});
         HttpCurl::SetCaFile(s_server->CaFile());
     }
@@ -421,7 +464,7 @@ protected:
         ASSERT_TRUE(SetProtocolAnswer(*s_server, "3"));
         ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
                                             R"(, "version": "8", "load": "1", "patch": "2", "files": [
-                                              {"file": "a.dll", "attrs": {"conf": "1"}}]})"));
+                                              {"file": "a.txt", "attrs": {"conf": "1"}}]})"));
         m_folders.Install("conference", "8", "1", "1");
     }
     CUpdaterFolders m_folders;
@@ -466,6 +509,21 @@ TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun)
         const std::string text = trace.Text();
         EXPECT_NE(text.find("fell from https to http"), std::string::npos) << text;
     }
+}
+
+// Over https without a key: anything but the update key and the updater's
+// own settings, which only a list signed with the installed key replaces.
+TEST_F(PatchListHttpsTest, OnlyASignedListReplacesTheKeyOrTheUpdatersSettings) {
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
+    const TrustCase cases[] = {
+        {"the update key", R"("name": "update_key.pem", "path": ".\\config")", true},
+        {"the updater's settings", R"("name": "updater.ini", "path": ".\\config")", true},
+        {"the installation's keys", R"("name": "security.ini", "path": ".\\config")", true},
+        {"the product versions", R"("name": "version.ini", "path": ".\\config")", true},
+        {"another settings file", R"("name": "general.ini", "path": ".\\config")", false},
+        {"a library", R"("name": "libslidebridge.so")", false},
+    };
+    ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
 }
 
 // The SSL choice (-ssl1, server.ini's SSL): every request is https, the

@@ -37,6 +37,7 @@ using Event = std::tuple<int, std::string, int>;
 
 constexpr int64_t kInstant = 1700000000123;  // ms since 1970
 
+
 PatchFile File(const std::string& name, std::vector<std::string> folders, const std::string& content) {
     PatchFile file;
     file.strName = name;
@@ -79,10 +80,12 @@ TEST_F(UpdateThreadTest, FilesReplaceTheInstalledOnesWithTheManifestTimes) {
     WriteFile(Program("top.dll_"), "leftover of an earlier run");
     PatchFile component = Downloaded("plug.ocx", "component");
     component.bComponent = true;
+    PatchFile own = Downloaded("Updater.exe", "the updater itself");
+    own.strSha256 = updater_test::Sha256OfFile(Patch("Updater.exe"));
     const std::vector<PatchFile> files = {
         Downloaded("top.dll", "new top"),
         Downloaded("new/deeper/a.dll", "deep"),
-        Downloaded("Updater.exe", "the updater itself"),
+        own,
         component,
     };
     const std::vector<Event> events = Run(files);
@@ -181,6 +184,48 @@ TEST_F(UpdateThreadTest, ARunningProgramIsReplacedUnderIt) {
     EXPECT_EQ(fs::status(Program("tool")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// The new file takes the installed file's own mode, never one seen through a
+// link and never setuid or setgid; without an installed file of its own it
+// gets the mode of its kind.
+TEST_F(UpdateThreadTest, ModesComeFromTheInstalledFileItselfWithoutSetuidOrSetgid) {
+    CTempDir other;
+    const std::string elsewhere = other.Path() + "/root-tool";
+    const struct {
+        const char* name;
+        const char* installed;  // "file" (mode `mode`), "link" (to a file of mode `mode`) or "none"
+        unsigned mode;
+        unsigned expected;
+    } cases[] = {
+        {"tool", "file", 06755, 0755},
+        {"notes.txt", "file", 0640, 0640},
+        {"helper", "link", 04755, 0755},
+        {"readme.txt", "link", 04755, 0644},
+        {"libslidebridge.so", "none", 0644, 0755},
+        {"libavcodec.so.59", "none", 0644, 0755},
+        {"picture.png", "none", 0644, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(elsewhere, "a setuid program elsewhere");
+        ASSERT_EQ(::chmod(elsewhere.c_str(), c.mode), 0);
+        if (std::string(c.installed) == "file") {
+            WriteFile(Program(c.name), "installed");
+            ASSERT_EQ(::chmod(Program(c.name).c_str(), c.mode), 0);
+        } else if (std::string(c.installed) == "link") {
+            ASSERT_EQ(::symlink(elsewhere.c_str(), Program(c.name).c_str()), 0);
+        }
+        const PatchFile file = Downloaded(c.name, "new bytes");
+        EXPECT_EQ(Run({file}), (std::vector<Event>{{0, Program(c.name), 1}, {kUpdateEventEnd, "", 0}}));
+        struct stat info {};
+        ASSERT_EQ(::lstat(Program(c.name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is replaced by the file";
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(ReadFile(elsewhere), "a setuid program elsewhere");
+        ASSERT_EQ(::lstat(elsewhere.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
 }
 
 // A run killed between a file's rename and its backup's removal leaves the
@@ -357,7 +402,8 @@ TEST_F(UpdateThreadTest, AnInstallationKilledAtAnyMomentLosesNoFile) {
 namespace {
 
 // The updater's own file is only handed on to patchrunner once it matches
-// the manifest; a wrong one fails its row and is not handed on.
+// the manifest's size and digest; a wrong one, or one the list gives no digest
+// for (patchrunner copies nothing unchecked), fails its row and is not handed on.
 TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
     const struct {
         const char* name;
@@ -365,9 +411,9 @@ TEST_F(UpdateThreadTest, TheOwnFileIsHandedOnOnlyWhenItMatchesTheManifest) {
         const char* sha256;     // null: none in the manifest
         bool handedOn;
     } cases[] = {
-        {"matching", 0, nullptr, true},
+        {"no digest in the list", 0, nullptr, false},
         {"digest matches", 0, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", true},
-        {"size differs", 3, nullptr, false},
+        {"size differs", 3, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", false},
         {"digest differs", 0, "0000000000000000000000000000000000000000000000000000000000000000", false},
     };
     for (const auto& c : cases) {

@@ -51,7 +51,14 @@ void Click(CUpdaterDialog& dialog, int id) {
     wxQueueEvent(&dialog, click);
 }
 
-std::string Status(const CUpdaterDialog& dialog) { return dialog.GetStatusText()->GetLabel().utf8_string(); }
+// The status text as one line: a long one is wrapped to the window.
+std::string Status(const CUpdaterDialog& dialog) {
+    std::string text = dialog.GetStatusText()->GetLabel().utf8_string();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    return text;
+}
 
 std::string Artifact(const std::string& name) {
     std::filesystem::create_directories(v7test::ArtifactDir("updater"));
@@ -94,8 +101,10 @@ const char kFourFiles[] = R"({"version": "8", "load": "1", "patch": "2", "files"
     {"attrs": {"name": "huge.dat", "path": ".\\data", "size": "1073741824", "conf": "1",
                "last_modification": "2026-03-08 15:00:01"}},
     {"attrs": {"name": "small.txt", "path": ".", "size": "1023", "conf": "1"}},
-    {"attrs": {"name": "mega.dll", "path": ".", "size": "1048576", "conf": "1", "dll": ""}},
-    {"attrs": {"name": "kilo.exe", "path": ".", "size": "1024", "conf": "1", "exe": ""}},
+    {"attrs": {"name": "mega.dll", "path": ".", "size": "1048576", "conf": "1", "dll": "",
+               "sha256": "30e14955ebf1352266dc2ff8067e68104607e750abb9d3b36582b8af909fcb58"}},
+    {"attrs": {"name": "kilo.exe", "path": ".", "size": "1024", "conf": "1", "exe": "",
+               "sha256": "5f70bf18a086007016e948b04aed3b82103a36bea41755b6cddfaf10ace3c6ef"}},
     {"attrs": {"name": "other.dll", "path": ".", "size": "5", "lumo": "1"}}]})";
 
 TEST_F(UpdaterDialogTest, ChecksWithDotsThenListsTheFilesBySize) {
@@ -197,7 +206,8 @@ TEST_F(UpdaterDialogTest, ARefusedListSaysWhyOnItsLastLine) {
     const Case cases[] = {
         {"unsigned over http", false,
          "The update list of " + Server() +
-             " came over http without a signature; programs and components are not installed from it."},
+             " was refused: the list came over http without a signature, and data/huge.dat is not one of the "
+             "kinds of data; such a list installs only data. Nothing was installed."},
         {"no signature with the key", true,
          "The update list of " + Server() + " is not signed with this installation's key. Nothing was installed."},
         {"not a list", false, "Cannot connect to server " + Server() + "."},
@@ -350,62 +360,84 @@ long RowOf(wxListCtrl& list, const std::string& name) {
     return -1;
 }
 
-TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFile) {
+// Update fetches each file and checks it against the list. A file that does
+// not arrive as the list describes it (here: other bytes of the same size)
+// fails, and the update installs none of the files; once every file arrives
+// whole, each is installed.
+TEST_F(UpdaterDownloadDialogTest, UpdateDownloadsChecksAndInstallsEachFileOrNone) {
     updater_test::WriteFile(m_folders.ProgramDir() + "/new.dll", "old");
-    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
-                                        R"(, "version": "8", "load": "1", "patch": "2", "files": [
-        {"file": "plugins/x/a b.dll", "attrs": {"conf": "1"}},
-        {"file": "new.dll", "attrs": {"conf": "1"}, "sha256": true},
-        {"file": "bad.dll", "attrs": {"conf": "1"}, "sha256": true, "fault": {"body": "swap"}}]})"));
-    bool clicked = false;
-    bool sawDownloaded = false;
-    bool sawRetrying = false;
-    std::map<std::string, std::string> final;
-    UpdaterDialogSettings settings;
-    settings.strProgramDir = m_folders.ProgramDir();
-    settings.strProfileDir = m_folders.ProfileDir();
-    settings.nRequestTimeoutSeconds = 10;
-    CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
-                          CUpdaterDialog::kStyle, settings);
-    std::vector<std::string> messages;
-    dialog.SetMessageSink([&messages](const wxString& text, const wxString&, long) {
-        messages.push_back(text.utf8_string());
-        return wxOK;
-    });
-    CStepper stepper(dialog, [&](CUpdaterDialog& d) {
-        wxListCtrl& list = *d.GetFileList();
-        if (!clicked) {
-            if (!d.GetActionButton()->IsEnabled()) return false;
-            clicked = true;
-            Click(d, CUpdaterDialog::kUpdateId);
-            return false;
-        }
-        const long good = RowOf(list, "a b.dll");
-        const long bad = RowOf(list, "bad.dll");
-        if (list.GetItemText(good, 4) == "Downloaded" && list.GetItemTextColour(good) == wxColour(0, 0, 222)) {
-            sawDownloaded = true;
-        }
-        if (list.GetItemText(bad, 4) == "Failed, retrying" && list.GetItemTextColour(bad) == wxColour(222, 0, 0)) {
-            sawRetrying = true;
-        }
-        if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
-        for (long row = 0; row < list.GetItemCount(); ++row) {
-            final[list.GetItemText(row, 1).utf8_string()] = list.GetItemText(row, 4).utf8_string();
-        }
-        Click(d, CUpdaterDialog::kFinishId);
-        return true;
-    });
-    EXPECT_EQ(dialog.ShowModal(), CUpdaterDialog::kFinishCode);
+    struct Outcome {
+        bool sawDownloaded = false;
+        bool sawRetrying = false;
+        std::map<std::string, std::string> final;  // name -> status at the end
+        std::vector<std::string> messages;
+    };
+    auto update = [this](const std::string& badFault) {
+        EXPECT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                            R"(, "version": "8", "load": "1", "patch": "2", "files": [
+            {"file": "plugins/x/a b.dll", "attrs": {"conf": "1"}, "sha256": true},
+            {"file": "new.dll", "attrs": {"conf": "1"}, "sha256": true},
+            {"file": "bad.dll", "attrs": {"conf": "1"}, "sha256": true)" + badFault + "}]}"));
+        Outcome outcome;
+        bool clicked = false;
+        UpdaterDialogSettings settings;
+        settings.strProgramDir = m_folders.ProgramDir();
+        settings.strProfileDir = m_folders.ProfileDir();
+        settings.nRequestTimeoutSeconds = 10;
+        CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
+                              CUpdaterDialog::kStyle, settings);
+        dialog.SetMessageSink([&outcome](const wxString& text, const wxString&, long) {
+            outcome.messages.push_back(text.utf8_string());
+            return wxOK;
+        });
+        CStepper stepper(dialog, [&](CUpdaterDialog& d) {
+            wxListCtrl& list = *d.GetFileList();
+            if (!clicked) {
+                if (!d.GetActionButton()->IsEnabled()) return false;
+                clicked = true;
+                Click(d, CUpdaterDialog::kUpdateId);
+                return false;
+            }
+            const long good = RowOf(list, "a b.dll");
+            const long bad = RowOf(list, "bad.dll");
+            if (list.GetItemText(good, 4) == "Downloaded" && list.GetItemTextColour(good) == wxColour(0, 0, 222)) {
+                outcome.sawDownloaded = true;
+            }
+            if (list.GetItemText(bad, 4) == "Failed, retrying" && list.GetItemTextColour(bad) == wxColour(222, 0, 0)) {
+                outcome.sawRetrying = true;
+            }
+            if (d.GetActionButton()->GetId() != CUpdaterDialog::kFinishId) return false;
+            for (long row = 0; row < list.GetItemCount(); ++row) {
+                outcome.final[list.GetItemText(row, 1).utf8_string()] = list.GetItemText(row, 4).utf8_string();
+            }
+            Click(d, CUpdaterDialog::kFinishId);
+            return true;
+        });
+        EXPECT_EQ(dialog.ShowModal(), CUpdaterDialog::kFinishCode);
+        EXPECT_EQ(dialog.GetExitStatus(), outcome.messages.empty() ? kUpdaterOk : kUpdaterFailed);
+        return outcome;
+    };
 
-    EXPECT_TRUE(sawDownloaded);
-    EXPECT_TRUE(sawRetrying);
-    EXPECT_EQ(final, (std::map<std::string, std::string>{
-                         {"a b.dll", "Successful"}, {"new.dll", "Successful"}, {"bad.dll", "Failed"}}));
-    EXPECT_EQ(messages,
+    const Outcome swapped = update(R"(, "fault": {"body": "swap"})");
+    EXPECT_TRUE(swapped.sawDownloaded);
+    EXPECT_TRUE(swapped.sawRetrying);
+    EXPECT_EQ(swapped.final, (std::map<std::string, std::string>{
+                                 {"a b.dll", "Downloaded"}, {"new.dll", "Downloaded"}, {"bad.dll", "Failed"}}));
+    EXPECT_EQ(swapped.messages,
               std::vector<std::string>{"Some files failed to update, please run 'Check for updates' again."});
+    EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/plugins"));
+    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), "old");
+    EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/bad.dll"));
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch"), "1");
+
+    const Outcome whole = update("");
+    EXPECT_EQ(whole.final, (std::map<std::string, std::string>{
+                               {"a b.dll", "Successful"}, {"new.dll", "Successful"}, {"bad.dll", "Successful"}}));
+    EXPECT_TRUE(whole.messages.empty());
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/plugins/x/a b.dll"), "plug-in of x");
     EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/new.dll"), std::string(4000, 'n'));
-    EXPECT_FALSE(std::filesystem::exists(m_folders.ProgramDir() + "/bad.dll"));
+    EXPECT_EQ(updater_test::ReadFile(m_folders.ProgramDir() + "/bad.dll"), "checked by its digest");
+    EXPECT_EQ(updater_test::CrudiniGet(m_folders.VersionsFile(), "conference", "Patch"), "2");
     EXPECT_NE(s_server->Log().find("/morvanex-idm/patch/plugins/x/a%20b.dll.bin"), std::string::npos);
 }
 

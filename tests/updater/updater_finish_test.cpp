@@ -63,10 +63,12 @@ std::string Artifact(const std::string& name) {
 // The updater's own file name: the file name of this executable.
 std::string OwnName() { return fs::read_symlink("/proc/self/exe").filename().string(); }
 
+// Libraries, so the signed list gives their digests (those of no real bytes:
+// these tests post the install results themselves).
 const char kThreeFiles[] = R"({"version": "8", "load": "1", "patch": "2", "files": [
-    {"attrs": {"name": "a.dll", "path": ".", "size": "10", "conf": "1"}},
-    {"attrs": {"name": "webconftwinvale.ocx", "path": ".", "size": "20", "conf": "1"}},
-    {"attrs": {"name": "c.dll", "path": ".", "size": "30", "conf": "1"}}]})";
+    {"attrs": {"name": "a.dll", "path": ".", "size": "10", "conf": "1", "sha256": "0000000000000000000000000000000000000000000000000000000000000000"}},
+    {"attrs": {"name": "webconftwinvale.ocx", "path": ".", "size": "20", "conf": "1", "sha256": "0000000000000000000000000000000000000000000000000000000000000000"}},
+    {"attrs": {"name": "c.dll", "path": ".", "size": "30", "conf": "1", "sha256": "0000000000000000000000000000000000000000000000000000000000000000"}}]})";
 
 class UpdaterFinishTest : public v7test::ServerTestSuite<UpdaterFinishTest> {
 protected:
@@ -303,7 +305,7 @@ TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
     ASSERT_TRUE(SetPatch(*s_server, R"({"version": "8", "load": "1", "patch": "2", "files": [
         {"attrs": {"name": ")" + OwnName() + R"(", "path": ".", "size": ")" + std::to_string(content.size()) +
                                         R"(", "conf": "1", "creation": "2014-04-23 11:02:29",
-                   "last_modification": "2014-04-24 08:00:00"}}]})"));
+                   "last_modification": "2014-04-24 08:00:00", "sha256": ")" + kContentSha256 + R"("}}]})"));
     bool posted = false;
     bool checked = false;
     const int code = Run([&](CUpdaterDialog& d) {
@@ -330,8 +332,7 @@ TEST_F(UpdaterFinishTest, TheCheckedOwnFileIsHandedToPatchrunner) {
               (std::vector<std::vector<std::string>>{{m_folders.ProgramDir() + "/patchrunner", "-n" + OwnName(),
                                                        "-ct2014-04-23_11:02:29", "-mt2014-04-24_08:00:00",
                                                        "-at2014-04-24_08:00:00", "-sz" + std::to_string(content.size()),
-                                                       // The manifest gives no digest: that of the file checked
-                                                       // here, so that patchrunner copies it and no other.
+                                                       // The list's digest, which patchrunner checks its copy against.
                                                        "-sha256" + kContentSha256, "-donotrestart",
                                                        "-donotkilllumora"}}));
     // Left for patchrunner.

@@ -132,12 +132,15 @@ TEST_F(UpdaterStartupTest, TheConfigurationIsChosenInItsOrder) {
 }
 
 TEST_F(UpdaterStartupTest, TheCommandLineServerAndItsSslChoice) {
-    WriteGeneralAndServer(kServerIni);
+    // server.ini keeps a second server on https.
+    const std::string twoServers = std::string(kServerIni).replace(std::string(kServerIni).find("Count=1"), 7, "Count=2") +
+                                   "[Server2]\r\nIP=Kept.Example\r\nSSL=1\r\n";
     struct Case {
         std::vector<std::string> args;
         std::string given;
         int sslChoice;
         bool useSsl;
+        const char* servers = kServerIni;
     };
     const Case cases[] = {
         {{"-ssl1"}, "", -1, false},  // no server: the SSL option changes nothing
@@ -145,8 +148,14 @@ TEST_F(UpdaterStartupTest, TheCommandLineServerAndItsSslChoice) {
         {{"-qmsgiven.example", "-ssl1"}, "given.example", 1, true},
         {{"-qmsgiven.example"}, "given.example", 0, false},
         {{"-unknown", "plain", "-qmsgiven.example:443"}, "given.example:443", 0, false},
+        // A server the configuration keeps on https stays there, whatever "-ssl" says.
+        {{"-qmskept.example"}, "kept.example", 0, true, twoServers.c_str()},
+        {{"-qmskept.example", "-ssl0"}, "kept.example", 0, true, twoServers.c_str()},
+        {{"-qmsconf.example"}, "conf.example", 0, false, twoServers.c_str()},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        WriteGeneralAndServer(c.servers);
         UpdaterConfig::Instance().Reset();
         EXPECT_EQ(Run(c.args), UpdaterEnd::kDialogClosed);
         EXPECT_EQ(UpdaterConfig::Instance().GetGivenServer(), c.given);

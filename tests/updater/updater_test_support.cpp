@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/digest_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +40,14 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+std::string Sha256OfFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    v7::platform::DigestCopy copy;
+    const bool read = fd >= 0 && v7::platform::CopyWithDigest(fd, -1, UINT64_MAX, copy);
+    if (fd >= 0) ::close(fd);
+    return read ? copy.strSha256 : std::string();
 }
 
 std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key) {

@@ -27,6 +27,8 @@ private:
 // Writes bytes, making the missing folders; reads them back.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The lower-case hex SHA-256 of the file at `path`; empty when it cannot be read.
+std::string Sha256OfFile(const std::string& path);
 // `crudini --get path group key` (the group without its slash); nullopt when it fails.
 std::optional<std::string> CrudiniGet(const std::string& path, const std::string& group, const std::string& key);
 

@@ -60,6 +60,40 @@ TEST(ChildProgram, ADetachedProgramRunsOnWithoutUs) {
     EXPECT_FALSE(v7::platform::StartProgramDetached({"no-such-program-of-the-suite"}));
 }
 
+// A descriptor a library opened without close-on-exec stays ours: a started
+// program gets the standard ones and, with a secret, the secret's alone.
+TEST(ChildProgram, NoOtherDescriptorIsInherited) {
+    const int opened = ::open("/dev/null", O_RDONLY);  // without O_CLOEXEC, as some libraries do
+    const int leaked = ::fcntl(opened, F_DUPFD, 20);
+    ::close(opened);
+    ASSERT_GE(leaked, 20);
+    const std::string probe = "for fd in 3 " + std::to_string(leaked) +
+                              "; do if [ -e /proc/self/fd/$fd ]; then printf '%s open;' $fd; "
+                              "else printf '%s closed;' $fd; fi; done";
+    const v7::platform::ProgramSecret secret{"V7_TEST_SECRET", "s3cret"};
+    const std::string closed = "3 closed;" + std::to_string(leaked) + " closed;";
+    const std::string secretOnly = "3 open;" + std::to_string(leaked) + " closed;";
+
+    const auto waited = RunProgramForOutput({"sh", "-c", probe}, 20s, 4096);
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_EQ(waited->strOut, closed);
+    const auto withSecret = RunProgramForOutput({"sh", "-c", probe}, secret, 20s, 4096);
+    ASSERT_TRUE(withSecret.has_value());
+    EXPECT_EQ(withSecret->strOut, secretOnly);
+
+    wtest::TempFolder folder;
+    const std::string mark = folder / "mark";
+    const std::string detached = "{ " + probe + "; } > \"$0.part\"; mv \"$0.part\" \"$0\"";
+    ASSERT_TRUE(v7::platform::StartProgramDetached({"sh", "-c", detached, mark}));
+    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wtest::ReadFile(mark), closed);
+    ::unlink(mark.c_str());
+    ASSERT_TRUE(v7::platform::StartProgramDetached({"sh", "-c", detached, mark}, secret));
+    for (int i = 0; i < 400 && wtest::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wtest::ReadFile(mark), secretOnly);
+    ::close(leaked);
+}
+
 TEST(PrivateFolder, IsMadeOwnerOnlyAndRefusesALink) {
     wtest::TempFolder folder;
     const std::string made = folder / "cache/wennicaster";

@@ -418,6 +418,32 @@ TEST_F(WennicasterDesktop, TheItemOpensAsAPrivateCalendarFileWithTheComposedText
     EXPECT_FALSE(wtest::Exists(OpenerRecord() + ".planted")) << "the xdg-open of PATH was started";
 }
 
+// The items of earlier runs hold their meetings' access codes: the next start
+// removes them, and keeps this run's item, which the mail client may still be
+// reading, and whatever else the folder holds.
+TEST_F(WennicasterDesktop, EarlierItemsGoAtTheNextStartAndTheCurrentOneStays) {
+    if (!wtest::Exists("/usr/bin/xdg-mime"))
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    InstallHandler();
+    const std::string folder = m_folder / "cache/wennicaster";
+    const std::string earlier = wtest::WriteFile(folder + "/invitation-Ab12Cd.ics", "CODE:4711");
+    const std::string other = wtest::WriteFile(folder + "/notes.txt", "the user's");
+    const std::string elsewhere = wtest::WriteFile(m_folder / "elsewhere.ics", "not ours");
+    fs::create_symlink(elsewhere, folder + "/invitation-Ln34Kx.ics");
+    ASSERT_EQ(Run(Arguments{}.List()).nExitCode, 2);
+    const auto opener = OpenerLines();
+    ASSERT_EQ(opener.size(), 2u);
+    EXPECT_FALSE(wtest::Exists(earlier));
+    EXPECT_TRUE(wtest::Exists(opener[1])) << "this run's item";
+    EXPECT_EQ(wtest::ReadFile(other), "the user's");
+    EXPECT_EQ(wtest::ReadFile(elsewhere), "not ours");
+
+    // The next start, whatever it does, removes the item of this one.
+    EXPECT_EQ(Run({}).nExitCode, 3);
+    EXPECT_FALSE(wtest::Exists(opener[1]));
+    EXPECT_TRUE(wtest::Exists(other));
+}
+
 TEST_F(WennicasterDesktop, WithoutACalendarHandlerThereIsNoInvitation) {
     if (!wtest::Exists("/usr/bin/xdg-mime"))
         GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";

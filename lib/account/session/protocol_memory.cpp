@@ -94,5 +94,8 @@ bool CProtocolMemoryFile::Remember(const std::string& server, int type) const {
     if (found == memory.end() && memory.size() >= kMaxProtocolMemoryServers) memory.erase(std::prev(memory.end()));
     memory[key] = type;
     if (::mkdir(m_strDir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return WriteFileAtomically(GetPath(), FormatProtocolMemory(memory), FilePrivacy::kOwnerOnly);
+    // Read refuses a link, so a link planted at the path is replaced, never
+    // written through: the memory stays readable, and the file it pointed to
+    // stays as it was.
+    return ReplaceFileAtomically(GetPath(), FormatProtocolMemory(memory), FilePrivacy::kOwnerOnly);
 }

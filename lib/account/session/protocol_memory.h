@@ -40,8 +40,8 @@ public:
     [[nodiscard]] std::optional<int> Recall(const std::string& server) const;
     // Keeps `type` for `server` when it is higher than what the file holds.
     // The folder is made for the user alone when missing; the file is
-    // replaced whole (written beside it and renamed). False when it cannot be
-    // written.
+    // replaced whole (written beside it and renamed), a link at its path
+    // included. False when it cannot be written.
     bool Remember(const std::string& server, int type) const;
 
     std::string GetPath() const { return m_strDir + "/" + kProtocolMemoryFileName; }

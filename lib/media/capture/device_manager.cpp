@@ -173,10 +173,13 @@ bool IVelVideoSessionDeviceManager::GetDevices(uint16_t& count, VideoDeviceInfo*
     if (count != m_devices.size()) return false;
     for (size_t i = 0; i < m_devices.size(); ++i) {
         VideoDeviceInfo& out = devices[i];
-        std::strncpy(out.szDevicePath, m_devices[i]->szDevicePath, 511);
-        out.szDevicePath[511] = '\0';
-        std::strncpy(out.szFriendlyName, m_devices[i]->szFriendlyName, 511);
-        out.szFriendlyName[511] = '\0';
+        // Both records hold the texts in fields of the same size.
+        static_assert(sizeof out.szDevicePath == sizeof m_devices[i]->szDevicePath, "same field");
+        static_assert(sizeof out.szFriendlyName == sizeof m_devices[i]->szFriendlyName, "same field");
+        std::memcpy(out.szDevicePath, m_devices[i]->szDevicePath, sizeof out.szDevicePath);
+        out.szDevicePath[sizeof out.szDevicePath - 1] = '\0';
+        std::memcpy(out.szFriendlyName, m_devices[i]->szFriendlyName, sizeof out.szFriendlyName);
+        out.szFriendlyName[sizeof out.szFriendlyName - 1] = '\0';
         out.bFixedSize = 0;
         out.nFixedWidth = 0;
         out.nFixedHeight = 0;

@@ -108,50 +108,70 @@ void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client,
     g_object_unref(layout);
 }
 
+void CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture) {
+    const uint8_t* rows = picture.bytes;
+    const int width = picture.width;
+    const int height = picture.height;
+    if (picture.format != kPictureRGB32) {
+        if (width != m_nConvertedWidth || height != m_nConvertedHeight || !m_fromI420.IsReady()) {
+            m_nConvertedWidth = m_nConvertedHeight = 0;
+            if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32, false)) return;
+            m_converted.assign(size_t(GetPictureSize(kPictureRGB32, width, height)), 0);
+            m_nConvertedWidth = width;
+            m_nConvertedHeight = height;
+        }
+        if (!m_fromI420.Convert(picture.bytes, picture.length, m_converted.data())) return;
+        rows = m_converted.data();
+    } else if (picture.length < GetPictureSize(kPictureRGB32, width, height)) {
+        return;
+    }
+    // 32-bit rows keep the bitmap's bottom-up order unless stored top-down (type
+    // 4); the drawing turns them over and scales them on the way.
+    const bool bottomUp = picture.format != kPictureRGB32 || !picture.topDown;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(rows), CAIRO_FORMAT_RGB24,
+                                                                 width, height, width * 4);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, to.left, to.top, to.Width(), to.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, to.left, bottomUp ? to.top + to.Height() : to.top);
+    cairo_scale(cr, double(to.Width()) / width, (bottomUp ? -1.0 : 1.0) * double(to.Height()) / height);
+    cairo_set_source_surface(cr, image, 0, 0);
+    const bool sameSize = to.Width() == width && to.Height() == height;
+    cairo_pattern_set_filter(cairo_get_source(cr), sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    // Pixels past the picture's edge repeat its edge instead of fading to black.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+}
+
+void CairoComposer::Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video,
+                         const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
+                         bool captionAllowed, const LevelBars& bars) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    Fill(cr, {0, 0, client.Width(), client.Height()}, 0, 0, 0);
+    const RenderRect to = stretch ? client : video;
+    if (!black && picture.bytes && picture.length > 0 && picture.width > 0 && picture.height > 0 && to.Width() > 0 &&
+        to.Height() > 0)
+        DrawPicture(cr, to, picture);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (captionAllowed) DrawCaption(cr, type, client, caption);
+    DrawBars(cr, bars);
+    cairo_restore(cr);
+}
+
 bool CairoComposer::Compose(ComposedFrame& target, int type, const RenderRect& client, const RenderRect& video,
                             const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
                             bool captionAllowed, const LevelBars& bars) {
     if (!target.Ensure(client.Width(), client.Height(), false)) return false;
     target.drawnWithGl = false;
     cairo_t* cr = cairo_create(target.surface);
-    Fill(cr, {0, 0, client.Width(), client.Height()}, 0, 0, 0);
-    const RenderRect to = stretch ? client : video;
-    if (!black && picture.bytes && picture.length > 0 && to.Width() > 0 && to.Height() > 0) {
-        if (picture.width != m_nFromWidth || picture.height != m_nFromHeight || to.Width() != m_nToWidth ||
-            to.Height() != m_nToHeight || picture.format != m_nFromFormat || !m_scaler.IsReady()) {
-            m_nFromWidth = m_nFromHeight = m_nToWidth = m_nToHeight = m_nFromFormat = 0;
-            if (m_scaler.Open(picture.width, picture.height, picture.format, to.Width(), to.Height(), kPictureRGB32,
-                              false)) {
-                m_nFromWidth = picture.width;
-                m_nFromHeight = picture.height;
-                m_nToWidth = to.Width();
-                m_nToHeight = to.Height();
-                m_nFromFormat = picture.format;
-                m_scaled.assign(size_t(GetPictureSize(kPictureRGB32, to.Width(), to.Height())), 0);
-            }
-        }
-        if (m_nToWidth > 0 && m_scaler.Convert(picture.bytes, picture.length, m_scaled.data())) {
-            // The scaled rows keep the 32-bit format's bottom-up order, except
-            // for 32-bit rows stored top-down; cairo turns them over on the way.
-            const bool bottomUp = picture.format != kPictureRGB32 || !picture.topDown;
-            cairo_surface_t* image = cairo_image_surface_create_for_data(
-                m_scaled.data(), CAIRO_FORMAT_RGB24, m_nToWidth, m_nToHeight, m_nToWidth * 4);
-            cairo_save(cr);
-            if (bottomUp) {
-                cairo_translate(cr, to.left, to.top + m_nToHeight);
-                cairo_scale(cr, 1, -1);
-            } else {
-                cairo_translate(cr, to.left, to.top);
-            }
-            cairo_set_source_surface(cr, image, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_surface_destroy(image);
-        }
-    }
-    if (captionAllowed) DrawCaption(cr, type, client, caption);
-    DrawBars(cr, bars);
+    Draw(cr, type, client, video, picture, black, stretch, caption, captionAllowed, bars);
     cairo_destroy(cr);
     cairo_surface_flush(target.surface);
     return true;

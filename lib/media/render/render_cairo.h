@@ -2,6 +2,9 @@
 // The cairo back ends (types 1, 2 and 4) and the overlay of the OpenGL one: a
 // frame composed into a cairo image of the own window's client size: black, the
 // picture scaled into its rectangle, the caption with its box, the level bar.
+//
+// The stored picture is scaled by the drawing itself (pixman's bilinear filter)
+// straight into the frame: no scaled copy of it is made first.
 
 #include <cstdint>
 #include <string>
@@ -55,24 +58,28 @@ CaptionExtent MeasureCaption(const CaptionStyle& caption);
 
 class CairoComposer {
 public:
-    // The whole frame for back end `type` (1, 2 or 4).
+    // The whole frame for back end `type` (1, 2 or 4) into an image of the
+    // client's size; the picture is scaled straight into it.
     bool Compose(ComposedFrame& target, int type, const RenderRect& client, const RenderRect& video,
                  const PictureView& picture, bool black, bool stretch, const CaptionStyle& caption,
                  bool captionAllowed, const LevelBars& bars);
+    // The same onto `cr`, whose origin is the client area's.
+    void Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video, const PictureView& picture,
+              bool black, bool stretch, const CaptionStyle& caption, bool captionAllowed, const LevelBars& bars);
     // Caption and level bar alone on a clear ARGB image, as the OpenGL back end lays them out.
     bool ComposeOverlay(ComposedFrame& target, const RenderRect& client, const CaptionStyle& caption,
                         const LevelBars& bars);
 
 private:
+    void DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture);
     void DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption);
     static void DrawBars(cairo_t* cr, const LevelBars& bars);
 
-    // The picture scaled to its rectangle, top-down, made again when a size changes.
-    CFormatConvertor m_scaler;
-    std::vector<uint8_t> m_scaled;
-    int m_nFromWidth = 0, m_nFromHeight = 0, m_nToWidth = 0, m_nToHeight = 0;
-    int m_nFromFormat = 0;
-    bool m_bScaledBottomUp = false;
+    // An I420 picture (what the OpenGL back end stores, drawn here for a frame it
+    // lost) in 32-bit rows of its own size; made again when the size changes.
+    CFormatConvertor m_fromI420;
+    std::vector<uint8_t> m_converted;
+    int m_nConvertedWidth = 0, m_nConvertedHeight = 0;
 };
 
 }  // namespace v7::media

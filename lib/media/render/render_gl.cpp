@@ -13,6 +13,9 @@
 
 #include <cairo.h>
 
+#include <cstring>
+#include <string>
+
 namespace v7::media {
 
 namespace {
@@ -39,6 +42,53 @@ bool OpenGlAvailable() {
         return wxGLCanvas::IsDisplaySupported(attributes);
     }();
     return available;
+}
+
+namespace {
+
+bool IsSoftwareRenderer(const char* renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+// The GL_RENDERER text of a context made on a small unmapped window of a
+// connection of its own; empty when none can be made.
+std::string RendererName() {
+    std::string name;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return name;
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+    if (visual) {
+        const Window root = RootWindow(display, visual->screen);
+        XSetWindowAttributes set{};
+        set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+        const Window window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth, InputOutput,
+                                            visual->visual, CWColormap, &set);
+        GLXContext context = glXCreateContext(display, visual, nullptr, True);
+        if (context && glXMakeCurrent(display, window, context)) {
+            if (const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name = text;
+            glXMakeCurrent(display, None, nullptr);
+        }
+        if (context) glXDestroyContext(display, context);
+        XDestroyWindow(display, window);
+        XFreeColormap(display, set.colormap);
+        XFree(visual);
+    }
+    XCloseDisplay(display);
+    return name;
+}
+
+}  // namespace
+
+bool OpenGlAccelerated() {
+    static const bool accelerated = [] {
+        if (!OpenGlAvailable()) return false;
+        const std::string name = RendererName();
+        return !name.empty() && !IsSoftwareRenderer(name.c_str());
+    }();
+    return accelerated;
 }
 
 namespace {

@@ -24,6 +24,10 @@ struct ComposedFrame;
 
 // Whether the display offers OpenGL at all (GLX on X).
 bool OpenGlAvailable();
+// Whether its OpenGL is drawn by a graphics card: false for a software
+// rasteriser (Mesa's llvmpipe, softpipe, swrast), which costs the processor far
+// more per frame than cairo does. Asked once per process.
+bool OpenGlAccelerated();
 
 class GlPresenter {
 public:

@@ -1,6 +1,9 @@
 #include "media/render/render_window.h"
 
+#include <cairo-xlib.h>
 #include <cairo.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 
 #include <mutex>
@@ -25,7 +28,42 @@ RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
 }
 
 RenderOwnWindow::~RenderOwnWindow() {
+    if (m_target) cairo_surface_destroy(m_target);
     if (m_renderer) m_renderer->OwnWindowGone();
+}
+
+bool RenderOwnWindow::PresentNow(cairo_surface_t* frame) {
+    GdkWindow* window = GTKGetDrawingWindow();
+    if (!frame || !window || !GDK_IS_X11_WINDOW(window) || !IsShownOnScreen()) return false;
+    if (!gdk_window_has_native(window) && !gdk_window_ensure_native(window)) return false;
+    const int width = cairo_image_surface_get_width(frame);
+    const int height = cairo_image_surface_get_height(frame);
+    if (width <= 0 || height <= 0) return false;
+    const unsigned long xid = GDK_WINDOW_XID(window);
+    if (!m_target || xid != m_nTargetWindow) {
+        if (m_target) cairo_surface_destroy(m_target);
+        m_target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), xid,
+                                             GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width, height);
+        m_nTargetWindow = xid;
+        m_nTargetWidth = width;
+        m_nTargetHeight = height;
+    } else if (width != m_nTargetWidth || height != m_nTargetHeight) {
+        cairo_xlib_surface_set_size(m_target, width, height);
+        m_nTargetWidth = width;
+        m_nTargetHeight = height;
+    }
+    if (cairo_surface_status(m_target) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(m_target);
+        m_target = nullptr;
+        return false;
+    }
+    cairo_t* cr = cairo_create(m_target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_target);
+    return true;
 }
 
 void RenderOwnWindow::OnPaint(wxPaintEvent&) {

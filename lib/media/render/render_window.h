@@ -3,10 +3,15 @@
 // frame when painted and passes keys and mouse events on to the host. It lives
 // on the GUI thread, hidden under the render manager's parking frame while no
 // host holds it.
+//
+// A new frame is put into the window at once, into a native X window of its own:
+// through the toolkit's paint cycle every frame would first have the window's
+// parents (the host's splitter and frame) paint their backgrounds under it.
 
 #include <wx/window.h>
 
 class CVideoRenderImp;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace v7::media {
 
@@ -21,6 +26,11 @@ public:
     // The renderer it belongs to, null once it has let go.
     void Forget() { m_renderer = nullptr; }
 
+    // Puts `frame` (an image of the client size) into the window now; false where
+    // the window is not on screen or has no X window to draw into, and the caller
+    // has it painted the toolkit's way instead.
+    bool PresentNow(cairo_surface_t* frame);
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -31,6 +41,12 @@ private:
     void PassOn(Event& event);
 
     CVideoRenderImp* m_renderer;
+    // The X window drawn into by PresentNow, and its size; made at the first
+    // frame, made again when the window or its size changes.
+    cairo_surface_t* m_target = nullptr;
+    unsigned long m_nTargetWindow = 0;
+    int m_nTargetWidth = 0;
+    int m_nTargetHeight = 0;
 };
 
 }  // namespace v7::media

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "media/render/render_gl.h"
 #include "media/render/video_render_imp.h"
 #include "media/render/video_render_manager.h"
 #include "platform/debug_trace.h"
@@ -41,7 +42,10 @@ IVideoRenderBase* CreateVideoRender(int type) {
     } else if (type != kRenderAuto) {
         renderer = manager->GetRender(type == kRenderD3D ? kRenderGL : type);
     }
-    if (!renderer) renderer = manager->GetRender(kRenderGL);
+    // The fall-back takes OpenGL only where a graphics card draws it: on a
+    // software rasteriser cairo shows the same pictures for a fraction of the
+    // processor time. Asked for by its number, OpenGL is given in any case.
+    if (!renderer && v7::media::OpenGlAccelerated()) renderer = manager->GetRender(kRenderGL);
     if (!renderer) renderer = manager->GetRender(kRenderGdi);
     Drop(manager);
     return renderer;

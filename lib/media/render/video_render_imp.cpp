@@ -539,6 +539,10 @@ void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& vid
 void CVideoRenderImp::PresentComposed() {
     if (!m_window) return;
     if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
+    {
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        if (m_shown->surface && !m_shown->drawnWithGl && m_window->PresentNow(m_shown->surface)) return;
+    }
     m_window->Refresh(false);
     m_window->Update();
 }

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
+#include "platform/allowed_processors.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ constexpr int kProfile = 0xF5;
 constexpr int kFrameFlags = 0x18E;   // half-pel, four vectors, trellis, HQ AC prediction, RD mode decision
 constexpr int kMotionFlags = 0x3454;  // square search, half-pel refinements, extended 16x16, chroma ME
 constexpr int kClosedGop = 2;
+
+// The library splits each picture's motion search between its threads by rows of
+// macroblocks; a thread gets at least two rows, and one processor needs no thread
+// at all (0 runs the search on the calling thread).
+int EncoderThreads(int height) {
+    const int rows = (height + 15) / 16;
+    const int threads = std::min(v7::platform::AllowedProcessorCount(), std::max(1, rows / 2));
+    return threads >= 2 ? std::min(threads, 64) : 0;
+}
 
 }  // namespace
 
@@ -29,6 +39,8 @@ bool CXVIDEncoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         xvid_gbl_init_t init{};
         init.version = XVID_VERSION;
         if (xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr) < 0) return false;
+        // The library's own count is the machine's processors, whatever this
+        // process was given: on a shared machine that many threads only queue.
         xvid_gbl_info_t info{};
         info.version = XVID_VERSION;
         if (xvid_global(nullptr, XVID_GBL_INFO, &info, nullptr) < 0) return false;
@@ -52,7 +64,7 @@ bool CXVIDEncoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         create.zones = nullptr;
         create.num_plugins = 1;
         create.plugins = &plugin;
-        create.num_threads = std::clamp(info.num_threads, 0, 64);
+        create.num_threads = EncoderThreads(height);
         create.max_bframes = std::clamp(maxBFrames, 0, 4);
         create.global = kClosedGop;
         create.fincr = 1;

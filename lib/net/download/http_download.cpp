@@ -70,6 +70,8 @@ void CHttpDownload::Reset()
         m_nFileLimit = 1;
         m_nSegmentLimit = 1;
     }
+    m_connections.Clear();
+    m_connections.SetLimit(m_nFileLimit);
 }
 
 bool CHttpDownload::Init(DownloadResultCallback callback, void* userData)
@@ -92,6 +94,7 @@ void CHttpDownload::SetMaxDownloads(int count)
 {
     if (count > 0) m_nFileLimit = count;
     if (m_bPacInUse) m_nFileLimit = 1;
+    m_connections.SetLimit(m_nFileLimit);
 }
 
 void CHttpDownload::SetMaxSegments(int count)
@@ -205,9 +208,10 @@ void CHttpDownload::WakeWaiters()
     m_condition.notify_all();
 }
 
-HttpCurl CHttpDownload::NewRequest(const TaskPtr& task) const
+HttpCurl CHttpDownload::NewRequest(const TaskPtr& task, const ConnectionPool::Lease& lease) const
 {
     HttpCurl http;
+    http.UseConnections(lease.Cache());
     {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         http.SetPacUrl(m_strSystemPacUrl);
@@ -341,6 +345,7 @@ void CHttpDownload::Stop()
         workers.swap(m_workerThreads);
     }
     JoinAllThreads(workers);
+    m_connections.Clear();
     m_bRunning = false;
     m_bInitialised = false;
 }

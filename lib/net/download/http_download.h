@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/download/connection_pool.h"
 #include "net/http/ending_thread.h"
 #include "net/http/http_curl.h"
 #include "net/http/proxy_settings.h"
@@ -194,8 +195,9 @@ private:
     // Removes the task of the calling worker.
     void DropTask(int fileId);
     // A request object with the proxy settings and an abort check that ends
-    // its transfers on Stop, Cancel or a cancel of the task.
-    HttpCurl NewRequest(const TaskPtr& task) const;
+    // its transfers on Stop, Cancel or a cancel of the task, and the kept
+    // connections of `lease` (none: it connects afresh).
+    HttpCurl NewRequest(const TaskPtr& task, const ConnectionPool::Lease& lease) const;
     // Waits on the condition up to `ms`; true when Stop, Cancel, `alsoStop` or
     // `orStop` ended the wait (whoever sets one of those calls WakeWaiters).
     bool WaitForStop(int ms, const std::atomic<bool>* alsoStop = nullptr, const std::atomic<bool>* orStop = nullptr);
@@ -239,6 +241,11 @@ private:
     std::condition_variable m_condition;
     bool m_bStopWake = false;  // m_waitLock
     bool m_bSchedulerWake = false;  // m_waitLock
+
+    // The run's kept connections, at most one per file fetched at once: the
+    // information request and the transfers of a file, and the files after it,
+    // go over the same few connections.
+    ConnectionPool m_connections;
 
     std::mutex m_threadLock;
     std::vector<std::thread> m_schedulerThreads;  // m_threadLock

@@ -98,7 +98,8 @@ bool CHttpDownload::DownloadFileOnce(int fileId, const TaskPtr& task)
     for (int attempt = 0; attempt < kInfoAttempts && !informed; ++attempt) {
         if (attempt > 0 && (WaitForStop(1000, &task->bCancelRequested) || m_bCancel)) break;
         if (task->bCancelRequested) break;
-        HttpCurl http = NewRequest(task);
+        const ConnectionPool::Lease lease = m_connections.Take();
+        HttpCurl http = NewRequest(task, lease);
         std::string error;
         informed = http.GetFileInfo(task->strUrl, error, totalLength, lastModifiedText, etag, status, "", "");
     }
@@ -206,7 +207,8 @@ bool CHttpDownload::DownloadWholeFile(int fileId, const TaskPtr& task)
         std::fclose(probe);
     }
 
-    HttpCurl http = NewRequest(task);
+    const ConnectionPool::Lease lease = m_connections.Take();
+    HttpCurl http = NewRequest(task, lease);
     int status = -1;
     std::string error;
     const bool ok = http.DownloadFile(task->strUrl, target, false, status, error, m_nTransferStall.load(), nullptr, "", "");

@@ -556,7 +556,8 @@ void CHttpDownload::SegmentLoop(int fileId)
         } else if (!task->strLastModifiedText.empty()) {
             headers.push_back("If-Range: " + task->strLastModifiedText);
         }
-        HttpCurl http = NewRequest(task);
+        const ConnectionPool::Lease lease = m_connections.Take();
+        HttpCurl http = NewRequest(task, lease);
         int status = -1;
         std::string error;
         const bool ok = http.DownloadEx(url, std::string(), false, status, error, m_nTransferStall.load(), nullptr, "", "",

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "net/http/connection_cache.h"
+
 namespace {
 
 // Guards the initialised flag and the trusted-authorities setting.
@@ -114,6 +116,14 @@ void HttpCurl::SetBodyLimit(uint64_t bytes) {
 
 void HttpCurl::SetAbortCheck(std::function<bool()> check) {
     m_fnAbort = std::move(check);
+}
+
+void HttpCurl::UseConnections(std::shared_ptr<ConnectionCache> cache) {
+    m_connections.pCache = std::move(cache);
+}
+
+void HttpCurl::AttachConnections(CURL* curl) const {
+    if (m_connections.pCache) m_connections.pCache->Attach(curl);
 }
 
 bool HttpCurl::Request(const std::string& url, std::string& response, int& status, std::string& error) {

@@ -161,6 +161,10 @@ public:
     // makes no other attempt. Used by stops and cancels that must not wait
     // for a silent server. The check runs on the transfer's thread.
     void SetAbortCheck(std::function<bool()> check);
+    // Transfers of this object take a kept connection from `cache` and leave
+    // theirs in it (a downloader lends each request one of its run's); null
+    // forgets it. The cache is used by this object's thread alone meanwhile.
+    void UseConnections(std::shared_ptr<ConnectionCache> cache);
     [[nodiscard]] bool AbortRequested() const { return m_fnAbort && m_fnAbort(); }
 
     const std::string& GetProxyServer() const { return m_strProxyServer; }
@@ -259,6 +263,8 @@ protected:
     // Sets the options every transfer has: URL, TLS verification and trusted
     // authorities, no signals, user agent, quiet, the protocols served.
     static void ApplyTransferBasics(CURL* curl, const std::string& workingUrl);
+    // Lets the transfer use the object's kept connections, when it has them.
+    void AttachConnections(CURL* curl) const;
     // The connect limit (`connectTimeout`, or the default for 0 or less) and
     // the stall limit of this object, and the progress function that asks the
     // abort check. `forward` lives as long as the transfer.

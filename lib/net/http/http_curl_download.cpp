@@ -282,6 +282,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     }
     CURL* handle = curl.get();
     ApplyTransferBasics(handle, workingUrl);
+    AttachConnections(handle);
     ProgressForward forward;
     forward.fnProgress = progress;
     forward.nBaseOffset = resumeOffset;

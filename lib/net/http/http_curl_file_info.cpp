@@ -1,6 +1,7 @@
 // The size and modification time of the file behind a URL, read from the
 // headers of a reply to a two-byte range request. The reply's body is never
-// used: the transfer stops as soon as the headers are in.
+// used: a partial one is read and dropped so that the connection can serve the
+// next request, a whole file (a server that ignored the range) ends the transfer.
 
 #include <curl/curl.h>
 
@@ -15,15 +16,34 @@ struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
-// The first body byte ends the transfer; nothing is written anywhere.
+// The partial reply's body (the two bytes asked for) is read to its end and thrown
+// away, which leaves the connection fit for the next request. Any other body (a
+// server that ignored the range sends the whole file, perhaps slowly) ends the
+// transfer at its first byte, connection and all. Nothing is written anywhere.
+constexpr curl_off_t kPartialBodyRead = 64 * 1024;
+
 struct BodyStop {
+    CURL* curl = nullptr;
+    bool bDecided = false;
+    bool bKeep = false;
     bool bStopped = false;
 };
 
 size_t StopAtBody(char* /*data*/, size_t size, size_t count, void* context)
 {
-    if (size * count == 0) return 0;
-    static_cast<BodyStop*>(context)->bStopped = true;
+    auto* stop = static_cast<BodyStop*>(context);
+    const size_t bytes = size * count;
+    if (bytes == 0) return 0;
+    if (!stop->bDecided) {
+        stop->bDecided = true;
+        long code = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(stop->curl, CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(stop->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        stop->bKeep = code == 206 && length >= 0 && length <= kPartialBodyRead;
+    }
+    if (stop->bKeep) return bytes;
+    stop->bStopped = true;
     return 0;
 }
 
@@ -66,7 +86,9 @@ bool HttpCurl::GetFileInfoAttempt(const std::string& url, std::string& error, ui
     CURL* handle = curl.get();
     HeaderInfo info;
     BodyStop bodyStop;
+    bodyStop.curl = handle;
     ApplyTransferBasics(handle, workingUrl);
+    AttachConnections(handle);
     ProgressForward forward;
     ApplyTransferLimits(handle, connectTimeout, forward);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadHeaderInfo);

@@ -72,7 +72,7 @@ bool HttpCurl::DoRequest(const std::string& url, const std::string& body, std::s
     if (!m_connections.pCache && ++m_connections.nRequests >= 2) {
         m_connections.pCache = ConnectionCache::Create();
     }
-    if (m_connections.pCache) m_connections.pCache->Attach(curl.get());
+    AttachConnections(curl.get());
     ProgressForward forward;
     ApplyTransferLimits(curl.get(), connectTimeout, forward);
     if (m_nTimeout > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout));

@@ -1,10 +1,7 @@
 #include "net/pac/pac_engine.h"
 
-#include <js/Context.h>
-#include <js/GCAPI.h>
-#include <js/Initialization.h>
-#include <js/Interrupt.h>
-#include <js/Stack.h>
+#include "net/pac/script_engine_headers.h"
+
 #include <pthread.h>
 #include <unistd.h>
 

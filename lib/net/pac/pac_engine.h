@@ -5,8 +5,7 @@
 // object of its own (see pac_evaluate.cpp), so nothing a script does is seen by
 // the next one. Internal to the transfer library.
 
-#include <js/experimental/JSStencil.h>
-#include <jsapi.h>
+#include "net/pac/script_engine_headers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,6 @@
 #include "net/pac/pac_evaluate.h"
 
-#include <js/CompilationAndEvaluation.h>
-#include <js/CompileOptions.h>
-#include <js/Conversions.h>
-#include <js/ErrorReport.h>
-#include <js/Exception.h>
-#include <js/GCAPI.h>
-#include <js/Interrupt.h>
-#include <js/SourceText.h>
-#include <jsapi.h>
+#include "net/pac/script_engine_headers.h"
 
 #include <algorithm>
 #include <atomic>

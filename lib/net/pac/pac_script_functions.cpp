@@ -1,9 +1,6 @@
 #include "net/pac/pac_script_functions.h"
 
-#include <js/CharacterEncoding.h>
-#include <js/PropertyAndElement.h>
-#include <js/PropertySpec.h>
-#include <js/String.h>
+#include "net/pac/script_engine_headers.h"
 
 #include <cmath>
 #include <cstdint>

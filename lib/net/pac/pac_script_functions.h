@@ -2,7 +2,7 @@
 // Puts the PAC functions on a script's global object. Internal to the transfer
 // library: only its evaluation includes the script engine's headers.
 
-#include <jsapi.h>
+#include "net/pac/script_engine_headers.h"
 
 // Defines weekdayRange, dateRange, timeRange, isPlainHostName, dnsDomainLevels,
 // dnsDomainIs, localHostOrDomainIs, isResolvable, dnsResolve, isInNet,

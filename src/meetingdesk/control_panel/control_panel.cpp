@@ -23,6 +23,7 @@
 #include "session_info_wnd.h"
 #include "ui_logic_layer/participant_list_menu.h"
 #include "ui_logic_layer/user_collection.h"
+#include "util/log_engine.h"
 #include "util/program_folder.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxControlPanel, wxPanel);
@@ -357,6 +358,9 @@ void wxControlPanel::ReceiveChat(int senderId, int privateFlag, const wxString& 
     if (!sender || sender->GetId() <= 0) return;
     const wxString name = DisplayName(*sender);
     const bool isPrivate = privateFlag != 0;
+    // The session log keeps what was said, as it keeps who came and went.
+    HxLogWriteText(3, "./control_panel/control_panel", __LINE__,
+                   wxString::Format(isPrivate ? "private chat from %s: " : "chat from %s: ", name) + text);
     m_pChatPanel->ReceiveChat(text, name, isPrivate);
     m_nPrivatePeer = isPrivate ? senderId : 0;
     const bool target = isPrivate && senderId != 0;

@@ -28,7 +28,9 @@ namespace {
 
 constexpr long kBarStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP;
 constexpr long kTipStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxSTAY_ON_TOP;
-constexpr long kSlidingStyle = wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW;
+// Without a window manager's frame: a parked window leaves exactly its own
+// 2 pixels on the screen, not the frame's border and title around it.
+constexpr long kSlidingStyle = wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxBORDER_NONE;
 constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
 constexpr int kAniPeriodMs = 100;
 constexpr int kAniTick = 100;
@@ -449,11 +451,33 @@ wxFloatControlPanel::wxFloatControlPanel(wxWindow* frame, wxWindow* sidePanel, c
     Bind(wxEVT_MENU, forward, 10103);
 }
 
+int wxFloatControlPanel::TopBelowMenuBar() const {
+    const wxRect screen = m_bFullHeight ? DisplayScreen() : DisplayWorkArea();
+    // The window that shows the room's menu bar now: the frame, or the app
+    // bar that borrowed it. The panel starts below that bar.
+    auto* frame = dynamic_cast<wxFrame*>(m_pFrame);
+    wxMenuBar* bar = frame != nullptr ? frame->GetMenuBar() : nullptr;
+    if (frame != nullptr && bar == nullptr) {
+        for (wxWindow* child : frame->GetChildren()) {
+            auto* appBar = dynamic_cast<wxAppBar*>(child);
+            if (appBar != nullptr && appBar->IsShown() && appBar->GetMenuBar() != nullptr) {
+                frame = appBar;
+                bar = appBar->GetMenuBar();
+            }
+        }
+    }
+    if (frame == nullptr || bar == nullptr || !frame->IsShown() || frame->IsFullScreen()) return screen.y;
+    const int top = frame->ClientToScreen(wxPoint(0, 0)).y;
+    return std::max(screen.y, std::min(top, screen.GetBottom()));
+}
+
 void wxFloatControlPanel::ApplyLayout(int layoutId) {
     if (m_pSizer == nullptr) return;
     m_pSizer->Clear(false);
     if (IsDockedLayout(layoutId)) {
-        const int height = m_bFullHeight ? DisplayScreen().height : DisplayWorkArea().height;
+        const wxRect screen = m_bFullHeight ? DisplayScreen() : DisplayWorkArea();
+        m_iHomeY = TopBelowMenuBar();
+        const int height = screen.GetBottom() + 1 - m_iHomeY;
         SetSize(m_iHomeX, m_iHomeY, kWidth, height);
         m_iState = kAniShown;
         m_bPeek = true;
@@ -495,9 +519,10 @@ void wxFloatControlPanel::OnRemoteCmd(const wxString& text) {
 }
 
 bool wxFloatControlPanel::ShowFullScreen(bool on, long /*style*/) {
-    const wxPoint at = GetPosition();
-    SetSize(at.x, at.y, kWidth, on ? DisplayScreen().height : DisplayWorkArea().height);
     m_bFullHeight = on;
+    const wxRect screen = on ? DisplayScreen() : DisplayWorkArea();
+    m_iHomeY = on ? screen.y : TopBelowMenuBar();
+    SetSize(GetPosition().x, m_iHomeY, kWidth, screen.GetBottom() + 1 - m_iHomeY);
     return true;
 }
 

@@ -155,6 +155,10 @@ public:
     [[nodiscard]] wxPoint GetShownPoint() const { return wxPoint(m_iHomeX, m_iHomeY); }
 
 private:
+    // Where the panel's top goes: below the menu bar of the window that
+    // shows it, so that no part of the panel covers the menus.
+    [[nodiscard]] int TopBelowMenuBar() const;
+
     wxPanel* m_pPanel = nullptr;
     wxBoxSizer* m_pSizer = nullptr;
     wxWindow* m_pCP = nullptr;

@@ -7,6 +7,8 @@
 #include "session_info_wnd.h"
 #include "util/program_folder.h"
 
+#include <gtk/gtk.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(wxCustomStatusBar, wxStatusBar);
 
 namespace {
@@ -17,6 +19,22 @@ constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;  // 0x280000
 // Shared by every status bar: the indicator blinks at the pace of whichever
 // bar is fed.
 bool g_bBlinkPhase = true;
+
+// The bar's buttons are exactly as large as their pictures: the toolkit's
+// own padding around a picture would push it out of the button, and the last
+// one out of the window.
+void DropButtonPadding(wxWindow* button) {
+    auto* widget = static_cast<GtkWidget*>(button->GetHandle());
+    if (widget == nullptr) return;
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            css, "button { padding: 0; margin: 0; border-width: 0; min-width: 0; min-height: 0; }", -1, nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
 
 wxBitmap SkinPicture(const char* name) {
     const wxString path = GetConferenceImageFolder() + name;
@@ -52,6 +70,7 @@ wxBitmapButtonEx* wxCustomStatusBar::MakeButton(int id, const char* picture, con
     auto* button = new wxBitmapButtonEx(m_pPanel, id, strip, wxDefaultPosition, size, kImageButtonStyle,
                                         wxDefaultValidator, "wxBitmapButtonEx");
     button->SetToolTip(tooltip);
+    DropButtonPadding(button);
     return button;
 }
 
@@ -105,6 +124,7 @@ bool wxCustomStatusBar::Create(wxWindow* parent, wxWindowID id, long style, cons
     m_pRecordBtn = new wxBitmapButton(m_pPanel, ID_RECORD_BUTTON, idle, wxDefaultPosition,
                                       idle.IsOk() ? idle.GetSize() : wxDefaultSize, wxBORDER_NONE,
                                       wxDefaultValidator, "button");
+    DropButtonPadding(m_pRecordBtn);
     m_pSizer->Add(m_pRecordBtn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
     // The text keeps its old misspelling: translations are looked up by it.
     m_pSessionBtn = MakeButton(ID_SESSION_BUTTON, "button/csb_session.png", _("Show Session Infomation"));
@@ -137,6 +157,8 @@ void wxCustomStatusBar::PlacePanel() {
     m_pPanel->SetSize(field);
     m_pPanel->Layout();
 }
+
+void wxCustomStatusBar::StopFollowingSize() { Unbind(wxEVT_SIZE, &wxCustomStatusBar::OnSize, this); }
 
 void wxCustomStatusBar::OnSize(wxSizeEvent& event) {
     PlacePanel();

@@ -37,6 +37,8 @@ public:
 
     // Shows or hides the layout button; false when it already was so.
     bool ShowExtraPane(bool show);
+    // The panel stays where it is from now on (the frame is closing).
+    void StopFollowingSize();
     // The losses in percent (audio upload, total download, total upload) to
     // the chart; then the indicator's next blink while recording or paused.
     void SetNetState(int audioUploadLoss, int downloadLoss, int uploadLoss);

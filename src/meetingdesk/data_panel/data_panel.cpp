@@ -135,6 +135,10 @@ void wxDataPanel::Init() {
 }
 
 wxDataPanel::~wxDataPanel() {
+    // The pages go after this body (with the panel's children) and still
+    // point at the input sender that the watch timer owns: they let it go first.
+    if (m_pScrSharePage) m_pScrSharePage->SetInputSender(nullptr);
+    if (m_pSlidePage) m_pSlidePage->SetInputSender(nullptr);
     if (m_pWatchTimer) m_pWatchTimer->Stop();
     delete m_pWatchTimer;
     m_pWatchTimer = nullptr;
@@ -768,6 +772,8 @@ void wxDataPanel::SetFullAppShareView(bool on) {
 void wxDataPanel::OnHostChanged(int userId, bool isHost) {
     CWebBrowserWin* custom = GetBrowser(eCustomPage);
     if (custom && userId == m_Presentation.GetSelfId()) custom->SetHostRight(isHost);
+    // The host steers every participant's second camera.
+    if (m_p2ndVideoPage) m_p2ndVideoPage->UpdateCameraStrip();
 }
 
 void wxDataPanel::OnMarkerEnded() {

@@ -237,11 +237,28 @@ void CFTS::OnCancel(wxCommandEvent& /*event*/) {
 
 // ---- CFileWndMgr ------------------------------------------------------------------------------
 
-CFileWndMgr::CFileWndMgr(wxWindow* page, CWebBrowserWin* browser) : m_pPage(page), m_pBrowser(browser) {}
+CFileWndMgr::CFileWndMgr(wxWindow* /*page*/, CWebBrowserWin* browser) : m_pBrowser(browser) {}
 
 CFileWndMgr::~CFileWndMgr() {
-    for (auto& entry : m_Dialogs) entry.second->Destroy();
+    for (auto& entry : m_Dialogs)
+        if (CFTS* dialog = entry.second.get()) dialog->Destroy();
     m_Dialogs.clear();
+}
+
+void CFileWndMgr::ForgetClosed() {
+    for (auto it = m_Dialogs.begin(); it != m_Dialogs.end();) {
+        if (it->second.get() == nullptr)
+            it = m_Dialogs.erase(it);
+        else
+            ++it;
+    }
+}
+
+size_t CFileWndMgr::GetCount() const {
+    size_t open = 0;
+    for (const auto& entry : m_Dialogs)
+        if (entry.second.get() != nullptr) ++open;
+    return open;
 }
 
 wxPoint CFileWndMgr::PlaceFor(const wxRect& area, size_t n) {
@@ -256,12 +273,17 @@ wxPoint CFileWndMgr::PlaceFor(const wxRect& area, size_t n) {
 }
 
 bool CFileWndMgr::ShowOffer(const FileOffer& offer) {
+    ForgetClosed();
     const int64_t key = Key(offer.userId, offer.fileId);
     if (m_Dialogs.count(key) != 0) return true;
     const std::optional<std::string> name = meetingdesk::OfferedBaseName(offer.fileName.utf8_string());
-    if (!name) {
-        HxLogWrite(4, kSource, __LINE__, "file %d of %d refused: its name is no usable file name", offer.fileId,
-                   offer.userId);
+    if (!name || m_Dialogs.size() >= kMaxOpenOffers) {
+        if (name)
+            HxLogWrite(4, kSource, __LINE__, "file %d of %d declined: %d offer windows are open", offer.fileId,
+                       offer.userId, static_cast<int>(m_Dialogs.size()));
+        else
+            HxLogWrite(4, kSource, __LINE__, "file %d of %d refused: its name is no usable file name", offer.fileId,
+                       offer.userId);
         if (m_pBrowser) m_pBrowser->NotifyDownloadCancelled(offer.fileId, offer.userId);
         return true;
     }
@@ -291,7 +313,7 @@ bool CFileWndMgr::ShowOffer(const FileOffer& offer) {
 
 CFTS* CFileWndMgr::Find(int userId, int fileId) const {
     const auto found = m_Dialogs.find(Key(userId, fileId));
-    return found == m_Dialogs.end() ? nullptr : found->second;
+    return found == m_Dialogs.end() ? nullptr : found->second.get();
 }
 
 void CFileWndMgr::UpdateProgress(int userId, int fileId, int64_t received) {
@@ -310,7 +332,7 @@ void CFileWndMgr::HideDialog(CFTS* dialog) {
 
 void CFileWndMgr::Forget(CFTS* dialog) {
     for (auto it = m_Dialogs.begin(); it != m_Dialogs.end(); ++it) {
-        if (it->second == dialog) {
+        if (it->second.get() == dialog) {
             m_Dialogs.erase(it);
             return;
         }

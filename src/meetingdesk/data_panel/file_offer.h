@@ -10,6 +10,7 @@
 
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <functional>
@@ -112,7 +113,11 @@ public:
     // A window's place: rows of 183 and columns of 296 pixels.
     static constexpr int kRowHeight = 183;
     static constexpr int kColumnWidth = 296;
+    // Offers beyond this many open windows are declined at once: a sender
+    // cannot cover the screen with windows.
+    static constexpr size_t kMaxOpenOffers = 64;
 
+    // The page owns the manager; the windows belong to the program's main window.
     CFileWndMgr(wxWindow* page, CWebBrowserWin* browser);
     virtual ~CFileWndMgr();
     CFileWndMgr(const CFileWndMgr&) = delete;
@@ -123,14 +128,16 @@ public:
     virtual void OnAccepted(CFTS* dialog);
 
     // Shows a window for the offer; a second offer with the same key, or one
-    // whose name is refused (then the download is cancelled), shows none.
+    // whose name is refused or that finds kMaxOpenOffers windows open (then
+    // the download is cancelled), shows none.
     bool ShowOffer(const FileOffer& offer);
     void UpdateProgress(int userId, int fileId, int64_t received);
     // Starts the file manager on the folder.
     bool OpenFolder(const wxString& folder);
 
     [[nodiscard]] CFTS* Find(int userId, int fileId) const;
-    [[nodiscard]] size_t GetCount() const { return m_Dialogs.size(); }
+    // The offer windows still open.
+    [[nodiscard]] size_t GetCount() const;
     // Where the n-th open window goes in the work area.
     static wxPoint PlaceFor(const wxRect& workArea, size_t n);
 
@@ -141,10 +148,13 @@ public:
 private:
     static int64_t Key(int userId, int fileId) { return (static_cast<int64_t>(userId) << 16) + fileId; }
     void Forget(CFTS* dialog);
+    // Drops the entries whose window went with its parent.
+    void ForgetClosed();
 
-    wxWindow* m_pPage;
     CWebBrowserWin* m_pBrowser;
-    std::map<int64_t, CFTS*> m_Dialogs;
+    // The windows are top-level children of the program's main window, which
+    // may destroy them before this manager goes: held by weak reference.
+    std::map<int64_t, wxWeakRef<CFTS>> m_Dialogs;
     wxRect m_workArea;  // empty: the display's
     v7::platform::IProgramLauncher* m_pLauncher = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include "controls/frame_window_events.h"
 #include "controls/progress.h"
+#include "data_panel/camera_strip.h"
 #include "data_panel/data_panel.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/misc_panel_presentation.h"
@@ -678,9 +679,11 @@ bool wx2ndVideoPage::Create(wxWindow* parent) {
                                    wxSL_HORIZONTAL | wxSL_BOTH, wxDefaultValidator, "slider");
     m_pVolumeSizer->Add(m_pLevelGauge, 5, wxEXPAND | wxALL, 0);
     m_pVolumeSizer->Add(m_pVolumeSlider, 1, kFillFlags, 0);
+    m_pCameraStrip = new wxCameraStrip(m_pShowPanel, m_pPresentation);
     m_pShowSizer->Add(m_pRenderer, 1, kFillFlags, 0);
     m_pShowSizer->Add(m_pSeekPanel, 0, kFillFlags, 0);
     m_pShowSizer->Add(m_pVolumeSizer, 0, kFillFlags, 0);
+    m_pShowSizer->Add(m_pCameraStrip, 0, kFillFlags, 0);
     m_pShowPanel->SetSizer(m_pShowSizer);
     m_pSizer->Add(m_pShowPanel, 1, kFillFlags, 0);
 
@@ -730,7 +733,14 @@ void wx2ndVideoPage::ApplyVisibility() {
     m_pSeekPanel->Show(m_bFileMode && m_bRunning);
     m_pVolumeSizer->Show(m_pLevelGauge, m_bFileMode);
     m_pVolumeSizer->Show(m_pVolumeSlider, m_bFileMode);
+    const bool camera = !m_bFileMode && m_bRunning && m_pCameraStrip->MaySteer();
+    if (!camera) m_pCameraStrip->ReleaseAll();
+    m_pCameraStrip->Show(camera);
     m_pShowSizer->Layout();
+}
+
+void wx2ndVideoPage::UpdateCameraStrip() {
+    if (m_pCameraStrip != nullptr) ApplyVisibility();
 }
 
 void wx2ndVideoPage::AfterFullScreenState(bool /*full*/) { ApplyVisibility(); }
@@ -745,6 +755,8 @@ void wx2ndVideoPage::ResetToIdle() {
     m_pSeekPanel->Show();
     m_pVolumeSizer->Show(m_pLevelGauge, true);
     m_pVolumeSizer->Show(m_pVolumeSlider, true);
+    m_pCameraStrip->ReleaseAll();
+    m_pCameraStrip->Hide();
     m_pShowSizer->Layout();
     SetToolCells(ID_VIDEO, 6, 22);
     SetToolCells(ID_AUDIO, 8, 23);

@@ -23,6 +23,7 @@
 #include "conference_engine/engine_records.h"
 
 class MiscPanelPresentation;
+class wxCameraStrip;
 class MouseKeyboardEventSender;
 class wxBoxSizer;
 class wxFrame;
@@ -269,6 +270,10 @@ public:
 
     // The engine's second-video state: kind 0 both, 1 video only, 2 audio only.
     void UpdateState(int kind, bool isFile, bool running);
+    // The camera buttons show while a second camera runs whose camera the
+    // local user may steer (his own, or anybody's for the host).
+    void UpdateCameraStrip();
+    [[nodiscard]] wxCameraStrip* GetCameraStrip() const { return m_pCameraStrip; }
     void ResetToIdle();
     void ResetPlayback();
     void TogglePause();
@@ -313,6 +318,7 @@ private:
     wxBoxSizer* m_pVolumeSizer = nullptr;
     wxProgress* m_pLevelGauge = nullptr;
     wxSlider* m_pVolumeSlider = nullptr;
+    wxCameraStrip* m_pCameraStrip = nullptr;
     bool m_bFileMode = false;
     bool m_bRunning = false;
     bool m_bPaused = false;

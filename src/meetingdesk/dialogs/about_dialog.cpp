@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>

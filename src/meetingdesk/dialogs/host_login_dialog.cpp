@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "account/secret/text_scrambler.h"
+#include "account/session/log_redaction.h"
 #include "core/conf_config.h"
 #include "net/http/http_curl.h"
 #include "opr/opr_request.h"
@@ -113,7 +114,8 @@ bool LoginProxySettings(ProxySettings* settings) {
 
 bool SendLoginFamilyRequest(const std::string& url, bool useProxy, const ProxySettings& proxy,
                             const std::function<bool()>& abort, std::string* body, int* status, std::string* error) {
-    HxLogWrite(3, kSource, __LINE__, "request: %s", meetingdesk::MaskRequestSecrets(url).c_str());
+    // The query holds the user's name and scrambled password: the log keeps the address without it.
+    HxLogWrite(3, kSource, __LINE__, "request: %s", WithoutSecrets(url).c_str());
     HttpCurl curl;
     if (useProxy) {
         if (!proxy.strUserName.empty()) curl.SetProxyUserName(proxy.strUserName);

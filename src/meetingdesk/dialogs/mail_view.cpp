@@ -1,6 +1,7 @@
 #include "dialogs/mail_view.h"
 
 #include <wx/button.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/regex.h>
 #include <wx/sizer.h>

@@ -309,6 +309,7 @@ void CWebBrowserWin::ShowConfModeButton(bool show) {
 }
 
 void CWebBrowserWin::SetPanelEnable(int panel, bool enable, int third) {
+    m_panelEnables[panel] = {enable, third};
     RunScript(meetingdesk::SetPanelEnableCall(panel, enable, third));
 }
 
@@ -505,6 +506,8 @@ int CWebBrowserWin::OnAuthenticate(void* /*view*/, void* request, void* self) {
 void CWebBrowserWin::OnLoaded(wxWebViewEvent& event) {
     // A call made while the page was still loading went to the page before it.
     if (m_nConfMode >= 0) RunScript(wxString::Format("SetConfMode(\"%d\")", m_nConfMode));
+    for (const auto& [panel, state] : m_panelEnables)
+        RunScript(meetingdesk::SetPanelEnableCall(panel, state.first, state.second));
     event.Skip();
 }
 

@@ -203,6 +203,7 @@ private:
     wxString m_strProxyPassword;  // kept only for the proxy's request; never shown or logged
     int m_nProxyHandOvers = 0;
     int m_nConfMode = -1;  // told again once the page has loaded; -1 not told
+    std::map<int, std::pair<bool, int>> m_panelEnables;  // panel -> (enabled, value), told again the same way
     unsigned long m_nAuthHandler = 0;
     void* m_pCancellable = nullptr;  // the page calls still running; cancelled with the window
     std::vector<wxString> m_scripts;

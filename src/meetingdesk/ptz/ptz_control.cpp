@@ -23,3 +23,13 @@ int PtzControlCamera(PtzMoveState& state, int action, int secondCamera) {
                secondCamera != 0 ? 1 : 0, result);
     return result;
 }
+
+PtzMoveState& PtzCameraMoves(int secondCamera) {
+    static PtzMoveState cameras[2];
+    static const bool cleared = [] {
+        for (PtzMoveState& camera : cameras) camera.Clear();
+        return true;
+    }();
+    (void)cleared;
+    return cameras[secondCamera != 0 ? 1 : 0];
+}

@@ -16,3 +16,9 @@ int PtzSendAction(PtzMoveState& state, int action, const wxString& device);
 // (VideoCaptureDeviceIDString; secondCamera 0) or of the second one
 // (SecondVideoCaptureDeviceIDString; any other value).
 int PtzControlCamera(PtzMoveState& state, int action, int secondCamera);
+
+// The moves running on the cameras of the first capture device (secondCamera
+// 0) and of the second one (any other value): one record per camera for the
+// life of the process, cleared on first use, so that a new move stops the one
+// still running, whoever started it. GUI thread only.
+PtzMoveState& PtzCameraMoves(int secondCamera);

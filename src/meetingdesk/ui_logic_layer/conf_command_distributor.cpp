@@ -154,6 +154,7 @@ int32_t ConfCommandDistributor::GetVideoMode(int layoutId, int tier) {
     }
 }
 
+// The size and bit-rate tables give "1 + N" the row of "1 + 5": both show six cells.
 int32_t ConfCommandDistributor::Get640x480VideoMode(int layoutId) {
     switch (layoutId) {
         case 10301: return k320;
@@ -166,7 +167,8 @@ int32_t ConfCommandDistributor::Get640x480VideoMode(int layoutId) {
         case 10308: return k320;
         case 10309: return k320;
         case 10310: return k320;
-        case 10311: return TwoOrFewerUsers() ? k320 : k240;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? k320 : k240;
         case 10313: return k240;
         default: return AssertDefault("ConfCommandDistributor::Get640x480VideoMode", k320);
     }
@@ -184,7 +186,8 @@ int32_t ConfCommandDistributor::Get800x600VideoMode(int layoutId) {
         case 10308: return k240;
         case 10309: return k320;
         case 10310: return k320;
-        case 10311: return TwoOrFewerUsers() ? k480 : k240;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? k480 : k240;
         case 10313: return k320;
         default: return AssertDefault("ConfCommandDistributor::Get800x600VideoMode", k320);
     }
@@ -202,7 +205,8 @@ int32_t ConfCommandDistributor::Get960x720VideoMode(int layoutId) {
         case 10308: return k240;
         case 10309: return k320;
         case 10310: return k320;
-        case 10311: return TwoOrFewerUsers() ? k640 : k240;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? k640 : k240;
         case 10313: return k320;
         default: return AssertDefault("ConfCommandDistributor::Get960x720VideoMode", k320);
     }
@@ -220,7 +224,8 @@ int32_t ConfCommandDistributor::Get1280x720VideoMode(int layoutId) {
         case 10308: return k320;
         case 10309: return k240;
         case 10310: return k320;
-        case 10311: return TwoOrFewerUsers() ? k640 : k320;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? k640 : k320;
         case 10313: return k320;
         default: return AssertDefault("ConfCommandDistributor::Get1280x720VideoMode", k320);
     }
@@ -238,7 +243,8 @@ int32_t ConfCommandDistributor::Get1920x1080VideoMode(int layoutId) {
         case 10308: return k320;
         case 10309: return k320;
         case 10310: return k240;
-        case 10311: return k480;
+        case 10311:
+        case 10312: return k480;
         case 10313: return k480;
         default: return k320;
     }
@@ -267,7 +273,8 @@ int ConfCommandDistributor::Get640x480VideoBps(int layoutId) {
         case 10308: return 64;
         case 10309: return 64;
         case 10310: return 64;
-        case 10311: return TwoOrFewerUsers() ? 384 : 64;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? 384 : 64;
         case 10313: return 64;
         default: return AssertDefault("ConfCommandDistributor::Get640x480VideoBps", 128);
     }
@@ -285,7 +292,8 @@ int ConfCommandDistributor::Get800x600VideoBps(int layoutId) {
         case 10308: return 64;
         case 10309: return 128;
         case 10310: return 128;
-        case 10311: return TwoOrFewerUsers() ? 512 : 64;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? 512 : 64;
         case 10313: return 128;
         default: return AssertDefault("ConfCommandDistributor::Get800x600VideoBps", 128);
     }
@@ -303,7 +311,8 @@ int ConfCommandDistributor::Get960x720VideoBps(int layoutId) {
         case 10308: return 64;
         case 10309: return 128;
         case 10310: return 128;
-        case 10311: return TwoOrFewerUsers() ? 384 : 64;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? 384 : 64;
         case 10313: return 128;
         default: return AssertDefault("ConfCommandDistributor::Get960x720VideoBps", 128);
     }
@@ -321,7 +330,8 @@ int ConfCommandDistributor::Get1280x720VideoBps(int layoutId) {
         case 10308: return 128;
         case 10309: return 64;
         case 10310: return 64;
-        case 10311: return TwoOrFewerUsers() ? 384 : 128;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? 384 : 128;
         case 10313: return 128;
         default: return 128;
     }
@@ -339,7 +349,8 @@ int ConfCommandDistributor::Get1920x1080VideoBps(int layoutId) {
         case 10308: return 128;
         case 10309: return 128;
         case 10310: return 64;
-        case 10311: return TwoOrFewerUsers() ? 1024 : 256;
+        case 10311:
+        case 10312: return TwoOrFewerUsers() ? 1024 : 256;
         case 10313: return 256;
         default: return 128;
     }

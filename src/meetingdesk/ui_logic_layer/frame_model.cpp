@@ -1,3 +1,4 @@
+#include "ui_logic_layer/mouse_keyboard_accepter.h"
 #include "ui_logic_layer/frame_model.h"
 
 #include <wx/intl.h>
@@ -350,6 +351,8 @@ bool FrameModel::CloseAppShare() {
     ConfStateHolder* state = State();
     state->SetAppShareUserId(0);
     state->SetAppShareOn(false);
+    // Keys the controlling participant still held go up with the share.
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     std::shared_ptr<IUser> self = GetSelf();
     const bool mayShare = state->GetConfMode() == 3 ? self->IsPresenter() : (self->IsSpeaking() || self->IsHost());
     if (mayShare) {
@@ -547,7 +550,11 @@ bool FrameModel::Record(int action) {
     switch (action) {
         case 0: return StartRecording();
         case 1: return recorder->PauseRecording(1) >= 0;
-        case 2: return recorder->StopRecording() >= 0;
+        case 2:
+            if (recorder->StopRecording() < 0) return false;
+            // The recorder's next "saved" report is this recording's.
+            m_bAwaitingSave = m_bRecording;
+            return true;
         case 3: return recorder->PauseRecording(0) >= 0;
         default: return false;
     }
@@ -1084,6 +1091,7 @@ bool FrameModel::OpenSecondVideo(const wxString& path) {
 
 void FrameModel::OnRecordingSaved() {
     m_bRecording = false;
+    m_bAwaitingSave = false;
     if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->ShowRecordNotice(true, true);
 }
 

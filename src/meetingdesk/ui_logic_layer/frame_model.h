@@ -160,8 +160,11 @@ public:
 
     // ---- recording ------------------------------------------------------
     void OnRecordingSaved();
+    void OnRecordingSaveFailed() { m_bAwaitingSave = false; }
     void OnRecordRepairDone(int code);
     bool IsRecording() const { return m_bRecording; }
+    // A recording was stopped and its save not yet reported.
+    bool IsAwaitingRecordingSave() const { return m_bAwaitingSave; }
     bool IsRepairPending() const;
     bool GetRecordingPath(wxString& folder, wxString& name) const;
     // True while the recording is paused (and without a recorder).
@@ -221,5 +224,6 @@ private:
     wxString m_strRecordingFolder;
     wxString m_strRecordingFileName;
     bool m_bRecording = false;
+    bool m_bAwaitingSave = false;
     bool m_bShareAfterPresenter = false;
 };

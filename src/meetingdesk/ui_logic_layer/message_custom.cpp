@@ -194,9 +194,10 @@ void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t len
             AskForScreenControl(sender);
             break;
         case kCustomCameraControl: {
-            PtzMoveState state;
-            state.Clear();
-            PtzControlCamera(state, ReadInt32(data), ReadInt32(data + 4));
+            // The camera's record of its running move is kept across commands,
+            // so that the next move stops this one first.
+            const int camera = ReadInt32(data + 4);
+            PtzControlCamera(PtzCameraMoves(camera), ReadInt32(data), camera);
             break;
         }
         case kCustomVideoWindow: {

@@ -314,6 +314,8 @@ void ParticipantEnterMsgVisitor::OnAction(IMessageArgs* record) {
 
 void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
+    // The holder of screen control may be the one who left.
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     const auto* exit = dynamic_cast<const AbsMessageArgs*>(record);
     if (exit == nullptr) return;
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->ParticipantExitNtf(exit->GetValue());
@@ -324,6 +326,8 @@ void ParticipantExitMsgVisitor::OnAction(IMessageArgs* record) {
 
 void ParticipantsStateChangedMsgVisitor::OnAction(IMessageArgs* record) {
     InvalidateUsers();
+    // Control of the local screen may have been taken back from its holder.
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     if (dynamic_cast<const ParticipantStateChangedMsgArg*>(record) == nullptr) return;
     ConfUIModelMediator* mediator = GetMediator();
     FrameModel* frame = FindFrameModel(mediator);
@@ -896,12 +900,15 @@ void RecorderSavingStatusMsgVisitor::OnAction(IMessageArgs* record) {
         case 1:
             WaitWndSetText(_("Faied to save recording"));
             WaitWndEnd(wxString());
+            if (frame != nullptr) frame->OnRecordingSaveFailed();
             return;
         case 2:
             WaitWndSetText(_("Recording save finished."));
             WaitWndEnd(wxString());
             if (frame == nullptr) return;
-            if (frame->IsRepairPending())
+            // The recorder and the repairer report alike: a stopped
+            // recording's save comes first, then a waiting repair.
+            if (frame->IsRepairPending() && !frame->IsAwaitingRecordingSave())
                 frame->OnRecordRepairDone(2);
             else
                 frame->OnRecordingSaved();
@@ -935,7 +942,7 @@ void ScreenShareMouseMsgVisitor::OnAction(IMessageArgs* record) {
     if (count <= 0 || records == nullptr) return;
     if (!MouseKeyboardAccepterImpl::AcceptsInputFrom(senderId)) return;
     ScreenSharingMouseKeyboardAccepter accepter;
-    accepter.ReplayMouseEvents(records, count);
+    accepter.ReplayMouseEvents(records, count, senderId);
 }
 
 void ScreenShareKeyboardMsgVisitor::OnAction(IMessageArgs* record) {
@@ -945,7 +952,7 @@ void ScreenShareKeyboardMsgVisitor::OnAction(IMessageArgs* record) {
     if (count <= 0 || records == nullptr) return;
     if (!MouseKeyboardAccepterImpl::AcceptsInputFrom(senderId)) return;
     ScreenSharingMouseKeyboardAccepter accepter;
-    accepter.ReplayKeyEvents(records, count);
+    accepter.ReplayKeyEvents(records, count, senderId);
 }
 
 // ---- Screen and application sharing ---------------------------------------------------

@@ -1,3 +1,4 @@
+#include "ui_logic_layer/mouse_keyboard_accepter.h"
 #include "ui_logic_layer/misc_panel_model.h"
 
 #include <wx/app.h>
@@ -407,6 +408,8 @@ bool MiscPanelModel::StopScreenShare() {
     ConfStateHolder* state = State();
     state->m_nLocalScreenShareState = 0;
     state->SetScreenShareUserId(0);
+    // Keys the controlling participant still held go up with the share.
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     SendButtonState(7, 0);
     // The frame comes back unless the user had it minimised before.
     if (wxEvtHandler* sink = Mediator()->GetEventSink(); sink != nullptr && !m_bMinimizedAtShareStart)
@@ -433,6 +436,7 @@ void MiscPanelModel::FlushCommandCache() {
     ConfStateHolder* state = State();
     state->SetScreenShareUserId(0);
     state->m_nLocalScreenShareState = 0;
+    MouseKeyboardAccepterImpl::ReleaseRevokedInput();
     if (m_pPresentation != nullptr) m_pPresentation->OnScreenShareFlushed();
     SendButtonState(7, 0);
     m_bScreenShareDrawn = false;
@@ -767,19 +771,28 @@ wxString MiscPanelModel::GetMarkerPath() {
     return wxString::FromUTF8(v7::common::GetProgramDir()) + wxFILE_SEP_PATH + "marker";
 }
 
+bool MiscPanelModel::MarkerRuns() const {
+    // A tool that never started has no process: pid 0 would name this
+    // client's own process group, which is no tool of ours.
+    return m_pMarker && !m_pMarker->IsEnded() && m_pMarker->GetPid() > 0 && wxProcess::Exists(m_pMarker->GetPid());
+}
+
 void MiscPanelModel::StartMarker() {
     const wxString path = GetMarkerPath();
     if (!wxFileName::FileExists(path)) return;
-    if (m_pMarker && !m_pMarker->IsEnded() && wxProcess::Exists(m_pMarker->GetPid())) return;
+    if (MarkerRuns()) return;
     m_pMarker = std::make_shared<MarkerProcess>(this);
     // An argument vector: the path goes to the tool as it is, never through a shell.
     const wxScopedCharBuffer tool = path.utf8_str();
     const char* argv[] = {tool.data(), "-f", nullptr};
-    wxExecute(argv, wxEXEC_ASYNC, m_pMarker.get());
+    if (wxExecute(argv, wxEXEC_ASYNC, m_pMarker.get()) <= 0) {
+        HxLogWrite(2, kSource, __LINE__, "%s", "the screen marker did not start");
+        m_pMarker.reset();
+    }
 }
 
 void MiscPanelModel::StopMarker() {
-    if (!m_pMarker || m_pMarker->IsEnded() || !wxProcess::Exists(m_pMarker->GetPid())) return;
+    if (!MarkerRuns()) return;
     m_pMarker->ForgetModel();
     wxKill(m_pMarker->GetPid(), wxSIGTERM, nullptr, wxKILL_NOCHILDREN);
 }

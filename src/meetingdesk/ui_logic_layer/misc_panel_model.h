@@ -124,6 +124,8 @@ public:
     bool ControllerSlot57(int32_t (&record)[4]);
     void StartMarker();
     void StopMarker();
+    // Whether the marker tool's process runs (started and not ended).
+    [[nodiscard]] bool MarkerRuns() const;
     void RebuildFileTransferUsers();
     void ForwardHostChangedCmd(ICmdArgs* args);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -56,32 +57,77 @@ std::vector<InputEntry>& MouseKeyboardAccepterImpl::PendingPress() {
     return pending;
 }
 
-bool MouseKeyboardAccepterImpl::AcceptsInputFrom(int senderId) {
+namespace {
+
+// Why input from senderId may not drive this desktop; null when it may.
+const char* RefusalFor(int senderId) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     UserCollection* users = UserCollection::Instance();
     const std::shared_ptr<IUser> self = users->GetSelf();
     const int selfId = self ? self->GetId() : 0;
     const bool ownAppShare = state->IsAppShareOn() && selfId != 0 && state->GetAppShareUserId() == selfId;
     const bool ownScreenShare = state->m_nLocalScreenShareState == 2;
-    const char* refusal = nullptr;
-    if (!ownScreenShare && !ownAppShare) {
-        refusal = "no local share runs";
-    } else if (senderId == 0 || senderId == selfId) {
-        refusal = "not from a remote participant";
-    } else {
-        const std::shared_ptr<IUser> sender = users->GetUserById(senderId);
-        const bool known = sender && sender->GetId() == senderId;
-        const bool controls = known && sender->HasScreenControl();
-        const bool presents = known && ownAppShare && sender->IsPresenter();
-        if (!controls && !presents) refusal = "the sender does not hold screen control";
-    }
+    if (!ownScreenShare && !ownAppShare) return "no local share runs";
+    if (senderId == 0 || senderId == selfId) return "not from a remote participant";
+    const std::shared_ptr<IUser> sender = users->GetUserById(senderId);
+    // Control is granted to one participant; presenting gives none.
+    if (!sender || sender->GetId() != senderId || !sender->HasScreenControl())
+        return "the sender does not hold screen control";
+    return nullptr;
+}
+
+// The keys remote input holds down, and whose input pressed them.
+struct HeldInput {
+    std::set<uint16_t> keys;
+    int sender = 0;
+};
+
+HeldInput& Held() {
+    static HeldInput held;
+    return held;
+}
+
+// Whether injected keys reach the shared area: the focused window lies in it
+// (a few pixels of the window manager's border aside).
+bool FocusInSharedArea(const wxRect& area) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!v7::platform::CurrentInputInjector().FocusedWindowArea(x, y, width, height)) return false;
+    wxRect shared = area;
+    shared.Inflate(8, 8);
+    return shared.Contains(wxRect(x, y, width, height));
+}
+
+}  // namespace
+
+bool MouseKeyboardAccepterImpl::AcceptsInputFrom(int senderId) {
+    const char* refusal = RefusalFor(senderId);
     if (refusal == nullptr) return true;
     HxLogWrite(2, kSource, __LINE__, "remote input from user %d dropped: %s", senderId, refusal);
     return false;
 }
 
-size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records, int count) {
+std::vector<uint16_t> MouseKeyboardAccepterImpl::HeldKeys() {
+    return std::vector<uint16_t>(Held().keys.begin(), Held().keys.end());
+}
+
+void MouseKeyboardAccepterImpl::ReleaseRevokedInput() {
+    HeldInput& held = Held();
+    if ((held.keys.empty() && PendingPress().empty()) || RefusalFor(held.sender) == nullptr) return;
+    PendingPress().clear();
+    std::vector<InputEntry> releases;
+    for (uint16_t key : held.keys) releases.push_back(KeyEntry(key, InputEntry::kKeyUp));
+    if (!releases.empty()) {
+        HxLogWrite(2, kSource, __LINE__, "%d keys of user %d let go: the input is no longer his",
+                   static_cast<int>(releases.size()), held.sender);
+        v7::platform::CurrentInputInjector().Send(releases);
+    }
+    held.keys.clear();
+    held.sender = 0;
+}
+
+size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records, int count, int senderId) {
     if (records == nullptr || count <= 0) return 0;
+    if (senderId != 0) Held().sender = senderId;
     if (count > kMaxRecordsPerBatch) {
         HxLogWrite(2, kSource, __LINE__, "remote mouse batch of %d records cut to %d", count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
@@ -187,14 +233,36 @@ size_t MouseKeyboardAccepterImpl::SendInputMsg(const tag_MouseMsg& record) {
     return v7::platform::CurrentInputInjector().Send(entries);
 }
 
-size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records, int count) {
+size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records, int count, int senderId) {
     if (records == nullptr || count <= 0) return 0;
     if (count > kMaxRecordsPerBatch) {
         HxLogWrite(2, kSource, __LINE__, "remote key batch of %d records cut to %d", count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
     }
+    ConfStateHolder* state = ConfStateHolder::Instance();
+    if (state->IsAppShareOn()) {
+        FrameModel* frame = Frame();
+        const wxRect area = frame != nullptr ? frame->GetVideoRect() : wxRect(0, 0, 800, 600);
+        if (!FocusInSharedArea(area)) {
+            HxLogWrite(2, kSource, __LINE__, "remote keys of user %d dropped: the focus is outside the shared area",
+                       senderId);
+            return 0;
+        }
+    }
+    HeldInput& held = Held();
+    held.sender = senderId;
     size_t sent = 0;
-    for (int i = 0; i < count; ++i) sent += SendInputMsg(records[i]);
+    for (int i = 0; i < count; ++i) {
+        const size_t entries = SendInputMsg(records[i]);
+        sent += entries;
+        bool extended = false;
+        const int vk = WxKeyToWindowsVirtualKey(records[i].keyCode, &extended);
+        if (entries == 0 || vk == 0) continue;
+        if (records[i].message == 256)
+            held.keys.insert(static_cast<uint16_t>(vk));
+        else
+            held.keys.erase(static_cast<uint16_t>(vk));
+    }
     return sent;
 }
 

@@ -24,14 +24,23 @@ public:
 
     // Whether input sent by senderId may drive this desktop: only while the
     // local screen or application share runs and only from the participant
-    // who holds screen control (or, for an application share, the presenter);
-    // never from the local user. Logs the refusal.
+    // who holds screen control; never from the local user. Logs the refusal.
     static bool AcceptsInputFrom(int senderId);
+    // The keys a remote participant holds down are let go once he may no
+    // longer drive the desktop (the share ended, control was taken back);
+    // a left press still held back is dropped. Called when shares end and
+    // when participants' states change.
+    static void ReleaseRevokedInput();
+    // The Windows virtual keys that remote input holds down now.
+    static std::vector<uint16_t> HeldKeys();
 
     // Replay the records in order (at most kMaxRecordsPerBatch of them); the
-    // number of input entries actually injected.
-    size_t ReplayMouseEvents(const tag_MouseMsg* records, int count);
-    size_t ReplayKeyEvents(const tag_KeyboardMsg* records, int count);
+    // number of input entries actually injected. The keys of senderId go to
+    // the window with the focus: during an application share only when that
+    // window lies in the shared area, so that they never reach another
+    // program (or this client) by accident.
+    size_t ReplayMouseEvents(const tag_MouseMsg* records, int count, int senderId = 0);
+    size_t ReplayKeyEvents(const tag_KeyboardMsg* records, int count, int senderId = 0);
     // One record, its position already in pixels of the screen.
     size_t SendInputMsg(const tag_MouseMsg& record);
     size_t SendInputMsg(const tag_KeyboardMsg& record);

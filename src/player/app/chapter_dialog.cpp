@@ -3,6 +3,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/clntdata.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>

@@ -28,7 +28,8 @@ void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     // leads out of it is a file the dialog could not open, and nothing is trimmed.
     const wxString workDir = player::PL7InfoProfile::GetInstance()->GetWorkDir();
     std::vector<wxString> paths;
-    for (const player::MediaNode& medium : chapter->CopyMediaList().GetMedia()) {
+    const player::MediaNodeList media = chapter->CopyMediaList();
+    for (const player::MediaNode& medium : media.GetMedia()) {
         const std::optional<wxString> path = player::ResolveInWorkDir(workDir, medium.strFile);
         if (!path) {
             ShowMessage(kPlayerError, wxString::Format(_("Cannot open %s file!"), medium.strFile));

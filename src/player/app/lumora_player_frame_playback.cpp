@@ -19,6 +19,7 @@
 #include "playback/video_selectors.h"
 #include "publishing/publishing_helper.h"
 #include "util/player_helpers.h"
+#include "util/player_log.h"
 
 namespace {
 
@@ -298,11 +299,15 @@ bool LumoraPlayerFrame::OpenNextChapter() {
     }
     // The loader reports its own failure.
     if (!m_chapterCursor.IsLoaded() && !m_chapterCursor.Load()) return false;
-    if (!m_chapterCursor.HasNextChapter()) return false;
+    if (!m_chapterCursor.HasNextChapter()) {
+        player::WriteLog("the last chapter has ended");
+        return false;
+    }
     return OpenChapterNode(m_chapterCursor.NextChapter());
 }
 
 bool LumoraPlayerFrame::OpenChapterNode(const player::ChapterNode& chapter) {
+    player::WriteLog(wxString::Format("chapter %d opened", chapter.GetId()));
     const player::MediaNodeList media = chapter.CopyMediaList();
     (void)VideoLoadSelectorImp(&media, m_pEngine.get()).LoadMedia();
     VideoLayoutSelector layout(&media);

@@ -129,8 +129,8 @@ public:
     bool Execute(wxCommandEvent&) override { return true; }
 
 private:
-    IPlaybackEngine* m_pEngine;
-    IVideoTrimDialog* m_pDialog;
+    [[maybe_unused]] IPlaybackEngine* m_pEngine;
+    [[maybe_unused]] IVideoTrimDialog* m_pDialog;
 };
 
 class PauseVideoTrimCommand : public IWorkItemCommand {

@@ -51,7 +51,7 @@ public:
 private:
     VideoRenderWnd* m_pWindow;
     IVideoTrimDialog* m_pDialog;
-    IPlaybackEngine* m_pEngine;
+    [[maybe_unused]] IPlaybackEngine* m_pEngine;
     int m_nLastSecond = -1;
     int m_nDialogDrivesButtons = 0;
 };

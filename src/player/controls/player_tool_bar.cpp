@@ -246,7 +246,8 @@ void PlayerToolBar::ApplyEnd(double seconds, double end, bool normalPlay, bool l
 }
 
 void PlayerToolBar::SetTimeText(const wxString& text) {
-    if (!m_pTimeText) return;
+    // Told with every picture; the text changes once a second.
+    if (!m_pTimeText || m_pTimeText->GetLabel() == text) return;
     m_pTimeText->SetLabel(text);
     Layout();
 }

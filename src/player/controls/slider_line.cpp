@@ -110,8 +110,9 @@ void SliderLine::SetRangeValue(double position) {
     m_dPixelPos = std::min(usable, Scale(usable, position, RangeSpan()));
     if (ProgressFill()) {
         m_dRightValue = m_dValue;
-        UpdateFill();
-        RefreshNow();
+        // Playback moves the position with every picture: the line is drawn
+        // again only when its fill has grown by a pixel.
+        if (UpdateFill()) RefreshNow();
     }
 }
 
@@ -157,7 +158,7 @@ void SliderLine::SetFillSpan(bool on) {
     RefreshNow();
 }
 
-void SliderLine::UpdateFill() {
+bool SliderLine::UpdateFill() {
     const int trackWidth = GetSize().GetWidth();
     int width = 0;
     if (ProgressFill()) {
@@ -165,11 +166,12 @@ void SliderLine::UpdateFill() {
     } else {
         width = Round(Scale(m_dRightValue - m_dLeftValue, trackWidth, Span()));
     }
-    if (width == m_nFillWidth && m_fill.IsOk()) return;
+    if (width == m_nFillWidth && m_fill.IsOk()) return false;
     m_nFillWidth = width;
-    if (!m_fillSource.IsOk()) return;
+    if (!m_fillSource.IsOk()) return true;
     const int height = std::max(1, m_nFillSourceHeight);
     m_fill = wxBitmap(m_fillSource.Scale(std::max(1, width), height, wxIMAGE_QUALITY_NORMAL));
+    return true;
 }
 
 void SliderLine::RefreshNow() {

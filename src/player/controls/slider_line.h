@@ -58,7 +58,8 @@ private:
     double Span() const { return static_cast<double>(m_nMaximum) - m_dMinimum; }
     double RangeSpan() const { return m_dRangeEnd - m_dRangeStart; }
     bool ProgressFill() const { return m_bFillFollowsValue && !m_bFillSpan; }
-    void UpdateFill();
+    // True when the fill changed (and the line must be drawn again).
+    bool UpdateFill();
     void RefreshNow();
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -89,5 +90,5 @@ private:
     bool m_bClickToSeek = true;
     bool m_bThumbMode = false;
     bool m_bFillSpan = false;
-    int m_nKind;
+    [[maybe_unused]] int m_nKind;
 };

@@ -40,7 +40,10 @@ bool VideoPlayThread::SetPictureSize(int width, int height) {
     m_nHeight = height;
     const int size = width > 0 && height > 0 ? int(GetPictureSize(kBgr24, width, height)) : 0;
     m_decodeBuffer.assign(size_t(size > 0 ? size : 0), 0);
-    m_pDisplay = std::make_shared<PictureBuffer>(m_decodeBuffer.size(), 0);
+    // The display buffer, one picture on its way to the windows and one being decoded.
+    m_pPool = PicturePool::Create(m_decodeBuffer.size(), 3);
+    m_pDisplay = m_pPool->Take();
+    m_pDecoded.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pDecoder || size <= 0) return false;
     // Software decoding: the card's path is never asked for here.
@@ -142,6 +145,27 @@ void VideoPlayThread::CountFrame() {
     if (m_nFrameCount < kFrameCountLimit) ++m_nFrameCount;
 }
 
+int VideoPlayThread::Decode(const AVSamplePacket& packet) {
+    if (!m_pDecoder || m_decodeBuffer.empty()) return 0;
+    m_pDecoded.reset();  // an earlier buffer that showed nothing goes back first
+    if (m_pPool) m_pDecoded = m_pPool->Take();
+    uint8_t* target = m_pDecoded ? m_pDecoded->data() : m_decodeBuffer.data();
+    return m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), target);
+}
+
+bool VideoPlayThread::ShowDecoded() {
+    if (!m_pDecoded) return CopyToDisplay();
+    // The hand-over keeps the picture lock's order with the windows' drawing, as
+    // the copy does; nobody else holds the buffer, so nothing waits for a copy.
+    std::unique_lock<PictureLock> lock(GetPictureLock(), std::defer_lock);
+    if (!lock.try_lock_for(kPictureLockWait)) {
+        CountDroppedPicture();
+        return false;
+    }
+    m_pDisplay = std::move(m_pDecoded);
+    return true;
+}
+
 bool VideoPlayThread::CopyToDisplay() {
     std::unique_lock<PictureLock> lock(GetPictureLock(), std::defer_lock);
     if (!lock.try_lock_for(kPictureLockWait)) {
@@ -193,16 +217,14 @@ wxThread::ExitCode VideoPlayThread::Entry() {
                 packet.FreeData();
                 continue;
             }
-            m_nDecoded = m_pDecoder && !m_decodeBuffer.empty()
-                             ? m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), m_decodeBuffer.data())
-                             : 0;
+            m_nDecoded = Decode(packet);
             if (m_bHideStartFrame && packet.m_nStartTime == 0) {
                 lock.unlock();
                 packet.FreeData();
                 continue;
             }
             if (m_nDecoded > 0) {
-                if (!CopyToDisplay()) {
+                if (!ShowDecoded()) {
                     lock.unlock();
                     packet.FreeData();
                     continue;
@@ -347,11 +369,9 @@ void VideoPlayThread::DecodeAndRender(bool toTarget) {
         try {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_nDecoded = m_pDecoder && !m_decodeBuffer.empty()
-                                 ? m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), m_decodeBuffer.data())
-                                 : 0;
+                m_nDecoded = Decode(packet);
             }
-            picture = m_nDecoded > 0 && CopyToDisplay();
+            picture = m_nDecoded > 0 && ShowDecoded();
         } catch (...) {
             wxLogDebug("decode Render error");
         }

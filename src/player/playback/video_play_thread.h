@@ -6,9 +6,12 @@
 // presents the target picture at once, also while paused. The engine builds one per video
 // track: key 2 for the primary medium, 32 for the secondary.
 //
-// The decoded picture is copied once into the display buffer under the process-wide
-// picture lock; the pane events point into that buffer and hold a reference to it, so it
-// outlives the thread while events are pending (their picture may be a newer one).
+// A picture is decoded straight into a buffer of a small pool, which then becomes the
+// display buffer: the pane events point into it and hold a reference to it, so it outlives
+// the thread while events are pending, and it goes back to the pool when the last of them
+// lets go. Only when the windows hold every buffer of the pool is a picture decoded aside
+// and copied into the display buffer under the process-wide picture lock (the events
+// pending then may show the newer picture).
 
 #include <wx/event.h>
 
@@ -23,6 +26,7 @@
 #include "playback/av_synch.h"
 #include "playback/av_thread_map.h"
 #include "playback/mp4_file_context.h"
+#include "playback/picture_pool.h"
 #include "playback/render_command_data.h"
 
 class VideoPlayThread : public AbsAVThread {
@@ -77,8 +81,14 @@ protected:
 private:
     bool StopRequested();
     void ExitWork();
-    // Copies the decoded picture into the display buffer under the picture lock; false
-    // (and counted) when the lock was not had in time.
+    // Decodes one packet: into a free buffer of the pool, or aside when none is free.
+    // The result is the decoder's.
+    int Decode(const AVSamplePacket& packet);
+    // Makes the picture just decoded the display buffer under the picture lock: the
+    // pool's buffer itself, or a copy of the one decoded aside; false (and counted)
+    // when the lock was not had in time.
+    bool ShowDecoded();
+    // Copies the picture decoded aside into the display buffer under the picture lock.
     bool CopyToDisplay();
     void PostFrame(const AVSamplePacket& packet, double frameTime, int pictureSize, const uint8_t* picture,
                    bool lastInQueue, bool force);
@@ -103,8 +113,10 @@ private:
     int m_nHeight = 0;
     double m_fVideoDuration = 0.0;  // ticks of the video track
     double m_fVideoTimeScale = 0.0;
-    std::vector<uint8_t> m_decodeBuffer;  // the loop's
-    std::shared_ptr<PictureBuffer> m_pDisplay;  // written under the picture lock
+    std::vector<uint8_t> m_decodeBuffer;  // the loop's: a picture decoded aside
+    std::shared_ptr<PicturePool> m_pPool;
+    std::shared_ptr<PictureBuffer> m_pDecoded;  // the loop's: the pool's buffer of the last decode, or null
+    std::shared_ptr<PictureBuffer> m_pDisplay;  // the last shown; written under the picture lock when shared
     int m_nDecoded = 0;  // the decoder's last result: > 0 when a picture came out
 
     std::mutex m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started

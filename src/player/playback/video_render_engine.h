@@ -50,18 +50,18 @@ public:
     VideoRenderEngine(const VideoRenderEngine&) = delete;
     VideoRenderEngine& operator=(const VideoRenderEngine&) = delete;
 
-    bool OpenPrimary(const wxString& path);
-    bool OpenSecondary(const wxString& path);
-    void SetOpened(bool opened) { m_bOpened = opened; }
-    bool IsOpened() const { return m_bOpened; }
-    bool IsPlaying() const { return m_bPlaying; }
-    bool IsPaused() const { return m_bPaused; }
-    bool IsSeeking() const { return m_bSeeking; }
+    bool OpenPrimary(const wxString& path) override;
+    bool OpenSecondary(const wxString& path) override;
+    void SetOpened(bool opened) override { m_bOpened = opened; }
+    bool IsOpened() const override { return m_bOpened; }
+    bool IsPlaying() const override { return m_bPlaying; }
+    bool IsPaused() const override { return m_bPaused; }
+    bool IsSeeking() const override { return m_bSeeking; }
 
-    bool GetPrimaryVideoSize(int* width, int* height);
-    bool GetSecondaryVideoSize(int* width, int* height);
+    bool GetPrimaryVideoSize(int* width, int* height) override;
+    bool GetSecondaryVideoSize(int* width, int* height) override;
     bool PrimaryHasAudio();
-    bool SecondaryHasAudio();
+    bool SecondaryHasAudio() override;
     bool PrimaryHasVideo();
     bool SecondaryHasVideo();
     // Milliseconds; -1.0 until the medium is opened.
@@ -71,30 +71,30 @@ public:
     bool GetPrimaryVideoDuration(double* ms);
     bool GetSecondaryAudioDuration(double* ms);
     bool GetSecondaryVideoDuration(double* ms);
-    double GetPrimaryDuration();
-    double GetSecondaryDuration();
+    double GetPrimaryDuration() override;
+    double GetSecondaryDuration() override;
     double GetTotalDuration();
     // The longest of the tracks of both media.
     double GetMaxDuration() override { return GetTotalDuration(); }
 
     // The volume of the sound that is heard; nothing set and 0.0 without one.
-    void SetVolume(double volume);
-    double GetVolume();
+    void SetVolume(double volume) override;
+    double GetVolume() override;
     void SetHideStartFrame(bool hide) { m_bHideStartFrame = hide; }
 
     // Builds the threads of the open media (the previous ones are ended first); false when
     // a thread could not be created.
-    bool BuildThreads();
-    void AddEventSink(wxEvtHandler* window, int eventId, int key);
-    void RemoveEventSink(wxEvtHandler* window, int eventId, int key);
+    bool BuildThreads() override;
+    void AddEventSink(wxEvtHandler* window, int eventId, int key) override;
+    void RemoveEventSink(wxEvtHandler* window, int eventId, int key) override;
 
-    void Play();
-    void Pause(bool wait);
-    void Resume();
-    void Stop();
-    void Close();
-    bool PostPlayFrom(double seconds, int stayPaused, bool firstSample);
-    bool PostSeek(double seconds);
+    void Play() override;
+    void Pause(bool wait) override;
+    void Resume() override;
+    void Stop() override;
+    void Close() override;
+    bool PostPlayFrom(double seconds, int stayPaused, bool firstSample) override;
+    bool PostSeek(double seconds) override;
 
     // The command worker's seek; public for tests, which call it with no worker running.
     bool SeekTo(double seconds, bool firstSample);

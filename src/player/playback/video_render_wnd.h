@@ -51,7 +51,7 @@ private:
     void PassOnDestroy(wxWindowDestroyEvent& event);
 
     IVideoRenderBase* m_pRenderer = nullptr;
-    wxWindowID m_nId = wxID_ANY;
+    [[maybe_unused]] wxWindowID m_nId = wxID_ANY;
     bool m_bReturnedRenderer = false;  // a renderer was given back since the last was taken
     std::unique_ptr<wxBitmap> m_pPicture;
 

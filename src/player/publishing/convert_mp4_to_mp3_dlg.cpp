@@ -49,7 +49,7 @@ wxDateTime ParseStored(const wxString& text) {
 template <size_t N>
 void PutField(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text, N);
+    std::memcpy(field, text, std::min(std::strlen(text), N));
 }
 
 void CopySettings(const MP4ToMP3Converter::Settings& from, MP4ToMP3Converter::Settings& to) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/window.h>
 
 #include <cerrno>
 #include <cstdio>

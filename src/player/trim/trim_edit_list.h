@@ -85,6 +85,7 @@ public:
     int SliderSpan() const;
 
 private:
+    using wxPanel::Layout;
     void Layout(int width);
     void SelectMe();
     void OnSize(wxSizeEvent& event);

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,37 @@ TEST_F(Downloader, WholeFileDownloadReportsPathSizeAndServerTime)
     m_download.Abort();
     EXPECT_TRUE(m_download.IsFinished());
     EXPECT_TRUE(m_download.HasFailed());
+}
+
+// A run's information requests and transfers go over a few kept connections, at
+// most one per file fetched at once, instead of a new connection per request.
+TEST_F(Downloader, FilesOfARunShareAFewKeptConnections)
+{
+    constexpr int kFiles = 12;
+    constexpr int kAtOnce = 3;
+    m_download.SetMaxDownloads(kAtOnce);
+    m_download.SetMaxSegments(1);
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(m_download.AddFile(i, s_server->Url("/file.bin?n=" + std::to_string(i)),
+                                       m_dir.Path() + "/f" + std::to_string(i) + ".bin"));
+    }
+    m_download.Start();
+    ASSERT_TRUE(m_results.WaitFor(kFiles, 60));
+    for (const auto& entry : m_results.Entries()) {
+        EXPECT_EQ(entry.result.nStatus, kDownloadDone) << entry.result.nFileId;
+        EXPECT_EQ(dltest::ReadAll(entry.result.strText), s_data) << entry.result.nFileId;
+    }
+    const std::string log = s_server->Log("/file.bin");
+    std::set<std::string> peers;
+    int requests = 0;
+    const std::regex peer(R"re("peer": *([0-9]+))re");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), peer); it != std::sregex_iterator(); ++it) {
+        peers.insert((*it)[1].str());
+        ++requests;
+    }
+    EXPECT_EQ(requests, 2 * kFiles) << "an information request and a transfer per file";
+    EXPECT_GE(peers.size(), 1u);
+    EXPECT_LE(peers.size(), size_t(kAtOnce)) << "connections for " << requests << " requests";
 }
 
 TEST(DownloadNames, NumberedNames)

@@ -78,7 +78,7 @@ std::string Ours(const std::string& script, const std::string& url) {
 std::vector<std::string> Reference(const std::string& script, const std::vector<std::string>& urls) {
     // pacparser keeps some of its working copies for good; they are its own and
     // not what these tests look for.
-    const LeakCheckPause pause;
+    [[maybe_unused]] const LeakCheckPause pause;
     std::vector<std::string> answers;
     pacparser_set_error_printer(&QuietPrinter);
     if (!pacparser_init()) return std::vector<std::string>(urls.size(), "<no engine>");

@@ -173,6 +173,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body_length": len(body),
                     "tls": self.is_tls(),
+                    # the client's port: requests with the same one came over one connection
+                    "peer": self.client_address[1],
                     "time": time.time(),
                 })
         for service in SERVICES:
@@ -191,6 +193,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # socketserver's default backlog of 5 drops the connections beyond it when a
+    # client opens ten at once; each dropped one waits a second for its retry.
+    request_queue_size = 128
     tls_context = None
 
     def finish_request(self, request, client_address):

@@ -17,6 +17,9 @@ optional; a new setup replaces the whole previous one):
             byte short, "extra" bytes (default 1) long, or of the same size
             with other bytes; combines with "cut" and "stall"), "stall" (seconds of silence after the first
             byte, or after "after" bytes)
+  ranges    true: a file's request with a Range header gets that range (206, or 416
+            with the size), as a static-file server answers; by default such a
+            request gets the whole file
   manifest  a manifest text sent as it stands instead of one made from files
   kind      a manifest that a client must refuse: "not_xml", "wrong_root",
             "entity_bomb"
@@ -44,7 +47,7 @@ import threading
 import urllib.parse
 import xml.sax.saxutils as saxutils
 
-from . import account, setup_body
+from . import account, files, setup_body
 
 MANIFEST_PATH = "/morvanex-idm/patch/patch.xml"
 SIGNATURE_PATH = MANIFEST_PATH + ".sig"
@@ -158,6 +161,22 @@ def handle(request):
     if not full.startswith(root + os.sep) or not os.path.isfile(full):
         request.send_reply(404, "no such file", content_type="text/plain")
         return True
+    if request.headers.get("Range") and setup.get("ranges"):
+        # Only the bytes asked for are read, as a static-file server reads them.
+        size = os.path.getsize(full)
+        wanted = files.parse_range(request.headers.get("Range"), size)
+        if wanted == "unsatisfiable":
+            request.send_reply(416, b"", [("Content-Range", "bytes */%d" % size)],
+                               content_type="application/octet-stream")
+            return True
+        if wanted is not None:
+            first, last = wanted
+            with open(full, "rb") as handle:
+                handle.seek(first)
+                part = handle.read(last + 1 - first)
+            request.send_reply(206, part, [("Content-Range", "bytes %d-%d/%d" % (first, last, size))],
+                               content_type="application/octet-stream")
+            return True
     with open(full, "rb") as handle:
         body = handle.read()
     # A client's probe for the size (a range request) is answered plainly, so

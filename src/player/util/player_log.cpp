@@ -1,0 +1,63 @@
+#include "util/player_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "v7_common/profile_dir.h"
+
+namespace player {
+
+namespace {
+
+std::mutex g_writeMutex;  // one line at a time, whole
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string LogFolder() { return GetPellinord7ProfileDir() + "/Log"; }
+
+std::string LogFileFor(const std::tm& day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/player-%04d-%02d-%02d.txt", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    return LogFolder() + name;
+}
+
+}  // namespace
+
+std::string LogFilePath() { return LogFileFor(LocalNow()); }
+
+void WriteLog(const wxString& text) {
+    const std::tm now = LocalNow();
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    // One line each: a text's own line ends would make lines that look like the log's.
+    wxString flat = text;
+    flat.Replace("\r", " ");
+    flat.Replace("\n", " ");
+    const std::string line = std::string(stamp) + std::string(flat.utf8_str()) + "\n";
+
+    const std::lock_guard<std::mutex> lock(g_writeMutex);
+    (void)::mkdir(LogFolder().c_str(), 0700);
+    const int fd = ::open(LogFileFor(now).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written <= 0) break;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    ::close(fd);
+}
+
+}  // namespace player

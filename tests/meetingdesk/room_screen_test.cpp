@@ -1,0 +1,308 @@
+// The room as a user meets it: the built meetingdesk on the engine stand-in,
+// on a screen of the suite's own under a window manager, with scenarios of
+// the suite's own. What is checked is on the screen: the windows the window
+// manager shows, their rectangles and stacking, and what an OCR of a picture
+// reads (tesseract).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_client.h"
+#include "program_run.h"
+#include "program_user.h"
+#include "test_paths.h"
+#include "test_server.h"
+#include "x_screen.h"
+
+namespace {
+
+v7test::XScreen* g_pScreen = nullptr;
+std::string g_strScreenError;
+
+constexpr char kFrameTitle[] = "Dravenholtium 7.0 - Sample conference";
+// The log line of the entry into the room ("entered the conference").
+constexpr char kEntered[] = "\u8fdb\u5165\u4f1a\u8bae[OK";
+
+// Two colleagues in the room, one of them presenting, and three chat lines:
+// the last comes 8.5 s after the entry.
+constexpr char kRoomScenario[] =
+    "started  join 2 \"Ada Lindqvist\" host\n"
+    "0        join 3 \"Bruno Keller\"\n"
+    "entered  presenter 2\n"
+    "500      chat 2 \"Welcome everyone\"\n"
+    "3000     chat 3 \"Slides are ready\"\n"
+    "5000     chat 2 \"Budget looks fine\"\n";
+
+using program_user::ProgramUser;
+const auto& ReadAll = ProgramUser::ReadAll;
+
+// White space of any kind and length as one blank: an OCR breaks lines
+// where the screen has none.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The layout of the run profile of scripts/run: its LastView line.
+int RunProfileLastView() {
+    std::smatch found;
+    const std::string script = ReadAll(v7test::SourceDir() + "/scripts/run");
+    if (!std::regex_search(script, found, std::regex("LastView=([0-9]+)"))) return -1;
+    return std::stoi(found[1].str());
+}
+
+class RoomScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
+        ASSERT_TRUE(m_user.Make("room", g_pScreen->Display()));
+    }
+    void TearDown() override { m_run.reset(); }
+
+    // Enters the sample room with the profile's layout (LastView; none: the
+    // template's) and the scenario's steps, on the stand-in server of
+    // scripts/run, or on `server` ("host:port") when given.
+    void Enter(int lastView, const std::string& scenario,
+               const std::string& server = std::string()) {
+        std::ofstream general(m_user.profile + "/config/general.ini");
+        general << "[Conference]\nShowAVWizard=0\n";
+        if (lastView >= 0) general << "LastView=" << lastView << "\n";
+        general.close();
+        const std::string scenarioPath = m_user.root + "/scenario.txt";
+        std::ofstream(scenarioPath) << scenario;
+        std::vector<std::string> environment = m_user.environment;
+        environment.push_back("V7_ENGINE_SCENARIO=" + scenarioPath);
+        std::string address = server;
+        if (address.empty()) {
+            m_server = std::make_unique<v7test::TestServer>();
+            ASSERT_TRUE(m_server->Start()) << m_server->Error();
+            ASSERT_TRUE(m_server->Script(
+                ReadAll(v7test::SourceDir() + "/samples/meetingdesk-stream-server.json")));
+            address = "127.0.0.1:" + std::to_string(m_server->Port());
+        }
+        std::string parameters = ReadAll(v7test::SourceDir() + "/samples/meetingdesk-session.ini");
+        const size_t room = parameters.find("[Room]\n");
+        ASSERT_NE(room, std::string::npos);
+        parameters.insert(room + 7, "Server=" + address + "\n");
+        const std::string path = m_user.root + "/session.ini";
+        std::ofstream(path) << parameters;
+        m_run = std::make_unique<v7test::ProgramRun>(v7test::ProgramDir() + "/meetingdesk",
+                                                     std::vector<std::string>{path}, environment);
+    }
+    // The first shown window whose title matches the expression, or empty.
+    static std::string Search(const std::string& expression) {
+        std::string found =
+            g_pScreen->Run("xdotool search --onlyvisible --name " + v7test::ShellQuote(expression) +
+                               " 2>/dev/null | head -1",
+                           10);
+        while (!found.empty() && std::isspace(static_cast<unsigned char>(found.back())))
+            found.pop_back();
+        return found;
+    }
+    static std::string WaitForWindow(const std::string& expression, int ms) {
+        std::string found;
+        v7test::WaitFor([&] { return !(found = Search(expression)).empty(); }, ms);
+        return found;
+    }
+    // The frame, by the start of its title.
+    static std::string WaitForFrame() { return WaitForWindow("^Dravenholtium 7\\.0 - ", 30000); }
+    std::string LogText() const { return m_user.LogText(); }
+    bool WaitForLog(const std::string& text, int ms) const {
+        return v7test::WaitFor([&] { return LogText().find(text) != std::string::npos; }, ms);
+    }
+    // What an OCR reads in a region of the screen (all of it when empty),
+    // enlarged for the toolkit's small type.
+    std::string Read(int x = 0, int y = 0, int width = 0, int height = 0) const {
+        std::string crop;
+        if (width > 0 && height > 0)
+            crop = " -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                   std::to_string(x) + "+" + std::to_string(y) + " +repage";
+        return Squeezed(g_pScreen->Run(
+            "import -window root" + crop +
+                " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+            60));
+    }
+    void Screenshot(const std::string& name) const {
+        const std::string dir = v7test::ScreenshotDir();
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        g_pScreen->Screenshot(dir + "/" + name);
+    }
+    // The windows the window manager shows that do not lie wholly on the
+    // screen, with their rectangles.
+    std::vector<std::string> WindowsOffTheScreen() const {
+        std::vector<std::string> off;
+        for (const std::string& window : g_pScreen->Stacking()) {
+            if (g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10)
+                    .rfind("1", 0) != 0)
+                continue;
+            v7test::WindowGeometry g;
+            if (!g_pScreen->Geometry(window, g)) continue;
+            if (g.x < 0 || g.y < 0 || g.x + g.width > g_pScreen->Width() ||
+                g.y + g.height > g_pScreen->Height())
+                off.push_back(window + " " + std::to_string(g.width) + "x" +
+                              std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+                              std::to_string(g.y));
+        }
+        return off;
+    }
+    // Sends one message to the frame's command socket, as the local test
+    // driver does.
+    bool Command(const std::string& message) const {
+        const int fd = command_client::Connect(m_user.runtime + "/dravenholtium7");
+        if (fd < 0) return false;
+        const bool sent =
+            ::send(fd, message.data(), message.size(), 0) == static_cast<ssize_t>(message.size());
+        ::close(fd);
+        return sent;
+    }
+
+    ProgramUser m_user;
+    std::unique_ptr<v7test::TestServer> m_server;
+    std::unique_ptr<v7test::ProgramRun> m_run;
+};
+
+// scripts/run's profile: the list and the chat stay on screen, the title
+// names the room once, and every window lies on the screen.
+TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
+    const int lastView = RunProfileLastView();
+    ASSERT_GE(lastView, 0) << "scripts/run's profile names no layout";
+    Enter(lastView, kRoomScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    EXPECT_EQ(g_pScreen->Run("xdotool getwindowname " + frame, 10),
+              std::string(kFrameTitle) + "\n");
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    // Ten seconds after the entry, away from the window as a user who reads.
+    g_pScreen->Run("xdotool mousemove 900 500", 10);
+    ::sleep(10);
+    Screenshot("meetingdesk_room_run_profile.png");
+    const std::string read = Read();
+    for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone",
+                             "Slides are ready", "Budget looks fine"})
+        EXPECT_NE(read.find(text), std::string::npos)
+            << text << " is not on screen; read: " << read;
+    EXPECT_EQ(WindowsOffTheScreen(), std::vector<std::string>{});
+}
+
+// The template's layout 10304 slides the list and the chat away: parked,
+// 2 pixels of them show, and the menu bar beside them stays readable.
+TEST_F(RoomScreen, InTheSlidingLayoutTheParkedPanelShowsTwoPixelsBesideAFreeMenuBar) {
+    Enter(4, kRoomScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    g_pScreen->Run("xdotool mousemove 900 500", 10);
+    std::string panel;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(panel = g_pScreen->FindWindow("Participants")).empty(); }, 10000))
+        << "no sliding panel";
+    v7test::WindowGeometry g;
+    const bool parked =
+        v7test::WaitFor([&] { return g_pScreen->Geometry(panel, g) && g.x + g.width <= 2; }, 10000);
+    Screenshot("meetingdesk_room_parked_panel.png");
+    EXPECT_TRUE(parked) << "the panel shows " << g.x + g.width << " pixels";
+    EXPECT_EQ(g.x + g.width, 2);
+    v7test::WindowGeometry shown;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, shown));
+    const std::string menu = Read(0, shown.y, 400, 24);
+    EXPECT_NE(menu.find("Conference Control"), std::string::npos) << "the menu bar reads: " << menu;
+}
+
+// While the client connects, its connection window stays above the frame,
+// also once the frame is clicked; the server here never answers.
+TEST_F(RoomScreen, TheConnectionWindowStaysAboveTheFrameWhileItConnects) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    Enter(1, "", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    std::string connection;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(connection = g_pScreen->FindWindow("Connection Status")).empty(); }, 10000));
+    EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsAbove(connection, frame); }, 3000));
+    v7test::WindowGeometry g;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, g));
+    g_pScreen->Run("xdotool mousemove " + std::to_string(g.x + 40) + " " +
+                       std::to_string(g.y + g.height / 2) + " click 1",
+                   10);
+    ::usleep(500 * 1000);
+    Screenshot("meetingdesk_room_connecting.png");
+    EXPECT_TRUE(g_pScreen->IsAbove(connection, frame)) << "the frame covers the connection window";
+    ::close(listener);
+}
+
+// The Session window's Room page, asked for on the command socket (its menu
+// command), lists the room. The local windows of the entry hide by
+// themselves a few seconds later, the Session window with them: it is asked
+// for again until it is read.
+TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
+    Enter(1, kRoomScenario);
+    ASSERT_FALSE(WaitForFrame().empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    std::string read;
+    const bool listed = v7test::WaitFor(
+        [&] {
+            if (!Command("10513")) return false;
+            ::usleep(300 * 1000);
+            read = Read();
+            return read.find("Room Title") != std::string::npos;
+        },
+        30000);
+    Screenshot("meetingdesk_room_page.png");
+    ASSERT_TRUE(listed) << "no Room page rows; read: " << read;
+    for (const char* value : {"Sample conference", "Interactive", "960x720"})
+        EXPECT_NE(read.find(value), std::string::npos)
+            << value << " is not on screen; read: " << read;
+}
+
+// A file offer nobody answers, then the host ends the conference: the
+// client ends with status 0.
+TEST_F(RoomScreen, AnUnansweredFileOfferAndTheEndOfTheConferenceEndWithStatusZero) {
+    Enter(1,
+          "started  join 2 \"Ada Lindqvist\" host\n"
+          "entered  presenter 2\n"
+          "500      file 2 1000 \"notes.txt\"\n"
+          "1500     exit 4\n");
+    ASSERT_FALSE(WaitForFrame().empty());
+    const std::string box = WaitForWindow("^Information($|\\()", 30000);
+    ASSERT_FALSE(box.empty()) << "no exit message";
+    Screenshot("meetingdesk_room_file_offer_exit.png");
+    g_pScreen->Key(box, "Return");
+    const std::optional<int> status = m_run->Wait(30000);
+    ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    v7test::XScreen screen;
+    if (screen.Start(g_strScreenError)) g_pScreen = &screen;
+    return RUN_ALL_TESTS();
+}
