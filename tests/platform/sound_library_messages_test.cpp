@@ -34,12 +34,11 @@ TEST(SoundLibraries, NoDeviceAndNoSoundServerLeaveStandardErrorEmpty) {
              void** hints = nullptr;
              if (snd_device_name_hint(-1, "pcm", &hints) == 0) snd_device_name_free_hint(hints);
          }},
+        // PortAudio stays set up to the program's end, as in the player: its
+        // end unloads ALSA's plugins with what their constructors keep.
         {"PortAudio looking for its devices",
          [] {
-             if (Pa_Initialize() == paNoError) {
-                 (void)Pa_GetDefaultOutputDevice();
-                 Pa_Terminate();
-             }
+             if (Pa_Initialize() == paNoError) (void)Pa_GetDefaultOutputDevice();
          }},
     };
     for (const auto& c : cases) {
