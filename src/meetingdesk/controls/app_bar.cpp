@@ -111,7 +111,6 @@ wxAppBar::~wxAppBar() {
     // Whatever was borrowed goes home before the bar's children go, unless
     // home is going too (then both go with the bar).
     if (m_bBorrowed && !(m_pFrame != nullptr && m_pFrame->IsBeingDeleted())) {
-        StackMenusIfNarrow(false);
         SetMenuBar(nullptr);
         SetStatusBar(nullptr);
         if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(m_pMenuBar);
@@ -137,22 +136,6 @@ int wxAppBar::AvailableHeight(int screenHeight) {
     const auto found = kRows.find(screenHeight);
     if (found != kRows.end()) return found->second;
     return screenHeight < 1024 ? screenHeight - 99 : screenHeight - 109;
-}
-
-// A bar narrower than the row of the borrowed menus shows them one above the
-// other, as a menu bar wraps on the system the bar was drawn for: GTK cannot
-// lay a menu bar out narrower than its menus side by side. Given back to the
-// frame, the menus stand side by side again.
-void wxAppBar::StackMenusIfNarrow(bool borrowed) {
-    GtkWidget* bar = m_pMenuBar != nullptr ? m_pMenuBar->GetHandle() : nullptr;
-    if (bar == nullptr || !GTK_IS_MENU_BAR(bar)) return;
-    GtkMenuBar* menus = GTK_MENU_BAR(bar);
-    gtk_menu_bar_set_pack_direction(menus, GTK_PACK_DIRECTION_LTR);
-    if (!borrowed) return;
-    int least = 0;
-    int natural = 0;
-    gtk_widget_get_preferred_width(bar, &least, &natural);
-    if (least > GetAppBarSize().x) gtk_menu_bar_set_pack_direction(menus, GTK_PACK_DIRECTION_TTB);
 }
 
 wxSize wxAppBar::GetAppBarSize() {
@@ -223,7 +206,6 @@ bool wxAppBar::Show(bool show) {
         if (!m_bBorrowed) {
             if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(nullptr);
             SetMenuBar(m_pMenuBar);
-            StackMenusIfNarrow(true);
             if (m_pOldFrame2 != nullptr) m_pOldFrame2->SetStatusBar(nullptr);
             m_pStatusBar->Reparent(this);
             SetStatusBar(m_pStatusBar);
@@ -238,7 +220,6 @@ bool wxAppBar::Show(bool show) {
     Reserve(0, GetSize().y);
     const bool hidden = wxFlyWindow::Show(false);
     if (m_bBorrowed) {
-        StackMenusIfNarrow(false);
         SetMenuBar(nullptr);
         SetStatusBar(nullptr);
         if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(m_pMenuBar);

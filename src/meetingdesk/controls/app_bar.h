@@ -72,7 +72,6 @@ protected:
 
 private:
     void Reserve(int width, int height);
-    void StackMenusIfNarrow(bool borrowed);
     void Send(int kind, long value);
     unsigned long XWindow();
 
