@@ -1,5 +1,15 @@
 # Helpers shared by every folder of the build.
 
+# v7_test_code_options(target): the test programs' own sources compile at -O1 in the optimised
+# builds. They are not what users run and their speed matters little, while -O2 costs them a
+# third more time to compile than -O1, in the build CI makes on two cores; the libraries and
+# programs they test keep the build's own optimisation. The test programs' precompiled headers
+# (cmake/V7BuildSpeed.cmake) are made the same way, since a header precompiled at another -O
+# level is not taken.
+function(v7_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+endfunction()
+
 # v7_add_test(NAME name LABEL label SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...]
 #             [TIMEOUT seconds] [SHARDS n] [THREADS])
 # One GoogleTest executable, labelled so that one library's tests run alone: ctest -L net.
@@ -36,6 +46,7 @@ function(v7_add_test)
   # Relative, so that the suite's objects are the same in every clone (tests/support/test_paths.h).
   file(RELATIVE_PATH _data_subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE V7_TEST_DATA_SUBDIR="${_data_subdir}")
+  v7_test_code_options(${T_NAME})
   v7_use_test_pch(${T_NAME} ${T_LIBS})
   # Under the sanitizers a bare ctest still needs the leak suppressions for the
   # system libraries (GTK, fontconfig) that scripts/test hands over.
@@ -83,6 +94,7 @@ function(v7_add_test_support)
   target_link_libraries(${S_NAME} PUBLIC ${S_LIBS} v7_test_paths GTest::gmock GTest::gtest Threads::Threads)
   file(RELATIVE_PATH _data_subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${S_NAME} PRIVATE V7_TEST_DATA_SUBDIR="${_data_subdir}")
+  v7_test_code_options(${S_NAME})
   # No precompiled headers: those are made for executables (-fPIE), and each source here
   # compiles once anyway.
 endfunction()

@@ -8,9 +8,15 @@ element a recording's description needs. The entries are stored without compress
 named relative to the container's top, as the player writes them.
 
 Usage: make_sample_recording.py [--seconds FIRST,SECOND] OUTPUT.zyph
+       make_sample_recording.py --help
 --seconds gives the chapters' lengths in whole seconds (10,6 unless given); the scenes
 keep their places: chapter 1 in two halves, chapter 2 in one.
 The file is written beside OUTPUT first and renamed into place once complete.
+
+Media IDs are unique in the recording (1 and 2 in chapter 1, 3 in chapter 2) and each
+chapter's MP4Source names its first medium, the one with the tone. A scene's EndTime is
+its last millisecond, as the recorder writes it: the next scene starts one after it. The
+video is coded as the recorder codes it, so that the player can trim it anywhere.
 """
 
 import os
@@ -50,14 +56,19 @@ def run(argv):
         sys.exit("make_sample_recording: %s failed:\n%s" % (argv[0], result.stdout))
 
 
+# The video is coded as the recorder codes its recordings (x264 without B-frames, CABAC or
+# the 8x8 transform, counted in the sound's units, or in 90 kHz without sound), so that the
+# player's trim, which re-encodes the pictures around a cut with parameter sets equal to
+# the file's, can cut it anywhere.
 def make_media(path, width, height, seconds, tone):
     argv = ["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
-            "-i", "testsrc2=size=%dx%d:rate=%d" % (width, height, FRAME_RATE)]
+            "-i", "testsrc2=size=%dx%d:rate=%d,setsar=0" % (width, height, FRAME_RATE)]
     if tone:
         argv += ["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100" % tone]
-    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "veryfast", "-bf", "0",
+    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "faster", "-tune", "zerolatency", "-bf", "0",
              "-g", str(FRAME_RATE * KEY_FRAME_SECONDS), "-keyint_min", str(FRAME_RATE * KEY_FRAME_SECONDS),
-             "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-b:v", "512k"]
+             "-sc_threshold", "0", "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p",
+             "-video_track_timescale", "44100" if tone else "90000"]
     if tone:
         argv += ["-c:a", "aac", "-b:a", "64k", "-ar", "44100", "-ac", "1"]
     argv += ["-movflags", "+faststart", path]
@@ -78,7 +89,9 @@ def description(work):
     size_of = lambda relative: os.path.getsize(os.path.join(work, relative))
     chapters = []
     total_duration = total_scenes = total_size = 0
+    media_id = 0  # counted on through the chapters: one ID a medium in the recording
     for chapter in CHAPTERS:
+        first_media_id = media_id + 1
         duration = max(seconds for _, _, _, seconds, _ in chapter["media"]) * 1000
         total_duration += duration
         total_scenes += len(chapter["scenes"])
@@ -86,13 +99,14 @@ def description(work):
         xml += element("ID", chapter["id"], 3) + element("Duration", duration, 3)
         xml += element("SceneCount", len(chapter["scenes"]), 3)
         xml += element("FileCount", len(chapter["media"]), 3)
-        xml += element("MP4Source", 1, 3)
+        xml += element("MP4Source", first_media_id, 3)
         xml += element("MP3Source", sum(1 for m in chapter["media"] if m[4]), 3)
         xml += "      <Media>\n"
-        for number, (relative, width, height, _, tone) in enumerate(chapter["media"], 1):
+        for relative, width, height, _, tone in chapter["media"]:
+            media_id += 1
             total_size += size_of(relative)
             xml += "        <MediaFile>\n"
-            for name, value in (("ID", number), ("File", relative), ("Size", size_of(relative)),
+            for name, value in (("ID", media_id), ("File", relative), ("Size", size_of(relative)),
                                 ("HasAudio", 1 if tone else 0), ("HasVideo", 1), ("VideoWidth", width),
                                 ("VideoHeight", height), ("FrameRate", FRAME_RATE),
                                 ("KeyFrameRate", KEY_FRAME_SECONDS), ("VideoBitRate", 512),
@@ -124,7 +138,7 @@ def description(work):
     text += "    <Podcast>\n" + element("MP4", 1, 3) + element("MP3", 0, 3) + "    </Podcast>\n"
     text += "  </Course>\n  <Author>\n"
     for name, value in (("ID", "sample"), ("Name", "sample"), ("DisplayName", "Sample Presenter"),
-                        ("Email", "sample@example.invalid")):
+                        ("Email", "sample@example.org")):
         text += element(name, value, 2)
     text += "  </Author>\n  <ServerSetting>\n"
     text += element("QMS", "", 2) + element("Company", "", 2) + element("Room", "", 2)
@@ -138,6 +152,12 @@ def description(work):
 def parse_arguments(argv):
     """The chapters' lengths and the output path, or exits with the usage."""
     lengths = (10, 6)
+    if argv in (["--help"], ["-h"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    if any(argument.startswith("-") for argument in argv if argument != "--seconds"):
+        # An option this script does not know is never taken for the output's name.
+        sys.exit("make_sample_recording: unknown option among %r\n\n%s" % (argv, __doc__.strip()))
     if len(argv) == 3 and argv[0] == "--seconds":
         try:
             lengths = tuple(int(part) for part in argv[1].split(","))

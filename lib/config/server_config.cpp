@@ -10,9 +10,14 @@ namespace si = server_ini;
 
 namespace {
 
-bool SameIP(const std::string& a, const std::string& b) {
+// Two addresses of one server as a load of server.ini counts them: letter case aside.
+bool SameIPIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
+
+// The list's own rule (finding, adding and replacing a server): the same characters,
+// letter case included.
+bool SameIP(const std::string& a, const std::string& b) { return a == b; }
 
 // The position of a group named "Server<n>" (any letter case, n written
 // without leading zeros), or 0.
@@ -75,7 +80,7 @@ bool CServerConfig::Load() {
         const std::string ip = image->ReadValue(group, si::kIP).value_or("");
         if (ip.empty() ||
             std::any_of(takenIPs.begin(), takenIPs.end(),
-                        [&](const std::string& taken) { return SameIP(taken, ip); })) {
+                        [&](const std::string& taken) { return SameIPIgnoringCase(taken, ip); })) {
             continue;
         }
         takenIPs.push_back(ip);

@@ -54,16 +54,6 @@ const char* UserLabelFor(const std::string& key) {
     return nullptr;
 }
 
-// The entry whose IP is exactly `ip`, or -1: two servers whose texts differ
-// only in letter case are two servers here.
-int FindListedServer(const std::string& ip) {
-    const std::vector<ServerEntry>& servers = CServerConfig::GetInstance()->GetServerList();
-    for (size_t i = 0; i < servers.size(); ++i) {
-        if (servers[i].strIP == ip) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 }  // namespace
 
 CServerPage::~CServerPage() {
@@ -488,10 +478,11 @@ void CServerPage::Save(const SettingsSaveContext&) {
 
     CServerConfig& config = *CServerConfig::GetInstance();
     CPasswordPage* password = PasswordPage();
-    const int found = FindListedServer(entry.strIP);
-    if (found >= 0) {
+    int found = -1;
+    if (config.FindServer(entry, found)) {
         (void)config.SetServer(found, entry);
-        const int position = m_pServerBox->FindString(text, true);
+        // The box is searched without regard to letter case.
+        const int position = m_pServerBox->FindString(text, false);
         if (position != wxNOT_FOUND) {
             m_pServerBox->SetSelection(position);
             OnComboServerSelected(position);

@@ -1,6 +1,5 @@
 #include "publish_template.h"
 
-#include <expat.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 
 #include "config/atomic_file.h"
 #include "platform/text_encoding.h"
+#include "platform/xml_markup_check.h"
 #include "settings_provisioning.h"
 #include "v7_common/program_dir.h"
 
@@ -93,45 +93,12 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     return v7::platform::Utf16ToUtf8(units).value_or(std::string());
 }
 
-// Walks image.xml once with expat before the toolkit builds its tree: the
-// toolkit frees that tree recursively, so a deep file would overflow the
-// stack, and a document type declaration brings entities that a description
-// of ours never has.
-class CDescriptionCheck {
-public:
-    explicit CDescriptionCheck(XML_Parser parser) : m_parser(parser) {}
-
-    static void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**) {
-        auto* self = static_cast<CDescriptionCheck*>(data);
-        if (++self->m_nDepth > kMaxDescriptionDepth) self->Refuse();
-    }
-    static void XMLCALL OnEnd(void* data, const XML_Char*) { --static_cast<CDescriptionCheck*>(data)->m_nDepth; }
-    static void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        static_cast<CDescriptionCheck*>(data)->Refuse();
-    }
-
-    bool m_bRefused = false;
-
-private:
-    void Refuse() {
-        m_bRefused = true;
-        XML_StopParser(m_parser, XML_FALSE);
-    }
-
-    XML_Parser m_parser;
-    int m_nDepth = 0;
-};
-
+// image.xml is walked once before the toolkit builds its tree (too deep a file would
+// overflow the stack), and a document type declaration brings entities that a
+// description of ours never has.
 bool IsAcceptableDescription(std::string_view bytes) {
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
-    if (!parser) return false;
-    CDescriptionCheck check(parser.get());
-    XML_SetUserData(parser.get(), &check);
-    XML_SetElementHandler(parser.get(), &CDescriptionCheck::OnStart, &CDescriptionCheck::OnEnd);
-    XML_SetStartDoctypeDeclHandler(parser.get(), &CDescriptionCheck::OnDoctype);
-    const XML_Status status =
-        XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
-    return status == XML_STATUS_OK && !check.m_bRefused;
+    const v7::platform::XmlMarkupCheck check = v7::platform::CheckXmlMarkup(bytes, kMaxDescriptionDepth);
+    return check.bWellFormed && !check.bDoctype;
 }
 
 }  // namespace

@@ -135,16 +135,26 @@ TEST_F(ServerConfigTest, EntriesCarryTheirFieldsAndTheBuiltInLoginTypes) {
 TEST_F(ServerConfigTest, AddAcceptsOnlyNewServers) {
     CServerConfig& config = OpenLoaded(ServersFile(2, 1));
     EXPECT_FALSE(config.AddServer(Entry("host2")));
-    EXPECT_FALSE(config.AddServer(Entry("HOST2")));  // Load would drop it again
     EXPECT_EQ(config.GetCount(), 2);
     EXPECT_TRUE(config.AddServer(Entry("host3")));
     EXPECT_EQ(config.GetCount(), 3);
     EXPECT_EQ(config.GetDefault(), 1);
     int index = -1;
-    EXPECT_TRUE(config.FindServer(Entry("Host3"), index));
+    EXPECT_TRUE(config.FindServer(Entry("host3"), index));
     EXPECT_EQ(index, 2);
+    // The list compares addresses exactly, letter case included.
+    EXPECT_FALSE(config.FindServer(Entry("Host3"), index));
     EXPECT_FALSE(config.FindServer(Entry("host9"), index));
     EXPECT_EQ(index, 2);
+    EXPECT_TRUE(config.AddServer(Entry("HOST2")));
+    EXPECT_EQ(config.GetCount(), 4);
+    // A load counts it as the server it differs from only in letter case, and drops it.
+    ASSERT_TRUE(config.Save());
+    CServerConfig::ReleaseInstance();
+    CServerConfig& again = *CServerConfig::GetInstance();
+    ASSERT_TRUE(again.Open(PathOf("server.ini")));
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetCount(), 3);
 }
 
 TEST_F(ServerConfigTest, SetReplacesAnEntryUnlessItsIpIsAnothers) {
@@ -154,7 +164,7 @@ TEST_F(ServerConfigTest, SetReplacesAnEntryUnlessItsIpIsAnothers) {
     EXPECT_TRUE(config.SetServer(1, changed));
     EXPECT_EQ(config.GetServerList()[1].strUser, "new");
     EXPECT_EQ(config.GetCurrentEntry().strUser, "new");  // the default's entry
-    EXPECT_FALSE(config.SetServer(0, Entry("Host2")));
+    EXPECT_FALSE(config.SetServer(0, Entry("HOST2")));
     EXPECT_FALSE(config.SetServer(2, Entry("host9")));
     EXPECT_FALSE(config.SetServer(-1, Entry("host9")));
     EXPECT_EQ(config.GetServerList()[0].strIP, "host1");

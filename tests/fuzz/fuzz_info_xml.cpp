@@ -1,6 +1,6 @@
-// info.xml from a container: any bytes load or are refused with a message; a loaded
-// description reads its chapters and saves, and what it saved loads again with as
-// many chapters.
+// info.xml from a container: any bytes load or are refused with a message (what loads
+// passed the check an opening makes first); a loaded description reads its chapters and saves, and
+// what it saved loads again with as many chapters.
 
 #include <unistd.h>
 #include <wx/log.h>
@@ -41,12 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
     V7_FUZZ_CHECK(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
 
+    // What loads passed the check an opening makes first.
+    const bool taken = player::PL7InfoProfile::CheckDescription(wxString::FromUTF8(path), nullptr);
     player::PL7InfoProfile profile;
     if (!profile.Load(wxString::FromUTF8(path))) {
         V7_FUZZ_CHECK(!profile.IsLoaded());
         V7_FUZZ_CHECK(profile.SaveIfLoaded());
         return 0;
     }
+    V7_FUZZ_CHECK(taken);
     const size_t chapters = ChapterCount(profile);
     V7_FUZZ_CHECK(profile.Save());
     player::PL7InfoProfile again;

@@ -4,9 +4,8 @@
 // Run once more on a screen without GLX (V7_RENDER_NO_GLX=1), where only cairo
 // renderers can be had.
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include <atomic>
@@ -14,13 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "media/picture/picture_format.h"
 #include "media/render/render_cairo.h"
-#include "media/render/render_gl.h"
 #include "media/render/render_environment.h"
+#include "media/render/render_gl.h"
 #include "media/render/video_render_factory.h"
 #include "media/render/video_render_imp.h"
 #include "media/render/video_render_manager.h"
@@ -43,9 +42,10 @@ v7test::XScreenOptions ScreenOptions() {
     return options;
 }
 
-const auto* const g_screen = ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
-const auto* const g_app =
-    ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"media_render_screen_tests"}));
+const auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(ScreenOptions()));
+const auto* const g_app = ::testing::AddGlobalTestEnvironment(
+    new v7test::WxTestAppEnvironment({"media_render_screen_tests"}));
 
 // The process's threads, less GLib's pool threads, which come and go on their own.
 int ThreadCount() {
@@ -65,6 +65,8 @@ int ThreadCount() {
 
 // Lets the event loop run until `ready` holds or `ms` have passed.
 template <typename Ready>
+// The bound is the window tests' own: far more than an idle machine needs, so that a wait that
+// succeeds costs no more than the state takes, even on a machine loaded to twice its cores.
 bool PumpUntil(Ready ready, int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
         if (ready()) return true;
@@ -89,7 +91,8 @@ bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance = 3) {
 
 // The colour bars as I420, top-down.
 Bytes ColourBarsI420(int w, int h) {
-    return v7test::FfmpegConvert(v7test::ColourBarsRgb(w, h), {0, "rgb24", w, h}, {{1, "", w, h}})[0];
+    return v7test::FfmpegConvert(v7test::ColourBarsRgb(w, h), {0, "rgb24", w, h},
+                                 {{1, "", w, h}})[0];
 }
 
 // The PSNR of the picture rectangle (100, 0, 900, 600) of a grab against the
@@ -111,10 +114,11 @@ class RenderScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetRenderClock([this] { return m_nNow; });
-        m_host = new wxFrame(nullptr, wxID_ANY, "render host", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+        m_host = new wxFrame(nullptr, wxID_ANY, "render host", wxPoint(0, 0), wxDefaultSize,
+                             wxBORDER_NONE);
         m_host->SetClientSize(1000, 600);
         m_host->Show();
-        ASSERT_TRUE(PumpUntil([&] { return m_host->IsShownOnScreen(); }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return m_host->IsShownOnScreen(); }, v7test::kWindowStateMs));
     }
     void TearDown() override {
         m_host->Destroy();
@@ -134,8 +138,8 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
     if (NoGlx()) GTEST_SKIP() << "drawn on the screen with GLX";
     const Bytes picture = ColourBarsI420(640, 480);
     ASSERT_EQ(picture.size(), size_t(640 * 480 * 3 / 2));
-    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
-                                                  {{0, "rgb24", 800, 600}})[0];
+    const Bytes reference = v7test::FfmpegConvert(
+        v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480}, {{0, "rgb24", 800, 600}})[0];
     ASSERT_FALSE(reference.empty());
     const uint8_t white[3] = {255, 255, 255};
     const uint8_t blue[3] = {0, 0, 255};
@@ -149,10 +153,13 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
         ASSERT_TRUE(renderer->SetCaption(true, "Pellinord7", false, white, blue, 1));
         renderer->SetLevel(100);
         ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
-        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+            v7test::kWindowStateMs));
         const int drawn = renderer->DrawCount();
         renderer->SetLevel(100);
-        ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
         v7test::RunEvents(100);
 
         const Grab grab = GrabWindow(m_host);
@@ -174,7 +181,8 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
         style.text = "Pellinord7";
         style.utf16Length = 10;
         const RenderRect box = CaptionBox(type, {0, 0, 1000, 600}, MeasureCaption(style));
-        const bool inside = type == 2 ? Near(grab.At(500, box.top), 0, 0, 255) : Near(grab.At(box.left + 2, box.bottom - 2), 0, 0, 255);
+        const bool inside = type == 2 ? Near(grab.At(500, box.top), 0, 0, 255)
+                                      : Near(grab.At(box.left + 2, box.bottom - 2), 0, 0, 255);
         EXPECT_TRUE(inside) << box.left << "," << box.top;
         DestroyVideoRender(renderer);
         PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
@@ -197,7 +205,8 @@ TEST_F(RenderScreenTest, FactoryFallsBackAndThePoolServesTwo) {
         int type;
         int got;
     };
-    const Row rows[] = {{3, expectedGl}, {9, expectedAuto}, {6, expectedAuto}, {1, kRenderGdi}, {5, expectedGl}};
+    const Row rows[] = {
+        {3, expectedGl}, {9, expectedAuto}, {6, expectedAuto}, {1, kRenderGdi}, {5, expectedGl}};
     for (const Row& row : rows) {
         auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(row.type));
         ASSERT_NE(renderer, nullptr) << row.type;
@@ -214,7 +223,7 @@ TEST_F(RenderScreenTest, FactoryFallsBackAndThePoolServesTwo) {
     DestroyVideoRender(fallback);
 
     // Pool of 2, three users: the third gets nothing, and keeps no reference.
-    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == 2; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == 2; }, v7test::kWindowStateMs));
     IVideoRenderBase* first = CreateVideoRender(1);
     IVideoRenderBase* second = CreateVideoRender(1);
     ASSERT_NE(first, nullptr);
@@ -284,7 +293,8 @@ TEST_F(RenderScreenTest, HostIsHeldByOneRendererAndGetsTheOwnWindowsKeys) {
     ASSERT_NE(holder, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(holder->SetHostWindow(m_host));
-    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == m_host; }, 3000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return holder->GetHostWindow() == m_host; }, v7test::kWindowStateMs));
     EXPECT_TRUE(holder->SetHostWindow(m_host));  // already its host
 
     int keys = 0;
@@ -293,7 +303,7 @@ TEST_F(RenderScreenTest, HostIsHeldByOneRendererAndGetsTheOwnWindowsKeys) {
     key.m_keyCode = 'K';
     key.SetEventObject(holder->GetWindow());
     holder->GetWindow()->GetEventHandler()->ProcessEvent(key);
-    EXPECT_TRUE(PumpUntil([&] { return keys == 1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return keys == 1; }, v7test::kWindowStateMs));
 
     // The other renderer's claim runs on a thread of its own while the GUI
     // thread goes on; it ends false once its claims are spent.
@@ -306,9 +316,11 @@ TEST_F(RenderScreenTest, HostIsHeldByOneRendererAndGetsTheOwnWindowsKeys) {
 
     // Let go by the first, the host can be taken.
     DestroyVideoRender(holder);
-    ASSERT_TRUE(PumpUntil([&] { return holder->GetHostWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return holder->GetHostWindow() == nullptr; }, v7test::kWindowStateMs));
     ASSERT_TRUE(other->SetHostWindow(m_host));
-    EXPECT_TRUE(PumpUntil([&] { return other->GetHostWindow() == m_host; }, 3000));
+    EXPECT_TRUE(
+        PumpUntil([&] { return other->GetHostWindow() == m_host; }, v7test::kWindowStateMs));
     DestroyVideoRender(other);
     PumpUntil([&] { return other->GetHostWindow() == nullptr; }, 2000);
 }
@@ -327,9 +339,12 @@ TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
     ASSERT_TRUE(renderer->SetCaption(true, "Pellinord7", false, white, blue, 1));
     renderer->SetLevel(100);
     ASSERT_TRUE(renderer->SetFrame(grey.data(), int(grey.size())));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+        v7test::kWindowStateMs));
     const int drawn = renderer->DrawCount();
-    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
     v7test::RunEvents(100);
     const Grab grab = GrabWindow(m_host);
     TestRenderSwitches().directWriteMissing = false;
@@ -346,28 +361,31 @@ TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
 TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
     if (NoGlx()) GTEST_SKIP() << "drawn on the screen with GLX";
     const Bytes picture = ColourBarsI420(640, 480);
-    const Bytes reference = v7test::FfmpegConvert(v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480},
-                                                  {{0, "rgb24", 800, 600}})[0];
+    const Bytes reference = v7test::FfmpegConvert(
+        v7test::ColourBarsRgb(640, 480), {0, "rgb24", 640, 480}, {{0, "rgb24", 800, 600}})[0];
     auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(5));
     ASSERT_NE(renderer, nullptr);
     ASSERT_EQ(renderer->RenderType(), kRenderGL);
     ASSERT_TRUE(renderer->SetFormat(kPictureI420, 640, 480));
     ASSERT_TRUE(renderer->SetHostWindow(m_host));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); }, 3000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+        v7test::kWindowStateMs));
 
     TestRenderSwitches().openGlContextLost = true;
     ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->LostFrames() > 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->LostFrames() > 0; }, v7test::kWindowStateMs));
     // The composed frame reaches the screen on the GUI thread's next paint.
     auto shown = [&] { return PicturePsnrOf(GrabWindow(m_host), reference) >= 30.0; };
-    EXPECT_TRUE(PumpUntil(shown, 5000));
+    EXPECT_TRUE(PumpUntil(shown, v7test::kWindowStateMs));
 
     TestRenderSwitches().openGlContextLost = false;
     const int lost = renderer->LostFrames();
     const int drawn = renderer->DrawCount();
     ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, 5000));
-    EXPECT_TRUE(PumpUntil(shown, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
+    EXPECT_TRUE(PumpUntil(shown, v7test::kWindowStateMs));
     EXPECT_EQ(renderer->LostFrames(), lost);
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
@@ -407,12 +425,13 @@ TEST_F(RenderScreenTest, AHostDestroyedBeforeItWasTakenIsNeverAttached) {
     ASSERT_TRUE(renderer->HostChangePending()) << "the request waits for the drawing thread";
     delete gone;
     // The drawing thread posts the request to the GUI thread within 15 ms.
-    ASSERT_TRUE(PumpUntil([&] { return !renderer->HostChangePending(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !renderer->HostChangePending(); }, v7test::kWindowStateMs));
     EXPECT_EQ(renderer->GetHostWindow(), nullptr);
     EXPECT_FALSE(renderer->GetWindow()->IsShown());
 
     ASSERT_TRUE(renderer->SetHostWindow(m_host));
-    EXPECT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, 3000));
+    EXPECT_TRUE(
+        PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, v7test::kWindowStateMs));
     DestroyVideoRender(renderer);
     PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
 }
@@ -424,7 +443,8 @@ TEST_F(RenderScreenTest, AnOwnWindowDestroyedUnderItsRendererIsNoLongerDrawnTo) 
     auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(renderer->SetHostWindow(m_host));
-    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, 3000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return renderer->GetHostWindow() == m_host; }, v7test::kWindowStateMs));
     wxWindow* own = renderer->GetWindow();
     ASSERT_NE(own, nullptr);
     delete own;

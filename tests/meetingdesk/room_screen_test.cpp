@@ -191,15 +191,25 @@ TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
     EXPECT_EQ(g_pScreen->Run("xdotool getwindowname " + frame, 10),
               std::string(kFrameTitle) + "\n");
     ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
-    // Ten seconds after the entry, away from the window as a user who reads.
+    // Away from the window, as a user who reads: the names and the chat lines come on the
+    // screen as the scenario brings them (seconds after the entry; more on a busy machine) and
+    // stay there, where a sliding panel would have parked half a second after the pointer left.
     g_pScreen->Run("xdotool mousemove 900 500", 10);
-    ::sleep(10);
+    const std::vector<std::string> texts = {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone",
+                                            "Slides are ready", "Budget looks fine"};
+    std::string read;
+    const auto missing = [&] {
+        std::vector<std::string> absent;
+        for (const std::string& text : texts)
+            if (read.find(text) == std::string::npos) absent.push_back(text);
+        return absent;
+    };
+    EXPECT_TRUE(v7test::WaitFor([&] { return read = Read(), missing().empty(); }, 90000))
+        << "not on screen: " << ::testing::PrintToString(missing()) << "; read: " << read;
+    ::sleep(3);
     Screenshot("meetingdesk_room_run_profile.png");
-    const std::string read = Read();
-    for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone",
-                             "Slides are ready", "Budget looks fine"})
-        EXPECT_NE(read.find(text), std::string::npos)
-            << text << " is not on screen; read: " << read;
+    read = Read();
+    EXPECT_EQ(missing(), std::vector<std::string>{}) << "gone from the screen; read: " << read;
     EXPECT_EQ(WindowsOffTheScreen(), std::vector<std::string>{});
 }
 

@@ -7,6 +7,9 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +230,53 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     g_pScreen->Key(window, "ctrl+e");
     EXPECT_EQ(run.Wait(20000), 0);
     EXPECT_TRUE(Names(players).empty());
+}
+
+// A player killed while a recording is open leaves its work folder; the next player
+// removes it at start, and only it: the folder another player holds, a link, and folders
+// named otherwise stay.
+TEST_F(PlayerProgram, TheWorkFolderOfAKilledPlayerGoesAtTheNextStart) {
+    const std::string players = m_strHome + "/Documents/Pellinord/player";
+    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    std::vector<std::string> left;
+    {
+        v7test::ProgramRun run(m_strProgram, {V7_SHORT_SAMPLE_RECORDING}, m_environment);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(v7test::WaitFor(
+            [&] {
+                left = Names(players);
+                return left.size() == 1 && Names(players + "/" + left[0] + "/media").size() == 3;
+            },
+            kWindowMs))
+            << "the recording unpacked";
+        ASSERT_EQ(::kill(run.Pid(), SIGKILL), 0);
+        ASSERT_TRUE(run.Wait(20000).has_value());
+    }
+    ASSERT_EQ(Names(players), left) << "a killed player removes nothing";
+    // What else the folder holds: a work folder a running player holds (this test holds
+    // its lock), a link named as a work folder, and a folder of another name.
+    const std::string held = players + "/HeldElsewhere12";
+    const std::string outside = m_strRoot + "/outside";
+    for (const std::string& folder : {held, outside, players + "/not-a-work-folder"}) ::mkdir(folder.c_str(), 0700);
+    Write(outside + "/sentinel", "kept");
+    ASSERT_EQ(::symlink(outside.c_str(), (players + "/LinkedElsewhere").c_str()), 0);
+    const int lock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    v7test::ProgramRun run(m_strProgram, {}, m_environment);
+    ASSERT_TRUE(run.Started());
+    const std::string window = WaitForFrame(run);
+    ASSERT_FALSE(window.empty());
+    std::vector<std::string> names = Names(players);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"HeldElsewhere12", "LinkedElsewhere", "not-a-work-folder"}));
+    EXPECT_EQ(v7test::ReadFileText(outside + "/sentinel"), "kept");
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
+    g_pScreen->Key(window, "ctrl+e");
+    EXPECT_EQ(run.Wait(20000), 0);
+    ::close(lock);
 }
 
 // The colour "#RRGGBB" as its three parts.

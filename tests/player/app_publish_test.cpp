@@ -92,15 +92,6 @@ constexpr char kUploadPath[] = "/opr/conf/upload.asp";
 constexpr char kProbePath[] = "/morvanex-me/v4/opr/getimage.asp";
 constexpr size_t kBigFile = 20 * 1024 * 1024;
 
-// A JSON text value.
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 // The user's configuration: podcast categories and two company groups.
 const std::string kConfig =

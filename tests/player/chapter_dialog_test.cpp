@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/chapter_dialog.h"
+#include "chapter_dialog_driving.h"
 #include "app/chapter_fold_panel_bar.h"
 #include "app/lumora_player_frame.h"
 #include "app/player_ids.h"
@@ -249,34 +250,10 @@ protected:
 
     // Runs body with the dialog the frame opens for Edit > Chapter.
     void Edit(const std::function<void(ChapterDialog&)>& body) {
-        bool ran = false;
-        ChapterDialog::SetRunner([&](ChapterDialog& dialog) {
-            ran = true;
-            dialog.Show();
-            RunEvents(100);
-            body(dialog);
-            return 0;
-        });
-        wxCommandEvent item(wxEVT_MENU, ID_MENU_EDIT_CHAPTER);
-        item.SetEventObject(m_frame);
-        m_frame->GetEventHandler()->ProcessEvent(item);
-        EXPECT_TRUE(ran);
-        RunEvents(50);
+        EXPECT_TRUE(chapter_dialog_driving::EditChapters(m_frame, body));
     }
-    static void Select(ChapterDialog& dialog, int item) {
-        wxListBox* list = dialog.GetChapterList();
-        list->SetSelection(item);
-        wxCommandEvent selected(wxEVT_LISTBOX, ChapterDialog::ID_LIST);
-        selected.SetInt(item);
-        selected.SetEventObject(list);
-        list->GetEventHandler()->ProcessEvent(selected);
-    }
-    static void Tool(ChapterDialog& dialog, int id) {
-        wxCommandEvent tool(wxEVT_TOOL, id);
-        tool.SetEventObject(dialog.GetToolBar());
-        dialog.GetToolBar()->GetEventHandler()->ProcessEvent(tool);
-        RunEvents(30);
-    }
+    static void Select(ChapterDialog& dialog, int item) { chapter_dialog_driving::Select(dialog, item); }
+    static void Tool(ChapterDialog& dialog, int id) { chapter_dialog_driving::Tool(dialog, id); }
     static void PressOk(ChapterDialog& dialog) {
         wxWindow* button = dialog.FindWindow(ChapterDialog::ID_OK_BUTTON);
         ASSERT_NE(button, nullptr);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 
 #include "player_test_support.h"
 
@@ -34,6 +36,19 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ignored;
     if (!m_path.empty()) fs::remove_all(m_path, ignored);
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string RandomBytes(size_t count) {
+    std::mt19937 generator(static_cast<unsigned>(count));
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
 }
 
 CommandResult RunCommand(const std::string& command) {

@@ -58,19 +58,6 @@ void CapturedLog::DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecor
     m_messages.push_back(std::string(text.utf8_str()));
 }
 
-std::set<std::string> Listing(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string RandomBytes(size_t count) {
-    std::mt19937 generator(static_cast<unsigned>(count));
-    std::string bytes(count, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator());
-    return bytes;
-}
-
 EventRecorder::EventRecorder() {
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         Record record{event.GetId(), event.GetInt(), event.GetString(), wxString()};

@@ -76,15 +76,6 @@ const std::string kGroups =
     "<ClientGroups><G><Name>7</Name><Description>Sales</Description></G><G><Name>12</Name><Description>Staff"
     "</Description></G><G><Name>20</Name><Description>Acme</Description></G></ClientGroups>";
 
-// A JSON text value.
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 class PublishDialogTest : public v7test::ServerTestSuite<PublishDialogTest> {
 public:

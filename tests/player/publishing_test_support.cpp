@@ -25,6 +25,15 @@ bool SetUpService(v7test::TestServer& server, const std::string& path, const std
     return curl.Post(server.Url(path), json, response, status, error) && status == 200;
 }
 
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::vector<std::string> Targets(v7test::TestServer& server, const std::string& path) {
     std::vector<std::string> targets;
     const std::string log = server.Log(path);

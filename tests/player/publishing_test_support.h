@@ -24,6 +24,8 @@ inline constexpr char kEnvelopePath[] = "/morvanex-idm/v7/ci/default.asp";
 
 // POSTs a setup to one of the server's services ("/__account/setup", "/__publishing/setup").
 bool SetUpService(v7test::TestServer& server, const std::string& path, const std::string& json);
+// A JSON text value of the text (quotes and backslashes escaped), for a setup.
+std::string Json(const std::string& text);
 // The request targets (path and query) the server logged for a path, in order.
 std::vector<std::string> Targets(v7test::TestServer& server, const std::string& path);
 // The targets of one functionid of default.asp.

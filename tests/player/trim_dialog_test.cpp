@@ -199,7 +199,7 @@ TEST_F(TrimDialogTest, JustOpenedOnOneMedium) {
     ASSERT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->GetItem(0)->GetStartCtrl()->GetValue(), "00:00:00");
     EXPECT_EQ(list->GetItem(0)->GetEndCtrl()->GetValue(), "00:01:00");
-    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:00");
+    EXPECT_EQ(Summary(), "1 Section, Duration: 00:01:00");
     EXPECT_FALSE(Control(ID_TRIM_APPLY)->IsEnabled());
     EXPECT_FALSE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
     EXPECT_EQ(m_dialog->GetTimeText()->GetLabel(), "00:00:00/00:01:00");
@@ -233,18 +233,18 @@ TEST_F(TrimDialogTest, SummaryAndButtonsFollowTheSections) {
     TrimEditCtrlItem* item = m_dialog->GetSectionList()->GetItem(0);
     Type(item->GetStartCtrl(), "00:00:20");
     Type(item->GetEndCtrl(), "00:00:30");
-    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:50"; })) << Summary();
+    ASSERT_TRUE(v7test::RunUntil([&] { return Summary() == "1 Section, Duration: 00:00:10"; })) << Summary();
     EXPECT_TRUE(Control(ID_TRIM_APPLY)->IsEnabled());
     EXPECT_TRUE(m_dialog->IsModified());
 
     Press(ID_TRIM_ADD_SECTION);
-    EXPECT_EQ(Summary(), "2 Sections, Duration: 00:00:00");
+    EXPECT_EQ(Summary(), "2 Sections, Duration: 00:01:00");
     EXPECT_TRUE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
     EXPECT_EQ(m_dialog->GetSectionList()->GetSelection(), 1);
     Press(ID_TRIM_DELETE_SECTION);
     EXPECT_EQ(m_dialog->GetSectionList()->GetItemCount(), 1);
     EXPECT_FALSE(Control(ID_TRIM_DELETE_SECTION)->IsEnabled());
-    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:50");
+    EXPECT_EQ(Summary(), "1 Section, Duration: 00:00:10");
     Press(ID_TRIM_DELETE_SECTION);  // the last one stays
     EXPECT_EQ(m_dialog->GetSectionList()->GetItemCount(), 1);
 }
@@ -301,6 +301,19 @@ TEST_F(TrimDialogTest, PlayAllEndsIdleOnTheFirstPicture) {
     EXPECT_EQ(m_dialog->GetPlayingSlider()->GetRangeValue(), 0.0);
     // The last pictures before the end were shown (a picture lasts 1/15 s).
     EXPECT_GE(dialog->farthest, 3.0 - 0.1 - 2.0 / player_video_test::kFrameRate);
+}
+
+TEST_F(TrimDialogTest, PlayAllPressedBeforeTheFirstPictureStillEnds) {
+    WorkFolder work({3});
+    // Pressed as soon as the dialog is there, while its first still picture is still
+    // being sought: the medium plays to its end and the dialog comes back idle.
+    m_dialog = new VideoTrimDialog(nullptr, work.paths);
+    Press(ID_TRIM_PLAY_ALL);
+    m_dialog->Show();
+    EXPECT_TRUE(m_dialog->IsPlaybackStarted());
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_engine->IsPlaying() && !m_engine->IsPaused(); }, kWaitMs))
+        << "playing after the seek";
+    EXPECT_TRUE(v7test::RunUntil([&] { return Idle(); }, kWaitMs)) << "the end of the medium was seen";
 }
 
 TEST_F(TrimDialogTest, StopAndAMarkerPressLeaveTheControlsIdle) {
@@ -422,7 +435,7 @@ TEST_F(TrimDialogTest, ThreeSectionsWithTheSecondSelected) {
     }));
     EXPECT_EQ(list->GetItem(1)->GetSliderLeft(), 33);
     EXPECT_EQ(list->GetItem(1)->GetSliderRight(), 58);
-    EXPECT_EQ(Summary(), "3 Sections, Duration: 00:00:25");
+    EXPECT_EQ(Summary(), "3 Sections, Duration: 00:00:35");
     v7test::RunEvents(300);
     Snapshot("three_sections.png");
 }

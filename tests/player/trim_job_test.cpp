@@ -401,6 +401,7 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
     struct Case {
         int chapter;
         std::string id;
+        std::vector<std::string> mediaIds;  // unique in the recording
         std::vector<EditorScript> scripts;
         long duration, scenes;
         unsigned long long size;
@@ -414,8 +415,8 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
     b.size = 2222;
     b.duration = 30040;
     const std::vector<Case> cases = {
-        {1, "2", {a}, 30000, 1, 1111, {"0-30000"}, {}},
-        {0, "1", {a, b}, 30000, 1, 3333, {"0-29999"}, {"index/c1_1.jpg"}},
+        {1, "2", {"3"}, {a}, 30000, 1, 1111, {"0-30000"}, {}},
+        {0, "1", {"1", "2"}, {a, b}, 30000, 1, 3333, {"0-29999"}, {"index/c1_1.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chapter " + c.id);
@@ -430,8 +431,8 @@ TEST_F(TrimJobTest, TheDocumentFollowsTheTrim) {
         const long long totalSize = value("Info/Recording/TotalSize");
         const long long oldDuration = value(chapter + "Duration");
         const long long oldScenes = value(chapter + "SceneCount");
-        long long oldSize = value(chapter + "Media/MediaFile[1]/Size");
-        if (c.scripts.size() == 2) oldSize += value(chapter + "Media/MediaFile[2]/Size");
+        long long oldSize = 0;
+        for (const std::string& medium : c.mediaIds) oldSize += value(chapter + "Media/MediaFile[" + medium + "]/Size");
         std::printf("[ figures  ] chapter %s before: Duration %lld SceneCount %lld Size %lld; totals %lld %lld %lld\n",
                     c.id.c_str(), oldDuration, oldScenes, oldSize, totalDuration, totalScene, totalSize);
         for (const std::string& picture : c.picturesGone) EXPECT_TRUE(fs::exists(m_recording->Dir() + "/" + picture));

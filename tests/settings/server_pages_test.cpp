@@ -287,6 +287,31 @@ TEST_F(ServerPages, ANewAddressEmptiesTheFieldsAndASuccessfulTestAddsIt) {
     EXPECT_EQ(Servers("Server4", "User"), "bob");
 }
 
+TEST_F(ServerPages, AnAddressInOtherLetterCaseIsAServerOfItsOwn) {
+    const std::string listed = "localhost:" + std::to_string(s_server->Port());
+    Open("-n", "[Servers]\nCount=2\nDefault=1\n" + ServerGroup(1, listed, "Tumblevorn", "one") +
+                   ServerGroup(2, "gamma.test", "Tumblevorn", "three"));
+    Build();
+    Accounts(R"({"protocol_type": 1, "retcodes": {"login": "1"}})");
+    const std::string typed = "LocalHost:" + std::to_string(s_server->Port());
+    TypeServer(typed);
+    Fill(kIdServerCompany, "acme");
+    Fill(kIdServerUser, "ann");
+    Fill(kIdServerPassword, "pw");
+    ClickButton(kIdServerTest);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Login succeed."});
+    const std::vector<ServerEntry>& servers = CServerConfig::GetInstance()->GetServerList();
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_EQ(servers[0].strIP, listed);
+    EXPECT_EQ(servers[2].strIP, typed);
+    EXPECT_EQ(ServerBox()->GetCount(), 3u);
+    EXPECT_EQ(CServerConfig::GetInstance()->GetDefault(), 3);
+    Ok();
+    EXPECT_EQ(Servers("Servers", "Count"), "3");
+    EXPECT_EQ(Servers("Server3", "IP"), typed);
+    EXPECT_EQ(Servers("Server1", "IP"), listed);
+}
+
 TEST_F(ServerPages, TheTestsMessagesForRefusalsBadServersAndBadReplies) {
     Open("-n", ThreeServers());
     Build();

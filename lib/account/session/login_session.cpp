@@ -161,15 +161,12 @@ bool CLoginSession::DoLogin() {
         }
         // Both requests run in one go; nothing else touches the session meanwhile.
         const auto request = [&] {
-            const int type = GetProtocolType(server);
-            // The answer is asked once per session; for another server than
-            // the one asked, what is known of that server still holds.
-            if (m_strProtocolServer == server && m_protocolOutcome == ProtocolOutcome::kRefused) {
+            const std::optional<bool> https = ChooseHttps(server);
+            if (!https) {
                 refused = true;
                 return;
             }
-            const bool https = IsHttpsRequired(server) || IsHttpsProtocolType(type);
-            const std::string scheme = https ? "https://" : "http://";
+            const std::string scheme = *https ? "https://" : "http://";
             const std::string url = BuildServerRequestUrl(scheme, server, "login",
                                                           {{"usertype", "author", false},
                                                            {"username", user, true},
@@ -196,18 +193,40 @@ bool CLoginSession::DoLogin() {
         return false;
     }
     m_strResultText = Translate("Login failed. Please retry.");
+    bool succeeded = false;
+    if (!ReadLoginReply(response, &succeeded) || !succeeded) {
+        return false;
+    }
+    m_strResultText = Translate("Login Succeed.");
+    return true;
+}
+
+bool CLoginSession::DialogLogin() { return m_fnDialogLogin ? m_fnDialogLogin(*this) : DoLogin(); }
+
+std::optional<bool> CLoginSession::ChooseHttps(const std::string& server) {
+    const int type = GetProtocolType(server);
+    // The answer is asked once per session; for another server than the one
+    // asked, what is known of that server still holds.
+    if (m_strProtocolServer == server && m_protocolOutcome == ProtocolOutcome::kRefused) {
+        return std::nullopt;
+    }
+    return IsHttpsRequired(server) || IsHttpsProtocolType(type);
+}
+
+bool CLoginSession::ReadLoginReply(const std::string& body, bool* succeeded) {
+    *succeeded = false;
     CServerReply reply;
-    if (!reply.Parse(response)) {
+    if (!reply.Parse(body)) {
         Diagnose(reply.GetDiagnostic());
         return false;
     }
-
+    m_strUserID.clear();
+    m_bHasLumora = false;
     m_courseList.clear();
     m_roleList.clear();
-    bool succeeded = false;
     for (const wxXmlNode* child = reply.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (server_reply::IsElement(child, "RetCode")) {
-            succeeded = server_reply::TextOf(child) == "1";
+            *succeeded = server_reply::TextOf(child) == "1";
         } else if (server_reply::IsElement(child, "Records")) {
             for (const wxXmlNode* record = child->GetChildren(); record;
                  record = record->GetNext()) {
@@ -217,9 +236,5 @@ bool CLoginSession::DoLogin() {
             }
         }
     }
-    if (!succeeded) {
-        return false;
-    }
-    m_strResultText = Translate("Login Succeed.");
     return true;
 }

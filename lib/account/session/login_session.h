@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,24 @@ public:
     [[nodiscard]] bool Login();
     // One login request for the current entry; sets the result text.
     [[nodiscard]] bool DoLogin();
+
+    // The request the login dialog's OK sends for the current entry: DoLogin unless
+    // the caller gave its own (a program that speaks the login through its own
+    // client). Such a request sets the result text, and hands the reply it got to
+    // ReadLoginReply so that the session holds the reply's fields.
+    using LoginRequest = std::function<bool(CLoginSession&)>;
+    void SetDialogLoginRequest(LoginRequest request) { m_fnDialogLogin = std::move(request); }
+    [[nodiscard]] bool DialogLogin();
+    void SetResultText(const std::string& text) { m_strResultText = text; }
+    // Reads every Record of a login reply into the reply's fields (the course and
+    // role lists anew); false when the reply is unusable. `succeeded` receives
+    // whether its RetCode is "1".
+    bool ReadLoginReply(const std::string& body, bool* succeeded);
+    // Whether a login to `server` goes over https: the entry's SSL choice, a
+    // secure answer remembered from before, or the protocol type the server gives
+    // now (asked once per session). Nothing when the answer is refused for
+    // lowering the scheme: nothing may then be sent.
+    std::optional<bool> ChooseHttps(const std::string& server);
     // The server's protocol type, asked once per session (0: no usable answer,
     // or an answer refused because it would lower the scheme to http; a login
     // then sends nothing). See protocol_question.h.
@@ -200,4 +219,5 @@ private:
 
     std::string m_strConfigDir;  // empty: the profile's config folder
     std::string m_strLastDiagnostic;
+    LoginRequest m_fnDialogLogin;
 };

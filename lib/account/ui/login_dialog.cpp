@@ -356,7 +356,7 @@ void logindlg::OnOK(wxCommandEvent&) {
     entry.bAutoLogin = m_pAutoLoginBox->GetValue();
     entry.bSSL = m_pSslBox->GetValue();
 
-    const bool ok = m_pSession->DoLogin();
+    const bool ok = m_pSession->DialogLogin();
     m_pSession->SetLoggedIn(ok);
     if (!ok) {
         ShowHint(true, FromUtf8(m_pSession->GetResultText()), kHintRed);
@@ -392,7 +392,17 @@ void logindlg::OnOK(wxCommandEvent&) {
 void logindlg::ShowHint(bool shown, const wxString& text, const wxColour& colour) {
     m_pHintText->SetForegroundColour(colour);
     m_pHintText->SetLabel(text);
+    // A long hint breaks into lines within the dialog's width, and the dialog grows to
+    // show all of them.
+    const int room = GetClientSize().GetWidth() - m_pHintsLabel->GetBestSize().GetWidth() - 12;
+    if (room > 0) m_pHintText->Wrap(room);
     m_pHintsLabel->Show(shown);
     m_pHintText->Show(shown);
     Layout();
+    if (shown && GetSizer()) {
+        const wxSize needed = GetSizer()->GetMinSize();
+        const wxSize client = GetClientSize();
+        if (needed.GetHeight() > client.GetHeight()) SetClientSize(client.GetWidth(), needed.GetHeight());
+        Layout();
+    }
 }

@@ -175,12 +175,17 @@ void ChapterFoldPanelBar::RebuildAll() {
     DestroyAllPanels();
     FillSelector();
     player::PlayerNoteBookPanel* last = nullptr;
-    for (int n = 0; n < static_cast<int>(m_chapters.GetCount()); ++n) last = AddChapterPanel(n);
-    if (m_pSelector->GetCount() > 0) m_pSelector->SetSelection(0);
+    const int count = static_cast<int>(m_chapters.GetCount());
+    for (int n = 0; n < count; ++n) last = AddChapterPanel(n);
+    // The chapter shown is the one the frame acts on: the navigator's current one, the
+    // first before any is current.
+    const int current = Navigator()->GetCurrentChapterIndex();
+    const int shown = current >= 0 && current < count ? current : 0;
+    if (m_pSelector->GetCount() > 0) m_pSelector->SetSelection(shown);
     if (last) {
         FitOuterSash(last);
-        // Each panel showed when it was made: only the selected first one stays.
-        ShowOnly(0);
+        // Each panel showed when it was made: only the selected one stays.
+        ShowOnly(shown);
     }
     LayOutForCount(last);
 }

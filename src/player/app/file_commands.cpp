@@ -41,7 +41,7 @@ bool OpenFileCommand::Execute() {
     m_pFrameHelper->SetDocumentPath(m_strDocumentPath);
     if (!ExtractInfo()) {
         m_pFrameHelper->CloseOpenProgress();
-        ShowMessage(kPlayerError, _("Extract info.xml failure!"));
+        ShowMessage(kPlayerError, m_pOpener->ExtractionFailureText());
         return false;
     }
     return StartExtractThread();
@@ -147,10 +147,17 @@ bool ShowProgressDlgCmmd::Execute(wxCommandEvent& event) {
         m_pFrameHelper->SetWorkFolder(folder);
         // The document shown from now on is the new one, as it is on disk.
         frame->SetModified(false);
-        if (m_pFrameHelper->LoadDocument()) {
-            m_pFrameHelper->StartFirstPlayback();
-            m_pFrameHelper->UpdateTitle();
+        if (!m_pFrameHelper->LoadDocument()) {
+            // Refused as a container that cannot be unpacked is: no document is open.
+            MainFrameHelper::DropWorkFolder(folder);
+            info->SetWorkDir(wxString());
+            info->SetFilePath(wxString());
+            frame->SetDocumentOpened(false);
+            frame->RebuildChapterMenu();
+            return false;
         }
+        m_pFrameHelper->StartFirstPlayback();
+        m_pFrameHelper->UpdateTitle();
         frame->RebuildChapterMenu();
     }
     m_pFrameHelper->ShowOpenedStatus(merged);

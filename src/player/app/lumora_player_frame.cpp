@@ -103,6 +103,9 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
     m_pNetworkPublishing->SetParentWindow(this);
     m_pNetworkPublishing->SetPrompts(m_pPublishingPrompts.get());
     m_pNetworkPublishing->SetModifiedHandler([this] { SetModified(true); });
+    m_pNetworkPublishing->SetStatusHandler([this](const wxString& text) {
+        if (GetStatusBar()) SetStatusText(text, 0);
+    });
     m_pEngine = MakeEngine();
     m_pNavigatorLink = std::make_unique<NavigatorEngineLink>(m_pEngine.get());
     // The command line first: an LMS session changes the Publish menu. A recording it

@@ -186,6 +186,9 @@ private:
     void ToggleViewTool(int tool, bool down);
     // Puts both splitters back into their split state (outer at `outerSash` or more).
     void SplitBoth(int outerSash);
+    // Notes where the inner sash stands before the inner splitter is unsplit, so that
+    // splitting it again puts the left pane back at the height it had.
+    void KeepInnerSash();
     // The changed question; false when the user cancelled or the save failed.
     bool AskToSaveChanges();
     // Packs the work folder to target with the frame's save command; the failure box on false.
@@ -292,6 +295,7 @@ private:
     bool m_bNoServerRoom = false;
     bool m_bLastSaveOk = false;  // the result of the last File > Save
     int m_nOuterMinPaneSize = 300;
+    int m_nInnerSash = 300;  // the inner sash as it stood when last split
     int m_nMinSash = 300;
 
     ICurrentChapterSource* m_pChapterSource = nullptr;

@@ -41,7 +41,7 @@ void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     VideoTrimDialog dialog(this, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
                            wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
                                wxRESIZE_BORDER | wxTAB_TRAVERSAL);
-    (void)dialog.ShowModal();
+    (void)VideoTrimDialog::Run(dialog);
 }
 
 namespace {

@@ -313,7 +313,10 @@ bool LumoraPlayerFrame::OpenChapterNode(const player::ChapterNode& chapter) {
     VideoLayoutSelector layout(&media);
     layout.ShowMedia(m_pRightVideo);
     if (media.GetCount() == 2 && m_pViewMenu->IsChecked(ID_MENU_DUAL_VIDEO)) m_pRightVideo->ShowToolBar(false);
-    if (!m_pViewMenu->IsChecked(ID_MENU_LEFT_VIDEO)) layout.Layout(m_pLeftVideo, m_pInnerSplitter);
+    if (!m_pViewMenu->IsChecked(ID_MENU_LEFT_VIDEO)) {
+        KeepInnerSash();
+        layout.Layout(m_pLeftVideo, m_pInnerSplitter, m_nInnerSash);
+    }
     layout.UpdateMenu(GetMenuBar(), m_pToolBar);
     if (media.GetCount() == 1) m_pToolBar->EnableTool(ID_TOOL_LEFT_VIDEO, false);
     LayoutFrame();

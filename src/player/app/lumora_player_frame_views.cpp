@@ -16,13 +16,17 @@
 namespace {
 
 constexpr int kOuterSash = 304;
-constexpr int kInnerSash = 300;
 
 }  // namespace
 
 void LumoraPlayerFrame::SplitBoth(int outerSash) {
     if (!m_pOuterSplitter->IsSplit()) m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, outerSash);
-    if (!m_pInnerSplitter->IsSplit()) m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, kInnerSash);
+    if (!m_pInnerSplitter->IsSplit()) m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, m_nInnerSash);
+}
+
+void LumoraPlayerFrame::KeepInnerSash() {
+    if (m_pInnerSplitter->IsSplit() && m_pInnerSplitter->GetSashPosition() > 0)
+        m_nInnerSash = m_pInnerSplitter->GetSashPosition();
 }
 
 void LumoraPlayerFrame::CheckViewItem(int id) {
@@ -45,11 +49,12 @@ void LumoraPlayerFrame::OnDualVideo(wxCommandEvent&) {
     const player::ChapterNode* chapter = CurrentChapter();
     if (chapter && chapter->GetMediaList().GetCount() < 2) {
         // One medium plays in the right pane: the chapter panel fills the left column.
+        KeepInnerSash();
         if (m_pInnerSplitter->IsSplit()) m_pInnerSplitter->Unsplit(m_pLeftPane);
         m_pRightVideo->ShowToolBar(true);
     } else {
         if (!m_pInnerSplitter->IsSplit())
-            m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, kInnerSash);
+            m_pInnerSplitter->SplitHorizontally(m_pLeftPane, m_pChapterPanel, m_nInnerSash);
         m_pRightVideo->ShowToolBar(false);
         m_pLeftVideo->ShowToolBar(true);
     }
@@ -60,6 +65,7 @@ void LumoraPlayerFrame::OnDualVideo(wxCommandEvent&) {
 void LumoraPlayerFrame::OnLeftVideoOnly(wxCommandEvent&) {
     CheckViewItem(ID_MENU_LEFT_VIDEO);
     SplitBoth(std::max(m_pOuterSplitter->GetSashPosition(), kOuterSash));
+    KeepInnerSash();
     m_pInnerSplitter->Unsplit(m_pChapterPanel);
     m_pOuterSplitter->Unsplit(m_pRightPane);
     ToggleViewTool(ID_TOOL_LEFT_VIDEO, true);

@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "account/ui/login_dialog_ui.h"
 #include "app/lumora_player_frame.h"
 #include "app/navigator_chapter_source.h"
 #include "app/player_ids.h"
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
+#include "document/work_dir.h"
 #include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_factory.h"
 #include "net/http/http_curl.h"
@@ -52,6 +54,11 @@ bool LumraPlayerApp::OnInit() {
         m_pLocale->AddCatalog("player");
         m_strLocaleName = m_pLocale->GetCanonicalName();
     }
+
+    // A publication to the server logs the author in through the login dialog.
+    InstallLoginDialogUi();
+    // What a player that was killed left in the profile goes before this one makes its own.
+    (void)player::RemoveStaleWorkDirs();
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);

@@ -8,6 +8,7 @@
 
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
+#include "document/pl7_info_profile.h"
 #include "document/remove_dir_traverser.h"
 #include "document/unzip_archive_wrap.h"
 #include "document/work_dir.h"
@@ -63,7 +64,7 @@ bool AutoOpenFileCommand::Execute() {
     if (!ExtractDescription()) {
         DropWorkDir();
         m_pFrameHelper->CloseOpenProgress();
-        ShowMessage(kPlayerError, _("Extract info.xml failure!"));
+        ShowMessage(kPlayerError, ExtractionFailureText());
         return false;
     }
     const bool started = StartExtraction();
@@ -73,10 +74,18 @@ bool AutoOpenFileCommand::Execute() {
 }
 
 bool AutoOpenFileCommand::ExtractDescription() {
+    m_strRefusal.clear();
     UnzipArchiveWrap unpacker(m_strDocumentPath);
     const bool extracted = unpacker.ExtractNamedFile(kDescriptionName);
     m_strWorkDir = unpacker.GetWorkDir();
-    return extracted;
+    if (!extracted) return false;
+    // A description the document cannot take is refused here, before the rest of the
+    // container is unpacked and before the open document is given up for it.
+    return PL7InfoProfile::CheckDescription(m_strWorkDir + "/" + kDescriptionName, &m_strRefusal);
+}
+
+wxString AutoOpenFileCommand::ExtractionFailureText() const {
+    return m_strRefusal.empty() ? _("Extract info.xml failure!") : m_strRefusal;
 }
 
 bool AutoOpenFileCommand::StartExtraction() {

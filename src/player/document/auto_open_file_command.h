@@ -36,8 +36,13 @@ public:
     bool Execute(wxCommandEvent& event) override;
     bool ExecuteEvent(wxCommandEvent& event) { return Execute(event); }
 
-    // Unpacks info.xml alone into a new work folder and keeps that folder.
+    // Unpacks info.xml alone into a new work folder and keeps that folder. False when it
+    // cannot be unpacked, or when it is no description the player takes (too large, not
+    // well-formed, nested too deep): then GetRefusal says why.
     bool ExtractDescription();
+    const wxString& GetRefusal() const { return m_strRefusal; }
+    // What the user is told when ExtractDescription failed.
+    wxString ExtractionFailureText() const;
     // Makes and runs the thread that unpacks the rest into the work folder. An opening
     // that fails here or in ExtractDescription leaves no work folder behind.
     bool StartExtraction();
@@ -51,6 +56,7 @@ public:
 private:
     wxString m_strDocumentPath;
     wxString m_strWorkDir;
+    wxString m_strRefusal;
     IMainFrameHelper* m_pFrameHelper;
     ThreadCreator m_createThread;
 };

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "document/chapter_node.h"
 #include "document/info_xml.h"
@@ -284,10 +286,24 @@ bool ChapterEdit::DeleteChapter(PL7InfoProfile* info, const wxString& id) {
     ForEachEntryChild(FindChild(chapter, "Scenes"), "File", collect);
 
     wxXmlNode* recording = chapter->GetParent();
+    // The totals as they stand, and the chapter's place: a description that cannot be
+    // written gets both back, so that the document in memory stays the file's.
+    std::vector<std::pair<wxXmlNode*, wxString>> totals;
+    for (const char* name : {"TotalDuration", "TotalScene", "TotalChapter", "TotalSize"})
+        if (wxXmlNode* total = FindChild(recording, name)) totals.emplace_back(total, GetElementText(total));
+    wxXmlNode* following = chapter->GetNext();
     SubtractChapterTotals(recording, chapter);
     recording->RemoveChild(chapter);
-    delete chapter;
-    if (!info->Save()) return false;
+    std::unique_ptr<wxXmlNode> removed(chapter);
+    if (!info->Save()) {
+        if (following)
+            (void)recording->InsertChild(removed.release(), following);
+        else
+            recording->AddChild(removed.release());
+        for (const auto& [total, text] : totals) SetElementText(total, text);
+        return false;
+    }
+    removed.reset();
 
     for (const wxString& relative : files) {
         if (!RemoveNamedFile(info, relative))

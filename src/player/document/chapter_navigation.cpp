@@ -143,8 +143,16 @@ bool ChapterNodeManager::LoadChapters() {
     ChapterNodeList fresh;
     if (!fresh.LoadFrom(info->FindNode("Info/Recording/Chapter")))
         ShowMessage(kPlayerError, _("Can not load image list!"));
+    // The current chapter is the same chapter after an edit moved, removed or added
+    // others: found again by its ID, the first one when it is gone.
+    const int currentId = GetCurrentChapter().GetId();
     m_chapters = fresh;
     m_bEverLoaded = true;
+    const int count = static_cast<int>(m_chapters.GetCount());
+    const int found = currentId == -1 ? -1 : FindChapterIndexById(currentId);
+    const int current = found != -1 ? found : (m_nCurrentChapter == -1 || count == 0 ? -1 : 0);
+    if (current != m_nCurrentChapter || found == -1) m_nCurrentScene = -1;
+    m_nCurrentChapter = current;
     return true;
 }
 
@@ -160,6 +168,9 @@ void ChapterNodeManager::ReloadAndNotify(int key) {
 void ChapterNodeManager::Clear() {
     m_chapters.Clear();
     m_bLoaded = false;
+    // Nothing of the chapters of a document closed or replaced is current any longer.
+    m_nCurrentChapter = -1;
+    m_nCurrentScene = -1;
 }
 
 bool ChapterManipulator::Load() {

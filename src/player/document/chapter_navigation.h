@@ -85,11 +85,14 @@ public:
     // Registers every kept window with the engine again, in id order.
     void ReattachVideoSinks();
 
-    // Reads the chapters of the loaded description again, without telling anyone.
+    // Reads the chapters of the loaded description again, without telling anyone. The
+    // current chapter stays the chapter of the same ID, wherever it now stands; when it
+    // is gone the first chapter is current (nothing when none was before).
     void Reload();
     // Reads them and posts a command event with the key to every listener; key is the
     // index of the chapter that changed, or -1 for all.
     void ReloadAndNotify(int key);
+    // Forgets the chapters and the current chapter and scene.
     void Clear();
 
 private:

@@ -1,5 +1,6 @@
 #include "document/pl7_info_profile.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -13,6 +14,7 @@
 #include "document/info_xml.h"
 #include "document/remove_dir_traverser.h"
 #include "document/work_dir.h"
+#include "platform/xml_markup_check.h"
 
 namespace player {
 
@@ -34,6 +36,56 @@ PL7InfoProfile* PL7InfoProfile::GetInstance() {
 
 PL7InfoProfile::~PL7InfoProfile() { Unload(); }
 
+namespace {
+
+// The description's bytes when the player takes them; otherwise nothing, and why in
+// words for the user.
+std::optional<std::string> ReadDescription(const wxString& path, wxString* why) {
+    const wxString name = wxFileName(path).GetFullName();
+    wxFFile file;
+    {
+        wxLogNull quiet;  // the reason below says it for the user
+        (void)file.Open(path, "rb");
+    }
+    const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+    if (length < 0) {
+        *why = wxString::Format(_("The file '%s' cannot be read."), name);
+        return std::nullopt;
+    }
+    if (static_cast<unsigned long long>(length) > PL7InfoProfile::kMaxDescriptionBytes) {
+        *why = wxString::Format(_("The file '%s' is larger than %d MiB."), name,
+                                static_cast<int>(PL7InfoProfile::kMaxDescriptionBytes / (1024 * 1024)));
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != bytes.size()) {
+        *why = wxString::Format(_("The file '%s' cannot be read."), name);
+        return std::nullopt;
+    }
+    const v7::platform::XmlMarkupCheck check =
+        v7::platform::CheckXmlMarkup(bytes, PL7InfoProfile::kMaxDescriptionDepth);
+    if (check.bTooDeep) {
+        *why = wxString::Format(_("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
+                                PL7InfoProfile::kMaxDescriptionDepth, check.nLine);
+        return std::nullopt;
+    }
+    if (!check.bWellFormed) {
+        *why = wxString::Format(_("The file '%s' is not a valid description: %s (line %lu)."), name,
+                                wxString::FromUTF8(check.strError), check.nLine);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool PL7InfoProfile::CheckDescription(const wxString& path, wxString* why) {
+    wxString refusal;
+    const bool taken = ReadDescription(path, &refusal).has_value();
+    if (why) *why = refusal;
+    return taken;
+}
+
 bool PL7InfoProfile::Load(const wxString& path) {
     if (!wxFileName::FileExists(path)) {
         wxLogError(_("The file '%s' does not exist."), path);
@@ -41,8 +93,16 @@ bool PL7InfoProfile::Load(const wxString& path) {
     }
     Unload();
     m_strInfoPath = path;
+    // The bytes are walked before the toolkit builds its tree, from the same bytes.
+    wxString refusal;
+    const std::optional<std::string> bytes = ReadDescription(path, &refusal);
+    if (!bytes) {
+        wxLogError("%s", refusal);
+        return false;
+    }
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
     // No flags: text nodes of white space alone are dropped.
-    if (!m_document.Load(path, "UTF-8", wxXMLDOC_NONE)) {
+    if (!m_document.Load(stream, "UTF-8", wxXMLDOC_NONE)) {
         Unload();
         return false;
     }
@@ -67,6 +127,25 @@ bool PL7InfoProfile::Save() {
 }
 
 bool PL7InfoProfile::SaveIfLoaded() { return IsLoaded() ? Save() : true; }
+
+std::string PL7InfoProfile::Snapshot() const {
+    if (!IsLoaded()) return std::string();
+    wxMemoryOutputStream text;
+    if (!m_document.Save(text, wxXML_NO_INDENTATION)) return std::string();
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool PL7InfoProfile::Restore(const std::string& text) {
+    if (text.empty()) return false;
+    wxXmlDocument restored;
+    wxMemoryInputStream stream(text.data(), text.size());
+    if (!restored.Load(stream, "UTF-8", wxXMLDOC_NONE) || !restored.GetRoot()) return false;
+    Unload();
+    m_document.SetRoot(restored.DetachRoot());
+    return IsLoaded();
+}
 
 void PL7InfoProfile::Unload() {
     if (IsLoaded()) delete m_document.DetachRoot();

@@ -7,6 +7,8 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <string>
+
 namespace player {
 
 class PL7InfoProfile {
@@ -21,10 +23,20 @@ public:
     PL7InfoProfile(const PL7InfoProfile&) = delete;
     PL7InfoProfile& operator=(const PL7InfoProfile&) = delete;
 
+    // The most a description may hold, and how deep its elements may nest (a recording's
+    // needs six levels).
+    static constexpr size_t kMaxDescriptionBytes = 32 * 1024 * 1024;
+    static constexpr int kMaxDescriptionDepth = 64;
+    // Whether the file is a description the player can take: there, not larger than the
+    // limit, well-formed XML and nested no deeper than the limit. False with the reason
+    // in `why`, in words for the user.
+    static bool CheckDescription(const wxString& path, wxString* why);
+
     // Parses the file as the new document. A missing file is reported ("The file '%s'
     // does not exist.") and changes nothing; otherwise the old document is unloaded
-    // first and the path becomes the one Save writes to, also when the parse fails
-    // (the parser reports why, and nothing is loaded).
+    // first and the path becomes the one Save writes to, also when the file is refused
+    // (CheckDescription, whose reason is reported) or the parse fails (the parser
+    // reports why, and nothing is loaded).
     bool Load(const wxString& path);
     bool IsLoaded() const { return m_document.GetRoot() != nullptr; }
     // The element at a slash path (FindElementByPath), owned by the document; null when
@@ -37,6 +49,12 @@ public:
     bool Save();
     // Saves when loaded; true without writing when not.
     bool SaveIfLoaded();
+    // The document as text, and the document read back from such a text with its paths
+    // kept: what an edit whose save failed goes back to, so that the document stays the
+    // one on disk. Restore is false (and leaves the document as it is) for a text that
+    // does not parse.
+    std::string Snapshot() const;
+    bool Restore(const std::string& text);
     // Detaches and deletes the root element when loaded.
     void Unload();
 

@@ -56,4 +56,9 @@ bool ScenesListNode::Accept(IASInfoVisitor& visitor) {
     return true;
 }
 
+int SceneNode::DurationSeconds() const {
+    if (nEndTime < nStartTime) return 0;
+    return static_cast<int>((std::uint64_t(nEndTime) - nStartTime + 500) / 1000);
+}
+
 }  // namespace player

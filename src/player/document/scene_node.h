@@ -26,9 +26,13 @@ public:
     wxString strFile;  // the scene's picture, relative to the work folder
     std::uint32_t nSize = 0;
     std::uint32_t nStartTime = 0;  // milliseconds from the chapter's start
-    std::uint32_t nEndTime = 0;
+    std::uint32_t nEndTime = 0;    // its last millisecond; the next scene starts after it
     wxString strKeywords;
     wxString strNotes;
+
+    // The scene's length in whole seconds as the pages show it, rounded to the nearest
+    // second: a scene of 0 to 4999 ms lasts 5 s, not 4; 0 when it ends before it starts.
+    int DurationSeconds() const;
 };
 
 class ScenesListNode : public IAsNode {

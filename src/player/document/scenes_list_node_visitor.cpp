@@ -45,7 +45,7 @@ void ScenesListNodeVisitor::AddScene(const SceneNode& scene) {
     }
     (*m_pImages)->Add(wxBitmap(picture.Scale(kThumbnailWidth, kThumbnailHeight, wxIMAGE_QUALITY_NORMAL)));
 
-    const int duration = scene.nEndTime >= scene.nStartTime ? int((scene.nEndTime - scene.nStartTime) / 1000) : 0;
+    const int duration = scene.DurationSeconds();
     wxArrayString texts;
     texts.Add(FormatPlayTime(int(scene.nStartTime / 1000)));
     texts.Add(wxString::Format(_("Duration: %s"), FormatPlayTime(duration) + " "));

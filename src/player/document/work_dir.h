@@ -27,7 +27,15 @@ bool MakePrivateFolder(const wxString& folder);
 
 // Makes a new work folder (0700, and <profile>/player when missing) under a name
 // nothing had: a name that exists already is replaced by another. True with its path.
+// The process holds an advisory lock on the folder from then on (flock on the folder
+// itself, nothing inside it), which marks it as in use until the process ends.
 bool CreateNewWorkDir(wxString& folder);
+
+// Removes the work folders that no running player holds: those of a player that was
+// killed or crashed. Only folders of <profile>/player named as work folders are looked
+// at (15 letters and digits, a real folder, not a link); a folder another player holds
+// stays. The number removed.
+int RemoveStaleWorkDirs();
 
 // The work folder as a path that lies below <profile>/player/ once its parent folders
 // are resolved (the folder itself is left as it is, so a link stays a link); nothing

@@ -17,7 +17,7 @@ bool TitleListNodeVisitor::Visit(ScenesListNode& scenes) {
     if (!m_pPanel) return false;
     int number = 1;
     for (const SceneNode& scene : scenes.GetScenes()) {
-        const int duration = scene.nEndTime >= scene.nStartTime ? int((scene.nEndTime - scene.nStartTime) / 1000) : 0;
+        const int duration = scene.DurationSeconds();
         m_pPanel->AddTitle(number++, scene.strTitle, FormatPlayTime(duration), static_cast<int>(scene.nID));
     }
     return true;

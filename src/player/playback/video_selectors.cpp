@@ -59,14 +59,21 @@ bool VideoLoadSelectorImp::LoadMedia() {
 VideoLayoutSelector::VideoLayoutSelector(const player::MediaNodeList* media, player::PL7InfoProfile* profile)
     : m_pMedia(media), m_pProfile(ProfileOr(profile)) {}
 
-void VideoLayoutSelector::Layout(wxWindow* window, wxSplitterWindow* splitter) {
+void VideoLayoutSelector::Layout(wxWindow* window, wxSplitterWindow* splitter, int sash) {
     const int count = m_pMedia ? m_pMedia->GetCount() : 0;
     if (!splitter || count == 0) return;
     if (count >= 2) {
         if (!splitter->IsSplit()) {
-            wxWindow* right = splitter->GetWindow1();
-            if (right == window) right = splitter->GetWindow2();
-            if (window && right) splitter->SplitVertically(window, right, 0);
+            wxWindow* other = splitter->GetWindow1();
+            if (other == window) other = splitter->GetWindow2();
+            // The splitter keeps the orientation it was made with after an unsplit: a
+            // frame laid out top and bottom stays so.
+            if (window && other) {
+                if (splitter->GetSplitMode() == wxSPLIT_HORIZONTAL)
+                    splitter->SplitHorizontally(window, other, sash);
+                else
+                    splitter->SplitVertically(window, other, sash);
+            }
         }
         splitter->UpdateSize();
     } else if (splitter->IsSplit()) {

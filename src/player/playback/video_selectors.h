@@ -72,9 +72,10 @@ public:
     explicit VideoLayoutSelector(const player::MediaNodeList* media, player::PL7InfoProfile* profile = nullptr);
     virtual ~VideoLayoutSelector() = default;
 
-    // Two or more media: the splitter split vertically with `window` on the left; one:
+    // Two or more media: an unsplit splitter split again with `window` as its first pane,
+    // in the splitter's own orientation and at `sash` (0: the toolkit's default); one:
     // unsplit, `window` removed; none: nothing.
-    virtual void Layout(wxWindow* window, wxSplitterWindow* splitter);
+    virtual void Layout(wxWindow* window, wxSplitterWindow* splitter, int sash = 0);
     // Prepares the pane for the chapter: the still picture of a single medium without
     // video, a renderer for video.
     virtual void ShowMedia(IVideoPane* pane);

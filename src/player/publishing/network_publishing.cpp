@@ -135,8 +135,7 @@ int NetworkPublishing::Publish(int kind) {
 int NetworkPublishing::PublishToNetwork() {
     if (!m_publisher) return kPublishFailed;
     CLoginSession session(m_pParent);
-    if (!m_strConfigDir.empty()) session.SetConfigDir(m_strConfigDir);
-    if (!session.Login()) return kPublishStopped;
+    if (!LogIn(session)) return kPublishStopped;
     if (!session.HasLumora()) {
         GetMessageBox().ShowMessage("The Lumora is not accesiable!", "Message");
         return kPublishStopped;
@@ -147,15 +146,10 @@ int NetworkPublishing::PublishToNetwork() {
     const wxString serverType = wxString::FromUTF8(session.GetType());
     const wxString company = wxString::FromUTF8(session.GetCompany());
     const std::vector<RoleEntry> roles = session.GetRoleList();
-    m_publishInfo.useHttps = session.IsLoginType3();
+    m_publishInfo.useHttps = LoginUsesHttps(session);
     // The proxy of general.ini that the login itself went through, also on the
     // first publish, when the record holds none yet.
-    const ProxySettings proxy = session.GetProxySettings();
-    m_publishInfo.proxyServer = wxString::FromUTF8(proxy.strServer);
-    m_publishInfo.proxyUserName = wxString::FromUTF8(proxy.strUserName);
-    m_publishInfo.proxyPassword = wxString::FromUTF8(proxy.strPassword);
-    m_publishInfo.proxyPort = proxy.nPort;
-    m_publishInfo.proxyUseType = proxy.nUseType;
+    TakeSessionProxy(session, m_publishInfo);
     m_publisher->SetProxy(m_publishInfo.proxyServer, m_publishInfo.proxyUserName, m_publishInfo.proxyPassword,
                           m_publishInfo.proxyPort, m_publishInfo.proxyUseType);
     if (!serverType.IsSameAs("tumblevorn", false))

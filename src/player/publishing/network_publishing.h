@@ -28,6 +28,7 @@
 #include "publishing/publish_info.h"
 
 struct RoleEntry;
+class CLoginSession;
 class wxDialog;
 class wxWindow;
 
@@ -243,10 +244,21 @@ public:
     const std::string& GetConfigDir() const { return m_strConfigDir; }
     // Marks the frame's document changed.
     void SetModifiedHandler(std::function<void()> handler) { m_fnModified = std::move(handler); }
+    // Tells the user, in the frame's status line, why a publication stopped without a box.
+    void SetStatusHandler(std::function<void(const wxString&)> handler) { m_fnStatus = std::move(handler); }
     // The r of the next identifiers, for tests; -1 draws it.
     void SetUniqueIdOffsetForTest(int r) { m_nForcedR = r; }
 
 private:
+    // The author's login for a road to the server: silent with AutoLogin, else through the
+    // login dialog, whose request SendDialogLogin sends. False when it did not complete;
+    // a cancelled dialog says so in the status line.
+    bool LogIn(CLoginSession& session);
+    bool SendDialogLogin(CLoginSession& session);
+    // The scheme of the publishing requests after the login.
+    bool LoginUsesHttps(const CLoginSession& session) const;
+    // The proxy the session's requests went through, into the record.
+    static void TakeSessionProxy(const CLoginSession& session, PublishInfo& record);
     std::unique_ptr<IPublishingBusy> Busy(const wxString& text);
     int Ask(const wxString& text, const wxString& caption, long style);
     // The document's root element, or null.
@@ -293,6 +305,9 @@ private:
     PL7InfoProfile* m_pDocument = nullptr;
     std::string m_strConfigDir;
     std::function<void()> m_fnModified;
+    std::function<void(const wxString&)> m_fnStatus;
+    bool m_bDialogLogin = false;       // the last login went through the dialog
+    bool m_bDialogLoginHttps = false;  // and the server wants https for what follows
     wxWindow* m_pParent = nullptr;
     wxString m_strPackageFolder;  // made once, then kept
     bool m_bOwnPackageFolder = false;  // a fresh folder of ours, removed at the end when empty

@@ -3,12 +3,17 @@
 // publishing configuration and quota, an LMS author, the course information dialog,
 // and the answers when the server already holds the content or is still unpacking it.
 #include <wx/app.h>
-#include <wx/busyinfo.h>
+#include <wx/gdicmn.h>
+#include <wx/popupwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "account/session/login_session.h"
 #include "document/pl7_info_profile.h"
@@ -28,13 +33,45 @@ constexpr int kPublishDialogId = 10062;
 
 void ShowError(const wxString& text) { ShowMessage(kPlayerError, text); }
 
+// The busy notices shown, innermost last (GUI thread only).
+class DialogBusy;
+std::vector<DialogBusy*>& ShownBusyNotices() {
+    static std::vector<DialogBusy*> shown;
+    return shown;
+}
+
+// The busy window stays above every other window: a question asked while it is up would
+// sit beneath it, its text hidden. It is a window of its own, a popup the window manager
+// does not place (so that showing and hiding it take effect at once, not when the manager
+// answers), which steps aside while a box is asked and comes back afterwards.
 class DialogBusy : public IPublishingBusy {
 public:
-    explicit DialogBusy(const wxString& text) : m_busy(text) {}
+    explicit DialogBusy(const wxString& text) {
+        m_pWindow = new wxPopupWindow(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxBORDER_SIMPLE);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(m_pWindow, wxID_ANY, text), 0, wxALL | wxALIGN_CENTRE, 20);
+        m_pWindow->SetSizerAndFit(sizer);
+        const wxRect screen = wxGetClientDisplayRect();
+        const wxSize size = m_pWindow->GetSize();
+        m_pWindow->Move(screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2);
+        Return();
+        ShownBusyNotices().push_back(this);
+    }
+    ~DialogBusy() override {
+        auto& shown = ShownBusyNotices();
+        shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+        m_pWindow->Hide();
+        m_pWindow->Destroy();
+    }
+    void StepAside() { m_pWindow->Hide(); }
+    void Return() {
+        m_pWindow->Show();
+        m_pWindow->Update();
+    }
 
 private:
     wxWindowDisabler m_disabler;
-    wxBusyInfo m_busy;
+    wxPopupWindow* m_pWindow = nullptr;  // destroyed with the notice
 };
 
 }  // namespace
@@ -52,8 +89,16 @@ std::unique_ptr<IPublishingBusy> DialogPublishingPrompts::BeginBusy(const wxStri
 }
 
 int DialogPublishingPrompts::Ask(const wxString& text, const wxString& caption, long style) {
-    wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, caption, style);
-    return box.ShowModal();
+    const std::vector<DialogBusy*> shown = ShownBusyNotices();
+    for (DialogBusy* busy : shown) busy->StepAside();
+    int answer = wxID_CANCEL;
+    {
+        // The box is gone before the busy window comes back.
+        wxMessageDialog box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, caption, style);
+        answer = box.ShowModal();
+    }
+    for (DialogBusy* busy : shown) busy->Return();
+    return answer;
 }
 
 int NetworkPublishing::Ask(const wxString& text, const wxString& caption, long style) {

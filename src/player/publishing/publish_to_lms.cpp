@@ -142,8 +142,7 @@ int NetworkPublishing::PublishToLMS(const wxString& server, const wxString& comp
             m_publishInfo.useHttps = useHttps;
         } else {
             CLoginSession session(m_pParent);
-            if (!m_strConfigDir.empty()) session.SetConfigDir(m_strConfigDir);
-            if (!session.Login()) return kPublishStopped;
+            if (!LogIn(session)) return kPublishStopped;
             if (!session.HasLumora()) {
                 ShowBox("The Lumora is not accesiable!");
                 return kPublishStopped;
@@ -158,7 +157,7 @@ int NetworkPublishing::PublishToLMS(const wxString& server, const wxString& comp
             }
             m_publishInfo.company = wxString::FromUTF8(session.GetCompany());
             m_publishInfo.serverAddress = wxString::FromUTF8(session.GetIP());
-            m_publishInfo.useHttps = session.IsLoginType3();
+            m_publishInfo.useHttps = LoginUsesHttps(session);
             if (m_publisher) {
                 m_publisher->SetLmsUrls(wxString::FromUTF8(session.GetGetKeyURL()),
                                         wxString::FromUTF8(session.GetValidateCourseInfoURL()),

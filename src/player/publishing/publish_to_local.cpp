@@ -53,9 +53,12 @@ bool DialogPublishingPrompts::ChooseSaveFile(wxString& folder, wxString& fileNam
                         "filedlg");
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) return false;
-    folder = dialog.GetDirectory();
-    fileName = dialog.GetFilename();
-    return true;
+    // The file the user named, typed with its folders or picked: the dialog's current
+    // folder is not always the folder of that file.
+    const wxFileName chosen(dialog.GetPath());
+    folder = chosen.GetPath();
+    fileName = chosen.GetFullName();
+    return !folder.empty() && !fileName.empty();
 }
 
 void NetworkPublishing::RestoreInfoBackup(const wxString& workDir) {

@@ -36,6 +36,11 @@ VideoTrimDialog::EngineFactory& EngineFactorySlot() {
     return factory;
 }
 
+VideoTrimDialog::Runner& RunnerSlot() {
+    static VideoTrimDialog::Runner runner;
+    return runner;
+}
+
 PlayerPrompts*& PromptsSlot() {
     static PlayerPrompts* prompts = nullptr;
     return prompts;
@@ -76,6 +81,12 @@ wxEND_EVENT_TABLE()
 
 void VideoTrimDialog::SetEngineFactory(EngineFactory factory) { EngineFactorySlot() = std::move(factory); }
 void VideoTrimDialog::SetPrompts(PlayerPrompts* prompts) { PromptsSlot() = prompts; }
+void VideoTrimDialog::SetRunner(Runner runner) { RunnerSlot() = std::move(runner); }
+
+int VideoTrimDialog::Run(VideoTrimDialog& dialog) {
+    if (RunnerSlot()) return RunnerSlot()(dialog);
+    return dialog.ShowModal();
+}
 
 VideoTrimDialog::VideoTrimDialog() { Init(); }
 
@@ -469,15 +480,22 @@ void VideoTrimDialog::ShowPlayingSections() {
 
 void VideoTrimDialog::TogglePlay() {
     if (!m_pEngine) return;
+    // Over a still picture the engine runs only to show it: the seek that stops it there
+    // may still be queued, so the engine's pause flag says nothing yet.
+    const bool overStill = !m_bPlaybackStarted;
     m_bPlaybackStarted = true;
     if (m_pCurrentRender) m_pCurrentRender->SetDialogDrivesButtons(0);
     if (m_pEngine->IsPlaying()) {
         const bool all = m_nPlayKind == 0;
         wxBitmapButton* button = all ? m_pPlayAll : m_pPlaySection;
-        if (m_pEngine->IsPaused()) {
+        if (overStill || m_pEngine->IsPaused()) {
             SetButtonStrip(button, m_pauseStrip);
             button->SetToolTip(all ? _("Pause all") : _("Pause section"));
-            m_pEngine->Resume();
+            // A play from the picture's place runs after the queued seek and resumes.
+            if (overStill)
+                (void)m_pEngine->PostPlayFrom(std::max(0.0, m_pSlider->GetRangeValue()), 0, false);
+            else
+                m_pEngine->Resume();
             if (all)
                 ShowPlaying();
             else
@@ -678,10 +696,11 @@ void VideoTrimDialog::RecomputeModified() {
 
 void VideoTrimDialog::UpdateSectionSummary() {
     const int n = m_pSectionList->GetItemCount();
+    // The length the sections cover together (overlaps counted once): what the rows
+    // beneath show, summed, and what the trim takes out.
     const int covered = m_pSectionList->GetTotalSectionLength();
-    const int remains = std::max(0, Whole(m_dTotalLength - covered));
     const wxString format = n > 1 ? _("%d Sections, Duration: %s") : _("%d Section, Duration: %s");
-    m_pSummary->SetLabel(wxString::Format(format, n, FormatPlayTime(remains)));
+    m_pSummary->SetLabel(wxString::Format(format, n, FormatPlayTime(std::max(0, covered))));
     m_pSummary->GetParent()->Layout();
     if (covered == Whole(m_dTotalLength)) {
         m_pApply->Disable();

@@ -70,6 +70,10 @@ public:
     // The pause after detaching the editor's receiver and before the progress window
     // goes (1000 ms unless a test sets it).
     static void SetJobPauseMs(int ms);
+    // How the frame runs the dialog: ShowModal unless a test gives its own way.
+    using Runner = std::function<int(VideoTrimDialog&)>;
+    static void SetRunner(Runner runner);
+    static int Run(VideoTrimDialog& dialog);
 
     VideoTrimDialog();
     VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& paths, wxWindowID id = ID_VIDEO_TRIM_DIALOG,

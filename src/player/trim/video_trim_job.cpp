@@ -439,6 +439,7 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
 
     // Every medium is the trimmed one: now the chapter follows.
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
+    const std::string untrimmed = info->Snapshot();
     const int chapterId = chapter.GetId();
     const wxString id = wxString::Format("%d", chapterId);
     std::vector<std::pair<double, double>> kept;
@@ -493,20 +494,30 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     }
 
     LumoraPlayerFrame* frame = dynamic_cast<LumoraPlayerFrame*>(player::GetMainFrameHandler());
-    if (frame) frame->SetModified(true);
     const int current = navigator->GetCurrentChapterIndex();
-    if (!info->Save()) {
-        (void)TrimDialogPrompts().MessageBox(nullptr, _("Save Failed!"), _("Message"), wxOK | wxCENTRE);
-    }
-    replacement.Commit();
-    navigator->ReloadAndNotify(current);
-    if (frame) {
+    const auto follow = [&] {
+        navigator->ReloadAndNotify(current);
+        if (!frame) return;
         frame->GetChapterCursor().Clear();
         (void)frame->GetChapterCursor().Load();
         frame->RebuildChapterMenu();
         (void)frame->OpenChapter(chapterId);
         frame->StopPlayback();
+    };
+    if (!info->Save()) {
+        // A description that cannot be written keeps the media it names: the old media go
+        // back, and so does the document as it was before the trim, so that what the
+        // player shows and what the disk holds stay one recording.
+        replacement.Rollback();
+        RemoveTrimmedCopies();
+        (void)info->Restore(untrimmed);
+        follow();
+        ShowJobError(_("Save Failed!"));
+        return false;
     }
+    replacement.Commit();
+    if (frame) frame->SetModified(true);
+    follow();
     return true;
 }
 

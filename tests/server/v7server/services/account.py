@@ -26,7 +26,10 @@ key optional; a new setup replaces the whole previous one):
                  "Live": {...}, "Course": [{"DisplayID", "Title", "SectionFormat",
                  "StartDate", "Folders": [{"Name", "Section"}]}],
                  "Role": [{"ID", "Name"}]}; keys are written in this order;
-                 "Lumora" is "1" unless the record gives it
+                 "Lumora" is "1" unless the record gives it; each Record carries
+                 its position in the list as its Index attribute (the reply's
+                 first Record, Index 0, holds SSLType and NTAuth, the second,
+                 Index 1, UserID)
   retcode        RetCode of a login that matches a user (default "1")
   groups         [{"ID", "Name"}] for get_school_group.php
   total          the total that get_school_group.php reports, whatever the
@@ -86,7 +89,7 @@ def _course(course):
     return "<Course>%s</Course>" % "".join(parts)
 
 
-def _record(record):
+def _record(record, index):
     # Accounts have the recording product unless a test says otherwise.
     if "Lumora" not in record:
         record = dict(record, Lumora="1")
@@ -96,7 +99,8 @@ def _record(record):
             parts.extend(_course(c) for c in value)
         else:
             parts.append(_element(key, value))
-    return "<Record>%s</Record>" % "".join(parts)
+    # Each Record says by its Index which fields it carries, as the server numbers them.
+    return '<Record Index="%d">%s</Record>' % (index, "".join(parts))
 
 
 def _malformed(kind, root):
@@ -227,7 +231,7 @@ def _handle_envelope(request, setup):
         for user in setup.get("users", []):
             if all(_param(request, key) == user.get(key) for key in
                    ("username", "password", "groupid", "logintype")):
-                records = "".join(_record(r) for r in user.get("records", []))
+                records = "".join(_record(r, i) for i, r in enumerate(user.get("records", [])))
                 body = "<VelMsg><RetCode>%s</RetCode><Desc>Welcome</Desc>" % _escape(setup.get("retcode", "1"))
                 if records:
                     body += "<Records>%s</Records>" % records
