@@ -65,7 +65,12 @@ function(v7_add_test)
   set(_program_timeout 900)
   foreach(_shard RANGE 1 ${T_SHARDS})
     set(_entry ${T_NAME})
+    # A GTK critical from our own widgets (a size below what GTK can lay out) fails the test,
+    # unless the test names its own G_DEBUG (and says why).
     set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT})
+    if(NOT T_ENVIRONMENT MATCHES "(^|;)G_DEBUG=")
+      list(APPEND _env G_DEBUG=fatal-criticals)
+    endif()
     if(T_SHARDS GREATER 1)
       set(_entry ${T_NAME}.${_shard}of${T_SHARDS})
       math(EXPR _index "${_shard} - 1")

@@ -13,19 +13,23 @@
 
 namespace v7::common::detail {
 
-// Works the folder out and creates it with its missing parents. When it cannot
-// be created the path is still returned; the callers fail on their own when they
-// put files into it.
-inline std::string MakePellinord7ProfileDir() {
-    const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
-    wxString dir = documents;
+// Works the folder out, without looking whether it is there.
+inline wxString Pellinord7ProfileDirPath() {
+    wxString dir = wxStandardPaths::Get().GetDocumentsDir();
     while (dir.length() > 1 && dir.EndsWith("/")) {
         dir.RemoveLast();
     }
     if (dir == "/") {
         dir.clear();
     }
-    dir += "/Pellinord";
+    return dir + "/Pellinord";
+}
+
+// Works the folder out and creates it with its missing parents. When it cannot
+// be created the path is still returned; the callers fail on their own when they
+// put files into it.
+inline std::string MakePellinord7ProfileDir() {
+    const wxString dir = Pellinord7ProfileDirPath();
     wxLogNull quiet;  // the failure is reported below, once, without a log window
     // The profile holds settings, passwords and logs: a new one is the user's
     // alone (its parents are made as usual).

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+
+#include "platform/debug_trace.h"
+#include "platform/sound_library_messages.h"
 
 namespace v7::platform {
 namespace {
@@ -103,8 +107,13 @@ void SoundPlayer::PlayAsync() {
 
 void SoundPlayer::Play() {
     snd_pcm_t* pcm = nullptr;
+    QuietSoundLibraries();
     // Opened without waiting for a device another program holds.
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        static std::once_flag told;
+        std::call_once(told, [] { DebugTrace("sound: no ALSA device answers; notification sounds are not played"); });
+        return;
+    }
     const WavSound& sound = *m_sound;
     const snd_pcm_format_t format = sound.nBits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(sound.nChannels),

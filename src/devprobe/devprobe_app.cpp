@@ -10,11 +10,13 @@
 #include "device_test.h"
 #include "devprobedlg.h"
 #include "media/capture/capture_nodes.h"
+#include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_manager.h"
 #include "platform/debug_trace.h"
 #include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP(DevprobeApp);
@@ -32,6 +34,8 @@ DevprobeApp::~DevprobeApp() { DestroySingleChecker(&m_pChecker); }
 bool DevprobeApp::OnInit() {
     // Deliberately not wxApp::OnInit: the program takes no arguments.
     v7::InstallReleaseAssertionLogger();
+    v7::common::StartTraceLog("devprobe");
+    v7::media::RouteFfmpegLog();
     SetMessageBox(&g_messageBox);
 
     bool localeReady;

@@ -21,13 +21,13 @@
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
 #include "data_panel/data_panel.h"
+#include "dialogs/host_login_dialog.h"
 #include "dialogs/name_tag_dialogs.h"
 #include "frame_questions.h"
 #include "main_frame.h"
 #include "mode_change_wnd.h"
 #include "open_record_dlg.h"
 #include "preview_wnd.h"
-#include "dialogs/host_login_dialog.h"
 #include "session_info_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/conf_command_distributor.h"
@@ -36,6 +36,7 @@
 #include "ui_logic_layer/frame_events.h"
 #include "ui_logic_layer/user_collection.h"
 #include "util/log_engine.h"
+#include "v7_common/frame_menu_bar.h"
 #include "v7_common/program_dir.h"
 
 wxDEFINE_EVENT(wxEVT_FRAME_START, wxCommandEvent);
@@ -340,7 +341,7 @@ void CMainFrame::CreateMenus() {
     if (wxFileName::FileExists(simulator)) m_pHelpMenu->Append(ID_SIMULATOR, wxString::FromUTF8("打开VEL模拟器"));
     m_pHelpMenu->Append(ID_ABOUT, _("About Dravenholtium7..."));
     bar->Append(m_pHelpMenu, _("Help"));
-    SetMenuBar(bar);
+    v7::common::SetFrameMenuBar(*this, bar);
 
     // Size grip, tooltips, ellipsis at the end, full repaint on resize (0x10130).
     m_pStatusBar = new wxCustomStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |

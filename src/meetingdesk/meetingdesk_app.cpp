@@ -17,6 +17,7 @@
 #include "main_frame.h"
 #include "meetingdesk_startup.h"
 #include "net/http/http_curl.h"
+#include "platform/debug_trace.h"
 #include "platform/instance_lock.h"
 #include "platform/local_address.h"
 #include "platform/timer_period.h"
@@ -37,6 +38,9 @@ namespace {
 constexpr char kSource[] = "./meetingdesk";
 int g_nTimerPeriod = 0;  // 0: none begun
 
+// The libraries' trace lines, as debug lines of the day's log among the client's own.
+void TraceToLog(const std::string& line) { HxLogWriteLine(0, kSource, __LINE__, line); }
+
 }  // namespace
 
 bool EndOtherInstance(int holderPid) {
@@ -54,8 +58,9 @@ bool MeetingdeskApp::OnInit() {
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
 
-    // 1. No toolkit log windows or boxes.
+    // 1. No toolkit log windows or boxes; the libraries trace into the log.
     wxLog::EnableLogging(false);
+    v7::platform::SendDebugTraceTo(&TraceToLog);
     // 2. The catalogue.
     if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
         wxLocale::AddCatalogLookupPathPrefix(GetProgramFolder() + wxT("/lang"));

@@ -13,6 +13,7 @@
 #include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(PatchrunnerApp);
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 PatchrunnerApp::~PatchrunnerApp() { DestroySingleChecker(&m_pChecker); }
 
 bool PatchrunnerApp::OnInit() {
+    v7::common::StartTraceLog("patchrunner");
     // Silent: patchrunner has no window for a later copy to bring forward.
     m_pChecker = CreateSingleChecker("PATCHRUNNER");
     if (m_pChecker->Check(this, true)) return false;

@@ -1,9 +1,10 @@
 #include "quizcraft_app.h"
 
 #include "platform/debug_trace.h"
-#include "v7_common/assert_logger.h"
 #include "quizcraft_images.h"
 #include "quizcraft_startup.h"
+#include "v7_common/assert_logger.h"
+#include "v7_common/trace_log.h"
 
 #include <wx/config.h>
 #include <wx/image.h>
@@ -15,6 +16,7 @@ wxIMPLEMENT_APP(QuizcraftApp);
 
 bool QuizcraftApp::OnInit() {
     v7::InstallReleaseAssertionLogger();
+    v7::common::StartTraceLog("quizcraft");
     // Deliberately not wxApp::OnInit: the program has no options of its own
     // beyond the one file, and must not refuse a path that looks like one.
     bool localeReady;

@@ -3,6 +3,7 @@
 #include "quizcraft_frame.h"
 
 #include "quizcraft_images.h"
+#include "v7_common/frame_menu_bar.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -183,7 +184,7 @@ void Quizcraft::CreateMenus() {
     bar->Append(file, _("File"));
     bar->Append(edit, _("Edit"));
     bar->Append(help, _("Help"));
-    SetMenuBar(bar);
+    v7::common::SetFrameMenuBar(*this, bar);
 }
 
 void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {

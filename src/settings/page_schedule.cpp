@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include <wx/combobox.h>
 
@@ -35,8 +36,11 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString Wide(const std::string& text) { return wxString::FromUTF8(text); }
 
 wxSpinCtrl* AddSpin(wxWindow* parent, wxSizer* sizer, int id, int low, int high, const char* initial) {
-    auto* spin = new wxSpinCtrl(parent, id, initial, wxDefaultPosition, wxSize(40, -1), wxSP_ARROW_KEYS, low, high,
+    auto* spin = new wxSpinCtrl(parent, id, initial, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low, high,
                                 ReadFieldNumber(initial));
+    // Room for the highest number beside GTK's buttons: the 40 pixels the page
+    // was drawn with elsewhere are less than GTK's spin control can be laid out in.
+    spin->SetInitialSize(spin->GetSizeFromTextSize(spin->GetTextExtent(wxString('0', std::to_string(high).size())).x));
     sizer->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return spin;
 }

@@ -11,6 +11,7 @@
 #include "settings_startup.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP(SettingsApp);
@@ -25,6 +26,7 @@ bool SettingsApp::OnInit() {
     // Deliberately not wxApp::OnInit: the switches are found inside the joined
     // command line, and the toolkit's own parser would refuse them.
     v7::InstallReleaseAssertionLogger();
+    v7::common::StartTraceLog("settings");
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i].utf8_str());
     const SettingsCommandLine commandLine = ReadSettingsCommandLine(JoinArguments(arguments));

@@ -3,6 +3,7 @@
 #include "sorbity_dlg.h"
 #include "sorbity_page.h"
 #include "v7_common/assert_logger.h"
+#include "v7_common/trace_log.h"
 
 #include <wx/filename.h>
 #include <wx/strconv.h>
@@ -26,6 +27,7 @@ wxString ArgumentText(const char* argument) {
 bool CSorbityApp::OnInit() {
     // Deliberately not wxApp::OnInit: the viewer has no options of its own and
     // must not refuse a page whose name looks like one.
+    v7::common::StartTraceLog("sorbity");
     if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
         std::fprintf(stderr, "Sorbity: this system has no web view to show pages with\n");
         return false;

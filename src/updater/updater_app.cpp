@@ -7,11 +7,12 @@
 
 #include "platform/child_program.h"
 #include "single_instance/single_checker.h"
-#include "v7_common/assert_logger.h"
 #include "updater_services.h"
 #include "updater_startup.h"
+#include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(UpdaterApp);
@@ -36,6 +37,7 @@ UpdaterApp::~UpdaterApp() { DestroySingleChecker(&m_pChecker); }
 bool UpdaterApp::OnInit() {
     // Deliberately not wxApp::OnInit: the options are the updater's own, and
     // anything else on the command line is ignored, not refused.
+    v7::common::StartTraceLog("updater");
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
 

@@ -14,6 +14,7 @@
 #include "platform/user_language.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
+#include "v7_common/trace_log.h"
 #include "wennicaster_app.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<v7::platform::CMachineValues> machineValues;
     return CWennicasterApp::InitInstance(arguments, [&]() {
         toolkit.emplace();
+        v7::common::StartTraceLog("wennicaster");
         automation = v7::platform::OpenInvitationAutomation();
         machineValues = std::make_unique<v7::platform::CMachineValues>(
             v7::platform::OpenMachineValues(v7::common::GetProgramDir()));

@@ -248,18 +248,21 @@ TEST_F(Program, TwentyStartedAtOnceLeaveOne) {
 
 TEST_F(Program, ALocaleThatCannotBeSetIsTracedAndTheWizardRunsInEnglish) {
     // No lang folder beside the program, and a language the system does not have.
-    const std::string trace = m_strRoot + "/stderr.txt";
+    // The trace goes to the profile's log, nothing of it to standard error.
+    const std::string output = m_strRoot + "/stderr.txt";
+    const std::string trace = m_strHome + "/Documents/Pellinord/Log/devprobe.log";
     std::vector<std::string> environment = {"LANG=xx_XX.UTF-8", "LC_ALL=xx_XX.UTF-8"};
     std::vector<std::string> env;
     for (const std::string& entry : m_environment) env.push_back(entry);
     env.insert(env.end(), environment.begin(), environment.end());
     auto run = std::make_unique<v7test::ProgramRun>(
-        "/bin/sh", std::vector<std::string>{"-c", "exec '" + m_strProgram + "' 2>'" + trace + "'"}, env);
+        "/bin/sh", std::vector<std::string>{"-c", "exec '" + m_strProgram + "' 2>'" + output + "'"}, env);
     ASSERT_TRUE(run->Started());
     const std::string window = WaitForWizard(*run);
     ASSERT_FALSE(window.empty()) << v7test::ReadFileText(trace);
     EXPECT_NE(v7test::ReadFileText(trace).find("Initialize wxLocale FALSE!!!"), std::string::npos)
         << v7test::ReadFileText(trace);
+    EXPECT_EQ(v7test::ReadFileText(output), "");
     g_pScreen->Run("xdotool windowactivate --sync " + window + " key --clearmodifiers Return");
     EXPECT_EQ(run->Wait(20000), kEnterStatus);
 }

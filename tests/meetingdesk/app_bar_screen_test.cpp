@@ -22,6 +22,7 @@
 #include "controls/app_bar.h"
 #include "test_paths.h"
 #include "ui_logic_layer/frame_model.h"
+#include "v7_common/frame_menu_bar.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
 
@@ -113,7 +114,7 @@ public:
         auto* menu = new wxMenu();
         menu->Append(10201, "Share PPT...");
         bar->Append(menu, "Share");
-        SetMenuBar(bar);
+        v7::common::SetFrameMenuBar(*this, bar);
         CreateStatusBar(1);
         video = new wxPanel(this, wxID_ANY);
         video->SetBackgroundColour(wxColour(20, 40, 90));

@@ -646,7 +646,7 @@ TEST_F(FrameShellTest, DialogsOptionsAndHelpReachTheirTargets) {
     Command(10602);
     EXPECT_EQ(m_dialogs.calls,
               (std::vector<std::string>{"host login", "change host " + std::to_string(m_pFrame->GetPresentation().GetSelfId()),
-                                        "change password", "about 7.0// no parent"}));
+                                        "change password", "about 7.0/1/0 no parent"}));
     // The session log's pages with the session log following the frame.
     Command(10512);
     EXPECT_EQ(m_pFrame->GetLocalWndsFollow(), 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "window_snapshot.h"
 #include "wx_test_app.h"
 
 namespace video_test {
@@ -43,7 +44,7 @@ inline Picture Draw(wxWindow* window) {
     picture.height = gtk_widget_get_allocated_height(widget);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
     cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
+    v7test::DrawLaidOut(widget, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);

@@ -261,10 +261,10 @@ TEST_F(PatchrunnerProgram, AKilledPatchrunnerLeavesNothingInTheHomeFolder) {
 }
 
 // Unattended, a wrong call shows no box that nobody would close: the warning
-// goes to standard error and patchrunner ends.
+// goes to the trace, patchrunner's log in its profile, and patchrunner ends.
 TEST_F(PatchrunnerProgram, UnattendedAWrongCallIsTracedAndWaitsForNobody) {
-    const std::string trace = m_strRoot + "/stderr.txt";
-    EXPECT_EQ(Wait(Start({"-a"}, trace)), 2);
+    const std::string trace = Home() + "/Documents/Pellinord/Log/patchrunner.log";
+    EXPECT_EQ(Wait(Start({"-a"}, m_strRoot + "/stderr.txt")), 2);
     EXPECT_TRUE(Box().empty()) << "a box was shown";
     EXPECT_NE(Read(trace).find("This program can't be executed this way."), std::string::npos) << Read(trace);
 }

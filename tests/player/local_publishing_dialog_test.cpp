@@ -225,11 +225,16 @@ TEST_F(TimeCtrlTest, SetTimeShowsTwelveHoursAndTheControlPlacesItsParts) {
         m_time->SetTime(wxDateTime(15, wxDateTime::Mar, 2012, c.hour, c.minute, c.second));
         EXPECT_EQ(Text(), c.text);
     }
-    const wxSize text = m_time->GetTextPart()->GetBestSize();
     const int spin = m_time->GetSpinPart()->GetBestSize().x;
+    // At its natural size the text shows whole beside the arrows, neither part
+    // lower than GTK lays it out in.
     auto* natural = new MyTimeCtrl(m_frame, wxID_ANY, "01:02:03 AM", wxPoint(0, 120));
-    EXPECT_EQ(natural->GetBestSize(), wxSize(natural->GetTextPart()->GetBestSize().x - spin + 17, text.y));
+    const wxSize text = natural->GetTextPart()->GetBestSize();
     EXPECT_EQ(natural->GetSize(), natural->GetBestSize());
+    EXPECT_EQ(natural->GetTextPart()->GetSize().x, text.x);
+    EXPECT_GE(natural->GetSize().y, text.y);
+    EXPECT_GE(natural->GetSpinPart()->GetSize().y, natural->GetSpinPart()->GetBestSize().y);
+    EXPECT_EQ(natural->GetSpinPart()->GetPosition().x, text.x + 2);
     m_time->SetSize(10, 40, 150, 30);
     EXPECT_EQ(m_time->GetTextPart()->GetRect(), wxRect(10, 40, 150 - spin - 2, 30));
     EXPECT_EQ(m_time->GetSpinPart()->GetPosition(), wxPoint(10 + 150 - spin, 40));

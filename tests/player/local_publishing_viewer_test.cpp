@@ -46,14 +46,15 @@ TEST(PublishedFolderTest, TheViewerShowsTheChaptersOfTheSampleRecording) {
     ASSERT_TRUE(published);
 
     sorbity_test::ViewerProcess viewer;
-    const std::string trace = (root.Path() / "trace.txt").string();
-    ASSERT_TRUE(viewer.Start(screen.Display(), "./lecture.exe", {}, target.string(), trace, error)) << error;
+    const std::string output = (root.Path() / "output.txt").string();
+    ASSERT_TRUE(viewer.Start(screen.Display(), "./lecture.exe", {}, target.string(), output, error)) << error;
     // The launcher page, then default.htm, which names itself after the recording's
     // title once it has read info.xml.
+    const std::string& trace = viewer.TracePath();
     EXPECT_TRUE(sorbity_test::WaitForTraceLine(trace, "lecture_files/default.htm", 60000))
-        << player_test::ReadFile(trace);
+        << player_test::ReadFile(trace) << player_test::ReadFile(output);
     EXPECT_TRUE(sorbity_test::WaitForTraceLine(trace, "page titled \"Sample recording\"", 60000))
-        << player_test::ReadFile(trace);
+        << player_test::ReadFile(trace) << player_test::ReadFile(output);
     const std::string pictures = v7test::ArtifactDir("player_local_publishing");
     fs::create_directories(pictures);
     // The list is drawn a moment after the title changes.

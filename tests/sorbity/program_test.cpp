@@ -65,10 +65,10 @@ protected:
         std::filesystem::remove(m_strTrace, ec);
         std::string error;
         EXPECT_TRUE(m_viewer.Start(m_screen->Display(), program, args, cwd, m_strTrace, error)) << error;
-        EXPECT_TRUE(WaitForTraceLine(m_strTrace, "Sorbity: loaded file://", kStartMs) &&
-                    WaitForTraceLine(m_strTrace, "Sorbity: page titled \"" + documentTitle + "\"", kChangeMs))
+        EXPECT_TRUE(WaitForTraceLine(m_viewer.TracePath(), "Sorbity: loaded file://", kStartMs) &&
+                    WaitForTraceLine(m_viewer.TracePath(), "Sorbity: page titled \"" + documentTitle + "\"", kChangeMs))
             << "the page \"" << documentTitle << "\" was not loaded; the viewer said:\n"
-            << v7test::ReadFileText(m_strTrace);
+            << v7test::ReadFileText(m_strTrace) << v7test::ReadFileText(m_viewer.TracePath());
         std::string window;
         EXPECT_TRUE(WaitFor([&] { return !(window = m_screen->FindWindow(windowTitle)).empty(); }, kStartMs))
             << "no window titled \"" << windowTitle << "\"";
@@ -284,8 +284,8 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
                        "style=\"display: block; width: 100vw; height: 100vh\"></a></body></html>\n");
     const std::string window = Show(program, {"leaving.htm"}, "leaving.htm", "Leaving page");
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForTraceLine(m_strTrace, "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
-        << v7test::ReadFileText(m_strTrace);
+    ASSERT_TRUE(WaitForTraceLine(m_viewer.TracePath(), "Sorbity: refused to go to ftp://files.invalid/x", kChangeMs))
+        << v7test::ReadFileText(m_viewer.TracePath());
     // A new window needs a click (the engine blocks one a script asks for alone).
     WindowGeometry middle;
     ASSERT_TRUE(m_screen->Geometry(window, middle));
@@ -305,7 +305,7 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
     EXPECT_TRUE(ShowsPageAt(geometry.x + geometry.width / 2, geometry.y + geometry.height / 2))
         << "the page was left";
     EXPECT_TRUE(m_screen->Screenshot(Artifact("navigation-refused.png")));
-    const std::string said = v7test::ReadFileText(m_strTrace);
+    const std::string said = v7test::ReadFileText(m_viewer.TracePath());
     EXPECT_EQ(said.find("loaded http"), std::string::npos) << said;
     EXPECT_EQ(m_screen->Stacking().size(), 1u) << "a second window was opened";
 }

@@ -28,11 +28,22 @@ ViewerProcess::~ViewerProcess() {
 }
 
 bool ViewerProcess::Start(const std::string& display, const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const std::string& tracePath, std::string& error) {
+                          const std::string& cwd, const std::string& outputPath, std::string& error) {
+    // No documents folder is named in this home: the profile lies in the home itself.
+    const std::string home = outputPath + ".home";
+    std::error_code made;
+    std::filesystem::create_directories(home, made);
+    m_strTrace = home + "/Pellinord/Log/sorbity.log";
+    std::filesystem::remove(m_strTrace, made);  // a run's trace only
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) envStore.emplace_back(*e);
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "HOME=", 5) != 0 &&
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) {
+            envStore.emplace_back(*e);
+        }
     }
+    envStore.push_back("HOME=" + home);
+    envStore.push_back("XDG_CONFIG_HOME=" + home + "/.config");
     if (!display.empty()) envStore.push_back("DISPLAY=" + display);
     envStore.push_back("NO_AT_BRIDGE=1");
     std::vector<char*> envp;
@@ -48,7 +59,7 @@ bool ViewerProcess::Start(const std::string& display, const std::string& program
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, tracePath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

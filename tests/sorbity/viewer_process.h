@@ -31,10 +31,12 @@ public:
     ViewerProcess& operator=(const ViewerProcess&) = delete;
 
     // Starts `program` on the display ":N" (without any when empty), in the
-    // folder `cwd` (the test's own when empty); its standard output and error
-    // go to `tracePath`.
+    // folder `cwd` (the test's own when empty), on a home folder of its own
+    // beside `outputPath`; its standard output and error go to `outputPath`.
     [[nodiscard]] bool Start(const std::string& display, const std::string& program, const std::vector<std::string>& args,
-                             const std::string& cwd, const std::string& tracePath, std::string& error);
+                             const std::string& cwd, const std::string& outputPath, std::string& error);
+    // Where the viewer writes its trace: the log of its profile.
+    [[nodiscard]] const std::string& TracePath() const { return m_strTrace; }
     // True once the program has ended within `timeoutMs`; `status` as waitpid tells it.
     [[nodiscard]] bool WaitForExit(int timeoutMs, int& status);
     [[nodiscard]] bool Running();
@@ -43,6 +45,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    std::string m_strTrace;
 };
 
 // Copies the viewer from the program folder's cdr folder to `path`, as

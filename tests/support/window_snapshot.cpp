@@ -28,12 +28,18 @@ bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath) {
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
+    DrawLaidOut(widget, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const bool ok = cairo_surface_write_to_png(surface, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+void DrawLaidOut(GtkWidget* widget, cairo_t* cr) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (GTK_IS_CONTAINER(top)) gtk_container_check_resize(GTK_CONTAINER(top));
+    gtk_widget_draw(widget, cr);
 }
 
 }  // namespace v7test

@@ -6,6 +6,8 @@
 #include <string>
 
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo cairo_t;
 
 namespace v7test {
 
@@ -14,5 +16,9 @@ namespace v7test {
 // kWindowStateMs). Returns false (and writes nothing) when it has not by then or
 // the file cannot be written.
 bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath);
+
+// One paint of the widget into `cr`, after the size allocation that its window
+// may still wait for (GTK draws no widget whose size is pending).
+void DrawLaidOut(GtkWidget* widget, cairo_t* cr);
 
 }  // namespace v7test

@@ -238,7 +238,7 @@ protected:
         std::string error;
         ASSERT_TRUE(m_screen.Start(error)) << error;
         m_install.SetEnv("DISPLAY=" + m_screen.Display());
-        m_install.SetStderr(Trace());
+        m_install.SetStderr(m_install.Root() + "/stderr.txt");
         fs::create_directories(Program() + "/config");
         fs::copy_file(v7test::ProgramDir() + "/updater", Program() + "/updater");
         fs::copy_file(v7test::ProgramDir() + "/patchrunner", Program() + "/patchrunner");
@@ -248,7 +248,8 @@ protected:
     }
     std::string Program() const { return m_install.Program(); }
     std::string Profile() const { return m_install.Home() + "/Documents/Pellinord"; }
-    std::string Trace() const { return m_install.Root() + "/trace.txt"; }
+    // The updater traces into its profile's log.
+    std::string Trace() const { return Profile() + "/Log/updater.log"; }
 
     // Runs the updater and waits at most `limitMs` for its end; its exit
     // status (-1 when it had to be stopped), with no window left on the screen.

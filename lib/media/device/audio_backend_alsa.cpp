@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/debug_trace.h"
+#include "platform/sound_library_messages.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ private:
 }  // namespace
 
 bool CAlsaAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEndpoint>* endpoints) {
+    v7::platform::QuietSoundLibraries();
     if (!endpoints) return false;
     endpoints->clear();
     void** hints = nullptr;
@@ -92,11 +94,15 @@ bool CAlsaAudioBackend::Enumerate(AudioDirection direction, std::vector<AudioEnd
 
 std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction, const std::string& id,
                                                       const AudioStreamFormat& format) {
+    v7::platform::QuietSoundLibraries();
     if (format.rate <= 0 || format.bufferBytes <= 0) return nullptr;
     snd_pcm_t* pcm = nullptr;
     const std::string name = id.empty() ? "default" : id;
     const snd_pcm_stream_t stream = direction == AudioDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
-    if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) < 0) {
+        v7::platform::DebugTrace("audio device: no ALSA device '" + name + "' answers");
+        return nullptr;
+    }
     const unsigned latencyUs = unsigned(int64_t(format.bufferBytes / 2) * 1000000 / format.rate);
     snd_pcm_uframes_t bufferFrames = 0;
     snd_pcm_uframes_t periodFrames = 0;

@@ -1,6 +1,8 @@
 #include "media/video_codec/video_encoder_x264.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -10,6 +12,15 @@
 #include "platform/debug_trace.h"
 
 namespace {
+
+// x264 prints its notes ("using cpu capabilities") on standard error: they go
+// to the trace instead, as FFmpeg's messages do.
+void TraceX264Message(void* /*context*/, int level, const char* format, va_list arguments) {
+    if (level > X264_LOG_INFO) return;
+    char text[1024];
+    (void)std::vsnprintf(text, sizeof text, format, arguments);
+    v7::platform::DebugTrace(std::string("x264: ") + text);
+}
 
 
 bool SetOption(x264_param_t& param, const char* name, const std::string& value) {
@@ -38,6 +49,8 @@ void CX264Encoder::SetHardware(bool enable, int minWidth, int minHeight) {
 bool CX264Encoder::Configure() {
     x264_param_default(&m_param);
     if (x264_param_default_preset(&m_param, m_bStorage ? "faster" : "superfast", "zerolatency") < 0) return false;
+    m_param.pf_log = &TraceX264Message;
+    m_param.p_log_private = nullptr;
     const bool named = SetOption(m_param, "asm", "true") && SetOption(m_param, "threads", "auto") &&
                        SetOption(m_param, "bitrate", std::to_string(m_nBitrate)) &&
                        SetOption(m_param, "fps", std::to_string(m_nFrameRate)) &&

@@ -77,6 +77,12 @@ bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBit
         wxFAIL_MSG("wxToggleButton::Create(parent, id, wxEmptyString, pos, size, style, validator, name)");
         return false;
     }
+#ifdef __WXGTK3__
+    // The button paints its frames itself: the theme's padding and border
+    // would only ask for more room than the frame, which GTK complains of
+    // whenever the button is laid out at the frame's own size.
+    GTKApplyCssStyle("* { padding: 0; border-width: 0; min-width: 0; min-height: 0; }");
+#endif
     if (bitmap.IsOk()) SetImages(bitmap, 4);
     Bind(wxEVT_ERASE_BACKGROUND, &wxBitmapToggleButtonEx::OnEraseBackground, this);
     Bind(wxEVT_PAINT, &wxBitmapToggleButtonEx::OnPaint, this);

@@ -22,6 +22,12 @@ constexpr int kOnePlusN = 10312;
 // Windows and the size flags of automatic width and height.
 constexpr int kSizeFlags = wxSIZE_AUTO;
 
+// A cell of a panel smaller than its gaps comes out empty: never a negative size,
+// which GTK refuses.
+void PlaceVideoWnd(wxWindow* window, int x, int y, int width, int height) {
+    window->SetSize(x, y, std::max(0, width), std::max(0, height), kSizeFlags);
+}
+
 struct Grid {
     int rows;
     int cols;
@@ -273,7 +279,7 @@ void wxVideoPanel::MatrixResize() {
         const int row = position / m_iCol;
         const int col = position % m_iCol;
         const wxRect cell(client.x + 1 + col * (cellW + 1), client.y + 1 + row * (cellH + 1), cellW, cellH);
-        window->SetSize(cell.x, cell.y, cell.width, cell.height, kSizeFlags);
+        PlaceVideoWnd(window, cell.x, cell.y, cell.width, cell.height);
         // While nothing draws into the cell its background has to show.
         std::shared_ptr<IUser> user = m_Presentation.GetUser(window->GetUserId());
         if (user && user->GetId() != 0 && !IsDrawn(*user)) RefreshRect(cell, true);
@@ -302,9 +308,9 @@ void wxVideoPanel::OnePlusFiveResize() {
         if (window == nullptr) continue;
         if (window->IsFullScreen()) {
             const wxSize full = window->GetParent()->GetClientSize();
-            window->SetSize(wxDefaultCoord, wxDefaultCoord, full.x, full.y, kSizeFlags);
+            PlaceVideoWnd(window, wxDefaultCoord, wxDefaultCoord, full.x, full.y);
         } else {
-            window->SetSize(cells[i].x, cells[i].y, cells[i].width, cells[i].height, kSizeFlags);
+            PlaceVideoWnd(window, cells[i].x, cells[i].y, cells[i].width, cells[i].height);
         }
         window->Show();
     }
@@ -319,7 +325,7 @@ void wxVideoPanel::OnePlusNResize() {
         if (first->IsFullScreen()) {
             fullScreen = first;
         } else {
-            first->SetSize(client.x + 1, client.y + 1, client.width - 2, client.height - 2, kSizeFlags);
+            PlaceVideoWnd(first, client.x + 1, client.y + 1, client.width - 2, client.height - 2);
             first->Show();
         }
     }
@@ -337,7 +343,7 @@ void wxVideoPanel::OnePlusNResize() {
                 fullScreen = window;
                 continue;
             }
-            window->SetSize(client.x + 1 + (i - 1) * (sw + 1), top, sw, sh, kSizeFlags);
+            PlaceVideoWnd(window, client.x + 1 + (i - 1) * (sw + 1), top, sw, sh);
             // The strip lies over the first window.
             window->Raise();
             window->Show();
@@ -345,7 +351,7 @@ void wxVideoPanel::OnePlusNResize() {
     }
     if (fullScreen != nullptr) {
         const wxSize full = fullScreen->GetParent()->GetClientSize();
-        fullScreen->SetSize(wxDefaultCoord, wxDefaultCoord, full.x, full.y, kSizeFlags);
+        PlaceVideoWnd(fullScreen, wxDefaultCoord, wxDefaultCoord, full.x, full.y);
         fullScreen->Show();
     }
 }

@@ -13,6 +13,7 @@
 #include "app/player_ids.h"
 #include "app/player_images.h"
 #include "util/lms_session.h"
+#include "v7_common/frame_menu_bar.h"
 
 void LumoraPlayerFrame::BuildMenusAndToolbar() {
     // The chapter panel carries the sunken border and the main panel none, as on the
@@ -94,7 +95,7 @@ void LumoraPlayerFrame::BuildMenus() {
     m_pHelpMenu->Append(ID_MENU_ABOUT, _("About..."), _("About"));
     menuBar->Append(m_pHelpMenu, _("&Help"));
 
-    SetMenuBar(menuBar);
+    v7::common::SetFrameMenuBar(*this, menuBar);
 }
 
 void LumoraPlayerFrame::BuildToolBar() {

@@ -12,10 +12,13 @@
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
 #include "document/work_dir.h"
+#include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_factory.h"
 #include "net/http/http_curl.h"
+#include "platform/debug_trace.h"
 #include "playback/video_encoder_kind.h"
 #include "util/lms_session.h"
+#include "util/player_log.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
 
@@ -31,6 +34,9 @@ NavigatorChapterSource g_chapterSource;
 
 bool LumraPlayerApp::OnInit() {
     // Deliberately not wxApp::OnInit: the command line is the frame's (MainFrameHelper).
+    // The libraries' trace lines go into the player's own log.
+    v7::platform::SendDebugTraceTo([](const std::string& line) { player::WriteLog(wxString::FromUTF8(line)); });
+    v7::media::RouteFfmpegLog();
     SetMessageBox(&g_messageBox);
 
     // A failure here shows when a request is made.

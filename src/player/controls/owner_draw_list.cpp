@@ -25,6 +25,9 @@ wxOwnerDrawPanel::wxOwnerDrawPanel(wxOwnerDrawListCtrl* list, wxWindowID id, con
                                    long style, const wxString& name)
     : wxScrolledWindow(list, id, pos, size, style, name), m_pList(list) {
     SetBackgroundStyle(wxBG_STYLE_ERASE);
+    // The list scrolls the rows itself, by its own bar: the window's native bars
+    // would only be laid out, at whatever small size the list has.
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
     Bind(EVT_LIST_FEEDER_TICK, &wxOwnerDrawPanel::OnFeederTick, this);
 }
 
@@ -392,7 +395,9 @@ void wxOwnerDrawListCtrl::LayOutList() {
         m_pPanel->ApplySize(layout.panel.width, layout.panel.height);
         if (m_pPanel->GetContentHeight() == content) break;
     }
-    if (!layout.bScrollBar) {
+    // A list lower than the bar's shortest length shows no bar: GTK cannot lay
+    // a scroll bar out in less.
+    if (!layout.bScrollBar || layout.scrollBar.height < m_pScrollBar->GetBestSize().y) {
         m_pScrollBar->Hide();
         if (m_pPanel->GetOffset() != 0) m_pPanel->ScrollTo(0);
         return;

@@ -30,6 +30,8 @@ public:
 
 private:
     void CreatePages();
+    void KeepRoomForPages();
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
     void OnSize(wxSizeEvent& event) { event.Skip(); }
 
     VideoScenesPanel* m_pScenesPage = nullptr;

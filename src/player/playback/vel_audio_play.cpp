@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include "platform/debug_trace.h"
+#include "platform/sound_library_messages.h"
 
 namespace {
 
@@ -17,6 +21,12 @@ double SteadyMs() {
 std::mutex& PortAudioLock() {
     static std::mutex lock;
     return lock;
+}
+
+// Once a run: the sound libraries' own complaints are silenced in favour of this line.
+void TellNoDevice() {
+    static std::once_flag told;
+    std::call_once(told, [] { v7::platform::DebugTrace("player: no sound device answers; playing without sound"); });
 }
 
 }  // namespace
@@ -49,6 +59,7 @@ bool CVelAudioPlay::Init(int sampleRate, int channels, int periodMs, int sampleT
     }
     {
         std::lock_guard<std::mutex> lock(PortAudioLock());
+        v7::platform::QuietSoundLibraries();
         m_bInitialised = Pa_Initialize() == paNoError;
     }
     m_bSetUp = true;
@@ -81,7 +92,10 @@ bool CVelAudioPlay::Start() {
     std::lock_guard<std::mutex> lock(PortAudioLock());
     if (!m_bInitialised || !m_pMix || m_pStream) return false;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice) return false;
+    if (device == paNoDevice) {
+        TellNoDevice();
+        return false;
+    }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
     if (!info) return false;
     PaStreamParameters parameters{};
@@ -93,6 +107,7 @@ bool CVelAudioPlay::Start() {
     PaStream* stream = nullptr;
     if (Pa_OpenStream(&stream, nullptr, &parameters, m_nSampleRate, static_cast<unsigned long>(m_nFramesPerBuffer),
                       paNoFlag, &CVelAudioPlay::StreamCallback, this) != paNoError) {
+        TellNoDevice();
         return false;
     }
     m_pStream = stream;

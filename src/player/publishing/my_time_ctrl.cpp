@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kClockTextLength = 11;
 constexpr long kLastPosition = 11;  // the caret after "PM"
 constexpr long kFieldStep = 3;
+constexpr int kPartGap = 2;  // between the text and the arrows
 }  // namespace
 
 wxString FormatClockTime(const wxDateTime& time) {
@@ -204,16 +205,20 @@ bool MyTimeCtrl::Enable(bool enable) {
     return true;
 }
 
+// The text at its own width and the arrows beside it: GTK's spin button is far
+// wider than the 17 pixels of the system this control was first drawn for, and
+// no part gets less than GTK can lay it out in.
 wxSize MyTimeCtrl::DoGetBestSize() const {
     const wxSize text = m_pText->GetBestSize();
-    return wxSize(text.x - m_pSpin->GetBestSize().x + 17, text.y);
+    const wxSize spin = m_pSpin->GetBestSize();
+    return wxSize(text.x + kPartGap + spin.x, std::max(text.y, spin.y));
 }
 
 void MyTimeCtrl::DoMoveWindow(int x, int y, int width, int height) {
     wxControl::DoMoveWindow(x, y, width, height);
-    const int spin = m_pSpin->GetBestSize().x;
-    m_pText->SetSize(x, y, width - spin - 2, height);
-    m_pSpin->SetSize(x + width - spin, y, spin, height);
+    const wxSize spin = m_pSpin->GetBestSize();
+    m_pText->SetSize(x, y, std::max(width - spin.x - kPartGap, 1), height);
+    m_pSpin->SetSize(x + width - spin.x, y, spin.x, std::max(height, spin.y));
 }
 
 }  // namespace player
