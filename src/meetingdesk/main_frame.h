@@ -310,6 +310,9 @@ public:
     // of the frame or the shown app bar; the other one hidden. (The view
     // operation ShowLocalWnds also arms the auto-hide.)
     void ShowLocalWindows(bool show);
+    // The same at the user's own command: the window he opens stays until he
+    // closes it, whatever the auto-hide of the windows shown by themselves.
+    void ShowLocalWindowsForUser(bool show);
     void ShowNetInfoWindow(bool show);
     // Menu command id at once.
     void IssueCommand(int id);
@@ -699,6 +702,8 @@ private:
     // Hides one local window and paints the frame's part it covered.
     void HideLocalWindow(wxWindow* window);
     void HideLocalWindows();
+    // The local window the user opened himself while it is shown, else null.
+    [[nodiscard]] wxWindow* UserLocalWindow() const;
     // The media engine's gain and its four audio tuning values; false without
     // a media engine that reports them (nothing is stored then).
     bool ReadAgcFactor(float* agcFactor);
@@ -772,6 +777,7 @@ private:
     int m_nLocalWndsFollow = 0;      // 0 the preview follows, 1 the session log
     bool m_bLocalAutoHideArmed = false;
     int m_nLocalAutoHide = kLocalWindowsAutoHideTicks;
+    int m_nUserLocalWnd = -1;        // the follow value of the window the user opened; -1 none
     long long m_llLossClock = -1;    // when the last loss warning was written; -1 none yet
     int m_nLossWarnings = 0;
     int m_nDisplays = 1;

@@ -54,10 +54,13 @@ void CMainFrame::OnKeyHookEvent(wxCommandEvent& event) {
         case 101:
             if (IsIconized()) return;
             m_nLocalWndsFollow = 0;
-            if (m_pPreviewWnd != nullptr && m_pPreviewWnd->IsShown())
+            if (m_pPreviewWnd != nullptr && m_pPreviewWnd->IsShown()) {
                 HideLocalWindow(m_pPreviewWnd);
-            else if (m_pPreviewWnd != nullptr)
+                m_nUserLocalWnd = -1;
+            } else if (m_pPreviewWnd != nullptr) {
                 m_pPreviewWnd->Show(true);
+                m_nUserLocalWnd = 0;
+            }
             return;
         case 102:
             if (IsIconized()) return;

@@ -284,7 +284,7 @@ void CMainFrame::SetSpeakerOn(bool on) {
 void CMainFrame::OnAudioVideoMenu(wxCommandEvent& event) {
     ConfStateHolder* state = ConfStateHolder::Instance();
     switch (event.GetId()) {
-        case ID_SHOW_LOCAL_WINDOW: ShowLocalWindows(IsItemChecked(ID_SHOW_LOCAL_WINDOW)); break;
+        case ID_SHOW_LOCAL_WINDOW: ShowLocalWindowsForUser(IsItemChecked(ID_SHOW_LOCAL_WINDOW)); break;
         case ID_DISABLE_LOCAL_VIDEO: SetLocalVideoSend(!state->IsVideoSendOn()); break;
         case ID_DISABLE_LOCAL_MIC: EnableMicrophone(!state->IsMicOn()); break;
         case ID_MUTE_SPEAKER: SetSpeakerOn(!state->IsSpeakerOn()); break;
@@ -682,7 +682,22 @@ void CMainFrame::ShowLocalWindows(bool show) {
         HideLocalWindow(shown);
 }
 
+void CMainFrame::ShowLocalWindowsForUser(bool show) {
+    ShowLocalWindows(show);
+    m_nUserLocalWnd = show ? m_nLocalWndsFollow : -1;
+}
+
+wxWindow* CMainFrame::UserLocalWindow() const {
+    wxWindow* window = m_nUserLocalWnd == 0   ? static_cast<wxWindow*>(m_pPreviewWnd)
+                       : m_nUserLocalWnd == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd)
+                                              : nullptr;
+    return window != nullptr && window->IsShown() ? window : nullptr;
+}
+
 void CMainFrame::ShowLocalWnds(bool show) {
+    // A window the user opened is not taken away by one shown by itself.
+    if (show && UserLocalWindow() != nullptr) return;
+    m_nUserLocalWnd = -1;
     m_nLocalWndsFollow = 0;
     ShowLocalWindows(show);
     m_bLocalAutoHideArmed = show;
@@ -734,8 +749,11 @@ void CMainFrame::OnStatisticsTick() {
     }
     if (m_pNetInfoWnd) m_pNetInfoWnd->SetNetInfo(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
     if (m_bLocalAutoHideArmed && --m_nLocalAutoHide <= 0) {
-        m_nLocalWndsFollow = 0;
-        HideLocalWindows();
+        // What the user opened himself stays.
+        if (UserLocalWindow() == nullptr) {
+            m_nLocalWndsFollow = 0;
+            HideLocalWindows();
+        }
         m_bLocalAutoHideArmed = false;
         m_nLocalAutoHide = kLocalWindowsAutoHideTicks;
     }

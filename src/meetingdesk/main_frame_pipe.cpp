@@ -168,7 +168,8 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         return;
     }
     if (command == ID_SHOW_LOCAL_WINDOW) {
-        ShowLocalWnds(!IsItemChecked(ID_SHOW_LOCAL_WINDOW));
+        m_nLocalWndsFollow = 0;
+        ShowLocalWindowsForUser(!IsItemChecked(ID_SHOW_LOCAL_WINDOW));
         return;
     }
     if (command == 10401 || InRange(command, 10403, 10410) || command == 10501 || command == 10502 ||

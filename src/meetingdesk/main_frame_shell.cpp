@@ -468,7 +468,7 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
                 else
                     m_pSessionInfoWnd->ShowRoomPage();
             }
-            ShowLocalWindows(true);
+            ShowLocalWindowsForUser(true);
             return;
         case ID_SETTINGS: RunSettingsProgram(); return;
         case ID_AV_SETTINGS: RunDeviceTester(); return;
@@ -526,10 +526,10 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
             const int follow = id == wxCustomStatusBar::ID_SESSION_BUTTON ? 1 : 0;
             wxWindow* window = follow == 1 ? static_cast<wxWindow*>(m_pSessionInfoWnd) : m_pPreviewWnd;
             if (window != nullptr && window->IsShown()) {
-                ShowLocalWindows(false);
+                ShowLocalWindowsForUser(false);
             } else {
                 m_nLocalWndsFollow = follow;
-                ShowLocalWindows(true);
+                ShowLocalWindowsForUser(true);
             }
             return;
         }

@@ -8,8 +8,10 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
+#include <utility>
 
 #include "controls/bitmap_buttons.h"
 #include "util/program_folder.h"
@@ -122,8 +124,8 @@ void wxSessionInfoWnd::BuildControls() {
     m_pRoom = new wxListCtrl(m_pNotebook, ID_SESSION_ROOM, wxDefaultPosition, wxDefaultSize,
                              wxBORDER_NONE | wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
     m_pRoom->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 0);
-    m_pRoom->InsertColumn(1, _("Field"), wxLIST_FORMAT_RIGHT, 120);
-    m_pRoom->InsertColumn(2, _("Value"), wxLIST_FORMAT_LEFT, 150);
+    m_pRoom->InsertColumn(1, _("Field"), wxLIST_FORMAT_RIGHT, kRoomFieldWidth);
+    m_pRoom->InsertColumn(2, _("Value"), wxLIST_FORMAT_LEFT, kRoomValueWidth);
     m_pNotebook->AddPage(m_pRoom, _("Room"));
 
     m_pSizer->Add(m_pNotebook, 1, wxEXPAND);
@@ -217,15 +219,44 @@ void wxSessionInfoWnd::AddRoomRow(const wxString& field, const wxString& value) 
     const long row = m_pRoom->InsertItem(m_pRoom->GetItemCount(), wxEmptyString);
     m_pRoom->SetItem(row, 1, field);
     m_pRoom->SetItem(row, 2, value);
+    FitRoomPage();
 }
 
 void wxSessionInfoWnd::SetRoomValue(const wxString& field, const wxString& value) {
     for (int row = 0; row < m_pRoom->GetItemCount(); ++row) {
         if (m_pRoom->GetItemText(row, 1).CmpNoCase(field) == 0) {
             m_pRoom->SetItem(row, 2, value);
+            FitRoomPage();
             return;
         }
     }
+}
+
+void wxSessionInfoWnd::FitRoomPage() {
+    // Each column as wide as its widest text, never narrower than it began.
+    int columns = 0;
+    for (const auto& [column, least] : {std::pair<int, int>{1, kRoomFieldWidth}, {2, kRoomValueWidth}}) {
+        m_pRoom->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int width = std::max(least, m_pRoom->GetColumnWidth(column));
+        m_pRoom->SetColumnWidth(column, width);
+        columns += width;
+    }
+    // The page shows every row whole: the window grows to the columns and
+    // rows, and a shown window keeps its bottom right corner where it was.
+    const int rows = m_pRoom->GetItemCount();
+    wxRect line;
+    const int lineHeight = rows > 0 && m_pRoom->GetItemRect(0, line) ? line.height : 0;
+    const wxSize client = m_pRoom->GetClientSize();
+    const wxSize grow(std::max(0, columns + kRoomMargin - client.x),
+                      std::max(0, rows * lineHeight + kRoomMargin - client.y));
+    if (grow.x == 0 && grow.y == 0) return;
+    const wxRect before = GetRect();
+    m_pNotebook->SetMinSize(m_pNotebook->GetSize() + grow);
+    m_pSizer->Fit(m_pPanel);
+    m_pSizer->Fit(this);
+    if (!IsShown()) return;
+    const wxSize now = GetSize();
+    Move(before.GetRight() + 1 - now.x, before.GetBottom() + 1 - now.y);
 }
 
 wxString wxSessionInfoWnd::CsvField(const wxString& field) {

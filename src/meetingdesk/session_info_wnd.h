@@ -69,7 +69,16 @@ public:
     static bool& EchoToLogFile();
 
 private:
+    // The Room page's columns at the start, and what the page keeps free
+    // around its rows.
+    static constexpr int kRoomFieldWidth = 120;
+    static constexpr int kRoomValueWidth = 150;
+    static constexpr int kRoomMargin = 4;
+
     void BuildControls();
+    // The Room page's columns and the window widened and heightened to show
+    // every row's text whole.
+    void FitRoomPage();
     void OnClose(wxCommandEvent& event);
     void OnAttendanceMenu(wxContextMenuEvent& event);
     void OnExport(wxCommandEvent& event);

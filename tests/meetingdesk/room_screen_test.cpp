@@ -2,13 +2,15 @@
 // on a screen of the suite's own under a window manager, with scenarios of
 // the suite's own. What is checked is on the screen: the windows the window
 // manager shows, their rectangles and stacking, and what an OCR of a picture
-// reads (tesseract).
+// reads (tesseract); and what the toolkit said on the program's standard
+// error.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +47,27 @@ constexpr char kRoomScenario[] =
     "3000     chat 3 \"Slides are ready\"\n"
     "5000     chat 2 \"Budget looks fine\"\n";
 
+// The two colleagues in four video cells with their cameras on, a chat line,
+// then Ada's screen share, seen full screen, and a chat line 3 s after its
+// end.
+constexpr char kShareScenario[] =
+    "started  join 2 \"Ada Lindqvist\" host\n"
+    "0        join 3 \"Bruno Keller\"\n"
+    "0        layout 8\n"
+    "entered  presenter 2\n"
+    "0        camera 2 on\n"
+    "0        camera 3 on\n"
+    "500      chat 2 \"Before the share\"\n"
+    "6000     share 2 on\n"
+    "0        page 2 2\n"
+    "6000     share 2 off\n"
+    "0        page 2 0\n"
+    "3000     chat 3 \"After the share\"\n";
+
+// The loss warning of the log: at most one in 5 s of the statistics timer's
+// 1 s ticks, the first reading only starting the clock.
+constexpr char kLossWarning[] = "\u4e22\u5305\u7387[";
+
 using program_user::ProgramUser;
 const auto& ReadAll = ProgramUser::ReadAll;
 
@@ -76,7 +99,12 @@ protected:
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
         ASSERT_TRUE(m_user.Make("room", g_pScreen->Display()));
     }
-    void TearDown() override { m_run.reset(); }
+    void TearDown() override {
+        m_run.reset();
+        // A widget laid out narrower than the toolkit can draw it, or a toolkit call
+        // on a wrong object, is said on standard error: the room never says so.
+        EXPECT_EQ(ToolkitComplaints(), std::vector<std::string>{});
+    }
 
     // Enters the sample room with the profile's layout (LastView; none: the
     // template's) and the scenario's steps, on the stand-in server of
@@ -105,8 +133,23 @@ protected:
         parameters.insert(room + 7, "Server=" + address + "\n");
         const std::string path = m_user.root + "/session.ini";
         std::ofstream(path) << parameters;
-        m_run = std::make_unique<v7test::ProgramRun>(v7test::ProgramDir() + "/meetingdesk",
-                                                     std::vector<std::string>{path}, environment);
+        // Through a shell that becomes the program, with its standard error in a file.
+        m_run = std::make_unique<v7test::ProgramRun>(
+            "/bin/sh",
+            std::vector<std::string>{"-c", "exec \"$0\" \"$@\" 2>" + v7test::ShellQuote(StandardErrorPath()),
+                                     v7test::ProgramDir() + "/meetingdesk", path},
+            environment);
+    }
+    std::string StandardErrorPath() const { return m_user.root + "/stderr.txt"; }
+    // The lines of the toolkit's warnings and criticals on the program's standard error.
+    std::vector<std::string> ToolkitComplaints() const {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadAll(StandardErrorPath()));
+        for (std::string line; std::getline(text, line);)
+            if (line.find("-WARNING **") != std::string::npos ||
+                line.find("-CRITICAL **") != std::string::npos)
+                lines.push_back(line);
+        return lines;
     }
     // The first shown window whose title matches the expression, or empty.
     static std::string Search(const std::string& expression) {
@@ -145,6 +188,28 @@ protected:
         const std::string dir = v7test::ScreenshotDir();
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
+    }
+    static bool IsViewable(const std::string& window) {
+        return g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10)
+                   .rfind("1", 0) == 0;
+    }
+    // The windows the window manager shows, bottom to top.
+    static std::vector<std::string> ViewableWindows() {
+        std::vector<std::string> shown;
+        for (const std::string& window : g_pScreen->Stacking())
+            if (IsViewable(window)) shown.push_back(window);
+        return shown;
+    }
+    static std::string Rectangle(const v7test::WindowGeometry& g) {
+        return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+               "+" + std::to_string(g.y);
+    }
+    // The lines of the log that hold the text.
+    size_t LogCount(const std::string& text) const {
+        const std::string log = LogText();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
     }
     // The windows the window manager shows that do not lie wholly on the
     // screen, with their rectangles.
@@ -267,9 +332,8 @@ TEST_F(RoomScreen, TheConnectionWindowStaysAboveTheFrameWhileItConnects) {
 }
 
 // The Session window's Room page, asked for on the command socket (its menu
-// command), lists the room. The local windows of the entry hide by
-// themselves a few seconds later, the Session window with them: it is asked
-// for again until it is read.
+// command), lists the room, every field's name and value whole, however wide
+// its text. It is asked for until it is read.
 TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
     Enter(1, kRoomScenario);
     ASSERT_FALSE(WaitForFrame().empty());
@@ -286,9 +350,10 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
         120000);
     Screenshot("meetingdesk_room_page.png");
     ASSERT_TRUE(listed) << "no Room page rows; read: " << read;
-    for (const char* value : {"Sample conference", "Interactive", "960x720"})
-        EXPECT_NE(read.find(value), std::string::npos)
-            << value << " is not on screen; read: " << read;
+    for (const char* text : {"Company:", "Creator:", "Room Title:", "Room Description:", "Max Users:",
+                             "Max Speakers:", "Conference Mode:", "Conference Quality:", "Start Mode:",
+                             "Sample conference", "Interactive", "960x720", "Anyone"})
+        EXPECT_NE(read.find(text), std::string::npos) << text << " is not on screen; read: " << read;
 }
 
 // A file offer nobody answers, then the host ends the conference: the
@@ -307,6 +372,82 @@ TEST_F(RoomScreen, AnUnansweredFileOfferAndTheEndOfTheConferenceEndWithStatusZer
     const std::optional<int> status = m_run->Wait(30000);
     ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
     EXPECT_EQ(*status, 0);
+}
+
+// The sample conference of scripts/run, from the entry to the host's end of
+// it: three cameras, voices, chat, a screen share; the client ends with
+// status 0, and the toolkit never complains (the check of every case here).
+TEST_F(RoomScreen, TheSampleConferenceRunsToItsEndWithStatusZero) {
+    Enter(RunProfileLastView(), ReadAll(v7test::SourceDir() + "/config/engine_scenario.txt"));
+    ASSERT_FALSE(WaitForFrame().empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    const std::string box = WaitForWindow("^Information($|\\()", 120000);
+    ASSERT_FALSE(box.empty()) << "no exit message";
+    g_pScreen->Key(box, "Return");
+    const std::optional<int> status = m_run->Wait(30000);
+    ASSERT_TRUE(status.has_value()) << "the client goes on after the exit";
+    EXPECT_EQ(*status, 0);
+}
+
+// A screen share seen full screen, then ended: the frame comes back where and
+// as it was, the list and the chat beside the videos, and no window of the
+// room that was not there before lies over it.
+TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
+    Enter(RunProfileLastView(), kShareScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    g_pScreen->Run("xdotool mousemove 900 500", 10);
+    v7test::WindowGeometry before;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, before));
+    const std::vector<std::string> shownBefore = ViewableWindows();
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never hid the frame";
+    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000)) << "the frame never came back";
+    // Seconds after the share's end, once the chat line after it has come. The
+    // side panel is the frame's left strip: the list above, the chat below.
+    const auto side = [&] { return Read(before.x, before.y, 300, before.height); };
+    std::string read;
+    const bool after =
+        v7test::WaitFor([&] { return (read = side()).find("After the share") != std::string::npos; }, 60000);
+    Screenshot("meetingdesk_room_after_share.png");
+    EXPECT_TRUE(after) << "the side panel reads: " << read;
+    for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Before the share"})
+        EXPECT_NE(read.find(text), std::string::npos) << text << " is not in the side panel; read: " << read;
+    v7test::WindowGeometry now;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, now));
+    EXPECT_EQ(Rectangle(now), Rectangle(before));
+    std::vector<std::string> added;
+    for (const std::string& window : ViewableWindows())
+        if (std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end()) {
+            v7test::WindowGeometry g;
+            added.push_back(window + (g_pScreen->Geometry(window, g) ? " " + Rectangle(g) : std::string()));
+        }
+    EXPECT_EQ(added, std::vector<std::string>{}) << "windows over the frame after the share";
+}
+
+// The Session window opened by its menu command right after the entry, while
+// the local preview that showed by itself at the entry is about to hide: it
+// is still on the screen a dozen statistics ticks later (two loss warnings of
+// the log, at least 5 s apart).
+TEST_F(RoomScreen, ASessionWindowTheUserOpensStaysUntilHeClosesIt) {
+    Enter(RunProfileLastView(),
+          "started  join 2 \"Ada Lindqvist\" host\n"
+          "entered  presenter 2\n"
+          "0        netloss 0 40 40\n");
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    // At once: the preview that shows by itself as the camera starts hides
+    // at most 8 ticks later, and takes the windows with it.
+    ASSERT_LT(LogCount(kLossWarning), 2u) << "the auto-hide has already passed";
+    ASSERT_TRUE(Command("10513"));
+    std::string read;
+    ASSERT_TRUE(v7test::WaitFor([&] { return (read = Read()).find("Room Title") != std::string::npos; }, 60000))
+        << "no Session window; read: " << read;
+    ASSERT_TRUE(v7test::WaitFor([&] { return LogCount(kLossWarning) >= 2; }, 60000)) << LogText();
+    read = Read();
+    Screenshot("meetingdesk_room_session_window_stays.png");
+    EXPECT_NE(read.find("Room Title"), std::string::npos) << "the Session window went; read: " << read;
 }
 
 }  // namespace

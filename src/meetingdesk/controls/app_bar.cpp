@@ -43,6 +43,30 @@ constexpr int kNoticeShownMs = 10000;
 wxRect DisplayWorkArea() { return wxDisplay(0u).GetClientArea(); }
 wxRect DisplayScreen() { return wxDisplay(0u).GetGeometry(); }
 
+// The menus of a bar narrower than their row shorten their titles with an
+// ellipsis (GTK lays a menu bar out no narrower than its titles side by
+// side); given back to the frame, the titles are whole again.
+void ShortenMenuTitle(GtkWidget* item, bool shorten) {
+    GtkWidget* label = GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+    if (label != nullptr && GTK_IS_LABEL(label))
+        gtk_label_set_ellipsize(GTK_LABEL(label), shorten ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+}
+
+void OnMenuTitleInserted(GtkMenuShell* /*bar*/, GtkWidget* item, gint /*position*/, gpointer /*data*/) {
+    ShortenMenuTitle(item, true);
+}
+
+void ShortenMenuTitles(wxMenuBar* menuBar, bool shorten) {
+    GtkWidget* bar = menuBar != nullptr ? menuBar->GetHandle() : nullptr;
+    if (bar == nullptr || !GTK_IS_MENU_SHELL(bar)) return;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList* item = items; item != nullptr; item = item->next) ShortenMenuTitle(GTK_WIDGET(item->data), shorten);
+    g_list_free(items);
+    // A menu the frame adds while the bar holds the menus is shortened too.
+    g_signal_handlers_disconnect_by_func(bar, reinterpret_cast<gpointer>(OnMenuTitleInserted), nullptr);
+    if (shorten) g_signal_connect(bar, "insert", G_CALLBACK(OnMenuTitleInserted), nullptr);
+}
+
 bool IsSwitchView(int id) { return id == 10302 || id == 10304 || id == 10313; }
 bool IsDockedLayout(int id) { return IsSwitchView(id) || id == 10311 || id == 10312; }
 
@@ -111,6 +135,7 @@ wxAppBar::~wxAppBar() {
     // Whatever was borrowed goes home before the bar's children go, unless
     // home is going too (then both go with the bar).
     if (m_bBorrowed && !(m_pFrame != nullptr && m_pFrame->IsBeingDeleted())) {
+        ShortenMenuTitles(m_pMenuBar, false);
         SetMenuBar(nullptr);
         SetStatusBar(nullptr);
         if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(m_pMenuBar);
@@ -206,6 +231,7 @@ bool wxAppBar::Show(bool show) {
         if (!m_bBorrowed) {
             if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(nullptr);
             SetMenuBar(m_pMenuBar);
+            ShortenMenuTitles(m_pMenuBar, true);
             if (m_pOldFrame2 != nullptr) m_pOldFrame2->SetStatusBar(nullptr);
             m_pStatusBar->Reparent(this);
             SetStatusBar(m_pStatusBar);
@@ -220,6 +246,7 @@ bool wxAppBar::Show(bool show) {
     Reserve(0, GetSize().y);
     const bool hidden = wxFlyWindow::Show(false);
     if (m_bBorrowed) {
+        ShortenMenuTitles(m_pMenuBar, false);
         SetMenuBar(nullptr);
         SetStatusBar(nullptr);
         if (m_pMenuBarFrame != nullptr) m_pMenuBarFrame->SetMenuBar(m_pMenuBar);
@@ -301,10 +328,14 @@ void wxAppBar::WatchFullScreen() {
     bool full = false;
     if (!m_pDesktop->PollFullScreen(full)) return;
     m_bFullScreenApp = full;
-    if (full)
-        Lower();
-    else
-        Raise();
+    // Only a bar on the screen steps aside or comes back: the toolkit's raise
+    // maps a hidden window, and a bar nobody asked for would cover the frame.
+    if (IsShown()) {
+        if (full)
+            Lower();
+        else
+            Raise();
+    }
     Send(kFullScreenApp, full ? 1 : 0);
 }
 

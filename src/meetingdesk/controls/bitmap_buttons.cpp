@@ -80,8 +80,11 @@ bool wxBitmapToggleButtonEx::Create(wxWindow* parent, wxWindowID id, const wxBit
 #ifdef __WXGTK3__
     // The button paints its frames itself: the theme's padding and border
     // would only ask for more room than the frame, which GTK complains of
-    // whenever the button is laid out at the frame's own size.
-    GTKApplyCssStyle("* { padding: 0; border-width: 0; min-width: 0; min-height: 0; }");
+    // whenever the button is laid out at the frame's own size. Without the
+    // theme's transition too: it would take the padding from the theme's
+    // down to none over a fifth of a second, and a button laid out meanwhile
+    // is narrower than its padding.
+    GTKApplyCssStyle("* { padding: 0; border-width: 0; min-width: 0; min-height: 0; transition: none; }");
 #endif
     if (bitmap.IsOk()) SetImages(bitmap, 4);
     Bind(wxEVT_ERASE_BACKGROUND, &wxBitmapToggleButtonEx::OnEraseBackground, this);
