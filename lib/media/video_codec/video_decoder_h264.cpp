@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -351,6 +352,9 @@ int CH264Decoder::SendPacket(const uint8_t* bytes, size_t size, uint8_t* output,
     } else {
         m_context->flags2 &= ~AV_CODEC_FLAG2_CHUNKS;
     }
+    // What the decoder says of a stream's first access unit taken early is a
+    // detail: when it was cut short, the stream is decoded again from its start.
+    m_context->log_level_offset = inPieces ? AV_LOG_DEBUG - AV_LOG_ERROR : 0;
     av_packet_unref(m_packet.get());
     m_packet->data = const_cast<uint8_t*>(bytes);
     m_packet->size = int(std::min<size_t>(size, INT_MAX));
