@@ -329,6 +329,8 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
         {"4 slices a picture", 320, 240,
          {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-x264-params", "slices=4", "-pix_fmt",
           "yuv420p"}},
+        // Pictures shorter than most pieces: several come of one call and wait.
+        {"small pictures 176x144", 176, 144, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"}},
         {"high, CABAC, 8x8, B-frames 640x480", 640, 480,
          {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"}},
     };

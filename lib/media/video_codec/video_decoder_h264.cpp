@@ -82,6 +82,7 @@ bool CH264Decoder::OpenSoftware() {
     m_bFromStart = true;
     m_bCutInput = false;
     m_bDraining = false;
+    m_nTailZeros = 0;
     m_nLastPicturePts = AV_NOPTS_VALUE;
     m_held.clear();
     m_held.reserve(kInitialHeldBytes + AV_INPUT_BUFFER_PADDING_SIZE);
@@ -211,24 +212,28 @@ int CH264Decoder::DecodeSoftware(const uint8_t* data, int length, uint8_t* outpu
         m_bDraining = false;
     }
     int prepend = 0;
-    if (m_bTailTaken) {
-        m_bTailTaken = false;
-        prepend = ContinuesAtUnitStart(data, size_t(length));
-        if (prepend < 0) {
+    if (!m_bCutInput) {
+        const int zeros = ContinuesAtUnitStart(data, size_t(length));
+        if (zeros < 0) {
+            // This call goes on inside a unit: the input is cut anywhere.
             m_bCutInput = true;
-            prepend = 0;
-            if (m_bFromStart) {
+            if (m_bTailTaken && m_bFromStart) {
                 if (!RestartContext()) return -1;
                 m_nFed = 0;
                 m_nResume = 0;
                 m_bPendingSlice = false;
-            } else {
+            } else if (m_bTailTaken) {
                 m_bSkipToStartCode = true;  // the rest of a unit decoded short
             }
+        } else if (m_bTailTaken) {
+            // The bytes taken ended a unit: the start code may have begun in them.
+            prepend = zeros;
         }
-        // Either way nothing taken is decoded again.
-        m_bFromStart = false;
     }
+    if (m_bTailTaken || m_bCutInput) m_bFromStart = false;  // nothing taken is decoded again
+    m_bTailTaken = false;
+    m_nTailZeros = length >= 2 ? TrailingZeros(data, size_t(length))
+                               : (data[0] == 0 ? std::min<size_t>(m_nTailZeros + 1, 2) : 0);
     if (m_bSkipToStartCode) {
         const size_t next = NextStartCode(data, size_t(length), 0);
         if (next + 3 > size_t(length)) {
@@ -245,9 +250,9 @@ int CH264Decoder::DecodeSoftware(const uint8_t* data, int length, uint8_t* outpu
     return FeedUnits(output, !m_bCutInput, m_bFromStart);
 }
 
-// When the last call's last unit was taken as whole: the zero bytes to put in
-// front of `data` to make the start code it begins with (the call before may
-// have ended inside one), or -1 when `data` goes on inside a unit.
+// The zero bytes to put in front of `data` to make the start code it begins with
+// (the bytes before it may have ended inside one), or -1 when `data` goes on
+// inside a unit.
 int CH264Decoder::ContinuesAtUnitStart(const uint8_t* data, size_t size) const {
     uint8_t joined[7] = {};
     const size_t before = std::min<size_t>(m_nTailZeros, 2);
@@ -336,7 +341,6 @@ int CH264Decoder::FeedUnits(uint8_t* output, bool lastIsWhole, bool inPieces) {
     m_nResume = m_nHeld;
     m_bPendingSlice = false;
     m_bTailTaken = true;
-    m_nTailZeros = TrailingZeros(held, m_nHeld);
     return result;
 }
 

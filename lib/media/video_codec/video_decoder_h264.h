@@ -77,7 +77,7 @@ private:
     bool m_bFromStart = true;       // the stream's first call(s): every byte since Open is held
     bool m_bCutInput = false;       // a call went on inside a unit
     bool m_bTailTaken = false;      // the last call's last unit went to the decoder as whole
-    size_t m_nTailZeros = 0;        // the zero bytes that ended it
+    size_t m_nTailZeros = 0;        // the zero bytes (up to two) that ended the last call's bytes
     bool m_bSkipToStartCode = false;  // the rest of a unit taken short is dropped
     bool m_bDraining = false;       // the input ended: held-back pictures come
     int64_t m_nPacketCount = 0;     // the time stamp of each packet
