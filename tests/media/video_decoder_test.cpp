@@ -276,12 +276,24 @@ TEST(H264Decoder, LoopFilterSkipLevelsStillDecode) {
 // anywhere (a seed each); a call without bytes ends each stream.
 struct Feeding {
     const char* name;
-    uint32_t seed;  // 0: whole access units (StreamPackets); 1: the whole stream at once
+    // 0: whole access units (StreamPackets); 1: the whole stream at once; 2: the
+    // access units with each one's first two bytes (zeros of its start code) at
+    // the end of the one before
+    uint32_t seed;
 };
 
 std::vector<Bytes> FeedPieces(const Bytes& stream, const std::vector<Bytes>& packets, const Feeding& feeding) {
     if (feeding.seed == 0) return packets;
     if (feeding.seed == 1) return {stream};
+    if (feeding.seed == 2) {
+        std::vector<Bytes> moved = packets;
+        for (size_t i = 1; i < moved.size(); ++i) {
+            if (moved[i].size() < 4 || moved[i][0] != 0 || moved[i][1] != 0) continue;
+            moved[i - 1].insert(moved[i - 1].end(), moved[i].begin(), moved[i].begin() + 2);
+            moved[i].erase(moved[i].begin(), moved[i].begin() + 2);
+        }
+        return moved;
+    }
     std::mt19937 random(feeding.seed);
     std::uniform_int_distribution<size_t> size(1, 4096);
     std::vector<Bytes> pieces;
@@ -293,8 +305,10 @@ std::vector<Bytes> FeedPieces(const Bytes& stream, const std::vector<Bytes>& pac
     return pieces;
 }
 
-// Every piece, then calls without bytes until none gives a picture.
-std::vector<Bytes> DecodeFed(const std::vector<Bytes>& pieces, int width, int height, int* errors) {
+// Every piece, then calls without bytes until none gives a picture; `beforeEnd`
+// counts the pictures that came before the first call without bytes.
+std::vector<Bytes> DecodeFed(const std::vector<Bytes>& pieces, int width, int height, int* errors,
+                             size_t* beforeEnd = nullptr) {
     DecoderPtr decoder(CreateVideoDecoder(2));
     if (!decoder || !decoder->Open(width, height, kPictureI420)) return {};
     const size_t bytes = size_t(GetPictureSize(kPictureI420, width, height));
@@ -308,6 +322,7 @@ std::vector<Bytes> DecodeFed(const std::vector<Bytes>& pieces, int width, int he
         return result > 0;
     };
     for (const Bytes& piece : pieces) take(decoder->Decode(piece.data(), int(piece.size()), output.data()));
+    if (beforeEnd) *beforeEnd = pictures.size();
     for (int drained = 0; drained < 100000 && take(decoder->Decode(nullptr, 0, output.data())); ++drained) {
     }
     return pictures;
@@ -322,19 +337,22 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
         const char* name;
         int width, height;
         std::vector<std::string> options;
+        bool reordered;  // B-frames: the decoder holds pictures back
     } streams[] = {
         // At a quality that makes most pictures longer than most pieces.
         {"baseline 320x240", 320, 240,
-         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-pix_fmt", "yuv420p"}},
+         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-pix_fmt", "yuv420p"}, false},
         {"4 slices a picture", 320, 240,
          {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-x264-params", "slices=4", "-pix_fmt",
-          "yuv420p"}},
+          "yuv420p"},
+         false},
         // Pictures shorter than most pieces: several come of one call and wait.
-        {"small pictures 176x144", 176, 144, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"}},
+        {"small pictures 176x144", 176, 144, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
+         false},
         {"high, CABAC, 8x8, B-frames 640x480", 640, 480,
-         {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"}},
+         {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"}, true},
     };
-    const Feeding feedings[] = {{"samples", 0}, {"whole stream", 1}, {"pieces, seed 7", 7},
+    const Feeding feedings[] = {{"samples", 0}, {"whole stream", 1}, {"start codes cut", 2}, {"pieces, seed 7", 7},
                                 {"pieces, seed 112", 112}, {"pieces, seed 4096", 4096}};
     constexpr int kPictures = 100;
     for (const auto& stream : streams) {
@@ -351,7 +369,10 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
             SCOPED_TRACE(std::string(stream.name) + ", " + feeding.name);
             const std::vector<Bytes> pieces = FeedPieces(bytes, packets, feeding);
             int errors = 0;
-            const std::vector<Bytes> ours = DecodeFed(pieces, stream.width, stream.height, &errors);
+            size_t beforeEnd = 0;
+            const std::vector<Bytes> ours = DecodeFed(pieces, stream.width, stream.height, &errors, &beforeEnd);
+            // Whole access units, each in its call: its picture comes with it.
+            if ((feeding.seed == 0 || feeding.seed == 2) && !stream.reordered) EXPECT_EQ(beforeEnd, ours.size());
             double worst = 99;
             for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
                 worst = std::min(worst, PicturePsnr(reference[i], ours[i]));
