@@ -127,7 +127,8 @@ void CAudioCodec_MP3::ReleaseDecoder() {
 // 1.25 bytes a sample and room for the bits it holds back.
 int64_t CAudioCodec_MP3::WorstCaseBytes(int64_t samples) const {
     // Below its output rate LAME makes more samples than it is given.
-    const int64_t upsampling = m_nInputRate > 0 ? std::max<int64_t>(1, (m_nCodecRate + m_nInputRate - 1) / m_nInputRate) : 1;
+    const int64_t upsampling =
+        m_nInputRate > 0 ? std::max<int64_t>(1, (m_nCodecRate + m_nInputRate - 1) / m_nInputRate) : 1;
     return (samples * upsampling * 5 + 3) / 4 + 7200;
 }
 
@@ -148,7 +149,12 @@ int CAudioCodec_MP3::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int 
     int written = 0;
     bool broken = false;
     const int result = CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, frameBytes, [&](const uint8_t* frame) {
+        // Room 0 would mean "unlimited" to LAME.
         const int room = outCapacity - written;
+        if (room <= 0) {
+            broken = true;
+            return static_cast<int>(kAudioCodecFailed);
+        }
         std::memcpy(m_pFrame.get(), frame, static_cast<size_t>(frameBytes));
         int n = 0;
         if (m_nChannels == 1) {
