@@ -372,7 +372,9 @@ TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
             size_t beforeEnd = 0;
             const std::vector<Bytes> ours = DecodeFed(pieces, stream.width, stream.height, &errors, &beforeEnd);
             // Whole access units, each in its call: its picture comes with it.
-            if ((feeding.seed == 0 || feeding.seed == 2) && !stream.reordered) EXPECT_EQ(beforeEnd, ours.size());
+            if ((feeding.seed == 0 || feeding.seed == 2) && !stream.reordered) {
+                EXPECT_EQ(beforeEnd, ours.size());
+            }
             double worst = 99;
             for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
                 worst = std::min(worst, PicturePsnr(reference[i], ours[i]));
