@@ -2,7 +2,8 @@
 // MPEG-4 part 2, MJPEG): any bytes decode into the output or give 0 or a
 // negative result, never a write past GetPictureSize of the opened size (a
 // guard region checks it) nor a read past the input (the sanitizers), and the
-// H.264 decoder's held input never passes its 8 MiB bound.
+// H.264 decoder's held input never passes its 8 MiB bound, and its end of input
+// (calls without bytes, until no picture comes) ends.
 //
 // Input: byte 0 picks the decoder (0-2: H.264, XviD, MJPEG) and the output
 // format (by 3s); byte 1 the opened size; then packets, each behind a two-byte
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(out.Intact());
         if (codec == 2) V7_FUZZ_CHECK(static_cast<CH264Decoder*>(decoder)->HeldBytes() <= CH264Decoder::kMaxHeldBytes);
     });
+    if (codec == 2) {
+        // The decoder holds back at most 16 pictures; what it held of the input
+        // gives at most one a packet of it.
+        int pictures = 0;
+        while (decoder->Decode(nullptr, 0, out.data()) > 0) {
+            V7_FUZZ_CHECK(out.Intact());
+            V7_FUZZ_CHECK(++pictures <= 16 + int(size));
+        }
+    }
     DestroyVideoDecoder(decoder);
     return 0;
 }

@@ -424,6 +424,21 @@ TEST_F(TestSoundSession, LoopbackPlaysTheCapturedFramesInOrder) {
     EXPECT_FALSE(Win(session).IsTestSoundActive());
 }
 
+// Captured frames that nothing plays: the loopback keeps the latest 10 s and
+// plays them in order, then silence.
+TEST_F(TestSoundSession, LoopbackKeepsTheLatestTenSecondsWhenNothingPlays) {
+    ASSERT_TRUE(session->PlayTestSound(nullptr));
+    const size_t kept = CVelAudioSession::kMaxLoopbackFrames;
+    ASSERT_EQ(kept, 500u);
+    for (int i = 0; i < 3000; ++i) Win(session).KeepLoopbackFrame(v7test::ToBytes(Samples(320, int16_t(i))).data(), 640);
+    int result = 0;
+    const Samples firstPlayed = Tick(&result);
+    EXPECT_EQ(firstPlayed, Samples(320, int16_t(3000 - kept)));
+    size_t played = 1;
+    for (Samples frame = Tick(&result); frame != Samples(320, 0) && played < 4000; frame = Tick(&result)) ++played;
+    EXPECT_EQ(played, kept);
+}
+
 // A G.711 stream of constant frames for the mixer.
 Bytes ConstantPacket(int16_t value, int frames = 1) {
     return Bytes(size_t(320 * frames), v7::media::LinearToAlaw(value));

@@ -273,4 +273,46 @@ TEST(AudioSessionThreads, DestroyingAStartedSessionWhileItsDeviceTicks) {
     }
 }
 
+// Init again while the device's thread captures a tone into the capture chain
+// (and plays): the device stops before the speex processor and the chunk buffer
+// are made anew, and the session, started before, starts its new device on the
+// same records, so that frames are captured and encoded on after every Init.
+TEST(AudioSessionThreads, ASecondInitWhileCapturingLetsCaptureGoOn) {
+    FakeDeviceMaker maker([](v7test::FakeWinAudio& device) {
+        device.tickThread = true;
+        device.captureTicks = true;
+    });
+    SessionPtr session = MakeSession();
+    ASSERT_TRUE(session);
+    CountingSink sink;
+    session->SetEncodedDataSink(&sink);
+    session->SetAudioTuning(1.0f, 10.0f, 0, 1.0f);
+    const AudioDeviceInfo capture = v7test::DeviceRecord("mic", "Microphone");
+    const AudioDeviceInfo playback = v7test::DeviceRecord("spk", "Speakers");
+    ASSERT_TRUE(session->Start(&capture, &playback, true, true));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const auto log = maker.LastLog();
+        ASSERT_TRUE(WaitFor([&] { return log->captures > 10; }));
+        const int packets = sink.packets;
+        // The device tester's values, at another codec every other time.
+        ASSERT_TRUE(session->Init(true, true, true, round % 2 ? kAudioCodecG711U : 17, 20, 40, 16000, 2, 1, 2, 1));
+        EXPECT_TRUE(log->destroyed);
+        EXPECT_TRUE(session->IsStarted());
+        const auto next = maker.LastLog();
+        ASSERT_NE(next, log);
+        const std::vector<v7test::FakeDeviceOpen> opens = next->Opens();
+        ASSERT_EQ(opens.size(), 1u);
+        EXPECT_EQ(opens[0].captureId, "mic");
+        EXPECT_EQ(opens[0].playbackId, "spk");
+        EXPECT_TRUE(opens[0].useCapture && opens[0].usePlayback);
+        ASSERT_TRUE(WaitFor([&] { return next->captures > 10 && sink.packets > packets; }));
+    }
+    EXPECT_TRUE(session->Stop());
+    // A stopped session stays stopped through Init.
+    ASSERT_TRUE(session->Init(true, true, true, 17, 20, 40, 16000, 2, 1, 2, 1));
+    EXPECT_FALSE(session->IsStarted());
+    EXPECT_EQ(maker.LastLog()->starts, 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fake_audio_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -73,8 +74,16 @@ bool FakeWinAudio::Start() {
     if (tickThread && !m_ticker.joinable()) {
         m_bTicking = true;
         m_ticker = std::thread([this] {
-            while (m_bTicking) {
+            Samples frame(size_t(m_nFrameBytes / 2));
+            for (long n = 0; m_bTicking; ++n) {
                 OnPlaybackTick();
+                if (captureTicks) {
+                    for (size_t i = 0; i < frame.size(); ++i) {
+                        const double t = double(n * long(frame.size()) + long(i)) / 16000.0;
+                        frame[i] = int16_t(6000 * std::sin(2 * M_PI * 440 * t));
+                    }
+                    Capture(frame);
+                }
                 std::this_thread::yield();
             }
         });

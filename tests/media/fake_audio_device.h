@@ -94,6 +94,9 @@ public:
     bool startResult = true;
     bool throwOnStart = false;
     bool tickThread = false;  // Start runs ticks on a thread of its own until Stop
+    // With the tick thread: each of its turns also hands a captured frame of a
+    // 440 Hz tone at -15 dBFS to the session, as the capture tick does.
+    bool captureTicks = false;
 
 private:
     bool Enumerate(const std::vector<AudioDeviceInfo>& devices, short* count, AudioDeviceInfo* records);

@@ -132,8 +132,18 @@ int CodeOnce(CAudioCodec& codec, bool decode, const Bytes& input, v7test::Guarde
                   : codec.Encode(input.data(), int(input.size()), out.data(), out.capacity());
 }
 
-// Every codec, given one byte less than its result needs, fails without writing
-// past the room it was given.
+// The room a call asks for: what it writes, except for MP3 encoding, which asks
+// for LAME's worst case over the call's whole 576-sample frames (1.25 bytes a
+// sample and 7,200) before LAME sees them, since LAME cannot give back samples
+// whose coded bytes did not fit.
+int RoomFor(const SizeRow& row, const Bytes& input, int written) {
+    if (row.id != kAudioCodecMP3 || row.decode) return written;
+    const int frames = int(input.size()) / (576 * 2);
+    return (frames * 576 * 5 + 3) / 4 + 7200;
+}
+
+// Every codec, given one byte less than the room it asks for, fails without
+// writing past the room it was given.
 TEST(AudioCodecStaging, RoomOneByteShortFailsWithoutWritingPastIt) {
     std::vector<SizeRow> rows = {{1, false, -1}, {2, false, -1}, {1, true, -1},  {2, true, -1},  {9, true, -3},
                                  {10, true, -3}, {21, false, -1}, {21, true, -1}, {22, false, -1}, {23, true, -1}};
@@ -148,10 +158,11 @@ TEST(AudioCodecStaging, RoomOneByteShortFailsWithoutWritingPastIt) {
         v7test::GuardedOutput roomy(262144);
         const int needed = CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, roomy);
         ASSERT_GT(needed, 0);
-        v7test::GuardedOutput exact(needed);
+        const int room = RoomFor(row, input.input, needed);
+        v7test::GuardedOutput exact(room);
         EXPECT_EQ(CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, exact), needed);
         EXPECT_TRUE(exact.GuardIntact());
-        v7test::GuardedOutput tight(needed - 1);
+        v7test::GuardedOutput tight(room - 1);
         EXPECT_EQ(CodeOnce(*FreshCodec(row.id, row.decode, input.primer), row.decode, input.input, tight),
                   row.shortResult);
         EXPECT_TRUE(tight.GuardIntact());

@@ -7,10 +7,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <map>
+#include <random>
 #include <tuple>
 #include <string>
 
@@ -261,6 +268,152 @@ TEST(H264Decoder, LoopFilterSkipLevelsStillDecode) {
         } else {
             EXPECT_GE(psnr, 25.0) << level;
         }
+    }
+}
+
+// How an H.264 stream reaches the decoder: the samples a file or the network
+// gives, one call for the whole stream, or pieces of 1 to 4,096 bytes cut
+// anywhere (a seed each); a call without bytes ends each stream.
+struct Feeding {
+    const char* name;
+    // 0: whole access units (StreamPackets); 1: the whole stream at once; 2: the
+    // access units with each one's first two bytes (zeros of its start code) at
+    // the end of the one before
+    uint32_t seed;
+};
+
+std::vector<Bytes> FeedPieces(const Bytes& stream, const std::vector<Bytes>& packets, const Feeding& feeding) {
+    if (feeding.seed == 0) return packets;
+    if (feeding.seed == 1) return {stream};
+    if (feeding.seed == 2) {
+        std::vector<Bytes> moved = packets;
+        for (size_t i = 1; i < moved.size(); ++i) {
+            if (moved[i].size() < 4 || moved[i][0] != 0 || moved[i][1] != 0) continue;
+            moved[i - 1].insert(moved[i - 1].end(), moved[i].begin(), moved[i].begin() + 2);
+            moved[i].erase(moved[i].begin(), moved[i].begin() + 2);
+        }
+        return moved;
+    }
+    std::mt19937 random(feeding.seed);
+    std::uniform_int_distribution<size_t> size(1, 4096);
+    std::vector<Bytes> pieces;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t n = std::min(size(random), stream.size() - at);
+        pieces.emplace_back(stream.begin() + long(at), stream.begin() + long(at + n));
+        at += n;
+    }
+    return pieces;
+}
+
+// Every piece, then calls without bytes until none gives a picture; `beforeEnd`
+// counts the pictures that came before the first call without bytes.
+std::vector<Bytes> DecodeFed(const std::vector<Bytes>& pieces, int width, int height, int* errors,
+                             size_t* beforeEnd = nullptr) {
+    DecoderPtr decoder(CreateVideoDecoder(2));
+    if (!decoder || !decoder->Open(width, height, kPictureI420)) return {};
+    const size_t bytes = size_t(GetPictureSize(kPictureI420, width, height));
+    GuardedOutput output{int(bytes)};
+    std::vector<Bytes> pictures;
+    *errors = 0;
+    auto take = [&](int result) {
+        EXPECT_TRUE(output.GuardIntact());
+        if (result < 0) ++*errors;
+        if (result > 0) pictures.emplace_back(output.data(), output.data() + bytes);
+        return result > 0;
+    };
+    for (const Bytes& piece : pieces) take(decoder->Decode(piece.data(), int(piece.size()), output.data()));
+    if (beforeEnd) *beforeEnd = pictures.size();
+    for (int drained = 0; drained < 100000 && take(decoder->Decode(nullptr, 0, output.data())); ++drained) {
+    }
+    return pictures;
+}
+
+// Streams of 100 pictures, each fed whole, as samples and in random pieces: the
+// pictures are ffmpeg's decoding of the whole stream, as many and in order. The
+// decoder keeps what a call leaves unfinished for the next one, whatever the
+// cut: inside a slice, a start code, a parameter set.
+TEST(H264Decoder, AnyCutOfTheStreamDecodesToFfmpegsPictures) {
+    const struct {
+        const char* name;
+        int width, height;
+        std::vector<std::string> options;
+        bool reordered;  // B-frames: the decoder holds pictures back
+    } streams[] = {
+        // At a quality that makes most pictures longer than most pieces.
+        {"baseline 320x240", 320, 240,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-pix_fmt", "yuv420p"}, false},
+        {"4 slices a picture", 320, 240,
+         {"-c:v", "libx264", "-profile:v", "baseline", "-crf", "8", "-x264-params", "slices=4", "-pix_fmt",
+          "yuv420p"},
+         false},
+        // Pictures shorter than most pieces: several come of one call and wait.
+        {"small pictures 176x144", 176, 144, {"-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p"},
+         false},
+        {"high, CABAC, 8x8, B-frames 640x480", 640, 480,
+         {"-c:v", "libx264", "-profile:v", "high", "-bf", "2", "-pix_fmt", "yuv420p"}, true},
+    };
+    const Feeding feedings[] = {{"samples", 0}, {"whole stream", 1}, {"start codes cut", 2}, {"pieces, seed 7", 7},
+                                {"pieces, seed 112", 112}, {"pieces, seed 4096", 4096}};
+    constexpr int kPictures = 100;
+    for (const auto& stream : streams) {
+        const std::string path = TempPath(std::string("cuts-") + std::to_string(stream.width) + "-" +
+                                          std::to_string(&stream - streams) + ".h264");
+        ASSERT_TRUE(MakeTestStream(path, stream.width, stream.height, kPictures, stream.options, "h264"));
+        const Bytes bytes = ReadBytes(path);
+        const std::vector<Bytes> packets = StreamPackets(path);
+        const size_t pictureBytes = size_t(GetPictureSize(kPictureI420, stream.width, stream.height));
+        const std::vector<Bytes> reference =
+            SplitPictures(FfmpegDecodeTo(path, {kPictureI420}, stream.width, stream.height)[0], pictureBytes);
+        ASSERT_EQ(reference.size(), size_t(kPictures)) << stream.name;
+        for (const Feeding& feeding : feedings) {
+            SCOPED_TRACE(std::string(stream.name) + ", " + feeding.name);
+            const std::vector<Bytes> pieces = FeedPieces(bytes, packets, feeding);
+            int errors = 0;
+            size_t beforeEnd = 0;
+            const std::vector<Bytes> ours = DecodeFed(pieces, stream.width, stream.height, &errors, &beforeEnd);
+            // Whole access units, each in its call: its picture comes with it.
+            if ((feeding.seed == 0 || feeding.seed == 2) && !stream.reordered) {
+                EXPECT_EQ(beforeEnd, ours.size());
+            }
+            double worst = 99;
+            for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
+                worst = std::min(worst, PicturePsnr(reference[i], ours[i]));
+            }
+            std::printf("%-36s %-17s %5zu calls: %3zu pictures, worst PSNR %.1f dB\n", stream.name, feeding.name,
+                        pieces.size(), ours.size(), worst);
+            EXPECT_EQ(errors, 0);
+            EXPECT_EQ(ours.size(), reference.size());
+            EXPECT_GE(worst, 60.0);
+        }
+    }
+}
+
+std::atomic<int> g_ffmpegWarnings{0};
+
+void CountWarnings(void* /*object*/, int level, const char* /*format*/, va_list /*arguments*/) {
+    if (level <= AV_LOG_WARNING) ++g_ffmpegWarnings;
+}
+
+// A clean stream, sample by sample as the player decodes it, whole and in pieces:
+// FFmpeg says nothing at the warning level or above (one decoder with the
+// parameter sets it was given, never a part of a unit taken for a whole one).
+TEST(H264Decoder, ACleanStreamMakesFfmpegSayNothing) {
+    const StreamCase& stream = StreamCases()[0];
+    const std::string path = TempPath("quiet.h264");
+    std::vector<std::string> options = stream.options;
+    options.insert(options.end(), {"-crf", "8"});  // pictures longer than most pieces
+    ASSERT_TRUE(MakeTestStream(path, stream.width, stream.height, 50, options, "h264"));
+    const Bytes bytes = ReadBytes(path);
+    const std::vector<Bytes> packets = StreamPackets(path);
+    for (const Feeding& feeding : {Feeding{"samples", 0}, Feeding{"whole stream", 1}, Feeding{"pieces", 112}}) {
+        SCOPED_TRACE(feeding.name);
+        g_ffmpegWarnings = 0;
+        av_log_set_callback(CountWarnings);
+        int errors = 0;
+        const std::vector<Bytes> ours = DecodeFed(FeedPieces(bytes, packets, feeding), stream.width, stream.height, &errors);
+        av_log_set_callback(av_log_default_callback);
+        EXPECT_EQ(ours.size(), 50u);
+        EXPECT_EQ(g_ffmpegWarnings.load(), 0);
     }
 }
 

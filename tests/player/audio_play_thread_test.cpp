@@ -213,6 +213,45 @@ TEST(AudioPlayThread, PostsPaneTimeAndEndEventsToItsSinks) {
     EXPECT_EQ(rig.output->m_nSampleType, 2);
 }
 
+// Windows that follow playback come and go while the thread reports to them, as the
+// trim dialog's do: once RemoveSink returns the window hears nothing more and may go
+// (each one here is freed at once, so a late event would land in freed memory).
+TEST(AudioPlayThread, SinksComeAndGoWhileItPlays) {
+    const std::string path = player_audio_test::MakeToneMp4(16000, 1, 20.0);
+    ASSERT_FALSE(path.empty());
+    ThreadRig rig(path);
+    EventCatcher display(&rig.clock, &rig.synch);
+    rig.thread->AddSink(&display, kTimeDisplayEventId);
+    rig.thread->SetSynch(&rig.synch);
+    rig.thread->SetReportToSinks(true);
+    ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
+    int rounds = 0;
+    size_t heard = 0;
+    bool silentAfterRemoval = true;
+    while (rig.queue.Size() > 0 && rounds < 200000) {
+        auto pane = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
+        auto chapter = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
+        rig.thread->AddSink(pane.get(), kLeftPaneEventId);
+        rig.thread->AddSink(chapter.get(), 11501);
+        std::this_thread::yield();
+        rig.thread->RemoveSink(chapter.get(), 11501);
+        rig.thread->RemoveSink(pane.get(), kLeftPaneEventId);
+        const size_t removedAt = pane->Count() + chapter->Count();
+        std::this_thread::yield();
+        silentAfterRemoval &= pane->Count() + chapter->Count() == removedAt;
+        heard += removedAt;
+        ++rounds;
+    }
+    rig.Stop();
+    std::printf("  %d rounds of sinks added and removed, %zu events to them, %zu to the steady one\n", rounds,
+                heard, display.Count());
+    EXPECT_EQ(rig.queue.Size(), 0u);
+    EXPECT_TRUE(silentAfterRemoval);
+    EXPECT_GT(rounds, 10);
+    EXPECT_GT(display.Count(), 0u);
+}
+
 TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
     const std::string path = player_audio_test::MakeToneMp4(16000, 1, 3.0);
     ASSERT_FALSE(path.empty());

@@ -14,6 +14,7 @@
 #include <wx/listbox.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/toolbar.h>
 
 #include <chrono>
 #include <cmath>

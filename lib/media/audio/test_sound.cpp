@@ -112,6 +112,7 @@ void CVelAudioSession::KeepLoopbackFrame(const uint8_t* frame, int bytes) {
     std::lock_guard<std::mutex> lock(m_lockA);
     if (!m_bTestSoundActive || m_bTestSoundFromFile) return;
     try {
+        while (m_loopbackFrames.size() >= kMaxLoopbackFrames) m_loopbackFrames.pop_front();
         m_loopbackFrames.emplace_back(frame, frame + bytes);
     } catch (const std::bad_alloc&) {
         // The frame is not kept: the loopback plays silence in its place.

@@ -111,6 +111,9 @@ public:
     // For the capture chain. Keeps a copy of a captured frame for the loopback
     // while it plays (in test mode, with PlayTestSound(null)); nothing otherwise.
     void KeepLoopbackFrame(const uint8_t* frame, int bytes);
+    // The loopback keeps at most 10 s of 20 ms frames: when nothing plays them (a
+    // playback device that stalled or was never asked for), the oldest go.
+    static constexpr size_t kMaxLoopbackFrames = 500;
     // Encodes one chunk of captured sound and hands the packet to the encoded-data
     // sink, both under lock B, so that SwitchCodec never frees the encoder in use:
     // the coded bytes (0 when the codec holds them back), or -1 without an encoder
@@ -308,5 +311,16 @@ public:
 private:
     void ReleaseDevice();
 
+    // What the last Start was given, for a second Init of a running session.
+    struct StartRecords {
+        AudioDeviceInfo capture;
+        AudioDeviceInfo playback;
+        bool hasCapture = false;
+        bool hasPlayback = false;
+        bool useCapture = false;
+        bool usePlayback = false;
+    };
+
     std::unique_ptr<IVelWinAudio> m_pDevice;
+    StartRecords m_lastStart;  // caller's thread
 };

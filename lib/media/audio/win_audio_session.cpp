@@ -39,13 +39,18 @@ void CVelWinAudioSession::ReleaseDevice() {
     m_bStarted = false;
 }
 
+// The base Init replaces the speex processor, the chunk buffer and the mixer's
+// frame size, which the device's ticks use: the device stops and goes first. A
+// session that was running starts its new device on the same devices again, so
+// capture goes on with the new settings.
 bool CVelWinAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag, int codecId, int frameMs,
                                int chunkMs, int rate, int bytesPerSample, int spare1, int spare2, int spare3) {
+    const bool wasStarted = m_bStarted;
+    ReleaseDevice();
     if (!CVelAudioSession::Init(echoSuppression, autoGain, spareFlag, codecId, frameMs, chunkMs, rate, bytesPerSample,
                                 spare1, spare2, spare3)) {
         return false;
     }
-    ReleaseDevice();
     IVelWinAudio* device = nullptr;
     Guarded("CreateWinAudioDevice", [&] { return (device = CreateWinAudioDevice()) != nullptr; });
     if (!device) return false;
@@ -53,7 +58,10 @@ bool CVelWinAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFl
     Guarded("SetEchoCancel", [&] { return m_pDevice->SetEchoCancel(echoSuppression); });
     Guarded("SetAutoGain", [&] { return m_pDevice->SetAutoGain(false); });
     AttachSession(m_pDevice.get(), this);
-    return true;
+    if (!wasStarted) return true;
+    const StartRecords last = m_lastStart;
+    return Start(last.hasCapture ? &last.capture : nullptr, last.hasPlayback ? &last.playback : nullptr,
+                 last.useCapture, last.usePlayback);
 }
 
 bool CVelWinAudioSession::GetCaptureDevices(short* count, AudioDeviceInfo* records) {
@@ -67,6 +75,12 @@ bool CVelWinAudioSession::GetPlaybackDevices(short* count, AudioDeviceInfo* reco
 bool CVelWinAudioSession::Start(const AudioDeviceInfo* capture, const AudioDeviceInfo* playback, bool useCapture,
                                 bool usePlayback) {
     if (!m_pDevice) return false;
+    m_lastStart.hasCapture = capture != nullptr;
+    m_lastStart.hasPlayback = playback != nullptr;
+    if (capture) m_lastStart.capture = *capture;
+    if (playback) m_lastStart.playback = *playback;
+    m_lastStart.useCapture = useCapture;
+    m_lastStart.usePlayback = usePlayback;
     m_pDevice->SetLegacyMode(IsLegacyDeviceMode());
     const std::string captureId = IdText(capture);
     const std::string playbackId = IdText(playback);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -50,6 +51,7 @@ public:
 private:
     bool MakeDecoder();
     void ReleaseEncoder();
+    int64_t WorstCaseBytes(int64_t samples) const;
     void ReleaseDecoder();
 
     int m_nRateMode = kAverageRate;
@@ -121,6 +123,20 @@ void CAudioCodec_MP3::ReleaseDecoder() {
     m_pDecoder = nullptr;
 }
 
+// LAME's own bound on what `samples` samples per channel may code into at most:
+// 1.25 bytes a sample and room for the bits it holds back.
+int64_t CAudioCodec_MP3::WorstCaseBytes(int64_t samples) const {
+    // Below its output rate LAME makes more samples than it is given.
+    const int64_t upsampling =
+        m_nInputRate > 0 ? std::max<int64_t>(1, (m_nCodecRate + m_nInputRate - 1) / m_nInputRate) : 1;
+    return (samples * upsampling * 5 + 3) / 4 + 7200;
+}
+
+// LAME takes a frame's samples into its own buffer before it finds out that the
+// coded bytes do not fit, and then keeps them: the next frames would run past
+// that buffer. So the room for every whole frame of the call is asked for before
+// LAME sees any of them, and a call refused for want of it takes nothing: the
+// staged bytes stay and the caller may hand the same input again.
 int CAudioCodec_MP3::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int outCapacity) {
     if (!pcm || pcmBytes <= 0 || !out || outCapacity < 0) return kAudioCodecFailed;
     if (!m_bOpen) {
@@ -128,12 +144,17 @@ int CAudioCodec_MP3::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int 
         if (!Open()) return kAudioCodecFailed;
     }
     const int frameBytes = m_nFrameSize * m_nChannels * 2;
+    const long long frames = WholeFrames(m_encodeStaging, pcmBytes, frameBytes);
+    if (frames > 0 && outCapacity < WorstCaseBytes(frames * m_nFrameSize)) return kAudioCodecFailed;
     int written = 0;
-    return CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, frameBytes, [&](const uint8_t* frame) {
-        // LAME is told the room that is really left: it refuses (-1) what would not
-        // fit. Room 0 would mean "unlimited" to it.
+    bool broken = false;
+    const int result = CodeWholeFrames(m_encodeStaging, pcm, pcmBytes, frameBytes, [&](const uint8_t* frame) {
+        // Room 0 would mean "unlimited" to LAME.
         const int room = outCapacity - written;
-        if (room <= 0) return static_cast<int>(kAudioCodecFailed);
+        if (room <= 0) {
+            broken = true;
+            return static_cast<int>(kAudioCodecFailed);
+        }
         std::memcpy(m_pFrame.get(), frame, static_cast<size_t>(frameBytes));
         int n = 0;
         if (m_nChannels == 1) {
@@ -142,10 +163,20 @@ int CAudioCodec_MP3::Encode(const uint8_t* pcm, int pcmBytes, uint8_t* out, int 
         } else {
             n = lame_encode_buffer_interleaved(m_pEncoder, m_pFrame.get(), m_nFrameSize, out + written, room);
         }
-        if (n < 0 || n > room) return static_cast<int>(kAudioCodecFailed);
+        if (n < 0 || n > room) {
+            broken = true;
+            return static_cast<int>(kAudioCodecFailed);
+        }
         written += n;
         return n;
     });
+    if (broken) {
+        // A LAME that refused within its own bound holds samples it will not let
+        // go of: the next call starts a new one rather than feed this one more.
+        Close();
+        ReleaseEncoder();
+    }
+    return result;
 }
 
 bool CAudioCodec_MP3::MakeDecoder() {

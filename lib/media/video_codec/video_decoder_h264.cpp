@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -13,10 +14,6 @@ extern "C" {
 #include "media/video_codec/nvidia_decode.h"
 
 namespace {
-
-struct ParserClose {
-    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
-};
 
 AVDiscard DiscardLevel(int level) {
     switch (level) {
@@ -34,13 +31,11 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from) {
     return size;
 }
 
-// True when the unit holds a slice (NAL types 1 to 5) behind a start code.
-bool HasSlice(const uint8_t* data, size_t size) {
-    for (size_t at = NextStartCode(data, size, 0); at + 3 < size; at = NextStartCode(data, size, at + 3)) {
-        const int type = data[at + 3] & 0x1F;
-        if (type >= 1 && type <= 5) return true;
-    }
-    return false;
+// The zero bytes (up to two) that end data[0, end).
+size_t TrailingZeros(const uint8_t* data, size_t end) {
+    size_t zeros = 0;
+    while (zeros < 2 && zeros < end && data[end - 1 - zeros] == 0) ++zeros;
+    return zeros;
 }
 
 }  // namespace
@@ -62,13 +57,16 @@ void CH264Decoder::SetLoopFilterSkip(int level) {
 
 void CH264Decoder::DropHeld() {
     m_nHeld = 0;
+    m_nFed = 0;
+    m_nResume = 0;
+    m_bPendingSlice = false;
     m_nUnreported = 0;
+    m_bTailTaken = false;
+    m_bSkipToStartCode = false;
+    m_bFromStart = false;
 }
 
-bool CH264Decoder::OpenSoftware() {
-    DropHeld();
-    m_held.clear();
-    m_held.reserve(kInitialHeldBytes + AV_INPUT_BUFFER_PADDING_SIZE);
+bool CH264Decoder::OpenContext() {
     const int64_t area = int64_t(m_nWidth) * m_nHeight;
     m_context = v7::media::OpenCodecContext(avcodec_find_decoder_by_name("h264"), [&](AVCodecContext& context) {
         // One thread: a picture comes out of the call that brought its bytes.
@@ -76,7 +74,19 @@ bool CH264Decoder::OpenSoftware() {
         context.max_pixels = std::max<int64_t>(4 * area, 1280 * 720);
         context.skip_loop_filter = DiscardLevel(m_nLoopFilterSkip);
     });
-    if (!m_context) return false;
+    return m_context != nullptr;
+}
+
+bool CH264Decoder::OpenSoftware() {
+    DropHeld();
+    m_bFromStart = true;
+    m_bCutInput = false;
+    m_bDraining = false;
+    m_nTailZeros = 0;
+    m_nLastPicturePts = AV_NOPTS_VALUE;
+    m_held.clear();
+    m_held.reserve(kInitialHeldBytes + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!OpenContext()) return false;
     m_frame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
     return m_frame && m_packet;
@@ -177,115 +187,236 @@ int CH264Decoder::DecodeHardware(const uint8_t* data, int length, uint8_t* outpu
     return DecodeSoftware(data, length, output);
 }
 
+// The bytes a call hands over are cut into NAL units at their start codes and
+// the units gathered into access units, one picture each: an access unit ends
+// where the first unit of the next one begins (a slice starting at macroblock 0,
+// or parameter sets, SEI or a delimiter after a slice), and goes to the decoder
+// as one packet. Callers that hand over whole access units (a sample of a file, a
+// packet of the network) would get each picture only with the next call's bytes,
+// though: as long as every call began where a unit begins, a call's last access
+// unit is taken as whole at once. A call that goes on inside a unit shows the
+// input to be cut anywhere: from then on the last access unit waits for the next
+// one's start, and when the one taken too early was the stream's first, the
+// decoder starts again from the first byte (the first is taken in pieces, so a
+// short one leaves no picture behind it).
 int CH264Decoder::DecodeSoftware(const uint8_t* data, int length, uint8_t* output) {
     if (!m_context) return -1;
-    if (m_nHeld + size_t(length) > kMaxHeldBytes) {
-        // A stream that never gives a picture does not take the memory with it.
+    if (length == 0) return Drain(output);
+    if (size_t(length) > kMaxHeldBytes) {
         DropHeld();
-        if (size_t(length) > kMaxHeldBytes) return -1;
-    }
-    const size_t needed = m_nHeld + size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (m_held.size() < needed) m_held.resize(needed);
-    if (length > 0) std::memcpy(m_held.data() + m_nHeld, data, size_t(length));
-    m_nHeld += size_t(length);
-    std::memset(m_held.data() + m_nHeld, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    if (m_nHeld == 0) return 0;
-
-    std::unique_ptr<AVCodecParserContext, ParserClose> parser(av_parser_init(AV_CODEC_ID_H264));
-    if (!parser) return -1;
-    const uint8_t* held = m_held.data();
-    size_t parsed = 0;     // bytes the parser has taken
-    size_t unitStart = 0;  // where the unit being collected began
-    bool picture = false;
-    bool failed = false;
-    while (!failed) {
-        const bool flush = parsed >= m_nHeld;
-        uint8_t* unit = nullptr;
-        int unitSize = 0;
-        const int remaining = flush ? 0 : int(std::min<size_t>(m_nHeld - parsed, INT_MAX));
-        const int used = av_parser_parse2(parser.get(), m_context.get(), &unit, &unitSize,
-                                          flush ? nullptr : held + parsed, remaining, AV_NOPTS_VALUE,
-                                          AV_NOPTS_VALUE, 0);
-        if (used < 0) {
-            failed = true;
-            break;
-        }
-        parsed += size_t(used);
-        if (unitSize > 0 && flush && !HasSlice(unit, size_t(unitSize))) {
-            // Parameter sets (or other units) without a picture: the decoder
-            // takes them with the next call's slices.
-            const size_t kept = m_nHeld - unitStart;
-            std::memmove(m_held.data(), held + unitStart, kept);
-            const int64_t sent = int64_t(unitStart);
-            m_nHeld = kept;
-            if (picture) {
-                const int64_t reported = std::min<int64_t>(m_nUnreported + sent, INT_MAX);
-                m_nUnreported = 0;
-                return int(reported);
-            }
-            m_nUnreported = std::min<int64_t>(m_nUnreported + sent, INT_MAX);
-            return 0;
-        }
-        if (unitSize > 0) {
-            const size_t unitEnd = flush ? m_nHeld : parsed;
-            av_packet_unref(m_packet.get());
-            m_packet->data = unit;
-            m_packet->size = unitSize;
-            int sent = avcodec_send_packet(m_context.get(), m_packet.get());
-            while (sent == AVERROR(EAGAIN)) {
-                // The decoder has pictures to give first.
-                if (avcodec_receive_frame(m_context.get(), m_frame.get()) < 0) break;
-                av_frame_unref(m_frame.get());
-                sent = avcodec_send_packet(m_context.get(), m_packet.get());
-            }
-            if (sent < 0) {
-                failed = true;
-                break;
-            }
-            for (;;) {
-                const int received = avcodec_receive_frame(m_context.get(), m_frame.get());
-                if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
-                if (received < 0) {
-                    failed = true;
-                    break;
-                }
-                const AVFrame& frame = *m_frame;
-                if (frame.width == m_nWidth && frame.height == m_nHeight &&
-                    (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P)) {
-                    const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
-                    const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
-                    if (!WriteI420(planes, strides, output)) {
-                        av_frame_unref(m_frame.get());
-                        DropHeld();
-                        return -1;
-                    }
-                    picture = true;
-                }
-                av_frame_unref(m_frame.get());
-            }
-            if (failed) break;
-            unitStart = unitEnd;
-        }
-        if (flush) break;
-    }
-
-    if (failed) {
-        // Drop the unit that broke up to the next start code after its own; the
-        // rest is tried again with the next call's bytes.
-        const size_t resume = NextStartCode(held, m_nHeld, std::min(unitStart + 3, m_nHeld));
-        const size_t kept = m_nHeld - resume;
-        std::memmove(m_held.data(), held + resume, kept);
-        m_nHeld = kept;
-        m_nUnreported = 0;
         return -1;
     }
-    const int64_t consumed = int64_t(m_nHeld);
-    m_nHeld = 0;
-    if (!picture) {
-        m_nUnreported = std::min<int64_t>(m_nUnreported + consumed, INT_MAX);
+    if (m_bDraining) {
+        // Input after the end: the decoder takes a new stream.
+        avcodec_flush_buffers(m_context.get());
+        m_bDraining = false;
+    }
+    int prepend = 0;
+    if (!m_bCutInput) {
+        const int zeros = ContinuesAtUnitStart(data, size_t(length));
+        if (zeros < 0) {
+            // This call goes on inside a unit: the input is cut anywhere.
+            m_bCutInput = true;
+            if (m_bTailTaken && m_bFromStart) {
+                if (!RestartContext()) return -1;
+                m_nFed = 0;
+                m_nResume = 0;
+                m_bPendingSlice = false;
+            } else if (m_bTailTaken) {
+                m_bSkipToStartCode = true;  // the rest of a unit decoded short
+            }
+        } else if (m_bTailTaken) {
+            // The bytes taken ended a unit: the start code may have begun in them.
+            prepend = zeros;
+        }
+    }
+    if (m_bTailTaken || m_bCutInput) m_bFromStart = false;  // nothing taken is decoded again
+    m_bTailTaken = false;
+    m_nTailZeros = length >= 2 ? TrailingZeros(data, size_t(length))
+                               : (data[0] == 0 ? std::min<size_t>(m_nTailZeros + 1, 2) : 0);
+    if (m_bSkipToStartCode) {
+        const size_t next = NextStartCode(data, size_t(length), 0);
+        if (next + 3 > size_t(length)) {
+            m_nUnreported = std::min<int64_t>(m_nUnreported + length, INT_MAX);
+            return 0;
+        }
+        m_bSkipToStartCode = false;
+        m_nUnreported = std::min<int64_t>(m_nUnreported + int64_t(next), INT_MAX);
+        data += next;
+        length -= int(next);
+    }
+    if (!Hold(data, size_t(length), prepend)) return -1;
+    m_nUnreported = std::min<int64_t>(m_nUnreported + length, INT_MAX);
+    return FeedUnits(output, !m_bCutInput, m_bFromStart);
+}
+
+// The zero bytes to put in front of `data` to make the start code it begins with
+// (the bytes before it may have ended inside one), or -1 when `data` goes on
+// inside a unit.
+int CH264Decoder::ContinuesAtUnitStart(const uint8_t* data, size_t size) const {
+    uint8_t joined[7] = {};
+    const size_t before = std::min<size_t>(m_nTailZeros, 2);
+    for (size_t i = 0; i < before; ++i) joined[i] = 0;
+    const size_t after = std::min<size_t>(size, 4);
+    std::memcpy(joined + before, data, after);
+    const size_t total = before + after;
+    // A start code that begins within the zeros before `data` or at its start
+    // (00 00 00 01 counts from its second byte).
+    for (size_t at = 0; at <= before + 1 && at + 3 <= total; ++at) {
+        bool zeros = true;
+        for (size_t i = before; i < at; ++i) zeros = zeros && joined[i] == 0;
+        if (zeros && joined[at] == 0 && joined[at + 1] == 0 && joined[at + 2] == 1) {
+            return at < before ? int(before - at) : 0;
+        }
+    }
+    return -1;
+}
+
+bool CH264Decoder::Hold(const uint8_t* data, size_t size, int prepend) {
+    const size_t adding = size + size_t(prepend);
+    if (m_bFromStart && m_nHeld + adding > kMaxHeldBytes) m_bFromStart = false;  // too much to decode again
+    if (!m_bFromStart && m_nFed > 0) {
+        // What the decoder took goes: only what it has not taken stays held.
+        std::memmove(m_held.data(), m_held.data() + m_nFed, m_nHeld - m_nFed);
+        m_nHeld -= m_nFed;
+        m_nResume -= m_nFed;
+        m_nFed = 0;
+    }
+    if (m_nHeld + adding > kMaxHeldBytes) {
+        // A stream that never gives a picture does not take the memory with it.
+        DropHeld();
+        if (adding > kMaxHeldBytes) return false;
+    }
+    const size_t needed = m_nHeld + adding + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (m_held.size() < needed) m_held.resize(needed);
+    for (int i = 0; i < prepend; ++i) m_held[m_nHeld++] = 0;
+    if (size > 0) std::memcpy(m_held.data() + m_nHeld, data, size);
+    m_nHeld += size;
+    std::memset(m_held.data() + m_nHeld, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    return true;
+}
+
+bool CH264Decoder::RestartContext() {
+    m_context.reset();
+    return OpenContext();
+}
+
+// Hands each whole access unit held to the decoder until a picture comes, and
+// the last one too when `lastIsWhole` (in pieces, as the first one of a stream is
+// taken, when `inPieces`). The picture goes to `output`; what follows it stays
+// held for the next call.
+int CH264Decoder::FeedUnits(uint8_t* output, bool lastIsWhole, bool inPieces) {
+    const uint8_t* held = m_held.data();
+    if (m_nResume <= m_nFed && !m_bPendingSlice) {
+        // Bytes before the first start code belong to no unit.
+        const size_t first = NextStartCode(held, m_nHeld, m_nFed);
+        m_nFed = first < m_nHeld ? first : std::max(m_nFed, m_nHeld > 2 ? m_nHeld - 2 : 0);
+        m_nResume = m_nFed;
+    }
+    for (;;) {
+        const size_t unit = NextStartCode(held, m_nHeld, m_nResume);
+        if (unit + 4 >= m_nHeld) {
+            // The next unit's first bytes are not here yet.
+            m_nResume = unit < m_nHeld ? unit : std::max(m_nResume, m_nHeld > 2 ? m_nHeld - 2 : 0);
+            break;
+        }
+        const int type = held[unit + 3] & 0x1F;
+        const bool slice = type >= 1 && type <= 5;
+        const bool firstSlice = (type == 1 || type == 2 || type == 5) && (held[unit + 4] & 0x80) != 0;
+        const bool beginsUnit = (type >= 6 && type <= 9) || (type >= 14 && type <= 18) || firstSlice;
+        m_nResume = unit + 3;
+        if (m_bPendingSlice && beginsUnit) {
+            const int result = SendPacket(held + m_nFed, unit - m_nFed, output, false);
+            m_nFed = unit;
+            m_bPendingSlice = false;
+            if (slice) m_bPendingSlice = true;
+            if (result != 0) return result;
+            continue;
+        }
+        if (slice) m_bPendingSlice = true;
+    }
+    if (!lastIsWhole || !m_bPendingSlice) return 0;
+    const int result = SendPacket(held + m_nFed, m_nHeld - m_nFed, output, inPieces);
+    m_nFed = m_nHeld;
+    m_nResume = m_nHeld;
+    m_bPendingSlice = false;
+    m_bTailTaken = true;
+    return result;
+}
+
+// One packet to the decoder; a picture it gives goes to `output`. The reported
+// count when a picture came, 0 when none, -1 when the decoder refused the packet.
+int CH264Decoder::SendPacket(const uint8_t* bytes, size_t size, uint8_t* output, bool inPieces) {
+    if (size == 0) return 0;
+    // In pieces, the decoder finishes a picture once its slices cover it, and a
+    // short one waits; otherwise each packet is a picture, and a damaged one
+    // does not hold up the next.
+    if (inPieces) {
+        m_context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
+    } else {
+        m_context->flags2 &= ~AV_CODEC_FLAG2_CHUNKS;
+    }
+    // What the decoder says of a stream's first access unit taken early is a
+    // detail: when it was cut short, the stream is decoded again from its start.
+    m_context->log_level_offset = inPieces ? AV_LOG_DEBUG - AV_LOG_ERROR : 0;
+    av_packet_unref(m_packet.get());
+    m_packet->data = const_cast<uint8_t*>(bytes);
+    m_packet->size = int(std::min<size_t>(size, INT_MAX));
+    m_packet->pts = ++m_nPacketCount;
+    const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
+    m_packet->data = nullptr;
+    m_packet->size = 0;
+    const int picture = ReceivePicture(output);
+    if (picture != 0) return picture;
+    return sent < 0 && sent != AVERROR(EAGAIN) ? -1 : 0;
+}
+
+// The picture the decoder has ready, written to `output`: the reported count, 0
+// when there is none (or one of another size), -1 when it cannot be laid out.
+int CH264Decoder::ReceivePicture(uint8_t* output) {
+    const int received = avcodec_receive_frame(m_context.get(), m_frame.get());
+    if (received < 0) return 0;
+    const AVFrame& frame = *m_frame;
+    const bool fits = frame.width == m_nWidth && frame.height == m_nHeight &&
+                      (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
+    // A picture finished twice (a packet without a slice after it) comes once.
+    const bool again = frame.pts != AV_NOPTS_VALUE && frame.pts == m_nLastPicturePts;
+    if (!fits || again) {
+        av_frame_unref(m_frame.get());
         return 0;
     }
-    const int64_t reported = std::min<int64_t>(m_nUnreported + consumed, INT_MAX);
+    m_nLastPicturePts = frame.pts;
+    const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+    const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+    const bool written = WriteI420(planes, strides, output);
+    av_frame_unref(m_frame.get());
+    if (!written) {
+        DropHeld();
+        return -1;
+    }
+    // From the first picture on, the units taken are not decoded again.
+    m_bFromStart = false;
+    const int64_t reported = std::max<int64_t>(1, std::min<int64_t>(m_nUnreported, INT_MAX));
     m_nUnreported = 0;
     return int(reported);
+}
+
+// A call without bytes: the input has ended. What is held is decoded as whole,
+// then the pictures the decoder holds back come, one a call.
+int CH264Decoder::Drain(uint8_t* output) {
+    if (!m_bDraining) {
+        m_bTailTaken = false;
+        const int result = FeedUnits(output, true, false);
+        if (result != 0) return result;
+        DropHeld();
+        if (m_context->has_b_frames <= 0) return 0;  // nothing held back: the decoder stays as it is
+        if (avcodec_send_packet(m_context.get(), nullptr) < 0) return 0;
+        m_bDraining = true;
+    }
+    const int picture = ReceivePicture(output);
+    if (picture == 0) {
+        avcodec_flush_buffers(m_context.get());
+        m_bDraining = false;
+    }
+    return picture;
 }

@@ -4,13 +4,18 @@
 // failure falls back to software for the rest of the object's life.
 //
 // Software: the bytes of each call are added to the held input, which is cut
-// into access units with FFmpeg's H.264 parser (each call's last unit counts as
-// complete) and decoded. Parameter sets alone give 0 and serve the next call's
-// picture. A unit the decoder refuses gives -1 and is dropped up to the next
-// start code; what follows stays held for the next call, so a broken stream
-// picks up again at its next key frame. The held input never passes 8 MiB (it is
-// emptied instead), and the decoder refuses pictures larger than four times the
-// opened area (at least 1280 × 720), which bounds its memory.
+// into NAL units at its start codes; one stream's units go to one FFmpeg decoder
+// whatever the calls' sizes, and a call gives at most one picture, what follows
+// it staying held for the next call. The last unit of a call counts as whole
+// while every call began at a unit's start (whole samples or packets); once a
+// call goes on inside a unit, it waits for the start code after it. A call
+// without bytes ends the input: the held units are decoded as whole, then the
+// pictures the decoder holds back come, one a call, until 0. Parameter sets
+// alone give 0 and serve the next call's picture. A packet the decoder refuses
+// gives -1; a broken stream picks up again at its next key frame. The held
+// input never passes 8 MiB (it is emptied instead), and the decoder refuses
+// pictures larger than four times the opened area (at least 1280 × 720), which
+// bounds its memory.
 
 #include <atomic>
 #include <memory>
@@ -47,8 +52,16 @@ protected:
 
 private:
     bool OpenSoftware();
+    bool OpenContext();
+    bool RestartContext();
     int DecodeSoftware(const uint8_t* data, int length, uint8_t* output);
     int DecodeHardware(const uint8_t* data, int length, uint8_t* output);
+    int ContinuesAtUnitStart(const uint8_t* data, size_t size) const;
+    bool Hold(const uint8_t* data, size_t size, int prepend);
+    int FeedUnits(uint8_t* output, bool lastIsWhole, bool inPieces);
+    int SendPacket(const uint8_t* bytes, size_t size, uint8_t* output, bool inPieces);
+    int ReceivePicture(uint8_t* output);
+    int Drain(uint8_t* output);
     // Empties the held input and forgets what was handed over without a picture.
     void DropHeld();
 
@@ -57,7 +70,18 @@ private:
     v7::media::PacketPtr m_packet;
     std::vector<uint8_t> m_held;  // m_nHeld bytes, then zeroed padding
     size_t m_nHeld = 0;
-    int64_t m_nUnreported = 0;  // bytes decoded since the last picture
+    size_t m_nFed = 0;              // the held bytes the decoder has taken
+    size_t m_nResume = 0;           // where the next unit's start code is looked for
+    bool m_bPendingSlice = false;   // the access unit from m_nFed on has a slice
+    int64_t m_nUnreported = 0;      // bytes handed over since the last picture
+    bool m_bFromStart = true;       // the stream's first call(s): every byte since Open is held
+    bool m_bCutInput = false;       // a call went on inside a unit
+    bool m_bTailTaken = false;      // the last call's last unit went to the decoder as whole
+    size_t m_nTailZeros = 0;        // the zero bytes (up to two) that ended the last call's bytes
+    bool m_bSkipToStartCode = false;  // the rest of a unit taken short is dropped
+    bool m_bDraining = false;       // the input ended: held-back pictures come
+    int64_t m_nPacketCount = 0;     // the time stamp of each packet
+    int64_t m_nLastPicturePts = 0;  // the time stamp of the last picture written
     int m_nLoopFilterSkip = 0;
 
     std::atomic<bool> m_bHardwareActive{false};

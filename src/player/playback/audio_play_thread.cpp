@@ -34,6 +34,7 @@ AudioPlayThread::AudioPlayThread(AVThreadMap* threads, MP4FileContext* file, AVP
 AudioPlayThread::~AudioPlayThread() {
     ReleaseOutput();
     m_decoder.Close();
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
     m_sinks.clear();
 }
 
@@ -62,6 +63,7 @@ void AudioPlayThread::ReleaseOutput() {
 }
 
 void AudioPlayThread::AddSink(wxEvtHandler* window, int eventId) {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
     if (eventId == kLeftPaneEventId || eventId == kRightPaneEventId) {
         m_pEndEventWindow = window;
         m_nEndEventId = eventId;
@@ -69,9 +71,15 @@ void AudioPlayThread::AddSink(wxEvtHandler* window, int eventId) {
     m_sinks.emplace(eventId, window);
 }
 
+// Once this returns the loop posts nothing more to the window, which may go.
 void AudioPlayThread::RemoveSink(wxEvtHandler* window, int eventId) {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
     auto found = m_sinks.find(eventId);
     if (found != m_sinks.end() && found->second == window) m_sinks.erase(found);
+    if (window == m_pEndEventWindow && eventId == m_nEndEventId) {
+        m_pEndEventWindow = nullptr;
+        m_nEndEventId = 0;
+    }
 }
 
 void AudioPlayThread::Pause() {
@@ -272,6 +280,9 @@ void AudioPlayThread::Report(const AVSamplePacket& packet, double packetTime, in
 void AudioPlayThread::NotifySinks(const AVSamplePacket& packet, double seconds, bool lastInQueue) {
     if (!GetReportToSinks()) return;
     const long wholeSeconds = static_cast<long>(seconds);
+    // Posting only queues the event: the lock is held through it, so that a
+    // window removed from the map hears nothing after RemoveSink.
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
     for (const auto& [id, window] : m_sinks) {
         if (GetPlayOption() != 0) break;
         if (!window) continue;
@@ -300,15 +311,18 @@ void AudioPlayThread::NotifySinks(const AVSamplePacket& packet, double seconds, 
 }
 
 void AudioPlayThread::PostTimeEvent() {
-    if (!m_pEndEventWindow || m_nEndEventId <= 0) return;
     IAVSynch* synch = m_pSynch;
+    const long seconds = synch ? synch->GetCurrentTime() / 1000 : 0;
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    if (!m_pEndEventWindow || m_nEndEventId <= 0) return;
     wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, m_nEndEventId);
     event.SetInt(0);
-    event.SetExtraLong(synch ? synch->GetCurrentTime() / 1000 : 0);
+    event.SetExtraLong(seconds);
     wxPostEvent(m_pEndEventWindow, event);
 }
 
 void AudioPlayThread::PostEndEvent() {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
     if (!m_pEndEventWindow || m_nEndEventId <= 0 || m_fSoundTimeScale == 0.0) return;
     wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, m_nEndEventId);
     event.SetInt(0);

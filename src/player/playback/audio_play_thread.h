@@ -5,8 +5,8 @@
 // its medium has no video, to the windows that follow playback (sink events). The
 // engine builds one per sound track: key 8 for the primary medium, 128 for the secondary.
 //
-// Events reach the windows only through wxPostEvent; sinks and the end-event target are
-// registered by the GUI thread before the thread runs.
+// Events reach the windows only through wxPostEvent; the GUI thread adds and removes
+// sinks and the end-event target while the loop posts to them, under the sink lock.
 
 #include <wx/event.h>
 
@@ -94,7 +94,7 @@ private:
     std::atomic<IAVSynch*> m_pSynch{nullptr};
     std::atomic<double> m_fVolume{0.5};
     std::atomic<bool> m_bAudioOut{false};
-    // Filled before the thread runs, read by the loop.
+    std::mutex m_sinkMutex;  // guards m_sinks and the end-event target, held while posting
     std::map<int, wxEvtHandler*> m_sinks;
     int m_nEndEventId = 0;
     wxEvtHandler* m_pEndEventWindow = nullptr;
