@@ -159,9 +159,12 @@ void CX264Encoder::FitToTarget() {
         }
     }
     if (sps.bChromaLocation) m_param.vui.i_chroma_loc = sps.nChromaLocation;
-    // Two ticks a frame, as x264 writes its timing; the rate control goes by it too.
-    if (sps.bTiming && sps.nUnitsInTick > 0 && sps.nTimeScale >= 2 && sps.nTimeScale % 2 == 0) {
-        m_param.b_vfr_input = !sps.bFixedFrameRate;
+    // Two ticks a frame, as x264 writes its timing; the rate control goes by it too. A
+    // variable rate is not taken: x264 would hold each picture back until the next one
+    // tells its duration.
+    if (sps.bTiming && sps.bFixedFrameRate && sps.nUnitsInTick > 0 && sps.nTimeScale >= 2 &&
+        sps.nTimeScale % 2 == 0) {
+        m_param.b_vfr_input = 0;
         m_param.i_fps_num = sps.nTimeScale / 2;
         m_param.i_fps_den = sps.nUnitsInTick;
         m_param.i_timebase_num = sps.nUnitsInTick;

@@ -653,7 +653,8 @@ void CVelMP4EditorImpl::Fail(const char* why) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;  // Stop reports
-    if (m_bReplaceSource) std::remove(m_strOutputPath.c_str());
+    // A failed job leaves nothing that could pass for its output.
+    std::remove(m_strOutputPath.c_str());
     Send(kEditorFailed, nullptr, 0);
     m_bRunning = false;
     m_wake.notify_all();
