@@ -119,10 +119,7 @@ bool MP4FileContext::ReadSampleLocked(int track, uint32_t sampleId, MP4SampleRea
     if (!m_reader.ReadSample(track, sampleId, &sample->pBytes, &info, &m_strLastError))
         return false;
     sample->nSize = info.nSize;
-    // Presentation time: the track's edit list moves its samples (an AAC encoder's
-    // priming samples come before 0 and count as 0).
-    const int64_t shown = info.nTime + m_reader.Track(track)->nStartTime;
-    sample->nStartTime = shown < 0 ? 0 : uint64_t(shown);
+    sample->nStartTime = info.nTime < 0 ? 0 : uint64_t(info.nTime);
     sample->nDuration = uint64_t(info.nDuration);
     sample->bSync = info.bSync;
     return true;
@@ -170,22 +167,19 @@ uint32_t MP4FileContext::GetVideoSampleIdFromTime(int64_t ticks, bool wantSync) 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nVideoTrack < 0) return 0;
     const int64_t duration = m_reader.Track(m_nVideoTrack)->nDuration;
-    ticks -= m_reader.Track(m_nVideoTrack)->nStartTime;
     if (ticks >= duration) ticks = duration;
     return m_reader.SampleIdFromTime(m_nVideoTrack, ticks, wantSync);
 }
 
 uint32_t MP4FileContext::GetAudioSampleIdFromTime(int64_t ticks) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_nAudioTrack < 0) return 0;
-    return m_reader.SampleIdFromTime(m_nAudioTrack, ticks - m_reader.Track(m_nAudioTrack)->nStartTime, false);
+    return m_nAudioTrack < 0 ? 0 : m_reader.SampleIdFromTime(m_nAudioTrack, ticks, false);
 }
 
 uint64_t MP4FileContext::SampleTimeLocked(int track, uint32_t sampleId) {
     Mp4SampleInfo info;
-    if (track < 0 || !m_reader.GetSampleInfo(track, sampleId, &info)) return 0;
-    const int64_t shown = info.nTime + m_reader.Track(track)->nStartTime;
-    return shown < 0 ? 0 : uint64_t(shown);
+    if (track < 0 || !m_reader.GetSampleInfo(track, sampleId, &info) || info.nTime < 0) return 0;
+    return uint64_t(info.nTime);
 }
 
 uint64_t MP4FileContext::GetVideoSampleTime(uint32_t sampleId) {

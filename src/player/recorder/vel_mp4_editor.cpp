@@ -308,8 +308,9 @@ int32_t CVelMP4EditorImpl::PlanSound(const std::vector<Segment>& segments) {
         sample = m_source.SampleIdFromTime(m_nSoundTrack, zero - m_source.Track(m_nSoundTrack)->nStartTime, false);
         if (sample == 0) return 0;
     }
-    // One sample more in front lets the decoder settle on it: the edit list skips it.
-    if (sample > 1) --sample;
+    // The samples the source's own edit list hides in front (its priming) stay in front,
+    // hidden as they were; no more are added: the player goes by the sample table.
+    while (sample > 1 && SoundShown(sample - 1) < 0) --sample;
     const int64_t start = SoundShown(sample) - zero;
     if (start < INT32_MIN || start > INT32_MAX) return 0;
     m_bSoundPlaced = false;
