@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v7::media::H264Pps pps;
     const bool spsParsed =
         v7::media::ParseH264Sps(reinterpret_cast<const uint8_t*>(first.data()), first.size(), &sps);
-    const bool ppsParsed =
-        v7::media::ParseH264Pps(reinterpret_cast<const uint8_t*>(second.data()), second.size(), &pps);
+    const bool ppsParsed = v7::media::ParseH264Pps(reinterpret_cast<const uint8_t*>(second.data()),
+                                                   second.size(), &pps);
     if (spsParsed) {
         V7_FUZZ_CHECK(sps.nId >= 0 && sps.nId <= 31);
         V7_FUZZ_CHECK(sps.nLog2MaxFrameNum >= 4 && sps.nLog2MaxFrameNum <= 16);
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(sps.nBitDepthLuma >= 8 && sps.nBitDepthLuma <= 14);
     }
     if (ppsParsed) {
-        V7_FUZZ_CHECK(pps.nRefIdxL0 >= 1 && pps.nRefIdxL0 <= 32 && pps.nRefIdxL1 >= 1 && pps.nRefIdxL1 <= 32);
+        V7_FUZZ_CHECK(pps.nRefIdxL0 >= 1 && pps.nRefIdxL0 <= 32 && pps.nRefIdxL1 >= 1 &&
+                      pps.nRefIdxL1 <= 32);
         V7_FUZZ_CHECK(pps.nInitQp >= -36 && pps.nInitQp <= 51);
         V7_FUZZ_CHECK(pps.nChromaQpOffset >= -12 && pps.nChromaQpOffset <= 12);
     }

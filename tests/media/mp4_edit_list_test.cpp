@@ -23,8 +23,8 @@ using v7::media::Mp4FileWriter;
 // ffprobe's presentation time of the sound track's first packet (edit list applied).
 std::string FirstSoundPts(const std::string& path) {
     std::string out;
-    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-read_intervals", "%+#1", "-show_entries",
-                     "packet=pts", "-of", "csv=p=0", path},
+    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-read_intervals", "%+#1",
+                     "-show_entries", "packet=pts", "-of", "csv=p=0", path},
                     &out);
     return out.substr(0, out.find_first_of(",\n"));
 }
@@ -48,7 +48,9 @@ TEST(Mp4EditList, TrackStartsRoundTrip) {
         const int track = writer.AddAudioTrack(16000, config, "Stereo");
         ASSERT_EQ(0, track);
         ASSERT_TRUE(writer.SetTrackStart(track, start));
-        for (int i = 0; i < 20; ++i) ASSERT_TRUE(writer.WriteSample(track, frame.data(), uint32_t(frame.size()), 1024, true));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(
+                writer.WriteSample(track, frame.data(), uint32_t(frame.size()), 1024, true));
         // Too late once samples are written.
         EXPECT_FALSE(writer.SetTrackStart(track, 0));
         // The movie lasts what the edit list shows.
@@ -79,7 +81,8 @@ TEST(Mp4EditList, TrackStartsRoundTrip) {
 
 std::vector<uint8_t> Hex(const std::string& text) {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 

@@ -37,26 +37,64 @@ std::string MakeFlashClip(int rate) {
     const std::string path = v7test::TempPath("flash_" + std::to_string(rate) + ".mp4");
     if (Exists(path)) return path;
     char flash[160];
-    std::snprintf(flash, sizeof flash, "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(mod(n\\,%d)\\,%d\\,%d)'",
-                  kFps, int(kFlashAt * kFps), int(kFlashAt * kFps));
+    std::snprintf(
+        flash, sizeof flash,
+        "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(mod(n\\,%d)\\,%d\\,%d)'",
+        kFps, int(kFlashAt * kFps), int(kFlashAt * kFps));
     char beep[200];
-    std::snprintf(beep, sizeof beep, "aevalsrc='if(between(mod(t\\,1)\\,%.3f\\,%.3f)\\,0.5*sin(2*PI*1000*t)\\,0)':s=%d:d=%d",
-                  kFlashAt, kFlashAt + 0.06, rate, kSeconds);
+    std::snprintf(
+        beep, sizeof beep,
+        "aevalsrc='if(between(mod(t\\,1)\\,%.3f\\,%.3f)\\,0.5*sin(2*PI*1000*t)\\,0)':s=%d:d=%d",
+        kFlashAt, kFlashAt + 0.06, rate, kSeconds);
     const std::vector<std::string> command = {
-        "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-        "color=c=black:size=320x240:rate=" + std::to_string(kFps) + ":duration=" + std::to_string(kSeconds) + "," + flash,
-        "-f", "lavfi", "-i", beep, "-c:v", "libx264", "-preset", "faster", "-tune", "zerolatency", "-bf", "0", "-g",
-        std::to_string(2 * kFps), "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p", "-c:a",
-        "aac", "-ar", std::to_string(rate), "-ac", "1", "-video_track_timescale", std::to_string(rate), path};
+        "ffmpeg",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=black:size=320x240:rate=" + std::to_string(kFps) +
+            ":duration=" + std::to_string(kSeconds) + "," + flash,
+        "-f",
+        "lavfi",
+        "-i",
+        beep,
+        "-c:v",
+        "libx264",
+        "-preset",
+        "faster",
+        "-tune",
+        "zerolatency",
+        "-bf",
+        "0",
+        "-g",
+        std::to_string(2 * kFps),
+        "-b:v",
+        "512k",
+        "-x264-params",
+        "cabac=0:8x8dct=0",
+        "-pix_fmt",
+        "yuv420p",
+        "-c:a",
+        "aac",
+        "-ar",
+        std::to_string(rate),
+        "-ac",
+        "1",
+        "-video_track_timescale",
+        std::to_string(rate),
+        path};
     return v7test::RunTool(command) ? path : std::string();
 }
 
 // The presentation times (s) of the pictures that turn white, as ffmpeg decodes the file.
 std::vector<double> FlashTimes(const std::string& path) {
     std::string out;
-    v7test::RunTool({"ffprobe", "-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
-                     "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"},
-                    &out);
+    v7test::RunTool(
+        {"ffprobe", "-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats",
+         "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"},
+        &out);
     std::vector<double> flashes;
     std::istringstream lines(out);
     double previous = 0;
@@ -74,8 +112,8 @@ std::vector<double> FlashTimes(const std::string& path) {
 // ffmpeg's decoding; the first decoded sample is presented at the first sound frame's time.
 std::vector<double> BeepTimes(const std::string& path, int rate) {
     std::string first;
-    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-read_intervals", "%+#1", "-show_entries",
-                     "frame=pts_time", "-of", "csv=p=0", path},
+    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-read_intervals", "%+#1",
+                     "-show_entries", "frame=pts_time", "-of", "csv=p=0", path},
                     &first);
     const double start = std::atof(first.c_str());
     const v7test::Samples pcm = v7test::FfmpegDecode(path);
@@ -99,7 +137,8 @@ std::vector<double> FlashToBeep(const std::string& path, int rate) {
     for (double flash : FlashTimes(path)) {
         double best = NAN;
         for (double beep : beeps) {
-            if (std::fabs(beep - flash) < 0.3 && (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best)))
+            if (std::fabs(beep - flash) < 0.3 &&
+                (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best)))
                 best = beep - flash;
         }
         offsets.push_back(best);
@@ -107,7 +146,8 @@ std::vector<double> FlashToBeep(const std::string& path, int rate) {
     return offsets;
 }
 
-int RunJob(const std::string& source, const std::string& target, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+int RunJob(const std::string& source, const std::string& target,
+           const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
     MP4EditorParams params;
     if (!v7test::ParamsFromSource(source, target, true, true, &params)) return -1;
     v7test::StatusLog log;
@@ -129,7 +169,8 @@ int RunJob(const std::string& source, const std::string& target, const std::vect
 size_t KeptFlashes(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
     size_t count = 0;
     for (const auto& range : ranges)
-        for (uint32_t v = range.first; v <= range.second; ++v) count += (v - 1) % kFps == uint32_t(kFlashAt * kFps);
+        for (uint32_t v = range.first; v <= range.second; ++v)
+            count += (v - 1) % kFps == uint32_t(kFlashAt * kFps);
     return count;
 }
 
@@ -144,8 +185,10 @@ void ExpectInSync(const std::string& path, int rate, size_t flashes, const char*
         EXPECT_LE(std::fabs(offsets[i]), frame) << "flash " << i;
         worst = std::max(worst, std::fabs(offsets[i]));
     }
-    std::printf("%d Hz, %s: %zu flashes, the worst beep %.1f ms from its flash (a sound frame is %.1f ms)\n", rate, what,
-                offsets.size(), worst * 1000, frame * 1000);
+    std::printf(
+        "%d Hz, %s: %zu flashes, the worst beep %.1f ms from its flash (a sound frame is %.1f "
+        "ms)\n",
+        rate, what, offsets.size(), worst * 1000, frame * 1000);
 }
 
 TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
@@ -159,13 +202,15 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         ExpectInSync(clip, rate, kSeconds, "ffmpeg's clip");
 
         // Recorded: the editor copies the whole clip through the recorder.
-        const std::string recorded = v7test::TempPath("flash_recorded_" + std::to_string(rate) + ".mp4");
+        const std::string recorded =
+            v7test::TempPath("flash_recorded_" + std::to_string(rate) + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(clip, recorded, {{1, pictures}}));
         v7::media::Mp4FileReader reader;
         ASSERT_TRUE(reader.Open(recorded));
         for (int t = 0; t < reader.TrackCount(); ++t) {
             // The priming samples stay behind the sound track's edit list.
-            if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kSound) EXPECT_EQ(-1024, reader.Track(t)->nStartTime);
+            if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kSound)
+                EXPECT_EQ(-1024, reader.Track(t)->nStartTime);
         }
         reader.Close();
         ExpectInSync(recorded, rate, kSeconds, "the recorded copy");
@@ -175,7 +220,8 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         std::vector<uint32_t> points;
         while (points.size() < 10) {
             const uint32_t point = std::uniform_int_distribution<uint32_t>(2, pictures)(random);
-            if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
+            if (std::find(points.begin(), points.end(), point) == points.end())
+                points.push_back(point);
         }
         std::sort(points.begin(), points.end());
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
@@ -183,7 +229,8 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         std::printf("kept:");
         for (const auto& range : ranges) std::printf(" %u-%u", range.first, range.second);
         std::printf("\n");
-        const std::string joined = v7test::TempPath("flash_joined_" + std::to_string(rate) + ".mp4");
+        const std::string joined =
+            v7test::TempPath("flash_joined_" + std::to_string(rate) + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(recorded, joined, ranges));
         ExpectInSync(joined, rate, KeptFlashes(ranges), "cut and joined");
     }

@@ -89,8 +89,19 @@ void SkipScalingList(BitReader& r, int size) {
 
 bool HighProfile(int profile) {
     switch (profile) {
-        case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128: case 138:
-        case 139: case 134: case 135:
+        case 100:
+        case 110:
+        case 122:
+        case 244:
+        case 44:
+        case 83:
+        case 86:
+        case 118:
+        case 128:
+        case 138:
+        case 139:
+        case 134:
+        case 135:
             return true;
         default:
             return false;
@@ -233,7 +244,8 @@ bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps) {
     const int32_t qp = r.Se();
     const int32_t qs = r.Se();
     const int32_t chroma = r.Se();
-    if (qp < -26 - 36 || qp > 25 || qs < -26 || qs > 25 || chroma < -12 || chroma > 12) return false;
+    if (qp < -26 - 36 || qp > 25 || qs < -26 || qs > 25 || chroma < -12 || chroma > 12)
+        return false;
     pps->nInitQp = 26 + qp;
     pps->nInitQs = 26 + qs;
     pps->nChromaQpOffset = chroma;
@@ -270,17 +282,21 @@ std::string H264DecodingDifference(const H264Sps& aSps, const H264Pps& aPps, con
         {"sequence parameter set id", aSps.nId == bSps.nId},
         {"chroma format", aSps.nChromaFormat == bSps.nChromaFormat &&
                               aSps.bSeparateColourPlane == bSps.bSeparateColourPlane},
-        {"bit depth", aSps.nBitDepthLuma == bSps.nBitDepthLuma && aSps.nBitDepthChroma == bSps.nBitDepthChroma},
+        {"bit depth",
+         aSps.nBitDepthLuma == bSps.nBitDepthLuma && aSps.nBitDepthChroma == bSps.nBitDepthChroma},
         {"transform bypass", aSps.bTransformBypass == bSps.bTransformBypass},
         {"scaling matrices", !aSps.bScalingMatrix && !bSps.bScalingMatrix && !aPps.bScalingMatrix &&
                                  !bPps.bScalingMatrix},
         {"frame number length", aSps.nLog2MaxFrameNum == bSps.nLog2MaxFrameNum},
-        {"picture order count", aSps.nPocType == bSps.nPocType && aSps.nPocType != 1 &&
-                                    (aSps.nPocType != 0 || aSps.nLog2MaxPocLsb == bSps.nLog2MaxPocLsb)},
-        {"reference frames", aSps.nMaxRefFrames == bSps.nMaxRefFrames && aSps.bGapsAllowed == bSps.bGapsAllowed},
-        {"picture size", aSps.nWidthMbs == bSps.nWidthMbs && aSps.nHeightMapUnits == bSps.nHeightMapUnits &&
-                             aSps.nCropLeft == bSps.nCropLeft && aSps.nCropRight == bSps.nCropRight &&
-                             aSps.nCropTop == bSps.nCropTop && aSps.nCropBottom == bSps.nCropBottom},
+        {"picture order count",
+         aSps.nPocType == bSps.nPocType && aSps.nPocType != 1 &&
+             (aSps.nPocType != 0 || aSps.nLog2MaxPocLsb == bSps.nLog2MaxPocLsb)},
+        {"reference frames",
+         aSps.nMaxRefFrames == bSps.nMaxRefFrames && aSps.bGapsAllowed == bSps.bGapsAllowed},
+        {"picture size",
+         aSps.nWidthMbs == bSps.nWidthMbs && aSps.nHeightMapUnits == bSps.nHeightMapUnits &&
+             aSps.nCropLeft == bSps.nCropLeft && aSps.nCropRight == bSps.nCropRight &&
+             aSps.nCropTop == bSps.nCropTop && aSps.nCropBottom == bSps.nCropBottom},
         {"frame coding", aSps.bFrameMbsOnly == bSps.bFrameMbsOnly &&
                              aSps.bMbAdaptiveFrameField == bSps.bMbAdaptiveFrameField},
         {"direct 8x8 inference", aSps.bDirect8x8Inference == bSps.bDirect8x8Inference},
@@ -288,9 +304,10 @@ std::string H264DecodingDifference(const H264Sps& aSps, const H264Pps& aPps, con
         {"entropy coding", aPps.bCabac == bPps.bCabac},
         {"field picture order", aPps.bBottomFieldPicOrder == bPps.bBottomFieldPicOrder},
         {"slice groups", aPps.nSliceGroups == bPps.nSliceGroups},
-        {"default reference counts", aPps.nRefIdxL0 == bPps.nRefIdxL0 && aPps.nRefIdxL1 == bPps.nRefIdxL1},
-        {"weighted prediction", aPps.bWeightedPred == bPps.bWeightedPred &&
-                                    aPps.nWeightedBipred == bPps.nWeightedBipred},
+        {"default reference counts",
+         aPps.nRefIdxL0 == bPps.nRefIdxL0 && aPps.nRefIdxL1 == bPps.nRefIdxL1},
+        {"weighted prediction",
+         aPps.bWeightedPred == bPps.bWeightedPred && aPps.nWeightedBipred == bPps.nWeightedBipred},
         {"initial quantiser", aPps.nInitQp == bPps.nInitQp && aPps.nInitQs == bPps.nInitQs},
         {"chroma quantiser offsets", aPps.nChromaQpOffset == bPps.nChromaQpOffset &&
                                          aPps.nSecondChromaQpOffset == bPps.nSecondChromaQpOffset},
