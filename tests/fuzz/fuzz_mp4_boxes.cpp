@@ -1,7 +1,7 @@
 // MP4 files from outside, through our own box walk: every box found lies inside the
 // input and inside its parent, its payload inside itself; the movie facts (time scale,
-// track names) read from the same bytes on disk never fail loudly; the first bytes
-// read as an AudioSpecificConfig give a channel count of 0..7.
+// track names, edit-list starts) read from the same bytes on disk never fail loudly; the
+// first bytes read as an AudioSpecificConfig give a channel count of 0..7.
 
 #include <unistd.h>
 
@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         unlink(path);
     }
+
+    // The same facts from the bytes in memory: one edit-list start for every track.
+    v7::media::Mp4MovieFacts inMemory;
+    v7::media::ReadMovieFacts(data, size, &inMemory);
+    V7_FUZZ_CHECK(inMemory.trackStarts.size() == inMemory.trackNames.size());
 
     const std::vector<uint8_t> config(data, data + (size < 8 ? size : 8));
     const int channels = v7::media::AacConfigChannels(config);

@@ -222,10 +222,10 @@ TEST_F(TrimOutputTest, TwoSpansEqualFfmpegsCopiesJoined) {
     EXPECT_EQ(ours, 1250);
     const double video = StreamValue(m_medium, "v:0", "duration");
     EXPECT_NEAR(video, 50.0, kFrame);
-    // The editor copies the sound's first (priming) frame that the source's edit list hides,
-    // so the sound may run one frame longer than the cut's own rounding gives.
-    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), video, 2 * kAacFrame);
-    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), StreamValue(joined, "a:0", "duration"), kAacFrame);
+    // Each span's sound ends within half a sound frame of its pictures (the source's priming
+    // frame stays hidden behind the edit list); ffmpeg's copies end within a frame of theirs.
+    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), video, kAacFrame);
+    EXPECT_NEAR(StreamValue(m_medium, "a:0", "duration"), StreamValue(joined, "a:0", "duration"), 2 * kAacFrame);
     ExpectCleanAndInStep(m_medium);
     EXPECT_EQ(FrameHashes(m_medium), FrameHashes(joined));
 }

@@ -429,9 +429,7 @@ TEST(MP4Editor, X264WithTheFilesParameterSetsIsKindOne) {
 
 // The stand-in library drives the choice: its parameter sets equal the file's: kind 4 and
 // it codes; they differ and x264's equal: kind 1; neither: kind 2 with the alternative
-// setting (which matches a clip coded with CABAC and the 8x8 transform); and when even
-// that differs, the job fails rather than write pictures the file's parameter sets cannot
-// decode.
+// setting, told what the file's sets say (CABAC and the 8x8 transform, four references).
 TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     const std::string& clip = SixtySecondClip();
     ASSERT_FALSE(clip.empty());
@@ -463,7 +461,8 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
         {"kind 4, stub equal", 4, true, nullptr, kEditorFinished, 4, 21, false},
         {"x264 equal", 1, false, nullptr, kEditorFinished, 1, 0, true},
         {"neither, the alternative equal", 1, false, "cabac=1", kEditorFinished, 2, 0, true},
-        {"nothing equal", 1, false, "cabac=0:8x8dct=0:ref=4", kEditorFailed, 2, 0, true},
+        {"neither, the alternative told four references", 1, false, "cabac=0:8x8dct=0:ref=4", kEditorFinished, 2, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +498,59 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     SetVideoEncoderKind(1);
     COutsideVideoEncoderLibrary::SetFolderOverride("");
     dlclose(stub);
+}
+
+// Recordings from ffmpeg's libx264 at its own settings (a camera's CABAC, 8x8 transform,
+// three references, weighted prediction, a constant rate factor, a square-pixel aspect
+// ratio), cut off a sync sample: the alternative setting codes pictures that decode under
+// the file's sets, near the source's pictures. A stream x264 cannot be matched to (another
+// profile, B-frames' picture order) is refused with nothing left at the target.
+TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
+    COutsideVideoEncoderLibrary::SetFolderOverride(Folder("no_library_any"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"libx264's defaults", {"-bf", "0"}, kEditorFinished},
+        {"slower, eight references", {"-preset", "slower", "-bf", "0", "-refs", "8"}, kEditorFinished},
+        {"baseline, 4:3 pixels", {"-profile:v", "baseline", "-vf", "setsar=4/3"}, kEditorFinished},
+        {"High 4:4:4", {"-bf", "0", "-pix_fmt", "yuv444p"}, kEditorFailed},
+        {"B-frames", {"-bf", "2"}, kEditorFailed},
+    };
+    const std::string dir = Folder("any_x264");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = dir + "/source_" + std::to_string(&c - cases.data()) + ".mp4";
+        std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc2=size=320x240:rate=15", "-f", "lavfi", "-i",
+                                            "sine=frequency=440:sample_rate=16000", "-t", "10", "-c:v", "libx264",
+                                            "-g", "30", "-pix_fmt", "yuv420p"};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.insert(command.end(), {"-c:a", "aac", "-ar", "16000", "-ac", "1", "-video_track_timescale", "16000",
+                                       source});
+        ASSERT_TRUE(v7test::RunTool(command));
+        SetVideoEncoderKind(1);
+        const std::string out = dir + "/cut_" + std::to_string(&c - cases.data()) + ".mp4";
+        v7test::StatusLog log;
+        EXPECT_EQ(c.status, Edit(source, out, {{40, 120}}, log));
+        if (c.status != kEditorFinished) {
+            EXPECT_FALSE(Exists(out));
+            continue;
+        }
+        EXPECT_EQ(2, GetVideoEncoderKind());
+        EXPECT_EQ("", v7test::DecodeErrors(out));
+        EXPECT_EQ(81, Facts(out, "v").frames);
+        const double reEncoded = LumaPsnr(out, 0, source, 39, 21);
+        const double copied = LumaPsnr(out, 21, source, 60, 60);
+        std::printf("%s: luma PSNR of the re-encoded pictures %.1f dB, of the copied ones %.1f dB\n", c.name,
+                    reEncoded, copied);
+        EXPECT_GT(reEncoded, 30.0);
+        EXPECT_GT(copied, 60.0);
+    }
+    SetVideoEncoderKind(1);
+    COutsideVideoEncoderLibrary::SetFolderOverride("");
 }
 
 template <typename Ready>

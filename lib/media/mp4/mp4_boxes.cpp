@@ -86,6 +86,60 @@ const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& pa
     return nullptr;
 }
 
+void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts) {
+    *facts = Mp4MovieFacts();
+    struct Edit {
+        uint32_t nTrackScale = 0;
+        uint64_t nEmpty = 0;  // movie ticks
+        int64_t nSkip = 0;    // track ticks
+    };
+    std::vector<Edit> edits;
+    auto inside = [&](const Mp4Box& box, uint64_t at, uint64_t bytes) {
+        return at + bytes <= box.nOffset + box.nSize && at + bytes <= size;
+    };
+    for (const Mp4Box& box : WalkMp4Boxes(moov, size)) {
+        if (box.nPayload < 4 || box.nPayload > size) continue;
+        const uint8_t version = moov[static_cast<size_t>(box.nPayload - 4)];
+        if (box.strPath == "moov/mvhd") {
+            const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
+            if (inside(box, scaleAt, 4)) facts->nTimeScale = BigEndian32(moov + scaleAt);
+        } else if (box.strPath == "moov/trak") {
+            facts->trackNames.emplace_back();
+            edits.emplace_back();
+        } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
+            facts->trackNames.back().assign(moov + box.nPayload, moov + box.nOffset + box.nSize);
+        } else if (box.strPath == "moov/trak/mdia/mdhd" && !edits.empty()) {
+            const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
+            if (inside(box, scaleAt, 4)) edits.back().nTrackScale = BigEndian32(moov + scaleAt);
+        } else if (box.strPath == "moov/trak/edts/elst" && !edits.empty() && inside(box, box.nPayload, 4)) {
+            const uint32_t count = BigEndian32(moov + box.nPayload);
+            const uint64_t entryBytes = version == 1 ? 20 : 12;
+            uint64_t at = box.nPayload + 4;
+            for (uint32_t i = 0; i < count && i < 2 && inside(box, at, entryBytes); ++i, at += entryBytes) {
+                const uint64_t duration = version == 1 ? BigEndian64(moov + at) : BigEndian32(moov + at);
+                const int64_t mediaTime = version == 1
+                                              ? static_cast<int64_t>(BigEndian64(moov + at + 8))
+                                              : static_cast<int32_t>(BigEndian32(moov + at + 4));
+                if (mediaTime == -1) {
+                    if (i == 0) edits.back().nEmpty = duration;
+                    continue;
+                }
+                if (mediaTime >= 0) edits.back().nSkip = mediaTime;
+                break;
+            }
+        }
+    }
+    for (const Edit& edit : edits) {
+        int64_t start = -edit.nSkip;
+        // A delay beyond a day is taken for a broken list, not a wait.
+        if (edit.nEmpty > 0 && facts->nTimeScale > 0 && edit.nTrackScale > 0 &&
+            edit.nEmpty / facts->nTimeScale < 86400)
+            start += static_cast<int64_t>(static_cast<unsigned __int128>(edit.nEmpty) * edit.nTrackScale /
+                                          facts->nTimeScale);
+        facts->trackStarts.push_back(start);
+    }
+}
+
 bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
     *facts = Mp4MovieFacts();
     // Walks the top-level boxes on disk, reading only the moov box.
@@ -114,19 +168,7 @@ bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts) {
         if (fseeko(file.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
             std::fread(moov.data(), 1, moov.size(), file.get()) != moov.size())
             return false;
-        for (const Mp4Box& box : WalkMp4Boxes(moov.data(), moov.size())) {
-            if (box.strPath == "moov/mvhd") {
-                const uint8_t version = moov[static_cast<size_t>(box.nPayload - 4)];
-                const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
-                if (scaleAt + 4 <= box.nOffset + box.nSize)
-                    facts->nTimeScale = BigEndian32(moov.data() + scaleAt);
-            } else if (box.strPath == "moov/trak") {
-                facts->trackNames.emplace_back();
-            } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
-                facts->trackNames.back().assign(moov.begin() + long(box.nPayload),
-                                                moov.begin() + long(box.nOffset + box.nSize));
-            }
-        }
+        ReadMovieFacts(moov.data(), moov.size(), facts);
         return true;
     }
     return false;

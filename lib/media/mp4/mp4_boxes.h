@@ -30,9 +30,16 @@ const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& pa
 struct Mp4MovieFacts {
     uint32_t nTimeScale = 0;
     std::vector<std::string> trackNames;
+    // Per track, where its first sample is presented, in the track's ticks, by its edit
+    // list: negative when the list skips the media's first ticks (an AAC encoder's
+    // priming samples), positive when an empty edit delays it; 0 without an edit list.
+    // Only the first media edit counts (after at most one empty edit).
+    std::vector<int64_t> trackStarts;
 };
 // False when the file has no moov box that can be read (one of at most 64 MiB).
 bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts);
+// The same from a moov box in memory.
+void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts);
 
 // The movie time scale of a file (its moov/mvhd box); 0 when the file has none.
 uint32_t ReadMovieTimeScale(const std::string& path);

@@ -1,6 +1,7 @@
 #include "media/mp4/mp4_file_reader.h"
 
 #include "media/mp4/av_format_support.h"
+#include "media/mp4/mp4_boxes.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -116,6 +117,9 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
     if (opened < 0) return fail(path + ": not a readable MP4 file (" + AvErrorText(opened) + ")");
     impl.format.reset(format);
 
+    // The demuxer is told to ignore the edit lists: they are read from the boxes.
+    Mp4MovieFacts facts;
+    ReadMovieFacts(path, &facts);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];
         Mp4TrackInfo info;
@@ -145,6 +149,7 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
             info.nDuration =
                 avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1)->timestamp;
         }
+        if (i < facts.trackStarts.size()) info.nStartTime = facts.trackStarts[i];
         impl.tracks.push_back(info);
     }
     return true;

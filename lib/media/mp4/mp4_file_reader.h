@@ -33,6 +33,10 @@ struct Mp4TrackInfo {
     // MPEG-4 object type of its coding (0x40 for AAC, 0x6B for MP3; 0 when unknown).
     std::string strCodec;
     int nObjectType = 0;
+    // Where sample 1 is presented, in ticks, by the track's edit list: negative when the
+    // list skips the media's first ticks (an AAC encoder's priming samples), positive for
+    // a delay; 0 without one. A sample is presented at its time plus this.
+    int64_t nStartTime = 0;
 };
 
 struct Mp4SampleInfo {

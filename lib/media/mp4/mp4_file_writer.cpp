@@ -220,7 +220,9 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     packet->data = const_cast<uint8_t*>(data);
     packet->size = static_cast<int>(size);
     packet->stream_index = track;
-    packet->pts = packet->dts = static_cast<int64_t>(impl.nextTime[size_t(track)]);
+    // The muxer writes the edit list from the first sample's time.
+    packet->pts = packet->dts =
+        static_cast<int64_t>(impl.nextTime[size_t(track)]) + impl.index.tracks[size_t(track)].nStartTime;
     packet->duration = duration;
     packet->flags = sync ? AV_PKT_FLAG_KEY : 0;
     // The muxer's time base is its track's time scale, the one given at the track's start.
@@ -237,6 +239,16 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     sample.bSync = sync;
     impl.index.tracks[size_t(track)].samples.push_back(sample);
     impl.nextTime[size_t(track)] += duration;
+    return true;
+}
+
+bool Mp4FileWriter::SetTrackStart(int track, int64_t ticks) {
+    Impl& impl = *m_pImpl;
+    if (track < 0 || track >= static_cast<int>(impl.index.tracks.size())) return false;
+    Mp4IndexTrack& entry = impl.index.tracks[size_t(track)];
+    const int64_t day = int64_t(entry.nTimeScale) * 86400;
+    if (!entry.samples.empty() || ticks > day || ticks < -day) return false;
+    entry.nStartTime = ticks;
     return true;
 }
 
@@ -300,8 +312,10 @@ uint64_t Mp4FileWriter::MovieDuration() const {
     for (size_t i = 0; i < impl.index.tracks.size(); ++i) {
         const uint32_t scale = impl.index.tracks[i].nTimeScale;
         if (scale == 0) continue;
+        const int64_t shown = static_cast<int64_t>(impl.nextTime[i]) + impl.index.tracks[i].nStartTime;
+        if (shown <= 0) continue;
         const uint64_t ticks = static_cast<uint64_t>(
-            static_cast<unsigned __int128>(impl.nextTime[i]) * impl.index.nMovieTimeScale / scale);
+            static_cast<unsigned __int128>(shown) * impl.index.nMovieTimeScale / scale);
         longest = std::max(longest, ticks);
     }
     return longest;

@@ -49,6 +49,13 @@ public:
     int AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>& audioConfig,
                       const std::string& name);
 
+    // Before the track's first sample: where that sample is presented, in track ticks.
+    // Negative skips the media's first ticks (an AAC encoder's priming samples: the
+    // decoder runs on them, nothing of them is heard), positive delays the track; the
+    // file keeps it as the track's edit list. False for an unknown track, one that has
+    // samples already, or more than a day either way.
+    [[nodiscard]] bool SetTrackStart(int track, int64_t ticks);
+
     // After the last track: writes the file's header (done by the first sample
     // otherwise). False with the reason when it cannot be written.
     [[nodiscard]] bool WriteHeader(std::string* error = nullptr);

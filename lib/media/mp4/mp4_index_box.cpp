@@ -83,6 +83,12 @@ uint64_t TrackDuration(const Mp4IndexTrack& track) {
     return total;
 }
 
+// The media's duration as the movie shows it: less the skipped ticks, plus a delay.
+uint64_t PresentedDuration(const Mp4IndexTrack& track) {
+    const int64_t shown = static_cast<int64_t>(TrackDuration(track)) + track.nStartTime;
+    return shown > 0 ? static_cast<uint64_t>(shown) : 0;
+}
+
 uint64_t ToMovieTicks(uint64_t ticks, uint32_t from, uint32_t to) {
     if (from == 0) return 0;
     return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * to) / from);
@@ -193,9 +199,30 @@ void WriteSampleTables(BoxWriter& w, const Mp4IndexTrack& track) {
     w.Close();
 }
 
+// The track's place on the movie's time line: an empty edit for a delay, the media from
+// the skipped ticks on for a skip.
+void WriteEditList(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track, uint64_t duration) {
+    if (track.nStartTime == 0) return;
+    const uint64_t skip = track.nStartTime < 0 ? uint64_t(-track.nStartTime) : 0;
+    const uint64_t shown = duration > skip ? duration - skip : 0;
+    w.Open("edts");
+    w.OpenFull("elst", 1, 0);
+    w.U32(track.nStartTime > 0 ? 2 : 1);
+    if (track.nStartTime > 0) {
+        w.U64(ToMovieTicks(uint64_t(track.nStartTime), track.nTimeScale, index.nMovieTimeScale));
+        w.U64(UINT64_MAX);  // media time -1: empty
+        w.U32(0x00010000);
+    }
+    w.U64(ToMovieTicks(shown, track.nTimeScale, index.nMovieTimeScale));
+    w.U64(skip);
+    w.U32(0x00010000);  // rate 1.0
+    w.Close();
+    w.Close();
+}
+
 void WriteTrack(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track, uint32_t trackId) {
     const uint64_t duration = TrackDuration(track);
-    const uint64_t movieDuration = ToMovieTicks(duration, track.nTimeScale, index.nMovieTimeScale);
+    const uint64_t movieDuration = ToMovieTicks(PresentedDuration(track), track.nTimeScale, index.nMovieTimeScale);
     w.Open("trak");
     w.OpenFull("tkhd", 1, 0x000003);  // enabled, in the movie
     w.U64(index.nCreationTime);
@@ -212,6 +239,7 @@ void WriteTrack(BoxWriter& w, const Mp4Index& index, const Mp4IndexTrack& track,
     w.U32(track.bVideo ? uint32_t(track.nWidth) << 16 : 0);
     w.U32(track.bVideo ? uint32_t(track.nHeight) << 16 : 0);
     w.Close();
+    WriteEditList(w, index, track, duration);
     w.Open("mdia");
     w.OpenFull("mdhd", 1, 0);
     w.U64(index.nCreationTime);
@@ -271,7 +299,7 @@ uint64_t Mp4TimeFromUnix(int64_t unixSeconds) {
 std::vector<uint8_t> BuildMoovBox(const Mp4Index& index) {
     uint64_t movieDuration = 0;
     for (const Mp4IndexTrack& track : index.tracks) {
-        movieDuration = std::max(movieDuration, ToMovieTicks(TrackDuration(track), track.nTimeScale,
+        movieDuration = std::max(movieDuration, ToMovieTicks(PresentedDuration(track), track.nTimeScale,
                                                              index.nMovieTimeScale));
     }
     BoxWriter w;

@@ -30,6 +30,10 @@ struct Mp4IndexTrack {
     int nChannels = 1;
     std::vector<uint8_t> audioConfig;
     std::string strName;
+    // Where the first sample is presented, in track ticks: negative skips that many ticks
+    // of the media (an AAC encoder's priming samples), positive delays the track; any
+    // value but 0 is written as the track's edit list.
+    int64_t nStartTime = 0;
     std::vector<Mp4IndexSample> samples;
 };
 

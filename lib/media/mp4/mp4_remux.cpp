@@ -139,6 +139,13 @@ bool RemuxMp4(const std::string& input, const std::string& output, Mp4RemuxKind 
                                ? streamMap[size_t(packet->stream_index)]
                                : -1;
         if (target >= 0) {
+            // The demuxer ignored the edit lists: the track's start goes into the times,
+            // from which the muxer writes the list again.
+            const size_t from = size_t(packet->stream_index);
+            if (from < facts.trackStarts.size() && facts.trackStarts[from] != 0) {
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += facts.trackStarts[from];
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += facts.trackStarts[from];
+            }
             av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base,
                                  out->streams[target]->time_base);
             packet->stream_index = target;

@@ -20,6 +20,7 @@ void CVideoEncoder::SetStorageOptions(bool storage, bool mainProfile) {
 }
 int CVideoEncoder::TakeStorageSample(std::vector<uint8_t>&, bool&) { return 1; }
 void CVideoEncoder::SetFixedAnalysis(bool fixed) { m_bFixedAnalysis = fixed; }
+void CVideoEncoder::SetTargetParameterSets(const std::vector<uint8_t>&, const std::vector<uint8_t>&) {}
 void CVideoEncoder::ResetSame() {}
 bool CVideoEncoder::SetBitrate(int) { return false; }
 

@@ -51,6 +51,11 @@ public:
     virtual int TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame);
     // H.264, before Open: one thread and fixed partitions, the bitrate held hard.
     virtual void SetFixedAnalysis(bool fixed);
+    // H.264, before Open, with the fixed analysis: the parameter sets (without start
+    // codes) that the coded pictures are to be read under; the encoder takes what they
+    // say of the coding tools, references, quantisers, level and VUI. Sets that do not
+    // parse are not taken. XviD: nothing.
+    virtual void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps);
     // H.264: Reset with the current values; XviD: nothing.
     virtual void ResetSame();
     // H.264: the bitrate of the frames to come; XviD: false.

@@ -100,9 +100,76 @@ bool CX264Encoder::Configure() {
         m_param.rc.i_bitrate = m_nBitrate;
         m_param.rc.i_vbv_max_bitrate = m_nBitrate;
     }
+    if (m_bFixedAnalysis && m_bHasTarget) {
+        // The target's sets decide the profile.
+        FitToTarget();
+        return true;
+    }
     // The profile is not a named option: x264 applies it to the finished record.
     if (mainProfile && x264_param_apply_profile(&m_param, "main") < 0) return false;
     return true;
+}
+
+void CX264Encoder::SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
+    m_bHasTarget = v7::media::ParseH264Sps(sps.data(), sps.size(), &m_targetSps) &&
+                   v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps);
+}
+
+void CX264Encoder::FitToTarget() {
+    const v7::media::H264Sps& sps = m_targetSps;
+    const v7::media::H264Pps& pps = m_targetPps;
+    m_param.i_sps_id = sps.nId;
+    m_param.i_level_idc = sps.nLevel;
+    m_param.b_cabac = pps.bCabac;
+    m_param.analyse.b_transform_8x8 = pps.bTransform8x8;
+    m_param.i_frame_reference = std::max(1, pps.nRefIdxL0);
+    m_param.i_dpb_size = sps.nMaxRefFrames;
+    m_param.analyse.i_weighted_pred = pps.bWeightedPred ? X264_WEIGHTP_SIMPLE : X264_WEIGHTP_NONE;
+    m_param.analyse.b_weighted_bipred = pps.nWeightedBipred == 2;
+    m_param.b_constrained_intra = pps.bConstrainedIntra;
+    // Without the psychovisual options x264 keeps the chroma offset it is given.
+    m_param.analyse.b_psy = 0;
+    m_param.analyse.i_chroma_qp_offset = pps.nChromaQpOffset;
+    m_param.b_deblocking_filter = 1;
+    if (pps.nInitQp != 26) {
+        // x264 writes 26 for an average bitrate, its constant rate factor otherwise.
+        m_param.rc.i_rc_method = X264_RC_CRF;
+        m_param.rc.f_rf_constant = float(pps.nInitQp);
+        m_param.rc.i_vbv_max_bitrate = 0;
+        m_param.rc.i_vbv_buffer_size = 0;
+    }
+    static const int kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11},  {40, 33}, {24, 11}, {20, 11}, {32, 11},
+                                    {80, 33}, {18, 11}, {15, 11}, {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1}};
+    m_param.vui.i_sar_width = 0;
+    m_param.vui.i_sar_height = 0;
+    if (sps.bAspectRatio && sps.nAspectIdc == 255) {
+        m_param.vui.i_sar_width = sps.nSarWidth;
+        m_param.vui.i_sar_height = sps.nSarHeight;
+    } else if (sps.bAspectRatio && sps.nAspectIdc >= 1 && sps.nAspectIdc <= 16) {
+        m_param.vui.i_sar_width = kSar[sps.nAspectIdc][0];
+        m_param.vui.i_sar_height = kSar[sps.nAspectIdc][1];
+    }
+    if (sps.bVideoSignal) {
+        m_param.vui.i_vidformat = sps.nVideoFormat;
+        m_param.vui.b_fullrange = sps.bFullRange;
+        if (sps.bColourDescription) {
+            m_param.vui.i_colorprim = sps.nColourPrimaries;
+            m_param.vui.i_transfer = sps.nTransfer;
+            m_param.vui.i_colmatrix = sps.nMatrix;
+        }
+    }
+    if (sps.bChromaLocation) m_param.vui.i_chroma_loc = sps.nChromaLocation;
+    // Two ticks a frame, as x264 writes its timing; the rate control goes by it too. A
+    // variable rate is not taken: x264 would hold each picture back until the next one
+    // tells its duration.
+    if (sps.bTiming && sps.bFixedFrameRate && sps.nUnitsInTick > 0 && sps.nTimeScale >= 2 &&
+        sps.nTimeScale % 2 == 0) {
+        m_param.b_vfr_input = 0;
+        m_param.i_fps_num = sps.nTimeScale / 2;
+        m_param.i_fps_den = sps.nUnitsInTick;
+        m_param.i_timebase_num = sps.nUnitsInTick;
+        m_param.i_timebase_den = sps.nTimeScale / 2;
+    }
 }
 
 bool CX264Encoder::OpenLibrary() {

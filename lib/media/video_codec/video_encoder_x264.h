@@ -18,6 +18,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
+#include "media/video_codec/h264_parameter_sets.h"
 #include "media/video_codec/video_encoder.h"
 
 namespace v7::media {
@@ -37,6 +38,7 @@ public:
     [[nodiscard]] bool Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds) override;
     [[nodiscard]] bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, int& ppsLength) override;
     int TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame) override;
+    void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) override;
     void ResetSame() override;
     [[nodiscard]] bool SetBitrate(int bitrateKbps) override;
 
@@ -50,6 +52,7 @@ protected:
 
 private:
     bool Configure();    // the parameter record from the stored values
+    void FitToTarget();  // the record told what the target parameter sets say
     bool OpenLibrary();  // x264 over the record, the input picture once
     int EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
     int EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
@@ -60,6 +63,9 @@ private:
     bool m_bPictureAllocated = false;
     x264_picture_t m_output{};
     bool m_bDeblocking = true;
+    bool m_bHasTarget = false;
+    v7::media::H264Sps m_targetSps;
+    v7::media::H264Pps m_targetPps;
     int64_t m_nPts = 0;
     std::vector<uint8_t> m_storage;  // the frame's sample until taken
     bool m_bStorageKey = false;

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "media/video_codec/h264_parameter_sets.h"
 #include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_encoder.h"
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
+#include "recorder/vel_mp4_recorder.h"
 #include "recorder/vel_recorder.h"
 
 namespace {
@@ -57,16 +59,39 @@ bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLeng
 }
 
 // x264 for the re-encoding: storage mode at the faster preset; `second` is the second
-// storage option; `alternative` the fixed analysis some recordings were made with.
-EncoderPtr OpenX264(bool second, bool alternative, int width, int height, int bitRate, int frameRate,
+// storage option; `alternative` the fixed analysis some recordings were made with, told
+// the file's parameter sets so that it codes with what they say.
+EncoderPtr OpenX264(bool second, bool alternative, const std::vector<uint8_t>& fileSps,
+                    const std::vector<uint8_t>& filePps, int width, int height, int bitRate, int frameRate,
                     int keyInterval) {
     EncoderPtr encoder(CreateVideoEncoder(2));
     if (!encoder) return nullptr;
     encoder->SetStorageOptions(true, second);
-    if (alternative) encoder->SetFixedAnalysis(true);
+    if (alternative) {
+        encoder->SetFixedAnalysis(true);
+        encoder->SetTargetParameterSets(fileSps, filePps);
+    }
     if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0)) return nullptr;
     Journal(alternative ? "x264 opened with the alternative setting" : "x264 opened");
     return encoder;
+}
+
+// Empty when pictures coded under the encoder's sets decode the same under the file's:
+// the sets are equal, or differ in nothing their slices read; else what differs.
+std::string SetsDifference(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps,
+                           const std::vector<uint8_t>& fileSps, const std::vector<uint8_t>& filePps) {
+    if (sps == fileSps && pps == filePps) return std::string();
+    v7::media::H264Sps ownSps;
+    v7::media::H264Pps ownPps;
+    v7::media::H264Sps theirSps;
+    v7::media::H264Pps theirPps;
+    if (!v7::media::ParseH264Sps(fileSps.data(), fileSps.size(), &theirSps) ||
+        !v7::media::ParseH264Pps(filePps.data(), filePps.size(), &theirPps))
+        return "the file's sets, which do not parse";
+    if (!v7::media::ParseH264Sps(sps.data(), sps.size(), &ownSps) ||
+        !v7::media::ParseH264Pps(pps.data(), pps.size(), &ownPps))
+        return "the encoder's sets, which do not parse";
+    return v7::media::H264DecodingDifference(theirSps, theirPps, ownSps, ownPps);
 }
 
 bool X264Headers(CVideoEncoder& encoder, std::vector<uint8_t>* sps, std::vector<uint8_t>* pps) {
@@ -209,15 +234,17 @@ bool CVelMP4EditorImpl::OpenSource(v7::media::Mp4FileReader& reader, int* videoT
 
 namespace {
 
-// The sound sample playing at the start of video sample `videoSample`.
+// The sound sample playing at the start of video sample `videoSample`, both tracks'
+// edit lists applied.
 uint32_t SoundSampleAtTime(const v7::media::Mp4FileReader& reader, int videoTrack, int soundTrack,
                            uint32_t videoSample) {
     Mp4SampleInfo info;
     if (!reader.GetSampleInfo(videoTrack, videoSample, &info)) return 0;
-    const uint32_t videoScale = reader.Track(videoTrack)->nTimeScale;
-    const uint32_t soundScale = reader.Track(soundTrack)->nTimeScale;
-    if (videoScale == 0) return 0;
-    return reader.SampleIdFromTime(soundTrack, info.nTime * int64_t(soundScale) / int64_t(videoScale), false);
+    const auto* video = reader.Track(videoTrack);
+    const auto* sound = reader.Track(soundTrack);
+    if (video->nTimeScale == 0) return 0;
+    const int64_t shown = (info.nTime + video->nStartTime) * int64_t(sound->nTimeScale) / int64_t(video->nTimeScale);
+    return reader.SampleIdFromTime(soundTrack, shown - sound->nStartTime, false);
 }
 
 // The sound samples that go with video samples first .. last: from the one playing at
@@ -240,8 +267,71 @@ bool SoundRange(const v7::media::Mp4FileReader& reader, int videoTrack, int soun
 
 }  // namespace
 
-uint32_t CVelMP4EditorImpl::SoundSampleAt(uint32_t videoSample) const {
-    return SoundSampleAtTime(m_source, m_nVideoTrack, m_nSoundTrack, videoSample);
+int64_t CVelMP4EditorImpl::SoundShown(uint32_t soundSample) const {
+    Mp4SampleInfo info;
+    if (!m_source.GetSampleInfo(m_nSoundTrack, soundSample, &info)) return 0;
+    return info.nTime + m_source.Track(m_nSoundTrack)->nStartTime;
+}
+
+int64_t CVelMP4EditorImpl::VideoShownInSound(uint32_t videoSample) const {
+    Mp4SampleInfo info;
+    const auto* video = m_source.Track(m_nVideoTrack);
+    if (video == nullptr || video->nTimeScale == 0 || !m_source.GetSampleInfo(m_nVideoTrack, videoSample, &info))
+        return 0;
+    const int64_t soundScale = m_source.Track(m_nSoundTrack)->nTimeScale;
+    return (info.nTime + video->nStartTime) * soundScale / int64_t(video->nTimeScale);
+}
+
+int64_t CVelMP4EditorImpl::VideoOutInSound() const {
+    const int64_t soundScale = m_source.Track(m_nSoundTrack)->nTimeScale;
+    if (m_nOutputVideoScale == 0 || soundScale == int64_t(m_nOutputVideoScale)) return m_nVideoOut;
+    return m_nVideoOut * soundScale / int64_t(m_nOutputVideoScale);
+}
+
+int32_t CVelMP4EditorImpl::PlanSound(const std::vector<Segment>& segments) {
+    m_nSoundOut = 0;
+    m_nVideoOut = 0;
+    m_bSoundPlaced = true;
+    m_nFirstSound = 0;
+    if (!m_bHasAudio || segments.empty() || segments.front().nKind != 0) return 0;
+    const Segment& first = segments.front();
+    // A source that does not open fails the range itself.
+    if (!OpenJobSource()) return 0;
+    if (m_nSoundTrack < 0 || (!first.bAudioOnly && m_nVideoTrack < 0)) return 0;
+    // The source time the output's 0 shows, and the sound sample playing then.
+    int64_t zero = 0;
+    uint32_t sample = first.nFirst;
+    if (first.bAudioOnly) {
+        zero = std::max<int64_t>(0, SoundShown(first.nFirst));
+    } else {
+        zero = VideoShownInSound(first.nFirst);
+        sample = m_source.SampleIdFromTime(m_nSoundTrack, zero - m_source.Track(m_nSoundTrack)->nStartTime, false);
+        if (sample == 0) return 0;
+    }
+    // The samples the source's own edit list hides in front (its priming) stay in front,
+    // hidden as they were; no more are added: the player goes by the sample table.
+    while (sample > 1 && SoundShown(sample - 1) < 0) --sample;
+    const int64_t start = SoundShown(sample) - zero;
+    if (start < INT32_MIN || start > INT32_MAX) return 0;
+    m_bSoundPlaced = false;
+    m_nFirstSound = sample;
+    m_nSoundOut = start;
+    return int32_t(start);
+}
+
+uint32_t CVelMP4EditorImpl::FirstSoundOfRange(uint32_t videoFirst) {
+    if (!m_bSoundPlaced) {
+        m_bSoundPlaced = true;
+        return m_nFirstSound;
+    }
+    // The source sound that belongs where the output's sound has got to: the range's
+    // first picture is shown at the output's video end.
+    const int64_t wanted = VideoShownInSound(videoFirst) + (m_nSoundOut - VideoOutInSound());
+    Mp4SampleInfo info;
+    const int64_t half = m_source.GetSampleInfo(m_nSoundTrack, 1, &info) ? info.nDuration / 2 : 0;
+    const uint32_t sample =
+        m_source.SampleIdFromTime(m_nSoundTrack, wanted - m_source.Track(m_nSoundTrack)->nStartTime + half, false);
+    return std::max<uint32_t>(sample, 1);
 }
 
 bool CVelMP4EditorImpl::Start(const std::vector<VelMP4EditorDataParam*>& segments) {
@@ -396,6 +486,7 @@ bool CVelMP4EditorImpl::PushSoundSamples(uint32_t first, uint32_t last) {
         }
         m_pAudioSource->PushAudio(bytes, info.nSize, false);
         std::free(bytes);
+        m_nSoundOut += info.nDuration;
         ++m_nPushed;
         ++m_nDone;
         if (!WaitBelow()) return false;
@@ -445,8 +536,9 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
         Journal("outside encoder loaded");
     }
     EncoderPtr x264;
-    if (kind != 4) x264 = OpenX264(m_bTimescalesDiffer, kind == 2, width, height, m_nVideoBitRate, m_nFrameRate,
-                                   m_nKeyInterval);
+    if (kind != 4)
+        x264 = OpenX264(m_bTimescalesDiffer, kind == 2, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
+                        m_nKeyInterval);
     if (kind != 4 && !x264) return false;
     if (outside == nullptr && !x264) return false;
     if (outside != nullptr) {
@@ -476,12 +568,17 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
             SetVideoEncoderKind(1);
         } else {
             SetVideoEncoderKind(2);
-            x264 = OpenX264(m_bTimescalesDiffer, true, width, height, m_nVideoBitRate, m_nFrameRate, m_nKeyInterval);
+            x264 = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
+                            m_nKeyInterval);
             if (!x264) return false;
             // Pictures coded with other parameter sets than the file's would not decode
-            // behind the file's own: refuse rather than write them.
-            if (!X264Headers(*x264, &sps, &pps) || sps != m_sps || pps != m_pps) {
-                std::fprintf(stderr, "The editor has no encoder whose parameter sets equal the file's\n");
+            // behind the file's own: refuse rather than write them. Sets that differ
+            // only where the slices do not look (the level, the VUI) are as good.
+            const std::string difference = X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
+            if (!difference.empty()) {
+                std::fprintf(stderr,
+                             "The editor has no encoder whose parameter sets equal the file's (they differ in: %s)\n",
+                             difference.c_str());
                 return false;
             }
         }
@@ -557,28 +654,38 @@ void CVelMP4EditorImpl::Fail(const char* why) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;  // Stop reports
-    if (m_bReplaceSource) std::remove(m_strOutputPath.c_str());
+    // A failed job leaves nothing that could pass for its output.
+    std::remove(m_strOutputPath.c_str());
     Send(kEditorFailed, nullptr, 0);
     m_bRunning = false;
     m_wake.notify_all();
 }
 
-bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
-    if (!m_source.IsOpen()) {
-        if (!OpenSource(m_source, &m_nVideoTrack, &m_nSoundTrack)) return false;
-        if ((m_bHasVideo && m_nVideoTrack < 0) || (m_bHasAudio && m_nSoundTrack < 0)) return false;
-        if (m_nVideoTrack >= 0) {
-            const uint32_t videoScale = m_source.Track(m_nVideoTrack)->nTimeScale;
-            m_nOutputVideoScale = m_bHasAudio ? uint32_t(m_nAudioSampleRate) : 90000u;
-            m_bTimescalesDiffer = videoScale != m_nOutputVideoScale;
-        }
+bool CVelMP4EditorImpl::OpenJobSource() {
+    if (m_source.IsOpen()) return true;
+    if (!OpenSource(m_source, &m_nVideoTrack, &m_nSoundTrack)) return false;
+    if ((m_bHasVideo && m_nVideoTrack < 0) || (m_bHasAudio && m_nSoundTrack < 0)) {
+        m_source.Close();
+        return false;
     }
-    if (segment.bAudioOnly) return PushSoundSamples(segment.nFirst, segment.nLast);
+    if (m_nVideoTrack >= 0) {
+        const uint32_t videoScale = m_source.Track(m_nVideoTrack)->nTimeScale;
+        m_nOutputVideoScale = m_bHasAudio ? uint32_t(m_nAudioSampleRate) : 90000u;
+        m_bTimescalesDiffer = videoScale != m_nOutputVideoScale;
+    }
+    return true;
+}
+
+bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
+    if (!OpenJobSource()) return false;
+    if (segment.bAudioOnly) {
+        const uint32_t from = m_bSoundPlaced ? segment.nFirst : m_nFirstSound;
+        m_bSoundPlaced = true;
+        return PushSoundSamples(from, segment.nLast);
+    }
     const uint32_t videoCount = m_source.Track(m_nVideoTrack)->nSampleCount;
-    uint32_t soundFirst = 0;
-    uint32_t soundLast = 0;
-    const bool withSound = m_bHasAudio && SoundRange(m_source, m_nVideoTrack, m_nSoundTrack, segment.nFirst,
-                                                     segment.nLast, &soundFirst, &soundLast);
+    const uint32_t soundCount = m_nSoundTrack >= 0 ? m_source.Track(m_nSoundTrack)->nSampleCount : 0;
+    const bool withSound = m_bHasAudio && soundCount > 0;
     uint32_t copyFrom = segment.nFirst;
     if (m_bHasVideo) {
         Mp4SampleInfo info;
@@ -616,18 +723,25 @@ bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
             copyFrom = end;
         }
     }
-    // Pictures and sound interleaved by time, as a recording holds them.
-    uint32_t s = soundFirst;
+    // Pictures and sound interleaved by time, as a recording holds them: after each
+    // picture, the sound samples whose middle comes before its end.
+    uint32_t s = withSound ? FirstSoundOfRange(segment.nFirst) : 0;
     for (uint32_t v = segment.nFirst; v <= segment.nLast && !m_bCancel; ++v) {
         if (m_bHasVideo && v >= copyFrom && !PushVideoSample(v)) return false;
         if (!m_bHasVideo) ++m_nDone;
+        Mp4SampleInfo info;
+        if (m_source.GetSampleInfo(m_nVideoTrack, v, &info)) m_nVideoOut += OutputDuration(info);
         if (!WaitBelow()) return m_bCancel;
-        if (withSound) {
-            const uint32_t until = v < segment.nLast ? std::min(SoundSampleAt(v + 1), soundLast + 1) : soundLast + 1;
-            if (until > s) {
-                if (!PushSoundSamples(s, until - 1)) return m_bCancel;
-                s = until;
-            }
+        if (!withSound) continue;
+        // The last picture of the source takes the rest of its sound with it.
+        const bool rest = v == videoCount;
+        const int64_t end = VideoOutInSound();
+        while (s >= 1 && s <= soundCount && !m_bCancel) {
+            Mp4SampleInfo sound;
+            if (!m_source.GetSampleInfo(m_nSoundTrack, s, &sound)) break;
+            if (!rest && m_nSoundOut + sound.nDuration / 2 >= end) break;
+            if (!PushSoundSamples(s, s)) return m_bCancel;
+            ++s;
         }
     }
     return true;
@@ -637,7 +751,9 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
     if (m_bCancel) return;
     bool started = false;
     {
+        const int32_t soundStart = PlanSound(segments);
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_pConfig->SetAudioStart(soundStart);
         started = m_pRecorder->Start() && m_pRecorder->BeginRecording() && m_pRecorder->OpenOutput();
     }
     if (!started) {
@@ -650,8 +766,10 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
             if (segment.item.nKind == 0) {
                 m_pVideoSource->PushVideo(segment.itemData.data(), uint32_t(segment.itemData.size()), false,
                                           segment.item.bKey != 0, segment.item.nDuration, 0);
+                m_nVideoOut += std::max<int64_t>(segment.item.nDuration, 1);
             } else {
                 m_pAudioSource->PushAudio(segment.itemData.data(), uint32_t(segment.itemData.size()), false);
+                m_nSoundOut += CVelMP4Recorder::kAacFrameSamples;
             }
             ++m_nPushed;
             ++m_nDone;

@@ -165,8 +165,16 @@ private:
     void Run(std::vector<Segment> segments);
     void ReportProgress();
     bool OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const;
-    uint32_t SoundSampleAt(uint32_t videoSample) const;
+    // Presentation times in sound ticks (the tracks' edit lists applied).
+    int64_t SoundShown(uint32_t soundSample) const;
+    int64_t VideoShownInSound(uint32_t videoSample) const;
+    int64_t VideoOutInSound() const;
+    // Where the output's sound begins (the recorder's audio start) and its first sample.
+    int32_t PlanSound(const std::vector<Segment>& segments);
+    uint32_t FirstSoundOfRange(uint32_t videoFirst);
     int64_t OutputDuration(const v7::media::Mp4SampleInfo& info) const;
+    // Opens the source for the job's worker (once) and takes its time scales.
+    bool OpenJobSource();
     bool RunRange(const Segment& segment);
     bool PushVideoSample(uint32_t sample);
     bool PushSoundSamples(uint32_t first, uint32_t last);
@@ -204,6 +212,14 @@ private:
     int m_nSoundTrack = -1;
     uint32_t m_nOutputVideoScale = 0;
     bool m_bTimescalesDiffer = false;
+    // The output's time line as the job writes it: where the next sound sample is
+    // presented (sound ticks; the first ones may come before 0, skipped by the edit list)
+    // and where the pictures so far end (output video ticks). Each range's sound starts
+    // where its pictures' sound is, so that joins stay within half a sound frame.
+    int64_t m_nSoundOut = 0;
+    int64_t m_nVideoOut = 0;
+    bool m_bSoundPlaced = false;
+    uint32_t m_nFirstSound = 0;
 
     std::atomic<int64_t> m_nTotal{0};
     std::atomic<int64_t> m_nDone{0};

@@ -232,6 +232,10 @@ bool CVelMP4Recorder::Start() {
         if (config == nullptr) config = m_pConfig->GetData(kCfgAudioConfig, &configLength);
         m_nAudioTrack = m_movie.AddAudioTrack(m_nAudioScale, Bytes(config, configLength), "Stereo");
         if (m_nAudioTrack < 0) return FailStart("Create Audio Track Error!\n");
+        // Sound from an encoder that primes its stream keeps that priming out of sight.
+        const int32_t audioStart = m_pConfig->GetValue(kCfgAudioStart);
+        if (audioStart != 0 && !m_movie.SetTrackStart(m_nAudioTrack, audioStart))
+            return FailStart("Create Audio Track Error!\n");
     }
     if (!m_movie.WriteHeader(&error)) return FailStart("Create MP4 File Error!\n");
     m_bMovieOpen = true;

@@ -47,6 +47,7 @@ bool CVelRecorderConfig::Configure(
     m_bWriteFrames = writeFrames;
     m_bWatermark = watermark;
     m_nWatermarkPosition = watermarkPosition;
+    m_nAudioStart = 0;
     if (watermarkPath != nullptr)
         m_strWatermarkPath = BoundedText(watermarkPath, kMaxRecorderPathBytes);
     return true;
@@ -82,6 +83,8 @@ int32_t CVelRecorderConfig::GetValue(int id) const {
             return m_nCaptureFormat;
         case kCfgCaptureWidth:
             return m_nCaptureWidth;
+        case kCfgAudioStart:
+            return m_nAudioStart;
         case kCfgCaptureHeight:
             return m_nCaptureHeight;
         case kCfgAudioMode:

@@ -7,10 +7,10 @@
 // 6 audio bit rate (per channel), 11 encoder pixel format, 12 key-frame interval (s),
 // 13 capture pixel format, 14 capture width, 15 capture height, 17 audio mode (0 or 1
 // encode, 2 ready-encoded AAC), 18 video mode (0, 1 or 3 encode, 2 ready-encoded
-// H.264), 27 watermark position; texts 7 output path, 22, 23 (artist), 24 (copyright),
-// 28 watermark picture; flags 8 audio, 9 video, 10 text, 16 no banner, 25 write frames,
-// 26 watermark; data 19 AudioSpecificConfig, 20 SPS, 21 PPS (not owned). Any other id
-// gives 0, no text, false or no data.
+// H.264), 27 watermark position, 29 the first sound sample's start; texts 7 output
+// path, 22, 23 (artist), 24 (copyright), 28 watermark picture; flags 8 audio, 9 video,
+// 10 text, 16 no banner, 25 write frames, 26 watermark; data 19 AudioSpecificConfig,
+// 20 SPS, 21 PPS (not owned). Any other id gives 0, no text, false or no data.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +45,10 @@ enum VelRecorderId : int {
     kCfgWatermark = 26,
     kCfgWatermarkPosition = 27,
     kCfgWatermarkPath = 28,
+    // Where the first ready-encoded sound sample is presented, in samples: negative
+    // for the priming samples of the encoder that made them (written as the sound
+    // track's edit list); 0 unless SetAudioStart set it.
+    kCfgAudioStart = 29,
 };
 
 // The longest output or watermark path kept (a terminator follows in the file formats
@@ -109,6 +113,7 @@ public:
     virtual bool SetAudioConfig(const uint8_t* data, size_t length);
     virtual bool SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
                                   size_t ppsLength);
+    virtual void SetAudioStart(int32_t samples) { m_nAudioStart = samples; }
     virtual void SetCaptureFormat(int format) { m_nCaptureFormat = format; }
     virtual void SetCaptureWidth(int width) { m_nCaptureWidth = width; }
     virtual void SetCaptureHeight(int height) { m_nCaptureHeight = height; }
@@ -128,6 +133,7 @@ private:
     int32_t m_nAudioMode = 0;
     int32_t m_nVideoMode = 0;
     int32_t m_nWatermarkPosition = 0;
+    int32_t m_nAudioStart = 0;
     std::string m_strOutputPath;
     std::string m_strText22;
     std::string m_strArtist;
