@@ -136,8 +136,9 @@ protected:
         // Through a shell that becomes the program, with its standard error in a file.
         m_run = std::make_unique<v7test::ProgramRun>(
             "/bin/sh",
-            std::vector<std::string>{"-c", "exec \"$0\" \"$@\" 2>" + v7test::ShellQuote(StandardErrorPath()),
-                                     v7test::ProgramDir() + "/meetingdesk", path},
+            std::vector<std::string>{
+                "-c", "exec \"$0\" \"$@\" 2>" + v7test::ShellQuote(StandardErrorPath()),
+                v7test::ProgramDir() + "/meetingdesk", path},
             environment);
     }
     std::string StandardErrorPath() const { return m_user.root + "/stderr.txt"; }
@@ -201,14 +202,15 @@ protected:
         return shown;
     }
     static std::string Rectangle(const v7test::WindowGeometry& g) {
-        return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
-               "+" + std::to_string(g.y);
+        return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+               std::to_string(g.x) + "+" + std::to_string(g.y);
     }
     // The lines of the log that hold the text.
     size_t LogCount(const std::string& text) const {
         const std::string log = LogText();
         size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
         return count;
     }
     // The windows the window manager shows that do not lie wholly on the
@@ -260,7 +262,8 @@ TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
     // screen as the scenario brings them (seconds after the entry; more on a busy machine) and
     // stay there, where a sliding panel would have parked half a second after the pointer left.
     g_pScreen->Run("xdotool mousemove 900 500", 10);
-    const std::vector<std::string> texts = {"Ada Lindqvist", "Bruno Keller", "Test User", "Welcome everyone",
+    const std::vector<std::string> texts = {"Ada Lindqvist",    "Bruno Keller",
+                                            "Test User",        "Welcome everyone",
                                             "Slides are ready", "Budget looks fine"};
     std::string read;
     const auto missing = [&] {
@@ -350,10 +353,12 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
         120000);
     Screenshot("meetingdesk_room_page.png");
     ASSERT_TRUE(listed) << "no Room page rows; read: " << read;
-    for (const char* text : {"Company:", "Creator:", "Room Title:", "Room Description:", "Max Users:",
-                             "Max Speakers:", "Conference Mode:", "Conference Quality:", "Start Mode:",
-                             "Sample conference", "Interactive", "960x720", "Anyone"})
-        EXPECT_NE(read.find(text), std::string::npos) << text << " is not on screen; read: " << read;
+    for (const char* text :
+         {"Company:", "Creator:", "Room Title:", "Room Description:", "Max Users:", "Max Speakers:",
+          "Conference Mode:", "Conference Quality:", "Start Mode:", "Sample conference",
+          "Interactive", "960x720", "Anyone"})
+        EXPECT_NE(read.find(text), std::string::npos)
+            << text << " is not on screen; read: " << read;
 }
 
 // A file offer nobody answers, then the host ends the conference: the
@@ -401,18 +406,21 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
     v7test::WindowGeometry before;
     ASSERT_TRUE(g_pScreen->Geometry(frame, before));
     const std::vector<std::string> shownBefore = ViewableWindows();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never hid the frame";
-    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000)) << "the frame never came back";
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000))
+        << "the share never hid the frame";
+    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000))
+        << "the frame never came back";
     // Seconds after the share's end, once the chat line after it has come. The
     // side panel is the frame's left strip: the list above, the chat below.
     const auto side = [&] { return Read(before.x, before.y, 300, before.height); };
     std::string read;
-    const bool after =
-        v7test::WaitFor([&] { return (read = side()).find("After the share") != std::string::npos; }, 60000);
+    const bool after = v7test::WaitFor(
+        [&] { return (read = side()).find("After the share") != std::string::npos; }, 60000);
     Screenshot("meetingdesk_room_after_share.png");
     EXPECT_TRUE(after) << "the side panel reads: " << read;
     for (const char* text : {"Ada Lindqvist", "Bruno Keller", "Before the share"})
-        EXPECT_NE(read.find(text), std::string::npos) << text << " is not in the side panel; read: " << read;
+        EXPECT_NE(read.find(text), std::string::npos)
+            << text << " is not in the side panel; read: " << read;
     v7test::WindowGeometry now;
     ASSERT_TRUE(g_pScreen->Geometry(frame, now));
     EXPECT_EQ(Rectangle(now), Rectangle(before));
@@ -420,7 +428,8 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
     for (const std::string& window : ViewableWindows())
         if (std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end()) {
             v7test::WindowGeometry g;
-            added.push_back(window + (g_pScreen->Geometry(window, g) ? " " + Rectangle(g) : std::string()));
+            added.push_back(window +
+                            (g_pScreen->Geometry(window, g) ? " " + Rectangle(g) : std::string()));
         }
     EXPECT_EQ(added, std::vector<std::string>{}) << "windows over the frame after the share";
 }
@@ -442,12 +451,14 @@ TEST_F(RoomScreen, ASessionWindowTheUserOpensStaysUntilHeClosesIt) {
     ASSERT_LT(LogCount(kLossWarning), 2u) << "the auto-hide has already passed";
     ASSERT_TRUE(Command("10513"));
     std::string read;
-    ASSERT_TRUE(v7test::WaitFor([&] { return (read = Read()).find("Room Title") != std::string::npos; }, 60000))
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return (read = Read()).find("Room Title") != std::string::npos; }, 60000))
         << "no Session window; read: " << read;
     ASSERT_TRUE(v7test::WaitFor([&] { return LogCount(kLossWarning) >= 2; }, 60000)) << LogText();
     read = Read();
     Screenshot("meetingdesk_room_session_window_stays.png");
-    EXPECT_NE(read.find("Room Title"), std::string::npos) << "the Session window went; read: " << read;
+    EXPECT_NE(read.find("Room Title"), std::string::npos)
+        << "the Session window went; read: " << read;
 }
 
 }  // namespace
