@@ -101,6 +101,12 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
     // Nothing here handles erasing: the theme draws the background, and no erase event
     // with a device context of its own goes out for every paint of a control inside.
     SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    // When idle, only the windows that ask for it are updated: the frame (its menus
+    // and toolbar, whose states its handlers give). Asking every window of the frame
+    // after every event sent a round of update events up through all their parents
+    // for each picture played.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     m_pPublishingPrompts = std::make_unique<player::DialogPublishingPrompts>();
     m_pNetworkPublishing = std::make_unique<player::NetworkPublishing>();
     m_pNetworkPublishing->SetParentWindow(this);
