@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,22 @@ const auto* const g_app = ::testing::AddGlobalTestEnvironment(
     new v7test::WxTestAppEnvironment({"media_render_screen_tests"}));
 
 // The process's threads, less GLib's pool threads, which come and go on their own.
+// How often the process's threads have gone to sleep so far (their voluntary switches).
+long SleepCount() {
+    long count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count += std::atol(line.c_str() + 24);
+            }
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
 int ThreadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
@@ -324,6 +341,30 @@ TEST_F(RenderScreenTest, ReleaseToZeroLeavesNoThreadOrWindow) {
     CVideoRenderImp stray;
     DestroyVideoRender(&stray);
     EXPECT_EQ(CVideoRenderManagerImp::Current(), nullptr);
+}
+
+// A manager with nothing to recycle sleeps until a renderer comes back: over a
+// second its threads wake about as often as the pool's drawing threads look for
+// work (every 15 ms each), not a thousand times more, and a renderer handed back
+// is filed as free again at once.
+TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    ASSERT_NE(manager, nullptr);
+    if (manager->State() == CVideoRenderManagerImp::kCreated) {
+        ASSERT_TRUE(manager->Start());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    const long before = SleepCount();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long sleeps = SleepCount() - before;
+    // The drawing threads: 67 a second each; the pool holds two.
+    EXPECT_LT(sleeps, 100L * manager->PoolSize() + 100) << "sleeps in a second";
+
+    IVideoRenderBase* renderer = CreateVideoRender(1);
+    ASSERT_NE(renderer, nullptr);
+    DestroyVideoRender(renderer);
+    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    if (manager->Release() == 0) delete manager;
 }
 
 TEST_F(RenderScreenTest, WithoutGlxThePoolHoldsCairoRenderers) {

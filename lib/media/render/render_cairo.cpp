@@ -108,22 +108,22 @@ void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client,
     g_object_unref(layout);
 }
 
-void CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture) {
+bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture) {
     const uint8_t* rows = picture.bytes;
     const int width = picture.width;
     const int height = picture.height;
     if (picture.format != kPictureRGB32) {
         if (width != m_nConvertedWidth || height != m_nConvertedHeight || !m_fromI420.IsReady()) {
             m_nConvertedWidth = m_nConvertedHeight = 0;
-            if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32, false)) return;
+            if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32, false)) return false;
             m_converted.assign(size_t(GetPictureSize(kPictureRGB32, width, height)), 0);
             m_nConvertedWidth = width;
             m_nConvertedHeight = height;
         }
-        if (!m_fromI420.Convert(picture.bytes, picture.length, m_converted.data())) return;
+        if (!m_fromI420.Convert(picture.bytes, picture.length, m_converted.data())) return false;
         rows = m_converted.data();
     } else if (picture.length < GetPictureSize(kPictureRGB32, width, height)) {
-        return;
+        return false;
     }
     // 32-bit rows keep the bitmap's bottom-up order unless stored top-down (type
     // 4); the drawing turns them over and scales them on the way.
@@ -132,7 +132,7 @@ void CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
                                                                  width, height, width * 4);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
-        return;
+        return false;
     }
     cairo_save(cr);
     cairo_rectangle(cr, to.left, to.top, to.Width(), to.Height());
@@ -147,6 +147,7 @@ void CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(image);
+    return true;
 }
 
 void CairoComposer::Draw(cairo_t* cr, int type, const RenderRect& client, const RenderRect& video,
@@ -154,11 +155,19 @@ void CairoComposer::Draw(cairo_t* cr, int type, const RenderRect& client, const 
                          bool captionAllowed, const LevelBars& bars) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    Fill(cr, {0, 0, client.Width(), client.Height()}, 0, 0, 0);
     const RenderRect to = stretch ? client : video;
-    if (!black && picture.bytes && picture.length > 0 && picture.width > 0 && picture.height > 0 && to.Width() > 0 &&
-        to.Height() > 0)
-        DrawPicture(cr, to, picture);
+    const bool pictureDrawn = !black && picture.bytes && picture.length > 0 && picture.width > 0 &&
+                              picture.height > 0 && to.Width() > 0 && to.Height() > 0;
+    // Black where the picture does not come; under the picture it would be painted over.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, client.Width(), client.Height());
+    if (pictureDrawn) {
+        cairo_rectangle(cr, to.left, to.top, to.Width(), to.Height());
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    if (pictureDrawn && !DrawPicture(cr, to, picture)) Fill(cr, to, 0, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (captionAllowed) DrawCaption(cr, type, client, caption);
     DrawBars(cr, bars);

@@ -71,7 +71,8 @@ public:
                         const LevelBars& bars);
 
 private:
-    void DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture);
+    // False, drawing nothing, when the picture cannot be read.
+    bool DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture);
     void DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption);
     static void DrawBars(cairo_t* cr, const LevelBars& bars);
 

@@ -12,6 +12,7 @@ using namespace v7::media;
 namespace {
 
 constexpr int kGuiWaitMs = 5000;
+constexpr int kRecycleWakeMs = 200;
 
 std::atomic<CVideoRenderManagerImp*> g_manager{nullptr};
 
@@ -125,21 +126,22 @@ void CVideoRenderManagerImp::ReturnRender(IVideoRenderBase* renderer) {
     }
     imp->SetStretch(0);
     m_returned.push_back(imp);
+    m_returnedOrStop.notify_one();
 }
 
 void CVideoRenderManagerImp::RecycleThread() {
     while (!m_bStop) {
         CVideoRenderImp* renderer = nullptr;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (!m_returned.empty()) {
-                renderer = m_returned.front();
-                m_returned.pop_front();
-            }
-        }
-        if (!renderer) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
+            // Asleep until a renderer comes back or the manager stops: a look every
+            // millisecond would wake the processor a thousand times a second for
+            // the whole run. The timeout only bounds a missed wake.
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_returnedOrStop.wait_for(guard, std::chrono::milliseconds(kRecycleWakeMs),
+                                      [this] { return m_bStop || !m_returned.empty(); });
+            if (m_bStop || m_returned.empty()) continue;
+            renderer = m_returned.front();
+            m_returned.pop_front();
         }
         (void)renderer->Reset(0, 0, 0);
         for (int i = 0; i < 10 && !m_bStop && renderer->GetHostWindow(); ++i)
@@ -162,7 +164,11 @@ int CVideoRenderManagerImp::InUseCount() {
 int CVideoRenderManagerImp::Release() {
     const int left = --m_nReferences;
     if (left != 0) return left;
-    m_bStop = true;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStop = true;
+    }
+    m_returnedOrStop.notify_all();
     m_nState = kStopping;
     StopAllRenders();
     if (m_recycleThread.joinable()) m_recycleThread.join();

@@ -11,6 +11,7 @@
 // at zero everything stops and the caller deletes the manager.
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -64,6 +65,8 @@ private:
     std::list<CVideoRenderImp*> m_free;
     std::list<CVideoRenderImp*> m_inUse;
     std::list<CVideoRenderImp*> m_returned;
+    // Wakes the recycle thread: a renderer returned, or the stop (m_lock).
+    std::condition_variable m_returnedOrStop;
 
     std::thread m_recycleThread;
     std::atomic<bool> m_bStop{false};

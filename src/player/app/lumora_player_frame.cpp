@@ -98,6 +98,15 @@ void LumoraPlayerFrame::SetCommandLine(std::vector<wxString> arguments) { Comman
 LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, title, pos, size, style, "frame")) return;
+    // Nothing here handles erasing: the theme draws the background, and no erase event
+    // with a device context of its own goes out for every paint of a control inside.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    // When idle, only the windows that ask for it are updated: the frame (its menus
+    // and toolbar, whose states its handlers give). Asking every window of the frame
+    // after every event sent a round of update events up through all their parents
+    // for each picture played.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     m_pPublishingPrompts = std::make_unique<player::DialogPublishingPrompts>();
     m_pNetworkPublishing = std::make_unique<player::NetworkPublishing>();
     m_pNetworkPublishing->SetParentWindow(this);
@@ -207,7 +216,9 @@ void LumoraPlayerFrame::OnSize(wxSizeEvent&) {
 }
 
 void LumoraPlayerFrame::OnPaint(wxPaintEvent& event) {
-    { wxPaintDC dc(this); }
+    // Nothing of the frame's own is drawn; GTK needs no paint DC to end a paint, and
+    // making one looks the theme's font and colours up again for every paint of the
+    // controls inside.
     event.Skip();
 }
 

@@ -15,6 +15,27 @@
 #include "util/lms_session.h"
 #include "v7_common/frame_menu_bar.h"
 
+namespace {
+
+// A splitter draws its sash with the theme in every paint it takes part in, and it
+// takes part in every paint of a control inside it (a play slider moving, say). A
+// paint that does not reach the sash is left to the panes.
+void PaintSashOnlyWhereAsked(wxSplitterWindow* splitter) {
+    splitter->Bind(wxEVT_PAINT, [splitter](wxPaintEvent& event) {
+        if (!splitter->IsSplit()) return event.Skip();
+        // The sash with the border and the theme's edge lines on both sides.
+        constexpr int kMargin = 4;
+        const wxSize client = splitter->GetClientSize();
+        const int from = splitter->GetSashPosition() - kMargin;
+        const int across = splitter->GetSashSize() + 2 * kMargin;
+        const wxRect sash = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? wxRect(from, 0, across, client.y)
+                                                                         : wxRect(0, from, client.x, across);
+        if (splitter->GetUpdateRegion().Contains(sash) != wxOutRegion) event.Skip();
+    });
+}
+
+}  // namespace
+
 void LumoraPlayerFrame::BuildMenusAndToolbar() {
     // The chapter panel carries the sunken border and the main panel none, as on the
     // later desktops of the system this player first ran on.
@@ -136,6 +157,7 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     m_pMainPanel = new wxPanel(this, ID_MAIN_PANEL, wxDefaultPosition, wxDefaultSize, mainBorder | wxTAB_TRAVERSAL,
                                "panel");
     m_pMainSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_pMainPanel->SetBackgroundStyle(wxBG_STYLE_SYSTEM);  // as the frame's
     m_pMainPanel->SetSizer(m_pMainSizer);
 
     m_pOuterSplitter = new wxSplitterWindow(m_pMainPanel, ID_OUTER_SPLITTER, wxDefaultPosition, wxDefaultSize,
@@ -146,6 +168,7 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     m_pLeftColumn = new wxPanel(m_pOuterSplitter, ID_LEFT_COLUMN, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                                 "panel");
     m_pLeftColumnSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_pLeftColumn->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_pLeftColumn->SetSizer(m_pLeftColumnSizer);
 
     m_pInnerSplitter = new wxSplitterWindow(m_pLeftColumn, ID_INNER_SPLITTER, wxDefaultPosition, wxDefaultSize,
@@ -173,5 +196,9 @@ void LumoraPlayerFrame::BuildPanels(long mainBorder, long chapterBorder) {
     m_pRightVideo->SetRendererOption(0);
     m_pRightPane = m_pRightVideo;
     m_pOuterSplitter->SplitVertically(m_pLeftColumn, m_pRightPane, 300);
+    for (wxSplitterWindow* splitter : {m_pOuterSplitter, m_pInnerSplitter}) {
+        splitter->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+        PaintSashOnlyWhereAsked(splitter);
+    }
     // The sash events reach the frame by the splitters' ids (event table).
 }

@@ -56,13 +56,14 @@ bool RenderVideoCommand::Execute(wxCommandEvent& event) {
     }
     const int seconds = static_cast<int>(std::trunc(record->GetPlayingTime()));
     const bool refresh = NewSecond(seconds, m_nLastSecond);
-    if (seconds != -1) {
+    // The text changes once a second; it is made only then, not for every picture.
+    if (seconds != -1 && m_pPane && refresh) {
         wxString text = FormatPlayTime(seconds);
         if (navigator->GetCurrentChapterNode() && m_pEngine) {
             const int total = static_cast<int>(std::trunc(m_pEngine->GetMaxDuration())) / 1000;
             text += "/" + FormatPlayTime(total);
         }
-        if (m_pPane && refresh) m_pPane->SetTimeText(text);
+        m_pPane->SetTimeText(text);
     }
     return true;
 }

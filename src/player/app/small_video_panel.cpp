@@ -42,6 +42,9 @@ wxSmallVideoPanel::wxSmallVideoPanel(wxWindow* parent, wxWindowID id, const wxPo
 
 bool wxSmallVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
     if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
+    // No erase handler: the theme's background, without an erase event for every paint
+    // of the slider inside (see LumoraPlayerFrame's constructor).
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     CreateControls();
     return true;
 }
@@ -58,7 +61,7 @@ void wxSmallVideoPanel::CreateControls() {
 }
 
 void wxSmallVideoPanel::OnPaint(wxPaintEvent& event) {
-    { wxPaintDC dc(this); }
+    // Nothing of the panel's own is drawn (see LumoraPlayerFrame::OnPaint).
     event.Skip();
 }
 

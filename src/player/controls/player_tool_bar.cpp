@@ -64,6 +64,9 @@ wxEND_EVENT_TABLE()
 
 PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
     (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    // No erase handler: the theme's background, without an erase event (and its device
+    // context) for every paint of the slider inside.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_pEndTimer = std::make_unique<SliderTimer>(this, kEndTimerId);
     Bind(wxEVT_TIMER, &PlayerToolBar::OnEndTimer, this, kEndTimerId);
     CreateControls();
@@ -356,7 +359,8 @@ void PlayerToolBar::OnSize(wxSizeEvent& event) {
     Refresh();
 }
 
-void PlayerToolBar::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
+// Nothing of the bar's own is drawn, and GTK ends a paint without a paint DC.
+void PlayerToolBar::OnPaint(wxPaintEvent&) {}
 
 void PlayerToolBar::OnPlayPause(wxCommandEvent& event) {
     event.Skip();

@@ -188,6 +188,7 @@ void SliderButton::OnEraseBackground(wxEraseEvent& event) {
 }
 
 void SliderButton::OnPaint(wxPaintEvent& event) {
-    { wxPaintDC dc(this); }
+    // The picture is drawn with the background (OnEraseBackground); GTK ends the paint
+    // without a paint DC.
     event.Skip();
 }

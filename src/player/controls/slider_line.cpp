@@ -111,8 +111,10 @@ void SliderLine::SetRangeValue(double position) {
     if (ProgressFill()) {
         m_dRightValue = m_dValue;
         // Playback moves the position with every picture: the line is drawn
-        // again only when its fill has grown by a pixel.
-        if (UpdateFill()) RefreshNow();
+        // again only when its fill has grown by a pixel, and in the toolkit's next
+        // paint, which draws the moved thumb as well. A paint forced here would
+        // draw every window under the line once more for the thumb.
+        if (UpdateFill()) Refresh();
     }
 }
 
@@ -192,7 +194,8 @@ void SliderLine::OnSize(wxSizeEvent& event) {
 }
 
 void SliderLine::OnPaint(wxPaintEvent& event) {
-    { wxPaintDC dc(this); }
+    // The track is drawn with the background (OnEraseBackground); GTK ends the paint
+    // without a paint DC.
     if ((m_nFillWidth <= 0 || !m_fill.IsOk()) && m_bThumbMode && m_pThumb) {
         m_pThumb->Refresh();
         m_pThumb->Update();

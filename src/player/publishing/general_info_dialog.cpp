@@ -209,6 +209,9 @@ void GeneralInfoDialog::CreateControls() {
         m_pRemoveRms = new wxButton(this, ID_REMOVE_RMS_GROUP, "-", wxDefaultPosition, wxSize(35, 20));
         m_pClearRms = new wxButton(this, ID_CLEAR_RMS_GROUPS, "Clear", wxDefaultPosition, wxSize(35, 20));
         for (wxButton* button : {m_pAddRms, m_pRemoveRms, m_pClearRms}) buttons->Add(button, 0, wxALL, 1);
+        // The player updates only the windows that ask for it when idle.
+        for (wxButton* button : {m_pRemoveRms, m_pClearRms})
+            button->SetExtraStyle(button->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
         security->Add(buttons, 0);
         ShowRmsGroupControls(false);
     }
