@@ -209,8 +209,9 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         ASSERT_TRUE(reader.Open(recorded));
         for (int t = 0; t < reader.TrackCount(); ++t) {
             // The priming samples stay behind the sound track's edit list.
-            if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kSound)
+            if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kSound) {
                 EXPECT_EQ(-1024, reader.Track(t)->nStartTime);
+            }
         }
         reader.Close();
         ExpectInSync(recorded, rate, kSeconds, "the recorded copy");
