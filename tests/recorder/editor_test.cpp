@@ -329,8 +329,10 @@ TEST(MP4Editor, Refusals) {
     EXPECT_FALSE(editor.Stop());
 }
 
-// Stop at about 30 % of a ten-minute job: once while samples are copied, once while a
-// range is re-encoded (every range there starts between sync samples).
+// Stop a job at its first progress: once while samples are copied, once while a range
+// is re-encoded (every range there starts between sync samples). The job's length makes
+// sure it is still running then: a thousand times the clip, or nine thousand ranges,
+// where the first progress comes after at most one report period (500 ms) of work.
 TEST(MP4Editor, StopInTheMiddle) {
     const std::string& clip = SixtySecondClip();
     ASSERT_FALSE(clip.empty());
@@ -348,9 +350,9 @@ TEST(MP4Editor, StopInTheMiddle) {
             CVelMP4EditorImpl editor;
             editor.SetStatusEvent(&log);
             ASSERT_TRUE(editor.SetParams(&params));
-            // Ten times the clip, or 28 pictures after each of 300 sync samples.
+            // A thousand times the clip, or 28 pictures after each sync sample, 300 times over.
             std::vector<VelMP4EditorDataParam> segments;
-            for (int i = 0; i < (reEncoding ? 300 : 10); ++i) {
+            for (int i = 0; i < (reEncoding ? 9000 : 1000); ++i) {
                 VelMP4EditorDataParam segment;
                 segment.nFirst = reEncoding ? uint32_t(i % 30) * 30 + 2 : 1;
                 segment.nLast = reEncoding ? segment.nFirst + 28 : 900;
@@ -360,8 +362,10 @@ TEST(MP4Editor, StopInTheMiddle) {
             for (auto& segment : segments) pointers.push_back(&segment);
             ASSERT_TRUE(editor.Start(pointers));
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-            while (log.LastProgress() < 0.3f && log.WaitEnd(1) == 0 && std::chrono::steady_clock::now() < deadline)
+            while (log.LastProgress() <= 0.0f && log.WaitEnd(1) == 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_GT(log.LastProgress(), 0.0f);
+            EXPECT_LT(log.LastProgress(), 0.5f);
             ASSERT_EQ(0, log.WaitEnd(1)) << "the job ended before it was stopped";
             EXPECT_TRUE(editor.Stop());
             EXPECT_FALSE(editor.Stop());
