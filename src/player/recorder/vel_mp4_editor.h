@@ -164,6 +164,8 @@ private:
 
     void Run(std::vector<Segment> segments);
     void ReportProgress();
+    // Removes what a killed job to the same target left there.
+    void RemoveLeftovers() const;
     bool OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const;
     uint32_t SoundSampleAt(uint32_t videoSample) const;
     int64_t OutputDuration(const v7::media::Mp4SampleInfo& info) const;
