@@ -67,7 +67,9 @@ function(v7_add_test)
     set(_entry ${T_NAME})
     # A GTK critical from our own widgets (a size below what GTK can lay out) fails the test,
     # unless the test names its own G_DEBUG (and says why).
-    set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT})
+    # OpenMP's threads (tesseract's, for the tests that read the screen) spin while they wait:
+    # beside other test programs one thread reads a picture in a second, several in a minute.
+    set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT} OMP_THREAD_LIMIT=1)
     if(NOT T_ENVIRONMENT MATCHES "(^|;)G_DEBUG=")
       list(APPEND _env G_DEBUG=fatal-criticals)
     endif()

@@ -331,3 +331,38 @@ TEST(FormatConvertor, ScaledRowsOfEveryLengthStayInsideThePicture) {
         }
     }
 }
+
+// The scaler's vector code reads a little past the end of a row: for the last row of a
+// picture that is past the end of the caller's buffer, which a play thread's picture ends
+// exactly at (640x480 in 24 bits is 225 pages, and large blocks are whole pages). Each
+// source here ends at a page nobody may read; the result must equal that of a source
+// with room after it.
+TEST(FormatConvertor, ASourceThatEndsAtAnUnreadablePageIsConverted) {
+    struct Size {
+        int width, height;
+    };
+    for (int srcFormat = kPictureI420; srcFormat <= kPictureYUV444P; ++srcFormat) {
+        for (int dstFormat : {kPictureRGB32, kPictureRGB24, kPictureI420}) {
+            for (const Size& from : {Size{640, 480}, Size{1024, 768}, Size{70, 6}}) {
+                for (const Size& to : {from, Size{320, 240}}) {
+                    SCOPED_TRACE(testing::Message() << srcFormat << " to " << dstFormat << ", " << from.width
+                                                    << "x" << from.height << " to " << to.width << "x" << to.height);
+                    const size_t size = size_t(GetPictureSize(srcFormat, from.width, from.height));
+                    GuardedBuffer guarded(size);
+                    ASSERT_NE(guarded.data(), nullptr);
+                    Bytes roomy(size + 4096);
+                    for (size_t i = 0; i < size; ++i) roomy[i] = guarded.data()[i] = uint8_t(i * 37 + i / 256);
+                    const Bytes want =
+                        Convert(roomy, srcFormat, from.width, from.height, dstFormat, to.width, to.height);
+                    ASSERT_FALSE(want.empty());
+                    CFormatConvertor convertor;
+                    ASSERT_TRUE(convertor.Open(from.width, from.height, srcFormat, to.width, to.height, dstFormat,
+                                               false));
+                    Bytes got(want.size());
+                    ASSERT_TRUE(convertor.Convert(guarded.data(), int(size), got.data()));
+                    EXPECT_EQ(got, want);
+                }
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -122,6 +123,19 @@ protected:
         m_host->Show();
         ASSERT_TRUE(PumpUntil([&] { return m_host->IsShownOnScreen(); }, v7test::kWindowStateMs));
     }
+    // Two draws after `ask` asked for one, the first of which may have begun before it. It asks
+    // again at every step: on a busy machine whatever asked for draws before it (the host's
+    // size, its hand-over) may all have been drawn already, and the test's clock stands still,
+    // so no draw of the renderer's own comes.
+    static bool DrawnTwiceMore(CVideoRenderImp* renderer, const std::function<void()>& ask) {
+        const int drawn = renderer->DrawCount();
+        return PumpUntil(
+            [&] {
+                ask();
+                return renderer->DrawCount() > drawn + 1;
+            },
+            v7test::kWindowStateMs);
+    }
     void TearDown() override {
         m_host->Destroy();
         v7test::RunEvents(50);
@@ -158,10 +172,7 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
         ASSERT_TRUE(PumpUntil(
             [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
             v7test::kWindowStateMs));
-        const int drawn = renderer->DrawCount();
-        renderer->SetLevel(100);
-        ASSERT_TRUE(
-            PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
+        ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetLevel(100); }));
         v7test::RunEvents(100);
 
         const Grab grab = GrabWindow(m_host);
@@ -381,9 +392,7 @@ TEST_F(RenderScreenTest, Type4WithoutDirectWriteDrawsNoCaption) {
     ASSERT_TRUE(PumpUntil(
         [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
         v7test::kWindowStateMs));
-    const int drawn = renderer->DrawCount();
-    ASSERT_TRUE(
-        PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
+    ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetLevel(100); }));
     v7test::RunEvents(100);
     const Grab grab = GrabWindow(m_host);
     TestRenderSwitches().directWriteMissing = false;
@@ -420,10 +429,7 @@ TEST_F(RenderScreenTest, LostOpenGlContextFallsBackForThoseFrames) {
 
     TestRenderSwitches().openGlContextLost = false;
     const int lost = renderer->LostFrames();
-    const int drawn = renderer->DrawCount();
-    ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
-    ASSERT_TRUE(
-        PumpUntil([&] { return renderer->DrawCount() > drawn + 1; }, v7test::kWindowStateMs));
+    ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetFrame(picture.data(), int(picture.size())); }));
     EXPECT_TRUE(PumpUntil(shown, v7test::kWindowStateMs));
     EXPECT_EQ(renderer->LostFrames(), lost);
     DestroyVideoRender(renderer);

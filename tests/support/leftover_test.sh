@@ -51,7 +51,11 @@ left() {
 wait_for() {
   local deadline=$((SECONDS + 240))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if left | grep -q -- "$1"; then return 0; fi
+    # Read whole, then searched: a grep that stops at its first match would close the pipe under
+    # the listing.
+    local now
+    now=$(left)
+    if grep -q -- "$1" <<<"$now"; then return 0; fi
     sleep 0.1
   done
   return 1

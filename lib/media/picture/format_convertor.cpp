@@ -190,9 +190,49 @@ bool CFormatConvertor::Convert(const uint8_t* src, int srcLength, uint8_t* dst, 
         if (!m_bReady || !src || !dst || srcLength < m_src.size) return false;
         SourcePlanes(src, swapChroma, inPlanes, inStrides);
         DestinationPlanes(dst, outPlanes, outStrides);
+        return Scale(inPlanes, inStrides, inHeight, outPlanes, outStrides, true);
     }
     if (!m_bReady) return false;
-    return Scale(inPlanes, inStrides, inHeight, outPlanes, outStrides);
+    // A decoder's planes, and those a caller lays out, carry their padding.
+    return Scale(inPlanes, inStrides, inHeight, outPlanes, outStrides, false);
+}
+
+// The scaler's vector code also reads a little past the end of each source row: inside the
+// picture that is the next row, but after the last row of the last plane it is past the end of
+// the caller's buffer, which may be the end of readable memory (a picture of whole pages). The
+// last rows are then scaled as a second slice, from a copy with room after each plane.
+int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
+                                uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail) {
+    if (!stageTail) return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides);
+    constexpr size_t kReadRoom = 256;
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(m_src.pixelFormat));
+    const AVPixFmtDescriptor* made = av_pix_fmt_desc_get(m_dst.pixelFormat);
+    const int chromaShift = described ? described->log2_chroma_h : 1;
+    // A slice starts on a whole row of every plane, of the source's and of the picture made.
+    const int step = std::max(2, 1 << std::max(chromaShift, made ? int(made->log2_chroma_h) : 1));
+    const int body = (inHeight - 1) / step * step;
+    const uint8_t* tailPlanes[4] = {};
+    size_t offsets[4] = {};
+    size_t total = 0;
+    for (int p = 0; p < m_src.planes; ++p) {
+        const int first = (p == 1 || p == 2) ? body >> chromaShift : body;
+        offsets[p] = total;
+        total += size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p])) + kReadRoom;
+    }
+    if (m_tail.size() < total) m_tail.assign(total, 0);
+    for (int p = 0; p < m_src.planes; ++p) {
+        const int first = (p == 1 || p == 2) ? body >> chromaShift : body;
+        const size_t bytes = size_t(std::max(0, m_src.rows[p] - first)) * size_t(std::abs(inStrides[p]));
+        std::memcpy(m_tail.data() + offsets[p], inPlanes[p] + int64_t(first) * inStrides[p], bytes);
+        tailPlanes[p] = m_tail.data() + offsets[p];
+    }
+    int rows = 0;
+    if (body > 0) {
+        rows = sws_scale(m_scaler.get(), inPlanes, inStrides, 0, body, outPlanes, outStrides);
+        if (rows < 0) return rows;
+    }
+    const int rest = sws_scale(m_scaler.get(), tailPlanes, inStrides, body, inHeight - body, outPlanes, outStrides);
+    return rest < 0 ? rest : rows + rest;
 }
 
 // The scaler's vector code writes whole blocks of pixels: a row whose length is not a multiple
@@ -200,11 +240,11 @@ bool CFormatConvertor::Convert(const uint8_t* src, int srcLength, uint8_t* dst, 
 // over, of the row before it) and past the end of the last one. Such a picture is scaled into
 // rows of room enough and copied into the caller's.
 bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
-                             uint8_t* const outPlanes[4], const int outStrides[4]) {
+                             uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail) {
     constexpr int kBlock = 64;
     bool direct = true;
     for (int p = 0; p < m_dst.planes; ++p) direct = direct && std::abs(outStrides[p]) % kBlock == 0;
-    if (direct) return sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, outPlanes, outStrides) > 0;
+    if (direct) return ScaleRows(inPlanes, inStrides, inHeight, outPlanes, outStrides, stageTail) > 0;
     uint8_t* roomy[4] = {};
     int roomyStrides[4] = {};
     size_t total = 0;
@@ -216,7 +256,7 @@ bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrid
     }
     if (m_roomy.size() < total) m_roomy.resize(total);
     for (int p = 0; p < m_dst.planes; ++p) roomy[p] = m_roomy.data() + offsets[p];
-    if (sws_scale(m_scaler.get(), inPlanes, inStrides, 0, inHeight, roomy, roomyStrides) <= 0) return false;
+    if (ScaleRows(inPlanes, inStrides, inHeight, roomy, roomyStrides, stageTail) <= 0) return false;
     for (int p = 0; p < m_dst.planes; ++p) {
         for (int row = 0; row < m_dst.rows[p]; ++row)
             std::memcpy(outPlanes[p] + int64_t(row) * outStrides[p], roomy[p] + int64_t(row) * roomyStrides[p],

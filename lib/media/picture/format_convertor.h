@@ -78,8 +78,11 @@ private:
     bool DecodeJpeg(const uint8_t* src, int srcLength);
     void SourcePlanes(const uint8_t* src, bool swapChroma, const uint8_t* planes[4], int strides[4]) const;
     void DestinationPlanes(uint8_t* dst, uint8_t* planes[4], int strides[4]) const;
+    // stageTail: the source is the caller's buffer, which may end right after its last row.
     bool Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight, uint8_t* const outPlanes[4],
-               const int outStrides[4]);
+               const int outStrides[4], bool stageTail);
+    int ScaleRows(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
+                  uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail);
 
     std::unique_ptr<SwsContext, SwsFree> m_scaler;
     bool m_bReady = false;
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<AVPacket, PacketFree> m_packet;
     std::vector<uint8_t> m_packetBytes;  // the JPEG with the decoder's zeroed padding
     std::vector<uint8_t> m_roomy;        // rows with room for the scaler's blocks (Scale)
+    std::vector<uint8_t> m_tail;         // a source's last rows with room after them (ScaleRows)
     int m_nDecodedWidth = -1;
     int m_nDecodedHeight = -1;
     int m_nDecodedFormat = -1;
