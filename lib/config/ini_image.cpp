@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <utility>
 
 #include "config/ini_text.h"
 
@@ -157,20 +156,29 @@ void CIniImage::KeepSections(std::string_view fileBytes) {
     }
     std::vector<ini_text::Section> source = ini_text::SplitSections(fileBytes);
     const std::vector<ini_text::Section> saved = ini_text::SplitSections(SavedLines());
-    std::unordered_map<std::string, int> seen;
-    for (const std::vector<ini_text::Section>* sections : {&std::as_const(source), &saved}) {
-        for (const ini_text::Section& section : *sections) {
-            ++seen[section.name];
-        }
+    // A group written twice in the file is written once, merged: only groups the
+    // file and the image both hold once are kept.
+    struct Seen {
+        int inFile = 0;
+        int inImage = 0;
+        size_t index = 0;  // in `source`
+    };
+    std::unordered_map<std::string, Seen> seen;
+    for (size_t i = 0; i < source.size(); ++i) {
+        Seen& entry = seen[source[i].name];
+        ++entry.inFile;
+        entry.index = i;
     }
     for (const ini_text::Section& section : saved) {
-        auto found = std::find_if(source.begin(), source.end(),
-                                  [&](const ini_text::Section& s) { return s.name == section.name; });
-        // A group written twice in the file is written once, merged.
-        if (found == source.end() || seen[section.name] != 2) {
+        ++seen[section.name].inImage;
+    }
+    for (const ini_text::Section& section : saved) {
+        const Seen& entry = seen[section.name];
+        if (entry.inFile != 1 || entry.inImage != 1) {
             continue;
         }
-        m_kept[section.name] = KeptSection{ini_text::EncodeIniLines(section.text), std::move(found->text)};
+        ini_text::Section& own = source[entry.index];
+        m_kept[section.name] = KeptSection{ini_text::EncodeIniLines(section.text), std::move(own.text)};
     }
 }
 
