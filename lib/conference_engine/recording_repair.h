@@ -30,8 +30,10 @@ struct RepairOutcome {
 
 // Repairs the recording in `folder` into `output`. On success the movie is at
 // `output` (written to a new file beside it first, never over a file that is
-// already there) and the folder's recording files are gone; on failure nothing
-// is at `output` and the folder is as it was.
+// already there) and the folder is used up as a saved recording's is: the
+// recorder's files and the client's trace (tmp.ini) go, and the folder with
+// them when nothing else is left in it. On failure nothing is at `output` and
+// the folder is as it was.
 RepairOutcome RepairRecordingFolder(const std::string& folder, const std::string& output);
 
 }  // namespace conference_engine
