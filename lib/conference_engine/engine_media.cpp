@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_video_feeds.h"
+#include "conference_engine/recording_repair.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
 
@@ -448,15 +451,27 @@ int32_t SimulatedEngine::QueryState() {
   return Note("recorder", 4, "QueryState", {}, m_state.recorderState);
 }
 
+// As the recorder would: the folder's media data joined with the last whole
+// index its recorder left (recording_repair.h), the movie at the output path.
 bool SimulatedEngine::RepairRecording(const RecorderRepairParams* params) {
   if (params == nullptr || params->mp4Folder == nullptr) return Note("recorder", 5, "RepairRecording", {}, -1) >= 0;
   std::u16string folder(params->mp4Folder, std::char_traits<char16_t>::length(params->mp4Folder));
-  bool succeeds = false;
+  std::u16string output;
+  if (params->outputPath != nullptr)
+    output.assign(params->outputPath, std::char_traits<char16_t>::length(params->outputPath));
+  bool allowed = false;
   {
     std::lock_guard<std::mutex> lock(m_room);
-    succeeds = m_repairSucceeds && !Failing("RepairRecording");
+    allowed = m_repairSucceeds && !Failing("RepairRecording");
   }
-  return Note("recorder", 5, "RepairRecording", {}, succeeds ? 0 : -1, {}, {folder}) >= 0;
+  RepairOutcome outcome;
+  if (allowed) {
+    outcome = RepairRecordingFolder(ToUtf8(folder), ToUtf8(output));
+    if (!outcome.repaired) std::fprintf(stderr, "The recording in %s was not repaired: %s\n", ToUtf8(folder).c_str(),
+                                        outcome.why.c_str());
+  }
+  return Note("recorder", 5, "RepairRecording", {static_cast<int64_t>(outcome.samples)},
+              outcome.repaired ? 0 : -1, {}, {folder, output}) >= 0;
 }
 
 }  // namespace conference_engine

@@ -332,6 +332,8 @@ class SimulatedEngine final : public IConferenceController,
 
   // The local user's id at the next start (1 unless set).
   void SetOwnIdForStart(uint16_t id);
+  // False makes every repair fail without looking at its folder; true (the
+  // default) repairs what the folder holds.
   void SetRepairSucceeds(bool succeeds);
   void SetDevices(DeviceKind kind, bool playback, std::vector<DeviceInfoRecord> devices);
   // The capture sizes (width | height << 16) a camera lists; a camera

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -134,7 +135,51 @@ std::unique_ptr<CIniImage> CIniImage::FromBytes(std::string_view bytes) {
     auto config = std::make_unique<wxFileConfig>(input, wxConvUTF8);
     config->SetExpandEnvVars(false);
     config->SetRecordDefaults(false);
-    return std::unique_ptr<CIniImage>(new CIniImage(std::move(config)));
+    std::unique_ptr<CIniImage> image(new CIniImage(std::move(config)));
+    image->KeepSections(bytes);
+    return image;
+}
+
+std::string CIniImage::SavedLines() const {
+    CStringOutputStream output;
+    m_pConfig->Save(output, wxConvUTF8);
+    return std::move(output.m_strBytes);
+}
+
+void CIniImage::KeepSections(std::string_view fileBytes) {
+    if (!ini_text::ReadsAsUtf8(fileBytes)) {
+        return;  // UTF-16 and UTF-32 files are written whole as UTF-8
+    }
+    using namespace std::string_view_literals;
+    if (fileBytes.substr(0, 3) == "\xef\xbb\xbf"sv) {
+        fileBytes.remove_prefix(3);  // the mark is the whole file's, not the top section's
+    }
+    std::vector<ini_text::Section> source = ini_text::SplitSections(fileBytes);
+    const std::vector<ini_text::Section> saved = ini_text::SplitSections(SavedLines());
+    // A group written twice in the file is written once, merged: only groups the
+    // file and the image both hold once are kept.
+    struct Seen {
+        int inFile = 0;
+        int inImage = 0;
+        size_t index = 0;  // in `source`
+    };
+    std::unordered_map<std::string, Seen> seen;
+    for (size_t i = 0; i < source.size(); ++i) {
+        Seen& entry = seen[source[i].name];
+        ++entry.inFile;
+        entry.index = i;
+    }
+    for (const ini_text::Section& section : saved) {
+        ++seen[section.name].inImage;
+    }
+    for (const ini_text::Section& section : saved) {
+        const Seen& entry = seen[section.name];
+        if (entry.inFile != 1 || entry.inImage != 1) {
+            continue;
+        }
+        ini_text::Section& own = source[entry.index];
+        m_kept[section.name] = KeptSection{ini_text::EncodeIniLines(section.text), std::move(own.text)};
+    }
 }
 
 std::optional<std::string> CIniImage::ReadValue(std::string_view group,
@@ -203,9 +248,18 @@ std::vector<std::string> CIniImage::GroupNames() const {
 }
 
 std::string CIniImage::ToBytes() const {
-    CStringOutputStream output;
-    m_pConfig->Save(output, wxConvUTF8);
-    return ini_text::EncodeIniText(output.m_strBytes);
+    std::string bytes;
+    for (const ini_text::Section& section : ini_text::SplitSections(SavedLines())) {
+        std::string encoded = ini_text::EncodeIniLines(section.text);
+        const auto kept = m_kept.find(section.name);
+        const bool unchanged = kept != m_kept.end() && kept->second.encoded == encoded;
+        // A file's last line may have no line end; another section follows it here.
+        if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
+            bytes += "\r\n";
+        }
+        bytes += unchanged ? kept->second.source : encoded;
+    }
+    return ini_text::MarkWhereNeeded(std::move(bytes));
 }
 
 bool CIniImage::SaveTo(const std::string& path, FilePrivacy privacy, std::string* error) const {

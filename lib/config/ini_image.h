@@ -5,7 +5,8 @@
 // Reading detects the encoding (see ini_text.h: a byte-order mark, UTF-16 told
 // by its NUL bytes, otherwise UTF-8 with Windows-1252 for the bytes that are
 // not valid UTF-8) and keeps every line, also after a NUL byte. Writing gives UTF-8 without a byte-order mark and CR LF
-// line ends. Comments, blank lines and unknown groups and keys stay where they
+// line ends; a group that nothing changed keeps the file's own bytes (its line
+// ends, its Windows-1252 bytes) when the file was read as UTF-8. Comments, blank lines and unknown groups and keys stay where they
 // are; group and key names match without regard to letter case, and a key that
 // exists keeps the file's spelling. Booleans are written as 1 and 0.
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/atomic_file.h"
@@ -71,6 +73,19 @@ public:
 private:
     explicit CIniImage(std::unique_ptr<wxFileConfig> config);
 
+    // The parser's lines as it would save them now.
+    std::string SavedLines() const;
+    // Notes, for each group the file holds once, its own bytes and the bytes
+    // the image would write for it; the group is written as it was for as long
+    // as the image would write the same.
+    void KeepSections(std::string_view fileBytes);
+
+    struct KeptSection {
+        std::string encoded;  // as the image wrote it when it was read
+        std::string source;   // as the file held it
+    };
+
     std::unique_ptr<wxFileConfig> m_pConfig;
+    std::unordered_map<std::string, KeptSection> m_kept;  // by the group's lower-case path
     static std::atomic<size_t> s_maxFileSize;
 };

@@ -378,7 +378,9 @@ std::string PrepareLines(std::string_view text) {
     return out;
 }
 
-std::string EncodeIniText(std::string_view lines) {
+std::string EncodeIniText(std::string_view lines) { return MarkWhereNeeded(EncodeIniLines(lines)); }
+
+std::string EncodeIniLines(std::string_view lines) {
     std::string bytes;
     bytes.reserve(lines.size() + lines.size() / 16 + 2);
     size_t start = 0;
@@ -397,6 +399,10 @@ std::string EncodeIniText(std::string_view lines) {
         bytes += "\r\n";
         start = end + 1;
     }
+    return bytes;
+}
+
+std::string MarkWhereNeeded(std::string bytes) {
     // Written without a mark, unless the bytes would then read back as
     // something else: text that starts with U+FEFF (read as a mark), or with
     // so many NUL bytes that they look like UTF-16 or no text at all. The
@@ -411,6 +417,43 @@ std::string EncodeIniText(std::string_view lines) {
         bytes.insert(0, "\xef\xbb\xbf");
     }
     return bytes;
+}
+
+std::vector<Section> SplitSections(std::string_view text) {
+    std::vector<Section> sections(1);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = text.size();
+        } else if (text[end] == '\r' && next < text.size() && text[next] == '\n') {
+            ++next;
+        }
+        const LineInfo info = Classify(DecodeUtf8OrWindows1252(text.substr(start, end - start)));
+        if (info.kind == LineInfo::kGroup) {
+            sections.push_back(Section{info.name, std::string()});
+        }
+        sections.back().text.append(text.substr(start, next - start));
+        start = next;
+    }
+    return sections;
+}
+
+bool ReadsAsUtf8(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    std::string_view body = bytes;
+    if (StartsWith(body, "\xef\xbb\xbf"sv)) {
+        body.remove_prefix(3);
+    } else if (StartsWith(body, "\xff\xfe"sv) || StartsWith(body, "\xfe\xff"sv) ||
+               StartsWith(body, "\x00\x00\xfe\xff"sv)) {
+        return false;
+    }
+    if (body.find('\0') == std::string_view::npos) {
+        return true;
+    }
+    const std::optional<std::string> read = DecodeFileBytes(bytes);
+    return read && *read == DecodeUtf8OrWindows1252(body);
 }
 
 std::string RestoreNuls(std::string text) {

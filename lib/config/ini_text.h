@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ini_text {
 
@@ -41,6 +42,31 @@ std::string PrepareLines(std::string_view text);
 // The image's text back as the file's bytes: lines ended by CR LF, hidden
 // lines and NUL bytes as they were, the blank stand-ins empty again.
 std::string EncodeIniText(std::string_view lines);
+
+// The image's lines as the file's bytes, as EncodeIniText gives them but
+// without a byte-order mark.
+std::string EncodeIniLines(std::string_view lines);
+
+// The file's bytes with the UTF-8 mark put in front where they would otherwise
+// read back as something else (see EncodeIniText).
+std::string MarkWhereNeeded(std::string bytes);
+
+// One section of a settings text: the lines before the first group line (an
+// empty name), or a group line and the lines up to the next one. The name is
+// the group's path as the parser resolves it, in lower case.
+struct Section {
+    std::string name;
+    std::string text;  // line ends included
+};
+
+// The sections of a text in their order, split at its group lines; a line
+// starts after "\n", "\r" or "\r\n". The text is read as UTF-8, with Windows-1252
+// for bytes that are not, as a file without a mark is.
+std::vector<Section> SplitSections(std::string_view text);
+
+// Whether the file's bytes are read as UTF-8 (a UTF-8 mark or none, and not
+// told as UTF-16), so that a section of them can be written back as it is.
+bool ReadsAsUtf8(std::string_view bytes);
 
 // Turns NUL stand-ins in a value back into NUL bytes.
 std::string RestoreNuls(std::string text);

@@ -333,11 +333,14 @@ TEST_F(EngineTest, DeviceListsFollowTheTwoCallRule) {
   EXPECT_EQ(ReadArea(current.id), u"cam-0");
 }
 
-TEST_F(EngineTest, RepairsSucceedOrFailAsTheTestSets) {
+// A folder without a recording repairs to nothing (recording_repair_test.cpp
+// repairs real ones); every call is journaled.
+TEST_F(EngineTest, RepairsFailWithoutARecordingOrWhenTheTestSays) {
   Enter();
   RecorderRepairParams params{};
   params.mp4Folder = u"/tmp/conf_temp/rec-1";
-  EXPECT_TRUE(m_recorder->RepairRecording(&params));
+  params.outputPath = u"/tmp/conf_temp/rec-1.zyph";
+  EXPECT_FALSE(m_recorder->RepairRecording(&params));
   m_engine->SetRepairSucceeds(false);
   EXPECT_FALSE(m_recorder->RepairRecording(&params));
   EXPECT_FALSE(m_recorder->RepairRecording(nullptr));

@@ -75,8 +75,10 @@ TEST(CIniImage, WritesUtf8WithCrLfAndKeepsEverythingElse) {
     ASSERT_TRUE(image->WriteBool("/CONFERENCE", "UseTCP", false));
     ASSERT_TRUE(image->WriteBool("/Conference", "UseUDP", true));
     ASSERT_TRUE(image->WriteText("/Publish", "Author", "Ren\xc3\xa9"));
+    // The groups written to take CR LF line ends; the top of the file and the
+    // group nothing wrote to keep theirs.
     EXPECT_EQ(image->ToBytes(),
-              "; written by another program\r\n"
+              "; written by another program\n"
               "[proxy]\r\n"
               "ProxyUserName=alice\r\n"
               "\r\n"
@@ -84,8 +86,7 @@ TEST(CIniImage, WritesUtf8WithCrLfAndKeepsEverythingElse) {
               "Unknown = kept as it is\r\n"
               "ProxyPort=8080\r\n"
               "\r\n"
-              "[Other]\r\n"
-              "X=1\r\n"
+              "[Other]\rX=1\r"
               "[Conference]\r\n"
               "UseUDP=1\r\n"
               "UseTCP=0\r\n"
@@ -138,5 +139,5 @@ TEST(CIniImage, GroupsAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(image->HasGroup("/Server1"));
     EXPECT_EQ(image->GroupNames(), (std::vector<std::string>{"server1", "Servers"}));
     EXPECT_TRUE(image->DeleteGroup("/SERVER1"));
-    EXPECT_EQ(image->ToBytes(), "[Servers]\r\nCount=1\r\n");
+    EXPECT_EQ(image->ToBytes(), "[Servers]\nCount=1\n");
 }

@@ -92,7 +92,9 @@ TEST_F(IniOddInputTest, ASavedImageReadsBackTheSame) {
         EXPECT_EQ(reloaded->ToBytes(), saved);
     }
     // Plain text gets no mark.
-    EXPECT_EQ(CIniImage::FromBytes("[a]\nb=1\n")->ToBytes(), "[a]\r\nb=1\r\n");
+    auto plain = CIniImage::FromBytes("[a]\nb=1\n");
+    ASSERT_TRUE(plain->WriteInt("/a", "c", 2));
+    EXPECT_EQ(plain->ToBytes(), "[a]\r\nb=1\r\nc=2\r\n");
 }
 
 TEST_F(IniOddInputTest, Utf16WithoutMarkIsRead) {
@@ -137,8 +139,13 @@ TEST_F(IniOddInputTest, OnlyInvalidUtf8BytesAreReadAsWindows1252) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->ReadValue("/Publish", "Author"), "Ren\xc3\xa9");
     EXPECT_EQ(image->ReadValue("/Publish", "Title"), "5\xe2\x82\xac \xc3\xa9t\xc3\xa9");
+    // Untouched (a value written as it was included), the group keeps the
+    // file's bytes; changed, it is written as UTF-8.
+    ASSERT_TRUE(image->WriteText("/Publish", "Author", "Ren\xc3\xa9"));
+    EXPECT_EQ(image->ToBytes(), "[Publish]\nAuthor=Ren\xc3\xa9\nTitle=5\x80 \xe9t\xe9\n");
+    ASSERT_TRUE(image->WriteText("/Publish", "Editor", "E"));
     EXPECT_EQ(image->ToBytes(),
-              "[Publish]\r\nAuthor=Ren\xc3\xa9\r\nTitle=5\xe2\x82\xac \xc3\xa9t\xc3\xa9\r\n");
+              "[Publish]\r\nAuthor=Ren\xc3\xa9\r\nTitle=5\xe2\x82\xac \xc3\xa9t\xc3\xa9\r\nEditor=E\r\n");
 }
 
 // As crudini reads such files: a section written twice is one section and the

@@ -97,8 +97,8 @@ TEST_F(ScheduleConfigTest, RoomTestSetsTheServerAndSavesAtOnce) {
     ASSERT_TRUE(c.SetRoomID("room-7"));
     ASSERT_TRUE(c.Save());
     EXPECT_EQ(ReadFileBytes(PathOf("schedule.ini")),
-              "; machine settings\r\n[Server]\r\nName=Keep\r\nSSL=0\r\nIP=rec.example.org\r\n"
-              "Company=acme\r\n[Publish]\r\nAuthor=A\r\n[Auto]\r\nRoomID=room-7\r\n");
+              "; machine settings\n[Server]\r\nName=Keep\r\nSSL=0\r\nIP=rec.example.org\r\n"
+              "Company=acme\r\n[Publish]\nAuthor=A\n[Auto]\r\nRoomID=room-7\r\n");
     EXPECT_EQ(c.GetIP(), "rec.example.org");
     EXPECT_FALSE(c.GetSSL());
 }

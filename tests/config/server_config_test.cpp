@@ -242,7 +242,7 @@ TEST_F(ServerConfigTest, SaveWritesTheListAndRemovesGroupsBeyondTheCount) {
     EXPECT_EQ(saved->ReadValue("/Server1", "AutoLogin"), "0");
     EXPECT_EQ(saved->ReadValue("/Server4", "Extra"), std::nullopt);  // the old group went
     EXPECT_EQ(saved->ReadValue("/Other", "X"), "1");
-    EXPECT_EQ(ReadFileBytes(PathOf("server.ini")).rfind("; servers of this user\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(PathOf("server.ini")).rfind("; servers of this user\n[Servers]\r\n", 0), 0u);
 
     // Remove twice more and save again: only two groups stay.
     ASSERT_TRUE(config.RemoveServer(3));

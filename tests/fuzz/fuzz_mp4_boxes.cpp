@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const v7::media::Mp4Box& box : boxes) {
         V7_FUZZ_CHECK(box.nOffset + box.nSize <= size);
         V7_FUZZ_CHECK(box.nPayload >= box.nOffset + 8 && box.nPayload <= box.nOffset + box.nSize);
-        const size_t slash = box.strPath.rfind('/');
-        if (slash == std::string::npos) continue;
+        // The box's own type, as the path holds it (up to a NUL), read from the
+        // input: a type may hold '/' itself, so the path's last '/' need not be
+        // where the parent's path ends.
+        const std::string type(reinterpret_cast<const char*>(data + box.nOffset + 4),
+                               strnlen(reinterpret_cast<const char*>(data + box.nOffset + 4), 4));
+        if (box.strPath == type) continue;  // a top-level box
+        V7_FUZZ_CHECK(box.strPath.size() > type.size() + 1);
+        const size_t end = box.strPath.size() - type.size() - 1;
+        V7_FUZZ_CHECK(box.strPath.compare(end, std::string::npos, "/" + type) == 0);
+        const std::string parentPath = box.strPath.substr(0, end);
         const v7::media::Mp4Box* parent = nullptr;
         for (const v7::media::Mp4Box& other : boxes) {
-            if (other.strPath == box.strPath.substr(0, slash) && other.nOffset <= box.nOffset &&
+            if (other.strPath == parentPath && other.nOffset <= box.nOffset &&
                 box.nOffset + box.nSize <= other.nOffset + other.nSize)
                 parent = &other;
         }

@@ -5,11 +5,13 @@
 // frame model goes or the controller stops.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "child_launcher.h"
+#include "test_paths.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "core/conf_record_config.h"
 #include "logic_test_env.h"
+#include "media/mp4/mp4_boxes.h"
+#include "media_tools.h"
 #include "platform/text_encoding.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -114,8 +120,8 @@ protected:
         return folder;
     }
 
-    std::unique_ptr<RecordRepairer> MakeRepairer() {
-        auto repairer = RecordRepairer::Create(m_status, m_receiver.get(), &m_recorder);
+    std::unique_ptr<RecordRepairer> MakeRepairer(IConferenceRecorder* recorder = nullptr) {
+        auto repairer = RecordRepairer::Create(m_status, m_receiver.get(), recorder ? recorder : &m_recorder);
         repairer->SetOutputFolder(wxString::FromUTF8(m_output.string()));
         repairer->SetPauseMs(1);
         return repairer;
@@ -338,6 +344,112 @@ TEST(CanonicalInsideFolders, AcceptsOnlyPathsBelowTheFolders) {
     EXPECT_EQ(CanonicalInsideFolders(tmp + "/../etc", {tmp}), "");
     EXPECT_EQ(CanonicalInsideFolders("relative/path", {tmp}), "");
     EXPECT_EQ(CanonicalInsideFolders(tmp + "/a", {"", "/no/such/folder"}), "");
+}
+
+// ---- Recordings cut off by a kill, over the engine stand-in -------------------
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    if (at + 4 > bytes.size()) return 0;
+    const auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// What an index copy holds: each track's sample count (in track order) and the movie's length.
+struct IndexFacts {
+    std::string packets;  // as ffprobe prints them: one count a line
+    double seconds = 0;
+};
+
+IndexFacts ReadIndexFacts(const std::string& moov) {
+    IndexFacts facts;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(moov.data());
+    const auto boxes = v7::media::WalkMp4Boxes(bytes, moov.size());
+    for (const v7::media::Mp4Box& box : boxes) {
+        if (box.strPath == "moov/trak/mdia/minf/stbl/stsz")
+            facts.packets += std::to_string(BigEndian32(moov, size_t(box.nPayload) + 4)) + "\n";
+    }
+    if (const v7::media::Mp4Box* mvhd = v7::media::FindMp4Box(boxes, "moov/mvhd")) {
+        const size_t at = size_t(mvhd->nPayload);
+        const bool wide = at >= 4 && moov[at - 4] == 1;  // version 1: 8-byte times
+        const uint32_t scale = BigEndian32(moov, at + (wide ? 16 : 8));
+        const uint64_t duration = wide ? uint64_t(BigEndian32(moov, at + 20)) << 32 | BigEndian32(moov, at + 24)
+                                       : BigEndian32(moov, at + 12);
+        facts.seconds = scale > 0 ? double(duration) / scale : 0;
+    }
+    return facts;
+}
+
+// 30 s of testsrc2 in H.264 and a tone in AAC at 16000 Hz, as the recorder tests' clip.
+const std::string& RecorderClip() {
+    static const std::string path = [] {
+        const std::string clip = v7test::TempPath("repair_clip30.mp4");
+        return v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "30", "-c:v",
+                                "libx264", "-preset", "ultrafast", "-g", "15", "-bf", "0", "-pix_fmt", "yuv420p",
+                                "-c:a", "aac", "-ar", "16000", "-ac", "1", clip})
+                   ? clip
+                   : std::string();
+    }();
+    return path;
+}
+
+// A recorder (a child process) killed with SIGKILL at ten moments, each after one more
+// 30-s round of the clip reached an index copy, while it writes the next round. The
+// repair road over the engine stand-in gives every recording back and reports the repair
+// finished; ffprobe reads each one from its start to its last index (every sample that
+// index holds, its length) and ffmpeg decodes it without an error.
+TEST_F(RecordRepairTest, KilledRecordingsAreGivenBackToTheirLastIndex) {
+    const std::string& clip = RecorderClip();
+    ASSERT_FALSE(clip.empty());
+    fs::create_directories(m_root);
+    std::vector<std::pair<std::string, IndexFacts>> recordings;
+    for (int moment = 1; moment <= 10; ++moment) {
+        const std::string name = "rec-" + std::to_string(moment);
+        SCOPED_TRACE(name);
+        const fs::path folder = AddRecording(name);
+        const std::string report = (m_base / (name + ".txt")).string();
+        v7test::ChildLaunch launch;
+        launch.argv = {v7test::TestProgramDir() + "/recorder_child", "marked", clip, (folder / "rec.mp4").string(),
+                       "20"};
+        launch.stdoutPath = report;
+        launch.stderrPath = report + ".stderr";
+        std::string error;
+        const pid_t pid = v7test::LaunchChild(launch, error);
+        ASSERT_GT(pid, 0) << error;
+        const std::string marker = "indexed " + std::to_string(moment) + "\n";
+        for (int i = 0; i < 12000 && ReadAll(report).find(marker) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, SIGKILL);
+        v7test::EndChild(pid, 1000);
+        ASSERT_NE(ReadAll(report).find(marker), std::string::npos) << ReadAll(report) << ReadAll(report + ".stderr");
+        const std::string copy = ReadAll(folder / fs::path(ReadAll(folder / "rec.rev")).filename());
+        const IndexFacts facts = ReadIndexFacts(copy.substr(0, BigEndian32(copy, 0)));
+        ASSERT_GT(facts.seconds, 30.0 * moment - 1);
+        recordings.emplace_back(name, facts);
+    }
+
+    conference_engine::SimulatedEngine engine;
+    auto repairer = MakeRepairer(&engine);
+    ASSERT_TRUE(repairer->CollectFolders(wxString::FromUTF8(m_root.string())));
+    repairer->Start();
+    repairer->Join();
+    EXPECT_EQ(Codes(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(m_status->GetFailed().empty());
+    for (const auto& [name, facts] : recordings) {
+        SCOPED_TRACE(name);
+        const std::string output = (m_output / (name + ".zyph")).string();
+        std::string packets;
+        ASSERT_TRUE(v7test::RunTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                     "stream=nb_read_packets", "-of", "csv=p=0", output},
+                                    &packets));
+        EXPECT_EQ(packets, facts.packets);
+        const auto probed = v7test::Probe(output, "format=duration");
+        EXPECT_NEAR(std::atof(probed.at("format.duration").c_str()), facts.seconds, 0.07);
+        std::string errors;
+        EXPECT_TRUE(v7test::RunTool({"sh", "-c", "ffmpeg -nostdin -v error -i '" + output + "' -f null - 2>&1"}, &errors));
+        EXPECT_EQ(errors, "");
+        EXPECT_FALSE(fs::exists(m_root / name)) << "the repaired folder is used up";
+    }
 }
 
 // ---- The frame model's repairer ----------------------------------------------

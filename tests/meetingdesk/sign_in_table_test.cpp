@@ -92,6 +92,26 @@ TEST(SignInRowsTest, AReportGivesOneRowPerNameWithTheLaterValues) {
     EXPECT_EQ(rows.Rows().size(), 5u);
 }
 
+// Join times too large for the toolkit's millisecond clock show as the last
+// second of the year 9999 (UTC), and still sort after every other.
+TEST(SignInRowsTest, AnAbsurdJoinTimeShowsAsTheLatestTime) {
+    BeijingTime beijing;
+    SignInRows rows;
+    std::string error;
+    ASSERT_TRUE(rows.Parse("<r><detail>"
+                           "<i name=\"max\" num=\"1\" time=\"18446744073709551615\"/>"
+                           "<i name=\"past\" num=\"1\" time=\"9223372036854775807\"/>"
+                           "<i name=\"last\" num=\"1\" time=\"253402300799000\"/>"
+                           "<i name=\"now\" num=\"1\" time=\"1421198130999\"/>"
+                           "</detail></r>",
+                           error));
+    for (const char* name : {"max", "past", "last"})
+        EXPECT_EQ(SignInRows::Format(*rows.Find(wxString::FromUTF8(name)))[2], wxT("10000_01_01 07:59:59")) << name;
+    EXPECT_EQ(SignInRows::Format(*rows.Find(wxT("now")))[2], wxT("2015_01_14 09:15:30"));
+    rows.ClickColumn(2);
+    EXPECT_EQ(Names(rows), "now last past max ");
+}
+
 TEST(SignInRowsTest, ColumnClicksSortAscendingDescendingAscending) {
     SignInRows rows;
     std::string error;

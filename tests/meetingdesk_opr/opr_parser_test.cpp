@@ -341,6 +341,34 @@ TEST(ReplyParsers, EveryTruncatedFixtureIsReadWithoutACrash) {
     EXPECT_EQ(finished, 3 * fixtures.size());
 }
 
+int g_assertions = 0;
+void CountAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++g_assertions; }
+
+// The toolkit reads a 4-byte sequence past U+10FFFF, and a surrogate's 3-byte
+// form, into a wide character of that value; such a reply is read with U+FFFD
+// in its place and no assertion.
+TEST(ReplyParsers, CharactersPastUnicodeBecomeReplacementCharacters) {
+    const wxAssertHandler_t previous = wxSetAssertHandler(&CountAssertion);
+    g_assertions = 0;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"gw\xF4\x90\x80\x80", "gw\xEF\xBF\xBD"},
+        {"\xED\xA0\x80gw", "\xEF\xBF\xBDgw"},
+        {"gw\xF4\x8F\xBF\xBF", "gw\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [gateway, read] : cases) {
+        SCOPED_TRACE(read);
+        opr_conf_resultBuffer conf;
+        COPRConfResultPaser parser;
+        parser.Parse(wxString::FromUTF8(Reply("1", "<ASs>" + opr_test::AsElement("10.0.0.2", gateway, "as", 100) +
+                                                       "</ASs>")),
+                     &conf);
+        EXPECT_EQ(parser.GetState(), 1);
+        EXPECT_EQ(Gateways(conf), std::vector<std::string>{read});
+    }
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(g_assertions, 0);
+}
+
 TEST(ReplyValues, LeadingDecimalTakesTheNumberAtTheStart) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"3", 3}, {"3abc", 3}, {" 12 ", 12}, {"-4x", -4}, {"abc", 0}, {"", 0}, {"99999999999", 0}};

@@ -5,11 +5,13 @@
 // equal to the source, and the choice of the re-encoder.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
 #include "recorder/vel_mp4_editor.h"
+#include "recorder/vel_mp4_recorder.h"
 #include "recorder_test_support.h"
 #include "test_paths.h"
 
@@ -329,8 +332,10 @@ TEST(MP4Editor, Refusals) {
     EXPECT_FALSE(editor.Stop());
 }
 
-// Stop at about 30 % of a ten-minute job: once while samples are copied, once while a
-// range is re-encoded (every range there starts between sync samples).
+// Stop a job at its first progress: once while samples are copied, once while a range
+// is re-encoded (every range there starts between sync samples). The job's length makes
+// sure it is still running then: a thousand times the clip, or nine thousand ranges,
+// where the first progress comes after at most one report period (500 ms) of work.
 TEST(MP4Editor, StopInTheMiddle) {
     const std::string& clip = SixtySecondClip();
     ASSERT_FALSE(clip.empty());
@@ -348,9 +353,9 @@ TEST(MP4Editor, StopInTheMiddle) {
             CVelMP4EditorImpl editor;
             editor.SetStatusEvent(&log);
             ASSERT_TRUE(editor.SetParams(&params));
-            // Ten times the clip, or 28 pictures after each of 300 sync samples.
+            // A thousand times the clip, or 28 pictures after each sync sample, 300 times over.
             std::vector<VelMP4EditorDataParam> segments;
-            for (int i = 0; i < (reEncoding ? 300 : 10); ++i) {
+            for (int i = 0; i < (reEncoding ? 9000 : 1000); ++i) {
                 VelMP4EditorDataParam segment;
                 segment.nFirst = reEncoding ? uint32_t(i % 30) * 30 + 2 : 1;
                 segment.nLast = reEncoding ? segment.nFirst + 28 : 900;
@@ -360,8 +365,10 @@ TEST(MP4Editor, StopInTheMiddle) {
             for (auto& segment : segments) pointers.push_back(&segment);
             ASSERT_TRUE(editor.Start(pointers));
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-            while (log.LastProgress() < 0.3f && log.WaitEnd(1) == 0 && std::chrono::steady_clock::now() < deadline)
+            while (log.LastProgress() <= 0.0f && log.WaitEnd(1) == 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_GT(log.LastProgress(), 0.0f);
+            EXPECT_LT(log.LastProgress(), 0.5f);
             ASSERT_EQ(0, log.WaitEnd(1)) << "the job ended before it was stopped";
             EXPECT_TRUE(editor.Stop());
             EXPECT_FALSE(editor.Stop());
@@ -626,6 +633,89 @@ TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
     std::string after;
     ASSERT_TRUE(v7test::RunTool({"md5sum", path}, &after));
     EXPECT_EQ(before, after);
+}
+
+// The names in a folder, in order.
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+long long SizeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+// A job killed at ten moments (at its start, then each time the output has grown by
+// another 256 KiB), to a target of its own or replacing its source: the killed job
+// leaves its unfinished output and the recorder's index copies, and the next job to
+// that target starts without them; once it has finished only its own output is there.
+TEST(MP4Editor, AKilledJobLeavesNothingAfterTheNextStart) {
+    const std::string& clip = SixtySecondClip();
+    ASSERT_FALSE(clip.empty());
+    SetVideoEncoderKind(1);
+    for (int moment = 0; moment < 10; ++moment) {
+        const bool replacing = moment % 2 == 1;
+        SCOPED_TRACE("moment " + std::to_string(moment) + (replacing ? ", replacing the source" : ""));
+        const std::string dir = Folder("killed_at_" + std::to_string(moment));
+        const std::string source = dir + "/own.mp4";
+        ASSERT_TRUE(v7test::RunTool({"cp", clip, source}));
+        const std::string target = replacing ? source : dir + "/cut.mp4";
+        const std::string written = replacing ? source + ".tmp" : target;
+        const std::string report = Folder("killed_reports") + "/" + std::to_string(moment) + ".txt";
+        v7test::ChildLaunch launch;
+        launch.argv = {v7test::TestProgramDir() + "/editor_child", source, target, "1000"};
+        launch.stdoutPath = report;
+        launch.stderrPath = report + ".stderr";
+        std::string error;
+        const pid_t pid = v7test::LaunchChild(launch, error);
+        ASSERT_GT(pid, 0) << error;
+        const long long grown = 256LL * 1024 * moment;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::string text = v7test::FileText(report);
+                return text.find("end") != std::string::npos ||
+                       (text.find("started") != std::string::npos && SizeOf(written) >= grown);
+            },
+            240000))
+            << v7test::FileText(report);
+        kill(pid, SIGKILL);
+        v7test::EndChild(pid, 1000);
+        ASSERT_EQ(std::string::npos, v7test::FileText(report).find("status")) << v7test::FileText(report);
+        const std::string base = CVelMP4Recorder::BaseName(written);
+        if (moment > 0) {
+            EXPECT_TRUE(Exists(written));
+            EXPECT_TRUE(Exists(base + ".rev"));
+        }
+
+        v7test::StatusLog log;
+        MP4EditorParams params;
+        ASSERT_TRUE(v7test::ParamsFromSource(source, target, true, true, &params));
+        CVelMP4EditorImpl editor;
+        editor.SetStatusEvent(&log);
+        ASSERT_TRUE(editor.SetParams(&params));
+        for (const std::string& leftover : {written, base + ".rev", base + ".tmp1", base + ".tmp2"})
+            EXPECT_FALSE(Exists(leftover)) << leftover << " after the next start";
+        VelMP4EditorDataParam segment;
+        segment.nFirst = 31;
+        segment.nLast = 90;
+        std::vector<VelMP4EditorDataParam*> pointers = {&segment};
+        ASSERT_TRUE(editor.Start(pointers));
+        ASSERT_EQ(kEditorFinished, log.WaitEnd());
+        const std::vector<std::string> expected =
+            replacing ? std::vector<std::string>{"own.mp4"} : std::vector<std::string>{"cut.mp4", "own.mp4"};
+        EXPECT_EQ(FolderNames(dir), expected);
+        EXPECT_EQ(60, Facts(target, "v").frames);
+        EXPECT_EQ("", v7test::DecodeErrors(target));
+    }
 }
 
 }  // namespace

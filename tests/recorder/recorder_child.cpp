@@ -2,6 +2,10 @@
 //   recorder_child record CLIP OUT SNAPSHOT_MS: records the clip's samples over and over
 //     (each round 30 s later than the last, a pause between rounds) until it is killed;
 //     prints "started" once recording.
+//   recorder_child marked CLIP OUT SNAPSHOT_MS: as record, without the pause; after each
+//     round it waits for the second index copy that ".rev" names since the round was
+//     handed over (the writer has taken all of the round before it), then prints
+//     "indexed N" with the rounds done and goes on.
 //   recorder_child fill CLIP OUT: records the clip once and stops; prints what Stop said.
 //   recorder_child flow CLIP OUT: the clip's samples through the recorder controller's
 //     sources; prints what CloseOutput said and the information text.
@@ -14,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "recorder/vel_mp4_recorder.h"
 #include "recorder/vel_recorder.h"
 #include "recorder_test_support.h"
 
@@ -91,7 +96,7 @@ int main(int argc, char** argv) {
     if (!config.Configure(settings)) return 2;
     CVelMP4Recorder recorder;
     v7test::SetUpForClip(recorder, config, clip);
-    if (mode == "record" && argc > 4)
+    if ((mode == "record" || mode == "marked") && argc > 4)
         recorder.SetSnapshotPeriod(std::chrono::milliseconds(std::atoi(argv[4])));
     if (!recorder.Start()) {
         std::printf("start failed: %s\n", recorder.GetStatusText());
@@ -103,6 +108,19 @@ int main(int argc, char** argv) {
         for (int64_t round = 0;; ++round) {
             v7test::FeedClip(recorder, clip, true, true, round * 30000000);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (mode == "marked") {
+        const std::string rev = CVelMP4Recorder::BaseName(out) + ".rev";
+        for (int64_t round = 0;; ++round) {
+            v7test::FeedClip(recorder, clip, true, true, round * 30000000);
+            for (int copies = 0; copies < 2; ++copies) {
+                const std::string named = v7test::FileText(rev);
+                while (v7test::FileText(rev) == named)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            std::printf("indexed %lld\n", static_cast<long long>(round + 1));
+            std::fflush(stdout);
         }
     }
     v7test::FeedClip(recorder, clip, true, true);

@@ -14,6 +14,7 @@
 #include "net/pac/pac_script_functions.h"
 #include "net/pac/pac_text.h"
 #include "net/pac/pac_watchdog.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -125,16 +126,19 @@ unsigned LineAfter(const std::string& script) {
 // last line.
 constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, host); })";
 
-bool Compile(JSContext* cx, unsigned line, const char* text, std::size_t size, RefPtr<JS::Stencil>& out) {
+bool Compile(JSContext* cx, unsigned line, const std::u16string& text, RefPtr<JS::Stencil>& out) {
     JS::CompileOptions options(cx);
     options.setFileAndLine(kScriptName, line);
-    JS::SourceText<mozilla::Utf8Unit> sourceText;
-    if (!sourceText.init(cx, text, size, JS::SourceOwnership::Borrowed)) return false;
+    JS::SourceText<char16_t> sourceText;
+    if (!sourceText.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed)) return false;
     out = JS::CompileGlobalScriptToStencil(cx, options, sourceText);
     return out != nullptr;
 }
 
-// The thread's compiled form of the script, compiled now when it has none.
+// The thread's compiled form of the script, compiled now when it has none. The
+// engine compiles the UTF-16 form: its UTF-8 reader can spin for minutes on a
+// number cut off by a character outside ASCII ("10_" and one such character),
+// and no stop request reaches a compile.
 const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, const std::string& script) {
     auto& kept = engine.compiled;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -144,8 +148,8 @@ const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, 
     }
     PacCompiledScript compiled;
     const std::string source = IsUtf8(script) ? script : Latin1ToUtf8(script);
-    if (!Compile(cx, 1, source.data(), source.size(), compiled.script) ||
-        !Compile(cx, LineAfter(source), kCall, sizeof kCall - 1, compiled.call)) {
+    if (!Compile(cx, 1, v7::platform::Utf8ToUtf16(source), compiled.script) ||
+        !Compile(cx, LineAfter(source), v7::platform::Utf8ToUtf16(kCall), compiled.call)) {
         return nullptr;
     }
     compiled.text = script;
@@ -183,6 +187,14 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
         return false;
     };
 
+    if (script.size() > kPacMaxScriptBytes) {
+        PrintJsError(("script refused: it is longer than the " + std::to_string(kPacMaxScriptBytes >> 20) +
+                      " MiB a proxy script may be")
+                         .c_str(),
+                     kScriptName, 0);
+        error = kEvaluateError;
+        return false;
+    }
     const PacCompiledScript* compiled = CompiledScript(cx, engine, script);
     if (compiled == nullptr) return fail();
     JS::RootedValue ignored(cx);

@@ -15,6 +15,12 @@ inline constexpr std::chrono::milliseconds kPacDefaultTimeLimit{3000};
 void SetPacTimeLimit(std::chrono::milliseconds limit);
 [[nodiscard]] std::chrono::milliseconds PacTimeLimit();
 
+// The longest script an evaluation compiles. The engine's compiler never looks
+// at the stop request, so its time is bounded by the script's length instead: a
+// script this long compiles in a small part of the time bound. Proxy scripts in
+// use are a few hundred KiB at most.
+inline constexpr std::size_t kPacMaxScriptBytes = std::size_t{4} << 20;
+
 // The memory one evaluation may take: the engine's heap of script objects and
 // what the engine allocates besides it (texts, arrays, tables) each stay under
 // it. A script that needs more ends with "Evaluate JS script error".

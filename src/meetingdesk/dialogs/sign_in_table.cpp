@@ -141,9 +141,14 @@ wxString SignInRows::FormatSpan(int64_t seconds) {
 }
 
 std::vector<wxString> SignInRows::Format(const SignInRow& row) {
+    // The toolkit keeps a time in milliseconds: a report's absurd time would
+    // overflow it. Times past the last second of the year 9999 show as that.
+    constexpr int64_t kLatestShownTime = 253402300799;
     wxString joined = wxString::FromUTF8("未入会");
-    if (row.Count != 0)
-        joined = wxDateTime(static_cast<time_t>(row.JoinTime)).Format(wxT("%Y_%m_%d %H:%M:%S"), wxDateTime::Local);
+    if (row.Count != 0) {
+        const int64_t shown = std::clamp<int64_t>(row.JoinTime, 0, kLatestShownTime);
+        joined = wxDateTime(static_cast<time_t>(shown)).Format(wxT("%Y_%m_%d %H:%M:%S"), wxDateTime::Local);
+    }
     return {row.Name, wxString::Format(wxT("%d"), row.Count), joined, FormatSpan(row.TimeInMeeting)};
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "account/session/server_request.h"
+#include "platform/text_encoding.h"
 #include "util/log_engine.h"
 
 namespace meetingdesk {
@@ -19,9 +20,18 @@ namespace {
 // An error text carries at most this much of the reply.
 constexpr std::size_t kMaxErrorReplyChars = 4096;
 
+// The toolkit's own conversion asserts on a character it cannot encode, and a
+// reply's text may hold any value a wide character can: what is no Unicode
+// character (a surrogate, a value past U+10FFFF) becomes U+FFFD.
 std::string Utf8(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    std::string out;
+    out.reserve(text.length());
+    for (const wxUniChar ch : text) {
+        const auto code = static_cast<char32_t>(ch.GetValue());
+        const bool character = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        v7::platform::AppendUtf8(out, character ? code : char32_t{0xFFFD});
+    }
+    return out;
 }
 
 bool Named(const wxXmlNode* node, const char* name) { return server_reply::IsElement(node, name); }

@@ -1,6 +1,7 @@
 #include "recorder/vel_mp4_editor.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -212,11 +213,23 @@ bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
         if (!init) return false;
         if (m_bHasAudio && (!m_pRecorder->GetAudioSource(&m_pAudioSource) || m_pAudioSource == nullptr)) return false;
         if (m_bHasVideo && (!m_pRecorder->GetVideoSource(&m_pVideoSource) || m_pVideoSource == nullptr)) return false;
-        if (FileExists(m_strOutputPath)) std::remove(m_strOutputPath.c_str());
+        RemoveLeftovers();
         m_bRunning = false;
         return init;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+void CVelMP4EditorImpl::RemoveLeftovers() const {
+    // What a job to this target that was killed left: the output without its
+    // index, and the recorder's index copies with the ".rev" naming one. None is
+    // anything but the last job's unfinished work, and the new job's recorder
+    // would otherwise find them beside its own.
+    const std::string base = CVelMP4Recorder::BaseName(m_strOutputPath);
+    for (const std::string& path : {m_strOutputPath, base + ".rev", base + ".tmp1", base + ".tmp2"}) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) ::unlink(path.c_str());
     }
 }
 

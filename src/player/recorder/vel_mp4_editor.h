@@ -164,6 +164,8 @@ private:
 
     void Run(std::vector<Segment> segments);
     void ReportProgress();
+    // Removes what a killed job to the same target left there.
+    void RemoveLeftovers() const;
     bool OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const;
     // Presentation times in sound ticks (the tracks' edit lists applied).
     int64_t SoundShown(uint32_t soundSample) const;

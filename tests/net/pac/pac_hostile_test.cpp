@@ -192,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "for (var i = 0; i < 40; i++) p += '*a';"
                     "for (;;) shExpMatch(s, p + '*b');"},
         HostileCase{"syntax error", "function FindProxyForURL(u, h) { return 'DIRECT' +; }"},
+        HostileCase{"numeric separator before a byte that is no UTF-8", "10_\xff"},
         HostileCase{"no FindProxyForURL", "function findProxyForUrl(u, h) { return 'DIRECT'; }"}));
 
 // A script whose texts need 16 MiB runs under the default bound and fails under
@@ -233,6 +234,32 @@ TEST_F(PacHostileScript, OneExponentialPatternAnswersQuickly) {
     EXPECT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.result, "false,true");
     EXPECT_LT(o.elapsed, kSlack);
+}
+
+// The compiler never looks at the stop request, so a script's length is what
+// bounds its compile: a script at the length bound still runs, one byte more is
+// refused before it is compiled. Non-ASCII text is compiled the same way as
+// ASCII text (a cut-off number before such a character once kept the compiler
+// spinning for minutes).
+TEST_F(PacHostileScript, ScriptLengthBoundsTheCompile) {
+    const std::string call = "function FindProxyForURL(u, h) { return 'PROXY \u00ff:' + '\xc3\xbf'.length; }\n";
+    std::string script = call;
+    script.resize(kPacMaxScriptBytes - 2, ' ');
+    script += "//";
+    ::testing::internal::CaptureStdout();
+    const Outcome longest = Evaluate(script);
+    script += ' ';
+    const Outcome over = Evaluate(script);
+    const Outcome cut = Evaluate("10_\xc3\xbf");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(longest.ok) << longest.error;
+    EXPECT_EQ(longest.result, "PROXY \xc3\xbf:1");
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.error, "Evaluate JS script error");
+    EXPECT_NE(printed.find("longer than the 4 MiB"), std::string::npos) << printed;
+    EXPECT_FALSE(cut.ok);
+    EXPECT_NE(printed.find("underscore can appear only between digits"), std::string::npos) << printed;
+    EXPECT_LT(cut.elapsed, PacTimeLimit() + kSlack);
 }
 
 TEST(PacEvaluationBound, DefaultBoundStopsAnEndlessLoopWithinAFewSeconds) {
