@@ -229,7 +229,10 @@ TEST(AudioPlayThread, SinksComeAndGoWhileItPlays) {
     int rounds = 0;
     size_t heard = 0;
     bool silentAfterRemoval = true;
-    while (rig.queue.Size() > 0 && rounds < 200000) {
+    // Until the thread has played the whole queue, however fast this loop runs; the bound only
+    // ends a thread that hangs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (rig.queue.Size() > 0 && std::chrono::steady_clock::now() < giveUp) {
         auto pane = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
         auto chapter = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
         rig.thread->AddSink(pane.get(), kLeftPaneEventId);
