@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -200,6 +202,21 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   // What each window's picture was found to read, so that a window already
   // made out is not read again.
   std::map<std::string, std::string> readIn;
+  // The share lasts seconds, while a round over the cameras' windows may take longer than that
+  // on a busy machine: a watcher of its own reads the screen for it the whole time.
+  std::atomic<bool> shareSeen{false};
+  std::atomic<bool> stopWatching{false};
+  std::atomic<long long> shareSeenAfterMs{-1};
+  std::thread shareWatch([&] {
+    while (!stopWatching && !shareSeen) {
+      const std::string text = Ocr(Shot("share-watch"));
+      if (Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist")) {
+        shareSeenAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - entered).count();
+        shareSeen = true;
+      }
+    }
+  });
   int round = 0;
   const bool allSeen = v7test::WaitFor(
       [&] {
@@ -209,14 +226,11 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
           if (missing.erase(what) != 0)
             seenAfterMs[what] = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
         };
-        auto sharedDesktopShown = [&](const std::string& shot) {
-          const std::string text = Ocr(shot);
-          return Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist");
-        };
-        // With only the share left, a round is one screenshot: the share lasts seconds.
+        if (shareSeen && missing.erase("share") != 0) seenAfterMs["share"] = shareSeenAfterMs;
+        // With only the share left, the watcher is waited for.
         if (missing.size() == 1 && missing.count("share") != 0) {
-          if (sharedDesktopShown(Shot("room-" + tag))) seen("share");
-          return missing.empty();
+          ::usleep(200 * 1000);
+          return false;
         }
         const std::vector<RenderWindow> windows = RenderWindows();
         const std::string first = Shot("room-" + tag + "-a");
@@ -251,13 +265,15 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
               seen(camera);
           }
         }
-        if (missing.count("share") != 0 && sharedDesktopShown(first)) seen("share");
+        if (shareSeen && missing.erase("share") != 0) seenAfterMs["share"] = shareSeenAfterMs;
         std::cout << "round " << tag << ", " << windows.size() << " windows";
         for (const auto& [what, problem] : missing) std::cout << "; " << what << ": " << problem;
         std::cout << std::endl;
         return missing.empty();
       },
       60000);
+  stopWatching = true;
+  shareWatch.join();
   std::string report;
   for (const auto& [what, problem] : missing) report += what + ": " + problem + "\n";
   EXPECT_TRUE(allSeen) << report;

@@ -179,7 +179,9 @@ TEST_F(HotKeys, AKeyInAnotherProgramReachesTheFrameOnceAndThatProgramStillSeesIt
     // A key without a hot key, even held with Alt: nothing.
     Xdotool("keydown alt key a keyup alt");
     Xdotool("key b");
-    ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", b)") != std::string::npos; }));
+    ASSERT_TRUE(RunUntil([&] { return FileText(m_xevLog).find(", b)") != std::string::npos; }))
+        << "xev (window " << xev << ") saw b; the focus is on " << Xdotool("getwindowfocus") << "xev saw:\n"
+        << FileText(m_xevLog);
     RunFor(300);
     EXPECT_EQ(m_sink.codes, std::vector<int>{102});
 
