@@ -20,22 +20,7 @@
 
 namespace {
 
-const std::string& Base() {
-    struct Folder {
-        Folder() {
-            char pattern[] = "/tmp/v7-fuzz-repair-XXXXXX";
-            if (::mkdtemp(pattern) == nullptr) v7fuzz::Fail("no temporary folder");
-            path = pattern;
-        }
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::string path;
-    };
-    static const Folder folder;
-    return folder.path;
-}
+const std::string& Base() { return v7fuzz::TempFolder(); }
 
 bool Put(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -2,11 +2,15 @@
 // Shared by the fuzz targets: the input as text, and a check that fails loudly
 // (abort, which libFuzzer and the replay both report with the input); for the
 // decoders, the input's length-prefixed packets and a destination with a guard
-// region behind it.
+// region behind it; a folder of the process's own for the files a target writes
+// (removed at the end).
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +32,34 @@ inline std::pair<std::string, std::string> SplitAtNul(std::string_view text) {
 [[noreturn]] inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+// The process's own temporary folder, made on first use.
+inline const std::string& TempFolder() {
+    struct Folder {
+        Folder() {
+            char pattern[] = "/tmp/v7-fuzz-XXXXXX";
+            if (::mkdtemp(pattern) == nullptr) Fail("no temporary folder");
+            path = pattern;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+// Writes the input into `name` of the temporary folder and returns its path.
+inline std::string WriteInputFile(const std::string& name, const uint8_t* data, size_t size) {
+    const std::string path = TempFolder() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) Fail("input file not written");
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return path;
 }
 
 #define V7_FUZZ_CHECK(condition) \

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/mp4/mp4_file_reader.h"
@@ -99,5 +100,27 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
 };
+
+using Segments = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// Runs one editor job over the source's pictures `ranges` (first and last, from 1) to its end;
+// its final status, or -1 to -3 when it could not be set up or started.
+inline int EditToEnd(const std::string& source, const std::string& target, const Segments& ranges, StatusLog& log,
+                     bool video = true, bool audio = true) {
+    MP4EditorParams params;
+    if (!ParamsFromSource(source, target, video, audio, &params)) return -1;
+    CVelMP4EditorImpl editor;
+    editor.SetStatusEvent(&log);
+    if (!editor.SetParams(&params)) return -2;
+    std::vector<VelMP4EditorDataParam> segments(ranges.size());
+    std::vector<VelMP4EditorDataParam*> pointers;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        segments[i].nFirst = ranges[i].first;
+        segments[i].nLast = ranges[i].second;
+        pointers.push_back(&segments[i]);
+    }
+    if (!editor.Start(pointers)) return -3;
+    return log.WaitEnd();
+}
 
 }  // namespace v7test

@@ -146,23 +146,9 @@ std::vector<double> FlashToBeep(const std::string& path, int rate) {
     return offsets;
 }
 
-int RunJob(const std::string& source, const std::string& target,
-           const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
-    MP4EditorParams params;
-    if (!v7test::ParamsFromSource(source, target, true, true, &params)) return -1;
+int RunJob(const std::string& source, const std::string& target, const v7test::Segments& ranges) {
     v7test::StatusLog log;
-    CVelMP4EditorImpl editor;
-    editor.SetStatusEvent(&log);
-    if (!editor.SetParams(&params)) return -2;
-    std::vector<VelMP4EditorDataParam> segments(ranges.size());
-    std::vector<VelMP4EditorDataParam*> pointers;
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        segments[i].nFirst = ranges[i].first;
-        segments[i].nLast = ranges[i].second;
-        pointers.push_back(&segments[i]);
-    }
-    if (!editor.Start(pointers)) return -3;
-    return log.WaitEnd();
+    return v7test::EditToEnd(source, target, ranges, log);
 }
 
 // The flashes a job's ranges keep: pictures 6, 21, 36, ... (1-based 7, 22, ...).

@@ -138,25 +138,12 @@ struct Journal {
     std::vector<std::string> lines;
 };
 
-using Segments = std::vector<std::pair<uint32_t, uint32_t>>;
+using v7test::Segments;
 
 // Runs one job to its end; its final status.
 int Edit(const std::string& source, const std::string& target, const Segments& ranges, v7test::StatusLog& log,
          bool video = true, bool audio = true) {
-    MP4EditorParams params;
-    if (!v7test::ParamsFromSource(source, target, video, audio, &params)) return -1;
-    CVelMP4EditorImpl editor;
-    editor.SetStatusEvent(&log);
-    if (!editor.SetParams(&params)) return -2;
-    std::vector<VelMP4EditorDataParam> segments(ranges.size());
-    std::vector<VelMP4EditorDataParam*> pointers;
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        segments[i].nFirst = ranges[i].first;
-        segments[i].nLast = ranges[i].second;
-        pointers.push_back(&segments[i]);
-    }
-    if (!editor.Start(pointers)) return -3;
-    return log.WaitEnd();
+    return v7test::EditToEnd(source, target, ranges, log, video, audio);
 }
 
 const std::string& SixtySecondClip() {
