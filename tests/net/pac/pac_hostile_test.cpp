@@ -247,7 +247,13 @@ TEST_F(PacHostileScript, ScriptLengthBoundsTheCompile) {
     script.resize(kPacMaxScriptBytes - 2, ' ');
     script += "//";
     ::testing::internal::CaptureStdout();
+    // What is asked of the longest script is that its length is not refused: the time
+    // its compile takes is the build's (several times the evaluator's bound under
+    // ThreadSanitizer), so it is given more.
+    const std::chrono::milliseconds bound = PacTimeLimit();
+    SetPacTimeLimit(std::chrono::seconds(60));
     const Outcome longest = Evaluate(script);
+    SetPacTimeLimit(bound);
     script += ' ';
     const Outcome over = Evaluate(script);
     const Outcome cut = Evaluate("10_\xc3\xbf");
