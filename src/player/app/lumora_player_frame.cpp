@@ -26,6 +26,7 @@
 #include "publishing/doc_publisher.h"
 #include "publishing/network_publishing.h"
 #include "util/lms_session.h"
+#include "util/player_log.h"
 
 wxIMPLEMENT_CLASS(LumoraPlayerFrame, wxFrame);
 
@@ -248,6 +249,7 @@ void LumoraPlayerFrame::OnExitMenu(wxCommandEvent&) {
 }
 
 void LumoraPlayerFrame::OnCloseWindow(wxCloseEvent& event) {
+    player::WriteLog("the window was asked to close");
     (void)SendMenuCommand(ID_MENU_STOP);
     if (m_bModified && !AskToSaveChanges()) {
         // The window stays, with its document and flags as they were.
