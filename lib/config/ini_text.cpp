@@ -404,12 +404,14 @@ std::string EncodeIniLines(std::string_view lines) {
 
 std::string MarkWhereNeeded(std::string bytes) {
     // Written without a mark, unless the bytes would then read back as
-    // something else: text that starts with U+FEFF (read as a mark), or with
-    // so many NUL bytes that they look like UTF-16 or no text at all. The
-    // UTF-8 mark settles both, and every reader of the suite knows it.
+    // something else: text that starts with U+FEFF (read as a mark), with the
+    // bytes of a UTF-16 mark (a group kept byte for byte may start with them),
+    // or with so many NUL bytes that they look like UTF-16 or no text at all.
+    // The UTF-8 mark settles all of them, and every reader of the suite knows it.
     using namespace std::string_view_literals;
     bool mark = StartsWith(bytes, "\xef\xbb\xbf"sv);
-    if (!mark && bytes.find('\0') != std::string::npos) {
+    const bool otherMark = StartsWith(bytes, "\xff\xfe"sv) || StartsWith(bytes, "\xfe\xff"sv);
+    if (!mark && (otherMark || bytes.find('\0') != std::string::npos)) {
         const std::optional<std::string> read = DecodeFileBytes(bytes);
         mark = !read || *read != DecodeUtf8OrWindows1252(bytes);
     }
