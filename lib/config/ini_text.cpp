@@ -174,10 +174,12 @@ std::string GroupPath(const std::string& name) {
 
 // A name with the parser's backslash escapes taken out.
 std::string Unescape(std::string_view text) {
+    // As the parser reads a name: a backslash takes the character after it, and
+    // one at the very end is dropped.
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            ++i;
+        if (text[i] == '\\' && ++i == text.size()) {
+            break;
         }
         out += text[i];
     }
