@@ -190,9 +190,15 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
             [&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
             v7test::kWindowStateMs));
         ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetLevel(100); }));
-        v7test::RunEvents(100);
-
-        const Grab grab = GrabWindow(m_host);
+        // The last draw reaches the screen when the GUI thread presents it, which on a busy
+        // machine may take longer than a few events: the grab is taken once the picture shows.
+        Grab grab;
+        (void)PumpUntil(
+            [&] {
+                grab = GrabWindow(m_host);
+                return grab.width == 1000 && PicturePsnrOf(grab, reference) >= 30.0;
+            },
+            v7test::kWindowStateMs);
         ASSERT_EQ(grab.width, 1000);
         SavePng(grab, "backend-" + std::to_string(type) + ".png");
         // The side bars are black.
