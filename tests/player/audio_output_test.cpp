@@ -11,6 +11,7 @@
 #include "audio_fixtures.h"
 #include "lumora_player_utility.h"
 #include "media/audio/sample_gain.h"
+#include "platform/sound_library_messages.h"
 #include "playback/aac_decoder.h"
 #include "playback/mp4_file_context.h"
 #include "playback/vel_audio_play.h"
@@ -29,6 +30,8 @@ public:
     void SetUp() override {
         // PortAudio also looks for a JACK server: never start one for the test.
         setenv("JACK_NO_START_SERVER", "1", 1);
+        // As the player does: a failure's report is not lost among the sound libraries' notes.
+        v7::platform::QuietSoundLibraries();
         m_bHeld = Pa_Initialize() == paNoError;
     }
     void TearDown() override {

@@ -23,6 +23,7 @@
 #include "device_test_support.h"
 #include "fake_playback_clock.h"
 #include "media_tools.h"
+#include "platform/sound_library_messages.h"
 #include "playback/audio_play_thread.h"
 #include "wx_base_environment.h"
 
@@ -43,6 +44,8 @@ public:
         g_server = new v7test::PulseTestServer();
         // PortAudio counts its users: held here, it looks for devices once, not at every
         // output's set-up (the start-stop cycles would spend most of their time there).
+        // As the player does: a failure's report is not lost among the sound libraries' notes.
+        v7::platform::QuietSoundLibraries();
         m_bPortAudio = Pa_Initialize() == paNoError;
         ASSERT_TRUE(wxInitialize());
         v7test::StartTheFirstWxThread();

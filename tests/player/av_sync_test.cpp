@@ -28,6 +28,7 @@
 
 #include "device_test_support.h"
 #include "media_tools.h"
+#include "platform/sound_library_messages.h"
 #include "playback/vel_audio_play.h"
 #include "playback/video_render_engine.h"
 #include "video_fixtures.h"
@@ -49,6 +50,8 @@ public:
         setenv("HOME", home.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         g_server = new v7test::PulseTestServer();
+        // As the player does: a failure's report is not lost among the sound libraries' notes.
+        v7::platform::QuietSoundLibraries();
         m_bPortAudio = Pa_Initialize() == paNoError;
         ASSERT_TRUE(wxInitialize());
         class First : public wxThread {

@@ -566,6 +566,64 @@ TEST(AVSampleExtractThread, FillsTheQueueSeeksWhilePausedAndStopsWhilePaused) {
     ReleaseAVThread(thread);
 }
 
+// An iterator that always has a sample ready, so that its thread reads without rest:
+// a thread that has not seen its pause yet. Samples carry ids from 1000 on, those of a
+// seek the ids it asked for.
+class EndlessIterator : public MP4FileIterator {
+public:
+    explicit EndlessIterator(AVPacketQueue* queue) : m_pQueue(queue) {}
+    bool HasMore() override { return true; }
+    bool GetNextSample() override {
+        if (m_pQueue->Size() >= 64) return true;
+        Push(++m_nNext);
+        return true;
+    }
+    bool Seek(uint32_t id, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) Push(id + i);
+        return id != 0;
+    }
+    void AddFirstVideoSample() override { Push(1); }
+    void SetStopSignal(const StopSignal*) override {}
+
+private:
+    void Push(uint32_t id) {
+        AVSamplePacket packet;
+        packet.m_nSampleId = id;
+        m_pQueue->PushBack(packet);
+    }
+    AVPacketQueue* m_pQueue;
+    uint32_t m_nNext = 1000;
+};
+
+TEST(AVSampleExtractThread, ARepositionStartsAtItsSampleWhileTheThreadStillReads) {
+    // No sample of the old position may come between the queue's clear and the seek:
+    // the seek would go on from there.
+    FakePlaybackClock clock;
+    AVThreadMap map;
+    AVPacketQueue queue;
+    auto* thread = new AVSampleExtractThread(&map, new EndlessIterator(&queue), &clock);
+    ASSERT_TRUE(map.AddThread(4, thread));
+    map.RunAll();
+    ASSERT_TRUE(v7test::WaitUntil([&] { return queue.Size() >= 64; }, kWaitMs));
+    struct Case {
+        bool first;
+        uint32_t expected;
+    } cases[] = {{false, 5}, {true, 1}};
+    for (const Case& c : cases) {
+        int wrongStarts = 0;
+        for (int round = 0; round < 500; ++round) {
+            ASSERT_TRUE(thread->Reposition(&queue, c.first, 5, 3));
+            ASSERT_GE(queue.Size(), 3u);
+            if (queue.PopFront().m_nSampleId != c.expected) ++wrongStarts;
+        }
+        EXPECT_EQ(wrongStarts, 0) << "first video sample: " << c.first;
+    }
+    map.StopThread(4);
+    ASSERT_TRUE(v7test::WaitUntil([&] { return map.IsEmpty(); }, kWaitMs));
+    EXPECT_FALSE(thread->Reposition(&queue, false, 5, 3));  // the iterator went with the thread's end
+    ReleaseAVThread(thread);
+}
+
 // A clock whose every sleep would last an hour unless its stop signal is raised.
 class HourLongSleeps : public PlaybackClock {
 public:

@@ -44,6 +44,16 @@ void AVSampleExtractThread::ClearQueue(AVPacketQueue* queue) {
     if (queue) queue->Clear();
 }
 
+bool AVSampleExtractThread::Reposition(AVPacketQueue* queue, bool firstVideoSample, uint32_t sampleId,
+                                       uint32_t count) {
+    std::lock_guard<std::mutex> use(m_useMutex);
+    if (queue) queue->Clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pIterator) return false;
+    if (firstVideoSample) m_pIterator->AddFirstVideoSample();
+    return m_pIterator->Seek(sampleId, count);
+}
+
 void AVSampleExtractThread::AddFirstVideoSample() {
     std::lock_guard<std::mutex> use(m_useMutex);
     std::lock_guard<std::mutex> lock(m_mutex);

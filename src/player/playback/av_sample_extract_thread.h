@@ -28,6 +28,10 @@ public:
     // Empties the thread's queue once a read still under way has queued its packet, so
     // that a seek starts from an empty queue.
     void ClearQueue(AVPacketQueue* queue);
+    // ClearQueue, the first video sample when asked, then Seek, with no read of the old
+    // position between them: the thread may not have seen its pause yet, and one sample
+    // queued after the clear would make the seek go on from the old position.
+    bool Reposition(AVPacketQueue* queue, bool firstVideoSample, uint32_t sampleId, uint32_t count);
 
     // The wait between two looks at a track that has been read to its end.
     static constexpr double kEndPollMs = 1000.0;

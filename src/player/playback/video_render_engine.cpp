@@ -485,12 +485,15 @@ bool VideoRenderEngine::SeekAudio(Medium medium, double seconds, const SeekSampl
     if (!context.IsOpen() || !context.HasAudio()) return true;
     AVSampleExtractThread* extract = m_pAudioExtract[medium];
     AudioPlayThread* play = m_pAudioPlay[medium];
-    if (extract) {
-        extract->ClearQueue(&m_audioQueue[medium]);
-    } else {
-        m_audioQueue[medium].Clear();
+    if (!extract || !play) {
+        if (extract) {
+            extract->ClearQueue(&m_audioQueue[medium]);
+        } else {
+            m_audioQueue[medium].Clear();
+        }
+        return false;
     }
-    if (!extract || !play || !extract->Seek(exact.nSoundSample, 10)) return false;
+    if (!extract->Reposition(&m_audioQueue[medium], false, exact.nSoundSample, 10)) return false;
     play->SetSeekTime(seconds);
     const uint32_t scale = context.GetAudioTimeScale();
     if (IAVSynch* synch = play->GetSynch(); synch && scale > 0)
@@ -504,15 +507,16 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
     if (!context.IsOpen() || !context.HasVideo()) return true;
     AVSampleExtractThread* extract = m_pVideoExtract[medium];
     VideoPlayThread* play = m_pVideoPlay[medium];
-    if (extract) {
-        extract->ClearQueue(&m_videoQueue[medium]);
-    } else {
-        m_videoQueue[medium].Clear();
+    if (!extract || !play) {
+        if (extract) {
+            extract->ClearQueue(&m_videoQueue[medium]);
+        } else {
+            m_videoQueue[medium].Clear();
+        }
+        return false;
     }
-    if (!extract || !play) return false;
-    if (firstSample) extract->AddFirstVideoSample();
     const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5;
-    if (!extract->Seek(sync.nVideoSample, count)) return false;
+    if (!extract->Reposition(&m_videoQueue[medium], firstSample, sync.nVideoSample, count)) return false;
     play->SetSeekTime(seconds);
     if (IAVSynch* synch = play->GetSynch()) {
         synch->SetBusy(true);
