@@ -7,6 +7,8 @@
 #include <wx/animate.h>
 #include <wx/ffile.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "controls/bitmap_buttons.h"
 #include "side_panel_fixture.h"
 #include "util/program_folder.h"
+#include "v7_common/program_dir.h"
 
 using namespace side_panel_test;
 
@@ -251,11 +254,19 @@ TEST_F(ChatPanelTest, ClickingCellThirtyInsertsItsOwnPictureDespiteTheSharedCode
 }
 
 TEST_F(ChatPanelTest, AMissingPictureStillLeavesFiftyCells) {
-    const wxString picture = GetConferenceImageFolder() + "face/07.gif";
-    const wxString aside = picture + ".aside";
-    ASSERT_TRUE(wxRenameFile(picture, aside));
+    // A program folder of the test's own, whose skin lacks one picture: the build's folder is
+    // shared with the programs of other tests, and a build beside them would put it back.
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/v7-md-skin-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path program = pattern;
+    const std::string shared = v7::common::GetProgramDir();
+    fs::copy(fs::path(GetProgramFolder().utf8_string()) / "skin", program / "skin", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(program / "skin/images/conference/face/07.gif"));
+    v7::common::SetProgramDir(program.string());
     MakePanel();
-    wxRenameFile(aside, picture);
+    v7::common::SetProgramDir(shared);
+    fs::remove_all(program);
     wxFaceSelPopup* picker = Chat()->GetFacePicker();
     EXPECT_EQ(picker->GetAnimations().size(), 50u);
     for (int i = 0; i < kFaceCount; ++i) EXPECT_NE(picker->GetCell(i), nullptr);
