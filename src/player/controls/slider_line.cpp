@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -195,12 +197,33 @@ void SliderLine::OnSize(wxSizeEvent& event) {
 
 void SliderLine::OnPaint(wxPaintEvent& event) {
     // The track is drawn with the background (OnEraseBackground); GTK ends the paint
-    // without a paint DC.
-    if ((m_nFillWidth <= 0 || !m_fill.IsOk()) && m_bThumbMode && m_pThumb) {
-        m_pThumb->Refresh();
-        m_pThumb->Update();
-    }
+    // without a paint DC. The thumb over it is drawn in the same pass, after the track,
+    // as long as it lies above it (DrawTrack sees to that): a refresh of the thumb from
+    // here would mark the track under it as well, and the two would paint each other
+    // again with every frame of the toolkit, for as long as the window is shown.
+    if ((m_nFillWidth <= 0 || !m_fill.IsOk()) && m_bThumbMode && m_pThumb) RaiseThumbIfUnder();
     event.Skip();
+}
+
+bool SliderLine::ThumbUnderTrack() const {
+    if (!m_pThumb) return false;
+    GdkWindow* track = GTKGetDrawingWindow();
+    GdkWindow* thumb = m_pThumb->GTKGetDrawingWindow();
+    if (!track || !thumb) return false;
+    GdkWindow* parent = gdk_window_get_parent(track);
+    if (!parent || gdk_window_get_parent(thumb) != parent) return false;
+    // The parent's list starts with the topmost window.
+    for (GList* child = gdk_window_peek_children(parent); child; child = child->next) {
+        if (child->data == thumb) return false;
+        if (child->data == track) return true;
+    }
+    return false;
+}
+
+void SliderLine::RaiseThumbIfUnder() {
+    // Raising marks the thumb for drawing, so that it is done only when needed: once
+    // after the windows are made, or after anything that stacked the track over it.
+    if (ThumbUnderTrack()) m_pThumb->Raise();
 }
 
 void SliderLine::OnEraseBackground(wxEraseEvent& event) {
@@ -245,10 +268,7 @@ void SliderLine::DrawTrack(wxDC& dc) {
         }
     }
     dc.DrawBitmap(offscreen, 0, 0, false);
-    if (m_bThumbMode && m_pThumb) {
-        m_pThumb->Refresh();
-        m_pThumb->Raise();
-    }
+    if (m_bThumbMode && m_pThumb) RaiseThumbIfUnder();
 }
 
 void SliderLine::OnLeftDown(wxMouseEvent& event) {

@@ -66,6 +66,9 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void DrawTrack(wxDC& dc);
+    // Whether the thumb's window lies under the track's, where the track would hide it.
+    bool ThumbUnderTrack() const;
+    void RaiseThumbIfUnder();
 
     double m_dRangeStart = 0.0;
     double m_dRangeEnd = 100.0;
