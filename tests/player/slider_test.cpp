@@ -322,6 +322,49 @@ TEST_F(ThumbDragTest, OwnerUpdatesWaitForTheRelease) {
     EXPECT_DOUBLE_EQ(m_slider->GetValue(), 100);
 }
 
+TEST_F(ThumbDragTest, AShownSliderPaintsOnlyWhenItsPositionMoves) {
+    SliderLine* line = m_slider->GetLine();
+    int trackPaints = 0, thumbPaints = 0;
+    line->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++trackPaints;
+        event.Skip();
+    });
+    Thumb()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++thumbPaints;
+        event.Skip();
+    });
+    // At 0 (an empty fill) and in the middle: once drawn, the slider stays as it is
+    // until it changes, instead of painting at the toolkit's frame rate.
+    for (const double position : {0.0, 30.0}) {
+        m_slider->SetRangeValue(position);
+        m_slider->Refresh();
+        ASSERT_TRUE(v7test::RunUntil([&] { return trackPaints > 0 && thumbPaints > 0; })) << position;
+        v7test::RunEvents(100);
+        trackPaints = thumbPaints = 0;
+        v7test::RunEvents(500);
+        EXPECT_LE(trackPaints, 1) << position;
+        EXPECT_LE(thumbPaints, 1) << position;
+    }
+    // The thumb is on the screen at its place, over the track.
+    const wxImage thumb = Thumb()->GetCurrentImage().ConvertToImage();
+    const wxRect at = Thumb()->GetRect();
+    ASSERT_EQ(at.GetSize(), thumb.GetSize());
+    const v7test::ScreenGrab grab = v7test::GrabWindow(m_slider);
+    ASSERT_GE(grab.width, at.GetRight() + 1);
+    ASSERT_GE(grab.height, at.GetBottom() + 1);
+    int differing = 0;
+    for (int y = 0; y < at.height; ++y) {
+        for (int x = 0; x < at.width; ++x) {
+            const uint8_t* shown = grab.At(at.x + x, at.y + y);
+            const bool same = std::abs(shown[0] - thumb.GetRed(x, y)) <= 8 &&
+                              std::abs(shown[1] - thumb.GetGreen(x, y)) <= 8 &&
+                              std::abs(shown[2] - thumb.GetBlue(x, y)) <= 8;
+            if (!same && !(thumb.HasAlpha() && thumb.GetAlpha(x, y) < 250)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ThumbDragTest, AClickOnTheTrackSeeksWithoutMovingTheThumb) {
     SliderLine* line = m_slider->GetLine();
     const wxRect track = line->GetScreenRect();
