@@ -365,6 +365,40 @@ TEST_F(ThumbDragTest, AShownSliderPaintsOnlyWhenItsPositionMoves) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(ThumbDragTest, PlaybackStepsRepaintTheTrackOncePerThumbMoveAndFillUpToTheThumb) {
+    SliderLine* line = m_slider->GetLine();
+    m_slider->SetRangeValue(10);
+    v7test::RunEvents(100);
+    int trackPaints = 0;
+    line->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++trackPaints;
+        event.Skip();
+    });
+    // Pictures of a tenth of a second: about half a pixel each on this track, so
+    // that the fill's rounded end and the thumb's truncated place change at
+    // different pictures; the fill's end lies under the thumb in between.
+    int moves = 0;
+    for (int step = 1; step <= 100; ++step) {
+        const int before = Thumb()->GetPosition().x;
+        m_slider->SetRangeValue(10 + step * 0.1);
+        if (Thumb()->GetPosition().x != before) ++moves;
+        v7test::RunEvents(20);
+    }
+    v7test::RunEvents(100);
+    EXPECT_GE(moves, 40);
+    EXPECT_LE(trackPaints, moves + 3);
+    // On the screen the fill reaches the thumb, and the track right of it is bare.
+    const v7test::ScreenGrab grab = v7test::GrabWindow(line);
+    ASSERT_EQ(grab.width, line->GetSize().GetWidth());
+    const int thumbLeft = Thumb()->GetPosition().x - line->GetPosition().x;
+    const int thumbRight = thumbLeft + Thumb()->GetSize().GetWidth();
+    const auto blue = [&](int x) { return grab.At(x, 2)[2] > grab.At(x, 2)[0] + 80; };
+    int wrong = 0;
+    for (int x = 0; x < thumbLeft; ++x) wrong += blue(x) ? 0 : 1;
+    for (int x = thumbRight; x < grab.width; ++x) wrong += blue(x) ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "thumb at " << thumbLeft << " of " << grab.width;
+}
+
 TEST_F(ThumbDragTest, AClickOnTheTrackSeeksWithoutMovingTheThumb) {
     SliderLine* line = m_slider->GetLine();
     const wxRect track = line->GetScreenRect();

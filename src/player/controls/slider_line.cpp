@@ -115,9 +115,23 @@ void SliderLine::SetRangeValue(double position) {
         // Playback moves the position with every picture: the line is drawn
         // again only when its fill has grown by a pixel, and in the toolkit's next
         // paint, which draws the moved thumb as well. A paint forced here would
-        // draw every window under the line once more for the thumb.
-        if (UpdateFill()) Refresh();
+        // draw every window under the line once more for the thumb. A pixel that
+        // changes under the thumb is not seen until the thumb moves off it, and its
+        // move has the uncovered part drawn anyway.
+        const int before = m_nFillWidth;
+        if (UpdateFill() && !ThumbHidesFillChange(before, m_nFillWidth)) Refresh();
     }
+}
+
+bool SliderLine::ThumbHidesFillChange(int before, int after) const {
+    if (!m_bThumbMode || !m_pThumb || !m_fill.IsOk() || before < 0 || after < 0) return false;
+    if (m_pThumb->GetParent() != GetParent() || !m_pThumb->IsShown() || ThumbUnderTrack()) return false;
+    const wxRect track = GetRect();
+    const wxRect thumb = m_pThumb->GetRect();
+    const int from = track.x + m_nLeftPixel + std::min(before, after);
+    const int to = track.x + m_nLeftPixel + std::max(before, after);  // one past the last changed column
+    return thumb.y <= track.y && thumb.GetBottom() >= track.GetBottom() && thumb.x <= from &&
+           to <= thumb.x + thumb.width;
 }
 
 void SliderLine::SetLeftValue(double value) {
