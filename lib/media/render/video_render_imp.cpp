@@ -541,7 +541,7 @@ void CVideoRenderImp::PresentComposed() {
     if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
     {
         std::lock_guard<std::mutex> shown(m_shownLock);
-        if (m_shown->surface && !m_shown->drawnWithGl && m_window->PresentNow(m_shown->surface)) return;
+        if (m_shown->surface && !m_shown->drawnWithGl && m_window->PresentNow(*m_shown)) return;
     }
     m_window->Refresh(false);
     m_window->Update();
