@@ -424,9 +424,12 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
     v7test::WindowGeometry now;
     ASSERT_TRUE(g_pScreen->Geometry(frame, now));
     EXPECT_EQ(Rectangle(now), Rectangle(before));
+    // The frame itself is not one of them: on a busy machine the window manager may list it
+    // only after the first look.
     std::vector<std::string> added;
     for (const std::string& window : ViewableWindows())
-        if (std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end()) {
+        if (!v7test::SameWindow(window, frame) &&
+            std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end()) {
             v7test::WindowGeometry g;
             added.push_back(window +
                             (g_pScreen->Geometry(window, g) ? " " + Rectangle(g) : std::string()));

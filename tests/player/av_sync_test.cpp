@@ -139,12 +139,17 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
     figures.median = sizes[sizes.size() / 2];
     figures.p95 = sizes[std::min(sizes.size() - 1, size_t(std::ceil(0.95 * double(sizes.size()))) - 1)];
     figures.maximum = sizes.back();
-    // Least squares over (T, offset).
-    double st = 0, so = 0, stt = 0, sto = 0;
-    for (const auto& [t, offset] : offsets) st += t, so += offset, stt += t * t, sto += t * offset;
-    const double n = double(offsets.size());
-    const double denominator = n * stt - st * st;
-    figures.slopePerMinute = denominator > 0 ? (n * sto - st * so) / denominator * 60.0 : 0.0;
+    // The median of the slopes between every two seconds (Theil and Sen): a drift is a trend
+    // of every second, and one picture that a busy machine held back a second and a half
+    // would tilt a least-squares line over two minutes by more than a frame period.
+    std::vector<double> slopes;
+    for (size_t i = 0; i < offsets.size(); ++i)
+        for (size_t j = i + 1; j < offsets.size(); ++j)
+            slopes.push_back((offsets[j].second - offsets[i].second) / (offsets[j].first - offsets[i].first));
+    if (!slopes.empty()) {
+        std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2), slopes.end());
+        figures.slopePerMinute = slopes[slopes.size() / 2] * 60.0;
+    }
     return figures;
 }
 

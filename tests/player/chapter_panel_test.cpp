@@ -659,7 +659,7 @@ protected:
         bool ran = false;
         KeyWordsDialog::SetRunner([&](KeyWordsDialog& dialog) {
             ran = true;
-            dialog.Show();
+            EXPECT_TRUE(v7test::ShowUntilMapped(dialog));
             RunEvents(100);
             body(dialog);
             return 0;

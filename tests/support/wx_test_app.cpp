@@ -97,6 +97,24 @@ bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
     }
 }
 
+bool ShowUntilMapped(wxTopLevelWindow& window) {
+    auto* widget = static_cast<GtkWidget*>(window.GetHandle());
+    if (!widget) return false;
+    // The X server's map notice, which the toolkit's own handler takes before this one
+    // (gtk_widget_get_mapped turns at the request, long before).
+    bool mapped = false;
+    const gulong handler = g_signal_connect(
+        widget, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return FALSE;
+        }),
+        &mapped);
+    window.Show();
+    const bool arrived = RunUntil([&] { return mapped; });
+    g_signal_handler_disconnect(widget, handler);
+    return arrived;
+}
+
 bool WindowManagerShowsFullScreen(const wxTopLevelWindow& window) {
     auto* widget = static_cast<GtkWidget*>(window.GetHandle());
     GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;

@@ -56,6 +56,11 @@ constexpr int kWindowStateMs = 20000;
 // window manager.
 bool RunUntil(const std::function<bool()>& ready, int timeoutMs = kWindowStateMs);
 
+// Shows the window and runs the event loop until the X server has mapped it; whether it
+// was. A test that hides the window soon after needs this: the toolkit marks a window
+// shown again when the map it asked for arrives, even after a Hide() in between.
+[[nodiscard]] bool ShowUntilMapped(wxTopLevelWindow& window);
+
 // Whether the window manager's last word on the window, as the toolkit has
 // received it so far, is full screen. The toolkit's own IsFullScreen() turns
 // at the call and is set again by each answer that arrives later, so a test

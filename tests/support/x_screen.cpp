@@ -16,14 +16,12 @@ int NumberAfter(const std::string& text, const std::string& label) {
     return std::atoi(text.c_str() + at + label.size());
 }
 
-// Whether two ids, in hex ("0x400003", as xwininfo and xprop write them) or
-// in decimal (as xdotool does), name one window.
+}  // namespace
+
 bool SameWindow(const std::string& one, const std::string& other) {
     const unsigned long id = std::strtoul(one.c_str(), nullptr, 0);
     return id != 0 && id == std::strtoul(other.c_str(), nullptr, 0);
 }
-
-}  // namespace
 
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";

@@ -105,6 +105,10 @@ bool WaitFor(Ready ready, int timeoutMs) {
 // `text` quoted for a POSIX shell.
 std::string ShellQuote(const std::string& text);
 
+// Whether two ids, in hex ("0x400003", as xwininfo and xprop write them) or
+// in decimal (as xdotool does), name one window.
+bool SameWindow(const std::string& one, const std::string& other);
+
 // Options for a screen without a window manager, where windows are placed and
 // focused only as the program asks.
 XScreenOptions ScreenWithoutWindowManager(int width = 1280, int height = 1024);
