@@ -33,10 +33,11 @@ bool SharedRows::Make(size_t bytes) {
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) return false;
     void* rows = shmat(id, nullptr, 0);
-    if (rows == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return false;
-    }
+    // Marked for removal at once: the segment then goes when the last side lets go of
+    // it, this process's end included, however it ends. Linux lets the X server attach
+    // it still while this process has it attached.
+    shmctl(id, IPC_RMID, nullptr);
+    if (rows == reinterpret_cast<void*>(-1)) return false;
     m_nId = id;
     m_pRows = static_cast<uint8_t*>(rows);
     return true;
@@ -47,24 +48,16 @@ void SharedRows::Attached(void* display, unsigned long segment) {
     m_nServerSegment = segment;
 }
 
-void SharedRows::MarkForRemoval() {
-    // The segment stays while either side has it attached, and no longer.
-    if (m_nId >= 0 && !m_bMarked) shmctl(m_nId, IPC_RMID, nullptr);
-    m_bMarked = true;
-}
-
 void SharedRows::Release() {
     if (!m_pRows) return;
     if (m_nServerSegment != 0) {
         std::lock_guard<std::mutex> guard(g_retiredLock);
         RetiredRows().push_back({m_pDisplay, m_nServerSegment, m_nId, m_pRows});
     } else {
-        MarkForRemoval();
         shmdt(m_pRows);
     }
     m_nId = -1;
     m_pRows = nullptr;
-    m_bMarked = false;
     m_pDisplay = nullptr;
     m_nServerSegment = 0;
 }
@@ -90,8 +83,7 @@ void ReleaseRetiredRows(void* display) {
         info.shmaddr = reinterpret_cast<char*>(r.rows);
         info.readOnly = True;
         XShmDetach(static_cast<Display*>(r.display), &info);
-        // The segment was marked for removal once the server had it: it goes with the
-        // server's detach and this one.
+        // Marked for removal when made: it goes with the server's detach and this one.
         shmdt(r.rows);
     }
 }

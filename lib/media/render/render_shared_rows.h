@@ -29,15 +29,13 @@ public:
     int Id() const { return m_nId; }
 
     // The X side, GUI thread only: the server's handle of the segment on `display`
-    // (0 while not attached), and that the segment may go once both sides let go.
+    // (0 while not attached).
     unsigned long ServerSegment(const void* display) const { return display == m_pDisplay ? m_nServerSegment : 0; }
     void Attached(void* display, unsigned long segment);
-    void MarkForRemoval();
 
 private:
     int m_nId = -1;
     uint8_t* m_pRows = nullptr;
-    bool m_bMarked = false;
     void* m_pDisplay = nullptr;  // Display*
     unsigned long m_nServerSegment = 0;
 };

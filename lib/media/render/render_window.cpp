@@ -33,12 +33,15 @@ RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
 RenderOwnWindow::~RenderOwnWindow() {
     if (m_target) cairo_surface_destroy(m_target);
     GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) {
-        Display* x = GDK_DISPLAY_XDISPLAY(display);
-        if (m_pSharedGc) XFreeGC(x, static_cast<GC>(m_pSharedGc));
-        ReleaseRetiredRows(x);
-    }
+    if (m_pSharedGc && display && GDK_IS_X11_DISPLAY(display))
+        XFreeGC(GDK_DISPLAY_XDISPLAY(display), static_cast<GC>(m_pSharedGc));
+    ReleaseSharedRows();
     if (m_renderer) m_renderer->OwnWindowGone();
+}
+
+void RenderOwnWindow::ReleaseSharedRows() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) ReleaseRetiredRows(GDK_DISPLAY_XDISPLAY(display));
 }
 
 bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
@@ -66,7 +69,6 @@ bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
         const Status attached = XShmAttach(display, &info);
         XSync(display, False);
         const bool failed = gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !attached;
-        rows.MarkForRemoval();
         if (failed) {
             // A server on another machine, say: it cannot see this memory.
             m_bSharedRefused = true;

@@ -33,6 +33,8 @@ public:
     // has it painted the toolkit's way instead. Rows in shared memory go to the X
     // server as they are; the server has read them when this returns.
     bool PresentNow(ComposedFrame& frame);
+    // Has the X server let go of the shared rows of frames that are gone.
+    void ReleaseSharedRows();
 
 private:
     void OnPaint(wxPaintEvent& event);

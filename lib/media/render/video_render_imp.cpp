@@ -428,6 +428,14 @@ void CVideoRenderImp::DestroyRenderWindow() {
     m_hostWatch.reset();
     if (m_host) Detach();
     m_gl->Release();
+    {
+        // The composed frames go with the window: their shared rows are let go here,
+        // on the GUI thread, which tells the X server to let go of them too.
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        m_back = std::make_unique<ComposedFrame>();
+        m_shown = std::make_unique<ComposedFrame>();
+    }
+    m_window->ReleaseSharedRows();
     m_window->Forget();
     m_window->Destroy();
     m_window = nullptr;
