@@ -337,6 +337,38 @@ TEST(FormatConvertor, ScaledRowsOfEveryLengthStayInsideThePicture) {
 // exactly at (640x480 in 24 bits is 225 pages, and large blocks are whole pages). Each
 // source here ends at a page nobody may read; the result must equal that of a source
 // with room after it.
+// 24-bit rows made into 32-bit rows of the same size gain only their fourth byte,
+// 255, for row lengths around the sixteen-pixel steps of the vector code, turned
+// over when asked; the source ends at an unreadable page.
+TEST(FormatConvertor, TwentyFourBitRowsGainAnOpaqueFourthByte) {
+    for (const int width : {1, 5, 15, 16, 17, 18, 19, 33, 34, 35, 301, 1024}) {
+        for (const bool flip : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << (flip ? " turned over" : ""));
+            const int height = 3;
+            const size_t size = size_t(GetPictureSize(kPictureRGB24, width, height));
+            const size_t stride = size / height;
+            ASSERT_GE(stride, size_t(width) * 3);
+            GuardedBuffer guarded(size);
+            ASSERT_NE(guarded.data(), nullptr);
+            for (size_t i = 0; i < size; ++i) guarded.data()[i] = uint8_t(i * 37 + i / 256);
+            CFormatConvertor convertor;
+            ASSERT_TRUE(convertor.Open(width, height, kPictureRGB24, width, height, kPictureRGB32, flip));
+            Bytes got(size_t(GetPictureSize(kPictureRGB32, width, height)), 7);
+            ASSERT_TRUE(convertor.Convert(guarded.data(), int(size), got.data()));
+            int wrong = 0;
+            for (int row = 0; row < height; ++row) {
+                const uint8_t* in = guarded.data() + size_t(flip ? height - 1 - row : row) * stride;
+                const uint8_t* out = got.data() + size_t(row) * width * 4;
+                for (int x = 0; x < width; ++x) {
+                    for (int c = 0; c < 3; ++c) wrong += out[4 * x + c] != in[3 * x + c];
+                    wrong += out[4 * x + 3] != 255;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST(FormatConvertor, ASourceThatEndsAtAnUnreadablePageIsConverted) {
     struct Size {
         int width, height;

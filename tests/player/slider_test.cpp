@@ -322,6 +322,83 @@ TEST_F(ThumbDragTest, OwnerUpdatesWaitForTheRelease) {
     EXPECT_DOUBLE_EQ(m_slider->GetValue(), 100);
 }
 
+TEST_F(ThumbDragTest, AShownSliderPaintsOnlyWhenItsPositionMoves) {
+    SliderLine* line = m_slider->GetLine();
+    int trackPaints = 0, thumbPaints = 0;
+    line->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++trackPaints;
+        event.Skip();
+    });
+    Thumb()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++thumbPaints;
+        event.Skip();
+    });
+    // At 0 (an empty fill) and in the middle: once drawn, the slider stays as it is
+    // until it changes, instead of painting at the toolkit's frame rate.
+    for (const double position : {0.0, 30.0}) {
+        m_slider->SetRangeValue(position);
+        m_slider->Refresh();
+        ASSERT_TRUE(v7test::RunUntil([&] { return trackPaints > 0 && thumbPaints > 0; })) << position;
+        v7test::RunEvents(100);
+        trackPaints = thumbPaints = 0;
+        v7test::RunEvents(500);
+        EXPECT_LE(trackPaints, 1) << position;
+        EXPECT_LE(thumbPaints, 1) << position;
+    }
+    // The thumb is on the screen at its place, over the track.
+    const wxImage thumb = Thumb()->GetCurrentImage().ConvertToImage();
+    const wxRect at = Thumb()->GetRect();
+    ASSERT_EQ(at.GetSize(), thumb.GetSize());
+    const v7test::ScreenGrab grab = v7test::GrabWindow(m_slider);
+    ASSERT_GE(grab.width, at.GetRight() + 1);
+    ASSERT_GE(grab.height, at.GetBottom() + 1);
+    int differing = 0;
+    for (int y = 0; y < at.height; ++y) {
+        for (int x = 0; x < at.width; ++x) {
+            const uint8_t* shown = grab.At(at.x + x, at.y + y);
+            const bool same = std::abs(shown[0] - thumb.GetRed(x, y)) <= 8 &&
+                              std::abs(shown[1] - thumb.GetGreen(x, y)) <= 8 &&
+                              std::abs(shown[2] - thumb.GetBlue(x, y)) <= 8;
+            if (!same && !(thumb.HasAlpha() && thumb.GetAlpha(x, y) < 250)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ThumbDragTest, PlaybackStepsRepaintTheTrackOncePerThumbMoveAndFillUpToTheThumb) {
+    SliderLine* line = m_slider->GetLine();
+    m_slider->SetRangeValue(10);
+    v7test::RunEvents(100);
+    int trackPaints = 0;
+    line->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++trackPaints;
+        event.Skip();
+    });
+    // Pictures of a tenth of a second: about half a pixel each on this track, so
+    // that the fill's rounded end and the thumb's truncated place change at
+    // different pictures; the fill's end lies under the thumb in between.
+    int moves = 0;
+    for (int step = 1; step <= 100; ++step) {
+        const int before = Thumb()->GetPosition().x;
+        m_slider->SetRangeValue(10 + step * 0.1);
+        if (Thumb()->GetPosition().x != before) ++moves;
+        v7test::RunEvents(20);
+    }
+    v7test::RunEvents(100);
+    EXPECT_GE(moves, 40);
+    EXPECT_LE(trackPaints, moves + 3);
+    // On the screen the fill reaches the thumb, and the track right of it is bare.
+    const v7test::ScreenGrab grab = v7test::GrabWindow(line);
+    ASSERT_EQ(grab.width, line->GetSize().GetWidth());
+    const int thumbLeft = Thumb()->GetPosition().x - line->GetPosition().x;
+    const int thumbRight = thumbLeft + Thumb()->GetSize().GetWidth();
+    const auto blue = [&](int x) { return grab.At(x, 2)[2] > grab.At(x, 2)[0] + 80; };
+    int wrong = 0;
+    for (int x = 0; x < thumbLeft; ++x) wrong += blue(x) ? 0 : 1;
+    for (int x = thumbRight; x < grab.width; ++x) wrong += blue(x) ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "thumb at " << thumbLeft << " of " << grab.width;
+}
+
 TEST_F(ThumbDragTest, AClickOnTheTrackSeeksWithoutMovingTheThumb) {
     SliderLine* line = m_slider->GetLine();
     const wxRect track = line->GetScreenRect();

@@ -11,10 +11,58 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include "media/codec/codec_open_lock.h"
 #include "media/picture/picture_format.h"
 
 using v7::media::DescribePicture;
+
+namespace {
+
+// One row of B, G, R bytes as B, G, R, 255: what the scaler makes of a picture of the
+// same size, which its own code writes with uncached stores that the next reader of
+// the picture (a renderer's drawing) then has to fetch back from memory.
+void PadRowPlain(const uint8_t* in, uint8_t* out, int from, int width) {
+    for (int x = from; x < width; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 255;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void PadRowShuffled(const uint8_t* in, uint8_t* out, int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    // Sixteen pixels a step from four loads of sixteen bytes, each of which uses twelve:
+    // the last load ends 52 bytes into the step, within the row while x + 18 <= width.
+    for (; x + 18 <= width; x += 16) {
+        const uint8_t* from = in + 3 * x;
+        uint8_t* to = out + 4 * x;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * k),
+                             _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+        }
+    }
+    PadRowPlain(in, out, x, width);
+}
+#endif
+
+void PadRow(const uint8_t* in, uint8_t* out, int width) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return PadRowShuffled(in, out, width);
+#endif
+    PadRowPlain(in, out, 0, width);
+}
+
+}  // namespace
 
 void CFormatConvertor::SwsFree::operator()(SwsContext* context) const { sws_freeContext(context); }
 void CFormatConvertor::ContextFree::operator()(AVCodecContext* context) const {
@@ -241,6 +289,14 @@ int CFormatConvertor::ScaleRows(const uint8_t* const inPlanes[4], const int inSt
 // rows of room enough and copied into the caller's.
 bool CFormatConvertor::Scale(const uint8_t* const inPlanes[4], const int inStrides[4], int inHeight,
                              uint8_t* const outPlanes[4], const int outStrides[4], bool stageTail) {
+    if (!m_bJpeg && m_src.pixelFormat == AV_PIX_FMT_BGR24 && m_dst.pixelFormat == AV_PIX_FMT_BGRA &&
+        m_src.width == m_dst.width && m_src.height == m_dst.height && inHeight == m_dst.height) {
+        // Each pixel only gains its fourth byte; the strides turn the rows over where asked.
+        for (int row = 0; row < m_dst.height; ++row)
+            PadRow(inPlanes[0] + int64_t(row) * inStrides[0], outPlanes[0] + int64_t(row) * outStrides[0],
+                   m_dst.width);
+        return true;
+    }
     constexpr int kBlock = 64;
     bool direct = true;
     for (int p = 0; p < m_dst.planes; ++p) direct = direct && std::abs(outStrides[p]) % kBlock == 0;

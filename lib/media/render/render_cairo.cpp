@@ -13,15 +13,28 @@ namespace v7::media {
 
 ComposedFrame::~ComposedFrame() {
     if (surface) cairo_surface_destroy(surface);
+    shared.Release();
 }
 
 bool ComposedFrame::Ensure(int w, int h, bool withAlpha) {
     if (surface && width == w && height == h && alpha == withAlpha) return true;
     if (surface) cairo_surface_destroy(surface);
     surface = nullptr;
+    shared.Release();
     width = height = 0;
     if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return false;
-    cairo_surface_t* made = cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_t* made = nullptr;
+    const int stride = w * 4;
+    if (!withAlpha && cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w) == stride &&
+        shared.Make(size_t(stride) * size_t(h))) {
+        made = cairo_image_surface_create_for_data(shared.Rows(), CAIRO_FORMAT_RGB24, w, h, stride);
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(made);
+            made = nullptr;
+            shared.Release();
+        }
+    }
+    if (!made) made = cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(made);
         return false;

@@ -12,6 +12,7 @@
 
 #include "media/picture/format_convertor.h"
 #include "media/render/render_geometry.h"
+#include "media/render/render_shared_rows.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
@@ -32,6 +33,9 @@ struct ComposedFrame {
     int height = 0;
     bool alpha = false;
     bool drawnWithGl = false;  // set by the OpenGL back end: nothing to copy
+    // Where an RGB24 image keeps its rows (four bytes a pixel, no padding) when the
+    // system gives shared memory; otherwise the image has rows of its own.
+    SharedRows shared;
 };
 
 struct CaptionStyle {

@@ -1,9 +1,12 @@
 #include "media/render/render_window.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/shm.h>
 #include <wx/dcclient.h>
 
 #include <mutex>
@@ -29,10 +32,76 @@ RenderOwnWindow::RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer)
 
 RenderOwnWindow::~RenderOwnWindow() {
     if (m_target) cairo_surface_destroy(m_target);
+    GdkDisplay* display = gdk_display_get_default();
+    if (m_pSharedGc && display && GDK_IS_X11_DISPLAY(display))
+        XFreeGC(GDK_DISPLAY_XDISPLAY(display), static_cast<GC>(m_pSharedGc));
+    ReleaseSharedRows();
     if (m_renderer) m_renderer->OwnWindowGone();
 }
 
-bool RenderOwnWindow::PresentNow(cairo_surface_t* frame) {
+void RenderOwnWindow::ReleaseSharedRows() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) ReleaseRetiredRows(GDK_DISPLAY_XDISPLAY(display));
+}
+
+bool RenderOwnWindow::PresentShared(ComposedFrame& frame, unsigned long xid) {
+    SharedRows& rows = frame.shared;
+    GdkWindow* window = GTKGetDrawingWindow();
+    if (m_bSharedRefused || !rows.Rows() || frame.alpha || !window) return false;
+    GdkDisplay* gdkDisplay = gdk_window_get_display(window);
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    GdkVisual* gdkVisual = gdk_window_get_visual(window);
+    Visual* visual = GDK_VISUAL_XVISUAL(gdkVisual);
+    // RGB24 rows as cairo keeps them are the server's own pixels only for a 24-bit
+    // true-colour visual in 32-bit little-endian words.
+    if (gdk_visual_get_depth(gdkVisual) != 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff || ImageByteOrder(display) != LSBFirst || !XShmQueryExtension(display)) {
+        m_bSharedRefused = true;
+        return false;
+    }
+    XShmSegmentInfo info{};
+    info.shmid = rows.Id();
+    info.shmaddr = reinterpret_cast<char*>(rows.Rows());
+    info.readOnly = True;
+    info.shmseg = rows.ServerSegment(display);
+    if (info.shmseg == 0) {
+        gdk_x11_display_error_trap_push(gdkDisplay);
+        const Status attached = XShmAttach(display, &info);
+        XSync(display, False);
+        const bool failed = gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !attached;
+        if (failed) {
+            // A server on another machine, say: it cannot see this memory.
+            m_bSharedRefused = true;
+            return false;
+        }
+        rows.Attached(display, info.shmseg);
+    }
+    XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, info.shmaddr, &info, unsigned(frame.width),
+                                    unsigned(frame.height));
+    if (!image) return false;
+    if (image->bits_per_pixel != 32 || image->bytes_per_line != frame.width * 4) {
+        XDestroyImage(image);
+        m_bSharedRefused = true;
+        return false;
+    }
+    if (!m_pSharedGc || m_nSharedGcWindow != xid) {
+        if (m_pSharedGc) XFreeGC(display, static_cast<GC>(m_pSharedGc));
+        m_pSharedGc = XCreateGC(display, xid, 0, nullptr);
+        m_nSharedGcWindow = xid;
+    }
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XShmPutImage(display, xid, static_cast<GC>(m_pSharedGc), image, 0, 0, 0, 0, unsigned(frame.width),
+                 unsigned(frame.height), False);
+    // Once the server answers it has copied the rows: the drawing thread may compose
+    // the next frame into them.
+    XSync(display, False);
+    const bool failed = gdk_x11_display_error_trap_pop(gdkDisplay) != 0;
+    XDestroyImage(image);  // the header only: the rows are the segment's
+    return !failed;
+}
+
+bool RenderOwnWindow::PresentNow(ComposedFrame& composed) {
+    cairo_surface_t* frame = composed.surface;
     GdkWindow* window = GTKGetDrawingWindow();
     if (!frame || !window || !GDK_IS_X11_WINDOW(window) || !IsShownOnScreen()) return false;
     if (!gdk_window_has_native(window) && !gdk_window_ensure_native(window)) return false;
@@ -40,6 +109,8 @@ bool RenderOwnWindow::PresentNow(cairo_surface_t* frame) {
     const int height = cairo_image_surface_get_height(frame);
     if (width <= 0 || height <= 0) return false;
     const unsigned long xid = GDK_WINDOW_XID(window);
+    ReleaseRetiredRows(GDK_WINDOW_XDISPLAY(window));
+    if (PresentShared(composed, xid)) return true;
     if (!m_target || xid != m_nTargetWindow) {
         if (m_target) cairo_surface_destroy(m_target);
         m_target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), xid,

@@ -15,6 +15,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace v7::media {
 
+struct ComposedFrame;
+
 class RenderOwnWindow : public wxWindow {
 public:
     RenderOwnWindow(wxWindow* parent, CVideoRenderImp* renderer);
@@ -28,12 +30,18 @@ public:
 
     // Puts `frame` (an image of the client size) into the window now; false where
     // the window is not on screen or has no X window to draw into, and the caller
-    // has it painted the toolkit's way instead.
-    bool PresentNow(cairo_surface_t* frame);
+    // has it painted the toolkit's way instead. Rows in shared memory go to the X
+    // server as they are; the server has read them when this returns.
+    bool PresentNow(ComposedFrame& frame);
+    // Has the X server let go of the shared rows of frames that are gone.
+    void ReleaseSharedRows();
 
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The frame's shared rows straight into the X window `xid`; false when the
+    // server or the window's visual cannot take them, and cairo copies the frame.
+    bool PresentShared(ComposedFrame& frame, unsigned long xid);
     void PassKey(wxKeyEvent& event);
     void PassMouse(wxMouseEvent& event);
     // Posts a copy of the event to the host, as if it had happened there.
@@ -47,6 +55,11 @@ private:
     unsigned long m_nTargetWindow = 0;
     int m_nTargetWidth = 0;
     int m_nTargetHeight = 0;
+    // The graphics context for PresentShared on the X window of that id; made with
+    // the first shared frame. Refused: the server or the visual does not take them.
+    void* m_pSharedGc = nullptr;
+    unsigned long m_nSharedGcWindow = 0;
+    bool m_bSharedRefused = false;
 };
 
 }  // namespace v7::media

@@ -428,6 +428,14 @@ void CVideoRenderImp::DestroyRenderWindow() {
     m_hostWatch.reset();
     if (m_host) Detach();
     m_gl->Release();
+    {
+        // The composed frames go with the window: their shared rows are let go here,
+        // on the GUI thread, which tells the X server to let go of them too.
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        m_back = std::make_unique<ComposedFrame>();
+        m_shown = std::make_unique<ComposedFrame>();
+    }
+    m_window->ReleaseSharedRows();
     m_window->Forget();
     m_window->Destroy();
     m_window = nullptr;
@@ -541,7 +549,7 @@ void CVideoRenderImp::PresentComposed() {
     if (m_nType == kRenderGL) m_gl->ShowCanvas(false);
     {
         std::lock_guard<std::mutex> shown(m_shownLock);
-        if (m_shown->surface && !m_shown->drawnWithGl && m_window->PresentNow(m_shown->surface)) return;
+        if (m_shown->surface && !m_shown->drawnWithGl && m_window->PresentNow(*m_shown)) return;
     }
     m_window->Refresh(false);
     m_window->Update();

@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,9 +115,23 @@ void SliderLine::SetRangeValue(double position) {
         // Playback moves the position with every picture: the line is drawn
         // again only when its fill has grown by a pixel, and in the toolkit's next
         // paint, which draws the moved thumb as well. A paint forced here would
-        // draw every window under the line once more for the thumb.
-        if (UpdateFill()) Refresh();
+        // draw every window under the line once more for the thumb. A pixel that
+        // changes under the thumb is not seen until the thumb moves off it, and its
+        // move has the uncovered part drawn anyway.
+        const int before = m_nFillWidth;
+        if (UpdateFill() && !ThumbHidesFillChange(before, m_nFillWidth)) Refresh();
     }
+}
+
+bool SliderLine::ThumbHidesFillChange(int before, int after) const {
+    if (!m_bThumbMode || !m_pThumb || !m_fill.IsOk() || before < 0 || after < 0) return false;
+    if (m_pThumb->GetParent() != GetParent() || !m_pThumb->IsShown() || ThumbUnderTrack()) return false;
+    const wxRect track = GetRect();
+    const wxRect thumb = m_pThumb->GetRect();
+    const int from = track.x + m_nLeftPixel + std::min(before, after);
+    const int to = track.x + m_nLeftPixel + std::max(before, after);  // one past the last changed column
+    return thumb.y <= track.y && thumb.GetBottom() >= track.GetBottom() && thumb.x <= from &&
+           to <= thumb.x + thumb.width;
 }
 
 void SliderLine::SetLeftValue(double value) {
@@ -195,12 +211,33 @@ void SliderLine::OnSize(wxSizeEvent& event) {
 
 void SliderLine::OnPaint(wxPaintEvent& event) {
     // The track is drawn with the background (OnEraseBackground); GTK ends the paint
-    // without a paint DC.
-    if ((m_nFillWidth <= 0 || !m_fill.IsOk()) && m_bThumbMode && m_pThumb) {
-        m_pThumb->Refresh();
-        m_pThumb->Update();
-    }
+    // without a paint DC. The thumb over it is drawn in the same pass, after the track,
+    // as long as it lies above it (DrawTrack sees to that): a refresh of the thumb from
+    // here would mark the track under it as well, and the two would paint each other
+    // again with every frame of the toolkit, for as long as the window is shown.
+    if ((m_nFillWidth <= 0 || !m_fill.IsOk()) && m_bThumbMode && m_pThumb) RaiseThumbIfUnder();
     event.Skip();
+}
+
+bool SliderLine::ThumbUnderTrack() const {
+    if (!m_pThumb) return false;
+    GdkWindow* track = GTKGetDrawingWindow();
+    GdkWindow* thumb = m_pThumb->GTKGetDrawingWindow();
+    if (!track || !thumb) return false;
+    GdkWindow* parent = gdk_window_get_parent(track);
+    if (!parent || gdk_window_get_parent(thumb) != parent) return false;
+    // The parent's list starts with the topmost window.
+    for (GList* child = gdk_window_peek_children(parent); child; child = child->next) {
+        if (child->data == thumb) return false;
+        if (child->data == track) return true;
+    }
+    return false;
+}
+
+void SliderLine::RaiseThumbIfUnder() {
+    // Raising marks the thumb for drawing, so that it is done only when needed: once
+    // after the windows are made, or after anything that stacked the track over it.
+    if (ThumbUnderTrack()) m_pThumb->Raise();
 }
 
 void SliderLine::OnEraseBackground(wxEraseEvent& event) {
@@ -245,10 +282,7 @@ void SliderLine::DrawTrack(wxDC& dc) {
         }
     }
     dc.DrawBitmap(offscreen, 0, 0, false);
-    if (m_bThumbMode && m_pThumb) {
-        m_pThumb->Refresh();
-        m_pThumb->Raise();
-    }
+    if (m_bThumbMode && m_pThumb) RaiseThumbIfUnder();
 }
 
 void SliderLine::OnLeftDown(wxMouseEvent& event) {

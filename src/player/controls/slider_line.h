@@ -66,6 +66,12 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void DrawTrack(wxDC& dc);
+    // Whether the thumb's window lies under the track's, where the track would hide it.
+    bool ThumbUnderTrack() const;
+    void RaiseThumbIfUnder();
+    // Whether the fill's columns between the widths `before` and `after` all lie under
+    // the thumb, above the track, where a change of them cannot be seen.
+    bool ThumbHidesFillChange(int before, int after) const;
 
     double m_dRangeStart = 0.0;
     double m_dRangeEnd = 100.0;
