@@ -778,18 +778,24 @@ TEST_F(PagesTest, TheNotesPageFollowsThePlayingTimeAndEditsTheNotesOfThePlayedSc
     wxUIActionSimulator mouse;
     const wxPoint centre = page->GetText()->GetScreenRect().GetPosition() + wxPoint(10, 6);
     const wxPoint away = page->GetScreenRect().GetPosition() + wxPoint(200, 400);
+    // Whether the page posted a command. On a busy machine the two clicks may reach the
+    // toolkit further apart than its double-click time, as two single clicks: the user
+    // then double-clicks again.
     const auto doubleClick = [&] {
-        // A click far from the text first, so that the toolkit counts the next two anew.
-        mouse.MouseMove(away);
-        RunUntil([&] { return wxGetMousePosition() == away; }, 5000);
-        mouse.MouseClick();
-        RunEvents(20);
-        mouse.MouseMove(centre);
-        RunUntil([&] { return wxGetMousePosition() == centre; }, 5000);
-        mouse.MouseDblClick();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // A click far from the text first, so that the toolkit counts the next two anew.
+            mouse.MouseMove(away);
+            RunUntil([&] { return wxGetMousePosition() == away; }, 5000);
+            mouse.MouseClick();
+            RunEvents(20);
+            mouse.MouseMove(centre);
+            RunUntil([&] { return wxGetMousePosition() == centre; }, 5000);
+            mouse.MouseDblClick();
+            if (RunUntil([&] { return !m_main.m_posts.empty(); }, 5000)) return true;
+        }
+        return false;
     };
-    doubleClick();
-    ASSERT_TRUE(RunUntil([&] { return !m_main.m_posts.empty(); }, 10000));
+    ASSERT_TRUE(doubleClick());
     EXPECT_EQ(m_main.m_posts, (std::vector<FrameRecorder::Post>{{10015, 0}}));
 
     page->OnPlayTime(6000);
@@ -798,8 +804,7 @@ TEST_F(PagesTest, TheNotesPageFollowsThePlayingTimeAndEditsTheNotesOfThePlayedSc
     EXPECT_EQ(page->GetText()->GetLabelText(), "first line\nsecond line");
     EXPECT_EQ(page->GetCurrentSceneId(), 7);
     m_main.m_posts.clear();
-    doubleClick();
-    ASSERT_TRUE(RunUntil([&] { return !m_main.m_posts.empty(); }, 10000));
+    ASSERT_TRUE(doubleClick());
     EXPECT_EQ(m_main.m_posts.front(), (FrameRecorder::Post{10015, 7}));
 
     // Edits: shown at once for the navigator's current scene, stored only for another.
