@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -604,12 +605,15 @@ TEST(MP4Editor, KilledWhileReplacingTheSourceLeavesItWhole) {
     std::string error;
     const pid_t pid = v7test::LaunchChild(launch, error);
     ASSERT_GT(pid, 0) << error;
-    // Killed at its first progress past 0 (the job, a hundred times the clip, takes far longer).
+    // Killed at its first progress past 0 (the job, a hundred times the clip, takes far longer),
+    // whichever of the child's lines ("started", the first "progress 0.000") came first.
     auto midway = [&] {
-        const std::string text = v7test::FileText(report);
-        return text.find("end") != std::string::npos ||
-               (text.find("progress 0.") != std::string::npos && text.find("progress 0.000") == std::string::npos) ||
-               text.find("progress 0.000\nprogress") != std::string::npos;
+        std::istringstream lines(v7test::FileText(report));
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "end") return true;
+            if (line.rfind("progress ", 0) == 0 && std::atof(line.c_str() + 9) > 0.0) return true;
+        }
+        return false;
     };
     ASSERT_TRUE(WaitUntil(midway, 240000)) << v7test::FileText(report) << v7test::FileText(dir + "/stderr.txt");
     kill(pid, SIGKILL);
