@@ -480,17 +480,27 @@ bool VideoRenderEngine::FindSyncSeekSamples(double seconds, Medium medium, SeekS
     return false;
 }
 
+namespace {
+
+// A track that cannot be sought still loses its old position: through its extraction
+// thread where it has one, so that a read under way has queued its packet first.
+void EmptyTrackQueue(AVSampleExtractThread* extract, AVPacketQueue* queue) {
+    if (extract) {
+        extract->ClearQueue(queue);
+    } else {
+        queue->Clear();
+    }
+}
+
+}  // namespace
+
 bool VideoRenderEngine::SeekAudio(Medium medium, double seconds, const SeekSamples& exact) {
     MP4FileContext& context = m_context[medium];
     if (!context.IsOpen() || !context.HasAudio()) return true;
     AVSampleExtractThread* extract = m_pAudioExtract[medium];
     AudioPlayThread* play = m_pAudioPlay[medium];
     if (!extract || !play) {
-        if (extract) {
-            extract->ClearQueue(&m_audioQueue[medium]);
-        } else {
-            m_audioQueue[medium].Clear();
-        }
+        EmptyTrackQueue(extract, &m_audioQueue[medium]);
         return false;
     }
     if (!extract->Reposition(&m_audioQueue[medium], false, exact.nSoundSample, 10)) return false;
@@ -508,11 +518,7 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
     AVSampleExtractThread* extract = m_pVideoExtract[medium];
     VideoPlayThread* play = m_pVideoPlay[medium];
     if (!extract || !play) {
-        if (extract) {
-            extract->ClearQueue(&m_videoQueue[medium]);
-        } else {
-            m_videoQueue[medium].Clear();
-        }
+        EmptyTrackQueue(extract, &m_videoQueue[medium]);
         return false;
     }
     const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5;
