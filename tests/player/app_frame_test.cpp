@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/aboutdlg.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
@@ -360,6 +361,34 @@ TEST_F(FrameTest, WithADocumentTheDocumentItemsAndThePublishRulesApply) {
     profile.Unload();
     fs::remove(info);
     EXPECT_FALSE(m_frame->IsAutoPublishBlocked()) << "blocked only while info.xml is loaded";
+}
+
+// Inside the frame idle events go only to windows that ask for them, while every
+// window's own idle work goes on (the toolbar follows the document's state); a dialog
+// of the frame still gets them for all its windows, and the mode is left as it was.
+TEST_F(FrameTest, IdleEventsReachOnlyTheFramesWindowsThatAskAndEveryWindowOfADialog) {
+    MakeFrame();
+    auto* plain = new wxPanel(m_frame->GetMainPanel(), wxID_ANY);
+    auto* asking = new wxPanel(m_frame->GetMainPanel(), wxID_ANY);
+    asking->SetExtraStyle(asking->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    auto* dialog = new wxDialog(m_frame, wxID_ANY, "Idle", wxDefaultPosition, wxSize(200, 150));
+    auto* inDialog = new wxPanel(dialog, wxID_ANY);
+    int plainCount = 0, askingCount = 0, dialogCount = 0;
+    plain->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++plainCount; event.Skip(); });
+    asking->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++askingCount; event.Skip(); });
+    inDialog->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) { ++dialogCount; event.Skip(); });
+    dialog->Show();
+    m_frame->SetDocumentOpened(true);
+    wxToolBar* toolbar = m_frame->GetToolBar();
+    EXPECT_TRUE(v7test::RunUntil([&] {
+        wxWakeUpIdle();
+        return askingCount > 3 && dialogCount > 3 && toolbar->GetToolEnabled(10401);
+    })) << askingCount << " " << dialogCount;
+    EXPECT_EQ(plainCount, 0);
+    EXPECT_EQ(wxIdleEvent::GetMode(), wxIDLE_PROCESS_ALL);
+    dialog->Destroy();
+    plain->Destroy();
+    asking->Destroy();
 }
 
 TEST_F(FrameTest, TheFrameWithoutADocumentIsMaximisedWithTwelveToolsAndTwoStatusFields) {

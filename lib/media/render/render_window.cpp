@@ -145,7 +145,7 @@ void RenderOwnWindow::OnPaint(wxPaintEvent&) {
         v7::platform::DebugTrace("WndProc memory crash\r\n");
         return;
     }
-    renderer->m_bRepaint = true;
+    renderer->RequestRepaint();
     auto* cr = static_cast<cairo_t*>(dc.GetHandle());
     if (!cr) return;
     std::lock_guard<std::mutex> guard(renderer->m_shownLock);
@@ -164,7 +164,7 @@ void RenderOwnWindow::OnSize(wxSizeEvent& event) {
         const wxSize size = GetClientSize();
         m_renderer->m_nClientWidth = size.GetWidth();
         m_renderer->m_nClientHeight = size.GetHeight();
-        m_renderer->m_bRepaint = true;
+        m_renderer->RequestRepaint();
     }
     event.Skip();
 }

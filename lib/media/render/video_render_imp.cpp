@@ -25,6 +25,10 @@ constexpr int64_t kBackendArea = 307200;
 constexpr int64_t kLevelShownMs = 300;
 constexpr int kHostClaims = 500;
 constexpr int kHostClaimStepMs = 10;
+// The drawing thread draws at most once in this many milliseconds, and looks at the
+// clock of its once-a-second draw this often while nobody asks it for anything.
+constexpr int kDrawGapMs = 15;
+constexpr int kIdleLookMs = 100;
 
 std::atomic<bool> g_gdiPlusRunning{false};
 
@@ -188,6 +192,7 @@ bool CVideoRenderImp::SetHostWindow(wxWindow* host) {
         std::lock_guard<std::mutex> guard(m_hostLock);
         m_pendingHosts.push_back(host);
     }
+    WakeDrawThread();
     // A window let go on the GUI thread is free at once: a renderer that takes
     // it next on this thread would otherwise wait for a hand-over that only
     // this thread can make.
@@ -207,7 +212,7 @@ int CVideoRenderImp::GetFormat() {
 
 void CVideoRenderImp::SetKeepAspect(bool keep) {
     m_bKeepAspect = keep;
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 wxWindow* CVideoRenderImp::GetWindow() { return m_window; }
@@ -220,7 +225,7 @@ bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
     if (length > m_nCapacity) return false;
     if (length <= 0 || !data) {
         m_nLength = 0;
-        m_bRepaint = true;
+        RequestRepaint();
         return false;
     }
     const int64_t expected = GetPictureSize(m_nInputFormat, m_nWidth, m_nHeight);
@@ -241,14 +246,14 @@ bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
                              m_picture.begin() + long(size_t(m_nHeight - 1 - i) * stride));
     }
     m_nLength = storedLength;
-    m_bRepaint = true;
+    RequestRepaint();
     return true;
 }
 
 void CVideoRenderImp::ClearFrame() {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     m_nLength = 0;
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 void CVideoRenderImp::GetSize(int* width, int* height) {
@@ -290,7 +295,7 @@ bool CVideoRenderImp::Reconfigure(int format, int width, int height) {
 void CVideoRenderImp::SetBlackFrame(bool black, int) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     m_bBlackFrame = black;
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 bool CVideoRenderImp::SetCaption(bool show, const char* text, bool large, const uint8_t* textColour,
@@ -311,14 +316,14 @@ bool CVideoRenderImp::SetCaption(bool show, const char* text, bool large, const 
     m_bLargeCaption = large;
     if (textColour) std::memcpy(m_captionText, textColour, 3);
     if (backgroundColour) std::memcpy(m_captionBackground, backgroundColour, 3);
-    m_bRepaint = true;
+    RequestRepaint();
     return true;
 }
 
 void CVideoRenderImp::SetLevel(int level) {
     m_nLevel = level;
     m_nLevelTick = RenderTick();
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 LevelBars CVideoRenderImp::CurrentLevelBars(const RenderRect& video) const {
@@ -415,6 +420,7 @@ void CVideoRenderImp::StopDrawThread() {
     for (int i = 0; i < 50 && m_bHostChangePending && m_drawThread.joinable() && !OnGuiThread(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     m_bStop = true;
+    WakeDrawThread();
     if (m_drawThread.joinable()) m_drawThread.join();
 }
 
@@ -447,6 +453,7 @@ void CVideoRenderImp::OwnWindowGone() {
 }
 
 void CVideoRenderImp::DrawThread() {
+    auto drawn = std::chrono::steady_clock::now() - std::chrono::milliseconds(kDrawGapMs);
     while (!m_bStop) {
         {
             std::lock_guard<std::recursive_mutex> guard(m_frameLock);
@@ -461,12 +468,37 @@ void CVideoRenderImp::DrawThread() {
                 m_bRepaint = false;
                 DrawFrame();
                 m_nLastDraw = RenderTick();
+                drawn = std::chrono::steady_clock::now();
             } else if (RenderTick() - m_nLastDraw > 1000) {
                 m_bRepaint = true;
+                continue;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        WaitForWork(drawn);
     }
+}
+
+void CVideoRenderImp::WaitForWork(std::chrono::steady_clock::time_point drawn) {
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(kIdleLookMs), [this] { return m_bWake || m_bStop; });
+    m_bWake = false;
+    // Asks that come sooner than the gap after a draw are drawn together at its end.
+    const auto ready = drawn + std::chrono::milliseconds(kDrawGapMs);
+    if (!m_bStop && std::chrono::steady_clock::now() < ready)
+        m_wake.wait_until(lock, ready, [this] { return m_bStop.load(); });
+}
+
+void CVideoRenderImp::WakeDrawThread() {
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_bWake = true;
+    }
+    m_wake.notify_one();
+}
+
+void CVideoRenderImp::RequestRepaint() {
+    m_bRepaint = true;
+    WakeDrawThread();
 }
 
 void CVideoRenderImp::DrawFrame() {
@@ -606,7 +638,7 @@ void CVideoRenderImp::ApplyHostChange() {
     if (previous && previous != next) ReleaseHost(previous);
     if (next) AttachTo(next);
     m_bHostChangePending = false;
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 void CVideoRenderImp::AttachTo(wxWindow* host) {
@@ -651,7 +683,7 @@ void CVideoRenderImp::FitToHost() {
     m_window->SetSize(0, 0, size.GetWidth(), size.GetHeight());
     m_nClientWidth = size.GetWidth();
     m_nClientHeight = size.GetHeight();
-    m_bRepaint = true;
+    RequestRepaint();
 }
 
 void CVideoRenderImp::PendingHostGone(wxWindow* host) {

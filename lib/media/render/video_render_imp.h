@@ -14,9 +14,13 @@
 // window and runs every attachment; the drawing thread composes. The frame lock
 // guards the picture, its format, the caption and the back end's objects; the
 // host lock guards the pending host requests; the shown lock the frame waiting
-// for the GUI thread.
+// for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
+// thread sleeps until it is asked for something (a draw, a host change, the
+// stop), looking at the clock of its once-a-second draw every 100 ms.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -116,6 +120,11 @@ private:
     friend class v7::media::PendingHostWatch;
 
     void DrawThread();
+    // Until the thread is woken or 100 ms have passed; a draw follows the one
+    // that ended at `drawn` by 15 ms at least.
+    void WaitForWork(std::chrono::steady_clock::time_point drawn);
+    void WakeDrawThread();
+    void RequestRepaint();
     void DrawFrame();
     void ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video);
     void DrawWithGl(const RenderRect& client, const RenderRect& video);
@@ -148,6 +157,9 @@ private:
     std::atomic<bool> m_bHostChangePending{false};
     std::atomic<bool> m_bApplyPosted{false};
     std::atomic<bool> m_bPresentPosted{false};
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_bWake = false;  // guarded by m_wakeLock
 
     // Set and read on the GUI thread; the drawing thread reads the atomics.
     v7::media::RenderOwnWindow* m_window = nullptr;

@@ -355,6 +355,18 @@ void LumoraPlayerFrame::OnUploadResultEvent(wxEvent& event) {
 
 // Enabled states.
 
+bool LumoraPlayerFrame::SendIdleEvents(wxIdleEvent& event) {
+    // Nothing inside the frame handles idle events, yet every window of it was asked
+    // after each event the loop handled: a search of its handler tables for each of
+    // them, after every picture played. Dialogs (top-level windows of their own) keep
+    // theirs in their own round, where their controls' delayed work runs.
+    const wxIdleMode mode = wxIdleEvent::GetMode();
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    const bool more = wxFrame::SendIdleEvents(event);
+    wxIdleEvent::SetMode(mode);
+    return more;
+}
+
 void LumoraPlayerFrame::OnUpdateNeedsDocument(wxUpdateUIEvent& event) { event.Enable(m_bDocumentOpened); }
 
 void LumoraPlayerFrame::OnUpdateViewItem(wxUpdateUIEvent& event) {

@@ -172,6 +172,10 @@ public:
     void SetChapterFoldBar(wxWindow* foldBar) { m_pChapterFoldBar = foldBar; }
     wxWindow* GetChapterFoldBar() const { return m_pChapterFoldBar; }
 
+    // Idle events go only to the windows of the frame that ask for them
+    // (wxWS_EX_PROCESS_IDLE); every window still gets its internal idle work.
+    bool SendIdleEvents(wxIdleEvent& event) override;
+
 private:
     void BuildMenusAndToolbar();
     void BuildMenus();
