@@ -350,9 +350,9 @@ TEST_F(RenderScreenTest, ReleaseToZeroLeavesNoThreadOrWindow) {
 }
 
 // A manager with nothing to recycle sleeps until a renderer comes back: over a
-// second its threads wake about as often as the pool's drawing threads look for
-// work (every 15 ms each), not a thousand times more, and a renderer handed back
-// is filed as free again at once.
+// second its threads wake about as often as the pool's drawing threads look at
+// their clocks, not a thousand times more, and a renderer handed back is filed as
+// free again at once.
 TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
     CVideoRenderManagerImp* manager = GetVideoRenderManager();
     ASSERT_NE(manager, nullptr);
@@ -368,6 +368,45 @@ TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
 
     IVideoRenderBase* renderer = CreateVideoRender(1);
     ASSERT_NE(renderer, nullptr);
+    DestroyVideoRender(renderer);
+    EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    if (manager->Release() == 0) delete manager;
+}
+
+// Drawing threads sleep until they are asked to draw: a pool with nothing to show
+// wakes about ten times a second a thread (a look at the clock of the once-a-second
+// draw), where looking for work every 15 ms woke each 67 times. With the clock
+// moved on by two seconds, a renderer that nobody asks draws again by itself.
+TEST_F(RenderScreenTest, IdleDrawingThreadsSleepUntilAskedAndStillDrawOnceASecond) {
+    CVideoRenderManagerImp* manager = GetVideoRenderManager();
+    ASSERT_NE(manager, nullptr);
+    if (manager->State() == CVideoRenderManagerImp::kCreated) {
+        ASSERT_TRUE(manager->Start());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+    const long before = SleepCount();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long sleeps = SleepCount() - before;
+    // Ten looks a second a drawing thread, five of the recycling thread, and a few of the rest.
+    EXPECT_LT(sleeps, 20L * manager->PoolSize() + 30) << "sleeps in a second";
+
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->SetFormat(kPictureRGB32, 64, 48));
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+                          v7test::kWindowStateMs));
+    // The draws that the hand-over asked for, until none comes for a while (bounded).
+    for (int settled = renderer->DrawCount(), quiet = 0, steps = 0; quiet < 20 && steps < 2000; ++quiet, ++steps) {
+        v7test::RunEvents(10);
+        if (renderer->DrawCount() != settled) {
+            settled = renderer->DrawCount();
+            quiet = 0;
+        }
+    }
+    const int drawn = renderer->DrawCount();
+    m_nNow += 2000;
+    EXPECT_TRUE(PumpUntil([&] { return renderer->DrawCount() > drawn; }, v7test::kWindowStateMs));
     DestroyVideoRender(renderer);
     EXPECT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
     if (manager->Release() == 0) delete manager;
