@@ -169,6 +169,27 @@ TEST_F(ToolBarTest, PlayPauseStopAndSceneButtonsSendTheirCommands) {
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_bar, folder + "/toolbar_playing.png"));
 }
 
+// The time text is told with every picture: whatever its new width, it shows whole at
+// the row's end, the slider up to the same gap before it, as a fresh layout puts them.
+TEST_F(ToolBarTest, TheTimeTextShowsWholeAtTheRowsEndWhateverItsWidth) {
+    wxWindow* text = m_bar->FindWindow(ID_TOOLBAR_TIME_TEXT);
+    ASSERT_NE(text, nullptr);
+    SliderCtrl* slider = m_bar->GetPositionSlider();
+    m_bar->SetTimeText("00:00:40/00:01:40");
+    m_bar->Layout();
+    const int right = text->GetRect().GetRight();
+    const int gap = text->GetRect().GetLeft() - slider->GetRect().GetRight();
+    for (const char* label : {"00:00:41/00:01:40", "00:00:41 / 00:01:40", "1:00/2:00", "00:00:42/00:01:40"}) {
+        SCOPED_TRACE(label);
+        m_bar->SetTimeText(label);
+        v7test::RunEvents(20);
+        EXPECT_EQ(m_bar->GetTimeText(), label);
+        EXPECT_EQ(text->GetSize().GetWidth(), text->GetBestSize().GetWidth());
+        EXPECT_EQ(text->GetRect().GetRight(), right);
+        EXPECT_EQ(text->GetRect().GetLeft() - slider->GetRect().GetRight(), gap);
+    }
+}
+
 TEST_F(ToolBarTest, MuteKeepsTheVolumeChosenMeanwhileForTheUnmute) {
     Press(m_bar->GetMuteButton());
     EXPECT_TRUE(m_bar->IsMuted());

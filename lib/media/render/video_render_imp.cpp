@@ -221,11 +221,20 @@ wxWindow* CVideoRenderImp::GetHostWindow() { return m_host; }
 
 bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
     if (length > m_nCapacity) return false;
+    bool changed = false;
+    const bool taken = StoreFrame(data, length, &changed);
+    // Woken once the picture is let go: a drawing thread woken under the lock would
+    // only go back to sleep until it is free.
+    if (changed) RequestRepaint();
+    return taken;
+}
+
+bool CVideoRenderImp::StoreFrame(const uint8_t* data, int length, bool* changed) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     if (length > m_nCapacity) return false;
     if (length <= 0 || !data) {
         m_nLength = 0;
-        RequestRepaint();
+        *changed = true;
         return false;
     }
     const int64_t expected = GetPictureSize(m_nInputFormat, m_nWidth, m_nHeight);
@@ -246,7 +255,7 @@ bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
                              m_picture.begin() + long(size_t(m_nHeight - 1 - i) * stride));
     }
     m_nLength = storedLength;
-    RequestRepaint();
+    *changed = true;
     return true;
 }
 

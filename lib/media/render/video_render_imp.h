@@ -119,6 +119,8 @@ private:
     friend class v7::media::RenderOwnWindow;
     friend class v7::media::PendingHostWatch;
 
+    // SetFrame's work under the frame lock; `changed` tells whether the picture changed.
+    bool StoreFrame(const uint8_t* data, int length, bool* changed);
     void DrawThread();
     // Until the thread is woken or 100 ms have passed; a draw follows the one
     // that ended at `drawn` by 15 ms at least.

@@ -249,10 +249,13 @@ void PlayerToolBar::ApplyEnd(double seconds, double end, bool normalPlay, bool l
 }
 
 void PlayerToolBar::SetTimeText(const wxString& text) {
-    // Told with every picture; the text changes once a second.
+    // Told with every picture; the text changes once a second, its width hardly ever.
+    // The label takes its new size itself; the row is laid out again only when that
+    // size changed (a layout moves the slider and draws the whole row again).
     if (!m_pTimeText || m_pTimeText->GetLabel() == text) return;
+    const wxSize before = m_pTimeText->GetSize();
     m_pTimeText->SetLabel(text);
-    Layout();
+    if (m_pTimeText->GetSize() != before) Layout();
 }
 
 void PlayerToolBar::ShowPlayImages(bool pause) {
