@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "net/download/http_download.h"
 #include "patch_check.h"
@@ -102,7 +101,9 @@ void CDownloadThread::HandleResult(int row, int status) {
             {
                 const std::lock_guard<std::mutex> lock(m_rowMutex);
                 m_rows[row].bSettled = true;
+                m_bLoopWake = true;
             }
+            m_loopWake.notify_all();
             Send({kDownloadEventArrived, row, 0, 0, false});
             return;
         }
@@ -128,6 +129,15 @@ void CDownloadThread::Failed(int row, bool downloaderRetries) {
         }
     }
     if (!final && !downloaderRetries) m_state.QueueRetry(row);
+    // A retry waits for the loop's next look, which keeps a failing file from
+    // being asked for again at once; a row that has ended may end the run.
+    if (final) {
+        {
+            const std::lock_guard<std::mutex> lock(m_rowMutex);
+            m_bLoopWake = true;
+        }
+        m_loopWake.notify_all();
+    }
     Send({kDownloadEventFailed, row, 0, 0, final});
 }
 
@@ -235,7 +245,11 @@ void CDownloadThread::Entry() {
         }
         // Every row is settled and the downloader holds nothing more.
         if (settled && release.empty() && downloader->HasFailed()) break;
-        std::this_thread::sleep_for(kPollInterval);
+        // A row that settles ends the wait early, so that the end of the last
+        // file is not left waiting for the next look.
+        std::unique_lock<std::mutex> lock(m_rowMutex);
+        m_loopWake.wait_for(lock, kPollInterval, [this] { return m_bLoopWake; });
+        m_bLoopWake = false;
     }
     downloader->Abort();
     if (!stopped) m_state.RunUnlessStopping([&] { Send({kDownloadEventEnd, count, 0, 0, false}); });

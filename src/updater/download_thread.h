@@ -5,6 +5,7 @@
 // given) before it counts as downloaded; a file that fails is tried again, a
 // bounded number of times, so that an unattended update always ends.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -95,4 +96,7 @@ private:
 
     std::mutex m_rowMutex;
     std::vector<Row> m_rows;  // guarded by m_rowMutex
+    // Wakes the thread's loop before its next look (guarded by m_rowMutex).
+    std::condition_variable m_loopWake;
+    bool m_bLoopWake = false;
 };
