@@ -133,7 +133,7 @@ double PicturePsnrOf(const Grab& grab, const Bytes& reference) {
 class RenderScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetRenderClock([this] { return m_nNow; });
+        SetRenderClock([this] { return m_nNow.load(); });
         m_host = new wxFrame(nullptr, wxID_ANY, "render host", wxPoint(0, 0), wxDefaultSize,
                              wxBORDER_NONE);
         m_host->SetClientSize(1000, 600);
@@ -159,7 +159,8 @@ protected:
         SetRenderClock(nullptr);
     }
 
-    int64_t m_nNow = 100000;
+    // The renderers' clock: read by their drawing threads while a test moves it on.
+    std::atomic<int64_t> m_nNow{100000};
     wxFrame* m_host = nullptr;
 };
 
