@@ -271,7 +271,9 @@ TEST_F(FramePipe, TheDispatchTable) {
         m_pEngine->Journal().Clear();
         Message(c.message);
         Settle();
-        EXPECT_TRUE(c.done()) << c.message;
+        // What the windows show may follow by timer steps (the floating panel's
+        // slide): a busy machine takes longer than the settling to run them.
+        EXPECT_TRUE(RunEventsUntil(c.done, 5000)) << c.message;
         if (c.engine.empty()) {
             EXPECT_EQ(EngineCommands(), std::vector<std::string>{}) << c.message;
         }
