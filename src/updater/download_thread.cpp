@@ -123,21 +123,16 @@ void CDownloadThread::Failed(int row, bool downloaderRetries) {
             final = true;
             state.bSettled = true;
             state.bCancel = downloaderRetries;
+            // A row that has ended may end the run; a retry waits for the loop's
+            // next look, which keeps a failing file from being asked for again at once.
+            m_bLoopWake = true;
         } else if (downloaderRetries) {
             // The downloader keeps the file queued and asks again itself.
             ++state.nAttempts;
         }
     }
+    if (final) m_loopWake.notify_all();
     if (!final && !downloaderRetries) m_state.QueueRetry(row);
-    // A retry waits for the loop's next look, which keeps a failing file from
-    // being asked for again at once; a row that has ended may end the run.
-    if (final) {
-        {
-            const std::lock_guard<std::mutex> lock(m_rowMutex);
-            m_bLoopWake = true;
-        }
-        m_loopWake.notify_all();
-    }
     Send({kDownloadEventFailed, row, 0, 0, final});
 }
 

@@ -158,6 +158,17 @@ protected:
         v7test::RunEvents(50);
         SetRenderClock(nullptr);
     }
+    // The process's thread sleeps over one second while `manager` (started where it
+    // was not yet) holds its whole pool free and nothing is shown.
+    static void CountIdleSleepsInASecond(CVideoRenderManagerImp* manager, long* sleeps) {
+        if (manager->State() == CVideoRenderManagerImp::kCreated) {
+            ASSERT_TRUE(manager->Start());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
+        const long before = SleepCount();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        *sleeps = SleepCount() - before;
+    }
 
     // The renderers' clock: read by their drawing threads while a test moves it on.
     std::atomic<int64_t> m_nNow{100000};
@@ -357,14 +368,9 @@ TEST_F(RenderScreenTest, ReleaseToZeroLeavesNoThreadOrWindow) {
 TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
     CVideoRenderManagerImp* manager = GetVideoRenderManager();
     ASSERT_NE(manager, nullptr);
-    if (manager->State() == CVideoRenderManagerImp::kCreated) {
-        ASSERT_TRUE(manager->Start());
-    }
-    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
-    const long before = SleepCount();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long sleeps = SleepCount() - before;
-    // The drawing threads: 67 a second each; the pool holds two.
+    long sleeps = 0;
+    ASSERT_NO_FATAL_FAILURE(CountIdleSleepsInASecond(manager, &sleeps));
+    // The drawing threads' looks at their clocks among them; the pool holds two.
     EXPECT_LT(sleeps, 100L * manager->PoolSize() + 100) << "sleeps in a second";
 
     IVideoRenderBase* renderer = CreateVideoRender(1);
@@ -381,13 +387,8 @@ TEST_F(RenderScreenTest, AnIdleManagerSleepsUntilARendererComesBack) {
 TEST_F(RenderScreenTest, IdleDrawingThreadsSleepUntilAskedAndStillDrawOnceASecond) {
     CVideoRenderManagerImp* manager = GetVideoRenderManager();
     ASSERT_NE(manager, nullptr);
-    if (manager->State() == CVideoRenderManagerImp::kCreated) {
-        ASSERT_TRUE(manager->Start());
-    }
-    ASSERT_TRUE(PumpUntil([&] { return manager->FreeCount() == manager->PoolSize(); }, v7test::kWindowStateMs));
-    const long before = SleepCount();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long sleeps = SleepCount() - before;
+    long sleeps = 0;
+    ASSERT_NO_FATAL_FAILURE(CountIdleSleepsInASecond(manager, &sleeps));
     // Ten looks a second a drawing thread, five of the recycling thread, and a few of the rest.
     EXPECT_LT(sleeps, 20L * manager->PoolSize() + 30) << "sleeps in a second";
 
