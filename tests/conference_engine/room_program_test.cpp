@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,7 +21,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -189,11 +188,35 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
       << LogText();
   const auto entered = std::chrono::steady_clock::now();
 
-  // Round by round, from two screenshots a second apart, until each of these
-  // was seen once: a camera's window reads its owner's name in the picture
-  // and in the cell's title above it, and its picture moves; the preview
-  // reads the local user's name; Ada's share came forward by itself with the
-  // desktop she shares. Each keeps what its last round found wrong.
+  // While the room plays, only pictures are taken: the render windows and two
+  // screenshots a second apart, round after round until the conference ends.
+  // Reading them (OCR) takes seconds a window on a busy machine, longer than
+  // the scenario shows some of them, so that comes afterwards.
+  struct Capture {
+    long long afterMs = 0;
+    std::vector<RenderWindow> windows;
+    std::string first, second;
+  };
+  std::vector<Capture> captures;
+  // The scenario's room lasts under half a minute; a round takes a second and more.
+  constexpr size_t kMostCaptures = 120;
+  while (captures.size() < kMostCaptures && !Reads(LogText(), "ShowExitMessage: Conference ended")) {
+    const std::string tag = std::to_string(captures.size() + 1);
+    Capture c;
+    c.afterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entered)
+                    .count();
+    c.windows = RenderWindows();
+    c.first = Shot("room-" + tag + "-a");
+    ::sleep(1);
+    c.second = Shot("room-" + tag + "-b");
+    captures.push_back(std::move(c));
+  }
+
+  // Each of these must be seen once: a camera's window reads its owner's
+  // name in the picture and in the cell's title above it, and its picture
+  // moves; the preview reads the local user's name; Ada's share came forward
+  // by itself with the desktop she shares. Each keeps what its last round
+  // found wrong.
   const std::vector<std::string> cameras = {"Ada Lindqvist", "Bruno Keller", "Chen Wei"};
   std::map<std::string, std::string> missing;
   for (const char* want : {"Ada Lindqvist", "Bruno Keller", "Chen Wei", "preview", "share"})
@@ -202,82 +225,59 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   // What each window's picture was found to read, so that a window already
   // made out is not read again.
   std::map<std::string, std::string> readIn;
-  // The share lasts seconds, while a round over the cameras' windows may take longer than that
-  // on a busy machine: a watcher of its own reads the screen for it the whole time.
-  std::atomic<bool> shareSeen{false};
-  std::atomic<bool> stopWatching{false};
-  std::atomic<long long> shareSeenAfterMs{-1};
-  std::thread shareWatch([&] {
-    while (!stopWatching && !shareSeen) {
-      const std::string text = Ocr(Shot("share-watch"));
-      if (Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist")) {
-        shareSeenAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - entered).count();
-        shareSeen = true;
+  for (size_t round = 0; round < captures.size() && !missing.empty(); ++round) {
+    const Capture& c = captures[round];
+    const std::string tag = std::to_string(round + 1);
+    auto seen = [&](const std::string& what) {
+      if (missing.erase(what) != 0) seenAfterMs[what] = c.afterMs;
+    };
+    if (missing.count("share") != 0) {
+      const std::string text = Ocr(c.first);
+      if (Reads(text, "Quarterly Report") && Reads(text, "Shared by Ada Lindqvist")) seen("share");
+    }
+    for (size_t i = 0; i < c.windows.size(); ++i) {
+      const RenderWindow& w = c.windows[i];
+      if (readIn.count(w.id) != 0 && missing.count(readIn[w.id]) == 0) continue;
+      const std::string name = "window-" + tag + "-" + std::to_string(i);
+      const std::string a = Crop(c.first, w, name + "-a");
+      // The names are white on a dark band over coloured bars: OCR reads
+      // what is near white, turned black on white.
+      const std::string picture =
+          Ocr(Crop(c.first, w, name + "-text", 0, 0, "-colorspace Gray -threshold 80% -negate"));
+      if (missing.count("preview") != 0 && Reads(picture, "Test User")) {
+        readIn[w.id] = "preview";
+        if (Brightness(a) >= 0.15)
+          seen("preview");
+        else
+          missing["preview"] = "dark";
+      }
+      for (const std::string& camera : cameras) {
+        if (missing.count(camera) == 0 || !Reads(picture, camera)) continue;
+        readIn[w.id] = camera;
+        const std::string title = Ocr(Crop(c.first, w, name + "-title", -22, 22, "-resize 300%"));
+        const long changed = ChangedPixels(a, Crop(c.second, w, name + "-b"));
+        if (!Reads(title, camera))
+          missing[camera] = "the cell's title reads \"" + title + "\"";
+        else if (changed < 200)
+          missing[camera] = "the picture changed in " + std::to_string(changed) + " pixels";
+        else
+          seen(camera);
       }
     }
-  });
-  int round = 0;
-  const bool allSeen = v7test::WaitFor(
-      [&] {
-        const std::string tag = std::to_string(++round);
-        auto seen = [&](const std::string& what) {
-          const auto since = std::chrono::steady_clock::now() - entered;
-          if (missing.erase(what) != 0)
-            seenAfterMs[what] = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-        };
-        if (shareSeen && missing.erase("share") != 0) seenAfterMs["share"] = shareSeenAfterMs;
-        // With only the share left, the watcher is waited for.
-        if (missing.size() == 1 && missing.count("share") != 0) {
-          ::usleep(200 * 1000);
-          return false;
-        }
-        const std::vector<RenderWindow> windows = RenderWindows();
-        const std::string first = Shot("room-" + tag + "-a");
-        ::sleep(1);
-        const std::string second = Shot("room-" + tag + "-b");
-        for (size_t i = 0; i < windows.size(); ++i) {
-          const RenderWindow& w = windows[i];
-          if (readIn.count(w.id) != 0 && missing.count(readIn[w.id]) == 0) continue;
-          const std::string name = "window-" + tag + "-" + std::to_string(i);
-          const std::string a = Crop(first, w, name + "-a");
-          // The names are white on a dark band over coloured bars: OCR reads
-          // what is near white, turned black on white.
-          const std::string picture =
-              Ocr(Crop(first, w, name + "-text", 0, 0, "-colorspace Gray -threshold 80% -negate"));
-          if (missing.count("preview") != 0 && Reads(picture, "Test User")) {
-            readIn[w.id] = "preview";
-            if (Brightness(a) >= 0.15)
-              seen("preview");
-            else
-              missing["preview"] = "dark";
-          }
-          for (const std::string& camera : cameras) {
-            if (missing.count(camera) == 0 || !Reads(picture, camera)) continue;
-            readIn[w.id] = camera;
-            const std::string title = Ocr(Crop(first, w, name + "-title", -22, 22, "-resize 300%"));
-            const long changed = ChangedPixels(a, Crop(second, w, name + "-b"));
-            if (!Reads(title, camera))
-              missing[camera] = "the cell's title reads \"" + title + "\"";
-            else if (changed < 200)
-              missing[camera] = "the picture changed in " + std::to_string(changed) + " pixels";
-            else
-              seen(camera);
-          }
-        }
-        if (shareSeen && missing.erase("share") != 0) seenAfterMs["share"] = shareSeenAfterMs;
-        std::cout << "round " << tag << ", " << windows.size() << " windows";
-        for (const auto& [what, problem] : missing) std::cout << "; " << what << ": " << problem;
-        std::cout << std::endl;
-        return missing.empty();
-      },
-      60000);
-  stopWatching = true;
-  shareWatch.join();
+    std::cout << "round " << tag << " at " << c.afterMs << " ms, " << c.windows.size() << " windows";
+    for (const auto& [what, problem] : missing) std::cout << "; " << what << ": " << problem;
+    std::cout << std::endl;
+  }
   std::string report;
   for (const auto& [what, problem] : missing) report += what + ": " + problem + "\n";
-  EXPECT_TRUE(allSeen) << report;
+  EXPECT_TRUE(missing.empty()) << report << "in " << captures.size() << " rounds";
   for (const auto& [what, ms] : seenAfterMs) std::cout << what << " seen " << ms << " ms after the entry" << std::endl;
+  // The screenshots stay beside the test's other pictures only when something was not seen.
+  if (missing.empty())
+    for (const Capture& c : captures) {
+      std::remove(c.first.c_str());
+      std::remove(c.second.c_str());
+    }
 
   // The conference ends: the engine stops drawing before the windows go.
   ASSERT_TRUE(v7test::WaitFor([&] { return Reads(LogText(), "ShowExitMessage: Conference ended"); }, 60000));

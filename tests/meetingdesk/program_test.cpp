@@ -203,10 +203,17 @@ TEST_F(MeetingdeskProgram, EntersTheConferenceListsTheRoomAndEndsWithTheExitText
         << "the connection window stays after the entry";
 
     // The attendance page, from the frame's menu shortcut; a participant who
-    // checks out later gets his row there too.
-    g_pScreen->Key(frame, "ctrl+shift+a");
-    ASSERT_TRUE(v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 10000))
-        << "the attendance page was not asked for\n" << LogText();
+    // checks out later gets his row there too. For a few seconds of the
+    // scenario Ada's share takes the frame's place full screen (the frame is
+    // unmapped meanwhile), and a press around its coming or going may land on
+    // another window: as a user would, the frame is brought forward and the
+    // keys pressed again.
+    bool asked = false;
+    for (int press = 0; press < 4 && !asked; ++press) {
+        g_pScreen->Key(frame, "ctrl+shift+a");
+        asked = v7test::WaitFor([&] { return LogText().find("session log page 10512") != std::string::npos; }, 8000);
+    }
+    ASSERT_TRUE(asked) << "the attendance page was not asked for\n" << LogText();
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("participant 3 left: Bruno Keller") != std::string::npos; },
                                 30000));
     Screenshot("meetingdesk_conference_attendance.png");
