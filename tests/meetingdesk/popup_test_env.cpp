@@ -70,6 +70,18 @@ bool RunEventsUntil(const std::function<bool()>& done, int limitMs) {
     return true;
 }
 
+bool RightClickUntilOpened(wxWindow* target, const std::function<bool()>& opened, int limitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!opened() && std::chrono::steady_clock::now() < until) {
+        wxMouseEvent right(wxEVT_RIGHT_DOWN);
+        right.SetEventObject(target);
+        // Returns once the menu has closed, or at once when it could not come up.
+        target->GetEventHandler()->ProcessEvent(right);
+        if (!opened()) RunEvents(250);
+    }
+    return opened();
+}
+
 std::string ScreenshotPath(const std::string& name) {
     ::mkdir(v7test::ScreenshotDir().c_str(), 0777);
     return v7test::ScreenshotDir() + "/" + name + ".png";

@@ -31,6 +31,14 @@ void RunEvents(int milliseconds);
 // Runs events until `done` holds or `limitMs` passed; returns `done`.
 bool RunEventsUntil(const std::function<bool()>& done, int limitMs);
 
+// Right clicks on the window, as the mouse gives them, until `opened` holds
+// (its popup menu came up) or `limitMs` passed; returns `opened`. A popup
+// menu grabs the pointer, which the X server refuses while another client of
+// the shared test screen holds a grab: the menu then does not come up, and a
+// user clicks again.
+bool RightClickUntilOpened(wxWindow* target, const std::function<bool()>& opened,
+                           int limitMs = v7test::kWindowStateMs);
+
 // The program's log as written so far (flushed first).
 std::string LogText();
 

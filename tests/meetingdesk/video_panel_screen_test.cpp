@@ -216,11 +216,8 @@ TEST_F(VideoPanelScreenTest, AVideoWindowWithItsContextMenuOpen) {
     wxTimer safety;
     safety.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
     safety.StartOnce(10000);
-    wxMouseEvent right(wxEVT_RIGHT_DOWN);
-    right.SetEventObject(window->GetRenderer());
-    window->GetRenderer()->GetEventHandler()->ProcessEvent(right);
+    EXPECT_TRUE(popup_test::RightClickUntilOpened(window->GetRenderer(), [&] { return opened; }));
     safety.Stop();
-    EXPECT_TRUE(opened);
     EXPECT_TRUE(window->GetMenu().IsEnabled(VideoWnd::ID_MENU_FULL_SCREEN));
 }
 

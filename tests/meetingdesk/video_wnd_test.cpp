@@ -130,9 +130,7 @@ TEST_F(VideoWndTest, ASecondCamerasWindowHasEveryToolAndItemDisabled) {
     wxTimer safety;
     safety.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { gtk_menu_popdown(GTK_MENU(window->GetMenu().m_menu)); });
     safety.StartOnce(8000);
-    wxMouseEvent right(wxEVT_RIGHT_DOWN);
-    right.SetEventObject(window->GetRenderer());
-    window->GetRenderer()->GetEventHandler()->ProcessEvent(right);
+    EXPECT_TRUE(popup_test::RightClickUntilOpened(window->GetRenderer(), [&] { return !enabled.empty(); }));
     safety.Stop();
     EXPECT_EQ(enabled, (std::vector<bool>(5, false)));
 }
