@@ -200,7 +200,8 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   std::vector<Capture> captures;
   // The scenario's room lasts under half a minute; a round takes a second and more.
   constexpr size_t kMostCaptures = 120;
-  while (captures.size() < kMostCaptures && !Reads(LogText(), "ShowExitMessage: Conference ended")) {
+  while (captures.size() < kMostCaptures && run.Running() &&
+         !Reads(LogText(), "ShowExitMessage: Conference ended")) {
     const std::string tag = std::to_string(captures.size() + 1);
     Capture c;
     c.afterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entered)
