@@ -490,7 +490,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(CreateNewWorkDir(m_folder));
         m_frame = new wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(330, 760));
-        m_frame->Show();
+        // Mapped, and so placed by the window manager, before a test clicks at a page's place.
+        ASSERT_TRUE(v7test::ShowUntilMapped(*m_frame));
         m_frame->SetClientSize(330, 760);
     }
     void TearDown() override {
@@ -776,13 +777,14 @@ TEST_F(PagesTest, TheNotesPageFollowsThePlayingTimeAndEditsTheNotesOfThePlayedSc
     m_frame->Raise();
     RunEvents(100);
     wxUIActionSimulator mouse;
-    const wxPoint centre = page->GetText()->GetScreenRect().GetPosition() + wxPoint(10, 6);
-    const wxPoint away = page->GetScreenRect().GetPosition() + wxPoint(200, 400);
     // Whether the page posted a command. On a busy machine the two clicks may reach the
-    // toolkit further apart than its double-click time, as two single clicks: the user
-    // then double-clicks again.
+    // toolkit further apart than its double-click time, as two single clicks, or the
+    // window manager may still move the frame after the first look at the text's place:
+    // the user then double-clicks again where the text is now.
     const auto doubleClick = [&] {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const wxPoint centre = page->GetText()->GetScreenRect().GetPosition() + wxPoint(10, 6);
+            const wxPoint away = page->GetScreenRect().GetPosition() + wxPoint(200, 400);
             // A click far from the text first, so that the toolkit counts the next two anew.
             mouse.MouseMove(away);
             RunUntil([&] { return wxGetMousePosition() == away; }, 5000);
