@@ -78,6 +78,15 @@ double LevelDbfs(const Samples& samples, size_t from, size_t count) {
     return 20 * std::log10(rms * std::sqrt(2.0) / 32767.0);
 }
 
+double MedianBlockLevelDbfs(const Samples& samples, size_t from, size_t count, size_t block) {
+    std::vector<double> levels;
+    for (size_t at = from; block > 0 && at + block <= from + count && at + block <= samples.size(); at += block)
+        levels.push_back(LevelDbfs(samples, at, block));
+    if (levels.empty()) return -std::numeric_limits<double>::infinity();
+    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
+
 double PeakFrequency(const Samples& samples, size_t from, size_t count, int rate) {
     const size_t n = PowerOfTwoWithin(samples, from, count);
     if (n < 64) return 0;

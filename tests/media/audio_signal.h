@@ -21,6 +21,11 @@ Samples Tone(double hz, double dbfs, double seconds, int rate, double phase = 0)
 // with its peak at -10 dBFS measures -10).
 double LevelDbfs(const Samples& samples, size_t from, size_t count);
 
+// The median of the levels of the `block`-sample blocks that fill samples[from,
+// from + count): a steady tone's level, which a moment of silence where a busy
+// machine starved a live stream lowers in a few blocks but not in the median.
+double MedianBlockLevelDbfs(const Samples& samples, size_t from, size_t count, size_t block);
+
 // The frequency of the strongest component of samples[from, from + count), in Hz:
 // the peak of a Hann-windowed spectrum over the largest power of two that fits,
 // refined between its neighbouring bins.

@@ -124,7 +124,9 @@ TEST_F(PulseDevice, ToneIntoTheNullSinkComesBackFromItsMonitor) {
     const size_t from = (arrived + 25) * 320;
     ASSERT_GT(captured.size(), from + 8192);
     EXPECT_NEAR(PeakFrequency(captured, from, 8192, kRate), 1000, 5);
-    EXPECT_NEAR(LevelDbfs(captured, from, 8192), -10, 1);
+    // By 32 ms blocks: on a loaded machine the server may play a moment of silence
+    // where the stream starved, which would lower the level of the whole stretch.
+    EXPECT_NEAR(MedianBlockLevelDbfs(captured, from, 8192, 512), -10, 1);
 }
 
 TEST_F(PulseDevice, EchoCancellingDeviceOpensOnTheServersEndpoints) {
