@@ -20,6 +20,20 @@ bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath) {
         })) {
         return false;
     }
+    // A top-level window whose size was changed asks the window manager first and
+    // is laid out again only at its answer; drawing it before that is refused (a
+    // critical warning, fatal in the tests). So the client area's allocation must
+    // have caught up with the size asked for.
+    if (window->IsTopLevel() && window->m_wxwindow != nullptr) {
+        GtkWidget* client = window->m_wxwindow;
+        // Drawn anyway when the answer does not come: the warning then says why.
+        RunUntil(
+            [&] {
+                return gtk_widget_get_allocated_width(client) == window->GetClientSize().x &&
+                       gtk_widget_get_allocated_height(client) == window->GetClientSize().y;
+            },
+            5000);
+    }
     window->Update();
     // Let pending size allocations and paints run, so the picture shows the laid-out window.
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
