@@ -181,7 +181,10 @@ TEST_F(LoginTest, TheRepliesAsATableOfOutcomes) {
 }
 
 TEST_F(LoginTest, ASlowLoginIsTimedInTheLog) {
-    for (const auto& [seconds, logged] : std::vector<std::pair<double, bool>>{{1.2, true}, {0.9, false}}) {
+    // A login that takes a second or more is logged with its time; a quick one is not.
+    // The quick one has no stall at all: on a loaded machine a login the server holds
+    // for 0.9 s was seen to take over a second.
+    for (const auto& [seconds, logged] : std::vector<std::pair<double, bool>>{{1.2, true}, {0.0, false}}) {
         SCOPED_TRACE(seconds);
         ASSERT_TRUE(s_server->Reset());
         ASSERT_TRUE(Reply("login", TwoRecords(), R"(, "fault": {"stall": )" + std::to_string(seconds) + "}"));
