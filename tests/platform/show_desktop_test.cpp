@@ -51,7 +51,9 @@ TEST_F(ShowDesktopTest, TheWindowManagerFlipsItsStateAtEachRequest) {
         // flip back: each request names the state opposite to the one shown now.
         bool flipped = false;
         for (int ask = 0; ask < 5 && !flipped; ++ask) {
-            if (ask > 0) EXPECT_TRUE(v7::platform::ToggleShowingDesktop());
+            if (ask > 0) {
+                EXPECT_TRUE(v7::platform::ToggleShowingDesktop());
+            }
             flipped = v7test::WaitFor([&] { return ShowingDesktop(screen) == expected; }, 5000);
         }
         EXPECT_TRUE(flipped) << expected;
