@@ -981,9 +981,12 @@ protected:
     void WriteStub(bool endsAtOnce) {
         const std::string path = m_strFolder + "/marker";
         std::ofstream out(path);
-        out << "#!/bin/sh\necho \"$@\" >> '" << m_strFolder << "/starts'\n"
-            << (endsAtOnce ? "exit 0\n" : "trap 'echo term >> \"" + m_strFolder + "/starts\"; exit 0' TERM\n"
-                                          "while :; do sleep 0.05; done\n");
+        // The trap comes before the start is noted: a test that ends the tool once it
+        // sees the start must find the trap set.
+        out << "#!/bin/sh\n"
+            << (endsAtOnce ? "" : "trap 'echo term >> \"" + m_strFolder + "/starts\"; exit 0' TERM\n")
+            << "echo \"$@\" >> '" << m_strFolder << "/starts'\n"
+            << (endsAtOnce ? "exit 0\n" : "while :; do sleep 0.05; done\n");
         out.close();
         ::chmod(path.c_str(), 0700);
     }
