@@ -6,11 +6,12 @@
 #include <stdlib.h>
 #include <sys/time.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/child_program.h"
 #include "test_paths.h"
 
 namespace {
@@ -36,17 +37,11 @@ protected:
     }
     // What the script printed, counting results written in the last ten minutes.
     std::string Count() {
-        const std::string command = "python3 '" + v7test::SourceDir() + "/scripts/count-tests' '" +
-                                    (m_build / "test-results").string() + "' stage " +
-                                    std::to_string(::time(nullptr) - 600);
-        std::string out;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-            ::pclose(pipe);
-        }
-        return out;
+        const auto result = v7::platform::RunProgramForOutput(
+            {v7test::SourceDir() + "/scripts/count-tests", (m_build / "test-results").string(), "stage",
+             std::to_string(::time(nullptr) - 600)},
+            std::chrono::seconds(60), 1 << 20);
+        return result ? result->strOut : std::string();
     }
     fs::path m_build;
 };
