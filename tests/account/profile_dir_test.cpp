@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "test_temp.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool IsDir(const std::string& path) {
 class ProfileDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-profile-XXXXXX";
-        m_strHome = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-profile-XXXXXX");
+        m_strHome = ::mkdtemp(pattern.data());
         ::setenv("HOME", m_strHome.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
     }

@@ -12,12 +12,13 @@
 #include "account/secret/text_cipher.h"
 #include "account/secret/text_scrambler.h"
 #include "v7_common/program_dir.h"
+#include "test_temp.h"
 
 namespace {
 
 std::string MakeTempDir() {
-    char pattern[] = "/tmp/v7-keys-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-keys-XXXXXX");
+    const char* dir = ::mkdtemp(pattern.data());
     return dir != nullptr ? dir : "";
 }
 

@@ -27,6 +27,7 @@
 #include "test_paths.h"
 #include "test_server.h"
 #include "x_screen.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -50,8 +51,8 @@ class RoomProgram : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(s_screen, nullptr) << s_screenError;
-    char pattern[] = "/tmp/v7-room-program-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7-room-program-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
     m_pictures = v7test::ArtifactDir("conference_engine_room");
     const std::string home = m_root + "/home";

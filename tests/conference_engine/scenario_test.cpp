@@ -14,6 +14,7 @@
 #include "engine_fixture.h"
 #include "v7_common/program_dir.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 using conference_engine::LoadScenarioFile;
 using conference_engine::ParseScenario;
@@ -232,8 +233,8 @@ TEST_F(ScenarioTest, AScriptRaisesTheNetworkLossThatTheFigureCallAnswers) {
 
 TEST(ScenarioStartTest, TheStartPlaysTheNamedFileElseTheProgramFoldersDefault) {
   // A program folder of our own, with a default scenario in its config/.
-  char folder[] = "/tmp/v7_engine_scenario_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = v7test::RunTempPath("v7_engine_scenario_XXXXXX");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string config = std::string(folder) + "/config";
   ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
   { std::ofstream(config + "/engine_scenario.txt") << "started join 5 \"From the default\"\n"; }

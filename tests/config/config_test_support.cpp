@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "test_temp.h"
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -38,8 +39,8 @@ std::string Utf16LeWithBom(const std::string& text) {
 }
 
 void TempDirTest::SetUp() {
-    char pattern[] = "/tmp/v7-config-XXXXXX";
-    m_strDir = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-config-XXXXXX");
+    m_strDir = ::mkdtemp(pattern.data());
 }
 
 void TempDirTest::TearDown() {

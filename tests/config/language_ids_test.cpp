@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include "test_temp.h"
 
 TEST(LanguageIds, NamesToIdentifiers) {
     struct Case {
@@ -48,8 +49,8 @@ TEST(LanguageIds, IdentifiersToNamesAndBack) {
 TEST(LanguageIds, TranslatedNames) {
     wxInitializer initializer;  // the catalogue loader looks at the standard paths
     ASSERT_TRUE(initializer.IsOk());
-    char pattern[] = "/tmp/v7-lang-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-lang-XXXXXX");
+    const std::string dir = ::mkdtemp(pattern.data());
     ASSERT_EQ(::mkdir((dir + "/de").c_str(), 0755), 0);
     {
         std::ofstream po(dir + "/settings.po");

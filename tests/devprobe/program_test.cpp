@@ -19,6 +19,7 @@
 #include "program_run.h"
 #include "test_paths.h"
 #include "x_screen.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -66,8 +67,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
-        char pattern[] = "/tmp/v7-devprobe-program-XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-devprobe-program-XXXXXX");
+        m_strRoot = ::mkdtemp(pattern.data());
         m_strProgramDir = m_strRoot + "/program";
         m_strHome = m_strRoot + "/home";
         m_strRuntime = m_strRoot + "/runtime";

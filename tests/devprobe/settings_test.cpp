@@ -22,16 +22,17 @@
 #include "device_settings.h"
 #include "platform/child_program.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 namespace {
 
 class WxBaseEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-devprobe-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-devprobe-settings-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strHome = pattern;
-        ::setenv("HOME", pattern, 1);
+        ::setenv("HOME", pattern.c_str(), 1);
         ASSERT_TRUE(wxInitialize());
     }
     void TearDown() override {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "test_temp.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(ProtocolMemoryText, OddLinesAreSkippedAndTheHighestAnswerKept) {
 class ProtocolMemoryFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-protocol-memory-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-protocol-memory-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strRoot = pattern;
         m_strConfig = m_strRoot + "/config";
     }

@@ -17,6 +17,7 @@
 #include "side_panel_fixture.h"
 #include "util/program_folder.h"
 #include "v7_common/program_dir.h"
+#include "test_temp.h"
 
 using namespace side_panel_test;
 
@@ -257,8 +258,8 @@ TEST_F(ChatPanelTest, AMissingPictureStillLeavesFiftyCells) {
     // A program folder of the test's own, whose skin lacks one picture: the build's folder is
     // shared with the programs of other tests, and a build beside them would put it back.
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/v7-md-skin-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7-md-skin-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path program = pattern;
     const std::string shared = v7::common::GetProgramDir();
     fs::copy(fs::path(GetProgramFolder().utf8_string()) / "skin", program / "skin", fs::copy_options::recursive);

@@ -20,6 +20,7 @@
 #include "core/conf_config.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ using meetingdesk::CSessionConfig;
 class ConfConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-conf-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-conf-config-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "util/log_engine.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
+#include "test_temp.h"
 
 namespace conf_test {
 
@@ -36,8 +37,8 @@ inline wxString Wx(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 class ConfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-md-conf-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-conf-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strDir = pattern;
         std::filesystem::create_directory(m_strDir + "/program");
         v7::common::SetProgramDir(m_strDir + "/program");

@@ -33,6 +33,7 @@
 #include "util/log_engine.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -186,8 +187,8 @@ TEST(ConferenceStartRecord, LastViewAndQualityMapping) {
 class ConnectionSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-md-conn-XXXXXX";
-        m_strDir = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-md-conn-XXXXXX");
+        m_strDir = ::mkdtemp(pattern.data());
     }
     void TearDown() override {
         meetingdesk::ConfigHolder::Release();

@@ -51,6 +51,7 @@
 #include "ui_logic_layer/user_collection.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -488,8 +489,8 @@ TEST_F(DataPanelTest, ChangeConfModeFromANonHostIsIgnored) {
 
 TEST_F(DataPanelTest, FileProgressAndCancelsOfTheFilePageReachTheOfferWindows) {
     SimulatedEngine& engine = Start();
-    char folder[] = "/tmp/v7-md-recv-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string folder = v7test::RunTempPath("v7-md-recv-XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     meetingdesk::ConfigHolder::Instance()->GetGeneral().SetAutoRecvPath(folder);
     m_pPanel->ReceiveFile(kAda, "Ada", 3, 1000, "../minutes.odt", "http://server/f/3");
     CFileWndMgr* manager = m_pPanel->GetFileTransPage()->GetFileWndMgr();
@@ -975,8 +976,8 @@ TEST_F(DataPanelTest, TheTipsExitLinkStopsTheShareItsCloseButtonAlsoClosesIt) {
 TEST_F(DataPanelTest, TheTipsMarkBoxStartsAndStopsTheMarker) {
     Start();
     const std::string saved = v7::common::GetProgramDir();
-    char pattern[] = "/tmp/v7-tip-marker-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7-tip-marker-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     {
         std::ofstream out(folder + "/marker");

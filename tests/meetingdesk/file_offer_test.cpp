@@ -22,6 +22,7 @@
 #include "popup_test_env.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(OfferedFileName, KeepsTheLastComponentAndRefusesWhatIsNoName) {
 class ReceiveFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-md-offer-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-offer-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strRoot = pattern;
         m_strFolder = m_strRoot + "/inbox";
         std::filesystem::create_directories(m_strFolder);
@@ -139,8 +140,8 @@ class FileOfferTest : public popup_test::PopupTest {
 protected:
     void SetUp() override {
         PopupTest::SetUp();
-        char pattern[] = "/tmp/v7-md-offers-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-offers-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strRoot = pattern;
         m_strFolder = m_strRoot + "/inbox";
         std::filesystem::create_directories(m_strFolder);

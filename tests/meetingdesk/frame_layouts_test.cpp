@@ -33,6 +33,7 @@
 #include "ui_logic_layer/user_collection.h"
 #include "video_panel/video_wnd_size.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 using namespace popup_test;
 using conference_engine::SimulatedEngine;
@@ -72,8 +73,8 @@ protected:
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetQualityPower(4);
         session.SetVideoQuality(4);
-        char folder[] = "/tmp/v7-frame-layouts-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
+        std::string folder = v7test::RunTempPath("v7-frame-layouts-XXXXXX");
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_strFolder = folder;
         CMainFrame::SetCommandSocketPath(m_strFolder + "/dravenholtium7");
         m_pFrame = new LayoutFrame();

@@ -56,6 +56,7 @@
 #include "v7_common/program_dir.h"
 #include "wait_until.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ Lines SplitLines(const std::string& text) {
 class StubFolder {
 public:
     StubFolder() {
-        char pattern[] = "/tmp/v7-lifecycle-XXXXXX";
-        m_dir = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-lifecycle-XXXXXX");
+        m_dir = ::mkdtemp(pattern.data());
         m_previous = v7::common::GetProgramDir();
         v7::common::SetProgramDir(m_dir.string());
     }

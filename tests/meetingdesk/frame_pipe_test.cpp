@@ -37,6 +37,7 @@
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
+#include "test_temp.h"
 
 using namespace popup_test;
 using conference_engine::SimulatedEngine;
@@ -107,8 +108,8 @@ protected:
         PopupTest::SetUp();
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
-        char pattern[] = "/tmp/v7-frame-pipe-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-frame-pipe-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         CMainFrame::SetCommandSocketPath(m_folder + "/dravenholtium7");
         // The recorder's options, read with the configuration.

@@ -28,6 +28,7 @@
 #include "child_launcher.h"
 #include "ui_logic_layer/keyboard_hook.h"
 #include "wx_test_app.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ protected:
     }
     // Starts xev and gives it the focus; its X window id.
     std::string FocusXev() {
-        char pattern[] = "/tmp/v7-hot-keys-xev-XXXXXX";
-        const int fd = ::mkstemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-hot-keys-xev-XXXXXX");
+        const int fd = ::mkstemp(pattern.data());
         if (fd < 0) return {};
         ::close(fd);
         m_xevLog = pattern;

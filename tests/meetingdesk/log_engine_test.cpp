@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "util/log_engine.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +30,8 @@ namespace {
 class LogEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-log-home-XXXXXX";
-        m_home = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-log-home-XXXXXX");
+        m_home = ::mkdtemp(pattern.data());
         ::setenv("HOME", m_home.c_str(), 1);
         ::unsetenv("XDG_DOCUMENTS_DIR");
         ASSERT_TRUE(wxInitialize());
@@ -74,8 +75,8 @@ std::tm Day(int year, int month, int day) {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-log-XXXXXX";
-        m_root = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-log-XXXXXX");
+        m_root = ::mkdtemp(pattern.data());
         m_log = m_root + "/Log";
     }
     void TearDown() override { fs::remove_all(m_root); }

@@ -10,6 +10,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "test_temp.h"
 
 namespace logic_test {
 
@@ -28,8 +29,8 @@ void RecordAssertion(const wxString& /*file*/, int /*line*/, const wxString& /*f
 class LogicEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-meetingdesk-logic-XXXXXX";
-        const char* home = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-meetingdesk-logic-XXXXXX");
+        const char* home = ::mkdtemp(pattern.data());
         ASSERT_NE(home, nullptr);
         m_strHome = home;
         ::setenv("HOME", home, 1);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "test_temp.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "core/conferece_notification_receiver.h"
@@ -966,8 +967,8 @@ protected:
     void SetUp() override {
         MiscPanelTest::SetUp();
         m_strSavedProgramDir = v7::common::GetProgramDir();
-        char pattern[] = "/tmp/v7-marker-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-marker-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strFolder = pattern;
         v7::common::SetProgramDir(m_strFolder);
     }

@@ -28,6 +28,7 @@
 #include "test_server.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ class ProgramFolderTest : public popup_test::PopupTest {
 protected:
     void SetUp() override {
         PopupTest::SetUp();
-        char pattern[] = "/tmp/v7-md-record-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-record-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strDir = pattern;
         m_strSavedProgramDir = v7::common::GetProgramDir();
         std::filesystem::create_directories(m_strDir + "/html/mode");

@@ -27,6 +27,7 @@
 #include "net/upload/http_upload.h"
 #include "server_test_suite.h"
 #include "wait_until.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -392,8 +393,8 @@ protected:
     static void SetUpTestSuite() { StartServer(ServedRoot()); }
     void SetUp() override {
         ASSERT_TRUE(s_server->Reset());
-        char pattern[] = "/tmp/v7-md-transfers-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-transfers-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strDir = pattern;
         ::mkdir((m_strDir + "/recv").c_str(), 0700);
         m_pTransfers = std::make_unique<meetingdesk::PageTransfers>(m_host, 14500);

@@ -19,6 +19,7 @@
 #include "popup_test_env.h"
 #include "test_server.h"
 #include "v7_common/program_dir.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ class PageWindowTest : public popup_test::PopupTest {
 protected:
     void SetUp() override {
         PopupTest::SetUp();
-        char pattern[] = "/tmp/v7-md-pages-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-md-pages-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strDir = pattern;
         m_strSavedProgramDir = v7::common::GetProgramDir();
         std::filesystem::copy(m_strSavedProgramDir + "/html", m_strDir + "/html",

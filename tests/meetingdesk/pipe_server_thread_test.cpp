@@ -22,6 +22,7 @@
 #include "platform/command_socket.h"
 #include "server_pipe_thread.h"
 #include "wx_test_app.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 using v7::platform::CommandSocketServer;
@@ -57,8 +58,8 @@ public:
 class PipeServerThread : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-pipe-thread-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-pipe-thread-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         m_path = m_folder + "/dravenholtium7";
         ASSERT_TRUE(m_socket.Open(m_path));

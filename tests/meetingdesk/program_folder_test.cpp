@@ -8,6 +8,7 @@
 #include "util/program_folder.h"
 #include "v7_common/program_dir.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -16,8 +17,8 @@ namespace {
 class ProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-program-XXXXXX";
-        m_root = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-program-XXXXXX");
+        m_root = ::mkdtemp(pattern.data());
         fs::create_directories(m_root + "/bin");
         v7::common::SetProgramDir(m_root + "/bin");
     }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -27,11 +28,11 @@ public:
     ProgramUser(const ProgramUser&) = delete;
     ProgramUser& operator=(const ProgramUser&) = delete;
 
-    // Makes the folders under /tmp/v7-md-<name>-XXXXXX and the environment:
+    // Makes the folders under <temporary folder>/v7-md-<name>-XXXXXX and the environment:
     // this process's, with HOME, XDG_RUNTIME_DIR and DISPLAY of the user's
     // own; false when the folders cannot be made.
     bool Make(const std::string& name, const std::string& display) {
-        std::string pattern = "/tmp/v7-md-" + name + "-XXXXXX";
+        std::string pattern = v7test::RunTempPath("v7-md-" + name + "-XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) return false;
         root = pattern;
         home = root + "/home";

@@ -24,6 +24,7 @@
 
 #include "ptz/ptz_config_store.h"
 #include "ptz_settings_text.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ std::map<std::string, std::string> Described(const std::vector<std::pair<std::st
 class PtzStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/ptz_store_XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
+        std::string folder = v7test::RunTempPath("ptz_store_XXXXXX");
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_folder = folder;
         ::chmod(m_folder.c_str(), 0755);
         m_path = m_folder + "/config/ptz.ini";

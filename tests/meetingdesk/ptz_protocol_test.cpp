@@ -22,6 +22,7 @@
 #include "ptz/ptz_dispatch.h"
 #include "ptz/ptz_move_state.h"
 #include "serial_pty.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -385,8 +386,8 @@ std::string DumpedHex(const std::string& dump) {
 
 TEST(PtzSocat, TheSameBytesShowInSocatsHexDump) {
     if (std::system("socat -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "socat is not installed";
-    char folder[] = "/tmp/ptz_socat_XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string folder = v7test::RunTempPath("ptz_socat_XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     const std::string link = std::string(folder) + "/camera", dump = std::string(folder) + "/dump.txt";
     const pid_t child = ::fork();
     if (child == 0) {

@@ -35,6 +35,7 @@
 #include "ui_logic_layer/frame_model.h"
 #include "ui_logic_layer/record_repairer.h"
 #include "ui_logic_layer/user_collection.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ void WriteText(const fs::path& path, const std::string& text) {
 class RecordRepairTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/record_repair_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("record_repair_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_base = pattern;
         m_root = m_base / "conf_temp";
         m_output = m_base / "out";

@@ -16,6 +16,7 @@
 #include "session_info_wnd.h"
 #include "util/log_engine.h"
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 using namespace popup_test;
 namespace fs = std::filesystem;
@@ -42,8 +43,8 @@ protected:
         PopupTest::SetUp();
         m_pWindow = new wxSessionInfoWnd(nullptr, &m_listener);
         ASSERT_EQ(GetSessionInfoWnd(), m_pWindow);
-        char pattern[] = "/tmp/v7-session-log-XXXXXX";
-        m_folder = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-session-log-XXXXXX");
+        m_folder = ::mkdtemp(pattern.data());
     }
     void TearDown() override {
         PopupTest::TearDown();

@@ -21,6 +21,7 @@
 #include "platform/instance_lock.h"
 #include "popup_test_env.h"
 #include "recording_message_box.h"
+#include "test_temp.h"
 
 using meetingdesk::ConfigHolder;
 namespace startup = meetingdesk_startup;
@@ -30,8 +31,8 @@ namespace {
 class TempFolder {
 public:
     TempFolder() {
-        char pattern[] = "/tmp/v7-md-startup-XXXXXX";
-        m_strPath = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-md-startup-XXXXXX");
+        m_strPath = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::system(("rm -rf '" + m_strPath + "'").c_str()); }
     const std::string& Path() const { return m_strPath; }

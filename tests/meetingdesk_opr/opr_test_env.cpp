@@ -18,6 +18,7 @@
 #include "opr/opr_request.h"
 #include "util/log_engine.h"
 #include "v7_common/profile_dir.h"
+#include "test_temp.h"
 
 namespace opr_test {
 
@@ -28,8 +29,8 @@ v7test::TestServer* g_server = nullptr;
 class OprEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-meetingdesk-opr-XXXXXX";
-        const char* home = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-meetingdesk-opr-XXXXXX");
+        const char* home = ::mkdtemp(pattern.data());
         ASSERT_NE(home, nullptr);
         m_strHome = home;
         ::setenv("HOME", home, 1);

@@ -22,6 +22,7 @@
 #include "platform/digest_copy.h"
 #include "x_screen.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -72,8 +73,8 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(m_screen.Start(error)) << error;
-        char pattern[] = "/tmp/v7_patchrunner_program_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_patchrunner_program_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strRoot = pattern;
         fs::create_directories(Home() + "/Documents");
         // The user's runtime folder, outside the home folder as a session's is.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/autostart_registration.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,8 @@ TEST(DesktopEntry, HiddenOnlyWhenItsMainGroupSaysTrue) {
 }
 
 TEST(AutoStartEntry, RegisteredWhenTheEntryExistsAndIsNotHidden) {
-    char pattern[] = "/tmp/v7_autostart_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7_autostart_XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string config = pattern;
     const char* before = std::getenv("XDG_CONFIG_HOME");
     const std::string old = before ? before : "";

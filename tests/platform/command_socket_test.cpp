@@ -23,6 +23,7 @@
 
 #include "platform/command_socket.h"
 #include "wait_until.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 using v7::platform::CommandSocketServer;
@@ -54,8 +55,8 @@ bool ClosedByServer(int fd, int limitMs = 5000) {
 class CommandSocket : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-command-socket-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-command-socket-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         m_path = m_folder + "/dravenholtium7";
         ASSERT_TRUE(m_server.Open(m_path, [this](int, const std::string& text) {
@@ -263,8 +264,8 @@ TEST_F(CommandSocket, TenThousandMessagesArriveInOrder) {
 }
 
 TEST(CommandSocketOpen, AFileInTheWayOrALiveServerIsLeftAlone) {
-    char pattern[] = "/tmp/v7-command-socket-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7-command-socket-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     const std::string path = folder + "/dravenholtium7";
     {

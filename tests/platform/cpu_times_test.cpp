@@ -14,6 +14,7 @@
 
 #include "platform/cpu_times.h"
 #include "wait_until.h"
+#include "test_temp.h"
 
 using namespace v7::platform;
 
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 class ProcFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-cpu-times-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-cpu-times-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }

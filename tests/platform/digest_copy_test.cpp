@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/digest_copy.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ using v7::platform::DigestCopy;
 
 // A file that holds `bytes`, opened for reading (and already unlinked).
 int SourceOf(const std::string& bytes) {
-    char name[] = "/tmp/v7-digest-source-XXXXXX";
-    const int fd = ::mkstemp(name);
+    std::string name = v7test::RunTempPath("v7-digest-source-XXXXXX");
+    const int fd = ::mkstemp(name.data());
     if (fd < 0) return -1;
-    ::unlink(name);
+    ::unlink(name.c_str());
     const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     if (!written || ::lseek(fd, 0, SEEK_SET) != 0) {
         ::close(fd);
@@ -43,8 +44,8 @@ class DigestCopyTable : public ::testing::TestWithParam<DigestCase> {};
 TEST_P(DigestCopyTable, GivesTheDigestOfWhatItCopied) {
     const int from = SourceOf(GetParam().bytes);
     ASSERT_GE(from, 0);
-    char name[] = "/tmp/v7-digest-copy-XXXXXX";
-    const int to = ::mkstemp(name);
+    std::string name = v7test::RunTempPath("v7-digest-copy-XXXXXX");
+    const int to = ::mkstemp(name.data());
     ASSERT_GE(to, 0);
     DigestCopy copy;
     EXPECT_TRUE(CopyWithDigest(from, to, GetParam().bytes.size(), copy)) << copy.strError;
@@ -56,7 +57,7 @@ TEST_P(DigestCopyTable, GivesTheDigestOfWhatItCopied) {
     EXPECT_EQ(written, GetParam().bytes);
     ::close(from);
     ::close(to);
-    ::unlink(name);
+    ::unlink(name.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +102,8 @@ TEST(PlainCopy, CopiesEveryBlockAndFailsOnADescriptorThatCannotBeWritten) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
     const int from = SourceOf(bytes);
     ASSERT_GE(from, 0);
-    char name[] = "/tmp/v7-plain-copy-XXXXXX";
-    const int to = ::mkstemp(name);
+    std::string name = v7test::RunTempPath("v7-plain-copy-XXXXXX");
+    const int to = ::mkstemp(name.data());
     ASSERT_GE(to, 0);
     EXPECT_TRUE(CopyBytes(from, to));
     std::string written(bytes.size() + 1, '\0');
@@ -111,13 +112,13 @@ TEST(PlainCopy, CopiesEveryBlockAndFailsOnADescriptorThatCannotBeWritten) {
     EXPECT_EQ(written, bytes);
     // The source read again into a descriptor opened for reading only.
     ASSERT_EQ(::lseek(from, 0, SEEK_SET), 0);
-    const int readOnly = ::open(name, O_RDONLY | O_CLOEXEC);
+    const int readOnly = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(readOnly, 0);
     EXPECT_FALSE(CopyBytes(from, readOnly));
     ::close(readOnly);
     ::close(from);
     ::close(to);
-    ::unlink(name);
+    ::unlink(name.c_str());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/named_pulse_event.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 using v7::platform::CNamedPulseEvent;
@@ -30,8 +31,8 @@ constexpr char kName[] = "Global\\settings_change_event";
 class NamedPulseEvent : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7_pulse_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_pulse_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         ASSERT_EQ(::chmod(m_folder.c_str(), 0700), 0);
         const char* before = std::getenv("XDG_RUNTIME_DIR");

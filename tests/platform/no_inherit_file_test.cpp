@@ -6,18 +6,19 @@
 #include <string>
 
 #include "platform/no_inherit_file.h"
+#include "test_temp.h"
 
 TEST(OpenFileNoInherit, DescriptorIsCloseOnExec) {
-    char path[] = "/tmp/v7-noinherit-XXXXXX";
-    const int fd = ::mkstemp(path);
+    std::string path = v7test::RunTempPath("v7-noinherit-XXXXXX");
+    const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
     for (const char* mode : {"rb", "wb", "ab+"}) {
-        std::FILE* f = v7::platform::OpenFileNoInherit(path, mode);
+        std::FILE* f = v7::platform::OpenFileNoInherit(path.c_str(), mode);
         ASSERT_NE(f, nullptr) << mode;
         EXPECT_TRUE(::fcntl(::fileno(f), F_GETFD) & FD_CLOEXEC) << mode;
         std::fclose(f);
     }
-    ::unlink(path);
-    EXPECT_EQ(v7::platform::OpenFileNoInherit(path, "rb"), nullptr);
+    ::unlink(path.c_str());
+    EXPECT_EQ(v7::platform::OpenFileNoInherit(path.c_str(), "rb"), nullptr);
 }

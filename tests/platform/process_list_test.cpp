@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/process_list.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 class ProcessListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7_process_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_process_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         m_program = m_folder + "/lumora.exe";
         fs::copy_file("/bin/sleep", m_program);

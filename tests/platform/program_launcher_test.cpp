@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/program_launcher.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ std::string Read(const std::string& path) {
 }
 
 TEST(ProgramLauncherTest, ArgumentsReachTheProgramUnread) {
-    char pattern[] = "/tmp/v7_launcher_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = v7test::RunTempPath("v7_launcher_XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     const std::string out = folder + "/args.txt";
     const std::string injected = folder + "/injected";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/service_control.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ using v7::platform::ServiceState;
 class SystemctlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7_systemctl_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_systemctl_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         const std::string script = m_folder + "/systemctl";
         std::ofstream(script) << "#!/bin/sh\n"

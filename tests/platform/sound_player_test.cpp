@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/sound_player.h"
+#include "test_temp.h"
 
 using v7::platform::ParseWav;
 using v7::platform::SoundPlayer;
@@ -92,8 +93,8 @@ TEST(WavReader, ReadsWhatItPlaysAndRefusesTheRest) {
 class SoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sound_player_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("sound_player_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_wav = m_dir + "/tone.wav";
         std::string samples;

@@ -16,6 +16,7 @@
 
 #include "platform/confined_path.h"
 #include "zip_fixture.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ using v7test::ZipFixturePatch;
 class ZipArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-zip-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-zip-test-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
     }
     void TearDown() override { fs::remove_all(m_dir); }

@@ -45,6 +45,7 @@
 #include "window_snapshot.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ namespace fs = std::filesystem;
 class ProgramFolder {
 public:
     ProgramFolder() {
-        char pattern[] = "/tmp/player app XXXXXX";
-        m_path = ::mkdtemp(pattern) ? pattern : "";
+        std::string pattern = v7test::RunTempPath("player app XXXXXX");
+        m_path = ::mkdtemp(pattern.data()) ? pattern : "";
         fs::create_directories(m_path + "/config");
         v7::common::SetProgramDir(m_path);
     }

@@ -31,6 +31,7 @@
 #include "program_run.h"
 #include "test_paths.h"
 #include "x_screen.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -64,8 +65,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
-        char pattern[] = "/tmp/v7-player-program-XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-player-program-XXXXXX");
+        m_strRoot = ::mkdtemp(pattern.data());
         m_strProgramDir = m_strRoot + "/program folder's copy";
         m_strHome = m_strRoot + "/home";
         for (const std::string& folder : {m_strProgramDir, m_strProgramDir + "/config", m_strHome,

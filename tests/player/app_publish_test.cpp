@@ -47,6 +47,7 @@
 #include "wait_until.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ public:
 class RuntimeFolderEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-frame-publish-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-frame-publish-runtime-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
     }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "player_test_support.h"
+#include "test_temp.h"
 
 namespace player_test {
 
@@ -29,8 +30,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 TempFolder::TempFolder() {
-    char pattern[] = "/tmp/v7-player-test-XXXXXX";
-    if (::mkdtemp(pattern)) m_path = pattern;
+    std::string pattern = v7test::RunTempPath("v7-player-test-XXXXXX");
+    if (::mkdtemp(pattern.data())) m_path = pattern;
 }
 
 TempFolder::~TempFolder() {

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "test_event_loop.h"
+#include "test_temp.h"
 
 namespace player_test {
 
@@ -27,8 +28,8 @@ std::string g_home;
 class PlayerTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/v7-player-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-player-home-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         g_home = pattern;
         ::setenv("HOME", g_home.c_str(), 1);
         ::unsetenv("XDG_DOCUMENTS_DIR");

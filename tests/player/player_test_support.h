@@ -33,7 +33,7 @@ private:
     wxLog* m_pPrevious;
 };
 
-// A folder under /tmp removed with everything in it at the end.
+// A folder below the temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
     TempFolder();

@@ -14,6 +14,7 @@
 #include "document/info_xml.h"
 #include "net/http/http_curl.h"
 #include "player_test_support.h"
+#include "test_temp.h"
 
 namespace publishing_test {
 
@@ -156,8 +157,8 @@ std::string InfoXml(const std::string& courseId, const std::vector<std::vector<S
 }
 
 WorkFolder::WorkFolder(const std::string& infoXml) {
-    char pattern[] = "/tmp/v7-publish-work-XXXXXX";
-    m_path = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-publish-work-XXXXXX");
+    m_path = ::mkdtemp(pattern.data());
     player_test::WriteFile(m_path / "info.xml", infoXml);
     player_test::WriteFile(m_path / "media" / "a.mp4", player_test::RandomBytes(200000));
     player_test::WriteFile(m_path / "index" / "1.jpg", "jpeg bytes");
@@ -213,7 +214,7 @@ bool PumpUntil(player::UploadEventRelay& relay, const std::function<bool()>& don
 }
 
 void RuntimeFolderEnvironment::SetUp() {
-    std::string pattern = "/tmp/" + m_prefix + "-XXXXXX";
+    std::string pattern = v7test::RunTempPath(m_prefix + "-XXXXXX");
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);

@@ -129,7 +129,7 @@ std::string ElementText(player::PL7InfoProfile& document, const std::string& pat
 std::string ElementXml(player::PL7InfoProfile& document, const std::string& path);
 
 // Packages and sessions go to a runtime folder of the test program's own (XDG_RUNTIME_DIR),
-// made under /tmp with the prefix and removed at the end.
+// made below the temporary folder with the prefix and removed at the end.
 class RuntimeFolderEnvironment : public ::testing::Environment {
 public:
     explicit RuntimeFolderEnvironment(std::string prefix) : m_prefix(std::move(prefix)) {}

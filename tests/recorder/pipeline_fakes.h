@@ -13,6 +13,7 @@
 #include "media/video_codec/video_encoder.h"
 #include "recorder/vel_audio_encoder.h"
 #include "recorder/vel_media_frame.h"
+#include "test_temp.h"
 
 namespace v7test {
 
@@ -115,8 +116,8 @@ public:
 class PrivateRuntimeFolder {
 public:
     PrivateRuntimeFolder() {
-        char pattern[] = "/tmp/v7_rec_events_XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) m_folder = pattern;
+        std::string pattern = v7test::RunTempPath("v7_rec_events_XXXXXX");
+        if (::mkdtemp(pattern.data()) != nullptr) m_folder = pattern;
         const char* before = std::getenv("XDG_RUNTIME_DIR");
         m_bHad = before != nullptr;
         if (m_bHad) m_old = before;

@@ -17,6 +17,7 @@
 #include "platform/named_pulse_event.h"
 #include "settings_event_thread.h"
 #include "settings_ids.h"
+#include "test_temp.h"
 
 using v7::platform::CNamedPulseEvent;
 
@@ -36,8 +37,8 @@ public:
 class EventThread : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7_watch_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_watch_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
         m_pEvent = CNamedPulseEvent::Open("Global\\settings_change_event");

@@ -10,6 +10,7 @@
 
 #include "folder_paths.h"
 #include "v7_common/program_dir.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ TEST(DefaultFolders, AreBuiltFromTheProfileAndTheProgramFolder) {
 }
 
 TEST(DefaultFolders, NameTheBannerOnlyWhenItExists) {
-    char pattern[] = "/tmp/v7-settings-banner-XXXXXX";
-    const std::string program = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-settings-banner-XXXXXX");
+    const std::string program = ::mkdtemp(pattern.data());
     EXPECT_EQ(DefaultBannerImagePath(program), "");
     ::mkdir((program + "/template").c_str(), 0755);
     ::mkdir((program + "/template/banner.jpg").c_str(), 0755);  // a folder is no banner

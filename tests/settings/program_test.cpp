@@ -24,6 +24,7 @@
 #include "x_screen.h"
 #include "v7_common/settings_exit_status.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -73,8 +74,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(g_pScreen, nullptr) << g_strScreenError;
-        char pattern[] = "/tmp/v7-settings-program-XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7-settings-program-XXXXXX");
+        m_strRoot = ::mkdtemp(pattern.data());
         m_strProgramDir = m_strRoot + "/program";
         m_strHome = m_strRoot + "/home";
         m_strProfile = m_strHome + "/Documents/Pellinord";

@@ -17,6 +17,7 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
+#include "test_temp.h"
 
 namespace settings_test {
 
@@ -137,8 +138,8 @@ std::string Crudini(const std::string& file, const std::string& group, const std
 std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
 
 void SettingsFoldersTest::SetUp() {
-    char pattern[] = "/tmp/v7-settings-XXXXXX";
-    m_strRoot = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-settings-XXXXXX");
+    m_strRoot = ::mkdtemp(pattern.data());
     m_where.strProgramDir = m_strRoot + "/program";
     m_where.strProfileDir = m_strRoot + "/profile";
     ::mkdir(m_where.strProgramDir.c_str(), 0755);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "single_instance/instance_folder.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 namespace si = v7::single_instance;
@@ -19,8 +20,8 @@ namespace {
 class InstanceFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/v7_instance_folder_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_instance_folder_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
             if (const char* old = std::getenv(name)) m_saved[name] = old;

@@ -16,6 +16,7 @@
 #include "test_paths.h"
 #include "x_screen.h"
 #include "single_instance/checker_client.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 namespace si = v7::single_instance;
@@ -47,8 +48,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
-        char pattern[] = "/tmp/v7_single_instance_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7_single_instance_XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_runtime = pattern;
         ASSERT_EQ(::chmod(m_runtime.c_str(), 0700), 0);
     }
@@ -177,8 +178,8 @@ TEST_F(SingleInstanceTest, NothingAnswersWhereNoFirstCopyListens) {
 class SharedProbeCopy {
 public:
     SharedProbeCopy() {
-        char folder[] = "/tmp/v7-probe-XXXXXX";
-        if (::mkdtemp(folder) == nullptr) return;
+        std::string folder = v7test::RunTempPath("v7-probe-XXXXXX");
+        if (::mkdtemp(folder.data()) == nullptr) return;
         m_folder = folder;
         fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "window_snapshot.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -35,15 +36,15 @@ TEST(WindowSnapshot, ShowsTheWindowItselfEvenWhenAnotherCoversIt) {
     wxFrame* above = ColouredFrame(*wxRED);  // same place, on top
     above->Raise();
 
-    char path[] = "/tmp/v7-snapshot-XXXXXX.png";
-    const int fd = ::mkstemps(path, 4);
+    std::string path = v7test::RunTempPath("v7-snapshot-XXXXXX.png");
+    const int fd = ::mkstemps(path.data(), 4);
     ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(v7test::SaveWindowSnapshot(below, path));
 
     wxImage image;
     ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_PNG));
-    ::unlink(path);
+    ::unlink(path.c_str());
     ASSERT_GT(image.GetWidth(), 20);
     const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
     EXPECT_EQ(image.GetRed(x, y), 0);

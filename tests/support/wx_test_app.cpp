@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "test_event_loop.h"
+#include "test_temp.h"
 
 namespace v7test {
 
@@ -30,8 +31,8 @@ public:
 void WxTestAppEnvironment::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the window tests need an X display (scripts/test gives Xvfb)";
     if (m_options.ownHome) {
-        char pattern[] = "/tmp/v7-test-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = v7test::RunTempPath("v7-test-home-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_strHome = pattern;
         ::setenv("HOME", m_strHome.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");

@@ -30,6 +30,7 @@
 #include "updater_test_support.h"
 #include "child_launcher.h"
 #include "test_paths.h"
+#include "test_temp.h"
 
 extern char** environ;
 
@@ -61,8 +62,8 @@ bool WaitUntil(const std::function<bool()>& ready, int ms) {
 class CInstall {
 public:
     CInstall() {
-        char pattern[] = "/tmp/v7_update_e2e_XXXXXX";
-        m_strRoot = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7_update_e2e_XXXXXX");
+        m_strRoot = ::mkdtemp(pattern.data());
         fs::create_directories(Home() + "/Documents");
         fs::create_directories(Home() + "/runtime");
         ::chmod((Home() + "/runtime").c_str(), 0700);

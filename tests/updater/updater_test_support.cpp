@@ -13,14 +13,15 @@
 #include <sstream>
 
 #include "platform/digest_copy.h"
+#include "test_temp.h"
 
 namespace fs = std::filesystem;
 
 namespace updater_test {
 
 CTempDir::CTempDir() {
-    char pattern[] = "/tmp/v7_updater_XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) m_strPath = pattern;
+    std::string pattern = v7test::RunTempPath("v7_updater_XXXXXX");
+    if (::mkdtemp(pattern.data()) != nullptr) m_strPath = pattern;
 }
 
 CTempDir::~CTempDir() {

@@ -11,7 +11,7 @@
 
 namespace updater_test {
 
-// A folder under /tmp, removed with the object.
+// A folder below the temporary folder, removed with the object.
 class CTempDir {
 public:
     CTempDir();

@@ -19,12 +19,13 @@
 
 #include "platform/invitation_automation_fake.h"
 #include "platform/text_encoding.h"
+#include "test_temp.h"
 
 namespace wtest {
 
 TempFolder::TempFolder() {
-    char pattern[] = "/tmp/v7-wennicaster-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    std::string pattern = v7test::RunTempPath("v7-wennicaster-XXXXXX");
+    const char* made = ::mkdtemp(pattern.data());
     m_strPath = made != nullptr ? made : "";
 }
 

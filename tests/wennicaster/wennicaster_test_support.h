@@ -12,7 +12,7 @@
 
 namespace wtest {
 
-// A folder below /tmp, removed with everything in it when the object goes.
+// A folder below the temporary folder, removed with everything in it when the object goes.
 class TempFolder {
 public:
     TempFolder();

@@ -14,6 +14,7 @@
 
 #include "net/upload/file_md5.h"
 #include "platform/text_encoding.h"
+#include "test_temp.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -24,8 +25,8 @@ namespace {
 class TempFolder {
 public:
     TempFolder() {
-        char pattern[] = "/tmp/v7_md5_XXXXXX";
-        m_path = ::mkdtemp(pattern);
+        std::string pattern = v7test::RunTempPath("v7_md5_XXXXXX");
+        m_path = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
         std::error_code ignored;
