@@ -1,5 +1,6 @@
 #include "audio_fixtures.h"
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -55,8 +56,37 @@ bool RecordingOutput::Init(int sampleRate, int channels, int periodMs, int sampl
     return true;
 }
 
+void RecordingOutput::HoldWrites() {
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_bHeld = true;
+}
+
+void RecordingOutput::PermitWrites(int count) {
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_nPermits += count;
+    }
+    m_gateChanged.notify_all();
+}
+
+void RecordingOutput::ReleaseWrites() {
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_bHeld = false;
+    }
+    m_gateChanged.notify_all();
+}
+
+void RecordingOutput::WaitForPermit() {
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    // Bounded, so that a test that fails before it lets go does not leave the thread blocked.
+    m_gateChanged.wait_for(lock, std::chrono::seconds(30), [this] { return !m_bHeld || m_nPermits > 0; });
+    if (m_bHeld && m_nPermits > 0) --m_nPermits;
+}
+
 void RecordingOutput::Write(const uint8_t* data, int length) {
     if (!data || length <= 0) return;
+    WaitForPermit();
     std::lock_guard<std::mutex> lock(m_mutex);
     const size_t at = m_samples.size();
     m_samples.resize(at + size_t(length) / 2);

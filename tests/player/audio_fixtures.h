@@ -4,6 +4,7 @@
 // thread queues them, and a sound output that only records what it is given.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,16 @@ std::vector<int16_t> FfmpegPcm(const std::string& path);
 // thread queues them. The packet count.
 size_t QueueTrack(MP4FileContext* file, AVPacketQueue* queue);
 
-// An output without a device: it takes every write and counts what it was given.
+// An output without a device: it takes every write and counts what it was given. Held, a
+// write waits for a permit, so that a test paces the thread that plays into it by what it
+// did rather than by the machine's speed.
 class RecordingOutput : public IVelAudioPlayInterface {
 public:
+    void HoldWrites();
+    void PermitWrites(int count);
+    // Every write from now on goes through at once.
+    void ReleaseWrites();
+
     bool Init(int sampleRate, int channels, int periodMs, int sampleType, bool, int) override;
     void Uninit() override {}
     bool Start() override { return m_bStarted = true; }
@@ -48,10 +56,16 @@ public:
     std::atomic<int> m_nRate{0}, m_nChannels{0}, m_nPeriod{0}, m_nSampleType{-1};
 
 private:
+    void WaitForPermit();
+
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bPaused{false};
     mutable std::mutex m_mutex;  // guards m_samples
     std::vector<int16_t> m_samples;
+    std::mutex m_gateMutex;  // guards the two below
+    std::condition_variable m_gateChanged;
+    bool m_bHeld = false;
+    int m_nPermits = 0;
 };
 
 // What a thread gets in place of its output: it forwards to a recording output that the

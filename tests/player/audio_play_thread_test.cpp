@@ -224,19 +224,22 @@ TEST(AudioPlayThread, SinksComeAndGoWhileItPlays) {
     rig.thread->AddSink(&display, kTimeDisplayEventId);
     rig.thread->SetSynch(&rig.synch);
     rig.thread->SetReportToSinks(true);
+    // The thread plays one packet more for each round, so that it plays while every round
+    // runs however the machine shares its processors between the two.
+    rig.output->HoldWrites();
     ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
     ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
     int rounds = 0;
     size_t heard = 0;
     bool silentAfterRemoval = true;
-    // Until the thread has played the whole queue, however fast this loop runs; the bound only
-    // ends a thread that hangs.
+    // Until the thread has played the whole queue; the bound only ends a thread that hangs.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (rig.queue.Size() > 0 && std::chrono::steady_clock::now() < giveUp) {
         auto pane = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
         auto chapter = std::make_unique<EventCatcher>(&rig.clock, &rig.synch);
         rig.thread->AddSink(pane.get(), kLeftPaneEventId);
         rig.thread->AddSink(chapter.get(), 11501);
+        rig.output->PermitWrites(1);
         std::this_thread::yield();
         rig.thread->RemoveSink(chapter.get(), 11501);
         rig.thread->RemoveSink(pane.get(), kLeftPaneEventId);
@@ -246,6 +249,7 @@ TEST(AudioPlayThread, SinksComeAndGoWhileItPlays) {
         heard += removedAt;
         ++rounds;
     }
+    rig.output->ReleaseWrites();
     rig.Stop();
     std::printf("  %d rounds of sinks added and removed, %zu events to them, %zu to the steady one\n", rounds,
                 heard, display.Count());
