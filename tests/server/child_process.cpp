@@ -19,6 +19,20 @@
 #include <thread>
 
 namespace v7test {
+namespace {
+
+// A wait status in words: "it exited with status 1", "it was killed by signal 9 (Killed)".
+std::string DescribeWaitStatus(int status) {
+    if (WIFEXITED(status)) return "it exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = strsignal(signal);
+        return "it was killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+    }
+    return "wait status " + std::to_string(status);
+}
+
+}  // namespace
 
 ChildProcess::~ChildProcess() {
     Stop();
@@ -44,6 +58,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
     }
     m_pid = pid;
     m_nStdout = fds[0];
+    m_bOutputClosed = false;
     return true;
 }
 
@@ -63,6 +78,7 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs) {
         if (poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
         char buf[512];
         const ssize_t n = read(m_nStdout, buf, sizeof buf);
+        if (n == 0) m_bOutputClosed = true;
         if (n <= 0) return false;
         m_strPending.append(buf, static_cast<size_t>(n));
     }
@@ -85,6 +101,19 @@ bool ChildProcess::Ended(int& status) {
     v7test::ChildReaped(m_pid);
     m_pid = -1;
     return true;
+}
+
+std::string ChildProcess::HowItEnded(int timeoutMs) {
+    if (m_pid <= 0) return "it was not running";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (!Ended(status)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return "it was still running " + std::to_string(timeoutMs) + " ms after its standard output closed";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return DescribeWaitStatus(status);
 }
 
 int PickFreePort() {

@@ -26,17 +26,24 @@ public:
                              const std::string& stderrPath, std::string& error);
     // Reads one line of the child's standard output within `timeoutMs`.
     [[nodiscard]] bool ReadLine(std::string& line, int timeoutMs);
+    // True once a ReadLine found the child's standard output closed (it ended, mostly).
+    bool OutputClosed() const { return m_bOutputClosed; }
     // Ends the child: SIGTERM, then SIGKILL after a short wait.
     void Stop();
     // True once the child has ended by itself, with its wait status; the
     // child is reaped then, and Stop no longer signals its process group.
     [[nodiscard]] bool Ended(int& status);
+    // How the child ended, for an error message ("it exited with status 1", "it was killed by
+    // signal 15 (Terminated)"), waiting up to `timeoutMs` for it to end: for a child whose
+    // standard output closed. The child is reaped then, as by Ended.
+    std::string HowItEnded(int timeoutMs);
     bool Running() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
     int m_nStdout = -1;
+    bool m_bOutputClosed = false;
     std::string m_strPending;
 };
 

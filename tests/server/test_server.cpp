@@ -61,7 +61,7 @@ bool TestServer::Start() {
     }
     argv.insert(argv.end(), m_options.extraArgs.begin(), m_options.extraArgs.end());
     if (!m_process.Start(argv, {"PYTHONPATH=" + TestServerModuleDir(), "PYTHONDONTWRITEBYTECODE=1"},
-                         std::string(), m_strError)) {
+                         StderrPath(), m_strError)) {
         return false;
     }
     std::string line;
@@ -73,7 +73,9 @@ bool TestServer::Start() {
         }
     }
     if (m_nPort <= 0) {
-        m_strError = "the test server did not report its port";
+        m_strError = std::string("the test server did not report its port: ") +
+                     (m_process.OutputClosed() ? m_process.HowItEnded(5000) : "it wrote no PORT line in 20 s") +
+                     StderrSaid();
         Stop();
         return false;
     }
@@ -81,13 +83,34 @@ bool TestServer::Start() {
     for (int i = 0; i < 100; ++i) {
         if (Control("ping", std::string(), reply) && reply == "pong") return true;
     }
-    m_strError = "the test server does not answer on port " + std::to_string(m_nPort);
+    m_strError = "the test server does not answer on port " + std::to_string(m_nPort) +
+                 StderrSaid();
     Stop();
     return false;
 }
 
 void TestServer::Stop() {
     m_process.Stop();
+    // A traceback of a request the server could not serve shows with the test's output.
+    const std::string text = StderrText();
+    if (!text.empty() && m_strError.find(text) == std::string::npos) {
+        std::fprintf(stderr, "the test server's standard error:\n%s\n", text.c_str());
+    }
+    if (!StderrPath().empty()) std::remove(StderrPath().c_str());
+}
+
+std::string TestServer::StderrPath() const {
+    // Inherited when the folder could not be made.
+    return m_logDir.Path().empty() ? std::string() : m_logDir.Path() + "/stderr.log";
+}
+
+std::string TestServer::StderrSaid() const {
+    const std::string text = StderrText();
+    return text.empty() ? "; it wrote nothing to its standard error" : "; its standard error:\n" + text;
+}
+
+std::string TestServer::StderrText() const {
+    return StderrPath().empty() ? std::string() : ReadFileText(StderrPath());
 }
 
 std::string TestServer::BaseUrl() const {

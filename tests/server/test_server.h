@@ -57,10 +57,19 @@ public:
 
 private:
     bool Control(const std::string& name, const std::string& body, std::string& reply);
+    // The file the server's standard error goes to; empty when it is inherited.
+    std::string StderrPath() const;
+    // What the server wrote to its standard error so far.
+    std::string StderrText() const;
+    // The same for an error message, "nothing" included.
+    std::string StderrSaid() const;
 
     TestServerOptions m_options;
     ChildProcess m_process;
     TempDir m_tlsDir;
+    // Its standard error goes to a file here, so that a server that does not come up can say
+    // why in Error(); Stop passes the rest on to the test program's standard error.
+    TempDir m_logDir;
     int m_nPort = 0;
     std::string m_strError;
 };

@@ -21,7 +21,11 @@ int main(int argc, char** argv) {
         perror("child_guard: prctl");
         return 127;
     }
-    if (getppid() != parent) return 127;
+    if (getppid() != parent) {
+        /* Said, so that the owner's error can tell this end from the program's own. */
+        fprintf(stderr, "child_guard: the parent %ld ended before %s started\n", (long)parent, argv[2]);
+        return 127;
+    }
     execv(argv[2], argv + 2);
     fprintf(stderr, "child_guard: cannot start %s\n", argv[2]);
     perror("child_guard");

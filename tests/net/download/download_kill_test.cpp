@@ -163,8 +163,12 @@ TEST_F(KilledDownload, ResumesToTheRightFileThroughAProxy)
 }
 
 // nginx serving a 512 MiB file, the downloading process killed at random
-// early moments of each run: what nginx sends over all the runs, against the
-// file's size, is what the kills cost. Counted from nginx's own log.
+// early moments of each run: what the downloader writes to its data file over
+// all the runs, against the file's size, is what the kills cost (each byte
+// written again was fetched again). Counted by the system for the downloading
+// process, not from nginx's log: nginx counts too the bytes that were on their
+// way at each kill, in the sockets' buffers, which the downloader never had,
+// and which are the more the less processor time the downloader got before it.
 class KilledEarly : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -190,7 +194,7 @@ protected:
         std::string limitRate;  // per connection; empty for none
         double firstKill;       // seconds into a run
         double lastKill;
-        double allowedRatio;    // what nginx may send, in file sizes
+        double allowedRatio;    // what the downloader may write over all the runs, in file sizes
         bool throughProxy;
     };
 
@@ -213,25 +217,34 @@ protected:
         const unsigned seed = static_cast<unsigned>(std::random_device()());
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> killAfter(c.firstKill, c.lastKill);
+        long long written = 0;
         for (int kill = 0; kill < kEarlyKills; ++kill) {
             v7test::ChildProcess driver;
             std::string error;
             ASSERT_TRUE(driver.Start(argv, {}, "", error)) << error;
             std::this_thread::sleep_for(std::chrono::duration<double>(killAfter(random)));
             ::kill(driver.Pid(), SIGKILL);
+            const long long runWritten = dltest::BytesWrittenByEndedChild(driver.Pid(), 10);
+            ASSERT_GE(runWritten, 0) << "kill " << kill << ": what the driver wrote cannot be counted";
+            written += runWritten;
             driver.Stop();
         }
-        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120)),
+        long long lastWritten = -1;
+        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 120, &lastWritten)),
                   "RESULT 1 0 " + std::to_string(kEarlySize) + " " + target);
         EXPECT_EQ(dltest::FileMd5(target), s_md5);
+        ASSERT_GE(lastWritten, 0) << "what the last run wrote cannot be counted";
+        written += lastWritten;
 
-        // nginx logs a request when it has closed it; the last ones a moment
-        // after the client went.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const double ratio = static_cast<double>(nginx.BytesSent("/big.bin")) / static_cast<double>(kEarlySize);
-        std::printf("%d kills %.2f to %.2f s into each run%s%s: nginx sent %.2f times the file (seed %u)\n",
+        // Every byte of the file was written once at least: the count is real.
+        EXPECT_GE(written, static_cast<long long>(kEarlySize));
+        const double ratio = static_cast<double>(written) / static_cast<double>(kEarlySize);
+        // nginx's own count, for the reader: the bytes in flight at the kills come on top.
+        const double sent = static_cast<double>(nginx.BytesSent("/big.bin")) / static_cast<double>(kEarlySize);
+        std::printf("%d kills %.2f to %.2f s into each run%s%s: the downloader wrote %.2f times the file, "
+                    "nginx sent %.2f times it (seed %u)\n",
                     kEarlyKills, c.firstKill, c.lastKill, c.limitRate.empty() ? "" : ", limit_rate ",
-                    c.limitRate.c_str(), ratio, seed);
+                    c.limitRate.c_str(), ratio, sent, seed);
         EXPECT_LE(ratio, c.allowedRatio) << "seed " << seed;
     }
 
@@ -252,11 +265,12 @@ TEST_F(KilledEarly, CostsLittleAtALimitedRate)
     Run({"20m", 0.3, 2.3, 1.3, false});
 }
 
-// A proxy holds bytes of its own at each kill (what it had read from nginx
-// and not yet passed on), more of them the busier the machine.
+// What the proxy held at each kill (read from nginx and not yet passed on,
+// the more the busier the machine) never reached the downloader and is not
+// counted: the downloader's cost is what it is without the proxy.
 TEST_F(KilledEarly, CostsLittleThroughAProxy)
 {
-    Run({"20m", 0.3, 2.3, 2.0, true});
+    Run({"20m", 0.3, 2.3, 1.3, true});
 }
 
 }  // namespace

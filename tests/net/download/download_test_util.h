@@ -3,6 +3,7 @@
 // and the downloader's reports.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -154,10 +155,37 @@ private:
     return true;
 }
 
+// The bytes that a child process handed to write calls in its whole life (wchar of
+// /proc/PID/io), read once it has ended and before it is reaped, when the count is final
+// whatever ended it; -1 when it does not end within `seconds` or the count cannot be read.
+// For the download driver these are the bytes it stored in the data file, besides a few
+// hundred of each state save and output line.
+inline long long BytesWrittenByEndedChild(pid_t pid, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        siginfo_t info{};
+        // WNOWAIT leaves the ended child a zombie, whose /proc entry keeps its counts.
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return -1;
+        if (info.si_pid == pid) break;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "wchar:") return value;
+    }
+    return -1;
+}
+
 // Runs the download driver (`argv[0]`) until it prints END, within `seconds`,
 // and returns every line it printed; a start that fails or a driver that does
-// not finish fails the test.
-inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, int seconds)
+// not finish fails the test. With `written`, the bytes the driver wrote in all
+// (BytesWrittenByEndedChild; -1 when they cannot be counted).
+inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, int seconds,
+                                          long long* written = nullptr)
 {
     v7test::ChildProcess driver;
     std::string error;
@@ -174,6 +202,7 @@ inline std::vector<std::string> RunDriver(const std::vector<std::string>& argv, 
         if (line == "END") break;
     }
     if (lines.empty() || lines.back() != "END") ADD_FAILURE() << "the driver did not finish";
+    if (written != nullptr) *written = BytesWrittenByEndedChild(driver.Pid(), 10);
     return lines;
 }
 

@@ -225,7 +225,21 @@ def main(argv):
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args(argv)
 
-    server = Server(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler, bind_and_activate=False)
+    # A port the system chooses is bound without SO_REUSEADDR and given it once we listen. Bound
+    # with it, the port would let in another process that binds it with SO_REUSEADDR before we
+    # listen (a proxy of another test, started on a port it picked as free a moment before), and
+    # of the two the second to listen fails: this server would end before it reports its port.
+    # Given after the listen, it still lets a server started later on this port (--port, a
+    # restart) take it while our connections wait out TIME_WAIT.
+    server.allow_reuse_address = args.port != 0
+    try:
+        server.server_bind()
+        server.server_activate()
+        server.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    except BaseException:
+        server.server_close()
+        raise
     server.state = State(args.root)
     server.verbose = args.verbose
     if args.script:

@@ -88,7 +88,9 @@ class Handler(socketserver.BaseRequestHandler):
 
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
-    allow_reuse_address = True
+    # The port is the system's choice: with SO_REUSEADDR another process binding it before
+    # we listen would be let in, and the second to listen fails (see core.main).
+    allow_reuse_address = False
 
 
 def main(argv):
