@@ -6,6 +6,9 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include <cairo.h>
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <vector>
 
@@ -146,6 +149,26 @@ TEST_F(ExitDialogTest, TheHostTransfersToTheChosenParticipantOrToNobody) {
         EXPECT_TRUE(Received(wxExitDialog::ID_OK, choose ? 2 : -1));
         popup_test::RunEvents(50);
     }
+}
+
+// Drawn right after "Yes" grew it, before the X server has answered the new size: the
+// picture waits for the answer and shows the dialog at its new size.
+TEST_F(ExitDialogTest, TheTransferFormDrawnAsItGrowsShowsItsNewSize) {
+    wxExitDialog* dialog = CreateExitDialog(m_pSink, true);
+    ASSERT_NE(dialog, nullptr);
+    auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
+    ASSERT_TRUE(v7test::RunUntil([&] { return gtk_widget_get_realized(widget) && dialog->IsShownOnScreen(); }));
+    Click(dialog, wxExitDialog::ID_YES);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 400);
+    cairo_t* cr = cairo_create(surface);
+    v7test::DrawLaidOut(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(gtk_widget_get_allocated_width(dialog->m_wxwindow), 350);
+    EXPECT_EQ(gtk_widget_get_allocated_height(dialog->m_wxwindow), 350);
+    EXPECT_TRUE(Received(wxExitDialog::ID_YES, -1));
+    Click(dialog, wxExitDialog::ID_CANCEL);
+    EXPECT_TRUE(Received(wxExitDialog::ID_CANCEL, -1));
 }
 
 TEST_F(ExitDialogTest, NoEndsTheConferenceAndCancelChangesNothing) {

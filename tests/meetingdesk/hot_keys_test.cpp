@@ -29,9 +29,16 @@
 #include "ui_logic_layer/keyboard_hook.h"
 #include "wx_test_app.h"
 #include "test_temp.h"
+#include "x_screen.h"
 
 namespace {
 
+// Not the run's display: there other test programs' windows take the focus as they show
+// and go (it falls back to the root window), and a key typed then never reaches xev. No
+// window manager: the test gives the focus itself. Before the toolkit's environment, which
+// opens the display.
+[[maybe_unused]] auto* const g_screen =
+    ::testing::AddGlobalTestEnvironment(new v7test::XScreenEnvironment(v7test::ScreenWithoutWindowManager()));
 [[maybe_unused]] auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new v7test::WxTestAppEnvironment({"meetingdesk_hot_key_tests", true}));
 

@@ -272,12 +272,30 @@ TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
             if (read.find(text) == std::string::npos) absent.push_back(text);
         return absent;
     };
-    EXPECT_TRUE(v7test::WaitFor([&] { return read = Read(), missing().empty(); }, 90000))
-        << "not on screen: " << ::testing::PrintToString(missing()) << "; read: " << read;
+    // A read of nothing is a screen without a window of the client as much as an OCR cut off
+    // at its limit: the failure tells which. A client that has ended shows nothing more.
+    const auto state = [&] {
+        std::string shown;
+        for (const std::string& window : ViewableWindows())
+            shown +=
+                " " + window + " " +
+                ::testing::PrintToString(g_pScreen->Run("xdotool getwindowname " + window, 10));
+        const std::optional<int> status = m_run->Wait(0);
+        if (!status.has_value()) return "the client runs; the windows shown:" + shown;
+        const std::string said = ReadAll(StandardErrorPath());
+        return "the client ended with status " + std::to_string(*status) +
+               ", its standard error ending: " +
+               said.substr(said.size() > 800 ? said.size() - 800 : 0) +
+               "; the windows shown:" + shown;
+    };
+    v7test::WaitFor([&] { return read = Read(), missing().empty() || !m_run->Running(); }, 90000);
+    EXPECT_EQ(missing(), std::vector<std::string>{})
+        << "not on screen; read: " << read << "; " << state();
     ::sleep(3);
     Screenshot("meetingdesk_room_run_profile.png");
     read = Read();
-    EXPECT_EQ(missing(), std::vector<std::string>{}) << "gone from the screen; read: " << read;
+    EXPECT_EQ(missing(), std::vector<std::string>{})
+        << "gone from the screen; read: " << read << "; " << state();
     EXPECT_EQ(WindowsOffTheScreen(), std::vector<std::string>{});
 }
 

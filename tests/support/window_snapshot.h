@@ -18,7 +18,9 @@ namespace v7test {
 bool SaveWindowSnapshot(wxWindow* window, const std::string& pngPath);
 
 // One paint of the widget into `cr`, after the size allocation that its window
-// may still wait for (GTK draws no widget whose size is pending).
+// may still wait for (GTK draws no widget whose size is pending): when the window's
+// size has changed, the toolkit's events run until the X server's answer is laid
+// out (within kWindowStateMs).
 void DrawLaidOut(GtkWidget* widget, cairo_t* cr);
 
 }  // namespace v7test
