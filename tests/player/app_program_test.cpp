@@ -4,7 +4,8 @@
 // maximised frame without a document, and the exit through File > Exit; the sample
 // recording named on the command line, opened and shown; a shorter sample of the same
 // script played through both chapters to the end, heard through a sound server of the
-// test's own.
+// test's own; and a close through the window manager at the very moment the last chapter
+// ends, which must end the player.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -440,6 +442,70 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     g_pScreen->Key(window, "ctrl+e");
     EXPECT_EQ(run.Wait(20000), 0);
+}
+
+// What the player's day logs of the profile hold.
+std::string ProfileLog(const std::string& home) {
+    const std::string folder = home + "/Documents/Pellinord/Log";
+    std::string text;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            FILE* file = std::fopen((folder + "/" + entry->d_name).c_str(), "rb");
+            if (!file) continue;
+            char buffer[4096];
+            size_t read;
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+            std::fclose(file);
+        }
+        ::closedir(dir);
+    }
+    return text;
+}
+
+// A user clicks the close box just as the last chapter ends, while the player stops its
+// engine and its panes: the player ends at that one close. The close is the window
+// manager's (its Alt+F4), sent as soon as the log says the last chapter has ended, for a
+// few rounds, since the moment is short.
+TEST_F(PlayerProgram, ClosedJustAsItsLastChapterEndsItEndsAtThatClose) {
+    const std::string sample = m_strRoot + "/two-second-chapters.zyph";
+    ASSERT_EQ(std::system(("python3 " + v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
+                           " --seconds 2,2 " + v7test::ShellQuote(sample) + " >/dev/null")
+                              .c_str()),
+              0);
+    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=100\n");
+    const std::string title = std::string(kTitle) + " - " + sample;
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::system(("rm -rf " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/Log")).c_str());
+        v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
+        ASSERT_TRUE(run.Started());
+        std::string window;
+        ASSERT_TRUE(v7test::WaitFor(
+            [&] {
+                window = g_pScreen->FindWindow(title);
+                return !window.empty() || !run.Running();
+            },
+            kWindowMs));
+        ASSERT_FALSE(window.empty()) << "no frame titled with the sample's path";
+        // Looked at often: the moment after the end is what this is about.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ProfileLog(m_strHome).find("the last chapter has ended") == std::string::npos && run.Running() &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_NE(ProfileLog(m_strHome).find("the last chapter has ended"), std::string::npos) << ProfileLog(m_strHome);
+        g_pScreen->Key(window, "alt+F4");
+        const std::optional<int> status = run.Wait(20000);
+        EXPECT_EQ(status, std::optional<int>(0)) << ProfileLog(m_strHome);
+        EXPECT_NE(ProfileLog(m_strHome).find("the window was asked to close"), std::string::npos)
+            << ProfileLog(m_strHome);
+        if (!status) {
+            // Closed again, as the user would, so that the next round starts on an empty screen.
+            g_pScreen->Key(window, "alt+F4");
+            if (!run.Wait(20000)) ::kill(run.Pid(), SIGKILL);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -372,7 +373,9 @@ TEST_F(SlideBridgeTest, TheEndSavesAChangedPresentationOnlyWhereItLivesInAFolder
         {"/home/presenter/talks", -1, false},
         {"", 0, false},                           // never saved: no file to save into
         {temporary + "received", 0, false},       // the client's temporary copy
-        {"/tmp/slides", 0, false},
+        // The temporary folder as the system names it (TMPDIR, else /tmp), not as the test
+        // framework's slash-ended copy of it.
+        {std::filesystem::temp_directory_path().string() + "/slides", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("path \"" + c.path + "\" saved " + std::to_string(c.saved));
