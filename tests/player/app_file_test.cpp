@@ -21,11 +21,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/file_commands.h"
@@ -128,6 +130,37 @@ public:
 
 private:
     std::map<int, std::vector<int>> m_values;
+};
+
+// A state the test asserts, looked for before every event the application handles and not
+// only between passes of the event loop: a pass runs until no event is pending, and when the
+// frame handles the play threads' pictures slower than they come (ThreadSanitizer on a
+// loaded machine), one pass lasts a whole chapter, after which the chapter is over. `note`
+// takes what the test checks, at the first moment `ready` holds.
+class Moment : public wxEventFilter {
+public:
+    Moment(std::function<bool()> ready, std::function<void()> note)
+        : m_ready(std::move(ready)), m_note(std::move(note)) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~Moment() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent&) override {
+        (void)Seen();
+        return Event_Skip;
+    }
+    // Whether the moment has come, looking once more.
+    bool Seen() {
+        if (!m_bSeen && m_ready()) {
+            m_bSeen = true;
+            m_note();
+        }
+        return m_bSeen;
+    }
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_note;
+    bool m_bSeen = false;
 };
 
 // The names below a folder, relative, "/" after folders; links are not followed.
@@ -641,32 +674,67 @@ TEST_F(FileFrameTest, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     CommandFilter commands;
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kShortSample)});
     MakeFrame(true);
-    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kShortSample; })) << Status();
     IPlaybackEngine* engine = m_frame->GetEngine();
     PlayerToolBar* left = m_frame->GetLeftVideoPane()->GetToolBar();
     PlayerToolBar* right = m_frame->GetRightVideoPane()->GetToolBar();
-    constexpr int kPlayMs = 20000;  // each chapter plays in a few seconds
+    // A backstop against a hang: each chapter plays in a few seconds, the 4 s one in 15 s
+    // under ThreadSanitizer on two shared cores.
+    constexpr int kPlayMs = 60000;
+
+    // What is checked of the frame at a moment of the playback.
+    struct Playing {
+        std::vector<int> chapters;
+        size_t completes = 0;
+        bool split = false;
+        bool leftShown = false;
+        bool rightShown = false;
+        double high = 0.0;  // of the playing pane's bar
+        bool barPlaying = false;
+        std::string playLabel;
+    };
+    const auto note = [&](PlayerToolBar* bar) {
+        Playing now;
+        now.chapters = commands.Values(ID_CMD_CHAPTER_CHANGED);
+        now.completes = commands.Values(ID_CMD_COMPLETE_PLAYING).size();
+        now.split = m_frame->GetInnerSplitter()->IsSplit();
+        now.leftShown = left->IsShown();
+        now.rightShown = right->IsShown();
+        now.high = bar->GetSliderHigh();
+        now.barPlaying = bar->IsPlaying();
+        now.playLabel = Utf8(m_frame->GetPlayMenu()->GetLabel(ID_MENU_PLAY_PAUSE));
+        return now;
+    };
+    // Watched from the start: the whole playback may pass in the event loop's first pass.
+    Playing first, opened, second;
+    Moment firstPlays([&] { return engine->IsPlaying() && left->GetSliderPosition() > 0.5; },
+                      [&] { first = note(left); });
+    Moment secondOpens([&] { return commands.Values(ID_CMD_CHAPTER_CHANGED).size() == 2; },
+                       [&] { opened = note(right); });
+    Moment secondPlays(
+        [&] { return secondOpens.Seen() && engine->IsPlaying() && right->GetSliderPosition() > 0.5; },
+        [&] { second = note(right); });
+    ASSERT_TRUE(v7test::RunUntil([&] { return Status() == "Opened file: " + kShortSample; })) << Status();
 
     // Chapter 1: two media, the left pane's bar over the primary's 4 s, the right pane's
     // bar hidden in the dual view.
-    ASSERT_TRUE(v7test::RunUntil([&] { return engine->IsPlaying() && left->GetSliderPosition() > 0.5; }, kPlayMs));
-    EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1}));
-    EXPECT_TRUE(m_frame->GetInnerSplitter()->IsSplit());
-    EXPECT_TRUE(left->IsShown());
-    EXPECT_FALSE(right->IsShown());
-    EXPECT_NEAR(left->GetSliderHigh(), 4.0, 0.1);
-    EXPECT_TRUE(left->IsPlaying());
+    ASSERT_TRUE(v7test::RunUntil([&] { return firstPlays.Seen(); }, kPlayMs));
+    EXPECT_EQ(first.chapters, std::vector<int>({1}));
+    EXPECT_TRUE(first.split);
+    EXPECT_TRUE(first.leftShown);
+    EXPECT_FALSE(first.rightShown);
+    EXPECT_NEAR(first.high, 4.0, 0.1);
+    EXPECT_TRUE(first.barPlaying);
 
     // Its end: the engine stopped once and chapter 2 opened and played in the right pane.
-    ASSERT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_CHAPTER_CHANGED).size() == 2; }, kPlayMs));
-    EXPECT_EQ(commands.Values(ID_CMD_CHAPTER_CHANGED), std::vector<int>({1, 2}));
-    EXPECT_EQ(commands.Values(ID_CMD_COMPLETE_PLAYING).size(), 1u);
-    ASSERT_TRUE(v7test::RunUntil([&] { return engine->IsPlaying() && right->GetSliderPosition() > 0.5; }, kPlayMs));
-    EXPECT_FALSE(m_frame->GetInnerSplitter()->IsSplit());
-    EXPECT_TRUE(right->IsShown());
-    EXPECT_NEAR(right->GetSliderHigh(), 3.0, 0.1);
-    EXPECT_TRUE(right->IsPlaying());
-    EXPECT_EQ(Utf8(m_frame->GetPlayMenu()->GetLabel(ID_MENU_PLAY_PAUSE)), "Pause");
+    ASSERT_TRUE(v7test::RunUntil([&] { return secondOpens.Seen(); }, kPlayMs));
+    EXPECT_EQ(opened.chapters, std::vector<int>({1, 2}));
+    EXPECT_EQ(opened.completes, 1u);
+    ASSERT_TRUE(v7test::RunUntil([&] { return secondPlays.Seen(); }, kPlayMs));
+    EXPECT_FALSE(second.split);
+    EXPECT_TRUE(second.rightShown);
+    EXPECT_NEAR(second.high, 3.0, 0.1);
+    EXPECT_TRUE(second.barPlaying);
+    EXPECT_EQ(second.playLabel, "Pause");
 
     // Its end: no chapter is left, so the frame stops.
     ASSERT_TRUE(v7test::RunUntil([&] { return commands.Values(ID_CMD_PLAY).size() == 3 && !engine->IsOpened(); },

@@ -23,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "document/chapter_navigation.h"
@@ -543,6 +544,28 @@ std::string MakeRecordingFile(const fs::path& path, int seconds, bool sound, boo
     return v7test::RunTool(command) ? path.string() : std::string();
 }
 
+// A recording file of 30 minutes of the sine in mono AAC at 44100 Hz (about 77,500
+// samples), for the cases that act while a conversion runs: the converter rests 20 ms every
+// 50 samples, so converting it lasts over 30 s, long past the test's act. Encoding the 30
+// minutes outlasted ffmpeg's limit on a loaded machine; instead 10 s are encoded once per
+// program and their packets repeated unchanged (a stream copy, a fraction of a second),
+// and each case gets a copy of that file.
+std::string MakeLongRecordingFile(const fs::path& path) {
+    static const std::string s_made = [] {
+        const std::string piece = v7test::TempPath("sine-10s.mp4");
+        const std::string whole = v7test::TempPath("sine-30min.mp4");
+        if (MakeRecordingFile(piece, 10, true, false).empty()) return std::string();
+        const bool copied = v7test::RunTool(
+            {"ffmpeg", "-v", "error", "-y", "-stream_loop", "-1", "-i", piece, "-t", "1800", "-c", "copy", whole});
+        return copied ? whole : std::string();
+    }();
+    if (s_made.empty()) return std::string();
+    fs::create_directories(path.parent_path());
+    std::error_code error;
+    fs::copy_file(s_made, path, fs::copy_options::overwrite_existing, error);
+    return error ? std::string() : path.string();
+}
+
 // "key=value" lines of ffprobe for the entries.
 std::map<std::string, std::string> ProbeLines(const std::string& path, const std::string& entries,
                                               const std::string& stream = std::string()) {
@@ -678,7 +701,7 @@ TEST_F(PublicationDialogTest, AFileWithoutSoundIsAConvertErrorAndPublishComesBac
 
 TEST_F(PublicationDialogTest, CancelAndCloseDuringALongConversionWaitForTheWorker) {
     OpenRecording recording({{1, 1, {{1, "media/long.mp4"}}}});
-    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "long.mp4", 30 * 60, true, false).empty());
+    ASSERT_FALSE(MakeLongRecordingFile(recording.Work() / "media" / "long.mp4").empty());
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close box" : "Cancel");
         m_record.courseTitle = "T";
@@ -721,7 +744,7 @@ TEST_F(PublicationDialogTest, ANewRunAfterAnErrorStopsTheEarlierWorkerAndStartsO
     // Publish is pressed again.
     OpenRecording recording({{1, 1, {{1, "media/silent.mp4"}}}, {2, 2, {{2, "media/long.mp4"}}}});
     ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "silent.mp4", 2, false, true).empty());
-    ASSERT_FALSE(MakeRecordingFile(recording.Work() / "media" / "long.mp4", 30 * 60, true, false).empty());
+    ASSERT_FALSE(MakeLongRecordingFile(recording.Work() / "media" / "long.mp4").empty());
     m_record.courseTitle = "T";
     m_record.authorDisplayName = "Jo";
     m_record.publishMp3Local = true;
