@@ -461,13 +461,28 @@ struct PacedCamera {
         kept = record;
         return manager->Start(&kept, 3, 320, 240, nullptr);
     }
+    // The numbers of the first `count` frames delivered, waiting for them however long
+    // the machine takes: the numbers follow the hand clock, the time they take does
+    // not. Only a camera that has delivered nothing new for kWaitMs ends the wait short.
     std::vector<int64_t> Numbers(size_t count) {
-        WaitFor(
-            [&] {
+        size_t seen = 0;
+        auto lastNew = std::chrono::steady_clock::now();
+        for (;;) {
+            size_t delivered = 0;
+            {
                 std::lock_guard<std::mutex> hold(lock);
-                return numbers.size() >= count;
-            },
-            60000);
+                delivered = numbers.size();
+            }
+            if (delivered >= count) break;
+            const auto now = std::chrono::steady_clock::now();
+            if (delivered > seen) {
+                seen = delivered;
+                lastNew = now;
+            } else if (now - lastNew >= std::chrono::milliseconds(kWaitMs)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         stopping = true;
         manager->Stop();
         std::lock_guard<std::mutex> hold(lock);

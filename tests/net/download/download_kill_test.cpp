@@ -1,9 +1,13 @@
 // A large segmented download whose process is killed (SIGKILL) several times
 // and started again: the file must end up whole and correct, and each kill
 // may cost only the bytes that arrived after the last state save. That cost
-// is counted, not timed: what the server had sent at each kill against what
-// the state file left by the kill says is done, so a busy machine that saves
-// late or runs slowly changes both sides alike.
+// is counted, not timed: what the downloading process wrote in each run (the
+// system's count for the process) against what the state file left by the
+// kill says is done, so a busy machine that saves late or runs slowly changes
+// both sides alike. The server's count of what it sent is not the measure:
+// it holds too what was on its way when the downloader died or ended a
+// connection, and what a proxy read from it and never passed on, the more of
+// it the busier the machine.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -33,11 +37,11 @@ const uint64_t kSize = 256 * MiB;
 // Per connection; ten segments share the server's bandwidth this way.
 const double kRatePerConnection = 1500000;
 const double kSaveInterval = 0.25;  // the longest time between state saves of the downloader
-// Bytes the server may count without the client seeing them, per connection
-// and run: a piece on its way when the process died (the server writes in
-// pieces of 256 KiB), and the byte past its range that each request asks for
-// and the server may send a piece of.
-const uint64_t kInFlightPerConnection = MiB;
+// Bytes the last run may write per connection besides those its state lacks:
+// a piece of libcurl's buffer (1 MiB at most) that a split of the segment
+// coming while the piece was being written lets two segments store, and the
+// state saves and output lines (a few hundred bytes each).
+const uint64_t kWrittenBesidesPerConnection = MiB;
 const int kConnections = 10;
 
 size_t Collect(char* data, size_t size, size_t count, void* target)
@@ -108,7 +112,7 @@ protected:
         // loaded machine may take long to start the driver, and a kill before its first save
         // would test nothing.
         std::uniform_real_distribution<double> killAfter(kSaveInterval, kSaveInterval + 2.5);
-        long long servedAtKill = servedBefore;
+        long long written = 0;  // by the driver, over the runs so far
         uint64_t doneAtKill = 0;
         const int kills = 3;
         for (int kill = 0; kill < kills; ++kill) {
@@ -119,28 +123,40 @@ protected:
             ASSERT_TRUE(dltest::WaitForProgress(target, doneAtKill + 1, 60)) << "run " << kill << " saved nothing";
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             ::kill(driver.Pid(), SIGKILL);
+            const long long runWritten = dltest::BytesWrittenByEndedChild(driver.Pid(), 10);
+            ASSERT_GE(runWritten, 0) << "kill " << kill << ": what the driver wrote cannot be counted";
+            written += runWritten;
             driver.Stop();
             ASSERT_TRUE(dltest::Exists(target + ".cfg")) << "kill " << kill << " " << seconds << " s after its first save";
-            servedAtKill = BytesServed(*s_server, "huge.bin");
             doneAtKill = StateBytesDone(target + ".cfg");
-            std::printf("kill %d %.2f s after its first save (seed %u): %.1f MiB sent, %.1f MiB done in the state\n", kill, seconds,
-                        seed, (servedAtKill - servedBefore) / double(MiB), doneAtKill / double(MiB));
+            std::printf("kill %d %.2f s after its first save (seed %u): %.1f MiB written, %.1f MiB done in the state\n",
+                        kill, seconds, seed, written / double(MiB), doneAtKill / double(MiB));
         }
-        // Everything sent before the last kill that the state does not hold
-        // is fetched again, and no more than the pieces in flight besides.
-        const double allowed = static_cast<double>(servedAtKill - servedBefore) - static_cast<double>(doneAtKill) +
-                               static_cast<double>((kills + 1) * kConnections * kInFlightPerConnection);
+        // Everything written before the last kill that the state does not hold
+        // is fetched again, and little more besides.
+        const double allowed = static_cast<double>(written) - static_cast<double>(doneAtKill) +
+                               static_cast<double>(kConnections * kWrittenBesidesPerConnection);
 
         // The last run goes at full speed: only the kills needed the rate, and the
         // server's count of what it sent outlives the rule.
         ASSERT_TRUE(s_server->Reset());
-        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 90)), "RESULT 1 0 " + std::to_string(kSize) + " " + target);
+        long long lastWritten = -1;
+        EXPECT_EQ(dltest::ResultLine(dltest::RunDriver(argv, 90, &lastWritten)),
+                  "RESULT 1 0 " + std::to_string(kSize) + " " + target);
         EXPECT_EQ(dltest::FileMd5(target), s_md5);
         EXPECT_FALSE(dltest::Exists(target + ".cfg"));
         EXPECT_FALSE(dltest::Exists(target + ".dwn"));
+        ASSERT_GE(lastWritten, 0) << "what the last run wrote cannot be counted";
+        written += lastWritten;
 
-        const long long fetchedAgain = BytesServed(*s_server, "huge.bin") - servedBefore - static_cast<long long>(kSize);
-        std::printf("fetched again: %.1f MiB, allowed %.1f MiB\n", fetchedAgain / double(MiB), allowed / MiB);
+        // Every byte of the file was written once at least: the count is real.
+        EXPECT_GE(written, static_cast<long long>(kSize));
+        const long long fetchedAgain = written - static_cast<long long>(kSize);
+        // The server's own count, for the reader: what was on its way when a run died or
+        // ended a connection, and what a proxy read and dropped when its client went, come on top.
+        const long long sentAgain = BytesServed(*s_server, "huge.bin") - servedBefore - static_cast<long long>(kSize);
+        std::printf("fetched again: %.1f MiB, allowed %.1f MiB; the server sent %.1f MiB more than the file\n",
+                    fetchedAgain / double(MiB), allowed / MiB, sentAgain / double(MiB));
         EXPECT_LE(fetchedAgain, static_cast<long long>(allowed)) << "seed " << seed;
     }
 
