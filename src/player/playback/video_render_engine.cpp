@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/debug_trace.h"
 #include "playback/av_thread_builders.h"
 
 VideoRenderEngine::VideoRenderEngine(PlaybackClock* clock, AudioPlayThread::OutputFactory makeOutput)
@@ -55,7 +56,11 @@ void VideoRenderEngine::EndSeek() {
 
 bool VideoRenderEngine::Open(Medium medium, const wxString& path) {
     MP4FileContext& context = m_context[medium];
-    if (!context.Open(std::string(path.utf8_str()))) return false;
+    if (!context.Open(std::string(path.utf8_str()))) {
+        // The box the caller shows names the file; the reason goes to the log.
+        v7::platform::DebugTrace("player: cannot open " + context.GetLastError());
+        return false;
+    }
     int64_t duration = 0;
     uint32_t scale = 0;
     if (context.HasVideo()) {

@@ -10,6 +10,7 @@
 #include "document/work_dir.h"
 #include "playback/video_render_engine.h"
 #include "playback/video_render_wnd.h"
+#include "platform/debug_trace.h"
 #include "util/player_helpers.h"
 
 namespace {
@@ -34,6 +35,9 @@ bool VideoLoadSelectorImp::OpenOne(bool primary, const wxString& name) {
     // Only a file inside the work folder is opened: a name that climbs out of it, or
     // leads out through a link, is treated as a file that cannot be opened.
     const std::optional<wxString> path = player::ResolveInWorkDir(m_pProfile->GetWorkDir(), name);
+    if (!path)
+        v7::platform::DebugTrace("player: " + std::string(name.utf8_str()) + " is not a file of the work folder " +
+                                 std::string(m_pProfile->GetWorkDir().utf8_str()));
     const bool opened = path && (primary ? m_pEngine->OpenPrimary(*path) : m_pEngine->OpenSecondary(*path));
     if (!opened) ShowMessage(kPlayerError, wxString::Format("Cannot open %s file!", name));
     return opened;
