@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +30,64 @@
 #include "x_screen.h"
 #include "test_temp.h"
 
+// Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 extern char** environ;
 
 namespace {
+
+// A colour channel of X pixels: where its bits lie, and their highest value.
+struct Channel {
+  int shift = 0;
+  unsigned long most = 0;
+  explicit Channel(unsigned long mask) {
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++shift;
+    }
+    most = mask;
+  }
+  char Of(unsigned long pixel) const {
+    return most == 0 ? 0 : static_cast<char>(((pixel >> shift) & most) * 255 / most);
+  }
+};
+
+// The whole screen as a PPM picture, read on a connection of the test's own:
+// ImageMagick's import starts a program and packs a PNG for every picture,
+// which took a second and more on a loaded machine and stretched the time
+// between one picture and the next past what the room shows of a window.
+bool GrabScreen(const std::string& display, const std::string& path) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  const Window root = DefaultRootWindow(x);
+  XWindowAttributes attributes{};
+  XImage* image = XGetWindowAttributes(x, root, &attributes) != 0
+                      ? XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)
+                      : nullptr;
+  bool written = false;
+  if (image != nullptr) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image->width << " " << image->height << "\n255\n";
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+    std::vector<char> row(static_cast<size_t>(image->width) * 3);
+    for (int y = 0; y < image->height; ++y) {
+      for (int i = 0; i < image->width; ++i) {
+        const unsigned long pixel = XGetPixel(image, i, y);
+        row[3 * static_cast<size_t>(i)] = red.Of(pixel);
+        row[3 * static_cast<size_t>(i) + 1] = green.Of(pixel);
+        row[3 * static_cast<size_t>(i) + 2] = blue.Of(pixel);
+      }
+      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+    written = out.good();
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return written;
+}
 
 // A window the engine draws into: a native child window of one of the
 // program's windows, big enough for a picture; at its place on the screen.
@@ -105,7 +161,7 @@ class RoomProgram : public ::testing::Test {
   // The viewable native windows under the program's windows of at least
   // 160 x 120 pixels: the render windows the client made for the engine.
   std::vector<RenderWindow> RenderWindows() const {
-    std::vector<RenderWindow> found;
+    std::vector<RenderWindow> candidates;
     // xwininfo gives up at a window that goes while it walks the tree (the
     // toolkit's windows come and go): only a whole walk counts.
     std::string all;
@@ -130,10 +186,21 @@ class RoomProgram : public ::testing::Test {
       }
       const int width = std::stoi(m[5]), height = std::stoi(m[6]);
       if (programDepths.empty() || !m[4].str().empty() || width < 160 || height < 120) continue;
-      const std::string id = m[2];
-      if (s_screen->Run("xwininfo -id " + id, 10).find("Map State: IsViewable") == std::string::npos) continue;
-      found.push_back({id, std::stoi(m[7]), std::stoi(m[8]), width, height});
+      candidates.push_back({m[2], std::stoi(m[7]), std::stoi(m[8]), width, height});
     }
+    if (candidates.empty()) return {};
+    // Which of them are viewable, asked in one command: a command a window
+    // stretched a round to seconds on a loaded machine, and with it the time
+    // between one round's pictures and the next's.
+    std::string ids;
+    for (const RenderWindow& w : candidates) ids += " " + w.id;
+    std::istringstream viewable(s_screen->Run(
+        "for id in" + ids + "; do xwininfo -id $id | grep -q 'Map State: IsViewable' && echo $id; done", 30));
+    std::set<std::string> shown;
+    for (std::string id; std::getline(viewable, id);) shown.insert(id);
+    std::vector<RenderWindow> found;
+    for (const RenderWindow& w : candidates)
+      if (shown.count(w.id) != 0) found.push_back(w);
     return found;
   }
 
@@ -163,8 +230,8 @@ class RoomProgram : public ::testing::Test {
     return std::atof(s_screen->Run("convert '" + png + "' -colorspace Gray -format '%[fx:mean]' info:", 20).c_str());
   }
   std::string Shot(const std::string& name) const {
-    const std::string path = m_pictures + "/" + name + ".png";
-    s_screen->Screenshot(path);
+    const std::string path = m_pictures + "/" + name + ".ppm";
+    GrabScreen(s_screen->Display(), path);
     return path;
   }
 
@@ -185,8 +252,11 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   ASSERT_FALSE(session.empty());
   v7test::ProgramRun run(v7test::ProgramDir() + "/meetingdesk", {session}, m_environment);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(v7test::WaitFor([&] { return Reads(LogText(), "participant 4 entered: Chen Wei"); }, 60000))
-      << LogText();
+  // The pictures are taken from the local user's entry on (the client's own
+  // log line of it): the preview comes with the entry, and each participant's
+  // news comes on a lane of its own, so that on a loaded machine Chen Wei's
+  // entry was logged only as Ada's share came forward and covered the room.
+  ASSERT_TRUE(v7test::WaitFor([&] { return Reads(LogText(), "进入会议[OK"); }, 60000)) << LogText();
   const auto entered = std::chrono::steady_clock::now();
 
   // While the room plays, only pictures are taken: the render windows and two
@@ -252,6 +322,20 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
           seen("preview");
         else
           missing["preview"] = "dark";
+      } else if (missing.count("preview") != 0 && readIn.count(w.id) == 0 && Brightness(a) < 0.15) {
+        // Nothing drawn yet in the round's first picture. The preview comes
+        // with the entry, and a loaded machine draws its first picture late:
+        // it may be drawn only by the round's second picture, and the share
+        // may cover it before the next round.
+        const std::string later =
+            Ocr(Crop(c.second, w, name + "-b-text", 0, 0, "-colorspace Gray -threshold 80% -negate"));
+        if (Reads(later, "Test User")) {
+          readIn[w.id] = "preview";
+          if (Brightness(Crop(c.second, w, name + "-b")) >= 0.15)
+            seen("preview");
+          else
+            missing["preview"] = "dark";
+        }
       }
       for (const std::string& camera : cameras) {
         if (missing.count(camera) == 0 || !Reads(picture, camera)) continue;
@@ -274,11 +358,12 @@ TEST_F(RoomProgram, CamerasPreviewAndTheSharedScreenAreDrawnWhereTheRoomShowsThe
   for (const auto& [what, problem] : missing) report += what + ": " + problem + "\n";
   EXPECT_TRUE(missing.empty()) << report << "in " << captures.size() << " rounds";
   for (const auto& [what, ms] : seenAfterMs) std::cout << what << " seen " << ms << " ms after the entry" << std::endl;
-  // The screenshots stay beside the test's other pictures only when something was not seen.
-  if (missing.empty())
-    for (const Capture& c : captures) {
-      std::remove(c.first.c_str());
-      std::remove(c.second.c_str());
+  // The screenshots stay beside the test's other pictures, as PNG, only when something was not seen.
+  for (const Capture& c : captures)
+    for (const std::string& shot : {c.first, c.second}) {
+      if (!missing.empty())
+        s_screen->Run("convert '" + shot + "' '" + shot.substr(0, shot.size() - 4) + ".png'", 60);
+      std::remove(shot.c_str());
     }
 
   // The conference ends: the engine stops drawing before the windows go.

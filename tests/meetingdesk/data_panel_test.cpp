@@ -907,6 +907,11 @@ TEST_F(DataPanelTest, TheToolbarTimerStepsTheShownPageAndAPageChangeHidesTheOthe
     MakePanel();
     auto* slide = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(1));
     auto* screen = static_cast<wxFullScreenPage*>(m_pPanel->GetPage(2));
+    // The test gives the panel's ticks itself: the running timer, with the
+    // pointer wherever the shared screen has it, hides a shown toolbar after
+    // ten of them, and on a loaded machine a second passes between a page
+    // change and the look at its toolbar.
+    m_pPanel->GetToolbarTimer().Stop();
     UserSelects(2);
     RunEvents(30);
     EXPECT_TRUE(screen->IsToolbarShown()) << "the selected page shows its toolbar";
@@ -923,6 +928,7 @@ TEST_F(DataPanelTest, TheToolbarTimerStepsTheShownPageAndAPageChangeHidesTheOthe
     m_pPanel->SetShareType(0);
     UserSelects(0);
     UserSelects(1);
+    EXPECT_TRUE(slide->IsToolbarShown());
     // Ten ticks of the panel's timer with the pointer away hide it.
     SetPointerSource([] { return wxPoint(-5000, -5000); });
     for (int i = 0; i < 10; ++i) {

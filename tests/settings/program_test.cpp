@@ -210,8 +210,11 @@ TEST_F(Program, ASecondInteractiveStartEndsAtOnceAndRaisesTheFirst) {
     auto first = Start({"-c"});
     const std::string window = WaitForWindow(*first, "Settings");
     ASSERT_FALSE(window.empty());
-    g_pScreen->Run("xdotool windowminimize --sync " + window);
-    ASSERT_TRUE(g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty());
+    // The window manager hides the window when it gets to the request; xdotool's
+    // --sync does not wait for that (its wait for an unmap starts out as unmapped).
+    g_pScreen->Run("xdotool windowminimize " + window);
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->Run("xdotool search --onlyvisible --name '^Settings$'").empty(); }, kWindowMs));
 
     auto second = Start({"-pproxy"});
     EXPECT_EQ(second->Wait(20000), v7::settings::kExitStatusNoDialog);
