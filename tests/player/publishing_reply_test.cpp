@@ -71,6 +71,43 @@ TEST(LumoraConfigXmlTest, ReadsTheRepliesItShould) {
     }
 }
 
+// One record serves every publication of a session: the second reply's quota is what the
+// second check sees, with the values it leaves out at 0; only a reply that has no groups
+// (and so no quota read) keeps the first one's.
+TEST(LumoraConfigXmlTest, ASecondReplyInTheSameRecordGivesItsOwnQuota) {
+    const std::string groups = "<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales</Description></G>"
+                               "</ClientGroups>";
+    const std::string first =
+        Reply(groups + "<PublishQuota><CompanySize>100</CompanySize><CompanyPublished>40</CompanyPublished>"
+                       "<UserSize>20</UserSize><UserPublished>5</UserPublished></PublishQuota>");
+    struct Case {
+        const char* name;
+        std::string second;
+        int companySize, companyPublished, userSize, userPublished;
+    } cases[] = {
+        {"only the user's quota", Reply(groups + "<PublishQuota><UserSize>30</UserSize></PublishQuota>"), 0, 0, 30, 0},
+        {"an empty quota", Reply(groups + "<PublishQuota/>"), 0, 0, 0, 0},
+        {"values that are not numbers",
+         Reply(groups + "<PublishQuota><CompanySize>lots</CompanySize><CompanyPublished/><UserSize>7</UserSize>"
+                        "<UserPublished>1.5</UserPublished></PublishQuota>"),
+         0, 0, 7, 0},
+        {"groups without a quota", Reply(groups), 100, 40, 20, 5},
+        {"a quota without groups", Reply("<Podcast/><PublishQuota><UserSize>30</UserSize></PublishQuota>"), 100, 40, 20,
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player::LumoraConfigXml config;
+        ASSERT_TRUE(config.Load(first));
+        ASSERT_EQ(config.CompanySize, 100);
+        ASSERT_TRUE(config.Load(c.second));
+        EXPECT_EQ(config.CompanySize, c.companySize);
+        EXPECT_EQ(config.CompanyPublished, c.companyPublished);
+        EXPECT_EQ(config.UserSize, c.userSize);
+        EXPECT_EQ(config.UserPublished, c.userPublished);
+    }
+}
+
 TEST(LumoraConfigXmlTest, GroupsKeepTheirNameAsIdentifierAndATrimmedDescription) {
     player::LumoraConfigXml config;
     ASSERT_TRUE(config.Load(Reply("<Podcast/><ClientGroups><G><Name>7</Name><Description>Sales  </Description></G>"

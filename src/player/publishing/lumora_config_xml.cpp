@@ -97,14 +97,17 @@ bool LumoraConfigXml::ParseClientGroups(const wxXmlNode* groups) {
 }
 
 void LumoraConfigXml::ParseQuota(const wxXmlNode* quota) {
-    const auto read = [quota](const char* name, int& value) {
+    // Every value this reply leaves out (or does not give as a number) is 0, not what an
+    // earlier reply into the same record said: the next publication's check must see
+    // this reply's quota only.
+    const auto read = [quota](const char* name) {
         int number = 0;
-        if (ChildNumber(quota, name, number)) value = number;
+        return ChildNumber(quota, name, number) ? number : 0;
     };
-    read("CompanySize", CompanySize);
-    read("CompanyPublished", CompanyPublished);
-    read("UserSize", UserSize);
-    read("UserPublished", UserPublished);
+    CompanySize = read("CompanySize");
+    CompanyPublished = read("CompanyPublished");
+    UserSize = read("UserSize");
+    UserPublished = read("UserPublished");
 }
 
 bool LumoraConfigXml::GetCategory(size_t index, PodcastCategory& category) const {
