@@ -43,6 +43,10 @@ public:
     int GetPictureWidth() const { return m_nWidth; }
     int GetPictureHeight() const { return m_nHeight; }
     void SetHideStartFrame(bool hide) { m_bHideStartFrame = hide; }
+    // The secondary play option of the engine that built this thread (secondary medium
+    // only). The thread keeps it as given; it changes nothing in how pictures are paced
+    // or posted (that is the play option of the base).
+    void SetSecondaryPlayOption(bool option) { m_bSecondaryPlayOption = option; }
 
     void SetSynch(IAVSynch* synch) { m_pSynch = synch; }
     bool HasSynch() const { return m_pSynch != nullptr; }
@@ -102,6 +106,7 @@ private:
     AVPacketQueue* m_pQueue;
     std::atomic<IAVSynch*> m_pSynch{nullptr};
     std::atomic<bool> m_bHideStartFrame{false};
+    std::atomic<bool> m_bSecondaryPlayOption{false};
     const int m_nTolerance = kToleranceMs;
 
     std::mutex m_sinkMutex;  // guards m_sinks and the end-event target

@@ -192,6 +192,7 @@ bool VideoRenderEngine::BuildVideo(Medium medium) {
     m_pVideoPlay[medium] = static_cast<VideoPlayThread*>(play.GetThread());
     play.Register(&m_threads, playKey);
     m_pVideoPlay[medium]->SetHideStartFrame(m_bHideStartFrame);
+    if (medium == kSecondary) m_pVideoPlay[medium]->SetSecondaryPlayOption(m_bSecondaryPlayOption);
     return true;
 }
 

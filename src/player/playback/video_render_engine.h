@@ -81,6 +81,9 @@ public:
     void SetVolume(double volume) override;
     double GetVolume() override;
     void SetHideStartFrame(bool hide) { m_bHideStartFrame = hide; }
+    // A flag the next BuildThreads hands to the secondary medium's video play thread; the
+    // trim dialog sets it. It does not change how either medium plays.
+    void SetSecondaryPlayOption(bool option) { m_bSecondaryPlayOption = option; }
 
     // Builds the threads of the open media (the previous ones are ended first); false when
     // a thread could not be created.
@@ -150,6 +153,7 @@ private:
     std::atomic<bool> m_bOpened{false};
     std::atomic<bool> m_bSeeking{false};
     bool m_bHideStartFrame = false;
+    bool m_bSecondaryPlayOption = false;
 
     // The threads last built, by medium; owned.
     std::array<AVSampleExtractThread*, 2> m_pVideoExtract{{nullptr, nullptr}};

@@ -308,6 +308,8 @@ void VideoTrimDialog::CreateControls() {
         Bind(wxEventTypeTag<wxCommandEvent>(type), &VideoTrimDialog::OnCommand, this);
 
     PlayFrom(0, false);
+    if (auto* engine = dynamic_cast<VideoRenderEngine*>(m_pEngine.get()))
+        engine->SetSecondaryPlayOption(true);
 }
 
 // ---- media and playback ----
