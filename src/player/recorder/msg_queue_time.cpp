@@ -1,5 +1,6 @@
 #include "recorder/msg_queue_time.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstring>
 
@@ -46,6 +47,11 @@ int CMsgQueueTime::Push(const uint8_t* data, int length, int kind, int key, uint
     const int64_t bytes = static_cast<int64_t>(m_nBytes) + length;
     m_nBytes = bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
     return length;
+}
+
+int CMsgQueueTime::UnsupportedOperation(const void*, int, int) {
+    assert(0);
+    return 0;
 }
 
 int CMsgQueueTime::PushData(const uint8_t* data, int length) {

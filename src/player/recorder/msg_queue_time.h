@@ -48,6 +48,9 @@ public:
     // queue past the limit.
     virtual int Push(const uint8_t* data, int length, int kind, int key, uint32_t timeLow,
                      uint32_t timeHigh);
+    // An operation this queue does not support: its three arguments are not looked at, a
+    // debug build stops at an assertion, and the result is 0 (nothing pushed).
+    virtual int UnsupportedOperation(const void*, int, int);
     // Push with kind, key and time 0.
     virtual int PushData(const uint8_t* data, int length);
     // Copies the oldest message into `destination` and removes it: true. False with
