@@ -30,8 +30,10 @@
 #include "v7_common/wx_message_box.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MeetingdeskApp);
-// The PTZ settings dialog is created by its class name only: keep it in the program.
+// The PTZ settings dialog and the attendance report panel are created by their class names
+// only: keep them in the program.
 wxFORCE_LINK_MODULE(ptz_config_dialog);
+wxFORCE_LINK_MODULE(sign_in_table);
 
 namespace {
 

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "dialogs/sign_in_table.h"
 #include "net/http/http_curl.h"
 #include "popup_test_env.h"
 #include "test_server.h"
+#include "ui_logic_layer/user_collection.h"
 #include "v7_common/profile_dir.h"
 #include "window_snapshot.h"
 
@@ -168,14 +170,14 @@ protected:
         Setup(R"({"reports": {"s-1 2": [{"name": "bob", "num": 1, "time": 1420000000000, "seconds": 10},
                                       {"name": "carol", "num": 2, "time": 1420000000000, "seconds": 50}]}})");
         m_pFrame = MakeParent();
-        m_pTable = new NamedTable();
+        m_pTable = MakeTable();
+        ASSERT_NE(m_pTable, nullptr);
         ASSERT_TRUE(m_pTable->Create(m_pFrame, wxID_ANY, wxDefaultPosition, wxSize(500, 300)));
         m_pFrame->SetClientSize(500, 300);
         m_pTable->SetSize(0, 0, 500, 300);
-        m_pTable->names = {wxT("bob")};
     }
     void TearDown() override {
-        m_pTable->Destroy();
+        if (m_pTable != nullptr) m_pTable->Destroy();
         meetingdesk::ConfigHolder::Release();
         PopupTest::TearDown();
     }
@@ -195,14 +197,47 @@ protected:
         return popup_test::RunEventsUntil([&] { return m_pTable->GetFetchesFinished() >= count; }, limitMs);
     }
     wxString Cell(int row, int column) { return m_pTable->GetList()->GetItemText(row, column); }
+    // The panel of a case, not created yet; bob is the one in the conference.
+    virtual HxSignInTable* MakeTable() {
+        m_pNamed = new NamedTable();
+        m_pNamed->names = {wxT("bob")};
+        return m_pNamed;
+    }
 
     static inline v7test::TestServer* s_server = nullptr;
     v7test::TempDir m_folder;
     wxFrame* m_pFrame = nullptr;
-    NamedTable* m_pTable = nullptr;
+    HxSignInTable* m_pTable = nullptr;
+    NamedTable* m_pNamed = nullptr;  // the same panel, when MakeTable made a NamedTable
 };
 
-TEST_F(SignInPanelTest, PresentRowsAreGreenAndCountOnAbsentOnesRedAndStill) {
+// The report case runs on the panel made both ways: as a class of the suite's own, and by
+// its class name through the GUI library's class information (default construction, then
+// Create), as something that knows only the name makes it. Made by name, it takes the
+// participants present from the room.
+enum class PanelMaking { kAsClass, kByClassName };
+
+class SignInPanelMakingTest : public SignInPanelTest,
+                              public ::testing::WithParamInterface<PanelMaking> {
+protected:
+    void TearDown() override {
+        SignInPanelTest::TearDown();
+        UserCollectionHolder::Release();
+    }
+    HxSignInTable* MakeTable() override {
+        if (GetParam() == PanelMaking::kAsClass) return SignInPanelTest::MakeTable();
+        EXPECT_TRUE(m_room.Join(5, "bob"));
+        UserCollection::Instance()->SetController(&m_room);
+        return dynamic_cast<HxSignInTable*>(wxCreateDynamicObject(wxT("HxSignInTable")));
+    }
+    static std::string Way() {
+        return GetParam() == PanelMaking::kAsClass ? "AsClass" : "ByClassName";
+    }
+
+    conference_engine::SimulatedEngine m_room;
+};
+
+TEST_P(SignInPanelMakingTest, PresentRowsAreGreenAndCountOnAbsentOnesRedAndStill) {
     Update();
     EXPECT_FALSE(m_pTable->GetUpdateButton()->IsEnabled());
     EXPECT_FALSE(m_pTable->GetExportButton()->IsEnabled());
@@ -222,13 +257,20 @@ TEST_F(SignInPanelTest, PresentRowsAreGreenAndCountOnAbsentOnesRedAndStill) {
     EXPECT_EQ(Cell(1, 3), wxT("00:00:50"));
     m_pFrame->Layout();
     popup_test::RunEvents(100);
-    ASSERT_TRUE(v7test::SaveWindowSnapshot(m_pFrame, popup_test::ScreenshotPath("sign_in_table")));
+    ASSERT_TRUE(
+        v7test::SaveWindowSnapshot(m_pFrame, popup_test::ScreenshotPath("sign_in_table_" + Way())));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, SignInPanelMakingTest,
+                         ::testing::Values(PanelMaking::kAsClass, PanelMaking::kByClassName),
+                         [](const ::testing::TestParamInfo<PanelMaking>& info) {
+                             return info.param == PanelMaking::kAsClass ? "AsClass" : "ByClassName";
+                         });
 
 TEST_F(SignInPanelTest, FiveUnknownNamesTriggerExactlyOneRefresh) {
     Update();
     ASSERT_TRUE(WaitFetches(1));
-    m_pTable->names = {wxT("bob"), wxT("x1"), wxT("x2"), wxT("x3"), wxT("x4"), wxT("x5")};
+    m_pNamed->names = {wxT("bob"), wxT("x1"), wxT("x2"), wxT("x3"), wxT("x4"), wxT("x5")};
     m_pTable->FillList();
     EXPECT_EQ(m_pTable->GetRefreshRequests(), 1);
     ASSERT_TRUE(WaitFetches(2));
@@ -311,7 +353,7 @@ TEST_F(SignInPanelTest, GoingAwayDuringAFetchStopsTheWorker) {
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return s_server->Count("/tree_meetingSignatureReport.action") == 1; }, 10000));
     // The destructor stops and joins the worker; a stalled server does not hold it.
     m_pTable->Destroy();
-    m_pTable = new NamedTable();
+    m_pTable = m_pNamed = new NamedTable();
     ASSERT_TRUE(m_pTable->Create(m_pFrame));
 }
 

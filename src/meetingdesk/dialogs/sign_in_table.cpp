@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/link.h>
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 #include <wx/mstream.h>
@@ -184,6 +185,7 @@ wxString SignInExportName(const wxDateTime& now) {
 std::atomic<bool> HxSignInTable::ms_bTestDriver{false};
 
 wxIMPLEMENT_DYNAMIC_CLASS(HxSignInTable, wxPanel);
+wxFORCE_LINK_THIS_MODULE(sign_in_table);
 
 HxSignInTable::~HxSignInTable() {
     m_timer.Stop();
