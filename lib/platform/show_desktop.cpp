@@ -2,6 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 
 namespace v7::platform {
 
@@ -42,26 +46,54 @@ bool ShowingNow(Display* display, Window root, Atom showing) {
     return on;
 }
 
+// Reads the root window's events until its showing-desktop state is `wanted`
+// or the deadline has passed.
+bool WaitForState(Display* display, Window root, Atom showing, bool wanted,
+                  std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+        }
+        if (ShowingNow(display, root, showing) == wanted) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // An event read in with the property's reply waits in the queue, not on the socket.
+        if (XQLength(display) > 0) continue;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (::poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
-bool ToggleShowingDesktop() {
+DesktopToggle ToggleShowingDesktop(std::chrono::milliseconds answerLimit) {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+    if (display == nullptr) return DesktopToggle::kUnsupported;
     const Window root = DefaultRootWindow(display);
     const Atom showing = XInternAtom(display, "_NET_SHOWING_DESKTOP", False);
-    bool sent = false;
+    DesktopToggle result = DesktopToggle::kUnsupported;
     if (Supported(display, root, showing)) {
+        // Listening before asking: the window manager's answer is a change of the
+        // root window's property, which may come before the request has returned.
+        XSelectInput(display, root, PropertyChangeMask);
+        const bool wanted = !ShowingNow(display, root, showing);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = root;
         event.xclient.message_type = showing;
         event.xclient.format = 32;
-        event.xclient.data.l[0] = ShowingNow(display, root, showing) ? 0 : 1;
-        sent = XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
-        XFlush(display);
+        event.xclient.data.l[0] = wanted ? 1 : 0;
+        const auto deadline = std::chrono::steady_clock::now() + answerLimit;
+        if (XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0) {
+            XFlush(display);
+            result = WaitForState(display, root, showing, wanted, deadline) ? DesktopToggle::kAnswered
+                                                                            : DesktopToggle::kUnanswered;
+        }
     }
     XCloseDisplay(display);
-    return sent;
+    return result;
 }
 
 }  // namespace v7::platform

@@ -3,10 +3,18 @@
 // _NET_SHOWING_DESKTOP): hides every window to show the desktop, or brings
 // them back. GUI thread only.
 
+#include <chrono>
+
 namespace v7::platform {
 
-// Flips the window manager's showing-desktop state. False when there is no
-// display or the window manager does not support the switch.
-bool ToggleShowingDesktop();
+enum class DesktopToggle {
+    kUnsupported,  // no display, or the window manager has no such switch: nothing sent
+    kAnswered,     // the window manager shows the state asked for
+    kUnanswered,   // asked, but the state had not changed when the limit passed
+};
+
+// Flips the window manager's showing-desktop state, whatever it is now, and
+// waits up to `answerLimit` for the window manager to set the new state.
+DesktopToggle ToggleShowingDesktop(std::chrono::milliseconds answerLimit);
 
 }  // namespace v7::platform

@@ -304,7 +304,8 @@ public:
     bool StartOwnShareControl();
     // Hides the layout views, the local windows, the connection window and the frame.
     void HideAllWindows();
-    // The window manager's show-desktop switch, where it has one.
+    // Flips the window manager's show-desktop switch, where it has one, and waits
+    // a little for the window manager to carry it out.
     void ShowDesktop();
     // The preview (follow value 0) or the session log (1) at the bottom right
     // of the frame or the shown app bar; the other one hidden. (The view

@@ -124,6 +124,9 @@ void CMainFrame::ShowAppBar(bool show) {
     if (show) {
         for (auto& [id, view] : m_views) view->Show(false);
         HideAllWindows();
+        // The presenter's own windows go out of the way of what is shared. The switch
+        // flips: a desktop shown already comes back, as the user's own switch would.
+        if (IsLocalUserPresenter()) ShowDesktop();
         // No task bar to hide on this desktop: the docked bar takes its room itself.
         if (m_pAppBar != nullptr) m_pAppBar->Show(true);
         // The docked bar shrinks the work area; wait for it a little.

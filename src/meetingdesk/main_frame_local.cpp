@@ -48,6 +48,9 @@ constexpr int kChangeConfModeCommand = 9;
 constexpr int kVolumeStep = 10;
 // The longest wait of RunProgram.
 constexpr int kMaxProgramWaitMs = 60000;
+// The window manager answers the show-desktop switch at once; a busy one is not
+// waited for longer, since the GUI thread waits meanwhile.
+constexpr int kDesktopAnswerMs = 1000;
 
 meetingdesk::CSessionConfig& Session() { return meetingdesk::ConfigHolder::Instance()->GetSession(); }
 }  // namespace
@@ -153,8 +156,17 @@ bool CMainFrame::RunProgram(const std::vector<std::string>& argv, int waitMs) {
 }
 
 void CMainFrame::ShowDesktop() {
-    if (!v7::platform::ToggleShowingDesktop())
-        HxLogWrite(3, kSource, __LINE__, "%s", "show desktop not supported by the window manager");
+    switch (v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(kDesktopAnswerMs))) {
+        case v7::platform::DesktopToggle::kAnswered:
+            break;
+        case v7::platform::DesktopToggle::kUnsupported:
+            HxLogWrite(3, kSource, __LINE__, "%s", "show desktop not supported by the window manager");
+            break;
+        case v7::platform::DesktopToggle::kUnanswered:
+            HxLogWrite(3, kSource, __LINE__, "show desktop: the window manager did not answer in %d ms",
+                       kDesktopAnswerMs);
+            break;
+    }
 }
 
 void CMainFrame::HideAllWindows() {

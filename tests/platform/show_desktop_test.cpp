@@ -3,6 +3,7 @@
 // manager nothing supports the switch and nothing is sent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "x_screen.h"
 
 namespace {
+
+using v7::platform::DesktopToggle;
+
+constexpr std::chrono::milliseconds kAnswerLimit{2000};
 
 // The root window's _NET_SHOWING_DESKTOP as xprop prints it, e.g. "= 1".
 std::string ShowingDesktop(const v7test::XScreen& screen) {
@@ -45,14 +50,14 @@ TEST_F(ShowDesktopTest, TheWindowManagerFlipsItsStateAtEachRequest) {
     UseScreen(screen);
     ASSERT_TRUE(v7test::WaitFor([&] { return ShowingDesktop(screen) == "0"; }, 10000)) << "openbox did not come up";
     for (const char* expected : {"1", "0"}) {
-        EXPECT_TRUE(v7::platform::ToggleShowingDesktop());
+        EXPECT_NE(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
         // A busy window manager may not act on a request (seen once beside a loaded test
         // run); the switch is asked again, as a user would press it again. That is no
         // flip back: each request names the state opposite to the one shown now.
         bool flipped = false;
         for (int ask = 0; ask < 5 && !flipped; ++ask) {
             if (ask > 0) {
-                EXPECT_TRUE(v7::platform::ToggleShowingDesktop());
+                EXPECT_NE(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
             }
             flipped = v7test::WaitFor([&] { return ShowingDesktop(screen) == expected; }, 5000);
         }
@@ -65,10 +70,10 @@ TEST_F(ShowDesktopTest, WithoutAWindowManagerNothingIsSent) {
     std::string error;
     ASSERT_TRUE(screen.Start(error, v7test::ScreenWithoutWindowManager())) << error;
     UseScreen(screen);
-    EXPECT_FALSE(v7::platform::ToggleShowingDesktop());
+    EXPECT_EQ(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported);
     EXPECT_EQ(ShowingDesktop(screen), "");
     ::setenv("DISPLAY", ":99999", 1);
-    EXPECT_FALSE(v7::platform::ToggleShowingDesktop()) << "no display";
+    EXPECT_EQ(v7::platform::ToggleShowingDesktop(kAnswerLimit), DesktopToggle::kUnsupported) << "no display";
 }
 
 }  // namespace

@@ -240,13 +240,13 @@ protected:
         m_frame->Show();
         m_frame->SetClientSize(340, 720);
         ASSERT_TRUE(RunUntil([&] { return m_bar->GetSize() == m_frame->GetClientSize(); }));
-        Navigator()->SetNavigationEngine(&m_link);
+        Navigator()->SetRenderEngine(&m_engine);
     }
     void TearDown() override {
         m_engine.JoinPoster();
         m_frame->Destroy();
         RunEvents(20);
-        Navigator()->SetNavigationEngine(nullptr);
+        Navigator()->SetRenderEngine(nullptr);
         Navigator()->SetCurrentChapterIndex(-1);
     }
     void Rebuild(int key = -1) {
@@ -277,7 +277,6 @@ protected:
     Recording m_recording;
     FrameRecorder m_main;
     player_test::FakePlaybackEngine m_engine;
-    NavigatorEngineLink m_link{&m_engine};
     wxFrame* m_frame = nullptr;
     ChapterFoldPanelBar* m_bar = nullptr;
 };

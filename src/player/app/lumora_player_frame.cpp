@@ -117,7 +117,6 @@ LumoraPlayerFrame::LumoraPlayerFrame(wxWindow* parent, wxWindowID id, const wxSt
         if (GetStatusBar()) SetStatusText(text, 0);
     });
     m_pEngine = MakeEngine();
-    m_pNavigatorLink = std::make_unique<NavigatorEngineLink>(m_pEngine.get());
     // The command line first: an LMS session changes the Publish menu. A recording it
     // names is opened once the event loop runs.
     m_pFrameHelper = std::make_unique<MainFrameHelper>(this);

@@ -48,18 +48,6 @@ class wxStatusBar;
 class wxToolBar;
 class wxUpdateUIEvent;
 
-// The navigator's seeks and sinks through the frame's engine.
-class NavigatorEngineLink : public player::INavigatorEngine {
-public:
-    explicit NavigatorEngineLink(IPlaybackEngine* engine) : m_pEngine(engine) {}
-    bool PostPlayFrom(double seconds, int stayPaused, bool firstSample) override;
-    void AddEventSink(wxEvtHandler* window, int eventId, int key) override;
-    bool SecondaryHasAudio() override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-};
-
 class LumoraPlayerFrame : public wxFrame, public IPlaybackFrame {
 public:
     // Makes the frame's engine; the program's makes the real one.
@@ -287,7 +275,6 @@ private:
     wxProgressDialog* m_pOpenProgress = nullptr;  // a child while shown
     SaveFileCommand* m_pSaveCommand = nullptr;    // owned by the command map
     std::unique_ptr<IPlaybackEngine> m_pEngine;
-    std::unique_ptr<NavigatorEngineLink> m_pNavigatorLink;
     WorkItemCommandMap m_commands;
     player::ChapterManipulator m_chapterCursor;
     OneShotTimer m_sceneJumpTimer;

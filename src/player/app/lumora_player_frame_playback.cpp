@@ -44,14 +44,6 @@ wxMenu* Submenu(wxMenu* menu, int id) {
 
 }  // namespace
 
-bool NavigatorEngineLink::PostPlayFrom(double seconds, int stayPaused, bool firstSample) {
-    return m_pEngine && m_pEngine->PostPlayFrom(seconds, stayPaused, firstSample);
-}
-void NavigatorEngineLink::AddEventSink(wxEvtHandler* window, int eventId, int key) {
-    if (m_pEngine) m_pEngine->AddEventSink(window, eventId, key);
-}
-bool NavigatorEngineLink::SecondaryHasAudio() { return m_pEngine && m_pEngine->SecondaryHasAudio(); }
-
 void LumoraPlayerFrame::SetEngineFactory(EngineFactory factory) { EngineFactorySlot() = std::move(factory); }
 
 std::unique_ptr<IPlaybackEngine> LumoraPlayerFrame::MakeEngine() {
@@ -62,9 +54,8 @@ std::unique_ptr<IPlaybackEngine> LumoraPlayerFrame::MakeEngine() {
 void LumoraPlayerFrame::ReleaseEngine() {
     if (!m_pEngine) return;
     m_sceneJumpTimer.Stop();
-    Navigator()->SetNavigationEngine(nullptr);
+    Navigator()->SetRenderEngine(nullptr);
     m_pEngine.reset();
-    m_pNavigatorLink.reset();
 }
 
 void LumoraPlayerFrame::RegisterCommands() {
@@ -236,7 +227,8 @@ bool LumoraPlayerFrame::StartPlayback() {
     }
     m_pEngine->AddEventSink(this, ID_CMD_RENDER_LEFT, player::ChapterNodeManager::kPrimaryVideoKey);
     m_pEngine->AddEventSink(this, ID_CMD_RENDER_RIGHT, player::ChapterNodeManager::kSecondaryVideoKey);
-    navigator->SetNavigationEngine(m_pNavigatorLink.get());
+    // The navigator's kept sinks go to the engine made for this frame.
+    navigator->SetRenderEngine(m_pEngine.get());
     if (navigator->IsLoaded()) {
         navigator->ReattachVideoSinks();
     } else {

@@ -12,7 +12,7 @@
 
 #include "document/chapter_node.h"
 
-class VideoRenderEngine;
+class IPlaybackEngine;
 
 namespace player {
 
@@ -68,8 +68,9 @@ public:
     const SceneNode* GetPreviousScene();
     const SceneNode* GetNextScene();
 
-    // The frame's engine; the navigator forwards seeks and sinks to it (not owned).
-    void SetRenderEngine(VideoRenderEngine* engine);
+    // The frame's engine; the navigator forwards seeks and sinks to it (not owned;
+    // null forgets it).
+    void SetRenderEngine(IPlaybackEngine* engine);
     // The same through any engine (tests give a recording one); not owned.
     void SetNavigationEngine(INavigatorEngine* engine);
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "document/chapter_navigation.h"
-#include "playback/video_render_engine.h"
+#include "playback/playback_engine.h"
 
 namespace player {
 
@@ -10,7 +10,7 @@ namespace {
 
 class RenderEngineLink : public INavigatorEngine {
 public:
-    explicit RenderEngineLink(VideoRenderEngine* engine) : m_pEngine(engine) {}
+    explicit RenderEngineLink(IPlaybackEngine* engine) : m_pEngine(engine) {}
     bool PostPlayFrom(double seconds, int stayPaused, bool firstSample) override {
         return m_pEngine->PostPlayFrom(seconds, stayPaused, firstSample);
     }
@@ -20,12 +20,12 @@ public:
     bool SecondaryHasAudio() override { return m_pEngine->SecondaryHasAudio(); }
 
 private:
-    VideoRenderEngine* m_pEngine;
+    IPlaybackEngine* m_pEngine;
 };
 
 }  // namespace
 
-void ChapterNodeManager::SetRenderEngine(VideoRenderEngine* engine) {
+void ChapterNodeManager::SetRenderEngine(IPlaybackEngine* engine) {
     if (!engine) {
         SetNavigationEngine(nullptr);
         return;
