@@ -132,9 +132,10 @@ protected:
         if (m_pBystander != nullptr) m_pBystander->Destroy();
         v7test::RunEvents(100);
         // The next case begins on a desktop that shows its windows.
-        if (m_server.ShowingDesktop() == 1)
+        if (m_server.ShowingDesktop() == 1) {
             EXPECT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
+        }
         CMainFrame::SetCommandSocketPath("");
         if (!m_strFolder.empty()) std::filesystem::remove_all(m_strFolder);
         meetingdesk::ConfigHolder::Release();
