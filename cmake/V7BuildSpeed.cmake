@@ -1,9 +1,11 @@
 # Build speed: a compiler cache and a fast linker, each used only where it is installed,
 # so that a machine without them builds the same objects the ordinary way.
 
-# ccache, with the paths inside the checkout hashed relative to its root: a fresh clone in
-# another folder (as CI makes) finds what an earlier clone compiled. The cache stays in the
-# user's cache folder, outside every checkout. V7_CCACHE=OFF builds without it.
+# ccache, with the paths inside the checkout hashed relative to its root. That is not enough
+# for a clone in another folder to find what an earlier clone compiled: the precompiled
+# headers hold their build folder's absolute paths, and ccache hashes them into every source
+# that uses one, so only a checkout in the same folder builds from the cache. The cache stays
+# in the user's cache folder, outside every checkout. V7_CCACHE=OFF builds without it.
 option(V7_CCACHE "Compile through ccache when it is installed" ON)
 find_program(V7_CCACHE_PROGRAM ccache)
 if(V7_CCACHE AND V7_CCACHE_PROGRAM)
