@@ -294,9 +294,10 @@ protected:
         }
         v7test::RunEvents(100);
         // The next case begins on a desktop that shows its windows.
-        if (ShowingDesktop() == 1)
+        if (ShowingDesktop() == 1) {
             EXPECT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
+        }
         CMainFrame::SetCommandSocketPath("");
         SetSlideBridgeForTesting(nullptr);
         ShowStandIn::Get() = ShowStandIn();
