@@ -564,7 +564,9 @@ TEST_F(NvidiaTest, ARefusingCallWhileOpeningEncodesInSoftware) {
         EncoderPtr encoder = HardwareEncoder(kWidth, kHeight);
         ASSERT_NE(encoder, nullptr) << "x264 opens in any case";
         EXPECT_FALSE(encoder->IsHardwareActive());
-        if (row.script.refuse[0]) EXPECT_EQ(Driver().Count(std::string(row.name) + " refused"), 1);
+        if (row.script.refuse[0]) {
+            EXPECT_EQ(Driver().Count(std::string(row.name) + " refused"), 1);
+        }
         EXPECT_EQ(Driver().Held(), "");
         Bytes output(kPictureBytes);
         int type = -1;
