@@ -86,56 +86,6 @@ void NvidiaDecodeDriver::Unload() {
     cuda.Close();
 }
 
-bool NvidiaEncodeDriver::Load() {
-    Unload();
-    const bool found = encoder.Open(kNvEncoderLibrary) && cuvid.Open(kCuvidLibrary) && cuda.Open(kCudaLibrary) &&
-                       encoder.Find("NVGetHWEncodeCaps", NVGetHWEncodeCaps) &&
-                       encoder.Find("NVCreateEncoder", NVCreateEncoder) && encoder.Find("NVSetCodec", NVSetCodec) &&
-                       encoder.Find("NVGetParamValue", NVGetParamValue) &&
-                       encoder.Find("NVSetParamValue", NVSetParamValue) &&
-                       encoder.Find("NVRegisterCB", NVRegisterCB) &&
-                       encoder.Find("NVCreateHWEncoder", NVCreateHWEncoder) &&
-                       encoder.Find("NVGetSPSPPS", NVGetSPSPPS) && encoder.Find("NVDestroyEncoder", NVDestroyEncoder) &&
-                       encoder.Find("NVEncodeFrame", NVEncodeFrame) && cuda.Find("cuInit", cuInit) &&
-                       cuda.Find("cuDeviceGet", cuDeviceGet) && cuda.Find("cuCtxCreate_v2", cuCtxCreate) &&
-                       cuda.Find("cuMemAllocPitch_v2", cuMemAllocPitch) &&
-                       cuda.Find("cuCtxPopCurrent_v2", cuCtxPopCurrent) && cuda.Find("cuCtxDestroy_v2", cuCtxDestroy) &&
-                       cuda.Find("cuMemFree_v2", cuMemFree) && cuda.Find("cuMemcpy2D_v2", cuMemcpy2D) &&
-                       cuvid.Find("cuvidCtxUnlock", cuvidCtxUnlock) &&
-                       cuvid.Find("cuvidCtxLockDestroy", cuvidCtxLockDestroy) &&
-                       cuvid.Find("cuvidCtxLockCreate", cuvidCtxLockCreate) && cuvid.Find("cuvidCtxLock", cuvidCtxLock);
-    if (!found) Unload();
-    return found;
-}
-
-void NvidiaEncodeDriver::Unload() {
-    NVGetHWEncodeCaps = nullptr;
-    NVCreateEncoder = nullptr;
-    NVSetCodec = nullptr;
-    NVGetParamValue = nullptr;
-    NVSetParamValue = nullptr;
-    NVRegisterCB = nullptr;
-    NVCreateHWEncoder = nullptr;
-    NVGetSPSPPS = nullptr;
-    NVDestroyEncoder = nullptr;
-    NVEncodeFrame = nullptr;
-    cuInit = nullptr;
-    cuDeviceGet = nullptr;
-    cuCtxCreate = nullptr;
-    cuMemAllocPitch = nullptr;
-    cuCtxPopCurrent = nullptr;
-    cuCtxDestroy = nullptr;
-    cuMemFree = nullptr;
-    cuMemcpy2D = nullptr;
-    cuvidCtxUnlock = nullptr;
-    cuvidCtxLockDestroy = nullptr;
-    cuvidCtxLockCreate = nullptr;
-    cuvidCtxLock = nullptr;
-    encoder.Close();
-    cuvid.Close();
-    cuda.Close();
-}
-
 namespace {
 
 std::mutex& VersionFileLock() {

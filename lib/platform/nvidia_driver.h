@@ -1,15 +1,14 @@
 #pragma once
 // The NVIDIA driver's libraries, loaded at run time when a video coder asks for
-// the card: the CUDA driver interface ("libcuda.so.1"), CUVID video decoding and
-// context locks ("libnvcuvid.so.1") and the hardware encoder interface
-// ("libnvcuvenc.so.1"). Nothing here is linked: each library is opened by its
-// soname (the loader's search path, never a path of ours) and each function is
-// looked up by name; a missing library or function leaves the table unloaded.
+// the card: the CUDA driver interface ("libcuda.so.1") and CUVID video decoding
+// and context locks ("libnvcuvid.so.1"); the hardware encoder over the driver's
+// encoder interface is in nvidia_encoder.h. Nothing here is linked: each library
+// is opened by its soname (the loader's search path, never a path of ours) and
+// each function is looked up by name; a missing library or function leaves the
+// table unloaded.
 //
 // The record layouts of the CUDA and CUVID calls are those of Debian's
-// ffnvcodec headers. The encoder interface has no Linux library and no header:
-// its records are declared here, and no Linux driver ships "libnvcuvenc.so.1",
-// so a real machine always encodes in software.
+// ffnvcodec headers.
 //
 // The driver's description, which the decoder checks against driver versions
 // known to fail, comes from the kernel module's version text.
@@ -26,7 +25,6 @@ namespace v7::platform {
 
 inline constexpr const char* kCudaLibrary = "libcuda.so.1";
 inline constexpr const char* kCuvidLibrary = "libnvcuvid.so.1";
-inline constexpr const char* kNvEncoderLibrary = "libnvcuvenc.so.1";
 
 // One shared library opened by soname; closed with the object.
 class DriverLibrary {
@@ -97,85 +95,6 @@ struct NvidiaDecodeDriver {
     // when one is missing.
     [[nodiscard]] bool Load();
     // Forgets the functions and closes the libraries.
-    void Unload();
-};
-
-// The hardware encoder interface. Results are 0 for success and negative for a
-// failure (NVGetHWEncodeCaps: 0 or more when the card encodes).
-using NvEncoderHandle = void*;
-
-// One picture handed to NVEncodeFrame.
-struct NvEncodeFrameRecord {
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
-    int surfaceFormat = 0;     // 2 YV12, 4 IYUV
-    int pictureStructure = 0;  // 3 frame
-    int topFieldFirst = 0;
-    int repeatFirstField = 0;
-    int progressive = 0;
-    int last = 0;
-    unsigned char* picture = nullptr;
-};
-
-// The encoder's calls back, made on its own thread while it encodes a frame.
-struct NvEncodeCallbacks {
-    unsigned char*(CUDAAPI* acquireBitstream)(int* size, void* user) = nullptr;
-    void(CUDAAPI* releaseBitstream)(int bytes, unsigned char* data, void* user) = nullptr;
-    void(CUDAAPI* beginFrame)(int pictureType, void* user) = nullptr;
-    void(CUDAAPI* endFrame)(int pictureType, void* user) = nullptr;
-};
-
-// What parameter 42 gives for the GPU of `index` (set by the caller).
-struct NvEncodeGpuAttributes {
-    int index = 0;
-    int clockRate = 0;
-    int multiprocessors = 0;
-    int major = 0;
-    int minor = 0;
-};
-
-typedef int CUDAAPI tNVGetHWEncodeCaps(void);
-typedef int CUDAAPI tNVCreateEncoder(NvEncoderHandle* encoder);
-typedef int CUDAAPI tNVSetCodec(NvEncoderHandle encoder, unsigned int codec);
-typedef int CUDAAPI tNVGetParamValue(NvEncoderHandle encoder, unsigned int id, void* value);
-typedef int CUDAAPI tNVSetParamValue(NvEncoderHandle encoder, unsigned int id, void* value);
-typedef void CUDAAPI tNVRegisterCB(NvEncoderHandle encoder, NvEncodeCallbacks callbacks, void* user);
-typedef int CUDAAPI tNVCreateHWEncoder(NvEncoderHandle encoder);
-typedef int CUDAAPI tNVGetSPSPPS(NvEncoderHandle encoder, unsigned char* buffer, int capacity, int* length);
-typedef int CUDAAPI tNVDestroyEncoder(NvEncoderHandle encoder);
-typedef int CUDAAPI tNVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameRecord* frame, unsigned int flags,
-                                   void* devicePointer);
-
-// What a hardware H.264 encoder calls, in the order it looks them up.
-struct NvidiaEncodeDriver {
-    DriverLibrary encoder;
-    DriverLibrary cuvid;
-    DriverLibrary cuda;
-    tNVGetHWEncodeCaps* NVGetHWEncodeCaps = nullptr;
-    tNVCreateEncoder* NVCreateEncoder = nullptr;
-    tNVSetCodec* NVSetCodec = nullptr;
-    tNVGetParamValue* NVGetParamValue = nullptr;
-    tNVSetParamValue* NVSetParamValue = nullptr;
-    tNVRegisterCB* NVRegisterCB = nullptr;
-    tNVCreateHWEncoder* NVCreateHWEncoder = nullptr;
-    tNVGetSPSPPS* NVGetSPSPPS = nullptr;
-    tNVDestroyEncoder* NVDestroyEncoder = nullptr;
-    tNVEncodeFrame* NVEncodeFrame = nullptr;
-    tcuInit* cuInit = nullptr;
-    tcuDeviceGet* cuDeviceGet = nullptr;
-    tcuCtxCreate_v2* cuCtxCreate = nullptr;
-    tcuMemAllocPitch_v2* cuMemAllocPitch = nullptr;
-    tcuCtxPopCurrent_v2* cuCtxPopCurrent = nullptr;
-    tcuCtxDestroy_v2* cuCtxDestroy = nullptr;
-    tcuMemFree_v2* cuMemFree = nullptr;
-    tcuMemcpy2D_v2* cuMemcpy2D = nullptr;
-    tcuvidCtxUnlock* cuvidCtxUnlock = nullptr;
-    tcuvidCtxLockDestroy* cuvidCtxLockDestroy = nullptr;
-    tcuvidCtxLockCreate* cuvidCtxLockCreate = nullptr;
-    tcuvidCtxLock* cuvidCtxLock = nullptr;
-
-    [[nodiscard]] bool Load();
     void Unload();
 };
 

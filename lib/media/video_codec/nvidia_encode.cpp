@@ -21,13 +21,13 @@ constexpr int kGpuLimit = 64;
 
 }  // namespace
 
-unsigned char* CUDAAPI NvidiaH264Encode::OnAcquireBitstream(int* size, void* user) {
+unsigned char* NvidiaH264Encode::OnAcquireBitstream(int* size, void* user) {
     auto* self = static_cast<NvidiaH264Encode*>(user);
     if (size) *size = kBitstreamBytes;
     return self->m_bitstream.data();
 }
 
-void CUDAAPI NvidiaH264Encode::OnReleaseBitstream(int bytes, unsigned char* data, void* user) {
+void NvidiaH264Encode::OnReleaseBitstream(int bytes, unsigned char* data, void* user) {
     auto* self = static_cast<NvidiaH264Encode*>(user);
     std::lock_guard<std::mutex> lock(self->m_resultLock);
     // The length is the card's: never more than the buffer it was given.
@@ -37,7 +37,7 @@ void CUDAAPI NvidiaH264Encode::OnReleaseBitstream(int bytes, unsigned char* data
         std::memcpy(self->m_coded.data(), data, size_t(std::min<int>(bytes, int(self->m_coded.size()))));
 }
 
-void CUDAAPI NvidiaH264Encode::OnBeginFrame(int pictureType, void* user) {
+void NvidiaH264Encode::OnBeginFrame(int pictureType, void* user) {
     auto* self = static_cast<NvidiaH264Encode*>(user);
     std::lock_guard<std::mutex> lock(self->m_resultLock);
     switch (pictureType) {
@@ -48,7 +48,7 @@ void CUDAAPI NvidiaH264Encode::OnBeginFrame(int pictureType, void* user) {
     }
 }
 
-void CUDAAPI NvidiaH264Encode::OnEndFrame(int, void* user) {
+void NvidiaH264Encode::OnEndFrame(int, void* user) {
     static_cast<NvidiaH264Encode*>(user)->m_bFrameDone = true;
 }
 
@@ -150,7 +150,7 @@ bool NvidiaH264Encode::Create() {
 void NvidiaH264Encode::DestroyEncoder() {
     m_bActive = false;
     m_bFrameDone = false;
-    if (m_encoder && m_driver.NVDestroyEncoder) (void)m_driver.NVDestroyEncoder(m_encoder);
+    if (m_encoder && m_driver.IsLoaded()) (void)m_driver.NVDestroyEncoder(m_encoder);
     m_encoder = nullptr;
 }
 
@@ -168,7 +168,7 @@ bool NvidiaH264Encode::Open(const NvidiaEncodeSettings& settings, int minWidth, 
 
 bool NvidiaH264Encode::Reconfigure(const NvidiaEncodeSettings& settings) {
     std::lock_guard<std::mutex> lock(m_encoderLock);
-    if (!m_driver.NVCreateEncoder) return false;
+    if (!m_driver.IsLoaded()) return false;
     DestroyEncoder();
     m_settings.bitrateKbps = settings.bitrateKbps;
     m_settings.frameRate = settings.frameRate;

@@ -1,18 +1,19 @@
 #pragma once
-// H.264 encoding on an NVIDIA card through the driver's hardware encoder
-// interface, for CX264Encoder. No Linux driver ships that interface's library,
-// so on a real machine Open always fails and x264 encodes; the path runs
-// against a stand-in library in the tests.
+// H.264 encoding on an NVIDIA card for CX264Encoder, through the hardware
+// encoder of platform/nvidia_encoder.h (the driver's "libnvidia-encode.so.1").
+// Any failure to open leaves the caller to encode with x264. There is no card
+// on the machines that build this: the path runs against the tests' stand-in
+// of the driver.
 //
-// The encoder's callbacks run on its own thread: the coded bytes are taken
-// under the result lock, the frame-done flag is polled every millisecond.
+// The encoder's callbacks may come on a thread of its own: the coded bytes are
+// taken under the result lock, the frame-done flag is polled every millisecond.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "platform/nvidia_driver.h"
+#include "platform/nvidia_encoder.h"
 
 namespace v7::media {
 
@@ -56,10 +57,10 @@ public:
     [[nodiscard]] bool IsLoaded() const { return m_encoder != nullptr; }
 
 private:
-    static unsigned char* CUDAAPI OnAcquireBitstream(int* size, void* user);
-    static void CUDAAPI OnReleaseBitstream(int bytes, unsigned char* data, void* user);
-    static void CUDAAPI OnBeginFrame(int pictureType, void* user);
-    static void CUDAAPI OnEndFrame(int pictureType, void* user);
+    static unsigned char* OnAcquireBitstream(int* size, void* user);
+    static void OnReleaseBitstream(int bytes, unsigned char* data, void* user);
+    static void OnBeginFrame(int pictureType, void* user);
+    static void OnEndFrame(int pictureType, void* user);
 
     bool Create();            // encoder, codec, GPU, parameters, callbacks
     bool SetParameters();
