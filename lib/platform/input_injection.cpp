@@ -129,8 +129,6 @@ private:
         if (entry.flags & InputEntry::kAbsolute)
             ok = XTestFakeMotionEvent(m_pDisplay, -1, ToPixel(entry.dx, width), ToPixel(entry.dy, height),
                                       CurrentTime) != 0;
-        else if (entry.flags & InputEntry::kMove)
-            ok = XTestFakeRelativeMotionEvent(m_pDisplay, entry.dx, entry.dy, CurrentTime) != 0;
         const auto button = [&](unsigned int number, bool down) {
             ok = XTestFakeButtonEvent(m_pDisplay, number, down ? True : False, CurrentTime) != 0 && ok;
         };

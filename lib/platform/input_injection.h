@@ -25,6 +25,7 @@ struct InputEntry {
     static constexpr uint32_t kMiddleUp = 0x0040;
     static constexpr uint32_t kWheel = 0x0800;
     static constexpr uint32_t kVirtualDesk = 0x4000;
+    // The position is dx, dy; without it the pointer stays where it is.
     static constexpr uint32_t kAbsolute = 0x8000;
     // Key flags.
     static constexpr uint32_t kExtendedKey = 0x0001;

@@ -1085,6 +1085,9 @@ TEST(SecondVideoText, DurationInHoursMinutesSeconds) {
 
 // ---- Remote control: the viewer ------------------------------------------------------------------------
 
+#include <wx/notebook.h>
+
+#include "data_panel/render_pages.h"
 #include "platform/input_injection.h"
 #include "ui_logic_layer/mouse_keyboard_accepter.h"
 #include "ui_logic_layer/mouse_keyboard_sender.h"
@@ -1093,6 +1096,10 @@ namespace {
 
 using v7::platform::InputEntry;
 using v7::platform::RecordingInputInjector;
+
+// An application share's picture and the view of it that a window shows.
+const wxRect kPicture(0, 0, 1280, 720);
+const wxRect kView(0, 0, 640, 360);
 
 wxMouseEvent MouseAt(wxEventType type, int x, int y, int wheel = 0) {
     wxMouseEvent event(type);
@@ -1189,15 +1196,19 @@ TEST_F(RemoteControlTest, ViewerQueuesFilteredRecordsInTenThousandthsAndFlushesT
     ConfStateHolder::Instance()->SetAppShareUserId(kAda);
     MouseKeyboardEventSender sender(&m_miscPresentation);
     RemoteInputCapture capture;
-    const wxSize client(1280, 720);  // the stand-in's picture: no centring offset
+    const wxSize client(1280, 720);  // the picture's own size: no centring offset
 
-    // The stand-in's view is 640 x 360: 320 across is 5000.
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), client, sender));
-    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), client, sender)) << "a repeated motion";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), client, sender));
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), client, sender)) << "wheels all count";
-    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 641, 90), client, sender)) << "outside the view";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 640, 360), client, sender)) << "its corner is inside";
+    // A view 640 x 360: 320 across is 5000.
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender));
+    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 320, 90), kPicture, kView, client, sender))
+        << "a repeated motion";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView, client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOUSEWHEEL, 320, 90, -120), kPicture, kView, client, sender))
+        << "wheels all count";
+    EXPECT_FALSE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 641, 90), kPicture, kView, client, sender))
+        << "outside the view";
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_MOTION, 640, 360), kPicture, kView, client, sender))
+        << "its corner is inside";
     ASSERT_EQ(sender.MouseQueue().size(), 4u);
     EXPECT_EQ(sender.MouseQueue()[0].x, 5000);
     EXPECT_EQ(sender.MouseQueue()[0].y, 2500);
@@ -1264,18 +1275,93 @@ TEST_F(RemoteControlTest, ViewerReleasesAHeldButtonWhenThePointerLeavesOrFocusGo
     RemoteInputCapture capture;
     const wxSize client(1280, 720);
     EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender)) << "nothing held";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_LEFT_DOWN, 320, 180), client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_LEFT_DOWN, 320, 180), kPicture, kView, client, sender));
     wxMouseEvent drag = MouseAt(wxEVT_MOTION, 330, 180);
     drag.SetLeftDown(true);
-    EXPECT_TRUE(capture.OnMouseEvent(drag, client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(drag, kPicture, kView, client, sender));
     EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, sender));
     ASSERT_EQ(sender.MouseQueue().size(), 3u);
     EXPECT_EQ(sender.MouseQueue()[2].nMouseMsg, 514);
     EXPECT_EQ(sender.MouseQueue()[2].x, sender.MouseQueue()[1].x) << "released where the pointer was";
     EXPECT_FALSE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender)) << "released once";
-    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_RIGHT_DOWN, 320, 180), client, sender));
+    EXPECT_TRUE(capture.OnMouseEvent(MouseAt(wxEVT_RIGHT_DOWN, 320, 180), kPicture, kView, client, sender));
     EXPECT_TRUE(capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, sender));
     EXPECT_EQ(sender.MouseQueue().back().nMouseMsg, 517);
+}
+
+// The viewer's own road: the screen-share page of the data area in a shown
+// window, its render window handed the pointer and keys as the toolkit hands
+// them, the page's capture queueing into the sender that a watch timer
+// flushes every 25 ms, as the data panel sets them up, and the engine's
+// calls to Ada, whose screen it is.
+TEST_F(RemoteControlTest, TheScreenSharePageSendsThePointerAndKeysToTheSharerEveryFlush) {
+    SimulatedEngine& engine = StartControlling();
+    wxFrame* parent = MakeParent();
+    parent->SetSize(900, 700);
+    auto* book = new wxNotebook(parent, wxID_ANY);
+    auto* page = new wxScrSharePage(book);
+    book->AddPage(page, "Screen Share", true);
+    parent->Layout();
+    page->SetPresentation(&m_miscPresentation);
+    auto* sender = new MouseKeyboardEventSender(&m_miscPresentation);
+    ScreenSharingWatchTimer timer(sender);
+    ASSERT_TRUE(timer.Start(ScreenSharingWatchTimer::kPeriodMs));
+    page->SetInputSender(sender);
+    // The page lets go of the sender before the timer deletes it.
+    const std::unique_ptr<wxScrSharePage, void (*)(wxScrSharePage*)> unhook(
+        page, [](wxScrSharePage* p) { p->SetInputSender(nullptr); });
+    wxWindow* view = page->GetRenderer();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return view->IsShownOnScreen(); }, 5000));
+    view->SetSize(640, 360);
+    ASSERT_EQ(view->GetClientSize(), wxSize(640, 360));
+    const auto deliver = [view](wxEvent& event) {
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+
+    // The stand-in's picture and shared area are 1280 x 720: centred in the
+    // 640 x 360 window, its corner (0, 0) is the shared screen's (320, 180).
+    wxMouseEvent moved = MouseAt(wxEVT_MOTION, 0, 0);
+    deliver(moved);
+    wxMouseEvent pressed = MouseAt(wxEVT_LEFT_DOWN, 320, 180);
+    pressed.SetLeftDown(true);
+    deliver(pressed);
+    wxMouseEvent left = MouseAt(wxEVT_LEAVE_WINDOW, 900, 900);
+    deliver(left);
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+        wxKeyEvent key(type);
+        key.m_keyCode = 'Q';
+        deliver(key);
+    }
+    ASSERT_TRUE(popup_test::RunEventsUntil(
+        [&] { return engine.Journal().Count("SendRemoteMouse") >= 1 && engine.Journal().Count("SendRemoteKeys") >= 1; },
+        5000));
+    std::vector<tag_MouseMsg> mouse;
+    for (const auto& call : engine.Journal().Calls("SendRemoteMouse")) {
+        EXPECT_EQ(call.values.at(0), kAda);
+        const std::vector<uint8_t>& bytes = call.records.at(0);
+        const size_t before = mouse.size();
+        mouse.resize(before + bytes.size() / sizeof(tag_MouseMsg));
+        std::memcpy(mouse.data() + before, bytes.data(), bytes.size());
+    }
+    const struct {
+        uint16_t message, x, y;
+    } expected[] = {{512, 2500, 2500}, {513, 5000, 5000}, {514, 5000, 5000}};
+    ASSERT_EQ(mouse.size(), 3u) << "the press is released when the pointer leaves";
+    for (size_t i = 0; i < mouse.size(); ++i) {
+        EXPECT_EQ(mouse[i].nMouseMsg, expected[i].message) << i;
+        EXPECT_EQ(mouse[i].x, expected[i].x) << i;
+        EXPECT_EQ(mouse[i].y, expected[i].y) << i;
+    }
+    const auto keys = engine.Journal().Calls("SendRemoteKeys");
+    EXPECT_EQ(keys.at(0).values.at(0), kAda);
+    std::vector<tag_KeyboardMsg> typed(keys.at(0).records.at(0).size() / sizeof(tag_KeyboardMsg));
+    std::memcpy(typed.data(), keys.at(0).records.at(0).data(), typed.size() * sizeof(tag_KeyboardMsg));
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0].message, 256);
+    EXPECT_EQ(typed[1].message, 257);
+    EXPECT_EQ(typed[0].keyCode, 'Q');
+    EXPECT_EQ(typed[0].repeat, 1);
 }
 
 // ---- Remote control: the sharer ------------------------------------------------------------------------

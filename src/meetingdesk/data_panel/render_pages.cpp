@@ -315,7 +315,7 @@ void wxFullScreenPage::ForwardToParent(wxCommandEvent& event) {
 
 // ---- wxRemoteInputPage ------------------------------------------------------------------------
 
-bool wxRemoteInputPage::InputActive() const { return m_pInputSender != nullptr; }
+bool wxRemoteInputPage::InputActive() const { return m_pInputSender != nullptr && m_capture.Applies(); }
 
 uint32_t wxRemoteInputPage::KeyModifierBits() {
     return (IsKeyHeld(WXK_SHIFT) ? 2u : 0u) | (IsKeyHeld(WXK_ALT) ? 4u : 0u) |
@@ -350,59 +350,19 @@ void wxRemoteInputPage::OnRemoteMouse(wxMouseEvent& event) {
     if (!InputActive()) return;
     if (event.GetEventType() == wxEVT_LEAVE_WINDOW) {
         // A button held while the pointer goes would stay down on the shared side.
-        ReleaseHeldButton(wxEVT_LEAVE_WINDOW);
+        m_capture.OnLeaveOrFocus(wxEVT_LEAVE_WINDOW, *m_pInputSender);
         return;
     }
-    if (IsSameMouseEvent(m_lastEvent, event)) return;
-    tag_MouseMsg record{};
-    int width = 0;
-    int height = 0;
-    if (!MapMouse(event, record, width, height)) return;
-    m_pInputSender->SendMouseEvent(record, width, height);
-    m_lastEvent = event;
-    m_lastRecord = record;
-    m_iLastWidth = width;
-    m_iLastHeight = height;
-    if (record.nMouseMsg == 513 || record.nMouseMsg == 516 || record.nMouseMsg == 519) m_nHeld = record.nMouseMsg;
-    if (record.nMouseMsg == 514 || record.nMouseMsg == 517 || record.nMouseMsg == 520) m_nHeld = 0;
-}
-
-void wxRemoteInputPage::ReleaseHeldButton(wxEventType type) {
-    if (m_pInputSender == nullptr || m_nHeld == 0) return;
-    tag_MouseMsg last = m_lastRecord;
-    last.nMouseMsg = m_nHeld;
-    tag_MouseMsg release = m_lastRecord;
-    if (!ReleaseButtonOnLeave(release, last, type)) return;
-    m_nHeld = 0;
-    m_pInputSender->SendMouseEvent(release, m_iLastWidth, m_iLastHeight);
-    m_lastRecord = release;
-    // A press at the same place afterwards is no repeat of the released one.
-    m_lastEvent = wxMouseEvent(wxEVT_NULL);
-}
-
-void wxRemoteInputPage::SendKey(uint16_t message, int keyCode) {
-    tag_KeyboardMsg record{};
-    record.message = message;
-    record.keyCode = keyCode;
-    record.repeat = 1;
-    record.modifiers = KeyModifierBits();
-    m_pInputSender->SendKeyEvent(record);
-}
-
-void wxRemoteInputPage::ReleaseNavKey() {
-    if (m_pInputSender == nullptr || m_nNavKey == 0) return;
-    SendKey(257, m_nNavKey);
-    m_nNavKey = 0;
+    wxRect picture;
+    wxRect view;
+    if (!GetShareRects(picture, view)) return;
+    m_capture.OnMouseEvent(event, picture, view, m_pRenderer->GetClientSize(), *m_pInputSender);
 }
 
 void wxRemoteInputPage::OnRemoteKey(wxKeyEvent& event) {
     event.Skip();
     if (!InputActive()) return;
-    ReleaseNavKey();
-    if (!KeysApply()) return;
-    uint16_t message = 0;
-    if (!KeyMessageFromWxEvent(message, event.GetEventType())) return;
-    SendKey(message, event.GetKeyCode());
+    m_capture.OnKeyEvent(event, CurrentPointer(), m_pRenderer->GetScreenRect(), KeyModifierBits(), *m_pInputSender);
 }
 
 void wxRemoteInputPage::OnRemoteNavKey(wxNavigationKeyEvent& event) {
@@ -412,8 +372,7 @@ void wxRemoteInputPage::OnRemoteNavKey(wxNavigationKeyEvent& event) {
     }
     for (int key : {WXK_LEFT, WXK_UP, WXK_RIGHT, WXK_DOWN, WXK_TAB}) {
         if (!IsKeyHeld(key)) continue;
-        SendKey(256, key);
-        m_nNavKey = static_cast<uint16_t>(key);
+        m_capture.OnNavigationKey(key, KeyModifierBits(), *m_pInputSender);
         break;
     }
 }
@@ -421,15 +380,16 @@ void wxRemoteInputPage::OnRemoteNavKey(wxNavigationKeyEvent& event) {
 void wxRemoteInputPage::OnRemoteKillFocus(wxFocusEvent& event) {
     event.Skip();
     if (!InputActive()) return;
-    ReleaseNavKey();
-    ReleaseHeldButton(wxEVT_KILL_FOCUS);
+    m_capture.ReleaseNavigationKey(KeyModifierBits(), *m_pInputSender);
+    m_capture.OnLeaveOrFocus(wxEVT_KILL_FOCUS, *m_pInputSender);
 }
 
 // ---- wxSlidePage ------------------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxSlidePage, wxPanel);
 
-wxSlidePage::wxSlidePage(wxWindow* parent, wxWindow* pMouseEvtHandler) {
+wxSlidePage::wxSlidePage(wxWindow* parent, wxWindow* pMouseEvtHandler)
+    : wxRemoteInputPage(RemoteInputCapture::Share::kApplication) {
     if (!Create(parent, pMouseEvtHandler)) wxFAIL_MSG("wxSlidePage::wxSlidePage: Create(parent, pMouseEvtHandler)");
 }
 
@@ -479,10 +439,6 @@ void wxSlidePage::ToolbarStep(bool panelShown) {
     wxFullScreenPage::ToolbarStep(panelShown);
 }
 
-bool wxSlidePage::InputActive() const {
-    return m_pInputSender != nullptr && ConfStateHolder::Instance()->IsAppShareOn();
-}
-
 bool wxSlidePage::GetShareRects(wxRect& picture, wxRect& display) {
     if (m_pPresentation == nullptr) return false;
     int32_t p[4] = {};
@@ -493,35 +449,11 @@ bool wxSlidePage::GetShareRects(wxRect& picture, wxRect& display) {
     return true;
 }
 
-bool wxSlidePage::MapMouse(const wxMouseEvent& event, tag_MouseMsg& record, int& width, int& height) {
-    wxRect picture;
-    wxRect display;
-    if (!GetShareRects(picture, display)) return false;
-    const wxPoint at = event.GetPosition();
-    // Both edges of the display count as inside.
-    if (at.x < display.x || at.x > display.x + display.width || at.y < display.y || at.y > display.y + display.height)
-        return false;
-    if (!MouseMessageFromWxEvent(record, event.GetEventType())) return false;
-    wxPoint mapped;
-    MapToSharedScreen(mapped, at, display, picture, m_pRenderer->GetClientSize());
-    record.x = static_cast<uint16_t>(mapped.x);
-    record.y = static_cast<uint16_t>(mapped.y);
-    record.wheel = static_cast<int16_t>(event.GetWheelRotation());
-    StoreModifierFlags(record, event);
-    width = display.width;
-    height = display.height;
-    return true;
-}
-
-bool wxSlidePage::KeysApply() const {
-    return m_pRenderer && m_pRenderer->GetScreenRect().Contains(CurrentPointer());
-}
-
 // ---- wxScrSharePage ---------------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxScrSharePage, wxPanel);
 
-wxScrSharePage::wxScrSharePage(wxWindow* parent) {
+wxScrSharePage::wxScrSharePage(wxWindow* parent) : wxRemoteInputPage(RemoteInputCapture::Share::kScreen) {
     if (!Create(parent)) wxFAIL_MSG("wxScrSharePage::wxScrSharePage: Create(parent)");
 }
 
@@ -606,27 +538,6 @@ bool wxScrSharePage::GetShareRects(wxRect& picture, wxRect& shared) {
     if (!m_pPresentation->ScreenShareObjectOp1(p) || !m_pPresentation->ScreenShareObjectOp2(s)) return false;
     picture = wxRect(p[0], p[1], p[2], p[3]);
     shared = wxRect(s[0], s[1], s[2], s[3]);
-    return true;
-}
-
-bool wxScrSharePage::MapMouse(const wxMouseEvent& event, tag_MouseMsg& record, int& width, int& height) {
-    wxRect picture;
-    wxRect shared;
-    if (!GetShareRects(picture, shared)) return false;
-    const wxSize client = m_pRenderer->GetClientSize();
-    const wxPoint at = event.GetPosition();
-    const int x = at.x - shared.x - (client.x - picture.width) / 2;
-    const int y = at.y - shared.y - (client.y - picture.height) / 2;
-    if (x < 0 || y < 0 || at.x < shared.x || at.x > shared.x + shared.width - 1 || at.y < shared.y ||
-        at.y > shared.y + shared.height - 1)
-        return false;
-    if (!MouseMessageFromWxEvent(record, event.GetEventType())) return false;
-    record.x = static_cast<uint16_t>(x);
-    record.y = static_cast<uint16_t>(y);
-    record.wheel = static_cast<int16_t>(event.GetWheelRotation());
-    StoreModifierFlags(record, event);
-    width = shared.width;
-    height = shared.height;
     return true;
 }
 

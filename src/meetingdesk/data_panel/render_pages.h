@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "conference_engine/engine_records.h"
+#include "ui_logic_layer/mouse_keyboard_sender.h"
 
 class MiscPanelPresentation;
 class wxCameraStrip;
-class MouseKeyboardEventSender;
 class wxBoxSizer;
 class wxFrame;
 class wxKeyEvent;
@@ -152,12 +152,13 @@ protected:
     std::map<int, std::pair<int, int>> m_toolCells;  // tool id: normal and disabled cell
 };
 
-// Pointer and keys of a render window turned into the engine's input records.
+// Pointer and keys of a render window turned into the engine's input records
+// by the page's RemoteInputCapture.
 class wxRemoteInputPage : public wxFullScreenPage {
 public:
     void SetInputSender(MouseKeyboardEventSender* sender) { m_pInputSender = sender; }
     [[nodiscard]] MouseKeyboardEventSender* GetInputSender() const { return m_pInputSender; }
-    [[nodiscard]] uint16_t GetPendingNavKey() const { return m_nNavKey; }
+    [[nodiscard]] uint16_t GetPendingNavKey() const { return m_capture.PendingNavigationKey(); }
 
     void OnRemoteMouse(wxMouseEvent& event);
     void OnRemoteKey(wxKeyEvent& event);
@@ -165,35 +166,25 @@ public:
     void OnRemoteKillFocus(wxFocusEvent& event);
 
 protected:
+    explicit wxRemoteInputPage(RemoteInputCapture::Share share) : m_capture(share) {}
     // Whether input goes to the shared side now.
-    [[nodiscard]] virtual bool InputActive() const;
-    // The record of a pointer event, with the width and height it is sent
-    // against; false when the event sends nothing.
-    virtual bool MapMouse(const wxMouseEvent& event, tag_MouseMsg& record, int& width, int& height) = 0;
-    // Keys go out only while this holds.
-    [[nodiscard]] virtual bool KeysApply() const { return true; }
+    [[nodiscard]] bool InputActive() const;
+    // The engine's shared picture and the view of it (or shared area) the
+    // render window shows; false when the engine gives none.
+    virtual bool GetShareRects(wxRect& picture, wxRect& view) = 0;
     void BindRemoteInput();
     void UnbindRemoteInput();
-    // The release of a held button at the last sent place; nothing without one.
-    void ReleaseHeldButton(wxEventType type);
-    void ReleaseNavKey();
-    void SendKey(uint16_t message, int keyCode);
     static uint32_t KeyModifierBits();
 
     MouseKeyboardEventSender* m_pInputSender = nullptr;
-    uint16_t m_nNavKey = 0;
-    wxMouseEvent m_lastEvent{wxEVT_NULL};
-    tag_MouseMsg m_lastRecord{};
-    uint16_t m_nHeld = 0;
-    int m_iLastWidth = 0;
-    int m_iLastHeight = 0;
+    RemoteInputCapture m_capture;
 };
 
 class wxSlidePage : public wxRemoteInputPage {
 public:
     enum { ID_RENDERER = 14200, ID_FULL = 14210, ID_WIN = 14211 };
 
-    wxSlidePage() = default;
+    wxSlidePage() : wxRemoteInputPage(RemoteInputCapture::Share::kApplication) {}
     wxSlidePage(wxWindow* parent, wxWindow* pMouseEvtHandler);
     ~wxSlidePage() override;
     bool Create(wxWindow* parent, wxWindow* pMouseEvtHandler);
@@ -202,11 +193,8 @@ public:
     void ToolbarStep(bool panelShown) override;
 
 protected:
-    bool InputActive() const override;
-    bool MapMouse(const wxMouseEvent& event, tag_MouseMsg& record, int& width, int& height) override;
-    bool KeysApply() const override;
     // The shared picture's and the display's rectangles of the open application share.
-    virtual bool GetShareRects(wxRect& picture, wxRect& display);
+    bool GetShareRects(wxRect& picture, wxRect& display) override;
 
 private:
     void OnFullScreenTool(wxCommandEvent& event);
@@ -220,7 +208,7 @@ class wxScrSharePage : public wxRemoteInputPage {
 public:
     enum { ID_FULL = 14300, ID_FIT = 14301, ID_WIN = 14302, ID_CTRL = 14303 };
 
-    wxScrSharePage() = default;
+    wxScrSharePage() : wxRemoteInputPage(RemoteInputCapture::Share::kScreen) {}
     explicit wxScrSharePage(wxWindow* parent);
     ~wxScrSharePage() override;
     bool Create(wxWindow* parent);
@@ -234,9 +222,8 @@ public:
     void OnPipeCommand(const wxString& text) override;
 
 protected:
-    bool MapMouse(const wxMouseEvent& event, tag_MouseMsg& record, int& width, int& height) override;
     // The displayed picture's size and the shared area of the screen share viewed.
-    virtual bool GetShareRects(wxRect& picture, wxRect& shared);
+    bool GetShareRects(wxRect& picture, wxRect& shared) override;
 
 private:
     void OnToolCommand(wxCommandEvent& event);

@@ -1,10 +1,7 @@
 #include "ui_logic_layer/mouse_keyboard_sender.h"
 
-#include <wx/utils.h>
-
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/misc_panel_presentation.h"
 #include "ui_logic_layer/user_collection.h"
 
@@ -124,41 +121,45 @@ void MouseKeyboardEventSender::Clear() {
 
 // ---- The picture window's capture ------------------------------------------------------------------
 
-RemoteInputCapture::RemoteInputCapture() : m_lastEvent(wxEVT_NULL) {}
+RemoteInputCapture::RemoteInputCapture(Share share) : m_share(share), m_lastEvent(wxEVT_NULL) {}
 
-bool RemoteInputCapture::OnMouseEvent(const wxMouseEvent& event, const wxSize& client,
-                                      MouseKeyboardEventSender& sender) {
-    if (!ConfStateHolder::Instance()->IsAppShareOn()) return false;
+bool RemoteInputCapture::Applies() const {
+    return m_share == Share::kScreen || ConfStateHolder::Instance()->IsAppShareOn();
+}
+
+bool RemoteInputCapture::OnMouseEvent(const wxMouseEvent& event, const wxRect& picture, const wxRect& view,
+                                      const wxSize& client, MouseKeyboardEventSender& sender) {
+    if (!Applies()) return false;
     if (IsSameMouseEvent(m_lastEvent, event)) return false;
-    IConferenceController* controller = ConfUIModelMediator::Instance()->GetController();
-    int32_t picture[4] = {};
-    int32_t view[4] = {};
-    if (controller == nullptr || !controller->GetSharedPictureRect(&picture[0], &picture[1], &picture[2], &picture[3]) ||
-        !controller->GetSharedViewRect(&view[0], &view[1], &view[2], &view[3]))
-        return false;
-    const wxRect pictureRect(picture[0], picture[1], picture[2], picture[3]);
-    const wxRect viewRect(view[0], view[1], view[2], view[3]);
     const wxPoint at = event.GetPosition();
-    if (at.x < viewRect.x || at.x > viewRect.x + viewRect.width || at.y < viewRect.y ||
-        at.y > viewRect.y + viewRect.height)
-        return false;
+    wxPoint mapped;
+    if (m_share == Share::kApplication) {
+        if (at.x < view.x || at.x > view.x + view.width || at.y < view.y || at.y > view.y + view.height) return false;
+        MapToSharedScreen(mapped, at, view, picture, client);
+    } else {
+        // The shared area's last pixel is its width - 1; what lies left of or
+        // above the centred picture is no place on the shared screen.
+        mapped.x = at.x - view.x - (client.GetWidth() - picture.width) / 2;
+        mapped.y = at.y - view.y - (client.GetHeight() - picture.height) / 2;
+        if (mapped.x < 0 || mapped.y < 0 || at.x < view.x || at.x > view.x + view.width - 1 || at.y < view.y ||
+            at.y > view.y + view.height - 1)
+            return false;
+    }
     tag_MouseMsg record{};
     if (!MouseMessageFromWxEvent(record, event.GetEventType())) return false;
-    wxPoint mapped;
-    MapToSharedScreen(mapped, at, viewRect, pictureRect, client);
     record.x = static_cast<uint16_t>(mapped.x);
     record.y = static_cast<uint16_t>(mapped.y);
     record.wheel = static_cast<int16_t>(event.GetWheelRotation());
     StoreModifierFlags(record, event);
-    sender.SendMouseEvent(record, viewRect.width, viewRect.height);
+    sender.SendMouseEvent(record, view.width, view.height);
     m_lastEvent = event;
     m_lastRecord = record;
     // A drag's motions come between the press and its release: the held
     // button is kept apart from the last record.
     if (record.nMouseMsg == 513 || record.nMouseMsg == 516 || record.nMouseMsg == 519) m_nHeld = record.nMouseMsg;
     if (record.nMouseMsg == 514 || record.nMouseMsg == 517 || record.nMouseMsg == 520) m_nHeld = 0;
-    m_nViewWidth = viewRect.width;
-    m_nViewHeight = viewRect.height;
+    m_nViewWidth = view.width;
+    m_nViewHeight = view.height;
     return true;
 }
 
@@ -175,19 +176,33 @@ bool RemoteInputCapture::OnLeaveOrFocus(wxEventType type, MouseKeyboardEventSend
     return true;
 }
 
-bool RemoteInputCapture::OnKeyEvent(const wxKeyEvent& event, const wxPoint& pointer, const wxRect& window,
-                                    uint32_t modifiers, MouseKeyboardEventSender& sender) {
-    if (!window.Contains(pointer)) return false;
+void RemoteInputCapture::QueueKey(uint16_t message, int keyCode, uint32_t modifiers,
+                                  MouseKeyboardEventSender& sender) {
     tag_KeyboardMsg record{};
-    if (!KeyMessageFromWxEvent(record.message, event.GetEventType())) return false;
+    record.message = message;
     record.modifiers = modifiers & 14u;
-    record.keyCode = event.GetKeyCode();
+    record.keyCode = keyCode;
     record.repeat = 1;
     sender.SendKeyEvent(record);
+}
+
+bool RemoteInputCapture::OnKeyEvent(const wxKeyEvent& event, const wxPoint& pointer, const wxRect& window,
+                                    uint32_t modifiers, MouseKeyboardEventSender& sender) {
+    ReleaseNavigationKey(modifiers, sender);
+    if (m_share == Share::kApplication && !window.Contains(pointer)) return false;
+    uint16_t message = 0;
+    if (!KeyMessageFromWxEvent(message, event.GetEventType())) return false;
+    QueueKey(message, event.GetKeyCode(), modifiers, sender);
     return true;
 }
 
-uint32_t RemoteInputCapture::KeyboardModifiers() {
-    return (wxGetKeyState(WXK_ALT) ? 4u : 0u) | (wxGetKeyState(WXK_SHIFT) ? 2u : 0u) |
-           (wxGetKeyState(WXK_WINDOWS_LEFT) ? 8u : 0u);
+void RemoteInputCapture::OnNavigationKey(int heldKey, uint32_t modifiers, MouseKeyboardEventSender& sender) {
+    QueueKey(256, heldKey, modifiers, sender);
+    m_nNavKey = static_cast<uint16_t>(heldKey);
+}
+
+void RemoteInputCapture::ReleaseNavigationKey(uint32_t modifiers, MouseKeyboardEventSender& sender) {
+    if (m_nNavKey == 0) return;
+    QueueKey(257, m_nNavKey, modifiers, sender);
+    m_nNavKey = 0;
 }

@@ -2,8 +2,9 @@
 // The viewer's side of remote control: the picture window of a shared screen
 // turns its pointer and key events into the engine's input records, which a
 // MouseKeyboardEventSender queues and its ScreenSharingWatchTimer hands to the
-// engine every 25 ms. The helpers below are the steps of that capture; the
-// picture window calls RemoteInputCapture. GUI thread only.
+// engine every 25 ms. The helpers below are the steps of that capture, which
+// RemoteInputCapture takes in order for the pages of the data area. GUI
+// thread only.
 
 #include <wx/event.h>
 #include <wx/gdicmn.h>
@@ -68,32 +69,54 @@ private:
     MiscPanelPresentation* m_pTarget;
 };
 
-// What the picture window of a shared screen does with its events: the last
-// event and record for the duplicate filter and the release of a held button.
+// What the picture window of a shared screen or application does with its
+// events: the steps from a GUI event to a queued record, with the last event
+// and record for the duplicate filter, the held button for its release and
+// the navigation key whose key-up is pending.
 class RemoteInputCapture {
 public:
-    RemoteInputCapture();
+    // What the window shows. An open application share: its view counts its
+    // right and bottom edges as inside, a position is mapped with
+    // MapToSharedScreen, and keys go only while the pointer is over the
+    // window. A viewed screen share: its area ends a pixel before its right
+    // and bottom edges, a position left of or above the centred picture goes
+    // nowhere, and keys go wherever the pointer is.
+    enum class Share { kApplication, kScreen };
+    explicit RemoteInputCapture(Share share = Share::kApplication);
 
-    // One pointer event of the picture window with its client size, against
-    // the engine's shared picture and view rectangles; true when a record was
-    // queued.
-    bool OnMouseEvent(const wxMouseEvent& event, const wxSize& clientSize, MouseKeyboardEventSender& sender);
+    // Whether the window's input goes to the shared side now: an application
+    // share's only while one is open.
+    [[nodiscard]] bool Applies() const;
+    // One pointer event of the window with its client size, against the
+    // engine's shared picture and the view (or shared area) the window shows;
+    // true when a record was queued.
+    bool OnMouseEvent(const wxMouseEvent& event, const wxRect& picture, const wxRect& view, const wxSize& clientSize,
+                      MouseKeyboardEventSender& sender);
     // Pointer enter or leave, focus gained or lost, capture lost: releases a
     // held button; true when a release was queued.
     bool OnLeaveOrFocus(wxEventType eventType, MouseKeyboardEventSender& sender);
-    // One key event; used only while the pointer (screen position) is inside
-    // the window's screen rectangle. modifiers: KeyboardModifiers() of now.
+    // One key event: first the key-up of a pending navigation key, then the
+    // key, for an application share only while the pointer (screen position)
+    // is inside the window's screen rectangle. modifiers: Alt 4, Shift 2, left
+    // Windows key 8, as the keyboard is now.
     bool OnKeyEvent(const wxKeyEvent& event, const wxPoint& pointer, const wxRect& window, uint32_t modifiers,
                     MouseKeyboardEventSender& sender);
-    // Alt 4, Shift 2, left Windows key 8, as the keyboard is now.
-    static uint32_t KeyboardModifiers();
-
-    const tag_MouseMsg& LastRecord() const { return m_lastRecord; }
+    // The toolkit's navigation-key event, which would move the focus: the
+    // key-down of the navigation key held (Left, Up, Right, Down or Tab),
+    // whose key-up goes with the next key or the loss of the focus.
+    void OnNavigationKey(int heldKey, uint32_t modifiers, MouseKeyboardEventSender& sender);
+    // The key-up of the pending navigation key; nothing without one.
+    void ReleaseNavigationKey(uint32_t modifiers, MouseKeyboardEventSender& sender);
+    [[nodiscard]] uint16_t PendingNavigationKey() const { return m_nNavKey; }
 
 private:
+    void QueueKey(uint16_t message, int keyCode, uint32_t modifiers, MouseKeyboardEventSender& sender);
+
+    Share m_share;
     wxMouseEvent m_lastEvent;
     tag_MouseMsg m_lastRecord{};
-    uint16_t m_nHeld = 0;  // the press whose release has not been queued
+    uint16_t m_nHeld = 0;    // the press whose release has not been queued
+    uint16_t m_nNavKey = 0;  // the navigation key whose key-up has not been queued
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
 };
