@@ -110,10 +110,9 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
   // session decodes and draws it; without an encoder its plain pictures are
   // drawn.
   auto pictures = MakeCameraPictures(name, kCameraWidth, kCameraHeight, static_cast<uint32_t>(userId));
-  auto coded = MakeCodedCamera(std::move(pictures), kCameraKbps, VideoFeeds::kFramesPerSecond);
-  const bool shown = coded ? m_feeds->ShowCoded(key, window, std::move(coded))
-                           : m_feeds->Show(key, window, MakeCameraPictures(name, kCameraWidth, kCameraHeight,
-                                                                            static_cast<uint32_t>(userId)));
+  auto coded = MakeCodedCamera(pictures, kCameraKbps, VideoFeeds::kFramesPerSecond);
+  const bool shown =
+      coded ? m_feeds->ShowCoded(key, window, std::move(coded)) : m_feeds->Show(key, window, std::move(pictures));
   if (!shown) DrawRefused("media", 11, {userId, channel});
 }
 

@@ -346,7 +346,7 @@ std::unique_ptr<PictureSource> MakeCameraPictures(const std::string& name, int w
   return std::make_unique<CameraPictures>(name, width & ~1, height & ~1, seed);
 }
 
-std::unique_ptr<CodedCamera> MakeCodedCamera(std::unique_ptr<PictureSource> camera, int kbps, int fps) {
+std::unique_ptr<CodedCamera> MakeCodedCamera(std::unique_ptr<PictureSource>& camera, int kbps, int fps) {
   if (!camera || fps < 1) return nullptr;
   CVideoEncoder* encoder = CreateVideoEncoder(kH264);
   if (encoder == nullptr ||

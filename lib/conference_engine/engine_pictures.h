@@ -49,9 +49,10 @@ class CodedCamera {
 // Camera pictures of `width` x `height` (even sides) with `name` (UTF-8) burnt
 // in across the middle; `seed` shifts the pattern so that cameras differ.
 std::unique_ptr<PictureSource> MakeCameraPictures(const std::string& name, int width, int height, uint32_t seed);
-// The camera's pictures through the H.264 encoder at `kbps` and `fps`; null
-// when no encoder can be had.
-std::unique_ptr<CodedCamera> MakeCodedCamera(std::unique_ptr<PictureSource> camera, int kbps, int fps);
+// The camera's pictures through the H.264 encoder at `kbps` and `fps`, which
+// takes the camera; null, the camera left where it is, when no encoder can be
+// had.
+std::unique_ptr<CodedCamera> MakeCodedCamera(std::unique_ptr<PictureSource>& camera, int kbps, int fps);
 // A desktop of `width` x `height` shared by `owner`: a window whose title and
 // lines of text are large enough to read, and a pointer that moves.
 std::unique_ptr<PictureSource> MakeDesktopPictures(const std::string& owner, int width, int height);
