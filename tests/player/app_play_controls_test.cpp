@@ -1,6 +1,6 @@
 // Pause, replay and stop as a user gives them: the play and stop buttons under the video,
 // pressed through the X test extension, on the main frame with the real engine over a
-// recording of the sample script with a chapter of 30 s, on a screen of its own. After
+// recording of the sample script with a chapter of 120 s, on a screen of its own. After
 // each press: what the Play menu's first item says, the bar's play state, position and
 // time, and whether the picture on the screen moves.
 #include <gtest/gtest.h>
@@ -8,7 +8,10 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,34 @@ public:
     std::vector<std::string> texts;
 };
 
+// The first value `read` gives that differs from `from`, looked for before every event the
+// application handles (a pass of the event loop may last seconds on a loaded machine, and
+// playback goes on meanwhile).
+class FirstChange : public wxEventFilter {
+public:
+    FirstChange(std::function<double()> read, double from) : m_read(std::move(read)), m_from(from) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~FirstChange() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent&) override {
+        (void)Seen();
+        return Event_Skip;
+    }
+    bool Seen() {
+        if (!m_seen) {
+            const double now = m_read();
+            if (now != m_from) m_seen = now;
+        }
+        return m_seen.has_value();
+    }
+    double Value() const { return m_seen.value_or(m_from); }
+
+private:
+    std::function<double()> m_read;
+    double m_from;
+    std::optional<double> m_seen;
+};
+
 // A picture of what the screen shows of a window, to tell a still picture from a moving one.
 std::vector<uint8_t> Picture(wxWindow* window) { return v7test::GrabWindow(window).rgb; }
 
@@ -67,9 +98,9 @@ protected:
     static void SetUpTestSuite() {
         std::string pattern = v7test::RunTempPath("v7-play-controls-XXXXXX");
         s_folder = ::mkdtemp(pattern.data());
-        s_recording = s_folder + "/thirty-second-chapter.zyph";
+        s_recording = s_folder + "/two-minute-chapter.zyph";
         const std::string command = "python3 '" + v7test::SourceDir() +
-                                    "/samples/make_sample_recording.py' --seconds 30,3 '" +
+                                    "/samples/make_sample_recording.py' --seconds 120,3 '" +
                                     s_recording + "' >/dev/null";
         s_made = std::system(command.c_str()) == 0;
     }
@@ -170,13 +201,16 @@ TEST_F(PlayControlsTest, ThePlayButtonPausesAndReplaysFromWhereItStood) {
     EXPECT_EQ(Picture(m_video), pausedPicture);
     EXPECT_TRUE(m_bar->GetStopButton()->IsEnabled());
 
+    FirstChange resumed([this] { return Position(); }, paused);
     Press(m_bar->GetPlayButton());
     EXPECT_EQ(PlayItem(), "Pause");
     EXPECT_TRUE(m_bar->IsPlaying());
     EXPECT_TRUE(PictureMovesFrom(pausedPicture));
     // From where it stood, not from the start.
+    ASSERT_TRUE(v7test::RunUntil([&] { return resumed.Seen(); }, 30000)) << Time();
+    EXPECT_GT(resumed.Value(), paused);
+    EXPECT_LT(resumed.Value(), paused + 2.0);
     ASSERT_TRUE(v7test::RunUntil([&] { return Position() > paused + 1.0; }, 30000)) << Time();
-    EXPECT_LT(Position(), paused + 11.0);
     EXPECT_NE(Time(), pausedTime);
 }
 
@@ -198,17 +232,18 @@ TEST_F(PlayControlsTest, TheStopButtonStopsAndThePlayButtonStartsTheChapterAgain
     EXPECT_EQ(Time(), "00:00:00/00:00:00");
     EXPECT_FALSE(m_bar->GetStopButton()->IsEnabled());
     EXPECT_EQ(Picture(m_video), stoppedPicture);
-    EXPECT_NEAR(m_bar->GetSliderHigh(), 30.0, 0.1);  // the bar still spans chapter 1
+    EXPECT_NEAR(m_bar->GetSliderHigh(), 120.0, 0.1);  // the bar still spans chapter 1
 
+    FirstChange started([this] { return Position(); }, 0.0);
     Press(m_bar->GetPlayButton());
     EXPECT_EQ(PlayItem(), "Pause");
     EXPECT_TRUE(m_bar->IsPlaying());
     EXPECT_TRUE(m_bar->GetStopButton()->IsEnabled());
     EXPECT_TRUE(PictureMovesFrom(stoppedPicture));
     // The same chapter, from its start.
-    ASSERT_TRUE(v7test::RunUntil([&] { return Position() > 0.0; }, 30000)) << Time();
-    EXPECT_LT(Position(), before);
-    EXPECT_NEAR(m_bar->GetSliderHigh(), 30.0, 0.1);
+    ASSERT_TRUE(v7test::RunUntil([&] { return started.Seen(); }, 30000)) << Time();
+    EXPECT_LT(started.Value(), std::min(before, 2.0));
+    EXPECT_NEAR(m_bar->GetSliderHigh(), 120.0, 0.1);
 }
 
 // The Play menu's items and the bar's buttons drive the same playback: Play/Pause on the
