@@ -220,7 +220,7 @@ bool ParseH264Sps(const uint8_t* bytes, size_t size, H264Sps* sps) {
     return !r.Failed();
 }
 
-bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps) {
+bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps, int chromaFormat) {
     *pps = H264Pps();
     if (bytes == nullptr || size < 2 || (bytes[0] & 0x1F) != 8) return false;
     BitReader r(bytes + 1, size - 1);
@@ -258,9 +258,8 @@ bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps) {
         pps->bTransform8x8 = r.Flag();
         pps->bScalingMatrix = r.Flag();
         if (pps->bScalingMatrix) {
-            // The 4:4:4 case has 6 more 8x8 lists; the count of 2 more is taken here, and
-            // any set with lists differs from x264's anyway.
-            for (int i = 0; i < 6 + (pps->bTransform8x8 ? 2 : 0) && !r.Failed(); ++i) {
+            const int lists8x8 = pps->bTransform8x8 ? (chromaFormat == 3 ? 6 : 2) : 0;
+            for (int i = 0; i < 6 + lists8x8 && !r.Failed(); ++i) {
                 if (r.Flag()) SkipScalingList(r, i < 6 ? 16 : 64);
             }
         }

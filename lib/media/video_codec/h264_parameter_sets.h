@@ -73,9 +73,11 @@ struct H264Pps {
 };
 
 // False for a set that is not an SPS (NAL unit type 7) or PPS (type 8), runs short, or
-// holds a value outside its range.
+// holds a value outside its range. A PPS is read under the chroma format of the SPS it
+// refers to (`H264Sps::nChromaFormat`): in 4:4:4 its scaling matrices hold six 8x8 lists
+// instead of two.
 [[nodiscard]] bool ParseH264Sps(const uint8_t* bytes, size_t size, H264Sps* sps);
-[[nodiscard]] bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps);
+[[nodiscard]] bool ParseH264Pps(const uint8_t* bytes, size_t size, H264Pps* pps, int chromaFormat = 1);
 
 // Empty when slices coded under `bSps`/`bPps` decode the same under `aSps`/`aPps` (every
 // field that the slices' syntax or decoding reads is equal); otherwise the first field

@@ -112,7 +112,7 @@ bool CX264Encoder::Configure() {
 
 void CX264Encoder::SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
     m_bHasTarget = v7::media::ParseH264Sps(sps.data(), sps.size(), &m_targetSps) &&
-                   v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps);
+                   v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps, m_targetSps.nChromaFormat);
 }
 
 void CX264Encoder::FitToTarget() {

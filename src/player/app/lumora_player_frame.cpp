@@ -25,6 +25,7 @@
 #include "document/pl7_info_profile.h"
 #include "publishing/doc_publisher.h"
 #include "publishing/network_publishing.h"
+#include "trim/time_edit_ctrl.h"
 #include "util/lms_session.h"
 #include "util/player_log.h"
 
@@ -158,6 +159,9 @@ LumoraPlayerFrame::~LumoraPlayerFrame() {
     // Stops the uploader (whose last reports die with this frame's queue) and removes
     // the uploaded packages.
     m_pNetworkPublishing.reset();
+    // Pictures the play threads queued before they stopped, which no handler will take
+    // now: their records (and the pictures they hold) are this frame's.
+    FreeQueuedPayloads(m_pendingEvents, m_pendingEventsLock);
     m_commands.Clear();
 }
 

@@ -2,6 +2,8 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <memory>
+
 #include "account/session/login_session.h"
 #include "document/info_xml.h"
 #include "document/pl7_info_profile.h"
@@ -65,24 +67,28 @@ int NetworkPublishing::PublishToQMS(const wxString& userId, const wxString& serv
     if (m_publishInfo.authorName.empty()) m_publishInfo.authorName = userName;
 
     // The LMS block of an earlier publication leaves the document only together with
-    // the confirmed course information: taken out for the writer, put back if it fails.
+    // the confirmed course information: a copy goes back to its place among Info's
+    // children if the writer fails. Its place is kept as a count, since the writer
+    // replaces whole sections and its neighbour may be gone by then.
     wxXmlNode* info = Find("Info");
-    wxXmlNode* bb = info ? FindSiblingElement(info->GetChildren(), "BB") : nullptr;
-    wxXmlNode* afterBB = nullptr;
-    if (bb) {
-        afterBB = bb->GetNext();
-        if (!info->RemoveChild(bb)) bb = nullptr;
+    std::unique_ptr<wxXmlNode> earlierBB;
+    size_t bbPlace = 0;
+    if (wxXmlNode* bb = info ? FindSiblingElement(info->GetChildren(), "BB") : nullptr) {
+        for (wxXmlNode* child = info->GetChildren(); child && child != bb; child = child->GetNext()) ++bbPlace;
+        earlierBB = std::make_unique<wxXmlNode>(*bb);
+        if (!RemoveBBSection(info)) earlierBB.reset();
     }
     if (!WriteCourseInfo()) {
-        if (bb) {
-            if (afterBB)
-                info->InsertChild(bb, afterBB);
+        if (earlierBB) {
+            wxXmlNode* at = info->GetChildren();
+            for (size_t i = 0; at && i < bbPlace; ++i) at = at->GetNext();
+            if (at)
+                info->InsertChild(earlierBB.release(), at);
             else
-                info->AddChild(bb);
+                info->AddChild(earlierBB.release());
         }
         return kPublishFailed;
     }
-    delete bb;
 
     const int uploaded = RunUploadSequence();
     if (uploaded != kPublishDone) return uploaded;

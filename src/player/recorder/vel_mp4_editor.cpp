@@ -87,10 +87,10 @@ std::string SetsDifference(const std::vector<uint8_t>& sps, const std::vector<ui
     v7::media::H264Sps theirSps;
     v7::media::H264Pps theirPps;
     if (!v7::media::ParseH264Sps(fileSps.data(), fileSps.size(), &theirSps) ||
-        !v7::media::ParseH264Pps(filePps.data(), filePps.size(), &theirPps))
+        !v7::media::ParseH264Pps(filePps.data(), filePps.size(), &theirPps, theirSps.nChromaFormat))
         return "the file's sets, which do not parse";
     if (!v7::media::ParseH264Sps(sps.data(), sps.size(), &ownSps) ||
-        !v7::media::ParseH264Pps(pps.data(), pps.size(), &ownPps))
+        !v7::media::ParseH264Pps(pps.data(), pps.size(), &ownPps, ownSps.nChromaFormat))
         return "the encoder's sets, which do not parse";
     return v7::media::H264DecodingDifference(theirSps, theirPps, ownSps, ownPps);
 }

@@ -41,6 +41,7 @@ TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, con
     Bind(wxEVT_KILL_FOCUS, &TimeEditCtrl::OnKillFocus, this);
     Bind(wxEVT_SET_FOCUS, &TimeEditCtrl::OnSetFocus, this);
     Bind(wxEVT_LEFT_DOWN, &TimeEditCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &TimeEditCtrl::OnLeftUp, this);
     Bind(wxEVT_TEXT, &TimeEditCtrl::OnTextChanged, this);
     Bind(TimeEditEventType(ID_TIME_EDIT_SELECT), &TimeEditCtrl::OnApplySelection, this);
     Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TimeEditCtrl::OnChangedSelf, this);
@@ -222,30 +223,33 @@ void TimeEditCtrl::RequestSelection(long from, long to) {
 
 void TimeEditCtrl::OnLeftDown(wxMouseEvent& event) {
     long p = 0;
-    if (HitTest(event.GetPosition(), &p) == wxTE_HT_UNKNOWN) p = GetInsertionPoint();
+    const bool hit = HitTest(event.GetPosition(), &p) != wxTE_HT_UNKNOWN;
+    if (!hit) p = GetInsertionPoint();
     NormaliseOnLeaving();
     const wxString text = GetValue();
     const long length = static_cast<long>(text.length());
     p = std::clamp(p, 0L, length);
+    long from = 0;
+    long to = 0;
     bool redraw = true;
     if (p > 0 && text[p - 1] == ':') {
-        RequestSelection(p - 1, p);
+        from = p - 1;
+        to = p;
         redraw = false;
     } else if (p > 0) {
-        long start = 0;
         bool before = false;
         for (long i = p - 1; i >= 0; --i) {
             if (text[i] == ':') {
-                start = i + 1;
+                from = i + 1;
                 before = true;
                 break;
             }
         }
-        long end = length;
+        to = length;
         bool after = false;
         for (long i = p; i < length - 1; ++i) {
             if (text[i] == ':') {
-                end = i;
+                to = i;
                 after = true;
                 break;
             }
@@ -256,14 +260,28 @@ void TimeEditCtrl::OnLeftDown(wxMouseEvent& event) {
             m_nField = 2;
         else if (after)
             m_nField = 0;
-        RequestSelection(start, end);
     } else {
         m_nField = 0;
         const int colon = text.Find(':');
-        RequestSelection(0, colon == wxNOT_FOUND ? length : colon);
+        to = colon == wxNOT_FOUND ? length : colon;
         redraw = false;
     }
+    RequestSelection(from, to);
+    m_click = {hit ? p : -1, from, to};
     if (redraw) Refresh();
+    event.Skip();
+}
+
+void TimeEditCtrl::OnLeftUp(wxMouseEvent& event) {
+    // A press into the selected text leaves it to the toolkit's release to drop the
+    // selection and place the caret (it waited to see whether the text is dragged away),
+    // after the press's selection was applied: a click that ends on the character it
+    // began on gets that selection again. One that moved on selects as the toolkit does.
+    long p = -1;
+    if (m_click.nPosition >= 0 && HitTest(event.GetPosition(), &p) != wxTE_HT_UNKNOWN &&
+        std::clamp(p, 0L, static_cast<long>(GetValue().length())) == m_click.nPosition)
+        RequestSelection(m_click.nFrom, m_click.nTo);
+    m_click = Click();
     event.Skip();
 }
 

@@ -64,6 +64,7 @@ private:
     void OnKillFocus(wxFocusEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
     void OnTextChanged(wxCommandEvent& event);
     void OnApplySelection(wxCommandEvent& event);
     void OnChangedSelf(wxCommandEvent& event);
@@ -76,4 +77,12 @@ private:
     long m_nRequestedFrom = -1;
     long m_nRequestedTo = -1;
     bool m_bChanging = false;
+    // The press of the click under way: the character it hit (-1 for none) and the
+    // selection it asked for.
+    struct Click {
+        long nPosition = -1;
+        long nFrom = 0;
+        long nTo = 0;
+    };
+    Click m_click;
 };
