@@ -90,6 +90,7 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
   }
   if (m_feeds->IsShowing(key, window)) return;
   bool drawn = false;
+  bool coded = false;
   std::string name;
   {
     std::lock_guard<std::mutex> lock(m_room);
@@ -101,19 +102,19 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
       drawn = true;
       if (const UserRecord* user = FindLocked(id)) name = ShownName(ReadArea(user->name));
     }
+    // One camera at a time goes through the codec, as the room's first.
+    if (drawn && (m_codedCamera == 0 || m_codedCamera == id || !m_feeds->Has({FeedKind::kCamera, m_codedCamera, 0}))) {
+      m_codedCamera = id;
+      coded = true;
+    }
   }
   if (!drawn) {
     m_feeds->Stop(key);
     return;
   }
-  // The camera comes coded, as the conference brings it, and the video
-  // session decodes and draws it; without an encoder its plain pictures are
-  // drawn.
   auto pictures = MakeCameraPictures(name, kCameraWidth, kCameraHeight, static_cast<uint32_t>(userId));
-  auto coded = MakeCodedCamera(pictures, kCameraKbps, VideoFeeds::kFramesPerSecond);
-  const bool shown =
-      coded ? m_feeds->ShowCoded(key, window, std::move(coded)) : m_feeds->Show(key, window, std::move(pictures));
-  if (!shown) DrawRefused("media", 11, {userId, channel});
+  if (coded) pictures = MakeCodedPictures(std::move(pictures), kCameraKbps, VideoFeeds::kFramesPerSecond);
+  if (!m_feeds->Show(key, window, std::move(pictures))) DrawRefused("media", 11, {userId, channel});
 }
 
 void SimulatedEngine::ShowPreview(int32_t channel, void* window) {

@@ -9,6 +9,7 @@
 
 #include "media/capture/test_pattern_camera.h"
 #include "media/picture/picture_format.h"
+#include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_encoder.h"
 
 namespace conference_engine {
@@ -153,18 +154,15 @@ class CameraPictures final : public PictureSource {
   std::vector<uint8_t> m_picture;
 };
 
-class CodedCameraPictures final : public CodedCamera {
+class CodedPictures final : public PictureSource {
  public:
-  CodedCameraPictures(std::unique_ptr<PictureSource> camera, CVideoEncoder* encoder, size_t loopLength)
-      : m_camera(std::move(camera)),
-        m_width(m_camera->Width()),
-        m_height(m_camera->Height()),
-        m_encoder(encoder),
-        m_loopLength(loopLength) {
-    const size_t size = static_cast<size_t>(m_width) * m_height * 3 / 2;
+  CodedPictures(std::unique_ptr<PictureSource> camera, CVideoEncoder* encoder, CVideoDecoder* decoder)
+      : m_camera(std::move(camera)), m_encoder(encoder), m_decoder(decoder) {
+    const size_t size = static_cast<size_t>(m_camera->Width()) * m_camera->Height() * 3 / 2;
     m_coded.resize(size * 2);
-    // The stream carries no parameter sets of its own: the receiver is given
-    // them, as a room's server gives them to whoever joins.
+    m_picture.assign(size, 128);
+    // The stream carries no parameter sets: the receiver is given them, as a
+    // room's server gives them to whoever joins.
     uint8_t sps[256];
     uint8_t pps[256];
     int spsLength = sizeof(sps);
@@ -177,50 +175,43 @@ class CodedCameraPictures final : public CodedCamera {
       }
     }
   }
-  ~CodedCameraPictures() override { DestroyVideoEncoder(m_encoder); }
-  int Width() const override { return m_width; }
-  int Height() const override { return m_height; }
+  ~CodedPictures() override {
+    DestroyVideoEncoder(m_encoder);
+    DestroyVideoDecoder(m_decoder);
+  }
+  int Format() const override { return kPictureI420; }
+  int Width() const override { return m_camera->Width(); }
+  int Height() const override { return m_camera->Height(); }
   size_t CodedBytes() const override { return m_codedTotal; }
-  const std::vector<uint8_t>& Next() override {
-    if (m_encoder == nullptr) {
-      const std::vector<uint8_t>& picture = m_loop[m_played++ % m_loop.size()];
-      m_codedTotal += picture.size();
-      return picture;
-    }
-    const std::vector<uint8_t>& plain = m_camera->Draw(m_drawn++);
+  const std::vector<uint8_t>& Draw(uint32_t frame) override {
+    const std::vector<uint8_t>& plain = m_camera->Draw(frame);
     int type = 0;
     const int coded = m_encoder->Encode(plain.data(), static_cast<int>(plain.size()), m_coded.data(),
                                         static_cast<int>(m_coded.size()), type);
-    if (coded <= 0) return m_none;
-    // Parameter sets go before every picture: a decoder that starts at any
-    // of them decodes from there.
-    std::vector<uint8_t> picture(m_headers);
-    picture.insert(picture.end(), m_coded.begin(), m_coded.begin() + coded);
-    m_codedTotal += picture.size();
-    m_loop.push_back(std::move(picture));
-    if (m_loop.size() >= m_loopLength) {
-      // The loop is whole: the encoder and the camera are no longer needed.
-      DestroyVideoEncoder(m_encoder);
-      m_encoder = nullptr;
-      m_camera.reset();
-      std::vector<uint8_t>().swap(m_coded);
+    if (coded > 0) {
+      m_codedTotal += static_cast<size_t>(coded);
+      // Parameter sets go before every frame: x264 reports its first frames
+      // late, and a receiver that joins at any frame decodes from there.
+      if (!m_headers.empty()) {
+        m_keyFrame.assign(m_headers.begin(), m_headers.end());
+        m_keyFrame.insert(m_keyFrame.end(), m_coded.begin(), m_coded.begin() + coded);
+        m_decoder->Decode(m_keyFrame.data(), static_cast<int>(m_keyFrame.size()), m_picture.data());
+      } else {
+        // The last picture decoded stays until the decoder gives the next one.
+        m_decoder->Decode(m_coded.data(), coded, m_picture.data());
+      }
     }
-    return m_loop.back();
+    return m_picture;
   }
 
  private:
   std::unique_ptr<PictureSource> m_camera;
-  const int m_width;
-  const int m_height;
-  CVideoEncoder* m_encoder;  // null once the loop is whole
-  const size_t m_loopLength;
+  CVideoEncoder* m_encoder;
+  CVideoDecoder* m_decoder;
   std::vector<uint8_t> m_coded;
   std::vector<uint8_t> m_headers;
-  // The coded pictures from the first key frame on, played again in turn.
-  std::vector<std::vector<uint8_t>> m_loop;
-  const std::vector<uint8_t> m_none;
-  uint32_t m_drawn = 0;
-  size_t m_played = 0;
+  std::vector<uint8_t> m_keyFrame;
+  std::vector<uint8_t> m_picture;
   size_t m_codedTotal = 0;
 };
 
@@ -346,16 +337,19 @@ std::unique_ptr<PictureSource> MakeCameraPictures(const std::string& name, int w
   return std::make_unique<CameraPictures>(name, width & ~1, height & ~1, seed);
 }
 
-std::unique_ptr<CodedCamera> MakeCodedCamera(std::unique_ptr<PictureSource>& camera, int kbps, int fps) {
-  if (!camera || fps < 1) return nullptr;
+std::unique_ptr<PictureSource> MakeCodedPictures(std::unique_ptr<PictureSource> camera, int kbps, int fps) {
   CVideoEncoder* encoder = CreateVideoEncoder(kH264);
-  if (encoder == nullptr ||
-      !encoder->Open(camera->Width(), camera->Height(), kbps, kPictureI420, fps, kKeyIntervalSeconds, 0, true, 0, 0)) {
+  CVideoDecoder* decoder = CreateVideoDecoder(kH264);
+  const int width = camera->Width();
+  const int height = camera->Height();
+  if (encoder == nullptr || decoder == nullptr ||
+      !encoder->Open(width, height, kbps, kPictureI420, fps, kKeyIntervalSeconds, 0, true, 0, 0) ||
+      !decoder->Open(width, height, kPictureI420)) {
     DestroyVideoEncoder(encoder);
-    return nullptr;
+    DestroyVideoDecoder(decoder);
+    return camera;
   }
-  const auto loopLength = static_cast<size_t>(fps) * kKeyIntervalSeconds;
-  return std::make_unique<CodedCameraPictures>(std::move(camera), encoder, loopLength);
+  return std::make_unique<CodedPictures>(std::move(camera), encoder, decoder);
 }
 
 std::unique_ptr<PictureSource> MakeDesktopPictures(const std::string& owner, int width, int height) {

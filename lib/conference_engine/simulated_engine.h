@@ -403,6 +403,7 @@ class SimulatedEngine final : public IConferenceController,
   int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
   int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
   AudioTuning m_audioTuning;                                      // guarded by m_room
+  uint16_t m_codedCamera = 0;       // the camera drawn through the codec; guarded by m_room
   uint16_t m_secondVideoUser = 0;   // guarded by m_room
   // Cameras whose channel notification has been delivered; guarded by m_room.
   std::set<uint16_t> m_camerasAnnounced;
