@@ -28,7 +28,7 @@ constexpr int kCairo = 1;  // the renderer the engine asks for
 const Frames& Stream(int width, int height) {
     static const Frames k320 = v7test::PatternStream(320, 240, 6);
     static const Frames k640 = v7test::PatternStream(640, 360, 6);
-    return width == 640 ? k640 : k320;
+    return width == 640 && height == 360 ? k640 : k320;
 }
 
 // The share of a rectangle's pixels that are not black.
