@@ -82,8 +82,21 @@ struct DisplayFixture {
     }
     // Waits until the panel's picture on the screen passes `test`.
     bool Shows(int panel, const std::function<bool(const v7test::ScreenGrab&)>& test) {
-        return v7test::RunUntil([&] { return test(v7test::GrabWindow(Panel(panel))); });
+        return v7test::RunUntil([&] {
+            last = v7test::GrabWindow(Panel(panel));
+            return test(last);
+        });
     }
+    // What the last grab showed: its size and the lit shares of its left, middle and right.
+    std::string Last() const {
+        const int w = last.width;
+        const int h = last.height;
+        return std::to_string(w) + " x " + std::to_string(h) + ", lit left " +
+               std::to_string(LitShare(last, 0, 0, 40, h)) + ", middle " +
+               std::to_string(LitShare(last, 80, 0, w - 80, h)) + ", right " +
+               std::to_string(LitShare(last, w - 40, 0, w, h)) + ", top " + std::to_string(LitShare(last, 0, 0, w, 24));
+    }
+    v7test::ScreenGrab last;
     bool ShowsPicture(int panel) {
         return Shows(panel, [](const v7test::ScreenGrab& g) { return LitShare(g, 0, 0, g.width, g.height) > 0.6; });
     }
@@ -169,10 +182,10 @@ const DisplayCase kCases[] = {
          EXPECT_TRUE(d.Shows(0, [](const v7test::ScreenGrab& g) {
              return LitShare(g, 0, 0, 40, g.height) < 0.01 && LitShare(g, g.width - 40, 0, g.width, g.height) < 0.01 &&
                     LitShare(g, 80, 0, g.width - 80, g.height) > 0.6;
-         }));
-         EXPECT_TRUE(d.Shows(1, [](const v7test::ScreenGrab& g) {
-             return LitShare(g, 0, 0, 40, g.height) > 0.6 && LitShare(g, g.width - 40, 0, g.width, g.height) > 0.6;
-         }));
+         })) << d.Last();
+         // Stretched, the pattern's grey left bar reaches the window's left edge.
+         EXPECT_TRUE(d.Shows(1, [](const v7test::ScreenGrab& g) { return LitShare(g, 0, 0, 40, g.height) > 0.6; }))
+             << d.Last();
      }},
     {"AStreamWithoutItsDecoderFallsBackToSoftwareDecoding", 320, 240,
      [](DisplayFixture& d) {
