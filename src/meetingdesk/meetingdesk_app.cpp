@@ -149,6 +149,7 @@ void MeetingdeskApp::ReleaseResources() {
 }
 
 void MeetingdeskApp::OnFatalException() {
+    meetingdesk_startup::ArmCrashDeadline(meetingdesk_startup::kCrashArchiveSeconds);
     HxLogWriteCrash(kSource, __LINE__, "Exit1: 程序崩溃");
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -6,7 +6,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,23 @@ namespace {
 using meetingdesk::ConfigHolder;
 
 void ShowError(const char* text) { GetMessageBox().ShowError(text, kCaption); }
+
+// Runs on whichever thread the alarm reaches, so only async-signal-safe calls.
+extern "C" void EndAtCrashDeadline(int) {
+    static const char text[] = "meetingdesk: the crash archive was not written in time; ending without it\n";
+    ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(SIGABRT, &plain, nullptr);
+    sigset_t abort;
+    sigemptyset(&abort);
+    sigaddset(&abort, SIGABRT);
+    ::pthread_sigmask(SIG_UNBLOCK, &abort, nullptr);
+    ::raise(SIGABRT);
+    ::_exit(128 + SIGABRT);
+}
 
 }  // namespace
 
@@ -152,6 +171,18 @@ std::string FreeArchiveBaseName(const std::string& folder, const std::string& ba
     for (int n = 2; n < 1000 && wxFileName::FileExists(wxString::FromUTF8(folder + "/" + name + ".zip")); ++n)
         name = base + "-" + std::to_string(n);
     return name;
+}
+
+void ArmCrashDeadline(unsigned seconds) {
+    struct sigaction act {};
+    act.sa_handler = EndAtCrashDeadline;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(SIGALRM, &act, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(seconds);
 }
 
 std::string WriteCrashArchive(const std::string& folderGiven, const std::tm& now) {

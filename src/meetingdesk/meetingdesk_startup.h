@@ -18,6 +18,8 @@ constexpr int kWizardEnterRoom = 5100;
 constexpr int kWizardLeave = 5101;
 // Older crash archives kept beside a new one.
 constexpr size_t kKeptArchives = 15;
+// How long a crash may take to write its archive before the process ends without it.
+constexpr unsigned kCrashArchiveSeconds = 20;
 
 // The conference parameters: `path`, or the default one when empty. The file
 // is deleted as soon as it is open.
@@ -42,6 +44,11 @@ std::string PrepareDumpFolder(const std::string& folder);
 void TrimArchives(const std::string& folder, size_t keep);
 // `base`, or `base`-2, -3, ... when an archive of that name exists already.
 std::string FreeArchiveBaseName(const std::string& folder, const std::string& base);
+// Ends the process `seconds` from now, as a crash ends it, whatever it is doing
+// then. A crash handler arms it first: the crash may have come while its own
+// thread held a lock that writing the archive takes again (the allocator's, the
+// time zone's), and a crashed program must never hang.
+void ArmCrashDeadline(unsigned seconds);
 // Writes the toolkit's compressed debug report for the current crash into the
 // folder; the archive's path, empty when none was written.
 std::string WriteCrashArchive(const std::string& folder, const std::tm& now);

@@ -11,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -85,6 +88,24 @@ protected:
         g_pScreen->Screenshot(dir + "/" + name);
     }
     static std::vector<std::string> Files(const std::string& folder) { return program_user::ProgramUser::Files(folder); }
+    // Crashes the program as a fault in one of its event handlers would: once
+    // its GUI thread waits in the event loop (the system call the kernel shows
+    // for it is poll), not inside a lock of the C library or the allocator,
+    // which no crash handler can take again. A wait that never comes crashes it anyway.
+    static void CrashWhileIdle(ProgramRun& run) {
+        const std::string syscall = "/proc/" + std::to_string(run.Pid()) + "/syscall";
+        int resting = 0;
+        (void)v7test::WaitFor(
+            [&] {
+                std::ifstream in(syscall);
+                long number = -1;
+                in >> number;
+                resting = number == 7 || number == 271 ? resting + 1 : 0;
+                return resting >= 3;
+            },
+            10000);
+        ::kill(run.Pid(), SIGSEGV);
+    }
     std::string LogText() const { return m_user.LogText(); }
 
     program_user::ProgramUser m_user;
@@ -105,7 +126,7 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
     EXPECT_EQ(log.find(std::string(101, 'n')), std::string::npos);
     Screenshot("meetingdesk_main_frame.png");
 
-    ::kill(run->Pid(), SIGSEGV);
+    CrashWhileIdle(*run);
     ASSERT_TRUE(run->Wait(30000).has_value());
     const std::vector<std::string> archives = Files(m_strProfile + "/Dump");
     ASSERT_EQ(archives.size(), 1u);
@@ -122,6 +143,41 @@ TEST_F(MeetingdeskProgram, StartsDeletesItsParametersLogsTheUserAndACrashLeavesA
     EXPECT_TRUE(WaitForWindow("^Dravenholtium 7$", 30000)) << "no message box";
     std::string id;
     EXPECT_FALSE(WaitForWindow(kFrameTitle, 500, &id));
+}
+
+// A crash whose archive cannot be written, since a pipe nobody reads has taken
+// the archive's name, still ends the program, without the archive, once the
+// crash's time is up.
+TEST_F(MeetingdeskProgram, ACrashWhoseArchiveCannotBeWrittenStillEnds) {
+    auto run = Start({Parameters("session.ini")});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
+    const std::string dump = m_strProfile + "/Dump";
+    ASSERT_TRUE(::mkdir(dump.c_str(), 0700) == 0 || errno == EEXIST);
+    // The names of this minute and the next: the crash comes in one of them.
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> pipes;
+    for (const std::time_t at : {now, now + 60}) {
+        std::tm local{};
+        localtime_r(&at, &local);
+        char name[64];
+        std::snprintf(name, sizeof name, "%4d-%02d-%02d-%02d-%2d.zip", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min);
+        pipes.push_back(dump + "/" + name);
+        ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0) << pipes.back();
+    }
+    const auto crashed = std::chrono::steady_clock::now();
+    CrashWhileIdle(*run);
+    const std::optional<int> status = run->Wait(60000);
+    ASSERT_TRUE(status.has_value()) << "the crashed program hangs on its archive";
+    EXPECT_EQ(*status, 1000 + SIGABRT);
+    // Not before its time: the archive was given its chance.
+    EXPECT_GE(std::chrono::steady_clock::now() - crashed, std::chrono::seconds(15));
+    EXPECT_NE(LogText().find("Exit1: "), std::string::npos);
+    for (const std::string& pipe : pipes) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << pipe;
+    }
 }
 
 TEST_F(MeetingdeskProgram, ASecondStartUnansweredForTenSecondsEndsTheFirst) {
@@ -254,7 +310,7 @@ TEST_F(MeetingdeskProgram, AFreshProfileStaysTheUsersAlone) {
     auto run = Start({parameters});
     ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000)) << "no main frame";
     EXPECT_TRUE(v7test::WaitFor([&] { return LogText().find("Log Init:") != std::string::npos; }, 5000));
-    ::kill(run->Pid(), SIGSEGV);
+    CrashWhileIdle(*run);
     ASSERT_TRUE(run->Wait(30000).has_value());
     EXPECT_EQ(Files(m_strProfile + "/Dump").size(), 1u);
 
