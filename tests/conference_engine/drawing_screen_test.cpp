@@ -9,6 +9,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -58,6 +61,47 @@ bool ShowsAPicture(const v7test::ScreenGrab& grab) {
   }
   const double mean = sum / static_cast<double>(pixels);
   return squares / static_cast<double>(pixels) - mean * mean > 20.0 * 20.0;
+}
+
+// What the screen shows of a panel, for a failure's message: its brightness,
+// how much of it is black, and the windows shown inside it.
+std::string Described(wxWindow* panel) {
+  const v7test::ScreenGrab grab = v7test::GrabWindow(panel);
+  double sum = 0, squares = 0;
+  size_t black = 0;
+  for (size_t i = 0; i + 2 < grab.rgb.size(); i += 3) {
+    const double luma = 0.3 * grab.rgb[i] + 0.59 * grab.rgb[i + 1] + 0.11 * grab.rgb[i + 2];
+    sum += luma;
+    squares += luma * luma;
+    if (grab.rgb[i] + grab.rgb[i + 1] + grab.rgb[i + 2] == 0) ++black;
+  }
+  const double pixels = std::max<double>(1, static_cast<double>(grab.rgb.size() / 3));
+  const double mean = sum / pixels;
+  std::string text = "the screen shows " + std::to_string(grab.width) + " x " + std::to_string(grab.height) +
+                     " pixels there, mean brightness " + std::to_string(static_cast<int>(mean)) + ", spread " +
+                     std::to_string(static_cast<int>(std::sqrt(std::max(0.0, squares / pixels - mean * mean)))) +
+                     ", " + std::to_string(static_cast<int>(100.0 * static_cast<double>(black) / pixels)) + " % black";
+#ifdef GDK_WINDOWING_X11
+  auto* widget = static_cast<GtkWidget*>(panel->GetHandle());
+  GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (gdkWindow != nullptr && gdk_window_has_native(gdkWindow)) {
+    Display* display = XOpenDisplay(nullptr);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int mapped = 0;
+    if (display != nullptr && XQueryTree(display, gdk_x11_window_get_xid(gdkWindow), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++mapped;
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (display != nullptr) XCloseDisplay(display);
+    text += "; " + std::to_string(mapped) + " of its " + std::to_string(count) + " child windows shown";
+  }
+#endif
+  return text;
 }
 
 // The pixels that differ between two grabs of the same size.
@@ -144,7 +188,7 @@ TEST_F(DrawingTest, ACameraShowsItsOwnersNameInAMovingPictureUntilItsWindowIsTak
 
   // Taken back, the window shows the picture no more and may go at once.
   ASSERT_TRUE(m_media->BindRender(5, 0, nullptr));
-  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cell)); }));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cell)); })) << Described(cell);
   cell->Destroy();
   v7test::RunEvents(300);
   EXPECT_EQ(RefusedDraws(), 0u);
@@ -186,10 +230,10 @@ TEST_F(DrawingTest, ThePreviewTheShareAndTheSecondVideoAreDrawnWhereTheClientAsk
   EXPECT_EQ(RefusedDraws(), 0u);
   // The share's end takes its picture away; the preview goes with the devices.
   ASSERT_TRUE(m_engine->Share(2, false));
-  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[1])); }));
-  EXPECT_TRUE(ShowsAPicture(v7test::GrabWindow(panels[0])));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[1])); })) << Described(panels[1]);
+  EXPECT_TRUE(ShowsAPicture(v7test::GrabWindow(panels[0]))) << Described(panels[0]);
   EXPECT_EQ(m_media->Shutdown(), 0);
-  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[0])); }));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(panels[0])); })) << Described(panels[0]);
 }
 
 TEST_F(DrawingTest, SixteenCamerasAreDrawnAtOnceWithoutARendererRefused) {
@@ -205,7 +249,7 @@ TEST_F(DrawingTest, SixteenCamerasAreDrawnAtOnceWithoutARendererRefused) {
   EXPECT_EQ(RefusedDraws(), 0u);
   // A participant who leaves is no longer drawn; the others go on.
   ASSERT_TRUE(m_engine->Leave(200));
-  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cells[0])); }));
+  EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cells[0])); })) << Described(cells[0]);
   ExpectMovingPicture(cells[15], "the last camera after the first left");
 }
 

@@ -644,7 +644,12 @@ void CVideoRenderImp::ApplyHostChange() {
         if (next && next != request) ReleaseHost(next);
         next = request;
     }
-    if (previous && previous != next) ReleaseHost(previous);
+    if (previous && previous != next) {
+        ReleaseHost(previous);
+        // The host paints where the picture was at once, rather than when the
+        // server next tells it the area is uncovered.
+        previous->Refresh();
+    }
     if (next) AttachTo(next);
     m_bHostChangePending = false;
     RequestRepaint();
