@@ -27,6 +27,7 @@
 #include "dialogs/page_event.h"
 #include "dialogs/web_browser_win.h"
 #include "popup_test_env.h"
+#include "stand_in_room.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -40,20 +41,6 @@ using popup_test::RunEventsUntil;
 
 constexpr int kAda = 5;
 constexpr int kBob = 6;
-
-struct SilentModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* /*args*/) override {}
-};
-
-// The conference's event sink: messages go through the visitors.
-class ConfSink : public wxEvtHandler {
-public:
-    ConfSink() {
-        Bind(wxEVT_CONF_MSG_NOTIFICATION, [](wxConfMsgNotification& e) {
-            ConfUIModelMediator::Instance()->Dispatch(e.GetArgs().get());
-        });
-    }
-};
 
 // The data panel in a shown frame, in a room with the local user (host and
 // presenter), Ada and Bob.
@@ -69,17 +56,8 @@ protected:
         m_pPanel = new wxDataPanel(m_pFrame, wxID_ANY);
         m_pFrame->Show();
         RunEvents(50);
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kParticipantListModelId, &m_list);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
-        ASSERT_TRUE(mediator->StartController(&m_sink));
-        m_pEngine = conference_engine::SimulationOf(mediator->GetController());
-        ASSERT_TRUE(m_pEngine->WaitIdle());
-        auto params = std::make_unique<ConferenceStartParams>();
-        std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-        params->moderator = 1;
-        params->confMode = 1;
-        ASSERT_EQ(mediator->GetController()->StartConference(params.get()), 0);
+        m_pEngine = m_room.Enter();
+        ASSERT_NE(m_pEngine, nullptr);
         ASSERT_TRUE(m_pEngine->Join(kAda, "C5||Ada"));
         ASSERT_TRUE(m_pEngine->Join(kBob, "C6||Bob"));
         Settle();
@@ -90,13 +68,7 @@ protected:
         if (m_pPanel) m_pPanel->Shutdown();
         if (m_pFrame) m_pFrame->Destroy();
         RunEvents(30);
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kParticipantListModelId, &m_list);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
+        m_room.Leave();
         RunEvents(20);
         PopupTest::TearDown();
     }
@@ -115,9 +87,7 @@ protected:
     wxFrame* m_pFrame = nullptr;
     wxDataPanel* m_pPanel = nullptr;
     SimulatedEngine* m_pEngine = nullptr;
-    ConfSink m_sink;
-    SilentModel m_list;
-    SilentModel m_video;
+    stand_in_room::Room m_room;
 };
 
 // ---- Control of the shared screen -------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "opr/opr_core.h"
 #include "page_snapshot.h"
 #include "popup_test_env.h"
+#include "stand_in_room.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/frame_model.h"
@@ -79,21 +81,6 @@ struct RecordingTip : IScreenShareTip {
     }
 };
 
-struct RecordingModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* /*args*/) override {}
-};
-
-// The conference's event sink: messages go through the visitors.
-class ConfSink : public wxEvtHandler {
-public:
-    ConfSink() {
-        Bind(wxEVT_CONF_MSG_NOTIFICATION, [this](wxConfMsgNotification& e) {
-            if (m_bDispatch) ConfUIModelMediator::Instance()->Dispatch(e.GetArgs().get());
-        });
-    }
-    bool m_bDispatch = false;
-};
-
 class DataPanelTest : public popup_test::PopupTest {
 protected:
     void SetUp() override {
@@ -112,13 +99,7 @@ protected:
         RunEvents(30);
         SetScreenShareTipFactory(nullptr);
         meetingdesk::SetCurrentASStreamAddress("");
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kParticipantListModelId, &m_list);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
+        m_room.Leave();
         RunEvents(20);
         PopupTest::TearDown();
     }
@@ -147,18 +128,11 @@ protected:
     // alone, Ada; the panel made first, so that its model is the misc model.
     SimulatedEngine& Start(bool alone = false) {
         if (m_pPanel == nullptr) MakePanel();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kParticipantListModelId, &m_list);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
-        EXPECT_TRUE(mediator->StartController(&m_sink));
-        SimulatedEngine& engine = *conference_engine::SimulationOf(mediator->GetController());
-        EXPECT_TRUE(engine.WaitIdle());
-        auto params = std::make_unique<ConferenceStartParams>();
-        std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-        params->moderator = 1;
-        params->confMode = 1;
-        EXPECT_EQ(mediator->GetController()->StartConference(params.get()), 0);
-        EXPECT_TRUE(engine.WaitIdle());
+        // The room's messages reach the panel only once it is entered.
+        m_room.sink.dispatch = false;
+        SimulatedEngine* entered = m_room.Enter();
+        if (entered == nullptr) throw std::runtime_error("the room was not entered");
+        SimulatedEngine& engine = *entered;
         if (!alone) {
             EXPECT_TRUE(engine.Join(kAda, "C5||Ada"));
             EXPECT_TRUE(engine.WaitIdle());
@@ -167,7 +141,7 @@ protected:
         ConfStateHolder::Instance()->SetViewId(10307);
         RunEvents(20);
         UserCollection::Instance()->Reload();
-        m_sink.m_bDispatch = true;
+        m_room.sink.dispatch = true;
         engine.Journal().Clear();
         return engine;
     }
@@ -207,9 +181,7 @@ protected:
 
     wxFrame* m_pFrame = nullptr;
     wxDataPanel* m_pPanel = nullptr;
-    ConfSink m_sink;
-    RecordingModel m_list;
-    RecordingModel m_video;
+    stand_in_room::Room m_room;
     std::vector<std::string> m_commands;
     std::vector<int> m_appBar;
     std::vector<int> m_pageChanges;

@@ -32,6 +32,7 @@
 #include "core/conf_config.h"
 #include "controls/app_bar.h"
 #include "controls/frame_window_events.h"
+#include "frame_room.h"
 #include "main_frame.h"
 #include "net/http/http_curl.h"
 #include "platform/show_desktop.h"
@@ -69,9 +70,9 @@ protected:
 using conference_engine::SimulatedEngine;
 namespace fs = std::filesystem;
 
-constexpr int kSelf = 9;
-constexpr int kAlice = 21;
-constexpr int kBob = 22;
+using frame_room::kAlice;
+using frame_room::kBob;
+using frame_room::kSelf;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -248,10 +249,8 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
         ASSERT_TRUE(v7test::RunUntil([] { return ShowingDesktop() == 0; })) << "openbox did not come up";
-        std::string pattern = v7test::RunTempPath("v7-pipe-peer-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_strFolder = pattern;
-        CMainFrame::SetCommandSocketPath(m_strFolder + "/dravenholtium7");
+        m_strFolder = frame_room::MakeSocketFolder("v7-pipe-peer");
+        ASSERT_FALSE(m_strFolder.empty());
         meetingdesk::CSessionConfig& session = meetingdesk::ConfigHolder::Instance()->GetSession();
         session.SetQualityPower(4);
         session.SetVideoQuality(4);
@@ -264,21 +263,9 @@ protected:
                                      wxDEFAULT_FRAME_STYLE));
         m_pFrame->SetDialogs(std::make_unique<FileChoice>(&m_strChosenFile));
         ASSERT_TRUE(v7test::ShowUntilMapped(*m_pFrame));
-        ASSERT_TRUE(m_pFrame->StartConferenceController());
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine = frame_room::EnterRoom(*m_pFrame);
         ASSERT_NE(m_pEngine, nullptr);
-        m_pEngine->SetOwnIdForStart(kSelf);
-        ConferenceStartParams params{};
-        conference_engine::CopyToArea(params.sessionId, u"session-58");
-        conference_engine::CopyToArea(params.clientName, u"C9||Local User");
-        conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
-        params.layout = 3;
-        params.moderator = 1;
-        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
-        ASSERT_TRUE(m_pEngine->Join(kAlice, "Alice"));
-        ASSERT_TRUE(m_pEngine->Join(kBob, "Bob"));
-        ASSERT_TRUE(m_pEngine->WaitIdle());
-        m_nClient = command_client::Connect(m_strFolder + "/dravenholtium7");
+        m_nClient = command_client::Connect(frame_room::SocketPath(m_strFolder));
         ASSERT_GE(m_nClient, 0) << "nothing listens on the command socket";
         // The room has taken the three in.
         ASSERT_TRUE(WaitForList([](const std::map<std::string, Listed>& list) { return list.size() == 3; }))
@@ -298,14 +285,8 @@ protected:
             EXPECT_EQ(v7::platform::ToggleShowingDesktop(std::chrono::milliseconds(v7test::kWindowStateMs)),
                       v7::platform::DesktopToggle::kAnswered);
         }
-        CMainFrame::SetCommandSocketPath("");
-        SetSlideBridgeForTesting(nullptr);
         ShowStandIn::Get() = ShowStandIn();
-        meetingdesk::ConfigHolder::Release();
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
-        if (!m_strFolder.empty()) fs::remove_all(m_strFolder);
+        frame_room::LeaveRoom(m_strFolder);
     }
 
     // One message on the socket, as the test driver writes it.

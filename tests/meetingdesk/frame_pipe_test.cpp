@@ -29,6 +29,7 @@
 #include "core/conf_config.h"
 #include "controls/app_bar.h"
 #include "flywindow.h"
+#include "frame_room.h"
 #include "main_frame.h"
 #include "platform/input_injection.h"
 #include "popup_test_env.h"
@@ -45,7 +46,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSelf = 9;
+using frame_room::kSelf;
 
 class PipeFrame : public CMainFrame {
 public:
@@ -108,10 +109,8 @@ protected:
         PopupTest::SetUp();
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
-        std::string pattern = v7test::RunTempPath("v7-frame-pipe-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        CMainFrame::SetCommandSocketPath(m_folder + "/dravenholtium7");
+        m_folder = frame_room::MakeSocketFolder("v7-frame-pipe");
+        ASSERT_FALSE(m_folder.empty());
         // The recorder's options, read with the configuration.
         const fs::path recordIni = meetingdesk::GetConfRecordIniPath().utf8_string();
         fs::create_directories(recordIni.parent_path());
@@ -129,20 +128,8 @@ protected:
                                      wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
-        ASSERT_TRUE(m_pFrame->StartConferenceController());
-        m_pEngine = conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+        m_pEngine = frame_room::EnterRoom(*m_pFrame);
         ASSERT_NE(m_pEngine, nullptr);
-        m_pEngine->SetOwnIdForStart(kSelf);
-        ConferenceStartParams params{};
-        conference_engine::CopyToArea(params.sessionId, u"session-58");
-        conference_engine::CopyToArea(params.clientName, u"C9||Local User");
-        conference_engine::CopyToArea(params.myStream, u"127.0.0.1");
-        params.layout = 3;
-        params.moderator = 1;
-        ASSERT_EQ(ConfUIModelMediator::Instance()->GetController()->StartConference(&params), 0);
-        ASSERT_TRUE(m_pEngine->Join(21, "Alice"));
-        ASSERT_TRUE(m_pEngine->Join(22, "Bob"));
-        ASSERT_TRUE(m_pEngine->WaitIdle());
         RunEvents(200);
         UserCollection::Instance()->Invalidate();
         m_pEngine->Journal().Clear();
@@ -156,13 +143,7 @@ protected:
         m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
         RunEvents(100);
-        CMainFrame::SetCommandSocketPath("");
-        SetSlideBridgeForTesting(nullptr);
-        meetingdesk::ConfigHolder::Release();
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
-        fs::remove_all(m_folder);
+        frame_room::LeaveRoom(m_folder);
         PopupTest::TearDown();
     }
     // One message as the server thread posts it, handled at once.
@@ -204,7 +185,7 @@ protected:
         const std::vector<std::string> calls = EngineCalls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
-    std::string SocketPath() const { return m_folder + "/dravenholtium7"; }
+    std::string SocketPath() const { return frame_room::SocketPath(m_folder); }
     // A client of the command socket, as the test driver connects; the
     // replies it has not read yet are dropped.
     int ConnectClient() {

@@ -29,6 +29,7 @@
 #include "core/conferece_notification_receiver.h"
 #include "data_panel/render_pages.h"
 #include "misc_panel_view.h"
+#include "stand_in_room.h"
 #include "platform/input_injection.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -186,21 +187,7 @@ private:
     Window m_window = 0;
 };
 
-// The conference's event sink: messages go through the visitors.
-class ConfSink : public wxEvtHandler {
-public:
-    ConfSink() {
-        Bind(wxEVT_CONF_MSG_NOTIFICATION, [](wxConfMsgNotification& e) {
-            ConfUIModelMediator::Instance()->Dispatch(e.GetArgs().get());
-        });
-    }
-};
-
 constexpr int kAda = 5;
-
-struct SilentModel : AbsViewModel {
-    void DoCooperation(ICmdArgs* /*args*/) override {}
-};
 
 // The local user shares his whole screen and Ada, in the room with him,
 // holds control of it; what she sends replays through XTest.
@@ -215,20 +202,11 @@ protected:
         ASSERT_TRUE(xtest->ScreenSize(width, height)) << "the screen offers the XTest extension";
         m_previous = v7::platform::InstallInputInjector(std::move(xtest));
         MouseKeyboardAccepterImpl::PendingPress().clear();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->RegisterModel(kParticipantListModelId, &m_list);
-        mediator->RegisterModel(kVideoPanelModelId, &m_video);
         // The data area's model, there before the start, which then hands the
         // room's participants their controller.
         m_pMisc = std::make_unique<MiscPanelModel>();
-        ASSERT_TRUE(mediator->StartController(&m_sink));
-        m_pEngine = conference_engine::SimulationOf(mediator->GetController());
-        ASSERT_TRUE(m_pEngine->WaitIdle());
-        auto params = std::make_unique<ConferenceStartParams>();
-        std::memset(params.get(), 0, sizeof(ConferenceStartParams));
-        params->moderator = 1;
-        params->confMode = 1;
-        ASSERT_EQ(mediator->GetController()->StartConference(params.get()), 0);
+        m_pEngine = m_room.Enter();
+        ASSERT_NE(m_pEngine, nullptr);
         Settle();
         ASSERT_TRUE(m_pEngine->Join(kAda, "C5||Ada"));
         Settle();
@@ -241,13 +219,7 @@ protected:
     void TearDown() override {
         m_presentation.Detach(0);
         m_pMisc.reset();
-        ConfUIModelMediator* mediator = ConfUIModelMediator::Instance();
-        mediator->UnregisterModel(kParticipantListModelId, &m_list);
-        mediator->UnregisterModel(kVideoPanelModelId, &m_video);
-        ConfUIModelMediator::Release();
-        UserCollectionHolder::Release();
-        meetingdesk::ConfigHolder::Release();
-        *ConfStateHolder::Instance() = ConfStateHolder();
+        m_room.Leave();
         MouseKeyboardAccepterImpl::PendingPress().clear();
         v7::platform::InstallInputInjector(std::move(m_previous));
         v7test::RunEvents(20);
@@ -267,9 +239,7 @@ protected:
         return m_pEngine->RemoteKeys(kAda, records);
     }
 
-    ConfSink m_sink;
-    SilentModel m_list;
-    SilentModel m_video;
+    stand_in_room::Room m_room;
     std::unique_ptr<MiscPanelModel> m_pMisc;
     misc_test::RecordingMiscView m_view;
     MiscPanelPresentation m_presentation;

@@ -15,7 +15,6 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -287,25 +286,7 @@ public:
             m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, 60000);
     }
     // info.xml of the package the server received last.
-    std::string ReceivedInfoXml() {
-        std::string text;
-        std::error_code error;
-        for (const auto& entry :
-             fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads", error)) {
-            int code = 0;
-            zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &code);
-            if (!archive) continue;
-            zip_stat_t stat;
-            if (zip_stat(archive, "info.xml", 0, &stat) == 0) {
-                zip_file_t* file = zip_fopen(archive, "info.xml", 0);
-                text.assign(stat.size, '\0');
-                zip_fread(file, text.data(), stat.size);
-                zip_fclose(file);
-            }
-            zip_close(archive);
-        }
-        return text;
-    }
+    std::string ReceivedInfoXml() { return publishing_test::ReceivedInfoXml(Root().Path()); }
     void ForgetUploads() { fs::remove_all(fs::path(Root().Path()) / "upload_store"); }
     std::string GeneralIni() { return player_test::ReadFile(m_configDir.Path() + "/general.ini"); }
     int Uploads() { return s_server->Count("/opr/conf/upload.asp"); }

@@ -13,7 +13,6 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
-#include <zip.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -230,23 +229,7 @@ protected:
         return PumpUntil(m_relay, [] { return player::GetCurrentPublisher() == nullptr; }, 60000);
     }
     // info.xml of the package the server received last.
-    std::string ReceivedInfoXml() {
-        std::string text;
-        for (const auto& entry : fs::directory_iterator(fs::path(Root().Path()) / "upload_store" / "uploads")) {
-            int error = 0;
-            zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &error);
-            if (!archive) continue;
-            zip_stat_t stat;
-            if (zip_stat(archive, "info.xml", 0, &stat) == 0) {
-                zip_file_t* file = zip_fopen(archive, "info.xml", 0);
-                text.assign(stat.size, '\0');
-                zip_fread(file, text.data(), stat.size);
-                zip_fclose(file);
-            }
-            zip_close(archive);
-        }
-        return text;
-    }
+    std::string ReceivedInfoXml() { return publishing_test::ReceivedInfoXml(Root().Path()); }
     std::string GeneralIni() {
         std::ifstream in(m_configDir.Path() + "/general.ini");
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -3,9 +3,11 @@
 #include <wx/app.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
+#include <zip.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -223,6 +225,27 @@ void RuntimeFolderEnvironment::SetUp() {
 void RuntimeFolderEnvironment::TearDown() {
     std::error_code error;
     std::filesystem::remove_all(m_folder, error);
+}
+
+std::string ReceivedInfoXml(const std::string& serverRoot) {
+    namespace fs = std::filesystem;
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(serverRoot) / "upload_store" / "uploads", error)) {
+        int code = 0;
+        zip_t* archive = zip_open(entry.path().c_str(), ZIP_RDONLY, &code);
+        if (!archive) continue;
+        zip_stat_t stat;
+        if (zip_stat(archive, "info.xml", 0, &stat) == 0) {
+            if (zip_file_t* file = zip_fopen(archive, "info.xml", 0)) {
+                text.assign(stat.size, '\0');
+                zip_fread(file, text.data(), stat.size);
+                zip_fclose(file);
+            }
+        }
+        zip_close(archive);
+    }
+    return text;
 }
 
 }  // namespace publishing_test

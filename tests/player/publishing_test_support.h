@@ -30,6 +30,9 @@ std::string Json(const std::string& text);
 std::vector<std::string> Targets(v7test::TestServer& server, const std::string& path);
 // The targets of one functionid of default.asp.
 std::vector<std::string> Operations(v7test::TestServer& server, const std::string& functionId);
+// The info.xml of the packages the stand-in server stored below `serverRoot`
+// (the last one that holds it); empty when none arrived.
+std::string ReceivedInfoXml(const std::string& serverRoot);
 
 // Records every box instead of showing it.
 class RecordingBox : public IMessageBox {
