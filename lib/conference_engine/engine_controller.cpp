@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conference_engine/engine_camera_coder.h"
 #include "conference_engine/engine_scenario.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_tones.h"
@@ -122,6 +123,7 @@ SimulatedEngine::SimulatedEngine()
     : m_sender(std::make_unique<ShareObject>(*this, 0)),
       m_viewer(std::make_unique<ShareObject>(*this, 1)),
       m_threads(std::make_unique<EngineThreads>(kEngineThreadCount)) {
+  m_coder = std::make_unique<CameraCoder>(VideoFeeds::kFramesPerSecond);
   // Each camera's rate reaches the client once a second, as a room reports it.
   m_feeds = std::make_unique<VideoFeeds>([this](const FeedKey& key, double bitsPerSecond) {
     if (key.kind != FeedKind::kCamera) return;
@@ -143,6 +145,7 @@ SimulatedEngine::~SimulatedEngine() {
   // both end before anything they use goes.
   m_scenario.reset();
   m_feeds.reset();
+  m_coder.reset();
   m_tones.reset();
   m_threads->Stop();
 }

@@ -2,6 +2,10 @@
 // shared screen and the second video, drawn into the windows the client hands
 // over, and the camera notifications that make the client hand them over.
 
+#include <chrono>
+#include <future>
+
+#include "conference_engine/engine_camera_coder.h"
 #include "conference_engine/engine_pictures.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_tones.h"
@@ -16,7 +20,6 @@ namespace {
 
 constexpr int kCameraWidth = 320;
 constexpr int kCameraHeight = 240;
-constexpr int kCameraKbps = 256;
 constexpr int kDesktopWidth = 1280;
 constexpr int kDesktopHeight = 720;
 constexpr int kClipWidth = 640;
@@ -41,6 +44,7 @@ bool SimulatedEngine::Camera(uint16_t id, bool on) {
       m_camerasAnnounced.erase(id);
     }
   }
+  if (!on) m_coder->Forget(id);
   if (on) {
     Emit(id, [id](INotificationReceiver& r) { r.OnOpenVideoChannel(id, 0); });
   } else {
@@ -90,7 +94,6 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
   }
   if (m_feeds->IsShowing(key, window)) return;
   bool drawn = false;
-  bool coded = false;
   std::string name;
   {
     std::lock_guard<std::mutex> lock(m_room);
@@ -102,19 +105,22 @@ void SimulatedEngine::ShowCamera(int32_t userId, int32_t channel, void* window) 
       drawn = true;
       if (const UserRecord* user = FindLocked(id)) name = ShownName(ReadArea(user->name));
     }
-    // One camera at a time goes through the codec, as the room's first.
-    if (drawn && (m_codedCamera == 0 || m_codedCamera == id || !m_feeds->Has({FeedKind::kCamera, m_codedCamera, 0}))) {
-      m_codedCamera = id;
-      coded = true;
-    }
   }
   if (!drawn) {
     m_feeds->Stop(key);
     return;
   }
-  auto pictures = MakeCameraPictures(name, kCameraWidth, kCameraHeight, static_cast<uint32_t>(userId));
-  if (coded) pictures = MakeCodedPictures(std::move(pictures), kCameraKbps, VideoFeeds::kFramesPerSecond);
-  if (!m_feeds->Show(key, window, std::move(pictures))) DrawRefused("media", 11, {userId, channel});
+  // The camera comes coded, as the conference brings it, and the video
+  // session decodes and draws it; a camera that could not be coded (no
+  // encoder) has its plain pictures drawn.
+  const auto make = [&] {
+    return MakeCameraPictures(name, kCameraWidth, kCameraHeight, static_cast<uint32_t>(userId));
+  };
+  const CameraCoder::Loop loop = m_coder->LoopOf(userId, name, make);
+  const bool uncoded = loop.wait_for(std::chrono::seconds(0)) == std::future_status::ready && loop.get() == nullptr;
+  const bool shown = uncoded ? m_feeds->Show(key, window, make())
+                             : m_feeds->ShowCoded(key, window, PlayCodedLoop(loop, kCameraWidth, kCameraHeight));
+  if (!shown) DrawRefused("media", 11, {userId, channel});
 }
 
 void SimulatedEngine::ShowPreview(int32_t channel, void* window) {

@@ -4,12 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "media/capture/test_pattern_camera.h"
 #include "media/picture/picture_format.h"
-#include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_encoder.h"
 
 namespace conference_engine {
@@ -17,7 +17,6 @@ namespace conference_engine {
 namespace {
 
 constexpr int kH264 = 2;
-constexpr int kKeyIntervalSeconds = 2;
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -154,64 +153,37 @@ class CameraPictures final : public PictureSource {
   std::vector<uint8_t> m_picture;
 };
 
-class CodedPictures final : public PictureSource {
+class LoopedCamera final : public CodedCamera {
  public:
-  CodedPictures(std::unique_ptr<PictureSource> camera, CVideoEncoder* encoder, CVideoDecoder* decoder)
-      : m_camera(std::move(camera)), m_encoder(encoder), m_decoder(decoder) {
-    const size_t size = static_cast<size_t>(m_camera->Width()) * m_camera->Height() * 3 / 2;
-    m_coded.resize(size * 2);
-    m_picture.assign(size, 128);
-    // The stream carries no parameter sets: the receiver is given them, as a
-    // room's server gives them to whoever joins.
-    uint8_t sps[256];
-    uint8_t pps[256];
-    int spsLength = sizeof(sps);
-    int ppsLength = sizeof(pps);
-    if (m_encoder->GetHeaders(sps, spsLength, pps, ppsLength)) {
-      static const uint8_t kStart[] = {0, 0, 0, 1};
-      for (const auto& [unit, length] : {std::pair<const uint8_t*, int>{sps, spsLength}, {pps, ppsLength}}) {
-        m_headers.insert(m_headers.end(), kStart, kStart + 4);
-        m_headers.insert(m_headers.end(), unit, unit + length);
-      }
-    }
-  }
-  ~CodedPictures() override {
-    DestroyVideoEncoder(m_encoder);
-    DestroyVideoDecoder(m_decoder);
-  }
-  int Format() const override { return kPictureI420; }
-  int Width() const override { return m_camera->Width(); }
-  int Height() const override { return m_camera->Height(); }
+  LoopedCamera(std::shared_future<std::shared_ptr<const CodedLoop>> loop, int width, int height)
+      : m_pending(std::move(loop)), m_width(width), m_height(height) {}
+  int Width() const override { return m_width; }
+  int Height() const override { return m_height; }
   size_t CodedBytes() const override { return m_codedTotal; }
-  const std::vector<uint8_t>& Draw(uint32_t frame) override {
-    const std::vector<uint8_t>& plain = m_camera->Draw(frame);
-    int type = 0;
-    const int coded = m_encoder->Encode(plain.data(), static_cast<int>(plain.size()), m_coded.data(),
-                                        static_cast<int>(m_coded.size()), type);
-    if (coded > 0) {
-      m_codedTotal += static_cast<size_t>(coded);
-      // Parameter sets go before every frame: x264 reports its first frames
-      // late, and a receiver that joins at any frame decodes from there.
-      if (!m_headers.empty()) {
-        m_keyFrame.assign(m_headers.begin(), m_headers.end());
-        m_keyFrame.insert(m_keyFrame.end(), m_coded.begin(), m_coded.begin() + coded);
-        m_decoder->Decode(m_keyFrame.data(), static_cast<int>(m_keyFrame.size()), m_picture.data());
-      } else {
-        // The last picture decoded stays until the decoder gives the next one.
-        m_decoder->Decode(m_coded.data(), coded, m_picture.data());
+  const std::vector<uint8_t>& Next() override {
+    if (!m_loop) {
+      if (!m_pending.valid() || m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return m_none;
+      m_loop = m_pending.get();
+      if (!m_loop || m_loop->pictures.empty()) {
+        // Nothing could be coded: the camera stays dark, as one whose stream never comes.
+        m_pending = {};
+        m_loop.reset();
+        return m_none;
       }
     }
-    return m_picture;
+    const std::vector<uint8_t>& picture = m_loop->pictures[m_played++ % m_loop->pictures.size()];
+    m_codedTotal += picture.size();
+    return picture;
   }
 
  private:
-  std::unique_ptr<PictureSource> m_camera;
-  CVideoEncoder* m_encoder;
-  CVideoDecoder* m_decoder;
-  std::vector<uint8_t> m_coded;
-  std::vector<uint8_t> m_headers;
-  std::vector<uint8_t> m_keyFrame;
-  std::vector<uint8_t> m_picture;
+  std::shared_future<std::shared_ptr<const CodedLoop>> m_pending;
+  std::shared_ptr<const CodedLoop> m_loop;
+  const int m_width;
+  const int m_height;
+  const std::vector<uint8_t> m_none;
+  size_t m_played = 0;
   size_t m_codedTotal = 0;
 };
 
@@ -337,19 +309,57 @@ std::unique_ptr<PictureSource> MakeCameraPictures(const std::string& name, int w
   return std::make_unique<CameraPictures>(name, width & ~1, height & ~1, seed);
 }
 
-std::unique_ptr<PictureSource> MakeCodedPictures(std::unique_ptr<PictureSource> camera, int kbps, int fps) {
+std::shared_ptr<const CodedLoop> CodeCameraLoop(PictureSource& camera, int kbps, int fps, int seconds) {
+  if (fps < 1 || seconds < 1) return nullptr;
   CVideoEncoder* encoder = CreateVideoEncoder(kH264);
-  CVideoDecoder* decoder = CreateVideoDecoder(kH264);
-  const int width = camera->Width();
-  const int height = camera->Height();
-  if (encoder == nullptr || decoder == nullptr ||
-      !encoder->Open(width, height, kbps, kPictureI420, fps, kKeyIntervalSeconds, 0, true, 0, 0) ||
-      !decoder->Open(width, height, kPictureI420)) {
+  if (encoder == nullptr) return nullptr;
+  // One thread: the loop is coded beside the conference, not ahead of it.
+  encoder->SetFixedAnalysis(true);
+  if (!encoder->Open(camera.Width(), camera.Height(), kbps, kPictureI420, fps, seconds, 0, true, 0, 0)) {
     DestroyVideoEncoder(encoder);
-    DestroyVideoDecoder(decoder);
-    return camera;
+    return nullptr;
   }
-  return std::make_unique<CodedPictures>(std::move(camera), encoder, decoder);
+  // The stream carries no parameter sets of its own: the receiver is given
+  // them, as a room's server gives them to whoever joins. They go before every
+  // picture, so that a decoder that starts at any of them decodes from there.
+  std::vector<uint8_t> headers;
+  uint8_t sps[256];
+  uint8_t pps[256];
+  int spsLength = sizeof(sps);
+  int ppsLength = sizeof(pps);
+  if (encoder->GetHeaders(sps, spsLength, pps, ppsLength)) {
+    static const uint8_t kStart[] = {0, 0, 0, 1};
+    for (const auto& [unit, length] : {std::pair<const uint8_t*, int>{sps, spsLength}, {pps, ppsLength}}) {
+      headers.insert(headers.end(), kStart, kStart + 4);
+      headers.insert(headers.end(), unit, unit + length);
+    }
+  }
+  auto loop = std::make_shared<CodedLoop>();
+  loop->width = camera.Width();
+  loop->height = camera.Height();
+  const auto length = static_cast<size_t>(fps) * static_cast<size_t>(seconds);
+  std::vector<uint8_t> coded(static_cast<size_t>(loop->width) * loop->height * 3);
+  // An encoder that holds pictures back gives each later; a few more pictures
+  // than the loop's length are drawn for them.
+  for (uint32_t frame = 0; loop->pictures.size() < length && frame < length * 2; ++frame) {
+    const std::vector<uint8_t>& plain = camera.Draw(frame);
+    int type = 0;
+    const int written = encoder->Encode(plain.data(), static_cast<int>(plain.size()), coded.data(),
+                                        static_cast<int>(coded.size()), type);
+    if (written < 0) break;
+    if (written == 0) continue;
+    std::vector<uint8_t> picture(headers);
+    picture.insert(picture.end(), coded.begin(), coded.begin() + written);
+    loop->pictures.push_back(std::move(picture));
+  }
+  DestroyVideoEncoder(encoder);
+  if (loop->pictures.empty()) return nullptr;
+  return loop;
+}
+
+std::unique_ptr<CodedCamera> PlayCodedLoop(std::shared_future<std::shared_ptr<const CodedLoop>> loop, int width,
+                                           int height) {
+  return std::make_unique<LoopedCamera>(std::move(loop), width, height);
 }
 
 std::unique_ptr<PictureSource> MakeDesktopPictures(const std::string& owner, int width, int height) {

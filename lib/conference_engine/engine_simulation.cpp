@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conference_engine/engine_camera_coder.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_tones.h"
 #include "conference_engine/engine_video_feeds.h"
@@ -108,6 +109,7 @@ bool SimulatedEngine::Leave(uint16_t id) {
   }
   // Whoever leaves is neither drawn nor heard any more.
   m_feeds->StopUser(id);
+  m_coder->Forget(id);
   m_tones->Remove(id);
   if (entered) Emit(id, [id](INotificationReceiver& r) { r.OnParticipantExit(id); });
   return true;

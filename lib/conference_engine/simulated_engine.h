@@ -25,6 +25,7 @@
 
 namespace conference_engine {
 
+class CameraCoder;
 class ScenarioPlayer;
 class ToneOutput;
 class VideoFeeds;
@@ -403,7 +404,6 @@ class SimulatedEngine final : public IConferenceController,
   int32_t m_channelParamsAnswer = 0;                              // guarded by m_room
   int32_t m_networkLoss[3] = {14, 15, 16};                        // guarded by m_room
   AudioTuning m_audioTuning;                                      // guarded by m_room
-  uint16_t m_codedCamera = 0;       // the camera drawn through the codec; guarded by m_room
   uint16_t m_secondVideoUser = 0;   // guarded by m_room
   // Cameras whose channel notification has been delivered; guarded by m_room.
   std::set<uint16_t> m_camerasAnnounced;
@@ -417,7 +417,8 @@ class SimulatedEngine final : public IConferenceController,
   std::condition_variable m_eventChanged;
   std::set<std::string> m_events;  // guarded by m_eventMutex
 
-  std::unique_ptr<VideoFeeds> m_feeds;  // stopped before the threads
+  std::unique_ptr<CameraCoder> m_coder;  // gone after the feeds that play its loops
+  std::unique_ptr<VideoFeeds> m_feeds;   // stopped before the threads
   std::unique_ptr<ToneOutput> m_tones;
   std::unique_ptr<ShareObject> m_sender;
   std::unique_ptr<ShareObject> m_viewer;

@@ -1,8 +1,9 @@
 // The engine draws into the windows a client hands it, on a private X screen:
 // a participant's camera with the name burnt in and a picture that moves, the
 // local preview, the shared screen and the second video, sixteen cameras at
-// once, and nothing more once a window is taken back. What the screen shows is
-// read back from the X server, and the texts by OCR (tesseract).
+// once, a camera that goes on past its first key interval, and nothing more
+// once a window is taken back. What the screen shows is read back from the X
+// server, and the texts by OCR (tesseract).
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -191,6 +192,21 @@ TEST_F(DrawingTest, ACameraShowsItsOwnersNameInAMovingPictureUntilItsWindowIsTak
   EXPECT_TRUE(v7test::RunUntil([&] { return !ShowsAPicture(v7test::GrabWindow(cell)); })) << Described(cell);
   cell->Destroy();
   v7test::RunEvents(300);
+  EXPECT_EQ(RefusedDraws(), 0u);
+}
+
+TEST_F(DrawingTest, ACameraGoesOnPastItsFirstKeyIntervalWithItsName) {
+  ASSERT_TRUE(m_engine->Join(6, "Bruno Keller"));
+  ASSERT_TRUE(m_engine->Camera(6, true));
+  wxPanel* cell = Panel(0, 0, 640, 480);
+  ASSERT_TRUE(m_media->BindRender(6, 0, NativeWindowOf(cell)));
+  // A rate a second: past three of them the camera plays its coded pictures
+  // again from its first key frame, and they are decoded and drawn as before.
+  ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 3; }, 60000));
+  ExpectMovingPicture(cell, "Bruno's camera after its first key interval");
+  EXPECT_NE(ReadText(v7test::GrabWindow(cell), "camera_again").find("Bruno Keller"), std::string::npos);
+  ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 4; }, 60000));
+  for (const auto& rate : m_receiver.Named("OnVideoBps")) EXPECT_GT(rate.values.at(2), 0);
   EXPECT_EQ(RefusedDraws(), 0u);
 }
 
