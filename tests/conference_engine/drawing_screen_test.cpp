@@ -131,6 +131,19 @@ std::string ReadText(const v7test::ScreenGrab& grab, const std::string& name) {
   return text;
 }
 
+// Whether OCR reads `text` in the window within a few pictures of it, as a
+// person reads a name in a moving picture: tesseract now and then finds no line
+// at all in one clearly readable picture (2 of 40 in a row of a camera's). What
+// was read last, when not, goes to `read`.
+bool ReadsWithin(wxWindow* window, const std::string& name, const std::string& text, std::string* read) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) v7test::RunEvents(150);
+    *read = ReadText(v7test::GrabWindow(window), name);
+    if (read->find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class DrawingTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -182,7 +195,8 @@ TEST_F(DrawingTest, ACameraShowsItsOwnersNameInAMovingPictureUntilItsWindowIsTak
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(m_media->BindRender(5, 0, window));
   ExpectMovingPicture(cell, "Ada's camera");
-  EXPECT_NE(ReadText(v7test::GrabWindow(cell), "camera").find("Ada Lindqvist"), std::string::npos);
+  std::string read;
+  EXPECT_TRUE(ReadsWithin(cell, "camera", "Ada Lindqvist", &read)) << read;
   // Its rate comes once a second; the picture went through the codec.
   ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 2; }));
   EXPECT_GT(m_receiver.Named("OnVideoBps").back().values.at(2), 0);
@@ -204,7 +218,8 @@ TEST_F(DrawingTest, ACameraGoesOnPastItsFirstKeyIntervalWithItsName) {
   // again from its first key frame, and they are decoded and drawn as before.
   ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 3; }, 60000));
   ExpectMovingPicture(cell, "Bruno's camera after its first key interval");
-  EXPECT_NE(ReadText(v7test::GrabWindow(cell), "camera_again").find("Bruno Keller"), std::string::npos);
+  std::string read;
+  EXPECT_TRUE(ReadsWithin(cell, "camera_again", "Bruno Keller", &read)) << read;
   ASSERT_TRUE(v7test::RunUntil([&] { return m_receiver.Count("OnVideoBps") >= 4; }, 60000));
   for (const auto& rate : m_receiver.Named("OnVideoBps")) EXPECT_GT(rate.values.at(2), 0);
   EXPECT_EQ(RefusedDraws(), 0u);
@@ -241,7 +256,8 @@ TEST_F(DrawingTest, ThePreviewTheShareAndTheSecondVideoAreDrawnWhereTheClientAsk
     panels.push_back(Panel(static_cast<int>(panels.size()) * 430, 0, 420, 320));
     c.handOver(NativeWindowOf(panels.back()));
     ExpectMovingPicture(panels.back(), c.what);
-    EXPECT_NE(ReadText(v7test::GrabWindow(panels.back()), c.what).find(c.text), std::string::npos);
+    std::string read;
+    EXPECT_TRUE(ReadsWithin(panels.back(), c.what, c.text, &read)) << read;
   }
   EXPECT_EQ(RefusedDraws(), 0u);
   // The share's end takes its picture away; the preview goes with the devices.

@@ -1,5 +1,7 @@
 #include "media/render/video_render_imp.h"
 
+#include <wx/brush.h>
+#include <wx/dcclient.h>
 #include <wx/eventfilter.h>
 #include <wx/window.h>
 
@@ -646,8 +648,16 @@ void CVideoRenderImp::ApplyHostChange() {
     }
     if (previous && previous != next) {
         ReleaseHost(previous);
-        // The host paints where the picture was at once, rather than when the
-        // server next tells it the area is uncovered.
+        // The picture stays in the host's own pixels where the renderer's window
+        // covered them until something paints there; the toolkit's next paint of
+        // the host does not always come (seen once in 64 loaded runs: the last
+        // preview picture on an emptied panel for 20 s). The host's background
+        // goes there at once, then the host paints as it would.
+        if (previous->IsShownOnScreen()) {
+            wxClientDC dc(previous);
+            dc.SetBackground(wxBrush(previous->GetBackgroundColour()));
+            dc.Clear();
+        }
         previous->Refresh();
     }
     if (next) AttachTo(next);
