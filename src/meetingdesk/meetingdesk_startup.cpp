@@ -28,19 +28,24 @@ using meetingdesk::ConfigHolder;
 
 void ShowError(const char* text) { GetMessageBox().ShowError(text, kCaption); }
 
+// Gives `signal` to `handler` and lets this thread receive it; async-signal-safe.
+void HandleAndUnblock(int signal, void (*handler)(int)) {
+    struct sigaction act {};
+    act.sa_handler = handler;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(signal, &act, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
 // Runs on whichever thread the alarm reaches, so only async-signal-safe calls.
 extern "C" void EndAtCrashDeadline(int) {
     static const char text[] = "meetingdesk: the crash archive was not written in time; ending without it\n";
     ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
     (void)written;
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    ::sigaction(SIGABRT, &plain, nullptr);
-    sigset_t abort;
-    sigemptyset(&abort);
-    sigaddset(&abort, SIGABRT);
-    ::pthread_sigmask(SIG_UNBLOCK, &abort, nullptr);
+    HandleAndUnblock(SIGABRT, SIG_DFL);
     ::raise(SIGABRT);
     ::_exit(128 + SIGABRT);
 }
@@ -174,14 +179,7 @@ std::string FreeArchiveBaseName(const std::string& folder, const std::string& ba
 }
 
 void ArmCrashDeadline(unsigned seconds) {
-    struct sigaction act {};
-    act.sa_handler = EndAtCrashDeadline;
-    sigemptyset(&act.sa_mask);
-    ::sigaction(SIGALRM, &act, nullptr);
-    sigset_t alarmOnly;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    HandleAndUnblock(SIGALRM, EndAtCrashDeadline);
     ::alarm(seconds);
 }
 

@@ -49,25 +49,17 @@ void* NativeWindowOf(wxWindow* window) {
   return nullptr;
 }
 
-// Whether a grab shows a picture rather than a window's plain background: the
-// spread of its brightness (an unpainted panel is one colour, black or grey).
-bool ShowsAPicture(const v7test::ScreenGrab& grab) {
-  if (grab.rgb.empty()) return false;
-  double sum = 0, squares = 0;
+// A grab's brightness: its mean, its spread (standard deviation) and the share
+// of its pixels that are black.
+struct Brightness {
+  double mean = 0;
+  double spread = 0;
+  double blackShare = 0;
+};
+Brightness BrightnessOf(const v7test::ScreenGrab& grab) {
+  Brightness result;
   const size_t pixels = grab.rgb.size() / 3;
-  for (size_t i = 0; i < grab.rgb.size(); i += 3) {
-    const double luma = 0.3 * grab.rgb[i] + 0.59 * grab.rgb[i + 1] + 0.11 * grab.rgb[i + 2];
-    sum += luma;
-    squares += luma * luma;
-  }
-  const double mean = sum / static_cast<double>(pixels);
-  return squares / static_cast<double>(pixels) - mean * mean > 20.0 * 20.0;
-}
-
-// What the screen shows of a panel, for a failure's message: its brightness,
-// how much of it is black, and the windows shown inside it.
-std::string Described(wxWindow* panel) {
-  const v7test::ScreenGrab grab = v7test::GrabWindow(panel);
+  if (pixels == 0) return result;
   double sum = 0, squares = 0;
   size_t black = 0;
   for (size_t i = 0; i + 2 < grab.rgb.size(); i += 3) {
@@ -76,12 +68,26 @@ std::string Described(wxWindow* panel) {
     squares += luma * luma;
     if (grab.rgb[i] + grab.rgb[i + 1] + grab.rgb[i + 2] == 0) ++black;
   }
-  const double pixels = std::max<double>(1, static_cast<double>(grab.rgb.size() / 3));
-  const double mean = sum / pixels;
+  const double count = static_cast<double>(pixels);
+  result.mean = sum / count;
+  result.spread = std::sqrt(std::max(0.0, squares / count - result.mean * result.mean));
+  result.blackShare = static_cast<double>(black) / count;
+  return result;
+}
+
+// Whether a grab shows a picture rather than a window's plain background: the
+// spread of its brightness (an unpainted panel is one colour, black or grey).
+bool ShowsAPicture(const v7test::ScreenGrab& grab) { return !grab.rgb.empty() && BrightnessOf(grab).spread > 20.0; }
+
+// What the screen shows of a panel, for a failure's message: its brightness,
+// how much of it is black, and the windows shown inside it.
+std::string Described(wxWindow* panel) {
+  const v7test::ScreenGrab grab = v7test::GrabWindow(panel);
+  const Brightness brightness = BrightnessOf(grab);
   std::string text = "the screen shows " + std::to_string(grab.width) + " x " + std::to_string(grab.height) +
-                     " pixels there, mean brightness " + std::to_string(static_cast<int>(mean)) + ", spread " +
-                     std::to_string(static_cast<int>(std::sqrt(std::max(0.0, squares / pixels - mean * mean)))) +
-                     ", " + std::to_string(static_cast<int>(100.0 * static_cast<double>(black) / pixels)) + " % black";
+                     " pixels there, mean brightness " + std::to_string(static_cast<int>(brightness.mean)) +
+                     ", spread " + std::to_string(static_cast<int>(brightness.spread)) + ", " +
+                     std::to_string(static_cast<int>(100.0 * brightness.blackShare)) + " % black";
 #ifdef GDK_WINDOWING_X11
   auto* widget = static_cast<GtkWidget*>(panel->GetHandle());
   GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;

@@ -170,7 +170,8 @@ TEST_F(MeetingdeskProgram, ACrashWhoseArchiveCannotBeWrittenStillEnds) {
     const std::optional<int> status = run->Wait(60000);
     ASSERT_TRUE(status.has_value()) << "the crashed program hangs on its archive";
     EXPECT_EQ(*status, 1000 + SIGABRT);
-    // Not before its time: the archive was given its chance.
+    // Not before its time: the archive was given its chance (the deadline is 20 s
+    // from the crash; a loaded machine only lengthens the wait, never shortens it).
     EXPECT_GE(std::chrono::steady_clock::now() - crashed, std::chrono::seconds(15));
     EXPECT_NE(LogText().find("Exit1: "), std::string::npos);
     for (const std::string& pipe : pipes) {
