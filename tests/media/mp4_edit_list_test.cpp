@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "media/mp4/avc_config.h"
 #include "media/mp4/mp4_boxes.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media/mp4/mp4_file_writer.h"
 #include "media/mp4/mp4_remux.h"
 #include "media/video_codec/h264_parameter_sets.h"
 #include "media_tools.h"
+#include "mp4_fixtures.h"
 
 namespace {
 
@@ -93,6 +97,96 @@ const char kHighSps[] = "6764000cacd94141fb0110000003001000000301e0f1429960";
 const char kHighPps[] = "68ebe3cb22c0";
 const char kMainSps[] = "674d4014db0507ec04400000030040000007a3c50ab8";
 const char kMainPps[] = "68cacf20";
+
+// ffprobe's presentation times of the video packets, edit list applied, in file order.
+std::vector<int64_t> VideoPts(const std::string& path) {
+    std::string out;
+    v7test::RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=pts", "-of",
+                     "csv=p=0", path},
+                    &out);
+    std::vector<int64_t> times;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        if (!line.empty()) times.push_back(std::stoll(line));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return times;
+}
+
+// The video of x264's defaults (B-frames: pictures presented out of their decoding order)
+// copied sample by sample through the writer with each sample's composition offset and
+// the track's start: ffprobe presents the copy's pictures where it presents the source's,
+// the recovery index holds the same offsets, and each picture is found at its own time.
+TEST(Mp4CompositionOffsets, CopiedPicturesArePresentedWhereTheSourceShowsThem) {
+    for (const v7test::Mp4Fixture& fixture : {v7test::StandardMp4Fixtures()[2], v7test::NegativeOffsetsMp4Fixture()}) {
+        SCOPED_TRACE(fixture.pszName);
+        const std::string source = v7test::MakeMp4(fixture);
+        Mp4FileReader reader;
+        ASSERT_TRUE(reader.Open(source));
+        int video = -1;
+        for (int i = 0; i < reader.TrackCount(); ++i)
+            if (reader.Track(i)->kind == v7::media::Mp4TrackKind::kVideo) video = i;
+        ASSERT_GE(video, 0);
+        const v7::media::Mp4TrackInfo& info = *reader.Track(video);
+        ASSERT_TRUE(info.bCompositionOffsets);
+        v7::media::AvcConfig avc;
+        ASSERT_TRUE(reader.GetAvcConfig(video, &avc));
+
+        // The writer takes offsets from 0 up: the least one moves into the track's start.
+        int32_t least = 0;
+        std::vector<v7::media::Mp4SampleInfo> samples;
+        for (uint32_t id = 1; id <= info.nSampleCount; ++id) {
+            v7::media::Mp4SampleInfo sample;
+            ASSERT_TRUE(reader.GetSampleInfo(video, id, &sample));
+            least = std::min(least, sample.nCompositionOffset);
+            samples.push_back(sample);
+        }
+        const std::string copy = v7test::TempPath(std::string(fixture.pszName) + "_copy.mp4");
+        Mp4FileWriter writer;
+        v7::media::Mp4WriterOptions options;
+        ASSERT_TRUE(writer.Create(copy, options));
+        const int track = writer.AddVideoTrack(info.nTimeScale, uint16_t(info.nWidth), uint16_t(info.nHeight),
+                                               avc.sequenceSets[0], avc.pictureSets[0]);
+        ASSERT_EQ(0, track);
+        ASSERT_TRUE(writer.SetTrackStart(track, info.nStartTime + least));
+        for (uint32_t id = 1; id <= info.nSampleCount; ++id) {
+            uint8_t* bytes = nullptr;
+            v7::media::Mp4SampleInfo sample;
+            ASSERT_TRUE(reader.ReadSample(video, id, &bytes, &sample));
+            const bool written = writer.WriteSampleWithOffset(track, bytes, sample.nSize, uint32_t(sample.nDuration),
+                                                              sample.bSync, sample.nCompositionOffset - least);
+            std::free(bytes);
+            ASSERT_TRUE(written) << id;
+        }
+        const uint8_t one = 1;
+        EXPECT_FALSE(writer.WriteSampleWithOffset(track, &one, 1, 512, false, -1)) << "an offset below 0";
+        v7::media::Mp4MovieFacts facts;
+        const std::vector<uint8_t> moov = writer.RecoveryMoov(0);
+        v7::media::ReadMovieFacts(moov.data(), moov.size(), &facts);
+        ASSERT_EQ(1u, facts.trackOffsets.size());
+        EXPECT_FALSE(facts.trackOffsets[0].empty()) << "recovery index";
+        ASSERT_TRUE(writer.Finish());
+
+        const std::vector<int64_t> expected = VideoPts(source);
+        ASSERT_EQ(expected.size(), size_t(info.nSampleCount));
+        EXPECT_EQ(expected, VideoPts(copy));
+
+        Mp4FileReader copied;
+        ASSERT_TRUE(copied.Open(copy));
+        for (uint32_t id = 1; id <= info.nSampleCount; ++id) {
+            v7::media::Mp4SampleInfo sample;
+            ASSERT_TRUE(copied.GetSampleInfo(0, id, &sample));
+            const int64_t shown = sample.nTime + sample.nCompositionOffset;
+            EXPECT_EQ(expected[id - 1], shown + copied.Track(0)->nStartTime) << id;
+            EXPECT_EQ(id, copied.SampleIdFromPresentationTime(0, shown)) << id;
+            EXPECT_EQ(id, copied.SampleIdFromPresentationTime(0, shown + int64_t(sample.nDuration) - 1)) << id;
+        }
+        EXPECT_EQ(copied.SampleIdFromPresentationTime(0, INT64_MIN / 2), 1u) << "before the first picture";
+    }
+}
 
 TEST(H264ParameterSets, FieldsOfX264Sets) {
     v7::media::H264Sps sps;

@@ -18,6 +18,11 @@ const std::vector<Mp4Fixture>& StandardMp4Fixtures() {
     return fixtures;
 }
 
+const Mp4Fixture& NegativeOffsetsMp4Fixture() {
+    static const Mp4Fixture fixture = {"bframes_negative_offsets", 25, "faster", true, 16000, 1, false, 2, true};
+    return fixture;
+}
+
 const Mp4Fixture& LongMp4Fixture() {
     static const Mp4Fixture fixture = {"gop15_mono16k_8s", 15, "ultrafast", false, 16000, 1, false, 8};
     return fixture;
@@ -38,7 +43,10 @@ std::string MakeMp4(const Mp4Fixture& fixture) {
         "-c:v", "libx264", "-preset", fixture.pszPreset, "-g", fps, "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-ar", rate, "-ac", std::to_string(fixture.nChannels)};
     if (!fixture.bBFrames) command.insert(command.end(), {"-bf", "0"});
-    if (fixture.bFastStart) command.insert(command.end(), {"-movflags", "+faststart"});
+    std::string flags;
+    if (fixture.bFastStart) flags += "+faststart";
+    if (fixture.bNegativeOffsets) flags += "+negative_cts_offsets";
+    if (!flags.empty()) command.insert(command.end(), {"-movflags", flags});
     command.push_back(path);
     const std::string result = RunTool(command) ? path : std::string();
     made[fixture.pszName] = result;
@@ -67,20 +75,21 @@ std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
 std::vector<ProbedPacket> ProbePackets(const std::string& path) {
     std::string out;
     if (!RunTool({"ffprobe", "-v", "error", "-ignore_editlist", "1", "-show_entries",
-                  "packet=stream_index,dts,duration,size,flags", "-of", "csv=p=0", path},
+                  "packet=stream_index,pts,dts,duration,size,flags", "-of", "csv=p=0", path},
                  &out)) {
         return {};
     }
-    // stream_index, dts, duration, size, flags: ffprobe's own order of the fields.
+    // stream_index, pts, dts, duration, size, flags: ffprobe's own order of the fields.
     std::vector<ProbedPacket> packets;
     for (const auto& fields : CsvLines(out)) {
-        if (fields.size() < 5) continue;
+        if (fields.size() < 6) continue;
         ProbedPacket packet;
         packet.nStream = std::stoi(fields[0]);
-        packet.nDts = std::stoll(fields[1]);
-        packet.nDuration = std::stoll(fields[2]);
-        packet.nSize = static_cast<uint32_t>(std::stoul(fields[3]));
-        packet.bKey = fields[4].find('K') != std::string::npos;
+        packet.nPts = std::stoll(fields[1]);
+        packet.nDts = std::stoll(fields[2]);
+        packet.nDuration = std::stoll(fields[3]);
+        packet.nSize = static_cast<uint32_t>(std::stoul(fields[4]));
+        packet.bKey = fields[5].find('K') != std::string::npos;
         packets.push_back(packet);
     }
     return packets;

@@ -17,11 +17,16 @@ struct Mp4Fixture {
     int nChannels;
     bool bFastStart;      // the moov box in front of mdat
     int nSeconds = 2;
+    bool bNegativeOffsets = false;  // ctts version 1, whose offsets go below 0
 };
 
 // Two seconds at 15 fps with 16 kHz mono; at 25 fps with 44.1 kHz stereo, moov in front;
 // at 25 fps with B-frames (x264's medium preset), moov in front.
 const std::vector<Mp4Fixture>& StandardMp4Fixtures();
+
+// Two seconds at 25 fps of x264's defaults (B-frames) written with negative composition
+// offsets (ctts version 1) in place of an edit list.
+const Mp4Fixture& NegativeOffsetsMp4Fixture();
 
 // Eight seconds at 15 fps with 16 kHz mono: more than 100 samples in each track.
 const Mp4Fixture& LongMp4Fixture();
@@ -32,6 +37,7 @@ std::string MakeMp4(const Mp4Fixture& fixture);
 
 struct ProbedPacket {
     int nStream = 0;
+    int64_t nPts = 0;
     int64_t nDts = 0;
     int64_t nDuration = 0;
     uint32_t nSize = 0;

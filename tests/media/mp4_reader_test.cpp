@@ -35,7 +35,9 @@ int TrackOf(const Mp4FileReader& reader, Mp4TrackKind kind) {
 TEST(Mp4FileReader, EverySampleAndTrackEqualsFfprobe) {
     std::ostringstream table;
     table << "file                          track  samples  mismatches\n";
-    for (const v7test::Mp4Fixture& fixture : v7test::StandardMp4Fixtures()) {
+    std::vector<v7test::Mp4Fixture> fixtures = v7test::StandardMp4Fixtures();
+    fixtures.push_back(v7test::NegativeOffsetsMp4Fixture());
+    for (const v7test::Mp4Fixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.pszName);
         const std::string path = v7test::MakeMp4(fixture);
         ASSERT_FALSE(path.empty());
@@ -57,19 +59,27 @@ TEST(Mp4FileReader, EverySampleAndTrackEqualsFfprobe) {
             const auto& probed = packets[track];
             ASSERT_EQ(probed.size(), info->nSampleCount);
             int mismatches = 0;
+            // The demuxer moves the decoding times of a track with negative offsets below 0,
+            // so that no picture is presented before it is decoded; the reader's count from
+            // 0, as the file's do. Presentation times are the file's on both sides.
+            const int64_t first = probed.empty() ? 0 : probed[0].nDts;
             for (uint32_t id = 1; id <= info->nSampleCount; ++id) {
                 const v7test::ProbedPacket& expected = probed[id - 1];
                 uint8_t* bytes = nullptr;
                 Mp4SampleInfo sample;
                 const bool read = reader.ReadSample(track, id, &bytes, &sample, &error);
                 std::free(bytes);
-                if (!read || sample.nSize != expected.nSize || sample.nTime != expected.nDts ||
-                    sample.nDuration != expected.nDuration || sample.bSync != expected.bKey) {
+                const int64_t shown = sample.nTime + sample.nCompositionOffset;
+                if (!read || sample.nSize != expected.nSize || sample.nTime != expected.nDts - first ||
+                    shown != expected.nPts || sample.nDuration != expected.nDuration ||
+                    sample.bSync != expected.bKey) {
                     if (++mismatches <= 3) {
                         ADD_FAILURE() << "sample " << id << " of track " << track << ": " << sample.nSize << "/"
-                                      << expected.nSize << " bytes, time " << sample.nTime << "/" << expected.nDts
-                                      << ", duration " << sample.nDuration << "/" << expected.nDuration << ", sync "
-                                      << sample.bSync << "/" << expected.bKey << " " << error;
+                                      << expected.nSize << " bytes, time " << sample.nTime << "/"
+                                      << expected.nDts - first << ", presented " << shown << "/"
+                                      << expected.nPts << ", duration " << sample.nDuration << "/"
+                                      << expected.nDuration << ", sync " << sample.bSync << "/" << expected.bKey
+                                      << " " << error;
                     }
                 }
             }

@@ -32,7 +32,8 @@ bool IsContainer(const char* type) {
 bool IsFullBox(const char* type) {
     static const char* const kFull[] = {"mvhd", "tkhd", "mdhd", "hdlr", "vmhd", "smhd",
                                         "dref", "stsd", "stts", "stss", "stsc", "stsz",
-                                        "stco", "co64", "iods", "esds", "elst", "meta"};
+                                        "stco", "co64", "iods", "esds", "elst", "meta",
+                                        "ctts"};
     for (const char* full : kFull) {
         if (std::memcmp(type, full, 4) == 0) return true;
     }
@@ -105,12 +106,30 @@ void ReadMovieFacts(const uint8_t* moov, size_t size, Mp4MovieFacts* facts) {
             if (inside(box, scaleAt, 4)) facts->nTimeScale = BigEndian32(moov + scaleAt);
         } else if (box.strPath == "moov/trak") {
             facts->trackNames.emplace_back();
+            facts->trackOffsets.emplace_back();
             edits.emplace_back();
         } else if (box.strPath == "moov/trak/udta/name" && !facts->trackNames.empty()) {
             facts->trackNames.back().assign(moov + box.nPayload, moov + box.nOffset + box.nSize);
         } else if (box.strPath == "moov/trak/mdia/mdhd" && !edits.empty()) {
             const uint64_t scaleAt = box.nPayload + (version == 1 ? 16 : 8);
             if (inside(box, scaleAt, 4)) edits.back().nTrackScale = BigEndian32(moov + scaleAt);
+        } else if (box.strPath == "moov/trak/mdia/minf/stbl/ctts" && !facts->trackOffsets.empty() &&
+                   facts->trackOffsets.back().empty() && inside(box, box.nPayload, 4)) {
+            // The runs the box holds, no more than its bytes carry: a claimed count is not trusted.
+            const uint32_t count = BigEndian32(moov + box.nPayload);
+            std::vector<Mp4OffsetRun>& runs = facts->trackOffsets.back();
+            uint64_t first = 1;
+            uint64_t at = box.nPayload + 4;
+            for (uint32_t i = 0; i < count && inside(box, at, 8) && first <= UINT32_MAX; ++i, at += 8) {
+                const uint32_t samples = BigEndian32(moov + at);
+                if (samples == 0) continue;
+                const auto offset = static_cast<int32_t>(BigEndian32(moov + at + 4));
+                if (runs.empty() || runs.back().nOffset != offset)
+                    runs.push_back(Mp4OffsetRun{static_cast<uint32_t>(first), offset});
+                first += samples;
+            }
+            // Offsets that are all 0 say nothing.
+            if (runs.size() == 1 && runs[0].nOffset == 0) runs.clear();
         } else if (box.strPath == "moov/trak/edts/elst" && !edits.empty() && inside(box, box.nPayload, 4)) {
             const uint32_t count = BigEndian32(moov + box.nPayload);
             const uint64_t entryBytes = version == 1 ? 20 : 12;

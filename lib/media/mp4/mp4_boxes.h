@@ -25,6 +25,11 @@ std::vector<Mp4Box> WalkMp4Boxes(const uint8_t* bytes, size_t size);
 // The first box of that path, or null.
 const Mp4Box* FindMp4Box(const std::vector<Mp4Box>& boxes, const std::string& path);
 
+struct Mp4OffsetRun {
+    uint32_t nFirstSample = 0;
+    int32_t nOffset = 0;
+};
+
 // What a file's moov box says of the movie beyond what the demuxer tells: its time
 // scale and the tracks' udta/name texts, in track order (empty where a track has none).
 struct Mp4MovieFacts {
@@ -35,6 +40,11 @@ struct Mp4MovieFacts {
     // priming samples), positive when an empty edit delays it; 0 without an edit list.
     // Only the first media edit counts (after at most one empty edit).
     std::vector<int64_t> trackStarts;
+    // Per track, its composition offsets (the ctts box) as runs: each run's first sample
+    // (1-based) and the ticks from that sample's decoding time to its presentation time.
+    // Version 0 offsets are read as signed, as writers put negative ones there too. Empty
+    // without a ctts box: every sample is presented at its decoding time.
+    std::vector<std::vector<Mp4OffsetRun>> trackOffsets;
 };
 // False when the file has no moov box that can be read (one of at most 64 MiB).
 bool ReadMovieFacts(const std::string& path, Mp4MovieFacts* facts);

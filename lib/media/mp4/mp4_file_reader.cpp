@@ -64,6 +64,11 @@ struct Mp4FileReader::Impl {
     IoContextPtr io;
     FormatContextPtr format;  // closed before the I/O context and the file
     std::vector<Mp4TrackInfo> tracks;
+    std::vector<int64_t> firstTimes;                      // per track: the index's first time stamp
+    std::vector<std::vector<Mp4OffsetRun>> offsets;      // per track, from the ctts box
+    // Per track with offsets, (presentation time, sample id) in presentation order; made
+    // at the first search.
+    mutable std::vector<std::vector<std::pair<int64_t, uint32_t>>> presentation;
 
     ~Impl() { Reset(); }
 
@@ -73,6 +78,22 @@ struct Mp4FileReader::Impl {
         if (source.file != nullptr) std::fclose(source.file);
         source = FileSource();
         tracks.clear();
+        firstTimes.clear();
+        offsets.clear();
+        presentation.clear();
+    }
+
+    // The index's time stamp of a sample (0-based entry), from 0 at the first: the
+    // demuxer shifts a track whose offsets go below 0 back by their least.
+    int64_t EntryTime(AVStream* stream, int track, int entry) const {
+        return avformat_index_get_entry(stream, entry)->timestamp - firstTimes[size_t(track)];
+    }
+
+    int32_t Offset(int track, uint32_t sampleId) const {
+        const std::vector<Mp4OffsetRun>& runs = offsets[size_t(track)];
+        auto after = std::upper_bound(runs.begin(), runs.end(), sampleId,
+                                      [](uint32_t id, const Mp4OffsetRun& run) { return id < run.nFirstSample; });
+        return after == runs.begin() ? 0 : std::prev(after)->nOffset;
     }
 
     AVStream* Stream(int track) const {
@@ -150,8 +171,15 @@ bool Mp4FileReader::Open(const std::string& path, std::string* error) {
                 avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1)->timestamp;
         }
         if (i < facts.trackStarts.size()) info.nStartTime = facts.trackStarts[i];
+        std::vector<Mp4OffsetRun> offsets;
+        if (i < facts.trackOffsets.size()) offsets = std::move(facts.trackOffsets[i]);
+        info.bCompositionOffsets = !offsets.empty();
+        impl.firstTimes.push_back(
+            entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), 0)->timestamp : 0);
+        impl.offsets.push_back(std::move(offsets));
         impl.tracks.push_back(info);
     }
+    impl.presentation.resize(impl.tracks.size());
     return true;
 }
 
@@ -180,13 +208,13 @@ bool Mp4FileReader::GetSampleInfo(int track, uint32_t sampleId, Mp4SampleInfo* i
     const AVIndexEntry* entry = avformat_index_get_entry(stream, static_cast<int>(sampleId - 1));
     if (entry == nullptr) return false;
     info->nSize = static_cast<uint32_t>(entry->size);
-    info->nTime = entry->timestamp;
+    info->nTime = m_pImpl->EntryTime(stream, track, static_cast<int>(sampleId - 1));
+    info->nCompositionOffset = m_pImpl->Offset(track, sampleId);
     info->bSync = (entry->flags & AVINDEX_KEYFRAME) != 0;
     info->nPosition = entry->pos;
     int64_t end = trackInfo->nDuration;
-    if (sampleId < trackInfo->nSampleCount)
-        end = avformat_index_get_entry(stream, static_cast<int>(sampleId))->timestamp;
-    info->nDuration = std::max<int64_t>(0, end - entry->timestamp);
+    if (sampleId < trackInfo->nSampleCount) end = m_pImpl->EntryTime(stream, track, static_cast<int>(sampleId));
+    info->nDuration = std::max<int64_t>(0, end - info->nTime);
     return true;
 }
 
@@ -250,7 +278,7 @@ uint32_t Mp4FileReader::SampleIdFromTime(int track, int64_t ticks, bool wantSync
     int hi = count - 1;
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (avformat_index_get_entry(stream, mid)->timestamp <= ticks) {
+        if (m_pImpl->EntryTime(stream, track, mid) <= ticks) {
             lo = mid;
         } else {
             hi = mid - 1;
@@ -266,6 +294,25 @@ uint32_t Mp4FileReader::SampleIdFromTime(int track, int64_t ticks, bool wantSync
             return static_cast<uint32_t>(i + 1);
     }
     return 0;
+}
+
+uint32_t Mp4FileReader::SampleIdFromPresentationTime(int track, int64_t ticks) const {
+    AVStream* stream = m_pImpl->Stream(track);
+    if (stream == nullptr || Track(track)->nSampleCount == 0) return 0;
+    if (!Track(track)->bCompositionOffsets) return SampleIdFromTime(track, ticks, false);
+    auto& order = m_pImpl->presentation[size_t(track)];
+    if (order.empty()) {
+        const uint32_t count = Track(track)->nSampleCount;
+        order.reserve(count);
+        for (uint32_t id = 1; id <= count; ++id) {
+            const int64_t shown = m_pImpl->EntryTime(stream, track, static_cast<int>(id - 1)) + m_pImpl->Offset(track, id);
+            order.emplace_back(shown, id);
+        }
+        std::sort(order.begin(), order.end());
+    }
+    auto after = std::upper_bound(order.begin(), order.end(), ticks,
+                                  [](int64_t t, const std::pair<int64_t, uint32_t>& e) { return t < e.first; });
+    return after == order.begin() ? order.front().second : std::prev(after)->second;
 }
 
 }  // namespace v7::media

@@ -37,11 +37,17 @@ struct Mp4TrackInfo {
     // list skips the media's first ticks (an AAC encoder's priming samples), positive for
     // a delay; 0 without one. A sample is presented at its time plus this.
     int64_t nStartTime = 0;
+    // The track's samples carry composition offsets (pictures presented out of their
+    // decoding order: B-frames).
+    bool bCompositionOffsets = false;
 };
 
 struct Mp4SampleInfo {
     uint32_t nSize = 0;
-    int64_t nTime = 0;      // decoding time, ticks
+    int64_t nTime = 0;      // decoding time, ticks; sample 1 decodes at 0
+    // Ticks from the decoding time to the presentation time, before the track's edit list
+    // (the sample's ctts entry; 0 without one).
+    int32_t nCompositionOffset = 0;
     int64_t nDuration = 0;  // ticks: up to the next sample, the last one up to the track's end
     bool bSync = false;
     int64_t nPosition = 0;  // in the file
@@ -87,6 +93,10 @@ public:
     // last sample's start: the last sample); with `wantSync` the first sync sample from
     // there on, or the last sync sample before it when none follows. 0 without samples.
     uint32_t SampleIdFromTime(int track, int64_t ticks, bool wantSync) const;
+    // The sample presented at `ticks` of the media (decoding time plus composition offset,
+    // before the edit list): the one presented last at or before it, the first presented
+    // before them all. The same as SampleIdFromTime without composition offsets.
+    uint32_t SampleIdFromPresentationTime(int track, int64_t ticks) const;
 
 private:
     struct Impl;

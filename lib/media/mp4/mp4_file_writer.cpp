@@ -197,6 +197,12 @@ int Mp4FileWriter::AddAudioTrack(uint32_t sampleRate, const std::vector<uint8_t>
 
 bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration,
                                 bool sync, std::string* error) {
+    return WriteSampleWithOffset(track, data, size, duration, sync, 0, error);
+}
+
+bool Mp4FileWriter::WriteSampleWithOffset(int track, const uint8_t* data, uint32_t size,
+                                          uint32_t duration, bool sync, int32_t compositionOffset,
+                                          std::string* error) {
     Impl& impl = *m_pImpl;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -212,6 +218,7 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     if (track < 0 || track >= static_cast<int>(impl.index.tracks.size()))
         return refuse("no such track");
     if (data == nullptr || size == 0 || size > INT32_MAX) return refuse("an empty sample");
+    if (compositionOffset < 0) return refuse("a sample presented before it is decoded");
     if (!impl.WriteHeader(error)) return false;
     if (duration == 0) duration = 1;
     if (duration > INT32_MAX) return refuse("a sample longer than the muxer takes");
@@ -221,8 +228,9 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     packet->size = static_cast<int>(size);
     packet->stream_index = track;
     // The muxer writes the edit list from the first sample's time.
-    packet->pts = packet->dts =
+    packet->dts =
         static_cast<int64_t>(impl.nextTime[size_t(track)]) + impl.index.tracks[size_t(track)].nStartTime;
+    packet->pts = packet->dts + compositionOffset;
     packet->duration = duration;
     packet->flags = sync ? AV_PKT_FLAG_KEY : 0;
     // The muxer's time base is its track's time scale, the one given at the track's start.
@@ -237,6 +245,7 @@ bool Mp4FileWriter::WriteSample(int track, const uint8_t* data, uint32_t size, u
     sample.nSize = size;
     sample.nDuration = duration;
     sample.bSync = sync;
+    sample.nCompositionOffset = compositionOffset;
     impl.index.tracks[size_t(track)].samples.push_back(sample);
     impl.nextTime[size_t(track)] += duration;
     return true;

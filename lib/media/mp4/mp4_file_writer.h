@@ -65,6 +65,13 @@ public:
     // the sample or the file cannot be written: the writer is then broken and takes nothing more.
     [[nodiscard]] bool WriteSample(int track, const uint8_t* data, uint32_t size, uint32_t duration,
                                    bool sync, std::string* error = nullptr);
+    // The same for a sample presented `compositionOffset` ticks after its decoding time (a
+    // picture coded before pictures it is shown after: B-frames), kept in the track's ctts
+    // box. Negative offsets are refused (nothing written): a caller shifts them into the
+    // track's start instead.
+    [[nodiscard]] bool WriteSampleWithOffset(int track, const uint8_t* data, uint32_t size,
+                                             uint32_t duration, bool sync, int32_t compositionOffset,
+                                             std::string* error = nullptr);
     // Everything written so far reaches the file. False on a write error.
     [[nodiscard]] bool Flush();
 

@@ -168,6 +168,26 @@ void WriteSampleTables(BoxWriter& w, const Mp4IndexTrack& track) {
         w.U32(run.second);
     }
     w.Close();
+    // Runs of equal composition offsets, when any sample has one.
+    std::vector<std::pair<uint32_t, int32_t>> offsets;
+    bool anyOffset = false;
+    for (const Mp4IndexSample& sample : samples) {
+        anyOffset = anyOffset || sample.nCompositionOffset != 0;
+        if (!offsets.empty() && offsets.back().second == sample.nCompositionOffset) {
+            ++offsets.back().first;
+        } else {
+            offsets.emplace_back(1, sample.nCompositionOffset);
+        }
+    }
+    if (anyOffset) {
+        w.OpenFull("ctts", 0, 0);
+        w.U32(static_cast<uint32_t>(offsets.size()));
+        for (const auto& run : offsets) {
+            w.U32(run.first);
+            w.U32(static_cast<uint32_t>(run.second));
+        }
+        w.Close();
+    }
     if (track.bVideo) {
         uint32_t syncCount = 0;
         for (const Mp4IndexSample& sample : samples) syncCount += sample.bSync ? 1 : 0;

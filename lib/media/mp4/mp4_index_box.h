@@ -15,6 +15,7 @@ struct Mp4IndexSample {
     uint32_t nSize = 0;
     uint32_t nDuration = 0;  // track ticks
     bool bSync = false;
+    int32_t nCompositionOffset = 0;  // ticks from decoding to presentation (ctts), at least 0
 };
 
 struct Mp4IndexTrack {
