@@ -265,20 +265,23 @@ TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
     for (bool stopWhileBusy : {false, true}) {
         SCOPED_TRACE(stopWhileBusy ? "stopped while waiting" : "played when clear");
         ThreadRig rig(path);
-        // A seek refills the queue from the target's neighbourhood: the packet at 0 is gone.
-        AVSamplePacket first = rig.queue.PopFront();
-        first.FreeData();
+        // A seek refills the queue from the target's neighbourhood: the encoder's priming
+        // packet (which the file's edit list puts before 0) and the packet at 0 are gone.
+        for (int i = 0; i < 2; ++i) {
+            AVSamplePacket first = rig.queue.PopFront();
+            first.FreeData();
+        }
         auto* video = new AbsSychObserver();
         ASSERT_TRUE(rig.synch.AddObserver(video, kPrimaryVideoPlayKey));
         video->SetBusy(true);
         rig.thread->SetSynch(&rig.synch);
-        rig.thread->SetSeekTime(1.0);  // packets of 64 ms: sample 17 starts at 1.024 s
+        rig.thread->SetSeekTime(1.0);  // packets of 64 ms from sample 2 on: sample 18 is heard at 1.024 s
         const size_t queued = rig.queue.Size();
         ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
         ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
         const int sleepsBefore = rig.clock.Sleeps(1.0);
         ASSERT_TRUE(v7test::WaitUntil([&] { return rig.clock.Sleeps(1.0) > sleepsBefore + 50; }, kWaitMs));
-        // Samples 2..16 were dropped, 17 is held while the video thread is busy.
+        // Samples 3..17 were dropped, 18 is held while the video thread is busy.
         EXPECT_EQ(rig.queue.Size(), queued - 16);
         EXPECT_EQ(rig.output->WrittenBytes(), 0u);
         if (stopWhileBusy) {
@@ -296,7 +299,7 @@ TEST(AudioPlayThread, AfterASeekPlaysFromTheTargetOnceNoVideoThreadIsBusy) {
         rig.Stop();
         // Everything from the target on was played, nothing before it.
         const size_t samples = rig.output->Samples().size();
-        EXPECT_EQ(samples, (queued - 16) * 1024);  // samples 17 to the last
+        EXPECT_EQ(samples, (queued - 16) * 1024);  // samples 18 to the last
         EXPECT_EQ(rig.synch.GetCurrentTime() > 1000, true);
     }
 }

@@ -212,12 +212,15 @@ TEST(Iterators, PacketsFollowTheSampleTable) {
             Packets packets;
             Walk(*iterator, queue, &packets);
             const auto& expected = probed[stream];
+            const int64_t trackStart = track == Track::kVideo ? context.GetVideoStartTime() : context.GetAudioStartTime();
             ASSERT_EQ(packets.list.size(), expected.size() + 1);
             for (size_t i = 0; i < expected.size(); ++i) {
                 const AVSamplePacket& packet = packets.list[i];
                 ASSERT_TRUE(packet.m_bHasData) << i;
                 EXPECT_EQ(packet.m_nSampleId, i + 1);
                 EXPECT_EQ(packet.m_nStartTime, uint64_t(expected[i].nDts)) << i;
+                // Presented where ffprobe presents it once the track's edit list is applied.
+                EXPECT_EQ(packet.PresentationTime(), expected[i].nPts + trackStart) << i;
                 EXPECT_EQ(packet.m_nDuration, uint64_t(expected[i].nDuration) * 1000 / scale) << i;
                 EXPECT_EQ(packet.m_nTimeScale, scale);
                 EXPECT_EQ(packet.m_bSync, expected[i].bKey) << i;
@@ -560,8 +563,12 @@ TEST(MP4FileContext, TimesAndSampleIds) {
     EXPECT_EQ(context.GetVideoSampleTime(4), uint64_t(3 * frame));
     EXPECT_TRUE(context.IsVideoSampleSync(16));
     EXPECT_FALSE(context.IsVideoSampleSync(17));
-    EXPECT_EQ(context.GetAudioSampleIdFromTime(1024 * 3), 4u);
-    EXPECT_EQ(context.GetAudioSampleTime(4), 3u * 1024);
+    // ffmpeg's AAC encoder primes with one frame, which the edit list puts before 0:
+    // times are where the samples are heard.
+    EXPECT_EQ(context.GetAudioStartTime(), -1024);
+    EXPECT_EQ(context.GetAudioSampleIdFromTime(1024 * 3), 5u);
+    EXPECT_EQ(context.GetAudioSampleTime(5), 3u * 1024);
+    EXPECT_EQ(context.GetAudioSampleTime(1), 0u) << "the priming frame";
     std::vector<uint8_t> config;
     ASSERT_TRUE(context.GetAudioConfig(&config));
     EXPECT_EQ(config[0], 0x14);

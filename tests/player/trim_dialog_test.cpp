@@ -6,6 +6,8 @@
 // build/test/artifacts/player_trim).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/ffile.h>
 
@@ -93,12 +95,15 @@ std::string Contents(const std::string& path) {
 
 // A work folder of the test's own: the clips copied in and an info.xml beside them.
 struct WorkFolder {
-    explicit WorkFolder(const std::vector<double>& lengths) {
+    explicit WorkFolder(const std::vector<double>& lengths,
+                        player_video_test::Coding coding = player_video_test::Coding::kNoBFrames) {
         dir = v7test::TempPath("trim_work_" + std::to_string(++s_count));
         fs::create_directories(dir + "/media");
         std::ofstream(dir + "/info.xml") << "<Info><Chapter ID=\"1\"/></Info>\n";
         for (size_t i = 0; i < lengths.size(); ++i) {
-            const std::string clip = player_video_test::MakeClip({lengths[i], true, false});
+            player_video_test::ClipShape shape{lengths[i], true, false};
+            shape.coding = coding;
+            const std::string clip = player_video_test::MakeClip(shape);
             const std::string path = dir + "/media/m" + std::to_string(i) + ".mp4";
             fs::copy_file(clip, path, fs::copy_options::overwrite_existing);
             paths.push_back(wxString::FromUTF8(path));
@@ -261,18 +266,33 @@ TEST_F(TrimDialogTest, ACutBeginAtTheEndKeepsEarlierEdits) {
     EXPECT_TRUE(Control(ID_TRIM_APPLY)->IsEnabled());
 }
 
+// The still picture at opening and after each seek is ffmpeg's picture of that time, also
+// where the file codes pictures out of the order they are shown (B-frames).
 TEST_F(TrimDialogTest, StillPicturesMatchFfmpegsFrames) {
-    WorkFolder work({60});
-    Open(work.paths);
-    const std::string clip = work.paths[0].ToStdString();
-    double psnr = 0;
-    EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 0)) > 30.0; }, kWaitMs)) << psnr;
-    m_dialog->PlayFrom(10, false);
-    EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 10 * player_video_test::kFrameRate)) > 30.0; },
-                                 kWaitMs))
-        << psnr;
-    std::printf("[ figures  ] still picture at 10 s against ffmpeg: %.2f dB\n", psnr);
-    EXPECT_TRUE(Idle());
+    using player_video_test::Coding;
+    for (Coding coding : {Coding::kNoBFrames, Coding::kDefaults, Coding::kHighBFrames}) {
+        SCOPED_TRACE(player_video_test::CodingName(coding));
+        WorkFolder work({14}, coding);
+        Open(work.paths);
+        const std::string clip = work.paths[0].ToStdString();
+        double psnr = 0;
+        EXPECT_TRUE(v7test::RunUntil([&] { return (psnr = PictureAt(clip, 0)) >= 35.0; }, kWaitMs))
+            << "at opening: " << psnr << " dB";
+        double worst = psnr;
+        for (int seconds : {10, 3, 7, 1, 12}) {
+            m_dialog->PlayFrom(seconds, false);
+            EXPECT_TRUE(v7test::RunUntil(
+                [&] { return (psnr = PictureAt(clip, seconds * player_video_test::kFrameRate)) >= 35.0; }, kWaitMs))
+                << "at " << seconds << " s: " << psnr << " dB";
+            worst = std::min(worst, psnr);
+        }
+        std::printf("[ figures  ] %s: still pictures against ffmpeg, the worst %.2f dB\n",
+                    player_video_test::CodingName(coding), worst);
+        EXPECT_TRUE(Idle());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        v7test::RunEvents(100);
+    }
 }
 
 // The farthest the playing slider went: read at every play time the dialog is given, since a busy

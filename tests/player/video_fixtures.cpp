@@ -29,6 +29,7 @@ std::string MakeClip(const ClipShape& clip) {
     static std::map<std::string, std::string> made;
     std::ostringstream name;
     name << "clip_" << clip.seconds << "_" << clip.video << clip.sound << "_" << clip.width << "x" << clip.height;
+    if (clip.coding != Coding::kNoBFrames) name << "_" << CodingName(clip.coding);
     std::lock_guard<std::mutex> lock(mutex);
     auto found = made.find(name.str());
     if (found != made.end()) return found->second;
@@ -55,9 +56,21 @@ std::string MakeClip(const ClipShape& clip) {
     }
     for (const std::string& word : {std::string("-t"), length.str()}) argv.push_back(word);
     if (clip.video) {
-        for (const char* word : {"-c:v", "libx264", "-preset", "veryfast", "-bf", "0", "-g", "15", "-keyint_min",
-                                 "15", "-sc_threshold", "0", "-pix_fmt", "yuv420p"})
-            argv.push_back(word);
+        std::vector<const char*> coding;
+        switch (clip.coding) {
+            case Coding::kNoBFrames:
+                coding = {"-preset", "veryfast", "-bf", "0", "-g", "15", "-keyint_min", "15", "-sc_threshold", "0"};
+                break;
+            case Coding::kDefaults:
+                coding = {"-preset", "faster"};
+                break;
+            case Coding::kHighBFrames:
+                coding = {"-preset", "faster", "-profile:v", "high", "-bf", "3", "-b_strategy", "2", "-g", "15"};
+                break;
+        }
+        argv.insert(argv.end(), {"-c:v", "libx264"});
+        argv.insert(argv.end(), coding.begin(), coding.end());
+        argv.insert(argv.end(), {"-pix_fmt", "yuv420p"});
     }
     if (clip.sound) {
         for (const char* word : {"-c:a", "aac", "-ar", "16000", "-ac", "1"}) argv.push_back(word);
@@ -65,6 +78,15 @@ std::string MakeClip(const ClipShape& clip) {
     argv.push_back(path);
     made[name.str()] = v7test::RunTool(argv) ? path : std::string();
     return made[name.str()];
+}
+
+const char* CodingName(Coding coding) {
+    switch (coding) {
+        case Coding::kNoBFrames: return "no B-frames";
+        case Coding::kDefaults: return "x264 defaults";
+        case Coding::kHighBFrames: return "High, b_strategy 2";
+    }
+    return "";
 }
 
 std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int width, int height) {
@@ -76,6 +98,19 @@ std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int
     const v7test::Bytes topDown = v7test::ReadBytes(out);
     if (topDown.size() != size_t(width) * height * 3) return {};
     return v7test::FlipRows(topDown, height);
+}
+
+std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width, int height) {
+    const std::string out = v7test::TempPath("frames.bgr");
+    if (!v7test::RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-vsync", "0", "-f", "rawvideo", "-pix_fmt",
+                          "bgr24", out}))
+        return {};
+    const v7test::Bytes all = v7test::ReadBytes(out);
+    const size_t size = size_t(width) * height * 3;
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t at = 0; at + size <= all.size(); at += size)
+        frames.push_back(v7test::FlipRows(v7test::Bytes(all.begin() + long(at), all.begin() + long(at + size)), height));
+    return frames;
 }
 
 double SteadyNowMs() {

@@ -16,13 +16,24 @@
 
 namespace player_video_test {
 
+// How x264 codes a clip's pictures.
+enum class Coding {
+    kNoBFrames,    // -bf 0, a key frame a second: pictures in their decoding order
+    kDefaults,     // x264's defaults at -preset faster: B-frames, B-pyramid, CABAC, 8x8, keyint 250
+    kHighBFrames,  // High profile, -bf 3 -b_strategy 2, a key frame a second
+};
+
 struct ClipShape {
     double seconds = 10.0;
     bool video = true;
     bool sound = true;
     int width = 320;
     int height = 240;
+    Coding coding = Coding::kNoBFrames;
 };
+
+// The coding's name, for messages.
+const char* CodingName(Coding coding);
 
 // The clip's path (made once per shape), empty when ffmpeg failed.
 std::string MakeClip(const ClipShape& clip);
@@ -32,6 +43,8 @@ constexpr int kFrameRate = 15;
 // ffmpeg's decoding of frame `index` as BGR24, its rows turned over (bottom-up, as the
 // play thread's pictures are).
 std::vector<uint8_t> FfmpegFrameBottomUp(const std::string& path, int index, int width, int height);
+// Every frame of the clip so, in the order ffmpeg shows them.
+std::vector<std::vector<uint8_t>> FfmpegFramesBottomUp(const std::string& path, int width, int height);
 
 // Every event posted to it, as it was at the moment of posting (on the posting thread):
 // ids, values, the RenderCommandData's fields and, for pane events with a picture, a copy

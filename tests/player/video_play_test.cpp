@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -151,52 +152,70 @@ TEST(VideoPace, TableOfDelays) {
     }
 }
 
+// Pictures come in the order they are shown, each at its own time, whatever order the
+// file codes them in: a clip without B-frames, x264's defaults (B-frames, B-pyramid) and
+// High profile with B-frames placed by x264's slowest decision.
 TEST(VideoPlayThread, PostsEveryPictureAsFfmpegDecodesIt) {
-    const std::string path = MakeClip({2.0, true, false});
-    ASSERT_FALSE(path.empty());
-    for (bool hide : {false, true}) {
-        SCOPED_TRACE(hide ? "start frame hidden" : "start frame shown");
-        VideoRig rig(path);
-        PaneEventRecorder window(true);
-        PaneEventRecorder time;
-        rig.thread->AddSink(&window, kRightPaneEventId);
-        rig.thread->AddSink(&time, kTimeDisplayEventId);
-        rig.thread->SetHideStartFrame(hide);
-        ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
-        ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
-        const size_t frames = rig.packets;  // the end of the track comes with the last sample
-        const size_t shown = hide ? frames - 1 : frames;
-        // The pictures and the end event.
-        ASSERT_TRUE(WaitUntil([&] { return window.Count() >= shown + 1; }));
-        rig.Stop();
-        const auto pictures = window.Pictures();
-        ASSERT_EQ(pictures.size(), shown);
-        EXPECT_EQ(pictures.front().tag, "1");
-        EXPECT_EQ(pictures.back().tag, "2");
-        EXPECT_EQ(pictures.back().frameInfo, 1) << "the last packet of the queue";
-        EXPECT_DOUBLE_EQ(pictures.front().playingTime, hide ? 1.0 / 15 : 0.0);
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            EXPECT_EQ(pictures[i].value, 320 * 240 * 3);
-            EXPECT_NEAR(pictures[i].sampleTime, 66.5, 0.6);
+    using player_video_test::Coding;
+    for (Coding coding : {Coding::kNoBFrames, Coding::kDefaults, Coding::kHighBFrames}) {
+        SCOPED_TRACE(player_video_test::CodingName(coding));
+        ClipShape shape{2.0, true, false};
+        shape.coding = coding;
+        const std::string path = MakeClip(shape);
+        ASSERT_FALSE(path.empty());
+        for (bool hide : {false, true}) {
+            SCOPED_TRACE(hide ? "start frame hidden" : "start frame shown");
+            VideoRig rig(path);
+            PaneEventRecorder window(true);
+            PaneEventRecorder time;
+            rig.thread->AddSink(&window, kRightPaneEventId);
+            rig.thread->AddSink(&time, kTimeDisplayEventId);
+            rig.thread->SetHideStartFrame(hide);
+            ASSERT_EQ(rig.thread->Create(), wxTHREAD_NO_ERROR);
+            ASSERT_EQ(rig.thread->Run(), wxTHREAD_NO_ERROR);
+            const size_t frames = rig.packets;  // the end of the track comes with the last sample
+            const size_t shown = hide ? frames - 1 : frames;
+            // The pictures and the end event.
+            ASSERT_TRUE(WaitUntil([&] { return window.Count() >= shown + 1; }));
+            rig.Stop();
+            const auto pictures = window.Pictures();
+            ASSERT_EQ(pictures.size(), shown);
+            EXPECT_EQ(pictures.front().tag, "1");
+            EXPECT_EQ(pictures.back().tag, "2");
+            EXPECT_EQ(pictures.back().frameInfo, 1) << "the last packet of the queue";
+            EXPECT_DOUBLE_EQ(pictures.front().playingTime, hide ? 1.0 / 15 : 0.0);
+            const auto reference = player_video_test::FfmpegFramesBottomUp(path, 320, 240);
+            ASSERT_EQ(reference.size(), frames);
+            int worst = -1;
+            double worstPsnr = 1000.0;
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                EXPECT_EQ(pictures[i].value, 320 * 240 * 3);
+                EXPECT_NEAR(pictures[i].sampleTime, 66.5, 0.6);
+                EXPECT_EQ(FrameIndex(pictures[i].playingTime), int(i + (hide ? 1 : 0))) << "picture " << i;
+                const size_t index = std::min(reference.size() - 1, size_t(FrameIndex(pictures[i].playingTime)));
+                const double psnr = v7test::PicturePsnr(reference[index], pictures[i].picture);
+                if (psnr < worstPsnr) {
+                    worstPsnr = psnr;
+                    worst = int(i);
+                }
+            }
+            // Each picture is ffmpeg's picture of its time (a picture out of order or
+            // decoded from the wrong references falls far below).
+            EXPECT_GE(worstPsnr, 45.0) << "picture " << worst;
+            // Without a synchroniser each picture is paced by its duration alone (the clock is
+            // this thread's: nothing else moves it, the decode takes no time on it).
+            EXPECT_EQ(rig.clock.Sleeps(66.0) + rig.clock.Sleeps(67.0), int(shown));
+            // The end event: whole seconds of the track, no client object.
+            const auto all = window.All();
+            EXPECT_FALSE(all.back().hasData);
+            EXPECT_EQ(all.back().extra, 2);
+            // The time display: "%f" of the frame time, whole seconds, the duration.
+            const auto times = time.All();
+            ASSERT_EQ(times.size(), shown);
+            EXPECT_EQ(times.back().text, wxString::Format("%f", pictures.back().playingTime));
+            EXPECT_EQ(times.back().value, 1);
+            EXPECT_NEAR(double(times.back().extra), 66.5, 0.6);
         }
-        // Without a synchroniser each picture is paced by its duration alone (the clock is
-        // this thread's: nothing else moves it, the decode takes no time on it).
-        EXPECT_EQ(rig.clock.Sleeps(66.0) + rig.clock.Sleeps(67.0), int(shown));
-        // The picture after a hidden start frame still decodes from it.
-        for (size_t i : {size_t(0), size_t(1), pictures.size() - 1}) {
-            const int index = FrameIndex(pictures[i].playingTime);
-            EXPECT_GE(PsnrAgainstFfmpeg(path, pictures[i].picture, index), 45.0) << "frame " << index;
-        }
-        // The end event: whole seconds of the track, no client object.
-        const auto all = window.All();
-        EXPECT_FALSE(all.back().hasData);
-        EXPECT_EQ(all.back().extra, 2);
-        // The time display: "%f" of the frame time, whole seconds, the duration.
-        const auto times = time.All();
-        ASSERT_EQ(times.size(), shown);
-        EXPECT_EQ(times.back().text, wxString::Format("%f", pictures.back().playingTime));
-        EXPECT_EQ(times.back().value, 1);
-        EXPECT_NEAR(double(times.back().extra), 66.5, 0.6);
     }
 }
 

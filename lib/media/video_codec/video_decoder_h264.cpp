@@ -38,6 +38,9 @@ size_t TrailingZeros(const uint8_t* data, size_t end) {
     return zeros;
 }
 
+// H.264 holds at most 16 pictures back; a few more cover packets that gave none.
+constexpr size_t kKeptPacketTimes = 64;
+
 }  // namespace
 
 CH264Decoder::CH264Decoder() = default;
@@ -84,6 +87,7 @@ bool CH264Decoder::OpenSoftware() {
     m_bDraining = false;
     m_nTailZeros = 0;
     m_nLastPicturePts = AV_NOPTS_VALUE;
+    m_packetTimes.clear();
     m_held.clear();
     m_held.reserve(kInitialHeldBytes + AV_INPUT_BUFFER_PADDING_SIZE);
     if (!OpenContext()) return false;
@@ -151,7 +155,20 @@ int CH264Decoder::Decode(const uint8_t* data, int length, uint8_t* output) {
     }
 }
 
+void CH264Decoder::Discard() {
+    DropHeld();
+    m_packetTimes.clear();
+    m_nLastPicturePts = AV_NOPTS_VALUE;
+    m_bDraining = false;
+    if (m_context) avcodec_flush_buffers(m_context.get());
+}
+
+bool CH264Decoder::HoldsPicturesBack() const {
+    return !m_bHardwareActive && m_context && m_context->has_b_frames > 0;
+}
+
 int CH264Decoder::DecodeHardware(const uint8_t* data, int length, uint8_t* output) {
+    m_nPictureTime = m_nInputTime;  // the card's path shows pictures as they come
     {
         std::lock_guard<std::mutex> lock(m_decoderLock);
         if (m_hardware) {
@@ -202,6 +219,7 @@ int CH264Decoder::DecodeHardware(const uint8_t* data, int length, uint8_t* outpu
 int CH264Decoder::DecodeSoftware(const uint8_t* data, int length, uint8_t* output) {
     if (!m_context) return -1;
     if (length == 0) return Drain(output);
+    if (!m_bPendingSlice) m_nUnitTime = m_nInputTime;
     if (size_t(length) > kMaxHeldBytes) {
         DropHeld();
         return -1;
@@ -327,6 +345,7 @@ int CH264Decoder::FeedUnits(uint8_t* output, bool lastIsWhole, bool inPieces) {
         m_nResume = unit + 3;
         if (m_bPendingSlice && beginsUnit) {
             const int result = SendPacket(held + m_nFed, unit - m_nFed, output, false);
+            m_nUnitTime = m_nInputTime;  // the next unit begins in this call's bytes
             m_nFed = unit;
             m_bPendingSlice = false;
             if (slice) m_bPendingSlice = true;
@@ -363,6 +382,8 @@ int CH264Decoder::SendPacket(const uint8_t* bytes, size_t size, uint8_t* output,
     m_packet->data = const_cast<uint8_t*>(bytes);
     m_packet->size = int(std::min<size_t>(size, INT_MAX));
     m_packet->pts = ++m_nPacketCount;
+    m_packetTimes.emplace_back(m_nPacketCount, m_nUnitTime);
+    if (m_packetTimes.size() > kKeptPacketTimes) m_packetTimes.pop_front();
     const int sent = avcodec_send_packet(m_context.get(), m_packet.get());
     m_packet->data = nullptr;
     m_packet->size = 0;
@@ -386,6 +407,10 @@ int CH264Decoder::ReceivePicture(uint8_t* output) {
         return 0;
     }
     m_nLastPicturePts = frame.pts;
+    m_nPictureTime = m_nInputTime;
+    for (const auto& [stamp, time] : m_packetTimes) {
+        if (stamp == frame.pts) m_nPictureTime = time;
+    }
     const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
     const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
     const bool written = WriteI420(planes, strides, output);

@@ -18,6 +18,8 @@
 // bounds its memory.
 
 #include <atomic>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,6 +48,19 @@ public:
     [[nodiscard]] bool IsHardwareActive() const { return m_bHardwareActive.load(); }
     // Bytes of input held for the next call.
     [[nodiscard]] size_t HeldBytes() const { return m_nHeld; }
+
+    // A time carried through the decoder's reordering (B-frames come out in the order they
+    // are shown, not the order they arrive): the next call's bytes carry `time`, in any
+    // unit the caller keeps, and the picture a call writes carries the time of the call
+    // that brought its bytes (GetPictureTime, after a positive result).
+    void SetInputTime(int64_t time) { m_nInputTime = time; }
+    [[nodiscard]] int64_t GetPictureTime() const { return m_nPictureTime; }
+    // Forgets the input held and the pictures held back, as a seek must: the next call
+    // starts at a key frame of a new place in the stream.
+    void Discard();
+    // The stream puts pictures out of their decoding order (B-frames): the decoder holds
+    // pictures back, so a call may write none while it takes bytes.
+    [[nodiscard]] bool HoldsPicturesBack() const;
 
 protected:
     ~CH264Decoder() override;
@@ -83,6 +98,12 @@ private:
     int64_t m_nPacketCount = 0;     // the time stamp of each packet
     int64_t m_nLastPicturePts = 0;  // the time stamp of the last picture written
     int m_nLoopFilterSkip = 0;
+    int64_t m_nInputTime = 0;    // the time of the current call's bytes
+    int64_t m_nUnitTime = 0;     // the time of the access unit being gathered
+    int64_t m_nPictureTime = 0;  // the time of the last picture written
+    // The times of the packets handed to the decoder, by their time stamps; a picture
+    // comes out within a few packets of its own, so the latest few are kept.
+    std::deque<std::pair<int64_t, int64_t>> m_packetTimes;
 
     std::atomic<bool> m_bHardwareActive{false};
     std::unique_ptr<v7::media::NvidiaH264Decode> m_hardware;

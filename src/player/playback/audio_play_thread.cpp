@@ -176,7 +176,7 @@ wxThread::ExitCode AudioPlayThread::Entry() {
         double packetTime = 0.0;
         int reportTime = 0;
         if (packet.m_nTimeScale > 0) {
-            packetTime = static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
+            packetTime = static_cast<double>(std::max<int64_t>(0, packet.PresentationTime())) / packet.m_nTimeScale;
             reportTime = static_cast<int>(packetTime * 1000) - static_cast<int>(packet.m_nDuration);
         }
         if (!packet.m_bHasData) {
@@ -201,6 +201,17 @@ wxThread::ExitCode AudioPlayThread::Entry() {
                 continue;
             }
             if (!retry) decoded = m_decoder.Decode(packet.m_pBuffer, static_cast<int>(packet.m_nSize), &pcm);
+        }
+        if (!retry && decoded > 0 && pcm != nullptr) {
+            const int unheard = UnheardBytes(packet, decoded);
+            if (unheard >= decoded) {
+                // Priming samples: the decoder needed them, nobody hears them.
+                packet.FreeData();
+                held = AVSamplePacket();
+                continue;
+            }
+            pcm += unheard;
+            decoded -= unheard;
         }
         if (decoded <= 0 || pcm == nullptr) {
             retry = false;
@@ -246,6 +257,16 @@ wxThread::ExitCode AudioPlayThread::Entry() {
     held.FreeData();
     ReleaseOutput();
     return 0;
+}
+
+int AudioPlayThread::UnheardBytes(const AVSamplePacket& packet, int decoded) const {
+    const int64_t shown = packet.PresentationTime();
+    const int rate = m_decoder.GetSampleRate();
+    if (shown >= 0 || packet.m_nTimeScale == 0 || rate <= 0) return 0;
+    // The edit list starts the track inside or after this packet: its first frames go.
+    const int frameBytes = 2 * std::max(m_decoder.GetChannels(), 1);
+    const int64_t frames = static_cast<int64_t>(static_cast<__int128>(-shown) * rate / packet.m_nTimeScale);
+    return static_cast<int>(std::min<int64_t>(decoded, frames * frameBytes));
 }
 
 double AudioPlayThread::SoundMs(int bytes) const {

@@ -84,6 +84,9 @@ private:
     void PostTimeEvent();
     void PostEndEvent();
     // How long `bytes` of the decoded sound last, in milliseconds.
+    // The bytes at the front of a decoded packet that the track's edit list puts before its
+    // start (an AAC encoder's priming samples): none for a packet presented at 0 or later.
+    int UnheardBytes(const AVSamplePacket& packet, int decoded) const;
     double SoundMs(int bytes) const;
 
     AVThreadMap* m_pThreads;

@@ -10,6 +10,11 @@ void AVPacketQueue::PushBack(const AVSamplePacket& packet) {
     m_packets.push_back(packet);
 }
 
+void AVPacketQueue::PushFront(const AVSamplePacket& packet) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_packets.push_front(packet);
+}
+
 AVSamplePacket AVPacketQueue::PopFront() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_packets.empty()) return AVSamplePacket();

@@ -17,6 +17,8 @@ public:
 
     size_t Size() const;
     void PushBack(const AVSamplePacket& packet);
+    // Puts a packet taken too early back in front of the others.
+    void PushFront(const AVSamplePacket& packet);
     // The oldest packet, removed; an empty packet when there is none.
     AVSamplePacket PopFront();
     // A copy of the newest packet (still owned by the queue); an empty packet when empty.

@@ -112,6 +112,21 @@ double MP4FileContext::GetVideoFrameRate() {
     return m_nVideoTrack < 0 ? 0.0 : m_reader.FrameRate(m_nVideoTrack);
 }
 
+int64_t MP4FileContext::GetVideoStartTime() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return TrackValue(m_reader, m_nVideoTrack, int64_t(0), [](const Mp4TrackInfo& t) { return t.nStartTime; });
+}
+
+bool MP4FileContext::HasVideoCompositionOffsets() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return TrackValue(m_reader, m_nVideoTrack, false, [](const Mp4TrackInfo& t) { return t.bCompositionOffsets; });
+}
+
+int64_t MP4FileContext::GetAudioStartTime() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return TrackValue(m_reader, m_nAudioTrack, int64_t(0), [](const Mp4TrackInfo& t) { return t.nStartTime; });
+}
+
 bool MP4FileContext::ReadSampleLocked(int track, uint32_t sampleId, MP4SampleRead* sample) {
     *sample = MP4SampleRead();
     if (track < 0) return false;
@@ -121,6 +136,7 @@ bool MP4FileContext::ReadSampleLocked(int track, uint32_t sampleId, MP4SampleRea
     sample->nSize = info.nSize;
     sample->nStartTime = info.nTime < 0 ? 0 : uint64_t(info.nTime);
     sample->nDuration = uint64_t(info.nDuration);
+    sample->nRenderingOffset = info.nCompositionOffset;
     sample->bSync = info.bSync;
     return true;
 }
@@ -166,20 +182,27 @@ ParameterSetsResult MP4FileContext::GetH264ParameterSets(H264ParameterSets* sets
 uint32_t MP4FileContext::GetVideoSampleIdFromTime(int64_t ticks, bool wantSync) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nVideoTrack < 0) return 0;
-    const int64_t duration = m_reader.Track(m_nVideoTrack)->nDuration;
+    const Mp4TrackInfo& track = *m_reader.Track(m_nVideoTrack);
+    const int64_t duration = track.nDuration;
     if (ticks >= duration) ticks = duration;
-    return m_reader.SampleIdFromTime(m_nVideoTrack, ticks, wantSync);
+    const uint32_t shown = m_reader.SampleIdFromPresentationTime(m_nVideoTrack, ticks - track.nStartTime);
+    if (!wantSync || shown == 0) return shown;
+    Mp4SampleInfo info;
+    if (!m_reader.GetSampleInfo(m_nVideoTrack, shown, &info)) return 0;
+    return m_reader.SampleIdFromTime(m_nVideoTrack, info.nTime, true);
 }
 
 uint32_t MP4FileContext::GetAudioSampleIdFromTime(int64_t ticks) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nAudioTrack < 0 ? 0 : m_reader.SampleIdFromTime(m_nAudioTrack, ticks, false);
+    if (m_nAudioTrack < 0) return 0;
+    return m_reader.SampleIdFromTime(m_nAudioTrack, ticks - m_reader.Track(m_nAudioTrack)->nStartTime, false);
 }
 
 uint64_t MP4FileContext::SampleTimeLocked(int track, uint32_t sampleId) {
     Mp4SampleInfo info;
-    if (track < 0 || !m_reader.GetSampleInfo(track, sampleId, &info) || info.nTime < 0) return 0;
-    return uint64_t(info.nTime);
+    if (track < 0 || !m_reader.GetSampleInfo(track, sampleId, &info)) return 0;
+    const int64_t shown = info.nTime + info.nCompositionOffset + m_reader.Track(track)->nStartTime;
+    return shown < 0 ? 0 : uint64_t(shown);
 }
 
 uint64_t MP4FileContext::GetVideoSampleTime(uint32_t sampleId) {

@@ -17,7 +17,7 @@ struct MP4SampleRead {
     uint32_t nSize = 0;
     uint64_t nStartTime = 0;       // decoding time, ticks
     uint64_t nDuration = 0;        // ticks
-    int64_t nRenderingOffset = 0;  // always 0: the demuxer's index keeps no composition offsets
+    int64_t nRenderingOffset = 0;  // ticks from decoding to presentation: the composition offset
     bool bSync = false;
 };
 
@@ -54,6 +54,12 @@ public:
     uint32_t GetVideoTimeScale();
     uint32_t GetAudioTimeScale();
     double GetVideoFrameRate();
+    // Where each track's first sample is presented, by the track's edit list, in its
+    // ticks: below 0 when the list skips the media's first ticks, 0 without a list.
+    int64_t GetVideoStartTime();
+    // The video's pictures are shown out of their decoding order (B-frames).
+    bool HasVideoCompositionOffsets();
+    int64_t GetAudioStartTime();
 
     bool ReadVideoSample(uint32_t sampleId, MP4SampleRead* sample);
     bool ReadAudioSample(uint32_t sampleId, MP4SampleRead* sample);
@@ -62,10 +68,13 @@ public:
     bool GetH264LengthSize(int* size);
     ParameterSetsResult GetH264ParameterSets(H264ParameterSets* sets);
 
-    // The video sample whose span holds `ticks` (clamped to the duration); with `wantSync`
-    // the next sync sample. 0 without a video track.
+    // Times here are where samples are presented, edit list and composition offsets
+    // applied, in track ticks: the time line a user sees.
+    // The video sample presented at `ticks` (clamped to the duration); with `wantSync`
+    // the next sync sample in decoding order. 0 without a video track.
     uint32_t GetVideoSampleIdFromTime(int64_t ticks, bool wantSync);
     uint32_t GetAudioSampleIdFromTime(int64_t ticks);
+    // Where the sample is presented; 0 for one presented before the track starts.
     uint64_t GetVideoSampleTime(uint32_t sampleId);
     uint64_t GetAudioSampleTime(uint32_t sampleId);
     bool IsVideoSampleSync(uint32_t sampleId);

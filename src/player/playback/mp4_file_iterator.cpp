@@ -30,6 +30,7 @@ AVSamplePacket MP4SampleIterator::SamplePacket(const MP4SampleRead& sample, uint
     packet.m_bHasData = true;
     packet.m_nDuration = ToMilliseconds(sample.nDuration, TimeScale());
     packet.m_nStartTime = sample.nStartTime;
+    packet.m_nRenderingOffset = sample.nRenderingOffset + m_nTrackStart;
     packet.m_nTimeScale = TimeScale();
     packet.m_nSampleId = sampleId;
     packet.m_bSync = sample.bSync;
@@ -89,6 +90,7 @@ bool MP4SampleIterator::Seek(uint32_t sampleId, uint32_t count) {
 VideoIterator::VideoIterator(MP4FileContext* context, AVPacketQueue* queue, PlaybackClock* clock)
     : MP4SampleIterator(context, queue, context->GetVideoSampleCount(), clock),
       m_nTimeScale(context->GetVideoTimeScale()) {
+    m_nTrackStart = context->GetVideoStartTime();
     const double rate = context->GetVideoFrameRate();
     // The file's rate may be any number: an interval of more than a minute is taken for none.
     const double interval = rate > 0.0 ? 1000.0 / rate : -1.0;
@@ -164,7 +166,9 @@ void VideoIterator::AddFirstVideoSample() {
 
 AudioIterator::AudioIterator(MP4FileContext* context, AVPacketQueue* queue, PlaybackClock* clock)
     : MP4SampleIterator(context, queue, context->GetAudioSampleCount(), clock),
-      m_nTimeScale(context->GetAudioTimeScale()) {}
+      m_nTimeScale(context->GetAudioTimeScale()) {
+    m_nTrackStart = context->GetAudioStartTime();
+}
 
 bool AudioIterator::ReadPacket(uint32_t sampleId, AVSamplePacket* packet) {
     MP4SampleRead sample;

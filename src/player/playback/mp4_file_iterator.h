@@ -74,6 +74,7 @@ protected:
     uint32_t m_nSampleCount;
     uint32_t m_nCurrentId = 0;  // 0 before the first read
     uint32_t m_nQueueLimit = kIteratorQueueLimit;
+    int64_t m_nTrackStart = 0;  // ticks, by the track's edit list: added to each packet's offset
 
 private:
     PlaybackClock* m_pClock;

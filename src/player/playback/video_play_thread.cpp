@@ -23,6 +23,7 @@ VideoPlayThread::VideoPlayThread(AVThreadMap* threads, MP4FileContext* file, AVP
                                  PlaybackClock* clock)
     : AbsAVThread(clock), m_pThreads(threads), m_pFile(file), m_pQueue(queue) {
     m_pDecoder = CreateVideoDecoder(2);
+    m_pH264 = dynamic_cast<CH264Decoder*>(m_pDecoder);
     if (m_pFile) {
         m_fVideoDuration = static_cast<double>(m_pFile->GetVideoDuration());
         m_fVideoTimeScale = static_cast<double>(m_pFile->GetVideoTimeScale());
@@ -128,6 +129,7 @@ void VideoPlayThread::ExitWork() {
         std::lock_guard<std::mutex> lock(m_mutex);
         decoder = m_pDecoder;
         m_pDecoder = nullptr;
+        m_pH264 = nullptr;
     }
     if (!decoder) return;
     decoder->Close();
@@ -150,7 +152,24 @@ int VideoPlayThread::Decode(const AVSamplePacket& packet) {
     m_pDecoded.reset();  // an earlier buffer that showed nothing goes back first
     if (m_pPool) m_pDecoded = m_pPool->Take();
     uint8_t* target = m_pDecoded ? m_pDecoded->data() : m_decodeBuffer.data();
-    return m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), target);
+    if (m_pH264) m_pH264->SetInputTime(packet.PresentationTime());
+    const int result = m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), target);
+    m_nPictureTicks = result > 0 && m_pH264 ? m_pH264->GetPictureTime() : packet.PresentationTime();
+    return result;
+}
+
+bool VideoPlayThread::HeldBack() {
+    // A stream that never gives a picture is not waited for without end.
+    constexpr int kMostHeld = 16;
+    if (m_nDecoded != 0 || !m_pH264 || !m_pH264->HoldsPicturesBack() || m_nHeldInRow >= kMostHeld) return false;
+    ++m_nHeldInRow;
+    return true;
+}
+
+void VideoPlayThread::DiscardHeldPictures() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pH264) m_pH264->Discard();
+    m_nHeldInRow = 0;
 }
 
 bool VideoPlayThread::ShowDecoded() {
@@ -181,6 +200,7 @@ bool VideoPlayThread::CopyToDisplay() {
 wxThread::ExitCode VideoPlayThread::Entry() {
     SleepUnlessStopped(kStartDelayMs);
     double lastDuration = 15.0;
+    AVSamplePacket last;  // the times of the latest sample, for the pictures held back at the end
     while (true) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -205,76 +225,86 @@ wxThread::ExitCode VideoPlayThread::Entry() {
         if (!packet.m_bHasData) {
             const bool end = packet.m_bEndOfStream;
             packet.FreeData();
+            if (end) PresentHeldPictures(last);
             if (!IsPaused()) SleepUnlessStopped(duration);
             PostEndEvent(end);
             continue;
         }
-        bool picture = false;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_bPaused) {
-                lock.unlock();
-                packet.FreeData();
-                continue;
-            }
-            m_nDecoded = Decode(packet);
-            if (m_bHideStartFrame && packet.m_nStartTime == 0) {
-                lock.unlock();
-                packet.FreeData();
-                continue;
-            }
-            if (m_nDecoded > 0) {
-                if (!ShowDecoded()) {
-                    lock.unlock();
-                    packet.FreeData();
-                    continue;
-                }
-                picture = true;
-            }
-        }
-        double frameTime = -1.0;
-        int ownTime = 0;
-        if (packet.m_nTimeScale > 0) {
-            frameTime = static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
-            ownTime = static_cast<int>(frameTime * 1000) + static_cast<int>(packet.m_nDuration / 4);
-        }
-        double target = -1.0;
-        bool pending = false;
-        GetSeekTime(&target, &pending);
-        if (target != -1.0 && frameTime > 0) {
-            if (target > frameTime) {
-                packet.FreeData();
-                continue;
-            }
-            SetSeekTime(-1.0);
-            ClearSeekPending();
-        }
-        int delay = 0;
-        IAVSynch* synch = m_pSynch;
-        if (synch) {
-            synch->SetBusy(false);
-            synch->SetTime(ownTime);
-            delay = synch->ComputeDelay();
-        }
-        const double elapsed = Clock().NowMs() - start;
-        CountFrame();
-        const int displaySize = int(m_pDisplay->size());
-        if (!picture) {
-            if (!IsPaused()) PostFrame(packet, frameTime, displaySize, nullptr, false, true);
-            packet.FreeData();
-            if (GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration);
-            continue;
-        }
-        const bool lastInQueue = m_pQueue->Size() == 1;
-        if (Pace(elapsed, duration, delay)) {
-            if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
-            packet.FreeData();
-            continue;
-        }
-        if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
-        if (elapsed < duration && GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration - elapsed);
+        last = packet;
+        last.m_pBuffer = nullptr;
+        last.m_bHasData = false;
+        const Step step = DecodeStep(packet, false);
+        if (step == Step::kPicture || step == Step::kNone) PresentFrame(packet, step == Step::kPicture, start);
         packet.FreeData();
     }
+}
+
+VideoPlayThread::Step VideoPlayThread::DecodeStep(const AVSamplePacket& packet, bool draining) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bPaused) return Step::kPaused;
+    m_nDecoded = Decode(packet);
+    if (m_nDecoded > 0) {
+        m_nHeldInRow = 0;
+        // A picture the edit list puts before the track's start is never shown.
+        if (m_nPictureTicks < 0 || (m_bHideStartFrame && m_nPictureTicks == 0)) return Step::kSkipped;
+        return ShowDecoded() ? Step::kPicture : Step::kSkipped;
+    }
+    if (draining) return Step::kNone;
+    if (m_bHideStartFrame && packet.m_nStartTime == 0) return Step::kSkipped;
+    // The packet's picture comes out with a later packet's: nothing is posted or waited for now.
+    if (HeldBack()) return Step::kHeld;
+    return Step::kNone;
+}
+
+void VideoPlayThread::PresentHeldPictures(const AVSamplePacket& times) {
+    while (!TestDestroy() && !StopRequested()) {
+        const double start = Clock().NowMs();
+        const Step step = DecodeStep(AVSamplePacket(), true);
+        if (step == Step::kSkipped) continue;
+        if (step != Step::kPicture) return;
+        PresentFrame(times, true, start, true);
+    }
+}
+
+void VideoPlayThread::PresentFrame(const AVSamplePacket& packet, bool picture, double start, bool held) {
+    const double duration = static_cast<double>(packet.m_nDuration);
+    double frameTime = -1.0;
+    int ownTime = 0;
+    if (packet.m_nTimeScale > 0) {
+        frameTime = static_cast<double>(m_nPictureTicks) / packet.m_nTimeScale;
+        ownTime = static_cast<int>(frameTime * 1000) + static_cast<int>(packet.m_nDuration / 4);
+    }
+    double target = -1.0;
+    bool pending = false;
+    GetSeekTime(&target, &pending);
+    if (target != -1.0 && frameTime > 0) {
+        if (target > frameTime) return;
+        SetSeekTime(-1.0);
+        ClearSeekPending();
+    }
+    int delay = 0;
+    IAVSynch* synch = m_pSynch;
+    if (synch) {
+        synch->SetBusy(false);
+        synch->SetTime(ownTime);
+        delay = synch->ComputeDelay();
+    }
+    const double elapsed = Clock().NowMs() - start;
+    CountFrame();
+    const int displaySize = int(m_pDisplay->size());
+    if (!picture) {
+        if (!IsPaused()) PostFrame(packet, frameTime, displaySize, nullptr, false, true);
+        if (GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration);
+        return;
+    }
+    // The pictures the decoder gives up at the end come after the queue's last packet.
+    const bool lastInQueue = held || m_pQueue->Size() == 1;
+    if (Pace(elapsed, duration, delay)) {
+        if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+        return;
+    }
+    if (!IsPaused()) PostFrame(packet, frameTime, displaySize, m_pDisplay->data(), lastInQueue, true);
+    if (elapsed < duration && GetPlayOption() == 0 && !IsPaused()) SleepUnlessStopped(duration - elapsed);
 }
 
 bool VideoPlayThread::Pace(double elapsedMs, double durationMs, int delayMs) {
@@ -357,45 +387,73 @@ void VideoPlayThread::DecodeAndRender(bool toTarget) {
     AVSamplePacket packet = m_pQueue->PopFront();
     if (!packet.m_bSync) wxLogDebug("DecodeAndRender not keyframe");
     const int displaySize = int(m_pDisplay ? m_pDisplay->size() : 0);
+    uint32_t timeScale = packet.m_nTimeScale;
+    bool draining = false;  // the stream has ended: the pictures the decoder holds come now
+    AVSamplePacket end;
+    bool shown = false;  // a picture decoded toward the target is the display buffer
     while (true) {
-        if (!packet.m_bHasData) {
-            SetPlayOption(0);
-            const bool end = packet.m_bEndOfStream;
-            packet.FreeData();
-            PostEndEvent(end);
-            return;
+        if (!packet.m_bHasData && !draining) {
+            const bool ended = packet.m_bEndOfStream;
+            const bool held = ended && m_pH264 && m_pH264->HoldsPicturesBack();
+            if (!held) {
+                SetPlayOption(0);
+                packet.FreeData();
+                PostEndEvent(ended);
+                return;
+            }
+            // The loop ends the stream once it has shown what the decoder still holds.
+            draining = true;
+            end = packet;
         }
         bool picture = false;
         try {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_nDecoded = Decode(packet);
+                if (m_nDecoded > 0) m_nHeldInRow = 0;
             }
             picture = m_nDecoded > 0 && ShowDecoded();
         } catch (...) {
             wxLogDebug("decode Render error");
         }
-        const double frameTime =
-            packet.m_nTimeScale == 0 ? -1.0 : static_cast<double>(packet.m_nStartTime) / packet.m_nTimeScale;
+        if (!draining && HeldBack() && m_pQueue->Size() != 0) {
+            packet.FreeData();
+            packet = m_pQueue->PopFront();
+            continue;
+        }
+        if (m_nDecoded <= 0 && draining && shown) {
+            // Every picture the decoder held is before the target: the last of them stays.
+            CountFrame();
+            PostSeekFrame(displaySize, m_pDisplay->data(), target);
+            SetPlayOption(0);
+            m_pQueue->PushFront(end);
+            return;
+        }
         if (m_nDecoded <= 0) {
             PostSeekFrame(displaySize, nullptr, target);
             SetPlayOption(0);
             packet.FreeData();
+            if (draining) m_pQueue->PushFront(end);
             return;
         }
+        shown = picture;
+        const double frameTime = timeScale == 0 ? -1.0 : static_cast<double>(m_nPictureTicks) / timeScale;
         if (toTarget) {
             double now = -1.0;
             bool pending = false;
             GetSeekTime(&now, &pending);
-            if (now > frameTime && !pending && m_pQueue->Size() != 0) {
-                packet.FreeData();
-                packet = m_pQueue->PopFront();
+            if (now > frameTime && !pending && (draining || m_pQueue->Size() != 0)) {
+                if (!draining) {
+                    packet.FreeData();
+                    packet = m_pQueue->PopFront();
+                }
                 continue;
             }
         }
         CountFrame();
         PostSeekFrame(displaySize, picture ? m_pDisplay->data() : nullptr, target);
         packet.FreeData();
+        if (draining) m_pQueue->PushFront(end);
         SetPlayOption(0);
         return;
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "media/video_codec/video_decoder.h"
+#include "media/video_codec/video_decoder_h264.h"
 #include "playback/abs_av_thread.h"
 #include "playback/av_packet_queue.h"
 #include "playback/av_synch.h"
@@ -67,8 +68,16 @@ public:
     bool Pace(double elapsedMs, double durationMs, int delayMs);
 
     // The paused loop's seek presentation: decodes from the queue's key frame (up to the
-    // seek target when `toTarget`) and posts that picture marked "UpdateRightNow".
+    // seek target when `toTarget`) and posts that picture marked "UpdateRightNow". Pictures
+    // are compared with the target where they are shown: a decoder that holds pictures
+    // back (B-frames) is handed the following packets until the picture comes, and at the
+    // end of the stream gives up what it holds.
     virtual void DecodeAndRender(bool toTarget);
+
+    // Forgets what the decoder holds of the place the engine seeks away from, so that no
+    // picture of it comes out after the seek. The engine calls it while the thread is
+    // paused, before it sets the seek target.
+    void DiscardHeldPictures();
 
     int GetFrameCount() const { return m_nFrameCount; }
     bool IsLoopStarted();
@@ -85,9 +94,23 @@ protected:
 private:
     bool StopRequested();
     void ExitWork();
-    // Decodes one packet: into a free buffer of the pool, or aside when none is free.
-    // The result is the decoder's.
+    // Decodes one packet (a packet without data: a picture the decoder held back, once
+    // the stream has ended) into a free buffer of the pool, or aside when none is free.
+    // The result is the decoder's; m_nPictureTicks is where a picture is shown.
     int Decode(const AVSamplePacket& packet);
+    // The decoder gave no picture because it holds pictures back to put them in the
+    // order they are shown (B-frames), not because the packet had none.
+    bool HeldBack();
+
+    // What decoding a packet in the loop gave.
+    enum class Step { kPaused, kSkipped, kHeld, kNone, kPicture };
+    Step DecodeStep(const AVSamplePacket& packet, bool draining);
+    // Paces and posts a decoded packet's picture (or its pictureless events) at
+    // m_nPictureTicks, with the times of `packet`; `held`: a picture the decoder gave up
+    // at the end of the stream.
+    void PresentFrame(const AVSamplePacket& packet, bool picture, double start, bool held = false);
+    // At the end of the stream: the pictures the decoder still holds, each in its turn.
+    void PresentHeldPictures(const AVSamplePacket& times);
     // Makes the picture just decoded the display buffer under the picture lock: the
     // pool's buffer itself, or a copy of the one decoded aside; false (and counted)
     // when the lock was not had in time.
@@ -123,9 +146,12 @@ private:
     std::shared_ptr<PictureBuffer> m_pDecoded;  // the loop's: the pool's buffer of the last decode, or null
     std::shared_ptr<PictureBuffer> m_pDisplay;  // the last shown; written under the picture lock when shared
     int m_nDecoded = 0;  // the decoder's last result: > 0 when a picture came out
+    int64_t m_nPictureTicks = 0;  // where the last picture decoded is shown, track ticks
+    int m_nHeldInRow = 0;         // packets in a row that the decoder held without a picture
 
     std::mutex m_mutex;  // guards the stop request, the pause flag, the decoder's life, loop started
     CVideoDecoder* m_pDecoder = nullptr;
+    CH264Decoder* m_pH264 = nullptr;  // the same decoder, for the times it carries
     bool m_bStopRequest = false;
     bool m_bLoopStarted = false;
 

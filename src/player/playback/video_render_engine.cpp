@@ -517,6 +517,13 @@ bool VideoRenderEngine::SeekAudio(Medium medium, double seconds, const SeekSampl
     return true;
 }
 
+namespace {
+
+// H.264 puts at most 16 pictures out of their decoding order.
+constexpr uint32_t kMostPicturesHeldBack = 16;
+
+}  // namespace
+
 bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSamples& sync, const SeekSamples& exact,
                                   bool firstSample) {
     MP4FileContext& context = m_context[medium];
@@ -527,8 +534,12 @@ bool VideoRenderEngine::SeekVideo(Medium medium, double seconds, const SeekSampl
         EmptyTrackQueue(extract, &m_videoQueue[medium]);
         return false;
     }
-    const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5;
+    // Pictures shown out of their decoding order come out of the decoder some packets
+    // after their own: the queue takes enough of those for the target's picture to come.
+    const uint32_t reordered = context.HasVideoCompositionOffsets() ? kMostPicturesHeldBack : 0;
+    const uint32_t count = exact.nVideoSample - sync.nVideoSample + 5 + reordered;
     if (!extract->Reposition(&m_videoQueue[medium], firstSample, sync.nVideoSample, count)) return false;
+    play->DiscardHeldPictures();
     play->SetSeekTime(seconds);
     if (IAVSynch* synch = play->GetSynch()) {
         synch->SetBusy(true);
