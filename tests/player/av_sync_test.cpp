@@ -5,8 +5,9 @@
 // moment, as PortAudio reports it, at which the beep of T reaches the converter; the
 // median, 95th percentile, maximum (of the offsets' sizes) and the drift over the clip are
 // printed and bounded.
-// Two chapters play at once, each with its own output: one medium (the sound thread 128
-// the master), and two media (the secondary's picture against the primary's sound).
+// Three chapters play at once, each with its own output: one medium (the sound thread 128
+// the master), two media (the secondary's picture against the primary's sound), and one
+// medium whose pictures are coded out of their order (x264's defaults, B-frames).
 // V7_AV_SYNC_SECONDS sets the clip's length (600 by default).
 
 #include <gtest/gtest.h>
@@ -154,11 +155,12 @@ Figures Measure(const std::vector<PaneEventRecorder::Posted>& posted, const std:
 }
 
 struct Chapter {
-    Chapter(const char* chapterName, bool two, int pane, int playKey)
-        : name(chapterName), twoMedia(two), paneEvent(pane), key(playKey) {}
+    Chapter(const char* chapterName, bool two, int pane, int playKey, std::string medium)
+        : name(chapterName), twoMedia(two), paneEvent(pane), key(playKey), clip(std::move(medium)) {}
     const char* name;
     bool twoMedia;
     int paneEvent, key;
+    std::string clip;
     std::unique_ptr<VideoRenderEngine> engine;
     PaneEventRecorder window;
     BeepClock beeps;
@@ -171,9 +173,17 @@ TEST(AvSync, PicturesOfWholeSecondsAgainstTheirBeeps) {
     const double seconds = secondsText ? std::atof(secondsText) : 600.0;
     const std::string clip = player_video_test::MakeClip({seconds, true, true});
     ASSERT_FALSE(clip.empty());
-    Chapter chapters[2] = {{"one medium", false, kRightPaneEventId, kSecondaryVideoPlayKey},
-                           {"two media", true, kRightPaneEventId, kSecondaryVideoPlayKey}};
+    // x264's defaults code pictures out of the order they are shown (B-frames); the sound of
+    // every clip starts with the AAC encoder's priming frame, which the edit list skips.
+    player_video_test::ClipShape reordered{seconds, true, true};
+    reordered.coding = player_video_test::Coding::kDefaults;
+    const std::string bFrames = player_video_test::MakeClip(reordered);
+    ASSERT_FALSE(bFrames.empty());
+    Chapter chapters[3] = {{"one medium", false, kRightPaneEventId, kSecondaryVideoPlayKey, clip},
+                           {"two media", true, kRightPaneEventId, kSecondaryVideoPlayKey, clip},
+                           {"one medium of x264's defaults", false, kRightPaneEventId, kSecondaryVideoPlayKey, bFrames}};
     for (Chapter& chapter : chapters) {
+        const std::string& clip = chapter.clip;
         BeepClock* beeps = &chapter.beeps;
         chapter.engine = std::make_unique<VideoRenderEngine>(nullptr, [beeps]() -> IVelAudioPlayInterface* {
             auto* play = new CVelAudioPlay();
