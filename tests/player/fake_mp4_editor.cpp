@@ -131,7 +131,13 @@ void FakeMP4Editor::Work() {
     bool expected = true;
     if (!m_bRunning.compare_exchange_strong(expected, false)) return;  // stopped meanwhile
     if (m_script.fail) {
-        Send(kEditorFailed, nullptr, 0);
+        VelMP4EditorFailed failed;
+        failed.szReason = m_script.failureReason.c_str();
+        failed.nFailure = m_script.failure;
+        if (m_script.failure < 0)
+            Send(kEditorFailed, nullptr, 0);
+        else
+            Send(kEditorFailed, &failed, sizeof failed);
         ++m_journal->finished;
         return;
     }

@@ -23,6 +23,9 @@ struct EditorScript {
     // Holds once this fraction is reported (index into fractions; -1 never) until Release.
     int holdAfter = -1;
     bool fail = false;           // status 4 at the end instead of 2
+    // The failure's record (a VelMP4EditorFailure and the reason), none when negative.
+    int failure = -1;
+    std::string failureReason;
     bool refuseParams = false;   // SetParams says no
     bool refuseStart = false;    // Start says no
     bool targetIsFolder = false; // a folder where the target file should be

@@ -46,6 +46,7 @@
 #include "trim/video_trim_dialog.h"
 #include "trim/video_trim_progress_dlg.h"
 #include "trim_job_support.h"
+#include "util/player_log.h"
 #include "window_snapshot.h"
 #include "wait_until.h"
 #include "wx_test_app.h"
@@ -85,6 +86,12 @@ public:
     }
     std::vector<std::string> shown;
 };
+
+// The player's log of today, as a person would read it.
+std::string LogText() {
+    std::ifstream in(player::LogFilePath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // One status record handed to a receiver as the editor hands it.
 void Report(IVelMP4EditorStatusEvent& receiver, int kind, const void* data, uint32_t size) {
@@ -154,9 +161,16 @@ TEST(TrimProgressTest, TheReceiverTurnsStatusesIntoEventsAndTheWindowShowsThem) 
         Report(receiver, kEditorFinished, &finished, sizeof finished);
         Report(receiver, kEditorFinished, nullptr, 0);  // keeps the results
         Report(receiver, kEditorStopped, nullptr, 0);
+        posted.values.clear(), posted.texts.clear();
         Report(receiver, kEditorFailed, nullptr, 0);
-        ASSERT_TRUE(v7test::RunUntil([&] { return posted.ids.size() == 4; }));
-        EXPECT_EQ(posted.ids, (std::vector<int>{11011, 11011, 11015, 11016}));
+        // A failure's reason and kind become the event's text and value.
+        const VelMP4EditorFailed failed{"video sample 7 gave no picture", kEditorFailureVideo};
+        Report(receiver, kEditorFailed, &failed, sizeof failed);
+        ASSERT_TRUE(v7test::RunUntil([&] { return posted.ids.size() == 5; }));
+        EXPECT_EQ(posted.ids, (std::vector<int>{11011, 11011, 11015, 11016, 11016}));
+        EXPECT_EQ(posted.values, (std::vector<int>{0, 0, 0, kEditorFailureOther, kEditorFailureVideo}));
+        EXPECT_EQ(posted.texts.back(), "video sample 7 gave no picture");
+        EXPECT_EQ(posted.texts[3], "");
         EXPECT_EQ((uint64_t(receiver.GetSizeHigh()) << 32) | receiver.GetSizeLow(), 5000000001ULL);
         EXPECT_EQ(receiver.GetDuration(), 30040u);
 
@@ -567,7 +581,9 @@ TEST_F(TrimJobTest, ClosingTheWindowOfAJobTheCloseQuestionStarted) {
     }
 }
 
-// Each failure leaves the recording as it was and says so.
+// Each failure leaves the recording as it was and says so, in the box and in the player's
+// log: the editor's reason (of the video, or of anything else), the disk-full text only for
+// a full device.
 TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     struct Case {
         std::string name;
@@ -579,6 +595,16 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     };
     EditorScript fails;
     fails.fail = true;
+    EditorScript videoFails = fails;
+    videoFails.failure = kEditorFailureVideo;
+    videoFails.failureReason = "the editor has no encoder whose parameter sets equal the file's (they differ in: "
+                               "picture order count)";
+    EditorScript soundFails = fails;
+    soundFails.failure = kEditorFailureOther;
+    soundFails.failureReason = "the editor could not read sound sample 12: a short read";
+    EditorScript diskFull = fails;
+    diskFull.failure = kEditorFailureDiskFull;
+    diskFull.failureReason = "the output could not be written: its device is full";
     EditorScript refuses;
     refuses.refuseStart = true;
     EditorScript holds;
@@ -586,8 +612,16 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
     EditorScript folder;
     folder.targetIsFolder = true;
     const std::vector<Case> cases = {
-        {"the editor reports a failure", 1, {fails}, nullptr, kDiskFull, false},
-        {"the second start refused", 0, {EditorScript(), refuses}, nullptr, kDiskFull, false},
+        {"the editor reports a failure without a reason", 1, {fails}, nullptr,
+         "Error: The recording cannot be cut here.", false},
+        {"the editor cannot re-encode the video", 1, {videoFails}, nullptr,
+         "Error: The recording's video cannot be cut here: " + videoFails.failureReason, false},
+        {"the editor cannot read the sound", 1, {soundFails}, nullptr,
+         "Error: The recording cannot be cut here: " + soundFails.failureReason, false},
+        {"the output's device is full", 1, {diskFull}, nullptr, kDiskFull, false},
+        {"the second medium's output's device is full", 0, {EditorScript(), diskFull}, nullptr, kDiskFull, false},
+        {"the second start refused", 0, {EditorScript(), refuses}, nullptr, "Error: The recording cannot be cut here.",
+         false},
         {"a read-only media folder at replacement", 1, {holds}, nullptr, "Error: Cannot replace ", true},
         {"the first medium cannot be replaced after the second was", 0, {folder, EditorScript()}, nullptr,
          "Error: Cannot replace ", false},
@@ -597,6 +631,7 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
         m_journal = std::make_shared<EditorJournal>();
         VideoTrimDialog::SetEditorFactory([journal = m_journal] { return player_trim_test::MakeFakeEditor(journal); });
         m_prompts.shown.clear();
+        const size_t logged = LogText().size();
         Open(c.chapter, c.scripts);
         Cut(0, 30);
         const std::string mediaDir = m_recording->Dir() + "/media";
@@ -613,6 +648,8 @@ TEST_F(TrimJobTest, FailuresLeaveTheRecordingAsItWas) {
         noOverride.reset();
         ASSERT_EQ(m_prompts.shown.size(), 1u);
         EXPECT_EQ(m_prompts.shown[0].rfind(c.message, 0), 0u) << m_prompts.shown[0];
+        const std::string line = "video trim failed: " + m_prompts.shown[0].substr(std::string("Error: ").size());
+        EXPECT_NE(LogText().substr(logged).find(line + "\n"), std::string::npos) << LogText();
         if (c.readOnly) {
             ::chmod(mediaDir.c_str(), 0755);
             // The copy could not be removed from the read-only folder; nothing else changed.

@@ -3,8 +3,13 @@
 // measured beside ffmpeg's own cuts of the same spans: the frame counts, the durations,
 // the sound's start against the picture's, the decoded frames (framemd5), a clean decode,
 // and, for a span starting between key frames, the re-encoded second's PSNR. Also a
-// 20-minute recording, whose trim reports its progress several times before it ends.
+// 20-minute recording, whose trim reports its progress several times before it ends, and
+// the failures a person is told of: a cut the editor refuses, and a medium whose copy goes
+// onto a full device.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +23,15 @@
 #include <vector>
 
 #include "app/player_prompts.h"
+#include "child_launcher.h"
 #include "media_tools.h"
+#include "test_paths.h"
 #include "trim/time_edit_ctrl.h"
 #include "trim/trim_edit_list.h"
 #include "trim/video_trim_dialog.h"
 #include "trim/video_trim_progress_dlg.h"
 #include "trim_job_support.h"
+#include "util/player_log.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
 
@@ -76,6 +84,11 @@ std::vector<std::string> FrameHashes(const std::string& path) {
     return hashes;
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string DecodeComplaints(const std::string& path) {
     return Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null -");
 }
@@ -122,8 +135,9 @@ protected:
         VideoTrimDialog::SetJobPauseMs(1000);
     }
     // The one-medium chapter, its medium kept aside as the source to compare with, and
-    // optionally replaced by another clip first.
-    void Open(std::string replacement = "") {
+    // optionally replaced by another clip first; the dialog opens the medium at `shownAt`
+    // when given (a link to it elsewhere), so that the trimmed copy is written there.
+    void Open(std::string replacement = "", const std::string& shownAt = "") {
         if (replacement.empty()) replacement = RecorderClip();
         ASSERT_FALSE(replacement.empty());
         m_recording = std::make_unique<TrimRecording>(1);
@@ -132,7 +146,12 @@ protected:
         fs::copy_file(replacement, m_medium, fs::copy_options::overwrite_existing);
         m_source = v7test::TempPath("source_" + std::to_string(++m_count) + ".mp4");
         fs::copy_file(m_medium, m_source, fs::copy_options::overwrite_existing);
-        m_dialog = new VideoTrimDialog(nullptr, m_recording->Media());
+        std::vector<wxString> media = m_recording->Media();
+        if (!shownAt.empty()) {
+            fs::create_symlink(m_medium, shownAt);
+            media = {wxString::FromUTF8(shownAt)};
+        }
+        m_dialog = new VideoTrimDialog(nullptr, media);
         m_dialog->Show();
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
         ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->GetSectionList()->GetSelection() == 0; }));
@@ -141,8 +160,15 @@ protected:
     static wxString Clock(int seconds) {
         return wxString::Format("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
-    // Cuts [start, end] away with Apply and waits for the job to end.
+    // Cuts [start, end] away with Apply, waits for the job to end and expects it to have
+    // ended well.
     void Trim(int start, int end) {
+        RunTrim(start, end);
+        EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.shown.front();
+        EXPECT_FALSE(fs::exists(m_medium + ".tmpbak"));
+    }
+    // Cuts [start, end] away with Apply and waits for the job to end.
+    void RunTrim(int start, int end) {
         TrimEditCtrlItem* item = m_dialog->GetSectionList()->GetItem(0);
         item->GetEndCtrl()->SetValue(Clock(end));
         v7test::RunEvents(50);
@@ -159,8 +185,18 @@ protected:
         ASSERT_NE(m_dialog->GetStatusReceiver(), nullptr) << m_dialog->GetTrimFailure();
         ASSERT_TRUE(v7test::RunUntil([&] { return !m_dialog->GetStatusReceiver() && !m_dialog->GetEditor(); }, kJobMs));
         m_jobEnd = std::chrono::steady_clock::now();
-        EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.shown.front();
-        EXPECT_FALSE(fs::exists(m_medium + ".tmpbak"));
+    }
+    // The job ended with one box of `text` (its caption "Error"), which the player's log
+    // holds too, and left the medium as it was with no copy beside it.
+    void ExpectFailure(const std::string& text, const std::string& copy) {
+        ASSERT_EQ(m_prompts.shown.size(), 1u);
+        EXPECT_EQ(m_prompts.shown[0], "Error: " + text);
+        EXPECT_NE(FileText(player::LogFilePath()).find("video trim failed: " + text + "\n"), std::string::npos)
+            << FileText(player::LogFilePath());
+        EXPECT_EQ(player_trim_test::Md5(m_medium), player_trim_test::Md5(m_source));
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_TRUE(m_dialog->IsShown());
+        EXPECT_TRUE(m_dialog->IsModified());
     }
     void ExpectCleanAndInStep(const std::string& path) {
         EXPECT_EQ(DecodeComplaints(path), "");
@@ -292,6 +328,75 @@ TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
     EXPECT_TRUE(std::is_sorted(m_percents.begin(), m_percents.end()));
     EXPECT_LE(m_percents.back(), 100);
     EXPECT_NEAR(VideoFrames(m_medium), 1198 * 25, 1);
+}
+
+// A recording whose parameter sets no encoder here can code pictures under (x264's High
+// 4:4:4, which the editor's encoders do not make), cut between key frames: the editor
+// refuses the job, and the box and the log say what of the video it could not do.
+TEST_F(TrimOutputTest, ARefusedCutSaysWhyInTheBoxAndTheLog) {
+    const std::string clip = v7test::TempPath("high444_60s.mp4");
+    int status = 0;
+    const std::string out = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x480:rate=25,setsar=0 -f lavfi -i "
+        "sine=frequency=880:sample_rate=44100 -t 60 -c:v libx264 -preset faster -bf 0 -g 50 -keyint_min 50 "
+        "-sc_threshold 0 -b:v 512k -pix_fmt yuv444p -c:a aac -ar 44100 -ac 1 -video_track_timescale 44100 " +
+            Quoted(clip),
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    Open(clip);
+    RunTrim(0, 13);
+    ExpectFailure("The recording's video cannot be cut here: the editor has no encoder whose parameter sets "
+                  "equal the file's (they differ in: profile)",
+                  m_medium + ".tmpbak");
+}
+
+// The copy of the medium goes onto a device that is full: the box says so, as the one
+// failure a person can mend by freeing space. The case runs again in a mount namespace of
+// its own (unshare -rm), where a 64 KiB tmpfs holds a link to the medium that the dialog
+// opens, so that the editor writes its copy there.
+constexpr char kFullDiskFolder[] = "V7_TRIM_FULL_DISK_FOLDER";
+
+TEST_F(TrimOutputTest, ACopyOntoAFullDeviceSaysTheDiskIsFull) {
+    if (const char* folder = std::getenv(kFullDiskFolder)) {
+        const std::string shownAt = std::string(folder) + "/medium.mp4";
+        Open("", shownAt);
+        RunTrim(0, 30);
+        ExpectFailure("Failed to edit file, please check if your disk is full", shownAt + ".tmpbak");
+        return;
+    }
+    if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_FALSE(RecorderClip().empty());
+    const std::string dir = v7test::TempPath("full_disk");
+    const std::string mountPoint = dir + "/mnt";
+    fs::create_directories(mountPoint);
+    const std::string report = dir + "/report.txt";
+    fs::remove(report);
+    const std::string self = v7test::TestProgramDir() + "/player_trim_output_tests";
+    v7test::ChildLaunch launch;
+    launch.argv = {v7test::FindProgram("unshare"), "-rm", "sh", "-c",
+                   "mount -t tmpfs -o size=64k tmpfs " + Quoted(mountPoint) + " && exec " + Quoted(self) +
+                       " --gtest_filter=TrimOutputTest.ACopyOntoAFullDeviceSaysTheDiskIsFull"};
+    launch.environment = {std::string(kFullDiskFolder) + "=" + mountPoint};
+    launch.stdoutPath = report;
+    launch.stderrToStdout = true;
+    std::string error;
+    const pid_t pid = v7test::LaunchChild(launch, error);
+    ASSERT_GT(pid, 0) << error;
+    int childStatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobMs);
+    pid_t reaped = 0;
+    while ((reaped = ::waitpid(pid, &childStatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        v7test::RunEvents(100);
+    if (reaped == pid) {
+        v7test::ChildReaped(pid);
+    } else {
+        childStatus = v7test::EndChild(pid, 1000);
+    }
+    const std::string text = FileText(report);
+    if (text.find("[ RUN      ]") == std::string::npos && text.find("mount") != std::string::npos)
+        GTEST_SKIP() << "no tmpfs of our own here: " << text;
+    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
 }
 
 }  // namespace

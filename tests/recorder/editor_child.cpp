@@ -1,7 +1,7 @@
 // The editor in a process of its own, for the tests that fill its file system or kill it:
 // editor_child SOURCE TARGET REPEATS runs one job of REPEATS copies of the whole source
 // (the first starting one picture after a sync sample), printing "started", its
-// progress, and "status N" with the final status.
+// progress, "status N" with the final status, and for a failure "failure KIND REASON".
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     std::printf("started\n");
     std::fflush(stdout);
     const int status = log.WaitEnd(600000);
-    std::printf("status %d\nend\n", status);
+    std::printf("status %d\n", status);
+    if (status == kEditorFailed) std::printf("failure %d %s\n", log.failure, log.failureReason.c_str());
+    std::printf("end\n");
     std::fflush(stdout);
     return status == kEditorFinished ? 0 : 1;
 }

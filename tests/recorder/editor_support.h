@@ -63,6 +63,11 @@ public:
             progress.push_back(static_cast<const VelMP4EditorProgress*>(status.pData)->fDone);
         if (status.nKind == kEditorFinished && status.nSize == sizeof(VelMP4EditorFinished))
             finished = *static_cast<const VelMP4EditorFinished*>(status.pData);
+        if (status.nKind == kEditorFailed && status.nSize == sizeof(VelMP4EditorFailed)) {
+            const auto* failed = static_cast<const VelMP4EditorFailed*>(status.pData);
+            failureReason = failed->szReason != nullptr ? failed->szReason : "";
+            failure = failed->nFailure;
+        }
         if (status.nKind == kEditorStopped) {
             stoppedSize = status.nSize;
             const auto* bytes = static_cast<const uint8_t*>(status.pData);
@@ -90,6 +95,9 @@ public:
     VelMP4EditorFinished finished;
     uint32_t stoppedSize = 0;
     bool stoppedZeros = false;
+    // A failure's record: why, and its VelMP4EditorFailure (-1 until one came).
+    std::string failureReason;
+    int failure = -1;
 
 private:
     int EndLocked() const {

@@ -499,20 +499,23 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
 // three references, weighted prediction, a constant rate factor, a square-pixel aspect
 // ratio), cut off a sync sample: the alternative setting codes pictures that decode under
 // the file's sets, near the source's pictures. A stream x264 cannot be matched to (another
-// profile, B-frames' picture order) is refused with nothing left at the target.
+// profile, B-frames' picture order) is refused with nothing left at the target, its failure
+// naming the video and what of the sets differs.
 TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
     COutsideVideoEncoderLibrary::SetFolderOverride(Folder("no_library_any"));
     struct Case {
         const char* name;
         std::vector<std::string> options;
         int status;
+        std::string reason;  // of a failure
     };
+    const std::string refused = "the editor has no encoder whose parameter sets equal the file's (they differ in: ";
     const std::vector<Case> cases = {
-        {"libx264's defaults", {"-bf", "0"}, kEditorFinished},
-        {"slower, eight references", {"-preset", "slower", "-bf", "0", "-refs", "8"}, kEditorFinished},
-        {"baseline, 4:3 pixels", {"-profile:v", "baseline", "-vf", "setsar=4/3"}, kEditorFinished},
-        {"High 4:4:4", {"-bf", "0", "-pix_fmt", "yuv444p"}, kEditorFailed},
-        {"B-frames", {"-bf", "2"}, kEditorFailed},
+        {"B-frames off", {"-bf", "0"}, kEditorFinished, ""},
+        {"slower, eight references", {"-preset", "slower", "-bf", "0", "-refs", "8"}, kEditorFinished, ""},
+        {"baseline, 4:3 pixels", {"-profile:v", "baseline", "-vf", "setsar=4/3"}, kEditorFinished, ""},
+        {"High 4:4:4", {"-bf", "0", "-pix_fmt", "yuv444p"}, kEditorFailed, refused + "profile)"},
+        {"B-frames", {"-bf", "2"}, kEditorFailed, refused + "picture order count)"},
     };
     const std::string dir = Folder("any_x264");
     for (const Case& c : cases) {
@@ -532,6 +535,8 @@ TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
         EXPECT_EQ(c.status, Edit(source, out, {{40, 120}}, log));
         if (c.status != kEditorFinished) {
             EXPECT_FALSE(Exists(out));
+            EXPECT_EQ(kEditorFailureVideo, log.failure);
+            EXPECT_EQ(c.reason, log.failureReason);
             continue;
         }
         EXPECT_EQ(2, GetVideoEncoderKind());
@@ -558,8 +563,8 @@ bool WaitUntil(Ready ready, int timeoutMs) {
     return true;
 }
 
-// The editor child writes onto a 600 KiB tmpfs of its own: the job fails (kind 4), it is
-// never reported finished.
+// The editor child writes onto a 600 KiB tmpfs of its own: the job fails (kind 4) as one
+// whose output's device is full, it is never reported finished.
 TEST(MP4Editor, AFullFileSystemFailsTheJob) {
     if (const std::string why = v7test::WhyNoPrivateMounts(); !why.empty()) GTEST_SKIP() << why;
     const std::string unshare = v7test::FindProgram("unshare");
@@ -586,6 +591,9 @@ TEST(MP4Editor, AFullFileSystemFailsTheJob) {
     if (text.find("started") == std::string::npos && stderrText.find("mount") != std::string::npos)
         GTEST_SKIP() << "no tmpfs of our own here: " << stderrText;
     EXPECT_NE(std::string::npos, text.find("status 4\n")) << text << stderrText;
+    EXPECT_NE(std::string::npos, text.find("failure " + std::to_string(kEditorFailureDiskFull) +
+                                           " the output could not be written: its device is full\n"))
+        << text << stderrText;
 }
 
 // A job replacing its own source, killed while it runs: the source is as it was.

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -59,10 +60,19 @@ struct Mp4FileWriter::Impl {
     Mp4WriterOptions options;
     Mp4Index index;
     std::vector<uint64_t> nextTime;  // per track, ticks
+    // The first write error of the file (an AVERROR), kept when the file is closed.
+    int writeError = 0;
 
     ~Impl() { Free(); }
 
+    // The output's write errors stay in its I/O context until it goes.
+    int WriteError() const {
+        if (writeError < 0) return writeError;
+        return format != nullptr && format->pb != nullptr && format->pb->error < 0 ? format->pb->error : 0;
+    }
+
     void Free() {
+        writeError = WriteError();
         if (format != nullptr) {
             if (format->pb != nullptr) avio_closep(&format->pb);
             avformat_free_context(format);
@@ -271,6 +281,8 @@ bool Mp4FileWriter::WriteHeader(std::string* error) {
 }
 
 bool Mp4FileWriter::IsBroken() const { return m_pImpl->broken; }
+
+bool Mp4FileWriter::IsDiskFull() const { return m_pImpl->WriteError() == AVERROR(ENOSPC); }
 
 bool Mp4FileWriter::Flush() {
     Impl& impl = *m_pImpl;

@@ -37,6 +37,10 @@ public:
     bool IsOpen() const;
     // A sample was refused by the muxer or the file could not be written.
     bool IsBroken() const;
+    // The file could not be written because its device is full (ENOSPC): a person can free
+    // space and try again, which no other failure promises. Kept after Finish and Abandon,
+    // until the next Create.
+    bool IsDiskFull() const;
 
     // Before the first sample. The track's index, or -1: an SPS shorter than 4 bytes or
     // an empty PPS, a zero size, or a second video track. The avcC record takes the

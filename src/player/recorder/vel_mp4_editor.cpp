@@ -478,7 +478,8 @@ bool CVelMP4EditorImpl::PushVideoSample(uint32_t sample) {
     Mp4SampleInfo info;
     std::string error;
     if (!m_source.ReadSample(m_nVideoTrack, sample, &bytes, &info, &error)) {
-        std::fprintf(stderr, "The editor could not read video sample %u: %s\n", sample, error.c_str());
+        NoteFailure(kEditorFailureVideo,
+                    "the editor could not read video sample " + std::to_string(sample) + ": " + error);
         return false;
     }
     m_pVideoSource->PushVideo(bytes, info.nSize, false, info.bSync, OutputDuration(info), 0);
@@ -494,7 +495,8 @@ bool CVelMP4EditorImpl::PushSoundSamples(uint32_t first, uint32_t last) {
         Mp4SampleInfo info;
         std::string error;
         if (!m_source.ReadSample(m_nSoundTrack, s, &bytes, &info, &error)) {
-            std::fprintf(stderr, "The editor could not read sound sample %u: %s\n", s, error.c_str());
+            NoteFailure(kEditorFailureOther,
+                        "the editor could not read sound sample " + std::to_string(s) + ": " + error);
             return false;
         }
         m_pAudioSource->PushAudio(bytes, info.nSize, false);
@@ -589,9 +591,9 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
             // only where the slices do not look (the level, the VUI) are as good.
             const std::string difference = X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
             if (!difference.empty()) {
-                std::fprintf(stderr,
-                             "The editor has no encoder whose parameter sets equal the file's (they differ in: %s)\n",
-                             difference.c_str());
+                NoteFailure(kEditorFailureVideo,
+                            "the editor has no encoder whose parameter sets equal the file's (they differ in: " +
+                                difference + ")");
                 return false;
             }
         }
@@ -615,13 +617,14 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
         const bool converted = SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
         std::free(bytes);
         if (!converted) {
-            std::fprintf(stderr, "Video sample %u has a unit running past its end\n", s);
+            NoteFailure(kEditorFailureVideo,
+                        "video sample " + std::to_string(s) + " has a unit running past its end");
             return false;
         }
         const int result = decoder->Decode(stream.data(), int(stream.size()), picture.data());
         if (s < first) continue;
         if (result <= 0) {
-            std::fprintf(stderr, "Video sample %u gave no picture\n", s);
+            NoteFailure(kEditorFailureVideo, "video sample " + std::to_string(s) + " gave no picture");
             return false;
         }
         Frame frame;
@@ -648,7 +651,7 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
             }
         }
         if (frame.bytes.empty()) {
-            std::fprintf(stderr, "The encoder held picture %u back\n", s);
+            NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(s) + " back");
             return false;
         }
         frames->push_back(std::move(frame));
@@ -658,18 +661,38 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
     return true;
 }
 
+void CVelMP4EditorImpl::NoteFailure(VelMP4EditorFailure kind, const std::string& why) {
+    if (!m_strFailure.empty()) return;
+    m_strFailure = why;
+    m_nFailure = kind;
+}
+
+void CVelMP4EditorImpl::SendFailure() {
+    VelMP4EditorFailed failed;
+    failed.szReason = m_strFailure.c_str();
+    failed.nFailure = m_nFailure;
+    Send(kEditorFailed, &failed, sizeof failed);
+}
+
 void CVelMP4EditorImpl::Fail(const char* why) {
-    std::fprintf(stderr, "The editor failed: %s\n", why);
     m_source.Close();
     if (m_pRecorder) {
         m_pRecorder->CloseOutput(nullptr, nullptr);
         m_pRecorder->Stop();
+        // A full device is what a person can do something about, whatever else the job met.
+        CVelMP4Recorder* sink = m_pRecorder->Flow() != nullptr ? m_pRecorder->Flow()->Mp4Recorder() : nullptr;
+        if (sink != nullptr && sink->IsDiskFull()) {
+            m_strFailure = "the output could not be written: its device is full";
+            m_nFailure = kEditorFailureDiskFull;
+        }
     }
+    NoteFailure(kEditorFailureOther, why);
+    std::fprintf(stderr, "The editor failed: %s\n", m_strFailure.c_str());
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;  // Stop reports
     // A failed job leaves nothing that could pass for its output.
     std::remove(m_strOutputPath.c_str());
-    Send(kEditorFailed, nullptr, 0);
+    SendFailure();
     m_bRunning = false;
     m_wake.notify_all();
 }
@@ -762,6 +785,8 @@ bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
 
 void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
     if (m_bCancel) return;
+    m_strFailure.clear();
+    m_nFailure = kEditorFailureOther;
     bool started = false;
     {
         const int32_t soundStart = PlanSound(segments);
@@ -822,8 +847,9 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         if (m_bCancel) return;
         if (m_bReplaceSource && std::rename(m_strOutputPath.c_str(), m_strSourcePath.c_str()) != 0) {
             // The source stays as it was; the edited file keeps its temporary name.
-            std::fprintf(stderr, "The edited file could not replace %s\n", m_strSourcePath.c_str());
-            Send(kEditorFailed, nullptr, 0);
+            NoteFailure(kEditorFailureOther, "the edited file could not replace " + m_strSourcePath);
+            std::fprintf(stderr, "The editor failed: %s\n", m_strFailure.c_str());
+            SendFailure();
         } else {
             VelMP4EditorFinished finished;
             finished.nFileSize = size;

@@ -10,8 +10,9 @@
 //
 // Status records: kind 1 progress (a float, done ÷ total), kind 2 finished (output size
 // and duration in ms), kind 3 stopped by the client (16 bytes of zeros), kind 4 failed
-// (no data). Each job ends with exactly one of 2, 3 or 4. OnStatus runs on the worker or
-// the progress thread, under the editor's lock: it must not call back into the editor.
+// (a VelMP4EditorFailed: why, and what kind of failure). Each job ends with exactly one of
+// 2, 3 or 4. OnStatus runs on the worker or the progress thread, under the editor's lock:
+// it must not call back into the editor.
 
 #include <atomic>
 #include <condition_variable>
@@ -98,6 +99,18 @@ static_assert(sizeof(VelMP4EditorFinished) == 16, "the finished record is 16 byt
 struct VelMP4EditorStopped {
     uint8_t zeros[16] = {};
 };
+// What a failed job could not do: the source's video (a picture it cannot read, decode or
+// re-encode with the file's parameter sets), the output's device is full, or anything else
+// (the sound, the recorder, a write that failed for another reason).
+enum VelMP4EditorFailure : int32_t {
+    kEditorFailureOther = 0,
+    kEditorFailureVideo = 1,
+    kEditorFailureDiskFull = 2,
+};
+struct VelMP4EditorFailed {
+    const char* szReason = "";  // UTF-8, one line; valid during OnStatus only
+    int32_t nFailure = kEditorFailureOther;
+};
 
 class IVelMP4EditorStatusEvent {
 public:
@@ -183,7 +196,12 @@ private:
     bool ReEncode(uint32_t first, uint32_t rangeStart, uint32_t rangeEnd, std::vector<Frame>* frames);
     bool WaitForWrites();
     bool WaitBelow();
+    // Keeps the first reason the job fails for (its failure status carries it), unless the
+    // job has one already.
+    void NoteFailure(VelMP4EditorFailure kind, const std::string& why);
     void Fail(const char* why);
+    // Kind 4 with the reason kept; the caller holds m_mutex.
+    void SendFailure();
     void Send(int32_t kind, const void* data, uint32_t size);
     void JoinThreads();
 
@@ -222,6 +240,9 @@ private:
     int64_t m_nVideoOut = 0;
     bool m_bSoundPlaced = false;
     uint32_t m_nFirstSound = 0;
+    // Why the job fails, the worker's alone: empty until something refused.
+    std::string m_strFailure;
+    VelMP4EditorFailure m_nFailure = kEditorFailureOther;
 
     std::atomic<int64_t> m_nTotal{0};
     std::atomic<int64_t> m_nDone{0};

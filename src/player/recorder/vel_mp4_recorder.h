@@ -50,6 +50,9 @@ public:
     // status is "Write MP4 Sample Error", both outputs are 0 and the recovery files stay.
     virtual bool Stop(uint64_t* outDurationMs, uint64_t* outSize);
     virtual const char* GetStatusText() const;
+    // After a Start or Stop that failed: whether the last file could not be written because
+    // its device is full (a person can free space and record again).
+    bool IsDiskFull() const { return m_movie.IsDiskFull(); }
     // "File Duration: h:mm:ss" of the movie so far, the hours modulo 24.
     virtual std::string FormatDuration() const;
     virtual void SetAudioConfig(const uint8_t* data, size_t length);

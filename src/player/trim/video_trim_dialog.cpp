@@ -24,6 +24,7 @@
 #include "trim/trim_edit_list.h"
 #include "trim/video_trim_progress_dlg.h"
 #include "util/player_helpers.h"
+#include "util/player_log.h"
 
 namespace {
 
@@ -890,7 +891,9 @@ void VideoTrimDialog::OnMarkerPressed(wxCommandEvent& event) {
 // ---- OK, Apply, Cancel, closing ----
 
 void VideoTrimDialog::ShowTrimFailure() {
-    ShowMessage(kPlayerError, m_strTrimFailure.empty() ? _("The trim cannot be started.") : m_strTrimFailure);
+    const wxString why = m_strTrimFailure.empty() ? _("The trim cannot be started.") : m_strTrimFailure;
+    player::WriteLog("video trim failed: " + why);
+    ShowMessage(kPlayerError, why);
 }
 
 void VideoTrimDialog::OnOK(wxCommandEvent& event) {

@@ -28,6 +28,7 @@
 #include "trim/trim_edit_list.h"
 #include "trim/video_trim_dialog.h"
 #include "trim/video_trim_progress_dlg.h"
+#include "util/player_log.h"
 
 namespace {
 
@@ -51,6 +52,16 @@ void RemoveIfThere(const std::string& path) {
 }
 
 wxString DiskFullText() { return _("Failed to edit file, please check if your disk is full"); }
+
+// What the box says of a job the editor could not finish: a full disk as ever, else the
+// editor's own reason, which names what a person can change (another source, another cut).
+wxString EditorFailureText(int failure, const wxString& reason) {
+    if (failure == kEditorFailureDiskFull) return DiskFullText();
+    if (reason.empty()) return _("The recording cannot be cut here.");
+    if (failure == kEditorFailureVideo)
+        return wxString::Format(_("The recording's video cannot be cut here: %s"), reason);
+    return wxString::Format(_("The recording cannot be cut here: %s"), reason);
+}
 
 }  // namespace
 
@@ -85,6 +96,8 @@ void VideoTrimDialog::RemoveTrimmedCopies() {
 }
 
 void VideoTrimDialog::ShowJobError(const wxString& text) {
+    // The box goes when it is answered: the log keeps why the trim failed.
+    player::WriteLog("video trim failed: " + text);
     (void)TrimDialogPrompts().MessageBox(this, text, _("Error"), wxOK | wxICON_ERROR | wxCENTRE);
 }
 
@@ -191,7 +204,8 @@ bool VideoTrimDialog::StartTrim(int index) {
     const bool started = m_pEditor->SetParams(params.get()) && m_pEditor->Start(segments);
     m_nPhase = index;
     if (started) return true;
-    m_strTrimFailure = DiskFullText();
+    // The editor took neither the parameters nor the segments, and says no more.
+    m_strTrimFailure = EditorFailureText(kEditorFailureOther, wxString());
     if (index == 0) {
         // Nothing of the job is left: no window, no editor, no copy.
         StopJob();
@@ -299,7 +313,9 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
                 if (!StartTrim(1)) {
                     // The first copy is written but the job cannot go on: it ends as a
                     // failure, every copy removed.
-                    const wxString why = m_strTrimFailure.empty() ? DiskFullText() : m_strTrimFailure;
+                    const wxString why = m_strTrimFailure.empty()
+                                             ? EditorFailureText(kEditorFailureOther, wxString())
+                                             : m_strTrimFailure;
                     FinishTrim();
                     ShowJobError(why);
                 }
@@ -332,7 +348,7 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
         case ID_TRIM_JOB_FAILED:
             if (!m_pReceiver || m_bCancelled) return;
             FinishTrim();
-            ShowJobError(DiskFullText());
+            ShowJobError(EditorFailureText(event.GetInt(), event.GetString()));
             return;
         case ID_TRIM_JOB_PROGRESS:
             if (m_pReceiver) m_pReceiver->SetProgress(event.GetInt(), event.GetString());

@@ -210,9 +210,20 @@ void VideoTrimCallBackProgressDlg::OnStatus(const VelMP4EditorStatus& status) {
         case kEditorStopped:
             Post(ID_TRIM_JOB_STOPPED);
             return;
-        case kEditorFailed:
-            Post(ID_TRIM_JOB_FAILED);
+        case kEditorFailed: {
+            // The reason as the event's text, the kind of failure as its value; an editor
+            // that says nothing leaves both empty.
+            wxString reason;
+            int failure = kEditorFailureOther;
+            if (status.pData && status.nSize >= sizeof(VelMP4EditorFailed)) {
+                VelMP4EditorFailed failed;
+                std::memcpy(&failed, status.pData, sizeof failed);
+                if (failed.szReason) reason = wxString::FromUTF8(failed.szReason);
+                failure = failed.nFailure;
+            }
+            Post(ID_TRIM_JOB_FAILED, failure, reason);
             return;
+        }
         default:
             return;
     }

@@ -5,7 +5,8 @@
 //   keeps the trim dialog disabled while it is open.
 // - VideoTrimCallBackProgressDlg, the editor's status receiver: it owns the progress
 //   window and turns each status the editor reports on its own threads into an event
-//   posted to the trim dialog (11012 progress, 11011 done, 11015 stopped, 11016 failed).
+//   posted to the trim dialog (11012 progress, 11011 done, 11015 stopped, 11016 failed: the
+//   editor's reason as the event's string, its VelMP4EditorFailure as its int).
 //
 // OnStatus runs on the editor's threads (and on the GUI thread for "stopped"): it reads
 // the file name, writes the results and posts events, and touches no window. Everything
