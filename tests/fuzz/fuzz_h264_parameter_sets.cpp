@@ -1,7 +1,9 @@
 // H.264 parameter sets from outside (a recording's avcC record): the input up to its
 // first NUL byte is read as a sequence parameter set, the rest as a picture parameter
 // set. Whatever parses holds values inside their ranges, and a pair of sets never
-// differs from itself in what decoding reads.
+// differs from itself in what decoding reads. The whole input is also read as a sample
+// whose units may hold x264's options text (the first byte choosing the length fields'
+// size): what is found is inside x264's ranges.
 
 #include <string>
 
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         V7_FUZZ_CHECK(pps.nInitQp >= -36 && pps.nInitQp <= 51);
         V7_FUZZ_CHECK(pps.nChromaQpOffset >= -12 && pps.nChromaQpOffset <= 12);
     }
+    v7::media::X264StreamOptions options;
+    if (size > 0 && v7::media::FindX264Options(data + 1, size - 1, data[0] % 4 + 1, &options))
+        V7_FUZZ_CHECK(options.nBFrames >= 1 && options.nBFrames <= 16 && options.nPyramid >= 0 &&
+                      options.nPyramid <= 2);
     if (spsParsed && ppsParsed && sps.nPocType != 1 && !sps.bScalingMatrix && !pps.bScalingMatrix)
         V7_FUZZ_CHECK(v7::media::H264DecodingDifference(sps, pps, sps, pps).empty());
     return 0;

@@ -1,5 +1,7 @@
 #include "media/video_codec/h264_parameter_sets.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace v7::media {
@@ -318,6 +320,85 @@ std::string H264DecodingDifference(const H264Sps& aSps, const H264Pps& aPps, con
     for (const Field& field : fields)
         if (!field.equal) return field.name;
     return std::string();
+}
+
+namespace {
+
+// x264's UUID in front of its options text.
+constexpr uint8_t kX264Uuid[16] = {0xdc, 0x45, 0xe9, 0xbd, 0xe6, 0xd9, 0x48, 0xb7,
+                                   0x96, 0x2c, 0xd8, 0x20, 0xd9, 0x23, 0xee, 0xef};
+
+// The value of "name=" in x264's options text, or -1 when absent or not a small number.
+int X264Option(const std::string& text, const char* name) {
+    const std::string key = std::string(" ") + name + "=";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return -1;
+    int value = 0;
+    size_t digits = 0;
+    for (size_t i = at + key.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (++digits > 4) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return digits > 0 ? value : -1;
+}
+
+// The options text of one SEI unit's payload bytes (emulation prevention removed), or empty.
+std::string X264TextOfSei(const std::vector<uint8_t>& rbsp) {
+    size_t at = 1;  // past the unit's header
+    while (at < rbsp.size() && rbsp[at] != 0x80) {
+        size_t type = 0;
+        while (at < rbsp.size() && rbsp[at] == 0xFF) {
+            type += 255;
+            ++at;
+        }
+        if (at >= rbsp.size()) break;
+        type += rbsp[at++];
+        size_t length = 0;
+        while (at < rbsp.size() && rbsp[at] == 0xFF) {
+            length += 255;
+            ++at;
+        }
+        if (at >= rbsp.size()) break;
+        length += rbsp[at++];
+        if (length > rbsp.size() - at) break;
+        if (type == 5 && length > sizeof kX264Uuid && std::equal(kX264Uuid, kX264Uuid + 16, rbsp.begin() + long(at)))
+            return std::string(rbsp.begin() + long(at + 16), rbsp.begin() + long(at + length));
+        at += length;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize, X264StreamOptions* options) {
+    if (sample == nullptr || options == nullptr || lengthSize < 1 || lengthSize > 4) return false;
+    size_t at = 0;
+    std::vector<uint8_t> rbsp;
+    while (size - at >= size_t(lengthSize)) {
+        size_t length = 0;
+        for (int i = 0; i < lengthSize; ++i) length = length << 8 | sample[at++];
+        if (length > size - at) return false;
+        const uint8_t* unit = sample + at;
+        at += length;
+        if (length == 0 || (unit[0] & 0x1F) != 6) continue;
+        rbsp.clear();
+        for (size_t i = 0; i < length; ++i) {
+            // 00 00 03: the 03 keeps the zeros from passing for a start code.
+            if (i >= 2 && unit[i] == 3 && unit[i - 1] == 0 && unit[i - 2] == 0) continue;
+            rbsp.push_back(unit[i]);
+        }
+        const std::string text = X264TextOfSei(rbsp);
+        const size_t from = text.find(" options: ");
+        if (from == std::string::npos) continue;
+        const std::string list = text.substr(from + 9);
+        const int bFrames = X264Option(list, "bframes");
+        const int pyramid = X264Option(list, "b_pyramid");
+        if (bFrames < 1 || bFrames > 16 || pyramid < 0 || pyramid > 2) return false;
+        options->nBFrames = bFrames;
+        options->nPyramid = pyramid;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace v7::media

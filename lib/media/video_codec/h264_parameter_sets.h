@@ -86,4 +86,16 @@ struct H264Pps {
 std::string H264DecodingDifference(const H264Sps& aSps, const H264Pps& aPps, const H264Sps& bSps,
                                    const H264Pps& bPps);
 
+// What x264 notes of its B-frames in the options text it writes into its stream's first
+// picture (an unregistered user data SEI: "... options: ... bframes=3 b_pyramid=2 ...").
+struct X264StreamOptions {
+    int nBFrames = 0;  // the longest run of B-frames
+    int nPyramid = 0;  // 0 none, 1 strict, 2 normal
+};
+
+// The options from the units of one sample (each behind a `lengthSize`-byte big-endian
+// length, 1 to 4); false when no unit holds x264's note, or it names no B-frames.
+// Values out of x264's range are refused; a unit running past the sample ends the search.
+[[nodiscard]] bool FindX264Options(const uint8_t* sample, size_t size, int lengthSize, X264StreamOptions* options);
+
 }  // namespace v7::media
