@@ -21,6 +21,12 @@ void CVideoEncoder::SetStorageOptions(bool storage, bool mainProfile) {
 int CVideoEncoder::TakeStorageSample(std::vector<uint8_t>&, bool&) { return 1; }
 void CVideoEncoder::SetFixedAnalysis(bool fixed) { m_bFixedAnalysis = fixed; }
 void CVideoEncoder::SetTargetParameterSets(const std::vector<uint8_t>&, const std::vector<uint8_t>&) {}
+void CVideoEncoder::SetTargetBFrames(int, int) {}
+int CVideoEncoder::Drain(uint8_t*, int, int& frameType) {
+    frameType = 3;
+    return 0;
+}
+int64_t CVideoEncoder::LastPictureNumber() const { return -1; }
 void CVideoEncoder::ResetSame() {}
 bool CVideoEncoder::SetBitrate(int) { return false; }
 

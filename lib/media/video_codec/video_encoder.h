@@ -56,6 +56,17 @@ public:
     // say of the coding tools, references, quantisers, level and VUI. Sets that do not
     // parse are not taken. XviD: nothing.
     virtual void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps);
+    // H.264, before Open, with the target sets: the target stream's B-frames, a run of
+    // at most `count` (0: none) in x264's pyramid mode `pyramid` (0 none, 1 strict, 2
+    // normal). XviD: nothing.
+    virtual void SetTargetBFrames(int count, int pyramid);
+    // H.264 with B-frames: the next of the frames held back for the pictures coded
+    // before them, as Encode gives a frame (so TakeStorageSample hands it over); 0 when
+    // none is left. Others: 0.
+    virtual int Drain(uint8_t* output, int outputCapacity, int& frameType);
+    // H.264: which picture (counted from 0 since Open) the last frame given shows; -1
+    // when unknown.
+    [[nodiscard]] virtual int64_t LastPictureNumber() const;
     // H.264: Reset with the current values; XviD: nothing.
     virtual void ResetSame();
     // H.264: the bitrate of the frames to come; XviD: false.

@@ -115,9 +115,20 @@ void CX264Encoder::SetTargetParameterSets(const std::vector<uint8_t>& sps, const
                    v7::media::ParseH264Pps(pps.data(), pps.size(), &m_targetPps, m_targetSps.nChromaFormat);
 }
 
+void CX264Encoder::SetTargetBFrames(int count, int pyramid) {
+    m_nTargetBFrames = std::clamp(count, 0, 16);
+    m_nTargetPyramid = std::clamp(pyramid, 0, 2);
+}
+
 void CX264Encoder::FitToTarget() {
     const v7::media::H264Sps& sps = m_targetSps;
     const v7::media::H264Pps& pps = m_targetPps;
+    // The B-frames decide the picture order count's kind and length and how many
+    // frames the decoder keeps; x264 writes none without them.
+    m_param.i_bframe = m_nTargetBFrames;
+    m_param.i_bframe_pyramid = m_nTargetBFrames > 0 ? m_nTargetPyramid : X264_B_PYRAMID_NONE;
+    m_param.i_bframe_adaptive = m_nTargetBFrames > 0 ? X264_B_ADAPT_FAST : X264_B_ADAPT_NONE;
+    m_param.b_open_gop = 0;
     m_param.i_sps_id = sps.nId;
     m_param.i_level_idc = sps.nLevel;
     m_param.b_cabac = pps.bCabac;
@@ -194,6 +205,7 @@ bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         if (!TakeSettings(width, height, bitrateKbps, inputFormat, frameRate, keyIntervalSeconds)) return false;
         m_bDeblocking = deblocking;
         m_nPts = 0;
+        m_nLastPictureNumber = -1;
         if (m_bHardware) {
             if (!m_hardware) m_hardware = std::make_unique<v7::media::NvidiaH264Encode>();
             v7::media::NvidiaEncodeSettings settings{width, height, bitrateKbps, inputFormat, frameRate,
@@ -304,10 +316,26 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     m_picture.i_type = X264_TYPE_AUTO;
     m_picture.i_qpplus1 = X264_QP_AUTO;
     m_picture.i_pts = m_nPts++;
+    return EncodePicture(&m_picture, output, outputCapacity, frameType);
+}
 
+int CX264Encoder::Drain(uint8_t* output, int outputCapacity, int& frameType) {
+    frameType = 3;
+    if (!m_bOpen || m_bHardwareActive || !m_handle || !output || outputCapacity < 0) return 0;
+    try {
+        if (x264_encoder_delayed_frames(m_handle) <= 0) return 0;
+        return EncodePicture(nullptr, output, outputCapacity, frameType);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int CX264Encoder::EncodePicture(x264_picture_t* picture, uint8_t* output, int outputCapacity, int& frameType) {
+    const int width = m_nWidth;
+    const int height = m_nHeight;
     x264_nal_t* nals = nullptr;
     int count = 0;
-    const int frameSize = x264_encoder_encode(m_handle, &nals, &count, &m_picture, &m_output);
+    const int frameSize = x264_encoder_encode(m_handle, &nals, &count, picture, &m_output);
     if (frameSize < 0) return -1;
     const int type = m_output.i_type;
     if (type == X264_TYPE_IDR || type == X264_TYPE_I) {
@@ -321,6 +349,7 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     }
     if (frameSize == 0 || count <= 0) return 0;
     m_bLastKey = frameType == 0;
+    m_nLastPictureNumber = m_output.i_pts;
     if (m_bStorage) {
         m_storage.clear();
         m_storage.reserve(size_t(width) * height * 4);

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool GetHeaders(uint8_t* sps, int& spsLength, uint8_t* pps, int& ppsLength) override;
     int TakeStorageSample(std::vector<uint8_t>& sample, bool& keyFrame) override;
     void SetTargetParameterSets(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) override;
+    void SetTargetBFrames(int count, int pyramid) override;
+    int Drain(uint8_t* output, int outputCapacity, int& frameType) override;
+    [[nodiscard]] int64_t LastPictureNumber() const override { return m_nLastPictureNumber; }
     void ResetSame() override;
     [[nodiscard]] bool SetBitrate(int bitrateKbps) override;
 
@@ -55,6 +58,8 @@ private:
     void FitToTarget();  // the record told what the target parameter sets say
     bool OpenLibrary();  // x264 over the record, the input picture once
     int EncodeSoftware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
+    // x264's frame for `picture` (null: one held back) written out as Encode gives it.
+    int EncodePicture(x264_picture_t* picture, uint8_t* output, int outputCapacity, int& frameType);
     int EncodeHardware(const uint8_t* input, int inputLength, uint8_t* output, int outputCapacity, int& frameType);
 
     x264_param_t m_param{};
@@ -67,6 +72,9 @@ private:
     v7::media::H264Sps m_targetSps;
     v7::media::H264Pps m_targetPps;
     int64_t m_nPts = 0;
+    int64_t m_nLastPictureNumber = -1;
+    int m_nTargetBFrames = 0;
+    int m_nTargetPyramid = 0;
     std::vector<uint8_t> m_storage;  // the frame's sample until taken
     bool m_bStorageKey = false;
     std::unique_ptr<v7::media::NvidiaH264Encode> m_hardware;
