@@ -49,6 +49,9 @@ public:
     uint32_t timeBase = kTimeBase;
     bool realTime;
     uint8_t extra;
+    // A ready H.264 sample's ticks from its decoding to its presentation time, in the
+    // output track's time scale (0 unless pictures are shown out of their coding order).
+    int32_t compositionOffset = 0;
 
 private:
     mutable std::mutex m_mutex;  // guards m_nRefs

@@ -384,6 +384,16 @@ void CVelMediaSource::PushVideo(const uint8_t* data, uint32_t length, bool encod
             CVelMediaFrameMsg::kVideo);
 }
 
+void CVelMediaSource::PushReadyVideo(const uint8_t* data, uint32_t length, bool key, int64_t duration,
+                                     int32_t compositionOffset) {
+    if (data == nullptr || length == 0 || length > kMaxPictureBytes || m_pSink == nullptr) return;
+    uint8_t* copy = CopyOf(data, length);
+    if (copy == nullptr) return;
+    auto* frame = new CVelMediaFrame(kVelFrameVideo, copy, length, duration, uint32_t(m_nFramePeriod), 0, false, key, 0);
+    frame->compositionOffset = compositionOffset;
+    Enqueue(frame, CVelMediaFrameMsg::kVideo);
+}
+
 bool CVelMediaSource::GetSnapshotEx(uint8_t** copy, uint32_t* length, int* format, int* width, int* height) {
     std::lock_guard<std::recursive_mutex> lock(m_generalLock);
     if (!m_bSnapshotWaiting || m_snapshot.empty() || copy == nullptr) return false;
@@ -416,8 +426,10 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
     if (!frame->realTime) {
         uint8_t* copy = CopyOf(frame->data, frame->length);
         if (copy == nullptr) return;
-        DeliverFrame(new CVelMediaFrame(kVelFrameVideo, copy, frame->length, frame->time, uint32_t(m_nFramePeriod),
-                                        0, false, frame->key, frame->extra));
+        auto* ready = new CVelMediaFrame(kVelFrameVideo, copy, frame->length, frame->time, uint32_t(m_nFramePeriod),
+                                         0, false, frame->key, frame->extra);
+        ready->compositionOffset = frame->compositionOffset;
+        DeliverFrame(ready);
         return;
     }
     // A backlog thins the pictures out: one of every 2 × level + 1 goes on.

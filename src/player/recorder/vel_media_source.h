@@ -43,6 +43,10 @@ public:
     // in the output track's scale.
     virtual void PushVideo(const uint8_t* data, uint32_t length, bool encode, bool key, int64_t time,
                            uint8_t extra);
+    // An encoded H.264 sample of `duration` ticks presented `compositionOffset` ticks
+    // after its decoding time (both in the output track's scale).
+    virtual void PushReadyVideo(const uint8_t* data, uint32_t length, bool key, int64_t duration,
+                                int32_t compositionOffset);
     // `pcm`: `length` 16-bit samples; otherwise `length` bytes of one AAC frame.
     virtual void PushAudio(const uint8_t* data, uint32_t length, bool pcm);
 

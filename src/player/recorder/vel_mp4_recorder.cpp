@@ -225,6 +225,11 @@ bool CVelMP4Recorder::Start() {
                                               static_cast<uint16_t>(m_nHeight),
                                               Bytes(sps, spsLength), Bytes(pps, ppsLength));
         if (m_nVideoTrack < 0) return FailStart("Create MP4 Video Track Error\n");
+        // Pictures shown out of their coding order start behind the edit list that hides
+        // their smallest composition offset.
+        const int32_t videoStart = m_pConfig->GetValue(kCfgVideoStart);
+        if (videoStart != 0 && !m_movie.SetTrackStart(m_nVideoTrack, videoStart))
+            return FailStart("Create MP4 Video Track Error\n");
     }
     if (m_bHasAudio) {
         const uint8_t* config = m_pAudioConfig;
@@ -411,8 +416,8 @@ void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) 
     if (duration > INT32_MAX) duration = INT32_MAX;  // the longest sample the muxer takes
     m_nVideoTicks += duration;
     std::string error;
-    if (!m_movie.WriteSample(m_nVideoTrack, frame->data, frame->length,
-                             static_cast<uint32_t>(duration), frame->key, &error)) {
+    if (!m_movie.WriteSampleWithOffset(m_nVideoTrack, frame->data, frame->length, static_cast<uint32_t>(duration),
+                                       frame->key, frame->compositionOffset, &error)) {
         // An empty frame is skipped; a refused sample leaves the file broken.
         if (m_movie.IsBroken()) {
             std::fprintf(stderr, "%s: %s\n", m_strFileName.c_str(), error.c_str());

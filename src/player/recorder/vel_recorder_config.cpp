@@ -48,6 +48,7 @@ bool CVelRecorderConfig::Configure(
     m_bWatermark = watermark;
     m_nWatermarkPosition = watermarkPosition;
     m_nAudioStart = 0;
+    m_nVideoStart = 0;
     if (watermarkPath != nullptr)
         m_strWatermarkPath = BoundedText(watermarkPath, kMaxRecorderPathBytes);
     return true;
@@ -85,6 +86,8 @@ int32_t CVelRecorderConfig::GetValue(int id) const {
             return m_nCaptureWidth;
         case kCfgAudioStart:
             return m_nAudioStart;
+        case kCfgVideoStart:
+            return m_nVideoStart;
         case kCfgCaptureHeight:
             return m_nCaptureHeight;
         case kCfgAudioMode:

@@ -49,6 +49,10 @@ enum VelRecorderId : int {
     // for the priming samples of the encoder that made them (written as the sound
     // track's edit list); 0 unless SetAudioStart set it.
     kCfgAudioStart = 29,
+    // Where the first ready-encoded picture is presented, in video ticks: negative when
+    // the pictures carry composition offsets (B-frames), whose smallest is hidden by the
+    // video track's edit list; 0 unless SetVideoStart set it.
+    kCfgVideoStart = 30,
 };
 
 // The longest output or watermark path kept (a terminator follows in the file formats
@@ -114,6 +118,7 @@ public:
     virtual bool SetParameterSets(const uint8_t* sps, size_t spsLength, const uint8_t* pps,
                                   size_t ppsLength);
     virtual void SetAudioStart(int32_t samples) { m_nAudioStart = samples; }
+    virtual void SetVideoStart(int32_t ticks) { m_nVideoStart = ticks; }
     virtual void SetCaptureFormat(int format) { m_nCaptureFormat = format; }
     virtual void SetCaptureWidth(int width) { m_nCaptureWidth = width; }
     virtual void SetCaptureHeight(int height) { m_nCaptureHeight = height; }
@@ -134,6 +139,7 @@ private:
     int32_t m_nVideoMode = 0;
     int32_t m_nWatermarkPosition = 0;
     int32_t m_nAudioStart = 0;
+    int32_t m_nVideoStart = 0;
     std::string m_strOutputPath;
     std::string m_strText22;
     std::string m_strArtist;
