@@ -2,7 +2,8 @@
 // and a 1 kHz beep at the same moment once a second, AAC with its priming samples behind
 // an edit list, as ffmpeg writes it) copied whole by the editor, then cut at 10 random
 // points and joined; in each file ffmpeg's decoding must show every flash with its beep
-// within one sound frame (1024 samples).
+// within one sound frame (1024 samples). The clip is coded as the recorder codes it, and
+// by libx264 at its defaults (B-frames, whose pictures are shown out of their coding order).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,11 +31,13 @@ constexpr double kFlashAt = 0.4;  // in each second: picture 6 of 15
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Black pictures with one white picture at kFlashAt of every second, coded as the
-// recorder codes them (x264, no B-frames, no CABAC, a GOP of 30); the sound is silence
-// with 60 ms of a 1 kHz sine from the same moment, in AAC at `rate` behind ffmpeg's edit
-// list. The video counts in sound samples, as in our recordings.
-std::string MakeFlashClip(int rate) {
-    const std::string path = v7test::TempPath("flash_" + std::to_string(rate) + ".mp4");
+// recorder codes them (x264, no B-frames, no CABAC, a GOP of 30) or with `bFrames` by
+// libx264 at its defaults (but the GOP); the sound is silence with 60 ms of a 1 kHz sine
+// from the same moment, in AAC at `rate` behind ffmpeg's edit list. The video counts in
+// sound samples, as in our recordings.
+std::string MakeFlashClip(int rate, bool bFrames) {
+    const std::string path =
+        v7test::TempPath("flash_" + std::to_string(rate) + (bFrames ? "_b" : "") + ".mp4");
     if (Exists(path)) return path;
     char flash[160];
     std::snprintf(
@@ -46,7 +49,7 @@ std::string MakeFlashClip(int rate) {
         beep, sizeof beep,
         "aevalsrc='if(between(mod(t\\,1)\\,%.3f\\,%.3f)\\,0.5*sin(2*PI*1000*t)\\,0)':s=%d:d=%d",
         kFlashAt, kFlashAt + 0.06, rate, kSeconds);
-    const std::vector<std::string> command = {
+    std::vector<std::string> command = {
         "ffmpeg",
         "-v",
         "error",
@@ -64,16 +67,8 @@ std::string MakeFlashClip(int rate) {
         "libx264",
         "-preset",
         "faster",
-        "-tune",
-        "zerolatency",
-        "-bf",
-        "0",
         "-g",
         std::to_string(2 * kFps),
-        "-b:v",
-        "512k",
-        "-x264-params",
-        "cabac=0:8x8dct=0",
         "-pix_fmt",
         "yuv420p",
         "-c:a",
@@ -85,6 +80,11 @@ std::string MakeFlashClip(int rate) {
         "-video_track_timescale",
         std::to_string(rate),
         path};
+    if (!bFrames) {
+        const std::vector<std::string> recorders = {"-tune", "zerolatency", "-bf", "0", "-b:v", "512k",
+                                                    "-x264-params", "cabac=0:8x8dct=0"};
+        command.insert(std::find(command.begin(), command.end(), "-pix_fmt"), recorders.begin(), recorders.end());
+    }
     return v7test::RunTool(command) ? path : std::string();
 }
 
@@ -177,19 +177,27 @@ void ExpectInSync(const std::string& path, int rate, size_t flashes, const char*
         rate, what, offsets.size(), worst * 1000, frame * 1000);
 }
 
+std::string Label(bool bFrames, const char* what) { return std::string(bFrames ? "B-frames, " : "") + what; }
+
 TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
     COutsideVideoEncoderLibrary::SetFolderOverride(v7test::TempPath("sync_no_library"));
-    for (int rate : {16000, 44100}) {
-        SCOPED_TRACE(rate);
+    struct Case {
+        int rate;
+        bool bFrames;
+    };
+    for (const Case& c : {Case{16000, false}, Case{44100, false}, Case{16000, true}}) {
+        const int rate = c.rate;
+        const std::string tag = std::to_string(rate) + (c.bFrames ? "_b" : "");
+        SCOPED_TRACE(tag);
         SetVideoEncoderKind(1);
-        const std::string clip = MakeFlashClip(rate);
+        const std::string clip = MakeFlashClip(rate, c.bFrames);
         ASSERT_FALSE(clip.empty());
         const uint32_t pictures = kFps * kSeconds;
-        ExpectInSync(clip, rate, kSeconds, "ffmpeg's clip");
+        ExpectInSync(clip, rate, kSeconds, Label(c.bFrames, "ffmpeg's clip").c_str());
 
         // Recorded: the editor copies the whole clip through the recorder.
         const std::string recorded =
-            v7test::TempPath("flash_recorded_" + std::to_string(rate) + ".mp4");
+            v7test::TempPath("flash_recorded_" + tag + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(clip, recorded, {{1, pictures}}));
         v7::media::Mp4FileReader reader;
         ASSERT_TRUE(reader.Open(recorded));
@@ -198,9 +206,13 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
             if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kSound) {
                 EXPECT_EQ(-1024, reader.Track(t)->nStartTime);
             }
+            // The pictures keep the order they are shown in.
+            if (reader.Track(t)->kind == v7::media::Mp4TrackKind::kVideo) {
+                EXPECT_EQ(c.bFrames, reader.Track(t)->bCompositionOffsets);
+            }
         }
         reader.Close();
-        ExpectInSync(recorded, rate, kSeconds, "the recorded copy");
+        ExpectInSync(recorded, rate, kSeconds, Label(c.bFrames, "the recorded copy").c_str());
 
         // Cut at 10 random points; every other span kept and joined.
         std::mt19937 random{uint32_t(rate)};
@@ -217,9 +229,9 @@ TEST(MP4EditorSync, FlashAndBeepStayTogetherThroughCopiesCutsAndJoins) {
         for (const auto& range : ranges) std::printf(" %u-%u", range.first, range.second);
         std::printf("\n");
         const std::string joined =
-            v7test::TempPath("flash_joined_" + std::to_string(rate) + ".mp4");
+            v7test::TempPath("flash_joined_" + tag + ".mp4");
         ASSERT_EQ(kEditorFinished, RunJob(recorded, joined, ranges));
-        ExpectInSync(joined, rate, KeptFlashes(ranges), "cut and joined");
+        ExpectInSync(joined, rate, KeptFlashes(ranges), Label(c.bFrames, "cut and joined").c_str());
     }
     COutsideVideoEncoderLibrary::SetFolderOverride("");
 }

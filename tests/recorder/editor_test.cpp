@@ -498,9 +498,9 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
 // Recordings from ffmpeg's libx264 at its own settings (a camera's CABAC, 8x8 transform,
 // three references, weighted prediction, a constant rate factor, a square-pixel aspect
 // ratio), cut off a sync sample: the alternative setting codes pictures that decode under
-// the file's sets, near the source's pictures. A stream x264 cannot be matched to (another
-// profile, B-frames' picture order) is refused with nothing left at the target, its failure
-// naming the video and what of the sets differs.
+// the file's sets, near the source's pictures, B-frames too. A stream x264 cannot be matched
+// to (another profile) is refused with nothing left at the target, its failure naming the
+// video and what of the sets differs.
 TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
     COutsideVideoEncoderLibrary::SetFolderOverride(Folder("no_library_any"));
     struct Case {
@@ -515,7 +515,7 @@ TEST(MP4Editor, AnyX264RecordingCutsOffItsSyncSamples) {
         {"slower, eight references", {"-preset", "slower", "-bf", "0", "-refs", "8"}, kEditorFinished, ""},
         {"baseline, 4:3 pixels", {"-profile:v", "baseline", "-vf", "setsar=4/3"}, kEditorFinished, ""},
         {"High 4:4:4", {"-bf", "0", "-pix_fmt", "yuv444p"}, kEditorFailed, refused + "profile)"},
-        {"B-frames", {"-bf", "2"}, kEditorFailed, refused + "picture order count)"},
+        {"B-frames", {"-bf", "2"}, kEditorFinished, ""},
     };
     const std::string dir = Folder("any_x264");
     for (const Case& c : cases) {

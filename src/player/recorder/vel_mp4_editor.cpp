@@ -43,6 +43,8 @@ constexpr int64_t kMaxAhead = 256;
 constexpr auto kWriterStall = std::chrono::seconds(60);
 
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
+// The longest run of B-frames tried when a file does not say its own.
+constexpr int kMaxFittedBFrames = 16;
 
 struct DecoderDeleter {
     void operator()(CVideoDecoder* decoder) const { DestroyVideoDecoder(decoder); }
@@ -61,16 +63,18 @@ bool SameSets(const uint8_t* sps, int spsLength, const uint8_t* pps, int ppsLeng
 
 // x264 for the re-encoding: storage mode at the faster preset; `second` is the second
 // storage option; `alternative` the fixed analysis some recordings were made with, told
-// the file's parameter sets so that it codes with what they say.
+// the file's parameter sets so that it codes with what they say, and its B-frames (a
+// run of at most `bFrames`, x264's pyramid mode `pyramid`).
 EncoderPtr OpenX264(bool second, bool alternative, const std::vector<uint8_t>& fileSps,
                     const std::vector<uint8_t>& filePps, int width, int height, int bitRate, int frameRate,
-                    int keyInterval) {
+                    int keyInterval, int bFrames, int pyramid) {
     EncoderPtr encoder(CreateVideoEncoder(2));
     if (!encoder) return nullptr;
     encoder->SetStorageOptions(true, second);
     if (alternative) {
         encoder->SetFixedAnalysis(true);
         encoder->SetTargetParameterSets(fileSps, filePps);
+        encoder->SetTargetBFrames(std::max(bFrames, 0), pyramid);
     }
     if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0)) return nullptr;
     Journal(alternative ? "x264 opened with the alternative setting" : "x264 opened");
@@ -286,13 +290,11 @@ int64_t CVelMP4EditorImpl::SoundShown(uint32_t soundSample) const {
     return info.nTime + m_source.Track(m_nSoundTrack)->nStartTime;
 }
 
-int64_t CVelMP4EditorImpl::VideoShownInSound(uint32_t videoSample) const {
-    Mp4SampleInfo info;
+int64_t CVelMP4EditorImpl::VideoShownInSound(uint32_t picture) const {
     const auto* video = m_source.Track(m_nVideoTrack);
-    if (video == nullptr || video->nTimeScale == 0 || !m_source.GetSampleInfo(m_nVideoTrack, videoSample, &info))
-        return 0;
+    if (video == nullptr || video->nTimeScale == 0 || picture < 1 || picture > m_shown.size()) return 0;
     const int64_t soundScale = m_source.Track(m_nSoundTrack)->nTimeScale;
-    return (info.nTime + video->nStartTime) * soundScale / int64_t(video->nTimeScale);
+    return (m_shown[picture - 1].nTime + video->nStartTime) * soundScale / int64_t(video->nTimeScale);
 }
 
 int64_t CVelMP4EditorImpl::VideoOutInSound() const {
@@ -441,13 +443,70 @@ void CVelMP4EditorImpl::ReportProgress() {
     }
 }
 
-int64_t CVelMP4EditorImpl::OutputDuration(const Mp4SampleInfo& info) const {
+int64_t CVelMP4EditorImpl::ShownOut(uint32_t picture) const {
+    if (m_shown.empty() || picture < 1) return 0;
+    const Shown& last = m_shown.back();
+    const int64_t time = picture <= m_shown.size() ? m_shown[picture - 1].nTime : last.nTime + last.nDuration;
     const uint32_t sourceScale = m_source.Track(m_nVideoTrack)->nTimeScale;
-    if (!m_bTimescalesDiffer || sourceScale == 0) return std::max<int64_t>(info.nDuration, 1);
-    // From the sample's start and end times, so that rounding does not add up.
-    const int64_t start = info.nTime * int64_t(m_nOutputVideoScale) / int64_t(sourceScale);
-    const int64_t end = (info.nTime + info.nDuration) * int64_t(m_nOutputVideoScale) / int64_t(sourceScale);
-    return std::max<int64_t>(end - start, 1);
+    if (!m_bTimescalesDiffer || sourceScale == 0) return time;
+    // From the pictures' times, so that rounding does not add up.
+    return time * int64_t(m_nOutputVideoScale) / int64_t(sourceScale);
+}
+
+int64_t CVelMP4EditorImpl::ShownLength(uint32_t picture) const {
+    return std::max<int64_t>(ShownOut(picture + 1) - ShownOut(picture), 1);
+}
+
+uint32_t CVelMP4EditorImpl::GroupStart(uint32_t picture) const {
+    for (uint32_t p = std::min<uint32_t>(picture, uint32_t(m_groupStart.size())); p >= 1; --p)
+        if (m_groupStart[p - 1]) return p;
+    return 0;
+}
+
+uint32_t CVelMP4EditorImpl::NextGroup(uint32_t picture) const {
+    uint32_t p = picture + 1;
+    while (p <= m_groupStart.size() && !m_groupStart[p - 1]) ++p;
+    return p;
+}
+
+bool CVelMP4EditorImpl::MapPictures() {
+    m_shown.clear();
+    m_pictureOfSample.clear();
+    m_groupStart.clear();
+    m_bReordered = false;
+    m_nVideoLead = 0;
+    const uint32_t count = m_source.Track(m_nVideoTrack)->nSampleCount;
+    std::vector<Mp4SampleInfo> infos(count);
+    m_shown.resize(count);
+    for (uint32_t s = 1; s <= count; ++s) {
+        Mp4SampleInfo& info = infos[s - 1];
+        if (!m_source.GetSampleInfo(m_nVideoTrack, s, &info)) return false;
+        m_shown[s - 1] = Shown{s, info.nTime + info.nCompositionOffset, info.nDuration};
+    }
+    std::stable_sort(m_shown.begin(), m_shown.end(), [](const Shown& a, const Shown& b) { return a.nTime < b.nTime; });
+    m_pictureOfSample.resize(count);
+    for (uint32_t p = 1; p <= count; ++p) {
+        m_pictureOfSample[m_shown[p - 1].nSample - 1] = p;
+        if (m_shown[p - 1].nSample != p) m_bReordered = true;
+    }
+    // A group begins at a sync sample that shows the picture of its own number and
+    // that no sample before it shows a later picture than.
+    m_groupStart.assign(count, 0);
+    uint32_t latest = 0;
+    for (uint32_t s = 1; s <= count; ++s) {
+        m_groupStart[s - 1] = infos[s - 1].bSync && m_pictureOfSample[s - 1] == s && latest == s - 1;
+        latest = std::max(latest, m_pictureOfSample[s - 1]);
+    }
+    if (!m_bReordered) return true;
+    // The lead: how far the decoding slot of a sample comes before its picture, and
+    // room for a re-encoder's own reordering of two pictures.
+    int64_t longest = 0;
+    for (uint32_t s = 1; s <= count; ++s) {
+        m_nVideoLead = std::max(m_nVideoLead, ShownOut(s) - ShownOut(m_pictureOfSample[s - 1]));
+        longest = std::max(longest, ShownLength(s));
+    }
+    m_nVideoLead = std::max(m_nVideoLead, 2 * longest);
+    return m_nVideoLead <= INT32_MAX / 2;
 }
 
 bool CVelMP4EditorImpl::WaitForWrites() {
@@ -482,10 +541,45 @@ bool CVelMP4EditorImpl::PushVideoSample(uint32_t sample) {
                     "the editor could not read video sample " + std::to_string(sample) + ": " + error);
         return false;
     }
-    m_pVideoSource->PushVideo(bytes, info.nSize, false, info.bSync, OutputDuration(info), 0);
+    // Copied with its group from the group's start: its slot is its own number.
+    const bool pushed = PushVideoFrame(bytes, info.nSize, info.bSync, sample, m_pictureOfSample[sample - 1]);
     std::free(bytes);
+    return pushed;
+}
+
+bool CVelMP4EditorImpl::PushVideoFrame(const uint8_t* data, uint32_t size, bool key, uint32_t slot,
+                                       uint32_t picture) {
+    // Each slot lasts as long as the picture of its number: a group's samples then take
+    // the time its pictures are shown for, and the next group starts where it ends.
+    const int64_t offset = m_nVideoLead + ShownOut(picture) - ShownOut(slot);
+    if (offset < 0 || offset > INT32_MAX) {
+        NoteFailure(kEditorFailureVideo, "picture " + std::to_string(picture) + " would be shown before it is decoded");
+        return false;
+    }
+    m_pVideoSource->PushReadyVideo(data, size, key, ShownLength(slot), int32_t(offset));
     ++m_nPushed;
     ++m_nDone;
+    return true;
+}
+
+bool CVelMP4EditorImpl::AfterPicture(int64_t duration, bool rangeEnd, uint32_t* sound) {
+    m_nVideoOut += duration;
+    if (!WaitBelow()) return false;
+    if (!m_bWithSound) return true;
+    // Pictures and sound interleaved by time, as a recording holds them: after each
+    // picture, the sound samples whose middle comes before its end. The last picture
+    // of the source takes the rest of its sound with it.
+    const uint32_t soundCount = m_source.Track(m_nSoundTrack)->nSampleCount;
+    const bool rest = rangeEnd && m_bToSourceEnd;
+    const int64_t end = VideoOutInSound();
+    uint32_t& s = *sound;
+    while (s >= 1 && s <= soundCount && !m_bCancel) {
+        Mp4SampleInfo info;
+        if (!m_source.GetSampleInfo(m_nSoundTrack, s, &info)) break;
+        if (!rest && m_nSoundOut + info.nDuration / 2 >= end) break;
+        if (!PushSoundSamples(s, s)) return false;
+        ++s;
+    }
     return true;
 }
 
@@ -534,7 +628,7 @@ bool CVelMP4EditorImpl::WaitBelow() {
     return true;
 }
 
-bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t rangeEnd, std::vector<Frame>* frames) {
+bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, std::vector<Frame>* frames) {
     v7::media::AvcConfig avc;
     if (!m_source.GetAvcConfig(m_nVideoTrack, &avc) || avc.nLengthSize < 1 || avc.nLengthSize > 4) return false;
     DecoderPtr decoder(CreateVideoDecoder(2));
@@ -543,6 +637,22 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
     const int height = m_nHeight;
     if (!decoder->Open(width, height, 1)) return false;
 
+    // Pictures shown out of their coding order want an encoder with the file's B-frames.
+    if (m_bReordered && m_nFittedBFrames < 0) {
+        v7::media::X264StreamOptions options;
+        uint8_t* bytes = nullptr;
+        Mp4SampleInfo info;
+        if (m_source.ReadSample(m_nVideoTrack, 1, &bytes, &info)) {
+            if (!v7::media::FindX264Options(bytes, info.nSize, avc.nLengthSize, &options)) options = {};
+            std::free(bytes);
+        }
+        m_nFittedBFrames = 0;
+        m_nFittedPyramid = 0;
+        if (options.nBFrames > 0) {
+            m_nFittedBFrames = options.nBFrames;
+            m_nFittedPyramid = options.nPyramid;
+        }
+    }
     const int kind = GetVideoEncoderKind();
     COutsideVideoEncoderLibrary library;
     ITwinvaleVideoEncoder* outside = nullptr;
@@ -553,7 +663,7 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
     EncoderPtr x264;
     if (kind != 4)
         x264 = OpenX264(m_bTimescalesDiffer, kind == 2, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
-                        m_nKeyInterval);
+                        m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
     if (kind != 4 && !x264) return false;
     if (outside == nullptr && !x264) return false;
     if (outside != nullptr) {
@@ -584,18 +694,40 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
         } else {
             SetVideoEncoderKind(2);
             x264 = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
-                            m_nKeyInterval);
+                            m_nKeyInterval, m_nFittedBFrames, m_nFittedPyramid);
             if (!x264) return false;
             // Pictures coded with other parameter sets than the file's would not decode
             // behind the file's own: refuse rather than write them. Sets that differ
             // only where the slices do not look (the level, the VUI) are as good.
-            const std::string difference = X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
+            std::string difference = X264Headers(*x264, &sps, &pps) ? SetsDifference(sps, pps, m_sps, m_pps) : "all";
+            if (!difference.empty() && m_bReordered) {
+                // A file without x264's note of its B-frames: the runs and pyramids x264
+                // writes, the shallower reordering first, until the sets are the file's.
+                for (int pyramid : {0, 2}) {
+                    for (int count = 1; count <= kMaxFittedBFrames && !difference.empty(); ++count) {
+                        if (count == m_nFittedBFrames && pyramid == m_nFittedPyramid) continue;
+                        EncoderPtr candidate = OpenX264(m_bTimescalesDiffer, true, m_sps, m_pps, width, height,
+                                                        m_nVideoBitRate, m_nFrameRate, m_nKeyInterval, count, pyramid);
+                        if (candidate && X264Headers(*candidate, &sps, &pps) &&
+                            SetsDifference(sps, pps, m_sps, m_pps).empty()) {
+                            difference.clear();
+                            x264 = std::move(candidate);
+                            m_nFittedBFrames = count;
+                            m_nFittedPyramid = pyramid;
+                        }
+                    }
+                    if (difference.empty()) break;
+                }
+            }
             if (!difference.empty()) {
                 NoteFailure(kEditorFailureVideo,
                             "the editor has no encoder whose parameter sets equal the file's (they differ in: " +
                                 difference + ")");
                 return false;
             }
+            if (m_bReordered)
+                Journal("x264 fitted with runs of " + std::to_string(m_nFittedBFrames) + " B-frames, pyramid " +
+                        std::to_string(m_nFittedPyramid));
         }
     }
 
@@ -609,26 +741,51 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
     const int pictureSize = width * height * 12 / 8;
     std::vector<uint8_t> stream;
     const std::vector<uint8_t> none;
-    for (uint32_t s = rangeStart; s < rangeEnd; ++s) {
-        if (m_bCancel) return false;
-        uint8_t* bytes = nullptr;
-        Mp4SampleInfo info;
-        if (!m_source.ReadSample(m_nVideoTrack, s, &bytes, &info)) return false;
-        const bool converted = SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
-        std::free(bytes);
-        if (!converted) {
-            NoteFailure(kEditorFailureVideo,
-                        "video sample " + std::to_string(s) + " has a unit running past its end");
-            return false;
-        }
-        const int result = decoder->Decode(stream.data(), int(stream.size()), picture.data());
-        if (s < first) continue;
-        if (result <= 0) {
-            NoteFailure(kEditorFailureVideo, "video sample " + std::to_string(s) + " gave no picture");
-            return false;
-        }
+    // What the encoder gave for its last picture.
+    auto take = [&](int written) {
+        if (written < 0) return false;
+        if (written == 0) return true;
         Frame frame;
-        frame.nDuration = OutputDuration(info);
+        if (x264->TakeStorageSample(frame.bytes, frame.bKey) != 1) return false;
+        const int64_t shown = x264->LastPictureNumber();
+        frame.nShown = shown >= 0 ? uint32_t(shown) : uint32_t(frames->size());
+        frames->push_back(std::move(frame));
+        return true;
+    };
+    // The decoder gives the group's pictures in the order they are shown, the first one
+    // the group's sync sample.
+    const uint32_t groupEnd = NextGroup(group);
+    uint32_t next = group;  // the next picture out of the decoder
+    uint32_t sample = group;
+    while (next <= last) {
+        if (m_bCancel) return false;
+        int result = 0;
+        if (sample < groupEnd) {
+            uint8_t* bytes = nullptr;
+            Mp4SampleInfo info;
+            if (!m_source.ReadSample(m_nVideoTrack, sample, &bytes, &info)) return false;
+            const bool converted =
+                SampleToStartCodes(bytes, info.nSize, avc.nLengthSize, info.bSync ? prefix : none, &stream);
+            std::free(bytes);
+            if (!converted) {
+                NoteFailure(kEditorFailureVideo,
+                            "video sample " + std::to_string(sample) + " has a unit running past its end");
+                return false;
+            }
+            ++sample;
+            result = decoder->Decode(stream.data(), int(stream.size()), picture.data());
+            if (result == 0) continue;  // held back (for the pictures shown before it)
+        } else {
+            // The group's last samples are in: the pictures held back come out.
+            result = decoder->Decode(nullptr, 0, picture.data());
+        }
+        if (result <= 0) {
+            NoteFailure(kEditorFailureVideo,
+                        "video sample " + std::to_string(std::min(sample, groupEnd) - 1) + " gave no picture");
+            return false;
+        }
+        const uint32_t shown = next++;
+        if (shown < first) continue;
         if (outside != nullptr) {
             int outSize = int(coded.size());
             int notKey = 0;
@@ -637,27 +794,55 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t first, uint32_t rangeStart, uint32_t r
                 int length = 0;
                 bool key = false;
                 if (!outside->TakeFrame(&data, &length, &key) || data == nullptr || length <= 0) return false;
+                Frame frame;
                 frame.bytes.assign(data, data + length);
                 frame.bKey = notKey == 0;
+                frame.nShown = uint32_t(frames->size());
+                frames->push_back(std::move(frame));
             }
         } else {
             int frameType = 3;
-            const int written = x264->Encode(picture.data(), pictureSize, coded.data(), int(coded.size()), frameType);
-            if (written < 0) return false;
-            if (written > 0) {
-                bool key = false;
-                if (x264->TakeStorageSample(frame.bytes, key) != 1) return false;
-                frame.bKey = key;
-            }
+            if (!take(x264->Encode(picture.data(), pictureSize, coded.data(), int(coded.size()), frameType)))
+                return false;
         }
-        if (frame.bytes.empty()) {
-            NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(s) + " back");
+        if (frames->size() < shown - first + 1 && (outside != nullptr || !m_bReordered)) {
+            NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(shown) + " back");
             return false;
         }
-        frames->push_back(std::move(frame));
+    }
+    // B-frames: the pictures x264 holds back for the ones coded before them.
+    while (x264 && frames->size() < last - first + 1) {
+        int frameType = 3;
+        const size_t before = frames->size();
+        if (!take(x264->Drain(coded.data(), int(coded.size()), frameType))) return false;
+        if (frames->size() == before) break;
+    }
+    if (frames->size() != last - first + 1) {
+        NoteFailure(kEditorFailureVideo, "the encoder held picture " + std::to_string(last) + " back");
+        return false;
+    }
+    for (const Frame& frame : *frames) {
+        if (frame.nShown > last - first) {
+            NoteFailure(kEditorFailureVideo, "the encoder gave a picture it was not given");
+            return false;
+        }
     }
     Journal("re-encoded " + std::to_string(frames->size()) + " pictures from " + std::to_string(first) +
-            ", decoded from " + std::to_string(rangeStart));
+            ", decoded from " + std::to_string(group));
+    return true;
+}
+
+bool CVelMP4EditorImpl::ReEncodeAndPush(uint32_t group, uint32_t first, uint32_t last, uint32_t* sound) {
+    std::vector<Frame> frames;
+    if (!ReEncode(group, first, last, &frames)) return false;
+    for (size_t m = 0; m < frames.size(); ++m) {
+        if (m_bCancel) return true;
+        const Frame& frame = frames[m];
+        const uint32_t slot = first + uint32_t(m);
+        if (!PushVideoFrame(frame.bytes.data(), uint32_t(frame.bytes.size()), frame.bKey, slot, first + frame.nShown))
+            return false;
+        if (!AfterPicture(ShownLength(slot), slot == last, sound)) return m_bCancel;
+    }
     return true;
 }
 
@@ -704,10 +889,20 @@ bool CVelMP4EditorImpl::OpenJobSource() {
         m_source.Close();
         return false;
     }
+    m_shown.clear();
+    m_pictureOfSample.clear();
+    m_groupStart.clear();
+    m_bReordered = false;
+    m_nVideoLead = 0;
+    m_nFittedBFrames = -1;
     if (m_nVideoTrack >= 0) {
         const uint32_t videoScale = m_source.Track(m_nVideoTrack)->nTimeScale;
         m_nOutputVideoScale = m_bHasAudio ? uint32_t(m_nAudioSampleRate) : 90000u;
         m_bTimescalesDiffer = videoScale != m_nOutputVideoScale;
+        if (!MapPictures()) {
+            m_source.Close();
+            return false;
+        }
     }
     return true;
 }
@@ -721,64 +916,48 @@ bool CVelMP4EditorImpl::RunRange(const Segment& segment) {
     }
     const uint32_t videoCount = m_source.Track(m_nVideoTrack)->nSampleCount;
     const uint32_t soundCount = m_nSoundTrack >= 0 ? m_source.Track(m_nSoundTrack)->nSampleCount : 0;
-    const bool withSound = m_bHasAudio && soundCount > 0;
-    uint32_t copyFrom = segment.nFirst;
-    if (m_bHasVideo) {
-        Mp4SampleInfo info;
-        if (!m_source.GetSampleInfo(m_nVideoTrack, segment.nFirst, &info)) return false;
-        if (!info.bSync) {
-            uint32_t before = 0;
-            for (uint32_t s = segment.nFirst; s-- > 1;) {
-                Mp4SampleInfo at;
-                if (m_source.GetSampleInfo(m_nVideoTrack, s, &at) && at.bSync) {
-                    before = s;
-                    break;
-                }
-            }
-            if (before == 0) return false;
-            uint32_t after = videoCount;
-            for (uint32_t s = segment.nFirst + 1; s <= videoCount; ++s) {
-                Mp4SampleInfo at;
-                if (m_source.GetSampleInfo(m_nVideoTrack, s, &at) && at.bSync) {
-                    after = s;
-                    break;
-                }
-            }
-            // Up to the next sync sample, or through the range's end when that comes first.
-            const uint32_t end = after < segment.nLast ? after : segment.nLast + 1;
-            std::vector<Frame> frames;
-            if (!ReEncode(segment.nFirst, before, end, &frames)) return false;
-            for (const Frame& frame : frames) {
-                if (m_bCancel) return true;
-                m_pVideoSource->PushVideo(frame.bytes.data(), uint32_t(frame.bytes.size()), false, frame.bKey,
-                                          frame.nDuration, 0);
-                ++m_nPushed;
-                ++m_nDone;
-                if (!WaitBelow()) return m_bCancel;
-            }
-            copyFrom = end;
+    m_bWithSound = m_bHasAudio && soundCount > 0;
+    m_bToSourceEnd = segment.nLast == videoCount;
+    uint32_t sound = m_bWithSound ? FirstSoundOfRange(segment.nFirst) : 0;
+    const uint32_t first = segment.nFirst;
+    const uint32_t last = segment.nLast;
+    if (!m_bHasVideo) {
+        // The pictures' time passes all the same: the sound follows it.
+        for (uint32_t p = first; p <= last && !m_bCancel; ++p) {
+            ++m_nDone;
+            if (!AfterPicture(ShownLength(p), p == last, &sound)) return m_bCancel;
         }
+        return true;
     }
-    // Pictures and sound interleaved by time, as a recording holds them: after each
-    // picture, the sound samples whose middle comes before its end.
-    uint32_t s = withSound ? FirstSoundOfRange(segment.nFirst) : 0;
-    for (uint32_t v = segment.nFirst; v <= segment.nLast && !m_bCancel; ++v) {
-        if (m_bHasVideo && v >= copyFrom && !PushVideoSample(v)) return false;
-        if (!m_bHasVideo) ++m_nDone;
-        Mp4SampleInfo info;
-        if (m_source.GetSampleInfo(m_nVideoTrack, v, &info)) m_nVideoOut += OutputDuration(info);
-        if (!WaitBelow()) return m_bCancel;
-        if (!withSound) continue;
-        // The last picture of the source takes the rest of its sound with it.
-        const bool rest = v == videoCount;
-        const int64_t end = VideoOutInSound();
-        while (s >= 1 && s <= soundCount && !m_bCancel) {
-            Mp4SampleInfo sound;
-            if (!m_source.GetSampleInfo(m_nSoundTrack, s, &sound)) break;
-            if (!rest && m_nSoundOut + sound.nDuration / 2 >= end) break;
-            if (!PushSoundSamples(s, s)) return m_bCancel;
-            ++s;
+    const uint32_t group = GroupStart(first);
+    if (group == 0) return false;
+    uint32_t at = first;
+    if (group != first) {
+        // Up to the next group, or through the range's end when that comes first.
+        const uint32_t end = std::min(last, NextGroup(group) - 1);
+        if (!ReEncodeAndPush(group, first, end, &sound)) return false;
+        at = end + 1;
+    }
+    while (at <= last && !m_bCancel) {
+        const uint32_t next = NextGroup(at);
+        // Whole groups are copied; of the one the range ends in, the samples up to where
+        // the pictures they show run on past the range's end, and the rest is coded anew.
+        const bool endsInside = next - 1 > last;
+        uint32_t copyEnd = next;
+        if (endsInside) {
+            copyEnd = at;
+            uint32_t latest = 0;
+            for (uint32_t s = at; s < next && m_pictureOfSample[s - 1] <= last; ++s) {
+                latest = std::max(latest, m_pictureOfSample[s - 1]);
+                if (latest == s) copyEnd = s + 1;
+            }
         }
+        for (uint32_t s = at; s < copyEnd && !m_bCancel; ++s) {
+            if (!PushVideoSample(s)) return false;
+            if (!AfterPicture(ShownLength(s), s == last, &sound)) return m_bCancel;
+        }
+        if (endsInside && copyEnd <= last && !m_bCancel && !ReEncodeAndPush(at, copyEnd, last, &sound)) return false;
+        at = endsInside ? last + 1 : next;
     }
     return true;
 }
@@ -790,8 +969,15 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
     bool started = false;
     {
         const int32_t soundStart = PlanSound(segments);
+        // Pictures shown out of their coding order: the video track starts behind the
+        // lead its composition offsets carry.
+        const bool anyPictures = m_bHasVideo && std::any_of(segments.begin(), segments.end(), [](const Segment& s) {
+            return s.nKind == 0 && !s.bAudioOnly;
+        });
+        if (!anyPictures || !OpenJobSource()) m_nVideoLead = 0;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pConfig->SetAudioStart(soundStart);
+        m_pConfig->SetVideoStart(-int32_t(m_nVideoLead));
         started = m_pRecorder->Start() && m_pRecorder->BeginRecording() && m_pRecorder->OpenOutput();
     }
     if (!started) {
@@ -802,8 +988,9 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         if (m_bCancel) break;
         if (segment.nKind == 1) {
             if (segment.item.nKind == 0) {
-                m_pVideoSource->PushVideo(segment.itemData.data(), uint32_t(segment.itemData.size()), false,
-                                          segment.item.bKey != 0, segment.item.nDuration, 0);
+                m_pVideoSource->PushReadyVideo(segment.itemData.data(), uint32_t(segment.itemData.size()),
+                                               segment.item.bKey != 0, segment.item.nDuration,
+                                               int32_t(m_nVideoLead));
                 m_nVideoOut += std::max<int64_t>(segment.item.nDuration, 1);
             } else {
                 m_pAudioSource->PushAudio(segment.itemData.data(), uint32_t(segment.itemData.size()), false);

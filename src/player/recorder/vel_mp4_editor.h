@@ -1,12 +1,16 @@
 #pragma once
 // The MP4 editor: writes a new MP4 from ranges of a recording (one H.264 and one AAC
-// track; the last track of each type counts), in the order given. Samples are copied
-// unchanged; a range that starts between two sync samples is decoded from the sync
-// sample before it and its pictures up to the next sync sample are re-encoded, by an
-// encoder whose parameter sets equal the file's (the outside library, or x264). The
-// output goes through the recorder fed with ready-encoded samples. The job runs on a
-// worker thread; a progress thread reports every 500 ms. With the target equal to the
-// source the editor writes "<target>.tmp" and renames it over the source at the end.
+// track; the last track of each type counts), in the order given. A range of video
+// counts pictures in the order they are shown (the sample numbers, unless B-frames show
+// pictures out of their coding order). Samples are copied unchanged, with their
+// composition offsets; a range that starts between two sync samples is decoded from the
+// sync sample before it and its pictures up to the next sync sample are re-encoded, and
+// so is a range's end when the samples coded before its last picture show pictures after
+// it, by an encoder whose parameter sets equal the file's (the outside library, or x264,
+// with the file's B-frames). The output goes through the recorder fed with ready-encoded
+// samples. The job runs on a worker thread; a progress thread reports every 500 ms. With
+// the target equal to the source the editor writes "<target>.tmp" and renames it over the
+// source at the end.
 //
 // Status records: kind 1 progress (a float, done ÷ total), kind 2 finished (output size
 // and duration in ms), kind 3 stopped by the client (16 bytes of zeros), kind 4 failed
@@ -171,8 +175,14 @@ private:
     };
     struct Frame {
         std::vector<uint8_t> bytes;
-        int64_t nDuration = 0;
         bool bKey = false;
+        uint32_t nShown = 0;  // the picture it shows, counted from the first re-encoded one
+    };
+    // A source picture in the order they are shown.
+    struct Shown {
+        uint32_t nSample = 0;
+        int64_t nTime = 0;      // presentation, source ticks, before the edit list
+        int64_t nDuration = 0;  // its sample's
     };
 
     void Run(std::vector<Segment> segments);
@@ -180,20 +190,40 @@ private:
     // Removes what a killed job to the same target left there.
     void RemoveLeftovers() const;
     bool OpenSource(v7::media::Mp4FileReader& reader, int* videoTrack, int* soundTrack) const;
-    // Presentation times in sound ticks (the tracks' edit lists applied).
+    // Presentation times in sound ticks (the tracks' edit lists applied); pictures by
+    // the order they are shown in (from 1).
     int64_t SoundShown(uint32_t soundSample) const;
-    int64_t VideoShownInSound(uint32_t videoSample) const;
+    int64_t VideoShownInSound(uint32_t picture) const;
     int64_t VideoOutInSound() const;
     // Where the output's sound begins (the recorder's audio start) and its first sample.
     int32_t PlanSound(const std::vector<Segment>& segments);
     uint32_t FirstSoundOfRange(uint32_t videoFirst);
-    int64_t OutputDuration(const v7::media::Mp4SampleInfo& info) const;
-    // Opens the source for the job's worker (once) and takes its time scales.
+    // Opens the source for the job's worker (once) and takes its time scales and the
+    // order its pictures are shown in.
     bool OpenJobSource();
+    bool MapPictures();
+    // Where picture `picture` (from 1; one past the last: where the last one ends) is
+    // shown, in output video ticks before the edit list.
+    int64_t ShownOut(uint32_t picture) const;
+    int64_t ShownLength(uint32_t picture) const;
+    // The first picture of the closed group of pictures that holds `picture` (its sync
+    // sample is sample `picture`, and every sample before it shows an earlier picture),
+    // and the first of the next group (one past the last picture at the end).
+    uint32_t GroupStart(uint32_t picture) const;
+    uint32_t NextGroup(uint32_t picture) const;
     bool RunRange(const Segment& segment);
+    // The sample written in decoding slot `slot` of its group (the picture numbers the
+    // slots): its length and composition offset follow from the pictures' times.
     bool PushVideoSample(uint32_t sample);
+    bool PushVideoFrame(const uint8_t* data, uint32_t size, bool key, uint32_t slot, uint32_t picture);
+    // After each written picture (or one that a job without video passes by): the sound
+    // that goes with it.
+    bool AfterPicture(int64_t duration, bool rangeEnd, uint32_t* sound);
     bool PushSoundSamples(uint32_t first, uint32_t last);
-    bool ReEncode(uint32_t first, uint32_t rangeStart, uint32_t rangeEnd, std::vector<Frame>* frames);
+    // Pictures first .. last of the group that begins at `group`, decoded from there and
+    // coded anew.
+    bool ReEncode(uint32_t group, uint32_t first, uint32_t last, std::vector<Frame>* frames);
+    bool ReEncodeAndPush(uint32_t group, uint32_t first, uint32_t last, uint32_t* sound);
     bool WaitForWrites();
     bool WaitBelow();
     // Keeps the first reason the job fails for (its failure status carries it), unless the
@@ -232,6 +262,21 @@ private:
     int m_nSoundTrack = -1;
     uint32_t m_nOutputVideoScale = 0;
     bool m_bTimescalesDiffer = false;
+    // The source's pictures in the order they are shown (picture n at n - 1), the picture
+    // each sample shows (sample n at n - 1), and where each closed group of pictures
+    // begins. With B-frames the output's pictures are shown `m_nVideoLead` ticks after
+    // their decoding times would put them, hidden by the video track's edit list.
+    std::vector<Shown> m_shown;
+    std::vector<uint32_t> m_pictureOfSample;
+    std::vector<uint8_t> m_groupStart;
+    bool m_bReordered = false;
+    int64_t m_nVideoLead = 0;
+    // The segment being written: whether its sound may take the rest of the source's.
+    bool m_bToSourceEnd = false;
+    bool m_bWithSound = false;
+    // x264's B-frames fitted to the file once a job: -1 not yet tried.
+    int m_nFittedBFrames = -1;
+    int m_nFittedPyramid = 0;
     // The output's time line as the job writes it: where the next sound sample is
     // presented (sound ticks; the first ones may come before 0, skipped by the edit list)
     // and where the pictures so far end (output video ticks). Each range's sound starts
