@@ -12,6 +12,7 @@
 
 #include "media/video_codec/h264_parameter_sets.h"
 #include "media/video_codec/video_decoder.h"
+#include "media/video_codec/video_decoder_h264.h"
 #include "media/video_codec/video_encoder.h"
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
@@ -753,7 +754,8 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
         return true;
     };
     // The decoder gives the group's pictures in the order they are shown, the first one
-    // the group's sync sample.
+    // the group's sync sample; FFmpeg's decoder says which sample each one came from.
+    auto* h264 = dynamic_cast<CH264Decoder*>(decoder.get());
     const uint32_t groupEnd = NextGroup(group);
     uint32_t next = group;  // the next picture out of the decoder
     uint32_t sample = group;
@@ -772,6 +774,7 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
                             "video sample " + std::to_string(sample) + " has a unit running past its end");
                 return false;
             }
+            if (h264 != nullptr) h264->SetInputTime(sample);
             ++sample;
             result = decoder->Decode(stream.data(), int(stream.size()), picture.data());
             if (result == 0) continue;  // held back (for the pictures shown before it)
@@ -785,6 +788,14 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             return false;
         }
         const uint32_t shown = next++;
+        if (h264 != nullptr) {
+            const int64_t from = h264->GetPictureTime();
+            if (from < group || from >= groupEnd || m_pictureOfSample[size_t(from) - 1] != shown) {
+                NoteFailure(kEditorFailureVideo, "the decoder gave a picture out of its place before picture " +
+                                                     std::to_string(shown));
+                return false;
+            }
+        }
         if (shown < first) continue;
         if (outside != nullptr) {
             int outSize = int(coded.size());
