@@ -2,7 +2,8 @@
 // (640x480 H.264 at 25 frames a second, a key frame every 2 s, mono AAC at 44.1 kHz),
 // measured beside ffmpeg's own cuts of the same spans: the frame counts, the durations,
 // the sound's start against the picture's, the decoded frames (framemd5), a clean decode,
-// and, for a span starting between key frames, the re-encoded second's PSNR. Also a
+// and, for a span starting between key frames, the re-encoded second's PSNR. Also a cut of
+// a recording with B-frames, whose every kept picture is the source's of its place, a
 // 20-minute recording, whose trim reports its progress several times before it ends, and
 // the failures a person is told of: a cut the editor refuses, and a medium whose copy goes
 // onto a full device.
@@ -91,6 +92,26 @@ std::string FileText(const std::string& path) {
 
 std::string DecodeComplaints(const std::string& path) {
     return Shell("ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null -");
+}
+
+// Every decoded picture, in the order shown, at 80x60 in grey.
+std::vector<std::string> SmallPictures(const std::string& path) {
+    constexpr size_t kBytes = 80 * 60;
+    const std::string out = Shell("ffmpeg -nostdin -v error -i " + Quoted(path) +
+                                  " -map 0:v:0 -vf scale=80:60 -vsync passthrough -f rawvideo -pix_fmt gray -");
+    std::vector<std::string> pictures;
+    for (size_t at = 0; at + kBytes <= out.size(); at += kBytes) pictures.push_back(out.substr(at, kBytes));
+    return pictures;
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
+        sum += d * d;
+    }
+    return sum <= 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
 std::string FfmpegCut(const std::string& source, double from, double to, const std::string& name) {
@@ -328,6 +349,44 @@ TEST_F(TrimOutputTest, ALongRecordingReportsSeveralTimes) {
     EXPECT_TRUE(std::is_sorted(m_percents.begin(), m_percents.end()));
     EXPECT_LE(m_percents.back(), 100);
     EXPECT_NEAR(VideoFrames(m_medium), 1198 * 25, 1);
+}
+
+// libx264 at its defaults (B-frames: pictures coded out of the order they are shown), 10 s,
+// 3 to 5 s cut away: the kept pictures are the source's shown from 0 to 3 s and from 5 s on,
+// each in its place (nearer its own source picture than the ones beside it), where the
+// cut at 5 s falls between key frames and the first kept span ends inside a group.
+TEST_F(TrimOutputTest, ACutOfABFrameRecordingKeepsItsPicturesInTheirPlaces) {
+    const std::string clip = v7test::TempPath("bframes_10s.mp4");
+    int status = 0;
+    const std::string out = Shell(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25,setsar=1 -f lavfi -i "
+        "sine=frequency=880:sample_rate=44100 -t 10 -c:v libx264 -preset faster -g 50 -pix_fmt yuv420p -c:a aac "
+        "-ar 44100 -ac 1 -video_track_timescale 44100 " + Quoted(clip),
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    Open(clip);
+    Trim(3, 5);
+    ExpectCleanAndInStep(m_medium);
+    const std::vector<std::string> source = SmallPictures(m_source);
+    const std::vector<std::string> ours = SmallPictures(m_medium);
+    ASSERT_EQ(source.size(), 250u);
+    std::vector<size_t> wanted;
+    for (size_t p = 0; p < source.size(); ++p)
+        if (p < 75 || p >= 125) wanted.push_back(p);
+    ASSERT_EQ(ours.size(), wanted.size());
+    double worst = 99;
+    for (size_t k = 0; k < ours.size(); ++k) {
+        const double own = Psnr(ours[k], source[wanted[k]]);
+        worst = std::min(worst, own);
+        EXPECT_GT(own, 30.0) << "picture " << k;
+        for (size_t other : {wanted[k] - 1, wanted[k] + 1}) {
+            if (other < source.size()) {
+                EXPECT_GT(own, Psnr(ours[k], source[other])) << "picture " << k;
+            }
+        }
+    }
+    std::printf("[ figures  ] B-frames, 3-5 s cut away: %zu pictures, the worst %.1f dB from its source picture\n",
+                ours.size(), worst);
 }
 
 // A recording whose parameter sets no encoder here can code pictures under (x264's High

@@ -470,26 +470,57 @@ uint32_t CVelMP4EditorImpl::NextGroup(uint32_t picture) const {
     return p;
 }
 
+namespace {
+
+// The samples' pictures in the order they are shown (samples shown at once in their
+// decoding order), and the picture each sample shows.
+template <typename ShownPicture>
+bool ShowingOrder(const v7::media::Mp4FileReader& reader, int track, std::vector<Mp4SampleInfo>* infos,
+                  std::vector<ShownPicture>* shown, std::vector<uint32_t>* pictureOfSample) {
+    const uint32_t count = reader.Track(track)->nSampleCount;
+    infos->assign(count, Mp4SampleInfo());
+    shown->assign(count, ShownPicture());
+    for (uint32_t s = 1; s <= count; ++s) {
+        Mp4SampleInfo& info = (*infos)[s - 1];
+        if (!reader.GetSampleInfo(track, s, &info)) return false;
+        (*shown)[s - 1] = ShownPicture{s, info.nTime + info.nCompositionOffset, info.nDuration};
+    }
+    std::stable_sort(shown->begin(), shown->end(),
+                     [](const ShownPicture& a, const ShownPicture& b) { return a.nTime < b.nTime; });
+    pictureOfSample->assign(count, 0);
+    for (uint32_t p = 1; p <= count; ++p) (*pictureOfSample)[(*shown)[p - 1].nSample - 1] = p;
+    return true;
+}
+
+struct PlainShown {
+    uint32_t nSample = 0;
+    int64_t nTime = 0;
+    int64_t nDuration = 0;
+};
+
+}  // namespace
+
+std::vector<uint32_t> MP4EditorPicturesOfSamples(const std::string& path) {
+    v7::media::Mp4FileReader reader;
+    if (!reader.Open(path)) return {};
+    int video = -1;
+    for (int t = 0; t < reader.TrackCount(); ++t)
+        if (reader.Track(t)->kind == Mp4TrackKind::kVideo) video = t;
+    std::vector<Mp4SampleInfo> infos;
+    std::vector<PlainShown> shown;
+    std::vector<uint32_t> pictures;
+    if (video < 0 || !ShowingOrder(reader, video, &infos, &shown, &pictures)) return {};
+    return pictures;
+}
+
 bool CVelMP4EditorImpl::MapPictures() {
-    m_shown.clear();
-    m_pictureOfSample.clear();
-    m_groupStart.clear();
     m_bReordered = false;
     m_nVideoLead = 0;
     const uint32_t count = m_source.Track(m_nVideoTrack)->nSampleCount;
-    std::vector<Mp4SampleInfo> infos(count);
-    m_shown.resize(count);
-    for (uint32_t s = 1; s <= count; ++s) {
-        Mp4SampleInfo& info = infos[s - 1];
-        if (!m_source.GetSampleInfo(m_nVideoTrack, s, &info)) return false;
-        m_shown[s - 1] = Shown{s, info.nTime + info.nCompositionOffset, info.nDuration};
-    }
-    std::stable_sort(m_shown.begin(), m_shown.end(), [](const Shown& a, const Shown& b) { return a.nTime < b.nTime; });
-    m_pictureOfSample.resize(count);
-    for (uint32_t p = 1; p <= count; ++p) {
-        m_pictureOfSample[m_shown[p - 1].nSample - 1] = p;
+    std::vector<Mp4SampleInfo> infos;
+    if (!ShowingOrder(m_source, m_nVideoTrack, &infos, &m_shown, &m_pictureOfSample)) return false;
+    for (uint32_t p = 1; p <= count; ++p)
         if (m_shown[p - 1].nSample != p) m_bReordered = true;
-    }
     // A group begins at a sync sample that shows the picture of its own number and
     // that no sample before it shows a later picture than.
     m_groupStart.assign(count, 0);

@@ -137,6 +137,11 @@ public:
 bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, const std::vector<uint8_t>& prefix,
                         std::vector<uint8_t>* out);
 
+// The picture that each sample of the file's (last) video track shows, as a job's video
+// ranges count them (from 1, in the order they are shown): sample n's at n - 1. Empty when
+// the file does not open or has no video track.
+std::vector<uint32_t> MP4EditorPicturesOfSamples(const std::string& path);
+
 // A hook that hears what the editor does with the encoders ("outside encoder opened",
 // "x264 opened", ...), for tests; null by default.
 void SetMP4EditorJournal(std::function<void(const std::string&)> journal);

@@ -112,9 +112,9 @@ public:
     // status receiver with its progress window. False when it could not start, the
     // reason in GetTrimFailure.
     bool StartTrim(int index);
-    // The segments of the kept ranges for one medium; false (and none) when a kept range
-    // cannot be mapped to samples.
-    bool BuildEditSegments(MP4FileContext& file);
+    // The segments of the kept ranges for one medium (the file at `path`); false (and none)
+    // when a kept range cannot be mapped to samples.
+    bool BuildEditSegments(MP4FileContext& file, const std::string& path);
     // The kept ranges in milliseconds, whole seconds each.
     void GetKeptRanges(std::vector<std::pair<double, double>>& out);
     void FinishTrim();

@@ -180,7 +180,7 @@ bool VideoTrimDialog::StartTrim(int index) {
         std::memcpy(params->pps, pps.data(), pps.size());
         params->nPpsLength = static_cast<uint16_t>(pps.size());
     }
-    if (!BuildEditSegments(*file)) {
+    if (!BuildEditSegments(*file, params->strSourcePath)) {
         const wxString why = m_strTrimFailure;
         ReleaseEditor();
         return fail(why);
@@ -214,7 +214,7 @@ bool VideoTrimDialog::StartTrim(int index) {
     return false;
 }
 
-bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file) {
+bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file, const std::string& path) {
     m_segments.clear();
     auto* engine = dynamic_cast<VideoRenderEngine*>(m_pEngine.get());
     if (!engine || !file.IsOpen()) {
@@ -235,6 +235,19 @@ bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file) {
     const double whole = scale > 0 && duration > 0 ? std::trunc(static_cast<double>(duration) / scale) : 0.0;
     const double length = scale > 0 && duration > 0 ? static_cast<double>(duration) / scale : 0.0;
     const wxString unmapped = _("A part of the medium to keep cannot be found in the file.");
+    // The editor counts pictures in the order they are shown: where B-frames show them out
+    // of their coding order, the sample presented at a time is not the picture of its number.
+    std::vector<uint32_t> pictures;
+    if (video && file.HasVideoCompositionOffsets()) {
+        pictures = MP4EditorPicturesOfSamples(path);
+        if (pictures.size() != count) {
+            m_strTrimFailure = unmapped;
+            return false;
+        }
+    }
+    auto picture = [&](uint32_t sample) {
+        return sample >= 1 && sample <= pictures.size() ? pictures[sample - 1] : sample;
+    };
     for (const auto& [s, e] : m_pSectionList->GetCutRanges()) {
         // A range from this medium's end on (the other medium of a chapter may be longer)
         // keeps nothing of it.
@@ -246,18 +259,18 @@ bool VideoTrimDialog::BuildEditSegments(MP4FileContext& file) {
             m_strTrimFailure = unmapped;
             return false;
         }
-        const uint32_t first = video ? at.nVideoSample : at.nSoundSample;
+        const uint32_t first = video ? picture(at.nVideoSample) : at.nSoundSample;
         uint32_t last = count;
         if (whole > e) {
             SeekSamples end;
             const bool found = engine->FindSeekSamples(e, medium, false, &end);
-            const uint32_t id = video ? end.nVideoSample : end.nSoundSample;
+            const uint32_t id = video ? picture(end.nVideoSample) : end.nSoundSample;
             if (!found || id == 0) {
                 m_segments.clear();
                 m_strTrimFailure = unmapped;
                 return false;
             }
-            // The sample at e begins the cut that follows: the range ends before it.
+            // The picture at e begins the cut that follows: the range ends before it.
             last = id - 1;
         }
         if (first == 0) {
