@@ -179,8 +179,19 @@ TEST_F(PublishedPageTest, AClickOnTheFirstChapterPlaysItsVideo) {
     wxWebView* page = m_dialog->GetBrowser();
     ASSERT_TRUE(v7test::RunUntil([&] { return page->GetCurrentTitle() == "Sample recording"; }, 60000))
         << "the page is titled \"" << page->GetCurrentTitle() << "\" at " << page->GetCurrentURL();
+    // The window maximised and the page laid out in it: the entry stays where it is.
+    ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsMaximized(); })) << "the window is not maximised";
     PageBox chapter, video;
-    ASSERT_TRUE(v7test::RunUntil([&] { return BoxOf("#list li", chapter); }, 20000)) << "no chapter listed";
+    ASSERT_TRUE(v7test::RunUntil(
+        [&] {
+            PageBox before;
+            if (!BoxOf("#list li", before)) return false;
+            v7test::RunEvents(300);
+            return BoxOf("#list li", chapter) && chapter.x == before.x && chapter.y == before.y &&
+                   page->GetSize() == m_dialog->GetClientSize();
+        },
+        20000))
+        << "no chapter listed where it stays";
     ASSERT_TRUE(BoxOf("#video", video));
 
     // A click in the middle of the first chapter's entry, through the X server.
