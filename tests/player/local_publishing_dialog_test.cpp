@@ -422,6 +422,81 @@ TEST_F(PublicationDialogTest, ChecksTitleAuthorAndEmailBeforeAnythingIsStored) {
     EXPECT_EQ(Utf8(m_record.authorDisplayName), "Jo");
 }
 
+// The text box below a control: the control itself, or the entry of a composite one (the
+// date picker's).
+wxTextCtrl* TextBoxOf(wxWindow* window) {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextCtrl* text = TextBoxOf(child)) return text;
+    return nullptr;
+}
+
+// Each field of the dialog shows the whole of its text as the dialog opens, with the values
+// of a sample recording's record and longer ones: the box is as wide as the toolkit says a
+// box for that text's extent must be, and nothing of the fields and buttons lies outside the
+// dialog (a picture of each in build/test/artifacts/player_local_publishing).
+TEST_F(PublicationDialogTest, TheFieldsShowTheirWholeText) {
+    OpenRecording recording({{1, 1, {{1, "media/a.mp4"}}}});
+    const struct Case {
+        const char* name;
+        const char* title;
+        const char* author;
+        const char* email;
+        const char* created;
+    } cases[] = {
+        {"sample", "Sample recording", "Sample Presenter", "sample@example.org", "2026-01-01 09:30:00"},
+        {"long", "Quarterly results and the plans for the coming year", "Maximiliane Oberhauser-Wendtland",
+         "maximiliane.oberhauser-wendtland@example.org", "2026-12-31 23:59:58"},
+    };
+    const std::string pictures = v7test::ArtifactDir("player_local_publishing");
+    fs::create_directories(pictures);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_record = player::PublishInfo();
+        m_record.courseTitle = c.title;
+        m_record.authorDisplayName = c.author;
+        m_record.authorEmail = c.email;
+        m_record.createDate = c.created;
+        m_record.publishMp3Local = true;
+        MakeDialog();
+        const int result = RunModal([&] {
+            ASSERT_TRUE(v7test::RunUntil([&] { return m_dialog->IsShownOnScreen(); }));
+            v7test::RunEvents(200);
+            for (int id : {ConvertMP4ToMP3Dlg::ID_TITLE, ConvertMP4ToMP3Dlg::ID_AUTHOR, ConvertMP4ToMP3Dlg::ID_EMAIL,
+                           ConvertMP4ToMP3Dlg::ID_CREATE_DATE}) {
+                wxWindow* field = m_dialog->FindWindow(id);
+                ASSERT_NE(field, nullptr) << id;
+                wxTextCtrl* box = TextBoxOf(field);
+                ASSERT_NE(box, nullptr) << id;
+                const wxString text = box->GetValue();
+                EXPECT_FALSE(text.empty()) << id;
+                const wxSize needed = box->GetSizeFromTextSize(box->GetTextExtent(text).x);
+                EXPECT_GE(box->GetSize().x, needed.x)
+                    << id << " shows \"" << Utf8(text) << "\" in " << box->GetSize().x << " px";
+                // Nothing of the field lies outside the dialog.
+                const wxRect inDialog(m_dialog->ScreenToClient(field->GetScreenPosition()), field->GetSize());
+                EXPECT_TRUE(wxRect(m_dialog->GetClientSize()).Contains(inDialog)) << id;
+            }
+            // Nor anything of the buttons.
+            for (int id : {ConvertMP4ToMP3Dlg::ID_PUBLISH, ConvertMP4ToMP3Dlg::ID_CANCEL}) {
+                wxWindow* button = m_dialog->FindWindow(id);
+                ASSERT_NE(button, nullptr) << id;
+                const wxRect inDialog(m_dialog->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+                EXPECT_TRUE(wxRect(m_dialog->GetClientSize()).Contains(inDialog))
+                    << id << " at " << inDialog.y << " + " << inDialog.height << " in "
+                    << m_dialog->GetClientSize().y;
+            }
+            const v7test::ScreenGrab grab = v7test::GrabScreenArea(
+                wxRect(m_dialog->ClientToScreen(wxPoint(0, 0)), m_dialog->GetClientSize()));
+            EXPECT_TRUE(v7test::SaveRgbPng(grab.rgb, grab.width, grab.height,
+                                           pictures + "/dialog_fields_" + c.name + ".png"));
+            ClickCancel();
+        });
+        EXPECT_EQ(result, wxID_NO);
+        m_dialog.reset();
+    }
+}
+
 TEST_F(PublicationDialogTest, CreationDatesGoThroughTheClockUnchanged) {
     OpenRecording recording({{1, 1, {{1, "media/a.mp4"}}}});
     for (const char* stored : {"2012-03-15 00:05:00", "2012-03-15 12:30:00", "2012-03-15 23:59:58"}) {

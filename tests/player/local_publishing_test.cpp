@@ -169,19 +169,33 @@ TEST_F(LocalFolderTest, OnlyTheTemplatesOwnNamesAreCopiedInLowerCase) {
     EXPECT_EQ(player_test::Listing(m_target / "images"), std::set<std::string>{"logo.png"});
 }
 
-TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheList) {
-    enum Fault { kNoViewer, kNoCdr, kNoTemplate, kNoTemplateImages, kUnreadableFile, kUnwritableTarget };
+// Each failure names its reason: what is missing or cannot be made or copied, with the
+// system's word for it ({program}, {work} and {target} stand for the three folders).
+TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheListAndSayWhy) {
+    enum Fault {
+        kNoViewer, kNoCdr, kViewerBlocked, kPageBlocked, kNoTemplate, kNoTemplateImages, kUnreadableFile,
+        kUnwritableTarget
+    };
     const struct Case {
         const char* name;
         Fault fault;
         bool targetEmpty;  // nothing written into F
+        const char* reason;
+        bool whole;  // the reason is all of the text, else how it begins
     } cases[] = {
-        {"cdr without the viewer", kNoViewer, true},
-        {"no cdr", kNoCdr, true},
-        {"no template/quorvane", kNoTemplate, false},
-        {"no images in the template", kNoTemplateImages, false},
-        {"an unreadable work file", kUnreadableFile, false},
-        {"a target the files cannot go into", kUnwritableTarget, false},
+        {"cdr without the viewer", kNoViewer, true, "The page viewer {program}/cdr/Sorbity is missing.", true},
+        {"no cdr", kNoCdr, true, "The page viewer {program}/cdr/Sorbity is missing.", true},
+        {"a folder where the viewer goes", kViewerBlocked, false,
+         "The page viewer cannot be copied to {target}/lecture.exe: ", false},
+        {"a folder where the page goes", kPageBlocked, false,
+         "The page {target}/lecture.htm cannot be written: Is a directory.", true},
+        {"no template/quorvane", kNoTemplate, false, "The web template {program}/template/quorvane is missing.", true},
+        {"no images in the template", kNoTemplateImages, false,
+         "The web template's pictures {program}/template/quorvane/images are missing.", true},
+        {"an unreadable work file", kUnreadableFile, false,
+         "{work}/media/a.mp4 cannot be copied to {target}/lecture_files/media/a.mp4: ", false},
+        {"a target the files cannot go into", kUnwritableTarget, false,
+         "The folder {target}/lecture_files/media cannot be made: Not a directory.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +203,8 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheList) {
         switch (c.fault) {
             case kNoViewer: fs::remove(m_program / "cdr" / "Sorbity"); break;
             case kNoCdr: fs::remove_all(m_program / "cdr"); break;
+            case kViewerBlocked: fs::create_directories(m_target / "lecture.exe" / "inside"); break;
+            case kPageBlocked: fs::create_directories(m_target / "lecture.htm"); break;
             case kNoTemplate: fs::remove_all(m_program / "template" / "quorvane"); break;
             case kNoTemplateImages: fs::remove_all(m_program / "template" / "quorvane" / "images"); break;
             case kUnreadableFile: ::chmod((m_work / "media" / "a.mp4").c_str(), 0); break;
@@ -205,8 +221,26 @@ TEST_F(LocalFolderTest, FailuresLeaveInfoXmlWithoutTheList) {
             EXPECT_TRUE(player_test::Listing(m_target).empty());
         }
         EXPECT_EQ(ReadFile(m_work / "info.xml").find("LocalPlayback"), std::string::npos);
+        std::string reason = c.reason;
+        for (const auto& [name, folder] : {std::pair<std::string, fs::path>{"{program}", m_program},
+                                           {"{work}", m_work}, {"{target}", m_target}})
+            for (size_t at = reason.find(name); at != std::string::npos; at = reason.find(name))
+                reason.replace(at, name.size(), folder.string());
+        const std::string failure = Utf8(m_publisher.GetFailure());
+        if (c.whole) {
+            EXPECT_EQ(failure, reason);
+        } else {
+            // The system's word follows.
+            EXPECT_EQ(failure.substr(0, reason.size()), reason) << failure;
+            EXPECT_GT(failure.size(), reason.size() + 1) << failure;
+            EXPECT_EQ(failure.back(), '.') << failure;
+        }
         ::chmod((m_work / "media" / "a.mp4").c_str(), 0644);
     }
+    // A publication that works forgets the reason of the one before.
+    Lay();
+    EXPECT_TRUE(Publish("lecture.htm"));
+    EXPECT_EQ(Utf8(m_publisher.GetFailure()), "");
 }
 
 TEST_F(LocalFolderTest, LinksInTheWorkFolderAreNotFollowed) {

@@ -5,7 +5,8 @@
 // for what follows), then publishes; a cancelled login says so in the status line, for
 // Publish > LMS as well; Publish > Local with a full path typed into the file dialog puts
 // every file under that path, with an MP3 for each chapter and the template's box shown
-// with no busy window over it.
+// with no busy window over it; a Publish > Local that fails says why in its box and in the
+// player's log.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -20,7 +21,9 @@
 #include <wx/xml/xml.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@
 #include "publishing_test_support.h"
 #include "test_paths.h"
 #include "test_server.h"
+#include "util/player_log.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
 
@@ -412,6 +416,67 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     for (const std::string& mp3 : mp3s) {
         EXPECT_TRUE(fs::is_regular_file(folder / "page_files" / mp3)) << mp3;
         EXPECT_GT(ProbedSeconds(folder / "page_files" / mp3), 2.5) << mp3;
+    }
+}
+
+// What a user meets when the player's program folder lacks the page viewer (a build of the
+// player alone once made it so) or the page's files folder cannot be made: the frame's box
+// names the reason under its first line, and the player's log keeps the same line.
+TEST_F(MenuPublishTest, ALocalPublicationThatFailsSaysWhyInItsBoxAndTheLog) {
+    enum Fault { kNoViewer, kFilesFolderBlocked };
+    const struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;  // {program} and {target} stand for the two folders
+    } cases[] = {
+        {"a program folder without the viewer", kNoViewer, "The page viewer {program}/cdr/Sorbity is missing."},
+        {"a file where the files folder goes", kFilesFolderBlocked,
+         "The folder {target}/page_files cannot be made: Not a directory."},
+    };
+    // Without Create MP3, Publish in the publication dialog ends it at once.
+    m_config.Write("general.ini", "[Proxy]\r\nProxyUseType=0\r\n[Player]\r\nIsPublishMP3Local=0\r\n");
+    OpenRecording(kShortSample);
+    m_frame->GetNetworkPublishing().SetConfigDir(m_config.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player_test::TempFolder program;
+        fs::create_directories(program.Path() / "template");
+        fs::copy(fs::path(v7test::SourceDir()) / "template" / "quorvane", program.Path() / "template" / "quorvane",
+                 fs::copy_options::recursive);
+        if (c.fault != kNoViewer) player_test::WriteFile(program.Path() / "cdr" / "Sorbity", "#!/bin/sh\n");
+        v7::common::SetProgramDir(program.Path().string());
+        player_test::TempFolder target;
+        if (c.fault == kFilesFolderBlocked) player_test::WriteFile(target.Path() / "page_files", "in the way");
+        const std::string infoBefore = DiskInfo();
+        m_prompts.asked.clear();
+        {
+            bool publishing = false;
+            UserAtTheScreen user([&] {
+                if (GtkWidget* chooser = ShownGtkWindow(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
+                    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
+                                                      (target.Path() / "page.htm").c_str());
+                    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+                    return;
+                }
+                auto* options = ShownWindow<ConvertMP4ToMP3Dlg>();
+                if (!options || publishing) return;
+                Step underWay(publishing);
+                v7test::Click(options, ConvertMP4ToMP3Dlg::ID_PUBLISH);
+            });
+            Send(ID_MENU_PUBLISH_LOCAL);
+        }
+        v7::common::SetProgramDir(std::string());
+        std::string reason = c.reason;
+        for (const auto& [name, folder] :
+             {std::pair<std::string, fs::path>{"{program}", program.Path()}, {"{target}", target.Path()}})
+            for (size_t at = reason.find(name); at != std::string::npos; at = reason.find(name))
+                reason.replace(at, name.size(), folder.string());
+        EXPECT_EQ(m_prompts.asked, std::vector<std::string>{"Message: Fail to publish to local disk.\n\n" + reason});
+        std::ostringstream log;
+        log << std::ifstream(player::LogFilePath()).rdbuf();
+        EXPECT_NE(log.str().find(" publishing to local disk failed: " + reason + "\n"), std::string::npos) << log.str();
+        EXPECT_EQ(DiskInfo(), infoBefore) << "info.xml as it was";
+        EXPECT_FALSE(fs::exists(WorkDir() / "infobak.xml"));
     }
 }
 

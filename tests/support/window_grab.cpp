@@ -9,12 +9,14 @@
 
 namespace v7test {
 
-ScreenGrab GrabWindow(wxWindow* window) {
+ScreenGrab GrabWindow(wxWindow* window) { return GrabScreenArea(wxRect(window->GetScreenPosition(), window->GetClientSize())); }
+
+ScreenGrab GrabScreenArea(const wxRect& area) {
     ScreenGrab grab;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return grab;
-    const wxPoint origin = window->GetScreenPosition();
-    const wxSize size = window->GetClientSize();
+    const wxPoint origin = area.GetPosition();
+    const wxSize size = area.GetSize();
     XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, unsigned(size.GetWidth()),
                               unsigned(size.GetHeight()), AllPlanes, ZPixmap);
     if (image) {

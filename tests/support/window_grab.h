@@ -8,6 +8,7 @@
 #include <vector>
 
 class wxWindow;
+class wxRect;
 
 namespace v7test {
 
@@ -21,6 +22,9 @@ struct ScreenGrab {
 };
 
 ScreenGrab GrabWindow(wxWindow* window);
+// The screen's pixels of a rectangle of the screen: a top-level window's client area is
+// wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()), below its title.
+ScreenGrab GrabScreenArea(const wxRect& area);
 
 // Writes R, G, B rows of the size as a PNG; false when it cannot.
 bool SaveRgbPng(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path);

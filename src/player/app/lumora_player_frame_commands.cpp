@@ -20,6 +20,7 @@
 #include "publishing/publishing_helper.h"
 #include "trim/video_trim_dialog.h"
 #include "util/player_helpers.h"
+#include "util/player_log.h"
 
 void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     const player::ChapterNode* chapter = CurrentChapter();
@@ -106,7 +107,13 @@ void LumoraPlayerFrame::OnPublishToNetwork(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnPublishToLocal(wxCommandEvent&) {
     StopForPublishing(false);
-    if (PublishAs(kFramePublishLocal) == player::kPublishFailed) ShowPublishFailure(_("Fail to publish to local disk."));
+    if (PublishAs(kFramePublishLocal) != player::kPublishFailed) return;
+    // The road's reason under the box's first line, and in the log for whoever reads it later.
+    const wxString why = !m_pPublishing && m_pNetworkPublishing ? m_pNetworkPublishing->GetFailure() : wxString();
+    player::WriteLog("publishing to local disk failed" + (why.empty() ? wxString() : ": " + why));
+    wxString text = _("Fail to publish to local disk.");
+    if (!why.empty()) text += "\n\n" + why;
+    ShowPublishFailure(text);
 }
 
 void LumoraPlayerFrame::OnPublishToLms(wxCommandEvent&) {

@@ -12,6 +12,7 @@
 #include <wx/regex.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
@@ -196,6 +197,36 @@ int ConvertMP4ToMP3Dlg::ShowBox(wxWindow* parent, const wxString& text, const wx
     return wxMessageBox(text, caption, style, parent);
 }
 
+namespace {
+
+// The width of a field before it holds a text.
+constexpr int kFieldWidth = 150;
+
+// The text box of a field: the field itself or, for a composite one (the date picker), the
+// box inside it.
+wxTextCtrl* EntryOf(wxWindow* window) {
+    if (auto* entry = dynamic_cast<wxTextCtrl*>(window)) return entry;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextCtrl* entry = EntryOf(child)) return entry;
+    return nullptr;
+}
+
+// Widens the field to show the whole of its text, as the toolkit measures a box for that
+// text, with what a composite field lays beside its box (the picker's button: the
+// toolkit's own measure of the picker leaves it out); a text longer than a third of the
+// screen scrolls in a field of that width.
+void FitToText(wxWindow* field) {
+    wxTextCtrl* entry = EntryOf(field);
+    if (!entry) return;
+    const int beside = entry == field ? 0 : std::max(0, field->GetSize().x - entry->GetSize().x);
+    const int needed = entry->GetSizeFromTextSize(entry->GetTextExtent(entry->GetValue()).x).x + beside;
+    const int most = std::max(kFieldWidth, wxSystemSettings::GetMetric(wxSYS_SCREEN_X, field) / 3);
+    const int least = entry == field ? kFieldWidth : field->GetBestSize().x;
+    field->SetMinSize(wxSize(std::max(least, std::min(needed, most)), -1));
+}
+
+}  // namespace
+
 void ConvertMP4ToMP3Dlg::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
@@ -213,15 +244,15 @@ void ConvertMP4ToMP3Dlg::CreateControls() {
     const int cell = wxALIGN_CENTER_VERTICAL | wxALL;
     grid->Add(star(), wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
     grid->Add(new wxStaticText(this, ID_TITLE_LABEL, _("Title ")), wxGBPosition(0, 1), wxDefaultSpan, cell, 2);
-    m_pTitle = new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxSize(150, -1));
+    m_pTitle = new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
     grid->Add(m_pTitle, wxGBPosition(0, 2), wxDefaultSpan, cell, 2);
     grid->Add(star(), wxGBPosition(0, 3), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
     grid->Add(new wxStaticText(this, ID_AUTHOR_LABEL, _("Author")), wxGBPosition(0, 4), wxDefaultSpan, cell, 2);
-    m_pAuthor = new wxTextCtrl(this, ID_AUTHOR, wxString());
+    m_pAuthor = new wxTextCtrl(this, ID_AUTHOR, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
     grid->Add(m_pAuthor, wxGBPosition(0, 5), wxDefaultSpan, cell, 2);
 
     grid->Add(new wxStaticText(this, ID_EMAIL_LABEL, _("Email")), wxGBPosition(1, 1), wxDefaultSpan, cell, 2);
-    m_pEmail = new wxTextCtrl(this, ID_EMAIL, wxString());
+    m_pEmail = new wxTextCtrl(this, ID_EMAIL, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1));
     grid->Add(m_pEmail, wxGBPosition(1, 2), wxDefaultSpan, cell, 2);
     grid->Add(new wxStaticText(this, ID_CREATE_DATE_LABEL, _("Create Date")), wxGBPosition(1, 4), wxDefaultSpan,
               cell, 2);
@@ -307,6 +338,10 @@ void ConvertMP4ToMP3Dlg::ShowPublishInfo() {
     m_pTime->SetTime(created);
     m_pCreateMp3->SetValue(record.publishMp3Local);
     m_pPublishNotes->SetValue(record.publishNotes);
+    // The dialog grows to show every field's text whole.
+    for (wxWindow* field : std::initializer_list<wxWindow*>{m_pTitle, m_pAuthor, m_pEmail, m_pCreateDate})
+        FitToText(field);
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 
 void ConvertMP4ToMP3Dlg::StorePublishInfo() {

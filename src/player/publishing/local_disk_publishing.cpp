@@ -20,7 +20,9 @@ int LocalDiskPublishing::PublishLocal(const std::vector<LocalPlaybackEntry>& ite
                                       const wxString& fileName) {
     PublishToLocal publisher;
     if (m_fnMessage) publisher.SetMessageFunction(m_fnMessage);
-    return publisher.Publish(items, folder, fileName) ? 1 : 0;
+    const bool published = publisher.Publish(items, folder, fileName);
+    m_strFailure = published ? wxString() : publisher.GetFailure();
+    return published ? 1 : 0;
 }
 
 }  // namespace player

@@ -23,13 +23,15 @@ public:
     // The dialog over parent (id 10062, "Publish to local disk", 420 x 300) on the
     // record; 5103 with its local-playback list in items, else 5104.
     int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) override;
-    // PublishToLocal::Publish: 1 on success, else 0.
+    // PublishToLocal::Publish: 1 on success, else 0 with its reason in GetFailure.
     int PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
                      const wxString& fileName) override;
+    [[nodiscard]] wxString GetFailure() const override { return m_strFailure; }
 
 private:
     DialogRunner m_fnRun;
     MessageFunction m_fnMessage;
+    wxString m_strFailure;
 };
 
 }  // namespace player

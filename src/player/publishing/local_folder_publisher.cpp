@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -35,22 +36,40 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-// Makes the folder (0777 less the umask) unless it is there.
-bool EnsureFolder(const fs::path& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && IsFolder(path);
+std::error_code SystemError(int number) { return std::error_code(number, std::generic_category()); }
+
+// The system's word for an error, as a sentence ends with it.
+wxString Why(const std::error_code& error) { return wxString::FromUTF8(error.message()); }
+
+// Makes the folder (0777 less the umask) unless it is there; what stopped it, if anything.
+std::error_code EnsureFolder(const fs::path& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return {};
+    if (errno != EEXIST) return SystemError(errno);
+    return IsFolder(path) ? std::error_code() : SystemError(ENOTDIR);  // a file of that name
 }
 
 // The folder and every missing folder above it, up to an existing one.
-bool EnsureFolders(const fs::path& path) {
-    if (IsFolder(path)) return true;
-    if (path.has_parent_path() && path.parent_path() != path && !EnsureFolders(path.parent_path())) return false;
+std::error_code EnsureFolders(const fs::path& path) {
+    if (IsFolder(path)) return {};
+    if (path.has_parent_path() && path.parent_path() != path) {
+        if (const std::error_code error = EnsureFolders(path.parent_path())) return error;
+    }
     return EnsureFolder(path);
 }
 
-bool CopyFileTo(const wxString& from, const fs::path& to) {
+std::error_code CopyFileTo(const wxString& from, const fs::path& to) {
     std::error_code error;
-    return fs::copy_file(PathOf(from), to, fs::copy_options::overwrite_existing, error) && !error;
+    if (!fs::copy_file(PathOf(from), to, fs::copy_options::overwrite_existing, error) && !error)
+        error = SystemError(EIO);
+    return error;
+}
+
+wxString FolderFailure(const fs::path& folder, const std::error_code& error) {
+    return wxString::Format(_("The folder %s cannot be made: %s."), TextOf(folder), Why(error));
+}
+
+wxString CopyFailure(const wxString& from, const fs::path& to, const std::error_code& error) {
+    return wxString::Format(_("%s cannot be copied to %s: %s."), from, TextOf(to), Why(error));
 }
 
 // The walk of one folder: files, folders and hidden entries, no link followed.
@@ -100,6 +119,11 @@ wxDirTraverseResult DirTraverser::OnOpenError(const wxString&) { return wxDIR_IG
 
 PL7InfoProfile& PublishToLocal::Document() { return m_pDocument ? *m_pDocument : *PL7InfoProfile::GetInstance(); }
 
+bool PublishToLocal::Fail(const wxString& reason) {
+    if (m_strFailure.empty()) m_strFailure = reason;
+    return false;
+}
+
 void PublishToLocal::ShowMessage(const wxString& text, const wxString& caption) {
     if (m_fnMessage)
         m_fnMessage(text, caption);
@@ -146,9 +170,11 @@ std::string PublishToLocal::LauncherPage(const wxString& base) {
 
 bool PublishToLocal::Publish(const ChapterEdit::PlaybackEntries& list, const wxString& folder,
                              const wxString& pageName) {
+    m_strFailure.clear();
     ChapterEdit edit;
     if (!list.empty()) {
-        if (!edit.WriteLocalPlayback(&Document(), list)) return false;
+        if (!edit.WriteLocalPlayback(&Document(), list))
+            return Fail(_("The chosen files cannot be written into the recording's info.xml."));
     } else {
         (void)edit.WriteLocalPlayback(&Document(), list);  // earlier entries go
     }
@@ -166,81 +192,103 @@ bool PublishToLocal::PublishToFolder(const wxString& folder, const wxString& pag
     if (!CopyViewer(folder, base + ".exe")) return false;
     if (!WriteLauncherPage(TextOf(PathOf(folder) / PathOf(base + ".htm")), base)) return false;
     const fs::path files = PathOf(folder) / PathOf(base + "_files");
-    if (!EnsureFolder(files)) return false;
+    if (const std::error_code error = EnsureFolder(files)) return Fail(FolderFailure(files, error));
     if (!CopyTemplate(TextOf(files))) return false;
     return CopyRecordingFiles(TextOf(files));
 }
 
 bool PublishToLocal::CopyViewer(const wxString& folder, const wxString& fileName) {
     const fs::path cdr = fs::path(v7::common::GetProgramDir()) / v7::common::kPublishedViewerFolder;
-    if (!IsFolder(cdr)) return false;
     const fs::path viewer = cdr / v7::common::kPublishedViewerName;
     std::error_code error;
-    if (!fs::is_regular_file(viewer, error)) return false;
+    if (!IsFolder(cdr) || !fs::is_regular_file(viewer, error))
+        return Fail(wxString::Format(_("The page viewer %s is missing."), TextOf(viewer)));
     const fs::path target = PathOf(folder) / PathOf(fileName);
-    if (!CopyFileTo(TextOf(viewer), target)) return false;
+    if (const std::error_code copied = CopyFileTo(TextOf(viewer), target))
+        return Fail(wxString::Format(_("The page viewer cannot be copied to %s: %s."), TextOf(target), Why(copied)));
     // Started from the published folder, it must run.
-    return ::chmod(target.c_str(), 0755) == 0;
+    if (::chmod(target.c_str(), 0755) == 0) return true;
+    return Fail(wxString::Format(_("The page viewer copied to %s cannot be made a program: %s."), TextOf(target),
+                                 Why(SystemError(errno))));
 }
 
 bool PublishToLocal::WriteLauncherPage(const wxString& path, const wxString& base) {
+    const auto failed = [&](int number) {
+        return Fail(wxString::Format(_("The page %s cannot be written: %s."), path, Why(SystemError(number))));
+    };
     const int fd = ::open(path.utf8_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(errno);
     const std::string page = LauncherPage(base);
     size_t written = 0;
+    int writeError = 0;
     while (written < page.size()) {
         const ssize_t n = ::write(fd, page.data() + written, page.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            writeError = n < 0 ? errno : ENOSPC;
+            break;
+        }
         written += static_cast<size_t>(n);
     }
-    const bool closed = ::close(fd) == 0;
-    return written == page.size() && closed;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (writeError) return failed(writeError);
+    if (closeError) return failed(closeError);
+    return true;
 }
 
 bool PublishToLocal::CopyTemplate(const wxString& target) {
     const fs::path templ = fs::path(v7::common::GetProgramDir()) / "template" / "quorvane";
-    if (!IsFolder(templ)) return false;
+    if (!IsFolder(templ)) return Fail(wxString::Format(_("The web template %s is missing."), TextOf(templ)));
     const fs::path to = PathOf(target);
     for (const wxString& file : FilesIn(TextOf(templ))) {
         const wxString name = wxFileName(file).GetFullName();
         for (const char* wanted : {"default.htm", "lumoralang.xml", "lumoraplayer.swf"}) {
             if (name.CmpNoCase(wanted) != 0) continue;
-            if (!CopyFileTo(file, to / wanted)) return false;
+            if (const std::error_code error = CopyFileTo(file, to / wanted))
+                return Fail(CopyFailure(file, to / wanted, error));
         }
     }
     const fs::path images = to / "images";
-    if (!EnsureFolder(images)) return false;
+    if (const std::error_code error = EnsureFolder(images)) return Fail(FolderFailure(images, error));
     const fs::path templImages = templ / "images";
     ShowMessage(TextOf(templImages) + "/", "Message");
-    if (!IsFolder(templImages)) return false;
-    for (const wxString& file : FilesIn(TextOf(templImages)))
-        if (!CopyFileTo(file, images / PathOf(wxFileName(file).GetFullName().Lower()))) return false;
+    if (!IsFolder(templImages))
+        return Fail(wxString::Format(_("The web template's pictures %s are missing."), TextOf(templImages)));
+    for (const wxString& file : FilesIn(TextOf(templImages))) {
+        const fs::path copy = images / PathOf(wxFileName(file).GetFullName().Lower());
+        if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+    }
     return true;
 }
 
 bool PublishToLocal::CopyRecordingFiles(const wxString& target) {
     const wxString work = Document().GetWorkDir();
     const fs::path to = PathOf(target);
-    if (!EnsureFolder(to)) return false;
-    if (work.empty() || !IsFolder(PathOf(work))) return false;
+    if (const std::error_code error = EnsureFolder(to)) return Fail(FolderFailure(to, error));
+    if (work.empty() || !IsFolder(PathOf(work)))
+        return Fail(wxString::Format(_("The recording's work folder %s is missing."), work));
     std::vector<wxString> folders;
     {
         DirTraverser traverser(folders);
         Walk(work, traverser);
     }
-    for (const wxString& file : FilesIn(work))
-        if (!CopyFileTo(file, to / PathOf(wxFileName(file).GetFullName()))) return false;
+    for (const wxString& file : FilesIn(work)) {
+        const fs::path copy = to / PathOf(wxFileName(file).GetFullName());
+        if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+    }
     const wxString prefix = work.EndsWith("/") ? work : work + "/";
     for (const wxString& folder : folders) {
         if (!IsFolder(PathOf(folder))) continue;
         // The sub-folder's place below the work folder, kept below the target.
         wxString relative;
-        if (!folder.StartsWith(prefix, &relative) || relative.empty()) return false;
+        if (!folder.StartsWith(prefix, &relative) || relative.empty())
+            return Fail(wxString::Format(_("The folder %s lies outside the recording's work folder %s."), folder, work));
         const fs::path into = to / PathOf(relative);
-        if (!EnsureFolders(into)) return false;
-        for (const wxString& file : FilesIn(folder))
-            if (!CopyFileTo(file, into / PathOf(wxFileName(file).GetFullName()))) return false;
+        if (const std::error_code error = EnsureFolders(into)) return Fail(FolderFailure(into, error));
+        for (const wxString& file : FilesIn(folder)) {
+            const fs::path copy = into / PathOf(wxFileName(file).GetFullName());
+            if (const std::error_code error = CopyFileTo(file, copy)) return Fail(CopyFailure(file, copy, error));
+        }
     }
     return true;
 }

@@ -8,6 +8,10 @@
 //
 // The work folder is walked without following links, and a link in it is not copied:
 // only what lies inside the folder goes into a publication.
+//
+// A publication that fails keeps the reason of its first failing step (the missing viewer
+// or template, the folder or file that cannot be made or copied, with the system's word
+// for it), for the box and the log line that tell the user.
 #pragma once
 
 #include <wx/dir.h>
@@ -70,6 +74,9 @@ public:
     bool CopyTemplate(const wxString& target);
     bool CopyRecordingFiles(const wxString& target);
 
+    // Why the last publication failed, in a sentence; empty while none did.
+    [[nodiscard]] const wxString& GetFailure() const { return m_strFailure; }
+
     // N without a final ".htm" or ".html" (either case).
     static wxString BaseName(const wxString& pageName);
     // The launcher page's bytes for a base name: the byte-order mark and the page, the
@@ -82,9 +89,12 @@ public:
 private:
     PL7InfoProfile& Document();
     void ShowMessage(const wxString& text, const wxString& caption);
+    // Keeps the reason unless an earlier step gave one; false.
+    bool Fail(const wxString& reason);
 
     MessageFunction m_fnMessage;
     PL7InfoProfile* m_pDocument = nullptr;
+    wxString m_strFailure;
 };
 
 }  // namespace player

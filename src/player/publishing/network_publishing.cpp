@@ -123,6 +123,7 @@ std::unique_ptr<IPublishingBusy> NetworkPublishing::Busy(const wxString& text) {
 
 int NetworkPublishing::Publish(int kind) {
     m_lmsInfoAdded = false;
+    m_strFailure.clear();
     switch (kind) {
         case kPublishAuto: return m_pRoads ? m_pRoads->AutoPublish(*this) : AutoPublish();
         case kPublishNetwork: return PublishToNetwork();

@@ -96,13 +96,15 @@ using LocalPlaybackEntry = std::pair<wxString, wxString>;
 
 // The local road's two partners: the options dialog, which edits the record in place
 // and ends with 5103 (wxID_YES) when confirmed, giving the local-playback list, and the
-// local publisher, which writes the page and its files and gives 1 on success, 0 otherwise.
+// local publisher, which writes the page and its files and gives 1 on success, 0 otherwise,
+// with the reason of a failure in a sentence when it knows one.
 class ILocalPublishing {
 public:
     virtual ~ILocalPublishing() = default;
     virtual int RunOptions(wxWindow* parent, PublishInfo& record, std::vector<LocalPlaybackEntry>& items) = 0;
     virtual int PublishLocal(const std::vector<LocalPlaybackEntry>& items, const wxString& folder,
                              const wxString& fileName) = 0;
+    [[nodiscard]] virtual wxString GetFailure() const { return wxString(); }
 };
 
 // The toolkit's own boxes and busy notices; the content prompts as NetworkPublishing asks them.
@@ -125,6 +127,8 @@ public:
     // 0 AutoPublish, 1 PublishToNetwork, 2 PublishToLMS with no server and company,
     // 3 the local road; any other kind 0.
     int Publish(int kind);
+    // Why the last road failed, in a sentence, when the local road knows it; empty otherwise.
+    [[nodiscard]] const wxString& GetFailure() const { return m_strFailure; }
     int PublishToNetwork();
 
     // The upload sequence the network roads share, entered after WriteCourseInfo:
@@ -310,6 +314,7 @@ private:
     bool m_bDialogLoginHttps = false;  // and the server wants https for what follows
     wxWindow* m_pParent = nullptr;
     wxString m_strPackageFolder;  // made once, then kept
+    wxString m_strFailure;
     bool m_bOwnPackageFolder = false;  // a fresh folder of ours, removed at the end when empty
     int m_nForcedR = -1;
 };

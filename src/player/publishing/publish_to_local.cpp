@@ -89,7 +89,10 @@ int NetworkPublishing::PublisthToLocalDisk() {
     m_publishInfo = PublishInfo();
     m_strippedNotes.clear();
     m_strippedNotesInOrder.clear();
-    if (!GetDocument().IsLoaded()) return kPublishFailed;
+    if (!GetDocument().IsLoaded()) {
+        m_strFailure = wxGetTranslation("No recording is open.");
+        return kPublishFailed;
+    }
 
     PublishingHelper helper(m_strConfigDir);
     LoadPublishInfo(m_publishInfo);
@@ -99,6 +102,7 @@ int NetworkPublishing::PublisthToLocalDisk() {
     }
     if (!m_pLocal) {
         v7::platform::DebugTrace("publishing: no local publisher");
+        m_strFailure = wxGetTranslation("The player has no local publisher.");
         return kPublishFailed;
     }
     m_snapshotInfo = m_publishInfo;
@@ -110,9 +114,12 @@ int NetworkPublishing::PublisthToLocalDisk() {
     const fs::path backup = PathOf(workDir) / kBackupName;
     if (workDir.empty() || !CopyReplacing(PathOf(workDir) / kInfoName, backup)) {
         ShowMessage(kPlayerError, wxGetTranslation("Copy file failure."));
+        m_strFailure = wxString::Format(wxGetTranslation("The recording's info.xml cannot be copied to %s."),
+                                        wxString::FromUTF8(backup.string()));
         return kPublishFailed;
     }
     if (!WriteCourseInfo()) {
+        m_strFailure = wxGetTranslation("The course information cannot be written into the recording's info.xml.");
         RestoreInfoBackup(workDir);
         return kPublishFailed;
     }
@@ -135,6 +142,7 @@ int NetworkPublishing::PublisthToLocalDisk() {
         published = m_pLocal->PublishLocal(items, folder, fileName);
     }
     if (published != 1) {
+        m_strFailure = m_pLocal->GetFailure();
         RestoreInfoBackup(workDir);
         return kPublishFailed;
     }
