@@ -69,7 +69,9 @@ protected:
                                      wxPoint(20, 20), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE));
         m_pFrame->StopStatisticsTimer();
         m_pFrame->Show();
-        if (room) ASSERT_NE(frame_room::EnterRoom(*m_pFrame), nullptr);
+        if (room) {
+            ASSERT_NE(frame_room::EnterRoom(*m_pFrame), nullptr);
+        }
         RunEvents(300);
     }
     wxString ItemLabel(int id) const {
