@@ -301,8 +301,10 @@ void CMainFrame::CreateMenus() {
         if (id == 10702 || id == 10703) m_pDataPageMenu->Enable(id, false);
     }
     m_pDataPageMenu->AppendSeparator();
-    m_pDataPageMenu->Append(ID_FULL_SCREEN_MENU, wxString::FromUTF8("全屏 (F11)"));
-    m_pDataPageMenu->AppendCheckItem(ID_FOLD_MENU, wxString::FromUTF8("隐藏参与者列表和聊天 (F12)"));
+    m_pDataPageMenu->Append(ID_FULL_SCREEN_MENU,
+                            wxGetTranslation(wxString::FromUTF8("全屏 (F11)")));
+    m_pDataPageMenu->AppendCheckItem(
+        ID_FOLD_MENU, wxGetTranslation(wxString::FromUTF8("隐藏参与者列表和聊天 (F12)")));
     m_pDataPageMenu->Append(ID_FULL_SCREEN_PPT, _("Full Screen PPT (F5)"));
     bar->Append(m_pDataPageMenu, _("Panel"));
 

@@ -221,6 +221,48 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
     EXPECT_TRUE(first->Running());
 }
 
+// A desktop in English: LANG=en_US.UTF-8, and neither LANGUAGE nor LC_ALL or LC_MESSAGES.
+std::vector<std::string> EnglishDesktop(const std::vector<std::string>& environment) {
+    std::vector<std::string> english;
+    for (const std::string& entry : environment) {
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "LANG" && name != "LANGUAGE" && name != "LC_ALL" && name != "LC_MESSAGES")
+            english.push_back(entry);
+    }
+    english.push_back("LANG=en_US.UTF-8");
+    return english;
+}
+
+// The program's own start-up takes the English catalogue of the program folder on an
+// English desktop: a second start asks in English, the box's title counting down in English
+// (as the window manager reads it) and its question on the screen (as an OCR reads it).
+TEST_F(MeetingdeskProgram, OnAnEnglishDesktopASecondStartAsksInEnglish) {
+    m_environment = EnglishDesktop(m_environment);
+    auto first = Start({Parameters("first.ini")});
+    ASSERT_TRUE(WaitForWindow(kFrameTitle, 30000));
+    auto second = Start({Parameters("second.ini")});
+    std::string box;
+    ASSERT_TRUE(WaitForWindow("^Information\\(", 30000, &box)) << "no question";
+    std::string title = g_pScreen->Run("xdotool getwindowname " + box + " 2>/dev/null", 10);
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    EXPECT_EQ(title.rfind("Information(closes automatically in ", 0), 0u) << title;
+    EXPECT_TRUE(std::all_of(title.begin(), title.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << title;
+    Screenshot("meetingdesk_english_second_instance_question.png");
+    std::string read = g_pScreen->Run(
+        "import -window " + box +
+            " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+        60);
+    std::replace_if(
+        read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    EXPECT_NE(read.find("conference program is running"), std::string::npos) << read;
+    // Yes has the focus; the next button is No.
+    g_pScreen->Key(box, "Tab space");
+    ASSERT_TRUE(second->Wait(8000).has_value()) << "the second copy goes on";
+    EXPECT_TRUE(first->Running());
+}
+
 // As a new user starts it with the README's first command: the sample
 // conference parameters, a fresh profile and the program folder's scenario of
 // the engine on this machine. The client connects, enters, lists the room's
