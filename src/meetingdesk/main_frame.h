@@ -396,6 +396,9 @@ public:
     bool TogglePresentMode();
     // Ends the simulated full screen, else the real one; false when neither was on.
     bool LeaveFullScreen();
+    // Whether the window coming back from the simulated full screen is a running screen
+    // share's that the current layout has no data area for.
+    [[nodiscard]] bool ShareNeedsDataLayout(const wxWindow* former) const;
     void FoldViews(bool fold, bool updateMenu);
     // A layout command: id 10300-10313, integer 100 when the conference ordered it.
     void OnLayoutCmd(wxCommandEvent& event);
@@ -753,6 +756,7 @@ private:
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
     bool m_bSimulatedFullScreen = false;
+    bool m_bLayoutEndsFullScreen = false;  // a layout command ends the simulated full screen
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;

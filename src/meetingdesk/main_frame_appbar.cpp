@@ -22,6 +22,9 @@
 
 namespace {
 
+// "2 Video + Slide": the layout the share commands switch to when the room's has no data area.
+constexpr int kShareLayout = 10304;
+
 // Brackets a capture change with the engine's share control, unless the
 // layout is switching (which brackets it itself); the stop runs on every way
 // out, also when the slide show reports no size.
@@ -249,6 +252,14 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
         } else {
             Show(true);
         }
+        // A screen share that leaves the full screen in a layout without a data area would
+        // go back into a hidden page: the room takes the layout the share commands take,
+        // before the page comes back, so that its window and toolbar get their room.
+        if (ShareNeedsDataLayout(m_pFFSAttachWnd->GetAttached())) {
+            // The layout command must not end this full screen a second time.
+            m_bSimulatedFullScreen = false;
+            IssueCommand(kShareLayout);
+        }
         if (wxWindow* former = m_pFFSAttachWnd->GetAttached()) {
             m_pFFSAttachWnd->Detach();
             tell(former, false);
@@ -265,6 +276,12 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
         SetFocus();
     }
     return true;
+}
+
+bool CMainFrame::ShareNeedsDataLayout(const wxWindow* former) const {
+    return former != nullptr && !m_bLayoutEndsFullScreen && m_nAppBarState == 0 && m_pDataArea != nullptr &&
+           m_pDataArea->IsScreenShareTarget(former) && ConfStateHolder::Instance()->m_nLocalScreenShareState == 2 &&
+           !LayoutHasDataArea(m_iCurLayout);
 }
 
 void CMainFrame::OnFakeFullScreenCmd(wxCommandEvent& event) {
