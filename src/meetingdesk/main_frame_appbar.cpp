@@ -236,6 +236,9 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
             m_pAppBar->Show(false);
         else
             Show(false);
+        // The local window the full screen covers comes back with the frame, as after a
+        // minimise; a second request finds it hidden already and keeps what the first saw.
+        if (!m_bSimulatedFullScreen) m_nLocalWndBeforeFullScreen = ShownLocalWindow();
         HideLocalWindows();
         if (target != nullptr) {
             m_pFFSAttachWnd->Attach(target);
@@ -272,6 +275,11 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
     if (m_pFloatPanel != nullptr) m_pFloatPanel->ApplyLayout(m_nAppBarState != 0 && m_nAppBarSubState == 1 ? -1 : m_iCurLayout);
     m_bSimulatedFullScreen = show;
     if (!show) {
+        if (m_nLocalWndBeforeFullScreen >= 0 && IsShown()) {
+            m_nLocalWndsFollow = m_nLocalWndBeforeFullScreen;
+            ShowLocalWindows(true);
+        }
+        m_nLocalWndBeforeFullScreen = -1;
         Raise();
         SetFocus();
     }
@@ -282,6 +290,12 @@ bool CMainFrame::ShareNeedsDataLayout(const wxWindow* former) const {
     return former != nullptr && !m_bLayoutEndsFullScreen && m_nAppBarState == 0 && m_pDataArea != nullptr &&
            m_pDataArea->IsScreenShareTarget(former) && ConfStateHolder::Instance()->m_nLocalScreenShareState == 2 &&
            !LayoutHasDataArea(m_iCurLayout);
+}
+
+int CMainFrame::ShownLocalWindow() const {
+    if (m_pPreviewWnd != nullptr && m_pPreviewWnd->IsShown()) return 0;
+    if (m_pSessionInfoWnd != nullptr && m_pSessionInfoWnd->IsShown()) return 1;
+    return -1;
 }
 
 void CMainFrame::OnFakeFullScreenCmd(wxCommandEvent& event) {
