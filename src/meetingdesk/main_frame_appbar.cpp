@@ -262,6 +262,8 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
             // The layout command must not end this full screen a second time.
             m_bSimulatedFullScreen = false;
             IssueCommand(kShareLayout);
+            // The data pages' items follow the layout's data area, as at the entry.
+            EnableDataPageMenu(LayoutHasDataArea(m_iCurLayout));
         }
         if (wxWindow* former = m_pFFSAttachWnd->GetAttached()) {
             m_pFFSAttachWnd->Detach();
