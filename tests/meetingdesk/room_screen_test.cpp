@@ -251,6 +251,15 @@ protected:
                        10);
         return true;
     }
+    // Clicks the word where an OCR of the region finds it; false when it never does.
+    bool ClickWord(const std::string& word, const v7test::WindowGeometry& area) const {
+        std::optional<std::pair<int, int>> at;
+        if (!v7test::WaitFor([&] { return (at = FindWord(word, area)).has_value(); }, 20000)) return false;
+        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " + std::to_string(at->second) +
+                           " click 1",
+                       10);
+        return true;
+    }
     // The window that covers the whole screen, as the share's full screen does; empty when none.
     static std::string FullScreenWindow() {
         for (const std::string& window : ViewableWindows()) {
@@ -538,8 +547,9 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
 
 // A share seen full screen in a layout without a data area: its toolbar's WIN
 // brings the frame back with the share on the data area's page (the room takes
-// a layout that has one), and the FULL of the page's toolbar takes it to the
-// whole screen again.
+// a layout that has one), the Panel menu's Screen Share brings that page back
+// after another, and the FULL of the page's toolbar takes it to the whole
+// screen again.
 TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScreen) {
     Enter(RunProfileLastView(), kLongShareScenario);
     const std::string frame = WaitForFrame();
@@ -565,6 +575,24 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
     // The data area's tabs are on screen beside it.
     for (const char* tab : {"Secondary Video", "File Transfer"})
         EXPECT_NE(read.find(tab), std::string::npos) << tab << " is not on screen; it reads: " << read;
+
+
+    // Another page of the data area, then the Panel menu's Screen Share: the share again.
+    const v7test::WindowGeometry tabs{room.x + room.width / 3, room.y + room.height - 120, room.width * 2 / 3, 120};
+    ASSERT_TRUE(ClickWord("Start", tabs)) << "no Start tab; read: " << inRoom();
+    ASSERT_TRUE(v7test::WaitFor([&] { return inRoom().find(kSharedText) == std::string::npos; }, 30000))
+        << "the Start page did not take the share's place";
+    const v7test::WindowGeometry menuBar{room.x, room.y, room.width, 40};
+    std::optional<std::pair<int, int>> panel;
+    ASSERT_TRUE(v7test::WaitFor([&] { return (panel = FindWord("Panel", menuBar)).has_value(); }, 20000))
+        << "no Panel menu; read: " << inRoom();
+    g_pScreen->Run("xdotool mousemove " + std::to_string(panel->first) + " " + std::to_string(panel->second) +
+                       " click 1",
+                   10);
+    const v7test::WindowGeometry menu{std::max(0, panel->first - 40), panel->second + 8, 300, 260};
+    ASSERT_TRUE(ClickWord("Screen", menu)) << "no Screen Share in the Panel menu; read: " << inRoom();
+    EXPECT_TRUE(v7test::WaitFor([&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000))
+        << "Panel > Screen Share did not show the share; the frame reads: " << read;
 
     ASSERT_TRUE(ClickPageTool(room, "FULL")) << "no FULL on the share's page; read: " << inRoom();
     ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame) && !FullScreenWindow().empty(); }, 30000))
