@@ -396,6 +396,11 @@ public:
     bool TogglePresentMode();
     // Ends the simulated full screen, else the real one; false when neither was on.
     bool LeaveFullScreen();
+    // Whether the window coming back from the simulated full screen is a running screen
+    // share's that the current layout has no data area for.
+    [[nodiscard]] bool ShareNeedsDataLayout(const wxWindow* former) const;
+    // The follow value of the local window on screen (0 the preview, 1 the session log); -1 none.
+    [[nodiscard]] int ShownLocalWindow() const;
     void FoldViews(bool fold, bool updateMenu);
     // A layout command: id 10300-10313, integer 100 when the conference ordered it.
     void OnLayoutCmd(wxCommandEvent& event);
@@ -753,6 +758,8 @@ private:
     int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
     bool m_bSimulatedFullScreen = false;
+    bool m_bLayoutEndsFullScreen = false;  // a layout command ends the simulated full screen
+    int m_nLocalWndBeforeFullScreen = -1;  // the follow value of the local window it hid; -1 none
     bool m_bExtraPane = false;
     bool m_bMicWasOffForMedia = false;
     bool m_bClosing = false;

@@ -22,6 +22,9 @@
 
 namespace {
 
+// "2 Video + Slide": the layout the share commands switch to when the room's has no data area.
+constexpr int kShareLayout = 10304;
+
 // Brackets a capture change with the engine's share control, unless the
 // layout is switching (which brackets it itself); the stop runs on every way
 // out, also when the slide show reports no size.
@@ -233,6 +236,9 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
             m_pAppBar->Show(false);
         else
             Show(false);
+        // The local window the full screen covers comes back with the frame, as after a
+        // minimise; a second request finds it hidden already and keeps what the first saw.
+        if (!m_bSimulatedFullScreen) m_nLocalWndBeforeFullScreen = ShownLocalWindow();
         HideLocalWindows();
         if (target != nullptr) {
             m_pFFSAttachWnd->Attach(target);
@@ -249,6 +255,16 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
         } else {
             Show(true);
         }
+        // A screen share that leaves the full screen in a layout without a data area would
+        // go back into a hidden page: the room takes the layout the share commands take,
+        // before the page comes back, so that its window and toolbar get their room.
+        if (ShareNeedsDataLayout(m_pFFSAttachWnd->GetAttached())) {
+            // The layout command must not end this full screen a second time.
+            m_bSimulatedFullScreen = false;
+            IssueCommand(kShareLayout);
+            // The data pages' items follow the layout's data area, as at the entry.
+            EnableDataPageMenu(LayoutHasDataArea(m_iCurLayout));
+        }
         if (wxWindow* former = m_pFFSAttachWnd->GetAttached()) {
             m_pFFSAttachWnd->Detach();
             tell(former, false);
@@ -261,10 +277,27 @@ bool CMainFrame::ShowFFSAttachWnd(wxWindow* target, bool show) {
     if (m_pFloatPanel != nullptr) m_pFloatPanel->ApplyLayout(m_nAppBarState != 0 && m_nAppBarSubState == 1 ? -1 : m_iCurLayout);
     m_bSimulatedFullScreen = show;
     if (!show) {
+        if (m_nLocalWndBeforeFullScreen >= 0 && IsShown()) {
+            m_nLocalWndsFollow = m_nLocalWndBeforeFullScreen;
+            ShowLocalWindows(true);
+        }
+        m_nLocalWndBeforeFullScreen = -1;
         Raise();
         SetFocus();
     }
     return true;
+}
+
+bool CMainFrame::ShareNeedsDataLayout(const wxWindow* former) const {
+    return former != nullptr && !m_bLayoutEndsFullScreen && m_nAppBarState == 0 && m_pDataArea != nullptr &&
+           m_pDataArea->IsScreenShareTarget(former) && ConfStateHolder::Instance()->m_nLocalScreenShareState == 2 &&
+           !LayoutHasDataArea(m_iCurLayout);
+}
+
+int CMainFrame::ShownLocalWindow() const {
+    if (m_pPreviewWnd != nullptr && m_pPreviewWnd->IsShown()) return 0;
+    if (m_pSessionInfoWnd != nullptr && m_pSessionInfoWnd->IsShown()) return 1;
+    return -1;
 }
 
 void CMainFrame::OnFakeFullScreenCmd(wxCommandEvent& event) {

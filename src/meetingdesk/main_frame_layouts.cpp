@@ -230,7 +230,12 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
     }
     if (m_pDataArea != nullptr) m_pDataArea->ActivateSecondVideo(layout);
     if (layout >= kFirstLayout && layout <= kLastLayout) {
-        if (layout != m_iCurLayout && m_bSimulatedFullScreen) ShowFFSAttachWnd(nullptr, false);
+        if (layout != m_iCurLayout && m_bSimulatedFullScreen) {
+            // The layout asked for is the one the room takes, not the share's.
+            m_bLayoutEndsFullScreen = true;
+            ShowFFSAttachWnd(nullptr, false);
+            m_bLayoutEndsFullScreen = false;
+        }
         bool force = false;
         if (m_nAppBarState != 0) {
             if (LayoutHasDataArea(m_iCurLayout) && !LayoutHasDataArea(layout)) {

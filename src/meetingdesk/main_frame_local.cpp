@@ -765,6 +765,8 @@ void CMainFrame::OnStatisticsTick() {
         if (UserLocalWindow() == nullptr) {
             m_nLocalWndsFollow = 0;
             HideLocalWindows();
+            // One that showed by itself and was hidden by a full screen stays hidden after it.
+            if (m_nUserLocalWnd < 0) m_nLocalWndBeforeFullScreen = -1;
         }
         m_bLocalAutoHideArmed = false;
         m_nLocalAutoHide = kLocalWindowsAutoHideTicks;

@@ -64,6 +64,23 @@ constexpr char kShareScenario[] =
     "0        page 2 0\n"
     "3000     chat 3 \"After the share\"\n";
 
+// Ada shares her screen for long enough to walk the roads in and out of its
+// full screen, in the room's four-video layout (8), which has no data area.
+constexpr char kLongShareScenario[] =
+    "started  join 2 \"Ada Lindqvist\" host\n"
+    "0        join 3 \"Bruno Keller\"\n"
+    "0        layout 8\n"
+    "entered  presenter 2\n"
+    "0        camera 2 on\n"
+    "0        camera 3 on\n"
+    "500      chat 2 \"Before the share\"\n"
+    "6000     share 2 on\n"
+    "0        page 2 2\n"
+    "60000    share 2 off\n"
+    "0        page 2 0\n";
+// A line of the desktop the stand-in's share shows.
+constexpr char kSharedText[] = "Quarterly Report";
+
 // The loss warning of the log: at most one in 5 s of the statistics timer's
 // 1 s ticks, the first reading only starting the clock.
 constexpr char kLossWarning[] = "\u4e22\u5305\u7387[";
@@ -184,6 +201,79 @@ protected:
             "import -window root" + crop +
                 " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
             60));
+    }
+    // Where an OCR of a region of the screen finds the word (the middle of its box, on
+    // the screen), or nothing.
+    std::optional<std::pair<int, int>> FindWord(const std::string& word, const v7test::WindowGeometry& area) const {
+        // level page block paragraph line word left top width height confidence text, in
+        // the crop at twice the screen's size, read as one block of text.
+        std::istringstream rows(g_pScreen->Run(
+            "import -window root -crop " + std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                std::to_string(area.x) + "+" + std::to_string(area.y) +
+                " +repage -colorspace Gray -resize 200% png:- | tesseract stdin stdout --psm 6 tsv 2>/dev/null",
+            60));
+        for (std::string row; std::getline(rows, row);) {
+            std::istringstream fields(row);
+            std::vector<std::string> field;
+            for (std::string one; std::getline(fields, one, '\t');) field.push_back(one);
+            if (field.size() < 12 || field[0] != "5" || field[11] != word) continue;
+            const int left = std::atoi(field[6].c_str()), top = std::atoi(field[7].c_str());
+            const int width = std::atoi(field[8].c_str()), height = std::atoi(field[9].c_str());
+            return std::make_pair(area.x + (left + width / 2) / 2, area.y + (top + height / 2) / 2);
+        }
+        return std::nullopt;
+    }
+    // Rests the pointer at the right edge of the rectangle until a page's toolbar (a
+    // narrow window of its own, wherever it shows) offers the tool, then clicks it;
+    // false when none did.
+    bool ClickPageTool(const v7test::WindowGeometry& area, const std::string& tool) const {
+        std::optional<std::pair<int, int>> at;
+        const auto offered = [&] {
+            for (const std::string& window : ViewableWindows()) {
+                v7test::WindowGeometry g;
+                if (!g_pScreen->Geometry(window, g) || g.width < 40 || g.width > 200 || g.height < 100) continue;
+                g.height = std::min(g.height, 200);
+                if ((at = FindWord(tool, g))) return true;
+            }
+            return false;
+        };
+        const bool shown = v7test::WaitFor(
+            [&] {
+                g_pScreen->Run("xdotool mousemove " + std::to_string(area.x + area.width - 4) + " " +
+                                   std::to_string(area.y + area.height / 2),
+                               10);
+                return offered();
+            },
+            30000);
+        if (!shown) return false;
+        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " + std::to_string(at->second) +
+                           " click 1",
+                       10);
+        return true;
+    }
+    // Clicks the word where an OCR of the region finds it; false when it never does.
+    bool ClickWord(const std::string& word, const v7test::WindowGeometry& area) const {
+        std::optional<std::pair<int, int>> at;
+        if (!v7test::WaitFor([&] { return (at = FindWord(word, area)).has_value(); }, 20000)) return false;
+        g_pScreen->Run("xdotool mousemove " + std::to_string(at->first) + " " + std::to_string(at->second) +
+                           " click 1",
+                       10);
+        return true;
+    }
+    // The window that covers the whole screen, as the share's full screen does; empty when none.
+    static std::string FullScreenWindow() {
+        for (const std::string& window : ViewableWindows()) {
+            v7test::WindowGeometry g;
+            if (g_pScreen->Geometry(window, g) && g.x == 0 && g.y == 0 && g.width == g_pScreen->Width() &&
+                g.height == g_pScreen->Height())
+                return window;
+        }
+        return std::string();
+    }
+    static std::string ArtifactPath(const std::string& name) {
+        const std::string dir = v7test::ArtifactDir("meetingdesk_room_screen_tests");
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        return dir + "/" + name;
     }
     void Screenshot(const std::string& name) const {
         const std::string dir = v7test::ScreenshotDir();
@@ -453,6 +543,158 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
                             (g_pScreen->Geometry(window, g) ? " " + Rectangle(g) : std::string()));
         }
     EXPECT_EQ(added, std::vector<std::string>{}) << "windows over the frame after the share";
+}
+
+// A share seen full screen in a layout without a data area: its toolbar's WIN
+// brings the frame back with the share on the data area's page (the room takes
+// a layout that has one), the Panel menu's Screen Share brings that page back
+// after another, and the FULL of the page's toolbar takes it to the whole
+// screen again.
+TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScreen) {
+    Enter(RunProfileLastView(), kLongShareScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame) && !FullScreenWindow().empty(); }, 60000))
+        << "the share never covered the screen";
+    std::string read;
+    ASSERT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
+        << "the full screen reads: " << read;
+    const v7test::WindowGeometry whole{0, 0, g_pScreen->Width(), g_pScreen->Height()};
+    ASSERT_TRUE(ClickPageTool(whole, "WIN")) << "no WIN on the full screen; read: " << Read();
+
+    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame) && FullScreenWindow().empty(); }, 30000))
+        << "WIN did not bring the frame back";
+    v7test::WindowGeometry room;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, room));
+    const auto inRoom = [&] { return Read(room.x, room.y, room.width, room.height); };
+    const bool shown =
+        v7test::WaitFor([&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000);
+    g_pScreen->Screenshot(ArtifactPath("share_after_win.png"));
+    ASSERT_TRUE(shown) << "the frame does not show the share after WIN; it reads: " << read;
+    // The data area's tabs are on screen beside it.
+    for (const char* tab : {"Secondary Video", "File Transfer"})
+        EXPECT_NE(read.find(tab), std::string::npos) << tab << " is not on screen; it reads: " << read;
+
+
+    // Another page of the data area, then the Panel menu's Screen Share: the share again.
+    const v7test::WindowGeometry tabs{room.x + room.width / 3, room.y + room.height - 120, room.width * 2 / 3, 120};
+    ASSERT_TRUE(ClickWord("Start", tabs)) << "no Start tab; read: " << inRoom();
+    ASSERT_TRUE(v7test::WaitFor([&] { return inRoom().find(kSharedText) == std::string::npos; }, 30000))
+        << "the Start page did not take the share's place";
+    const v7test::WindowGeometry menuBar{room.x, room.y, room.width, 40};
+    std::optional<std::pair<int, int>> panel;
+    ASSERT_TRUE(v7test::WaitFor([&] { return (panel = FindWord("Panel", menuBar)).has_value(); }, 20000))
+        << "no Panel menu; read: " << inRoom();
+    g_pScreen->Run("xdotool mousemove " + std::to_string(panel->first) + " " + std::to_string(panel->second) +
+                       " click 1",
+                   10);
+    const v7test::WindowGeometry menu{std::max(0, panel->first - 40), panel->second + 8, 300, 260};
+    ASSERT_TRUE(ClickWord("Screen", menu)) << "no Screen Share in the Panel menu; read: " << inRoom();
+    EXPECT_TRUE(v7test::WaitFor([&] { return (read = inRoom()).find(kSharedText) != std::string::npos; }, 30000))
+        << "Panel > Screen Share did not show the share; the frame reads: " << read;
+
+    ASSERT_TRUE(ClickPageTool(room, "FULL")) << "no FULL on the share's page; read: " << inRoom();
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame) && !FullScreenWindow().empty(); }, 30000))
+        << "FULL did not take the share to the whole screen";
+    EXPECT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
+        << "the full screen reads: " << read;
+    g_pScreen->Screenshot(ArtifactPath("share_full_again.png"));
+}
+
+// F11 pressed as the share starts (the frame already in its own full screen, or
+// the key arriving once the share has covered the screen): the share is seen,
+// on the whole screen or in the room.
+class RoomScreenF11 : public RoomScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
+    const bool beforeTheShare = GetParam();
+    const std::string name = beforeTheShare ? "f11_before" : "f11_at_start";
+    Enter(RunProfileLastView(), kLongShareScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    if (beforeTheShare) {
+        g_pScreen->Key(frame, "F11");
+        ASSERT_TRUE(v7test::WaitFor(
+            [&] { return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; }, 10000))
+            << "F11 did not take the frame to full screen";
+    }
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never started";
+    if (!beforeTheShare) g_pScreen->Run("xdotool key F11", 10);
+    // Seconds into the share, what the screen shows, whichever way the key went.
+    std::string read;
+    const bool seen = v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000);
+    g_pScreen->Screenshot(ArtifactPath("share_" + name + ".png"));
+    EXPECT_TRUE(seen) << "the share is not on the screen; it reads: " << read;
+    if (!beforeTheShare) {
+        // The key ended the share's full screen: the room shows it.
+        EXPECT_TRUE(IsViewable(frame));
+        EXPECT_EQ(FullScreenWindow(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAtTheStart, RoomScreenF11, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("F11BeforeTheShare") : std::string("F11AsItStarts");
+                         });
+
+// The local preview the user opened with F2 gives way to a share seen full
+// screen and is back in its place, beside the frame's bottom right, once the
+// share has ended.
+TEST_F(RoomScreen, ThePreviewTheUserOpenedComesBackAfterTheShare) {
+    Enter(RunProfileLastView(),
+          "started  join 2 \"Ada Lindqvist\" host\n"
+          "0        layout 8\n"
+          "entered  presenter 2\n"
+          "0        camera 2 on\n"
+          "20000    share 2 on\n"
+          "0        page 2 2\n"
+          "6000     share 2 off\n"
+          "0        page 2 0\n"
+          "2000     chat 2 \"After the share\"\n");
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty()) << "no frame";
+    ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
+    // The preview that shows by itself at the entry comes and goes again first.
+    std::vector<std::string> shownBefore = ViewableWindows();
+    const auto added = [&] {
+        std::vector<std::string> windows;
+        for (const std::string& window : ViewableWindows())
+            if (!v7test::SameWindow(window, frame) &&
+                std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end())
+                windows.push_back(window);
+        return windows;
+    };
+    v7test::WaitFor([&] { return !added().empty(); }, 10000);
+    v7test::WaitFor([&] { return added().empty(); }, 20000);
+    shownBefore = ViewableWindows();
+    g_pScreen->Key(frame, "F2");
+    std::vector<std::string> opened;
+    ASSERT_TRUE(v7test::WaitFor([&] { return (opened = added()).size() == 1; }, 10000))
+        << "F2 showed no window";
+    const std::string preview = opened.front();
+    ASSERT_TRUE(IsViewable(frame)) << "the share came before the preview";
+    v7test::WindowGeometry before;
+    ASSERT_TRUE(g_pScreen->Geometry(preview, before));
+    v7test::WindowGeometry room;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, room));
+    EXPECT_GT(before.x + before.width, room.x + room.width / 2) << Rectangle(before) << " in " << Rectangle(room);
+    EXPECT_GT(before.y + before.height, room.y + room.height / 2) << Rectangle(before) << " in " << Rectangle(room);
+
+    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never started";
+    EXPECT_FALSE(IsViewable(preview)) << "the preview lies over the share";
+    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000)) << "the frame never came back";
+    ASSERT_TRUE(WaitForLog("After the share", 30000)) << LogText();
+    Screenshot("meetingdesk_room_preview_after_share.png");
+    ASSERT_TRUE(IsViewable(preview)) << "the preview did not come back";
+    // In its place again, as the frame's border puts it within a pixel or two.
+    v7test::WindowGeometry now;
+    ASSERT_TRUE(g_pScreen->Geometry(preview, now));
+    EXPECT_LE(std::abs(now.x - before.x) + std::abs(now.y - before.y), 6)
+        << Rectangle(now) << ", before the share " << Rectangle(before);
+    EXPECT_EQ(now.width, before.width);
+    EXPECT_EQ(now.height, before.height);
 }
 
 // The Session window opened by its menu command right after the entry, while

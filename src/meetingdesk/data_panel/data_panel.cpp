@@ -980,6 +980,27 @@ void wxDataPanel::OnFullScreenState(wxCommandEvent& event) {
     if (event.GetInt() != 1) {
         m_bFollowPresenter = true;
         SetPres(m_iPresPage);
+        // While it was full screen no page could be picked, so the notebook may show
+        // another one: the page that came back is the one shown, and the presenter is
+        // still followed.
+        const int back = PageOfFullScreenTarget(event.GetId());
+        if (back >= 0 && m_pTab != nullptr && m_pTab->GetSelection() != back) {
+            m_bNoPresenterSync = true;
+            SelectPage(back);
+            m_bNoPresenterSync = false;
+        }
     }
     event.Skip();
+}
+
+int wxDataPanel::PageOfFullScreenTarget(int targetId) const {
+    for (int page : {eSlidePage, eScrSharePage, e2ndVideoPage})
+        if (wxFullScreenPage* shown = GetFullScreenPage(page))
+            if (wxWindow* target = shown->GetFullScreenTarget(); target != nullptr && target->GetId() == targetId)
+                return page;
+    return -1;
+}
+
+bool wxDataPanel::IsScreenShareTarget(const wxWindow* window) const {
+    return window != nullptr && m_pScrSharePage != nullptr && m_pScrSharePage->GetFullScreenTarget() == window;
 }

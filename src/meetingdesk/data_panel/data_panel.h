@@ -120,6 +120,8 @@ public:
     [[nodiscard]] wxFullScreenPage* GetFullScreenPage(int index) const;
     [[nodiscard]] bool IsPageFullScreen(int index) const;
     void LeaveFullScreenExcept(int index);
+    // Whether the window is the one the screen-share page shows full screen.
+    [[nodiscard]] bool IsScreenShareTarget(const wxWindow* window) const;
     void EnableStartPanel(int kind, bool enable);
     void ActivateSecondVideo(int viewId);
     void DeactivateSecondVideo(int viewId);
@@ -187,6 +189,8 @@ public:
     void OnSecondVideoSlider(wxCommandEvent& event);
     void OnToolbarTimer(wxTimerEvent& event);
     void OnFullScreenState(wxCommandEvent& event);
+    // The page (1-3) whose full-screen window has the id; -1 when none has.
+    [[nodiscard]] int PageOfFullScreenTarget(int targetId) const;
 
     // What tests and the frame read.
     [[nodiscard]] wxNotebook* GetNotebook() const { return m_pTab; }
