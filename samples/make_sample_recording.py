@@ -7,10 +7,13 @@ scenes has a JPEG picture taken from its chapter's video. info.xml carries every
 element a recording's description needs. The entries are stored without compression,
 named relative to the container's top, as the player writes them.
 
-Usage: make_sample_recording.py [--seconds FIRST,SECOND] OUTPUT.zyph
+Usage: make_sample_recording.py [--seconds FIRST,SECOND] [--coding KIND] OUTPUT.zyph
        make_sample_recording.py --help
 --seconds gives the chapters' lengths in whole seconds (10,6 unless given); the scenes
 keep their places: chapter 1 in two halves, chapter 2 in one.
+--coding gives how the video is coded: "recorder" (unless given) as the suite's recorder
+codes it, "defaults" as x264 does at its defaults (-preset faster: B-frames and B-pyramid,
+CABAC, the 8x8 transform, a key frame every 250 pictures), as ffmpeg or a camera writes it.
 The file is written beside OUTPUT first and renamed into place once complete.
 
 Media IDs are unique in the recording (1 and 2 in chapter 1, 3 in chapter 2) and each
@@ -60,15 +63,17 @@ def run(argv):
 # the 8x8 transform, counted in the sound's units, or in 90 kHz without sound), so that the
 # player's trim, which re-encodes the pictures around a cut with parameter sets equal to
 # the file's, can cut it anywhere.
-def make_media(path, width, height, seconds, tone):
+def make_media(path, width, height, seconds, tone, coding):
     argv = ["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
             "-i", "testsrc2=size=%dx%d:rate=%d,setsar=0" % (width, height, FRAME_RATE)]
     if tone:
         argv += ["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100" % tone]
-    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "faster", "-tune", "zerolatency", "-bf", "0",
-             "-g", str(FRAME_RATE * KEY_FRAME_SECONDS), "-keyint_min", str(FRAME_RATE * KEY_FRAME_SECONDS),
-             "-sc_threshold", "0", "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0", "-pix_fmt", "yuv420p",
-             "-video_track_timescale", "44100" if tone else "90000"]
+    argv += ["-t", str(seconds), "-c:v", "libx264", "-preset", "faster"]
+    if coding == "recorder":
+        argv += ["-tune", "zerolatency", "-bf", "0",
+                 "-g", str(FRAME_RATE * KEY_FRAME_SECONDS), "-keyint_min", str(FRAME_RATE * KEY_FRAME_SECONDS),
+                 "-sc_threshold", "0", "-b:v", "512k", "-x264-params", "cabac=0:8x8dct=0"]
+    argv += ["-pix_fmt", "yuv420p", "-video_track_timescale", "44100" if tone else "90000"]
     if tone:
         argv += ["-c:a", "aac", "-b:a", "64k", "-ar", "44100", "-ac", "1"]
     argv += ["-movflags", "+faststart", path]
@@ -152,29 +157,36 @@ def description(work):
 def parse_arguments(argv):
     """The chapters' lengths and the output path, or exits with the usage."""
     lengths = (10, 6)
+    coding = "recorder"
     if argv in (["--help"], ["-h"]):
         print(__doc__.strip())
         sys.exit(0)
-    if any(argument.startswith("-") for argument in argv if argument != "--seconds"):
+    options = ("--seconds", "--coding")
+    if any(argument.startswith("-") for argument in argv if argument not in options):
         # An option this script does not know is never taken for the output's name.
         sys.exit("make_sample_recording: unknown option among %r\n\n%s" % (argv, __doc__.strip()))
-    if len(argv) == 3 and argv[0] == "--seconds":
-        try:
-            lengths = tuple(int(part) for part in argv[1].split(","))
-        except ValueError:
-            lengths = ()
-        # Two chapters of 2 s to 10 min each: a scene of chapter 1 needs a second.
-        if len(lengths) != 2 or not all(2 <= length <= 600 for length in lengths):
-            sys.exit("make_sample_recording: --seconds takes two lengths of 2 to 600 s, not %r" % argv[1])
+    while len(argv) >= 3 and argv[0] in options:
+        if argv[0] == "--seconds":
+            try:
+                lengths = tuple(int(part) for part in argv[1].split(","))
+            except ValueError:
+                lengths = ()
+            # Two chapters of 2 s to 10 min each: a scene of chapter 1 needs a second.
+            if len(lengths) != 2 or not all(2 <= length <= 600 for length in lengths):
+                sys.exit("make_sample_recording: --seconds takes two lengths of 2 to 600 s, not %r" % argv[1])
+        else:
+            coding = argv[1]
+            if coding not in ("recorder", "defaults"):
+                sys.exit("make_sample_recording: --coding takes recorder or defaults, not %r" % coding)
         argv = argv[2:]
     if len(argv) != 1:
         sys.exit(__doc__)
-    return lengths, argv[0]
+    return lengths, coding, argv[0]
 
 
 def main():
     global CHAPTERS
-    lengths, output = parse_arguments(sys.argv[1:])
+    lengths, coding, output = parse_arguments(sys.argv[1:])
     CHAPTERS = chapters(*lengths)
     output = os.path.abspath(output)
     os.makedirs(os.path.dirname(output), exist_ok=True)
@@ -183,7 +195,7 @@ def main():
             os.mkdir(os.path.join(work, folder))
         for chapter in CHAPTERS:
             for relative, width, height, seconds, tone in chapter["media"]:
-                make_media(os.path.join(work, relative), width, height, seconds, tone)
+                make_media(os.path.join(work, relative), width, height, seconds, tone, coding)
             first = os.path.join(work, chapter["media"][0][0])
             for start, end, picture, *_ in chapter["scenes"]:
                 make_picture(first, (start + end) // 2, os.path.join(work, picture))

@@ -205,23 +205,9 @@ protected:
     // Where an OCR of a region of the screen finds the word (the middle of its box, on
     // the screen), or nothing.
     std::optional<std::pair<int, int>> FindWord(const std::string& word, const v7test::WindowGeometry& area) const {
-        // level page block paragraph line word left top width height confidence text, in
-        // the crop at twice the screen's size, read as one block of text.
-        std::istringstream rows(g_pScreen->Run(
-            "import -window root -crop " + std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                std::to_string(area.x) + "+" + std::to_string(area.y) +
-                " +repage -colorspace Gray -resize 200% png:- | tesseract stdin stdout --psm 6 tsv 2>/dev/null",
-            60));
-        for (std::string row; std::getline(rows, row);) {
-            std::istringstream fields(row);
-            std::vector<std::string> field;
-            for (std::string one; std::getline(fields, one, '\t');) field.push_back(one);
-            if (field.size() < 12 || field[0] != "5" || field[11] != word) continue;
-            const int left = std::atoi(field[6].c_str()), top = std::atoi(field[7].c_str());
-            const int width = std::atoi(field[8].c_str()), height = std::atoi(field[9].c_str());
-            return std::make_pair(area.x + (left + width / 2) / 2, area.y + (top + height / 2) / 2);
-        }
-        return std::nullopt;
+        const std::vector<std::pair<int, int>> found = g_pScreen->FindWords(word, area);
+        if (found.empty()) return std::nullopt;
+        return found.front();
     }
     // Rests the pointer at the right edge of the rectangle until a page's toolbar (a
     // narrow window of its own, wherever it shows) offers the tool, then clicks it;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +462,128 @@ std::string ProfileLog(const std::string& home) {
         ::closedir(dir);
     }
     return text;
+}
+
+// Edit > Video Trim as a user takes it, on a recording whose video x264 coded at its
+// defaults (B-frames): opened from the menu by its keys, the dialog stands in the middle of
+// the screen on its chapter's first picture with its section; times typed into the fields
+// as digits alone (the field moving on by itself) are taken, "+" adds a second section shown
+// below the first, and OK cuts both sections out of the chapter's media, which then decode
+// without an error, their pictures in order.
+TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFrames) {
+    const std::string sample = m_strRoot + "/bframes.zyph";
+    ASSERT_EQ(std::system(("python3 " + v7test::ShellQuote(v7test::SourceDir() + "/samples/make_sample_recording.py") +
+                           " --seconds 30,3 --coding defaults " + v7test::ShellQuote(sample) + " >/dev/null")
+                              .c_str()),
+              0);
+    std::system(("mkdir -p " + v7test::ShellQuote(m_strHome + "/Documents/Pellinord/config")).c_str());
+    Write(m_strHome + "/Documents/Pellinord/config/general.ini", "[Player]\nPlayerVolume=0\n");
+    v7test::ProgramRun run(m_strProgram, {sample}, m_environment);
+    ASSERT_TRUE(run.Started());
+    std::string window;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            window = g_pScreen->FindWindow(std::string(kTitle) + " - " + sample);
+            return !window.empty() || !run.Running();
+        },
+        kWindowMs));
+    ASSERT_FALSE(window.empty()) << "no frame titled with the sample's path";
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->State(window).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; }, kWindowMs));
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
+    // The menu's first item is the one its keys land on.
+    g_pScreen->Key(window, "alt+e");
+    ::usleep(700 * 1000);
+    g_pScreen->Run("xdotool key Return", 10);
+    std::string dialog;
+    ASSERT_TRUE(v7test::WaitFor([&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
+        << "no trim dialog";
+    v7test::WindowGeometry area;
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->Geometry(dialog, area) && area.width > 300; }, kWindowMs));
+    const std::string folder = v7test::ArtifactDir("player_app");
+    std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
+    EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20) << "x " << area.x;
+    EXPECT_LE(std::abs(area.y + area.height / 2 - g_pScreen->Height() / 2), 40) << "y " << area.y;
+    // A word the OCR reads in the dialog, waited for; its middle on the screen.
+    const auto word = [&](const std::string& text, size_t index = 0) -> std::pair<int, int> {
+        std::vector<std::pair<int, int>> found;
+        v7test::WaitFor([&] { return (found = g_pScreen->FindWords(text, area)).size() > index; }, 20000);
+        return found.size() > index ? found[index] : std::make_pair(-1, -1);
+    };
+    const auto click = [&](int x, int y) {
+        g_pScreen->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", 10);
+        ::usleep(300 * 1000);
+    };
+    const auto type = [&](const std::string& digits) {
+        g_pScreen->Run("xdotool type --delay 120 " + digits, 20);
+        ::usleep(300 * 1000);
+    };
+    // The chapter's first picture: the pattern's colours, not a black area.
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] { return g_pScreen->ColourAt(area.x + area.width / 2, area.y + area.height / 5) != "#000000"; },
+        kWindowMs))
+        << "the picture at opening";
+    const std::pair<int, int> start = word("Start:");
+    ASSERT_GE(start.first, 0) << "no section shown";
+    // The first section from 3 s on; its end field takes the focus when the start is whole.
+    click(start.first + 55, start.second);
+    type("000003");
+    EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-start-typed.png"));
+    const std::pair<int, int> summary = word("Section,");
+    ASSERT_GE(summary.first, 0);
+    click(area.x + 22, summary.second);  // "+": the row's first button, before "1 Section, Duration: ..."
+    // The second section, selected as it comes: from 0 to 1 s.
+    const std::pair<int, int> secondEnd = word("End:", 1);
+    EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-added.png"));
+    ASSERT_GE(secondEnd.first, 0) << "the second section is not shown; the dialog reads: "
+                                  << g_pScreen->Run("import -window " + dialog +
+                                                        " -colorspace Gray -resize 200% png:- | tesseract stdin "
+                                                        "stdout 2>/dev/null",
+                                                    60);
+    click(secondEnd.first + 48, secondEnd.second);
+    type("000001");
+    EXPECT_TRUE(v7test::WaitFor(
+        [&] {
+            return g_pScreen->Run("import -window " + dialog +
+                                      " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+                                  60)
+                       .find("2 Sections, Duration: 00:00:02") != std::string::npos;
+        },
+        20000))
+        << "what stays: 1 s to 3 s";
+    EXPECT_TRUE(g_pScreen->Picture(dialog, folder + "/program-trim-two-sections.png"));
+    const std::pair<int, int> ok = word("OK");
+    ASSERT_GE(ok.first, 0);
+    click(ok.first, ok.second);
+    EXPECT_TRUE(v7test::WaitFor([&] { return g_pScreen->FindWindow("VideoTrim").empty(); }, 180000))
+        << "the trim does not end";
+    // The chapter's media in the work folder: 2 s each, decoded without a word, in order.
+    const std::string players = m_strHome + "/Documents/Pellinord/player";
+    const std::vector<std::string> works = Names(players);
+    ASSERT_EQ(works.size(), 1u);
+    for (const char* medium : {"c1_left.mp4", "c1_right.mp4"}) {
+        SCOPED_TRACE(medium);
+        const std::string path = v7test::ShellQuote(players + "/" + works[0] + "/media/" + medium);
+        const double seconds = std::atof(
+            g_pScreen->Run("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + path, 30)
+                .c_str());
+        EXPECT_NEAR(seconds, 2.0, 0.05);
+        EXPECT_EQ(g_pScreen->Run("ffmpeg -v error -i " + path + " -f null - 2>&1", 60), "");
+        const std::string times = g_pScreen->Run(
+            "ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 " + path + " | tr -d ,", 30);
+        std::istringstream lines(times);
+        long long previous = -1, count = 0, outOfOrder = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            const long long pts = std::atoll(line.c_str());
+            outOfOrder += pts <= previous ? 1 : 0;
+            previous = pts;
+            ++count;
+        }
+        EXPECT_EQ(count, 50) << "two seconds at 25 pictures a second";
+        EXPECT_EQ(outOfOrder, 0);
+    }
+    // The changed recording's question at the exit is another road's: the run ends with the test.
 }
 
 // A user clicks the close box just as the last chapter ends, while the player stops its

@@ -1,5 +1,7 @@
 #include "x_screen.h"
 
+#include <algorithm>
+#include <sstream>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +158,28 @@ std::string XScreen::FindWindow(const std::string& title) const {
         }
     }
     return {};
+}
+
+std::vector<std::pair<int, int>> XScreen::FindWords(const std::string& word, const WindowGeometry& area) const {
+    // level page block paragraph line word left top width height confidence text, in the
+    // crop at twice the screen's size.
+    std::istringstream rows(Run("import -window root -crop " + std::to_string(area.width) + "x" +
+                                    std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                    std::to_string(area.y) +
+                                    " +repage -colorspace Gray -resize 200% png:- | tesseract stdin stdout "
+                                    "--psm 6 tsv 2>/dev/null",
+                                60));
+    std::vector<std::pair<int, int>> found;
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::vector<std::string> field;
+        for (std::string one; std::getline(fields, one, '\t');) field.push_back(one);
+        if (field.size() < 12 || field[0] != "5" || field[11] != word) continue;
+        const int left = std::atoi(field[6].c_str()), top = std::atoi(field[7].c_str());
+        const int width = std::atoi(field[8].c_str()), height = std::atoi(field[9].c_str());
+        found.emplace_back(area.x + (left + width / 2) / 2, area.y + (top + height / 2) / 2);
+    }
+    return found;
 }
 
 bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) const {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace v7test {
@@ -76,6 +77,11 @@ public:
 
     // Gives the window the focus, then types the keys as a keyboard would.
     void Key(const std::string& window, const std::string& keys) const;
+    // Where an OCR of a region of the screen (read at twice its size, as one block of text)
+    // finds the word: the middle of each box it reads as exactly that word, on the screen,
+    // in the order it reads them (line by line, from the top).
+    [[nodiscard]] std::vector<std::pair<int, int>> FindWords(const std::string& word,
+                                                             const WindowGeometry& area) const;
     // The colour shown at a point of the screen, "#RRGGBB".
     [[nodiscard]] std::string ColourAt(int x, int y) const;
     // A picture of one window ("root" for the whole screen); false when none
