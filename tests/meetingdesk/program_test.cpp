@@ -245,20 +245,25 @@ TEST_F(MeetingdeskProgram, OnAnEnglishDesktopASecondStartAsksInEnglish) {
     ASSERT_TRUE(WaitForWindow("^Information\\(", 30000, &box)) << "no question";
     std::string title = g_pScreen->Run("xdotool getwindowname " + box + " 2>/dev/null", 10);
     while (!title.empty() && title.back() == '\n') title.pop_back();
+    // The box's picture is taken and the box answered before the picture is read: left
+    // alone for its ten seconds, the box ends the first copy by itself.
+    const std::string folder = v7test::ScreenshotDir();
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    const std::string picture = folder + "/meetingdesk_english_second_instance_question.png";
+    ASSERT_TRUE(g_pScreen->Picture(box, picture));
+    // Yes has the focus; the next button is No.
+    g_pScreen->Key(box, "Tab space");
     EXPECT_EQ(title.rfind("Information(closes automatically in ", 0), 0u) << title;
     EXPECT_TRUE(std::all_of(title.begin(), title.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;
     })) << title;
-    Screenshot("meetingdesk_english_second_instance_question.png");
     std::string read = g_pScreen->Run(
-        "import -window " + box +
+        "convert " + v7test::ShellQuote(picture) +
             " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
         60);
     std::replace_if(
         read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     EXPECT_NE(read.find("conference program is running"), std::string::npos) << read;
-    // Yes has the focus; the next button is No.
-    g_pScreen->Key(box, "Tab space");
     ASSERT_TRUE(second->Wait(8000).has_value()) << "the second copy goes on";
     EXPECT_TRUE(first->Running());
 }

@@ -198,8 +198,16 @@ void wxFullScreenPage::ShowToolbar(bool show) {
         wxWindow* target = GetFullScreenTarget();
         const wxRect client = target ? target->GetClientRect() : GetClientRect();
         const int width = m_pToolBar ? m_pToolBar->GetSize().x : m_pToolFrame->GetSize().x;
-        const wxPoint corner = (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
-        m_pToolFrame->SetSize(corner.x, corner.y, width, client.height);
+        // A page the layout has not sized yet (a layout change under way) has no room for
+        // the strip, and the toolkit refuses a toolbar squeezed below its own height: the
+        // strip shows at the pointer's next rest instead.
+        const int needed = m_pToolBar ? m_pToolBar->GetBestSize().y : 1;
+        if (client.height < needed) {
+            show = false;
+        } else {
+            const wxPoint corner = (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
+            m_pToolFrame->SetSize(corner.x, corner.y, width, client.height);
+        }
     }
     m_iToolState = show ? kToolShown : kToolHidden;
     m_iShowDelay = m_iShowDelayInit;
