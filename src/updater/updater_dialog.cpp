@@ -35,6 +35,7 @@ const wxColour kRefusedText(222, 0, 0);
 const wxColour kFailedText(222, 0, 0);
 const wxColour kDownloadedText(0, 0, 222);
 const wxColour kSucceededText(0, 144, 0);
+constexpr int kStatusColumn = 4;
 
 // The running executable.
 std::string RunningExecutable() {
@@ -168,9 +169,39 @@ void CUpdaterDialog::FillFileList() {
         }
         m_pFileList->SetItem(row, 3, modified);
         // A refused entry is shown, so that the user sees why the update will fail.
-        m_pFileList->SetItem(row, 4, file.IsRefused() ? Translated("Refused") : Translated("Pending"));
+        m_pFileList->SetItem(row, kStatusColumn,
+                             file.IsRefused() ? Translated("Refused") : Translated("Pending"));
         m_pFileList->SetItemBackgroundColour(row, row % 2 == 0 ? *wxWHITE : kGreyRow);
         if (file.IsRefused()) m_pFileList->SetItemTextColour(row, kRefusedText);
+    }
+    FitColumns();
+}
+
+void CUpdaterDialog::FitColumns() {
+    // Fixed widths cut the time and the longer statuses in the fonts of many
+    // desktops: the toolkit measures the heading and the texts instead.
+    // Column 0 stays hidden.
+    for (int column = 1; column < m_pFileList->GetColumnCount(); ++column) {
+        m_pFileList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        const int heading = m_pFileList->GetColumnWidth(column);
+        m_pFileList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        const int texts = m_pFileList->GetColumnWidth(column);
+        int width = std::max(heading, texts);
+        if (column == kStatusColumn) {
+            // The statuses a row goes through while its file arrives, so that
+            // the column need not widen then: each with the margin the
+            // toolkit gave the statuses shown now.
+            int shown = 0;
+            for (long row = 0; row < m_pFileList->GetItemCount(); ++row)
+                shown = std::max(shown, m_pFileList->GetTextExtent(m_pFileList->GetItemText(row, column)).x);
+            const int margin = std::max(0, texts - shown);
+            for (const wxString& status : {wxString::Format("%4.2f%%", 100.0), Translated("Downloaded"),
+                                           Translated("Failed"), Translated("Failed, retrying"),
+                                           Translated("Successful")}) {
+                width = std::max(width, m_pFileList->GetTextExtent(status).x + margin);
+            }
+        }
+        m_pFileList->SetColumnWidth(column, width);
     }
 }
 
@@ -364,18 +395,19 @@ void CUpdaterDialog::OnDownloadEvent(CDownloadEvent& event) {
         case kDownloadEventProgress: {
             const double percent = data.dTotal > 0 ? data.dDone * 100.0 / data.dTotal : 0.0;
             m_pFileList->SetItemTextColour(row, *wxBLACK);
-            m_pFileList->SetItem(row, 4, wxString::Format("%4.2f%%", percent));
+            m_pFileList->SetItem(row, kStatusColumn, wxString::Format("%4.2f%%", percent));
             break;
         }
         case kDownloadEventArrived:
             m_pFileList->SetItemTextColour(row, kDownloadedText);
-            m_pFileList->SetItem(row, 4, Translated("Downloaded"));
+            m_pFileList->SetItem(row, kStatusColumn, Translated("Downloaded"));
             break;
         case kDownloadEventFailed:
             // The thread has queued the next attempt itself; after the last
             // one the file stays failed and the run goes on to its end.
             m_pFileList->SetItemTextColour(row, kFailedText);
-            m_pFileList->SetItem(row, 4, data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
+            m_pFileList->SetItem(row, kStatusColumn,
+                                 data.bFinal ? Translated("Failed") : Translated("Failed, retrying"));
             if (data.bFinal) ++m_nDownloadsFailed;
             break;
         default:
@@ -423,7 +455,7 @@ void CUpdaterDialog::OnUpdateEvent(wxCommandEvent& event) {
     const bool installed = event.GetExtraLong() != 0;
     (installed ? m_nSucceeded : m_nFailed)++;
     m_pFileList->SetItemTextColour(number, installed ? kSucceededText : kFailedText);
-    m_pFileList->SetItem(number, 4, installed ? Translated("Successful") : Translated("Failed"));
+    m_pFileList->SetItem(number, kStatusColumn, installed ? Translated("Successful") : Translated("Failed"));
     m_pFileList->EnsureVisible(number);
 }
 

@@ -97,6 +97,7 @@ public:
 
     void StartGetPatch();
     void StartDownload();
+    // Also fits the columns to what they show (FitColumns).
     void FillFileList();
     // Writes the announced level into version.ini for every installed product.
     void SaveVersions();
@@ -159,6 +160,8 @@ public:
     wxButton* GetCancelButton() const { return m_pCancelButton; }
 
 private:
+    // Each column as wide as its heading and the widest of its texts.
+    void FitColumns();
     void OnButton(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -1,9 +1,11 @@
 // Proxy texts: the system's proxy setting split per scheme (the input as its
 // proxy text, a NUL, then its bypass list), and script answers split into
-// proxy lists.
+// proxy lists; and the input as a request's error text, split into its
+// attempts' messages (it holds what servers sent: types, redirect targets).
 
 #include "fuzz_support.h"
 #include "net/http/get_system_proxy.h"
+#include "net/http/http_curl.h"
 #include "net/http/proxy_settings.h"
 #include "platform/text_encoding.h"
 
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.GetFtpProxy(host, port);
     reader.GetSocksProxy(host, port);
     (void)SplitPacResult(text);
+    (void)HttpCurl::EachFailureOnce(text);
     for (const ProxyListEntry& entry : ParseProxyListEntries(text)) {
         (void)entry;
     }

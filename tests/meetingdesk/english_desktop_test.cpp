@@ -1,9 +1,11 @@
 // The client on an English desktop (LANG=en_US.UTF-8, no LANGUAGE), in-process on the run's
 // display: the locale and the build's catalogue loaded as the program's start-up loads them,
 // and what the windows show read back through the toolkit. The frame in a room on the engine
-// stand-in with its menu bar and the other windows of the room, the camera control dialog and
-// a box that closes itself show no Chinese; a Chinese desktop keeps the Chinese texts.
+// stand-in with its menu bar and the other windows of the room, the camera control dialog, the
+// attendance table and a box that closes itself show no Chinese; a Chinese desktop keeps the
+// Chinese texts.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/conf_config.h"
+#include "dialogs/sign_in_table.h"
 #include "fly_message_box.h"
 #include "frame_room.h"
 #include "main_frame.h"
@@ -124,6 +127,51 @@ TEST_F(EnglishDesktop, TheCameraControlDialogShowsNoChinese) {
     dialog->Destroy();
     RunEvents(100);
     PtzConfigStore::ReleaseInstance();
+}
+
+// The attendance table, made by its class name as the room makes it: its columns, a
+// participant who has not joined and one who has, its buttons, and their labels while a fetch
+// runs and after it failed (no report server is set up); and the export's proposed file name.
+TEST_F(EnglishDesktop, TheAttendanceTableShowsNoChinese) {
+    DesktopLanguage desktop("en_US.UTF-8", "meetingdesk");
+    ASSERT_TRUE(desktop.HasCatalogue());
+    auto* table = dynamic_cast<HxSignInTable*>(wxCreateDynamicObject("HxSignInTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->Create(MakeParent()));
+    std::string error;
+    ASSERT_TRUE(table->GetRows().Parse("<report><detail><i name=\"Alice\" num=\"0\"/>"
+                                       "<i name=\"Bob\" num=\"2\" time=\"1420000000000\" seconds=\"65\"/>"
+                                       "</detail></report>",
+                                       error))
+        << error;
+    table->FillList();
+    table->GetParent()->Layout();
+    RunEvents(200);
+    std::vector<std::string> labels;
+    const auto noChinese = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<v7test::ShownText> shown;
+        v7test::CollectShownTexts(table, shown);
+        EXPECT_EQ(v7test::CjkTexts(shown), "");
+        for (const v7test::ShownText& text : shown) labels.push_back(text.text.utf8_string());
+    };
+    noChinese("listed");
+    EXPECT_TRUE(v7test::SaveWindowSnapshot(table->GetParent(),
+                                           popup_test::ScreenshotPath("meetingdesk_english_attendance")));
+    wxButton* update = table->GetUpdateButton();
+    wxCommandEvent click(wxEVT_BUTTON, HxSignInTable::ID_UPDATE);
+    click.SetEventObject(update);
+    update->GetEventHandler()->ProcessEvent(click);
+    noChinese("fetching");
+    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return update->IsEnabled(); }, 10000));
+    noChinese("failed");
+    for (const char* english : {"User Name", "Times Joined", "Time Joined", "Time in Meeting", "Not joined",
+                                "Export to Excel Table", "Updating, please wait", "Update failed"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), english), labels.end()) << english;
+    EXPECT_EQ(SignInExportName(wxDateTime(25, wxDateTime::Dec, 2026)).utf8_string(),
+              "2026_12_25_meeting_attendance.xls");
+    table->Destroy();
+    RunEvents(100);
 }
 
 // The question of a second start, as the start-up asks it: the box counts down in its title.

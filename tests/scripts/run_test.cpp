@@ -67,8 +67,11 @@ std::map<std::string, std::string> Listing(const std::string& root) {
 class Command {
 public:
     Command(const std::string& command, const std::vector<std::string>& environment, const std::string& output) {
+        // A terminal's environment: without what the test run sets for its own programs
+        // (GSETTINGS_BACKEND) and without a desktop session's display and folders.
         std::string line = "cd '" + v7test::SourceDir() + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY"
-                           " -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME";
+                           " -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME"
+                           " -u GSETTINGS_BACKEND -u DBUS_SESSION_BUS_ADDRESS";
         for (const std::string& entry : environment) line += " '" + entry + "'";
         line += " " + command + " >'" + output + "' 2>&1";
         std::string error;
@@ -283,6 +286,49 @@ TEST_F(ScriptsRun, QuizcraftOpensTheSamplePollGivenRelativeToTheCheckout) {
         kWindowMs));
     EXPECT_EQ(status, 0) << Output();
     EXPECT_EQ(Lines(Output()).back().rfind(EndLine("quizcraft", 0, "ended"), 0), 0u) << Output();
+}
+
+// A file box on a desktop without a session bus: what GTK remembers of it is
+// kept for the run, and the terminal shows only the lines of scripts/run.
+TEST_F(ScriptsRun, AFileBoxWithoutASessionBusSaysNothingOnTheTerminal) {
+    ASSERT_NE(s_pScreen, nullptr) << s_strScreenError;
+    auto run = Start(kQuizcraft, true);
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = FindShown("^Quizcraft - .*sample\\.pol$")).empty(); }, kWindowMs))
+        << Output();
+    // File, Open, by the keyboard, with the pointer away from the menu; the
+    // editor may first ask whether to save the poll: No.
+    s_pScreen->Run("xdotool mousemove 0 0");
+    std::string box;
+    for (int attempt = 0; attempt < 5 && box.empty(); ++attempt) {
+        s_pScreen->Key(window, "F10");
+        // The menu opens with none of its items chosen: Down takes the first.
+        s_pScreen->Run("sleep 1; xdotool key Down Return");
+        (void)WaitFor(
+            [&] {
+                const std::string confirm = FindShown("^Confirm$");
+                if (!confirm.empty()) s_pScreen->Key(confirm, "alt+n");
+                return !(box = FindShown("^Please choose a POL file$")).empty();
+            },
+            5000);
+    }
+    ASSERT_FALSE(box.empty()) << "no file box: " << Output();
+    s_pScreen->Key(box, "Escape");
+    EXPECT_TRUE(WaitFor([] { return FindShown("^Please choose a POL file$").empty(); }, kWindowMs));
+    ASSERT_TRUE(CloseWindow("^Quizcraft - .*sample\\.pol$")) << Output();
+    std::optional<int> status;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if ((status = run->Wait(0))) return true;
+            const std::string confirm = FindShown("^Confirm$");
+            if (!confirm.empty()) s_pScreen->Key(confirm, "alt+n");
+            return false;
+        },
+        kWindowMs));
+    EXPECT_EQ(status, 0) << Output();
+    for (const std::string& line : Lines(Output())) {
+        EXPECT_EQ(line.rfind("scripts/", 0), 0u) << "a line not of the scripts: " << line;
+    }
 }
 
 // The updater trial: the served folder installed into the updater's own copy

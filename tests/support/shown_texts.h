@@ -9,6 +9,7 @@
 #include <wx/ctrlsub.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -82,6 +83,15 @@ inline void CollectShownTexts(wxWindow* window, std::vector<ShownText>& out) {
     if (auto* items = dynamic_cast<wxItemContainerImmutable*>(window))
         for (unsigned i = 0; i < items->GetCount(); ++i)
             AddShown(out, where + " (item)", items->GetString(i));
+    if (auto* list = dynamic_cast<wxListCtrl*>(window); list && list->InReportView()) {
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            if (list->GetColumn(column, heading)) AddShown(out, where + " (heading)", heading.GetText());
+            for (long row = 0; row < list->GetItemCount(); ++row)
+                AddShown(out, where + " (cell)", list->GetItemText(row, column));
+        }
+    }
     if (auto* status = dynamic_cast<wxStatusBar*>(window))
         for (int i = 0; i < status->GetFieldsCount(); ++i)
             AddShown(out, where + " (field)", status->GetStatusText(i));

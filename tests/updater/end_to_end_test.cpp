@@ -301,6 +301,52 @@ TEST_F(UpdaterRuns, AnUnattendedRunThatCannotGoOnEndsWithinItsLimit) {
     EXPECT_NE(trace.find("Failed to register"), std::string::npos) << trace;
 }
 
+// A check that fails writes its reason into the log once, on one line: the
+// plain form of the question and its https form that fail alike give one
+// reason, forms that fail differently one each.
+TEST_F(UpdaterRuns, AFailedCheckLogsEachReasonOnceOnOneLine) {
+    v7test::TestServer dropping;
+    ASSERT_TRUE(dropping.Start()) << dropping.Error();
+    ASSERT_TRUE(dropping.Script(R"({"path": "/morvanex-idm/v7/ci/default.asp", "fault": {"drop": true}})"));
+    const struct {
+        const char* szLabel;
+        std::string strServer;
+        const char* szReason;
+    } cases[] = {
+        {"refused", "127.0.0.1:" + std::to_string(v7test::PickFreePort()),
+         "Request failed:Couldn't connect to server"},
+        {"dropped", updater_test::HostOf(dropping), "Request failed:Server returned nothing (no headers, no data)"},
+    };
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szLabel);
+        fs::remove(Trace());
+        EXPECT_EQ(RunUpdater({"-a", "-qms" + c.strServer}, (kTimeoutSeconds + 10) * 1000), kUpdaterFailed);
+        std::vector<std::string> lines;
+        std::istringstream trace(Read(Trace()));
+        for (std::string line; std::getline(trace, line);) {
+            if (line.find("get_protocol_type") != std::string::npos) lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 1u) << Read(Trace());
+        const std::string& line = lines.front();
+        EXPECT_EQ(count(line, c.szReason), 1) << line;
+        // Every reason on the line is another.
+        std::vector<std::string> reasons;
+        for (size_t at = line.find("Request failed:"); at != std::string::npos;) {
+            const size_t next = line.find("Request failed:", at + 1);
+            std::string reason = line.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            if (reason.size() >= 2 && reason.compare(reason.size() - 2, 2, "; ") == 0) reason.resize(reason.size() - 2);
+            EXPECT_EQ(std::count(reasons.begin(), reasons.end(), reason), 0) << line;
+            reasons.push_back(reason);
+            at = next;
+        }
+    }
+}
+
 class UpdaterLists : public UpdaterRuns {
 protected:
     void SetUp() override {

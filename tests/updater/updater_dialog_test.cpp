@@ -143,6 +143,67 @@ TEST_F(UpdaterDialogTest, ChecksWithDotsThenListsTheFilesBySize) {
     EXPECT_TRUE(checked);
 }
 
+// Each column shows its whole heading and every text, in the font of the
+// run's desktop: the time of a file, and a status that gets longer while the
+// files arrive, with the column as it was when the list arrived. The list
+// draws a cell's text 4 pixels in from each side of its column and cuts a
+// wider one with an ellipsis.
+TEST_F(UpdaterDialogTest, EveryColumnShowsItsWholeHeadingAndTexts) {
+    constexpr int kInset = 4;
+    m_folders.Install("conference", "8", "1", "1");
+    ASSERT_TRUE(SetPatch(*s_server, kFourFiles));
+    std::vector<std::string> cut;
+    const auto checkColumns = [&](wxListCtrl& list, const std::string& when) {
+        for (int column = 1; column < list.GetColumnCount(); ++column) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            list.GetColumn(column, heading);
+            std::vector<wxString> texts = {heading.GetText()};
+            for (long row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, column));
+            const int width = list.GetColumnWidth(column);
+            for (const wxString& text : texts) {
+                const int needed = list.GetTextExtent(text).x + 2 * kInset;
+                if (needed > width) {
+                    cut.push_back(when + ": \"" + text.utf8_string() + "\" needs " + std::to_string(needed) +
+                                  " px, column " + std::to_string(column) + " has " + std::to_string(width));
+                }
+            }
+        }
+    };
+    bool listed = false;
+    bool arrived = false;
+    const int code = Run([&](CUpdaterDialog& dialog) {
+        wxListCtrl& list = *dialog.GetFileList();
+        if (!dialog.GetActionButton()->IsEnabled()) return false;
+        if (!listed) {
+            listed = true;
+            checkColumns(list, "listed");
+            // As the download thread reports a file half there and one that failed.
+            DownloadEventData half;
+            half.nId = kDownloadEventProgress;
+            half.nRow = 0;
+            half.dTotal = 3;
+            half.dDone = 1;
+            wxQueueEvent(&dialog, new CDownloadEvent(half));
+            DownloadEventData failed;
+            failed.nId = kDownloadEventFailed;
+            failed.nRow = 3;
+            wxQueueEvent(&dialog, new CDownloadEvent(failed));
+            return false;
+        }
+        if (list.GetItemText(3, 4) != "Failed, retrying") return false;
+        arrived = true;
+        EXPECT_EQ(list.GetItemText(0, 4), "33.33%");
+        checkColumns(list, "while the files arrive");
+        (void)v7test::SaveWindowSnapshot(&dialog, Artifact("updater_file_list_arriving.png"));
+        Click(dialog, CUpdaterDialog::kCancelId);
+        return true;
+    });
+    EXPECT_EQ(code, CUpdaterDialog::kCancelCode);
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}
+
 TEST_F(UpdaterDialogTest, TheCheckingAndBuildingTextsCarryDots) {
     m_folders.Install("conference", "8", "1", "1");
     ASSERT_TRUE(SetPatch(*s_server, kFourFiles));

@@ -54,7 +54,7 @@ bool RequestProtocolType(const ProtocolQuestion& question, const char* scheme, i
                                 ? question.fnAddress(scheme)
                                 : BuildServerRequestUrl(scheme, question.strServer, "get_protocol_type", {});
     if (!curl.Request(url, response, status, error)) {
-        diagnostic = std::string("get_protocol_type over ") + scheme + " failed: " + error;
+        diagnostic = std::string("get_protocol_type over ") + scheme + " failed: " + HttpCurl::EachFailureOnce(error);
         return false;
     }
     CServerReply reply;

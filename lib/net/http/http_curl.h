@@ -133,6 +133,13 @@ public:
     // input is encoded, however long.
     static std::string UrlEncode(const std::string& text);
 
+    // The error text of a request as a person reads it, in a log line or a
+    // message: every failed attempt appends its own message to the text, so
+    // an http address and its https form that fail alike leave the same
+    // message twice, with nothing between them. Each message once, in the
+    // order the attempts ended, joined by "; ".
+    static std::string EachFailureOnce(const std::string& error);
+
     // Settings. Empty texts and ports of 0 or less keep the stored value.
     void SetProxy(const ProxySettings& settings);
     void SetProxyServer(const std::string& server);

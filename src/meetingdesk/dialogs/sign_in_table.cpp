@@ -44,6 +44,10 @@ uint64_t LeadingNumber(const wxString& text) {
     return value;
 }
 
+// The panel's texts are the code's Chinese ones, looked up in the program's
+// catalogue like every other window's.
+wxString Translated(const char* utf8) { return wxGetTranslation(wxString::FromUTF8(utf8)); }
+
 std::string Narrow(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
@@ -145,7 +149,7 @@ std::vector<wxString> SignInRows::Format(const SignInRow& row) {
     // The toolkit keeps a time in milliseconds: a report's absurd time would
     // overflow it. Times past the last second of the year 9999 show as that.
     constexpr int64_t kLatestShownTime = 253402300799;
-    wxString joined = wxString::FromUTF8("未入会");
+    wxString joined = Translated("未入会");
     if (row.Count != 0) {
         const int64_t shown = std::clamp<int64_t>(row.JoinTime, 0, kLatestShownTime);
         joined = wxDateTime(static_cast<time_t>(shown)).Format(wxT("%Y_%m_%d %H:%M:%S"), wxDateTime::Local);
@@ -154,8 +158,7 @@ std::vector<wxString> SignInRows::Format(const SignInRow& row) {
 }
 
 std::vector<wxString> SignInRows::Titles() {
-    return {wxString::FromUTF8("用户名"), wxString::FromUTF8("进会次数"), wxString::FromUTF8("进会时间"),
-            wxString::FromUTF8("在会时间")};
+    return {Translated("用户名"), Translated("进会次数"), Translated("进会时间"), Translated("在会时间")};
 }
 
 bool SignInRows::ExportXls(const std::string& path, std::string& error) const {
@@ -177,7 +180,7 @@ bool SignInRows::ExportXls(const std::string& path, std::string& error) const {
 }
 
 wxString SignInExportName(const wxDateTime& now) {
-    return now.Format(wxString::FromUTF8("%Y_%m_%d_会议签到表.xls"));
+    return now.Format(Translated("%Y_%m_%d_会议签到表.xls"));
 }
 
 // ---- The panel -----------------------------------------------------------------------------
@@ -208,8 +211,8 @@ bool HxSignInTable::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     m_timer.SetOwner(this);
     auto* box = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_pUpdate = new wxButton(this, ID_UPDATE, wxString::FromUTF8("更新"));
-    m_pExport = new wxButton(this, ID_EXPORT, wxString::FromUTF8("导出到excel表格"));
+    m_pUpdate = new wxButton(this, ID_UPDATE, Translated("更新"));
+    m_pExport = new wxButton(this, ID_EXPORT, Translated("导出到excel表格"));
     row->Add(m_pUpdate, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     row->Add(m_pExport, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     box->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
@@ -232,7 +235,7 @@ void HxSignInTable::OnButton(wxCommandEvent& event) {
         case ID_FETCHED: FetchFinished(); break;
         case ID_EXPORT: {
             wxFileDialog dialog(this, wxEmptyString, wxString::FromUTF8(GetPellinord7ProfileDir().c_str()),
-                                SignInExportName(wxDateTime::Now()), wxString::FromUTF8("excel 文件(*.xls)|*.xls"),
+                                SignInExportName(wxDateTime::Now()), Translated("excel 文件(*.xls)|*.xls"),
                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                                 wxT("filedlg"));
             if (dialog.ShowModal() == wxID_OK) ExportXls(dialog.GetPath());
@@ -248,7 +251,7 @@ void HxSignInTable::StartFetch() {
     m_timer.Stop();
     m_pUpdate->Disable();
     m_pExport->Disable();
-    m_pUpdate->SetLabel(wxString::FromUTF8("更新中，请稍等"));
+    m_pUpdate->SetLabel(Translated("更新中，请稍等"));
     // The previous worker has posted its end already: the button was disabled
     // until then. Waiting for it here releases its thread.
     StopWorker();
@@ -260,7 +263,7 @@ void HxSignInTable::StartFetch() {
     m_strUrl = "http://" + Narrow(host) + "/tree_meetingSignatureReport.action?sessionId=" +
                HttpCurl::UrlEncode(Narrow(meetingdesk::ConfigHolder::Instance()->GetSession().GetSessionID()));
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR || GetThread()->Run() != wxTHREAD_NO_ERROR) {
-        ShowFlyMessageBox(nullptr, wxString::FromUTF8("创建线程错误"), wxT("Information"), 5);
+        ShowFlyMessageBox(nullptr, Translated("创建线程错误"), wxT("Information"), 5);
     }
 }
 
@@ -306,9 +309,9 @@ void HxSignInTable::FetchFinished() {
         }
         m_rows.Sort(m_rows.GetSortColumn(), m_rows.GetSortOrder());
         FillList();
-        m_pUpdate->SetLabel(wxString::FromUTF8("更新"));
+        m_pUpdate->SetLabel(Translated("更新"));
     } else {
-        m_pUpdate->SetLabel(wxString::FromUTF8("更新失败"));
+        m_pUpdate->SetLabel(Translated("更新失败"));
     }
     m_pUpdate->Enable();
     m_pExport->Enable();
@@ -398,7 +401,7 @@ bool HxSignInTable::ExportXls(const wxString& path) {
     std::string error;
     if (m_rows.ExportXls(Narrow(path), error)) return true;
     HxLogWrite(3, kSource, __LINE__, "export failed: %s", error.c_str());
-    ShowFlyMessageBox(this, wxString::FromUTF8("导出失败：") + wxString::FromUTF8(error.c_str()),
+    ShowFlyMessageBox(this, Translated("导出失败：") + wxString::FromUTF8(error.c_str()),
                       wxT("Information"), wxOK);
     return false;
 }

@@ -249,6 +249,31 @@ TEST_F(RequestTest, ConnectionClosedWithoutReplyIsATransportFailure) {
     EXPECT_NE(o.error.find("Request failed:", 1), std::string::npos) << o.error;
 }
 
+// The error text as a log line takes it: the attempts of a request to a port
+// nobody listens on fail alike, and their reason is left once; messages that
+// differ stay, each once, in their order.
+TEST_F(RequestTest, EachFailureOnceLeavesEveryAttemptsReasonOnce) {
+    const Outcome refused = Get("http://127.0.0.1:" + std::to_string(v7test::PickFreePort()) + "/x");
+    EXPECT_FALSE(refused.ok);
+    const std::string reason = "Request failed:Couldn't connect to server";
+    EXPECT_EQ(refused.error, reason + reason);
+    EXPECT_EQ(HttpCurl::EachFailureOnce(refused.error), reason);
+    const struct {
+        const char* szError;
+        const char* szOnce;
+    } cases[] = {
+        {"", ""},
+        {"Transfer stopped", "Transfer stopped"},
+        {"Request failed:SSL connect errorRequest failed:Timeout was reachedRequest failed:SSL connect error",
+         "Request failed:SSL connect error; Request failed:Timeout was reached"},
+        {"Get proxy PAC File failedRequest failed: Failure when receiving dataGet proxy PAC File failed",
+         "Get proxy PAC File failed; Request failed: Failure when receiving data"},
+        {"Content-type is not text, type:application/zipContent-type is not text, type:application/zip",
+         "Content-type is not text, type:application/zip"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HttpCurl::EachFailureOnce(c.szError), c.szOnce) << c.szError;
+}
+
 TEST_F(RequestTest, LocalFileUrlIsReadWithStatusZero) {
     v7test::TempDir dir;
     const std::string path = dir.Write("page.txt", "local text");
