@@ -198,16 +198,12 @@ void wxFullScreenPage::ShowToolbar(bool show) {
         wxWindow* target = GetFullScreenTarget();
         const wxRect client = target ? target->GetClientRect() : GetClientRect();
         const int width = m_pToolBar ? m_pToolBar->GetSize().x : m_pToolFrame->GetSize().x;
-        // A page the layout has not sized yet (a layout change under way) has no room for
-        // the strip, and the toolkit refuses a toolbar squeezed below its own height: the
-        // strip shows at the pointer's next rest instead.
+        // A page the layout has not sized yet (a layout change under way) may be lower than
+        // the strip's tools, and the toolkit refuses a toolbar squeezed below its own height:
+        // the strip keeps at least that height.
         const int needed = m_pToolBar ? m_pToolBar->GetBestSize().y : 1;
-        if (client.height < needed) {
-            show = false;
-        } else {
-            const wxPoint corner = (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
-            m_pToolFrame->SetSize(corner.x, corner.y, width, client.height);
-        }
+        const wxPoint corner = (target ? target : this)->ClientToScreen(wxPoint(client.width - width, 0));
+        m_pToolFrame->SetSize(corner.x, corner.y, width, std::max(client.height, needed));
     }
     m_iToolState = show ? kToolShown : kToolHidden;
     m_iShowDelay = m_iShowDelayInit;
