@@ -342,24 +342,26 @@ int X264Option(const std::string& text, const char* name) {
     return digits > 0 ? value : -1;
 }
 
+// An SEI message's type or size at `at`: 0xFF bytes of 255 each, then the last byte; false
+// when the payload ends first.
+bool ReadSeiNumber(const std::vector<uint8_t>& rbsp, size_t* at, size_t* value) {
+    *value = 0;
+    while (*at < rbsp.size() && rbsp[*at] == 0xFF) {
+        *value += 255;
+        ++*at;
+    }
+    if (*at >= rbsp.size()) return false;
+    *value += rbsp[(*at)++];
+    return true;
+}
+
 // The options text of one SEI unit's payload bytes (emulation prevention removed), or empty.
 std::string X264TextOfSei(const std::vector<uint8_t>& rbsp) {
     size_t at = 1;  // past the unit's header
     while (at < rbsp.size() && rbsp[at] != 0x80) {
         size_t type = 0;
-        while (at < rbsp.size() && rbsp[at] == 0xFF) {
-            type += 255;
-            ++at;
-        }
-        if (at >= rbsp.size()) break;
-        type += rbsp[at++];
         size_t length = 0;
-        while (at < rbsp.size() && rbsp[at] == 0xFF) {
-            length += 255;
-            ++at;
-        }
-        if (at >= rbsp.size()) break;
-        length += rbsp[at++];
+        if (!ReadSeiNumber(rbsp, &at, &type) || !ReadSeiNumber(rbsp, &at, &length)) break;
         if (length > rbsp.size() - at) break;
         if (type == 5 && length > sizeof kX264Uuid && std::equal(kX264Uuid, kX264Uuid + 16, rbsp.begin() + long(at)))
             return std::string(rbsp.begin() + long(at + 16), rbsp.begin() + long(at + length));

@@ -914,7 +914,6 @@ void CVelMP4EditorImpl::Fail(const char* why) {
         }
     }
     NoteFailure(kEditorFailureOther, why);
-    std::fprintf(stderr, "The editor failed: %s\n", m_strFailure.c_str());
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;  // Stop reports
     // A failed job leaves nothing that could pass for its output.
@@ -1077,7 +1076,6 @@ void CVelMP4EditorImpl::Run(std::vector<Segment> segments) {
         if (m_bReplaceSource && std::rename(m_strOutputPath.c_str(), m_strSourcePath.c_str()) != 0) {
             // The source stays as it was; the edited file keeps its temporary name.
             NoteFailure(kEditorFailureOther, "the edited file could not replace " + m_strSourcePath);
-            std::fprintf(stderr, "The editor failed: %s\n", m_strFailure.c_str());
             SendFailure();
         } else {
             VelMP4EditorFinished finished;
