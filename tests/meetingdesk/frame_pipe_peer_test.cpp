@@ -6,6 +6,7 @@
 // server's login requests, general.ini, the program log, and the keys that a
 // slide show's window of the test's own receives.
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 
 #include <sys/socket.h>
