@@ -175,7 +175,7 @@ TEST_F(Program, EnterExitAndTheCloseBoxAsAParentSeesThem) {
                 // The Exit button sits at the right end of the top row.
                 v7test::WindowGeometry geometry;
                 ASSERT_TRUE(g_pScreen->Geometry(window, geometry));
-                g_pScreen->Run("xdotool mousemove --sync " + std::to_string(geometry.x + geometry.width - 15) + " " +
+                g_pScreen->Run("xdotool mousemove " + std::to_string(geometry.x + geometry.width - 15) + " " +
                                std::to_string(geometry.y + 15) + " click 1");
                 break;
             }

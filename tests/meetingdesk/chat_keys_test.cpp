@@ -33,7 +33,7 @@ protected:
         popup_test::RunEvents(100);
         wxChatInputRich* input = Chat()->GetInput();
         const wxPoint centre = input->GetScreenRect().GetPosition() + wxPoint(20, 10);
-        Xdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
+        Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
         input->SetFocus();
         EXPECT_TRUE(popup_test::RunEventsUntil([input] { return input->AreSendKeysLive(); }, 5000));
         return engine;

@@ -82,6 +82,19 @@ protected:
         if (id) *id = found;
         return ok;
     }
+    // Answers the start-up question No as a user does, with a click on the button that
+    // reads "No": typed keys depend on which button holds the focus once the box is shown,
+    // and a loaded machine can show the box before it gives its first button the focus.
+    void AnswerNo(const std::string& box) const {
+        v7test::WindowGeometry area;
+        ASSERT_TRUE(g_pScreen->Geometry(box, area)) << "the box is gone";
+        const auto buttons = g_pScreen->FindWords("No", area);
+        ASSERT_FALSE(buttons.empty()) << "no button reads No";
+        // Without --sync, which waits for ever where the pointer already is; the server
+        // takes the move before the click all the same.
+        g_pScreen->Run("xdotool mousemove " + std::to_string(buttons.front().first) + " " +
+                       std::to_string(buttons.front().second) + " click 1");
+    }
     void Screenshot(const std::string& name) const {
         const std::string dir = v7test::ScreenshotDir();
         std::system(("mkdir -p '" + dir + "'").c_str());
@@ -215,8 +228,7 @@ TEST_F(MeetingdeskProgram, ASecondStartAnsweredNoEndsItselfAndLeavesTheFirst) {
     auto second = Start({Parameters("second.ini")});
     std::string box;
     ASSERT_TRUE(WaitForWindow("Information", 30000, &box));
-    // Yes has the focus; the next button is No.
-    g_pScreen->Key(box, "Tab space");
+    AnswerNo(box);
     ASSERT_TRUE(second->Wait(8000).has_value()) << "the second copy goes on";
     EXPECT_TRUE(first->Running());
 }
@@ -245,25 +257,35 @@ TEST_F(MeetingdeskProgram, OnAnEnglishDesktopASecondStartAsksInEnglish) {
     ASSERT_TRUE(WaitForWindow("^Information\\(", 30000, &box)) << "no question";
     std::string title = g_pScreen->Run("xdotool getwindowname " + box + " 2>/dev/null", 10);
     while (!title.empty() && title.back() == '\n') title.pop_back();
-    // The box's picture is taken and the box answered before the picture is read: left
-    // alone for its ten seconds, the box ends the first copy by itself.
+    // The box may be mapped before its text is drawn, so its picture is read again until
+    // the question shows; the box is answered while its countdown leaves a margin (left
+    // alone for its ten seconds, it ends the first copy by itself).
+    int secondsLeft = 0;
+    std::sscanf(title.c_str(), "Information(closes automatically in %d", &secondsLeft);
+    const auto answerBy = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(std::max(secondsLeft - 3, 1));
     const std::string folder = v7test::ScreenshotDir();
     std::system(("mkdir -p '" + folder + "'").c_str());
     const std::string picture = folder + "/meetingdesk_english_second_instance_question.png";
-    ASSERT_TRUE(g_pScreen->Picture(box, picture));
-    // Yes has the focus; the next button is No.
-    g_pScreen->Key(box, "Tab space");
+    std::string read;
+    int reads = 0;
+    do {
+        ASSERT_TRUE(g_pScreen->Picture(box, picture));
+        read = g_pScreen->Run("convert " + v7test::ShellQuote(picture) +
+                                  " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+                              60);
+        std::replace_if(
+            read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        ++reads;
+    } while (read.find("conference program is running") == std::string::npos &&
+             std::chrono::steady_clock::now() < answerBy);
+    AnswerNo(box);
     EXPECT_EQ(title.rfind("Information(closes automatically in ", 0), 0u) << title;
     EXPECT_TRUE(std::all_of(title.begin(), title.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;
     })) << title;
-    std::string read = g_pScreen->Run(
-        "convert " + v7test::ShellQuote(picture) +
-            " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
-        60);
-    std::replace_if(
-        read.begin(), read.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    EXPECT_NE(read.find("conference program is running"), std::string::npos) << read;
+    EXPECT_NE(read.find("conference program is running"), std::string::npos)
+        << "after " << reads << " reads: " << read;
     ASSERT_TRUE(second->Wait(8000).has_value()) << "the second copy goes on";
     EXPECT_TRUE(first->Running());
 }

@@ -289,7 +289,7 @@ TEST_F(ViewerProgram, APageThatNavigatesToAnotherHostStaysOnItsPage) {
     // A new window needs a click (the engine blocks one a script asks for alone).
     WindowGeometry middle;
     ASSERT_TRUE(m_screen->Geometry(window, middle));
-    m_screen->Run("xdotool mousemove --sync " + std::to_string(middle.x + middle.width / 2) + " " +
+    m_screen->Run("xdotool mousemove " + std::to_string(middle.x + middle.width / 2) + " " +
                  std::to_string(middle.y + middle.height / 2) + " click 1");
     EXPECT_TRUE(WaitFor(
         [&] {

@@ -129,8 +129,10 @@ void XScreenEnvironment::SetUp() {
 std::string XScreen::Run(const std::string& command, int limitSeconds) const {
     std::string out;
     if (m_strDisplay.empty()) return out;
-    // The limit ends the whole command line, pipes included.
-    const std::string line = "DISPLAY=" + m_strDisplay + " timeout -k 2 " + std::to_string(limitSeconds) +
+    // The limit ends the whole command line, pipes included. One OpenMP thread for the
+    // OCR: tesseract's threads spin while they wait, and beside other test programs a read
+    // of the screen would outlast what the program on it waits for.
+    const std::string line = "DISPLAY=" + m_strDisplay + " OMP_THREAD_LIMIT=1 timeout -k 2 " + std::to_string(limitSeconds) +
                              " sh -c " + ShellQuote(command) + " 2>/dev/null";
     if (FILE* pipe = ::popen(line.c_str(), "r")) {
         std::array<char, 4096> buffer{};
