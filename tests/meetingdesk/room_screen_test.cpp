@@ -469,6 +469,42 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
             << text << " is not on screen; read: " << read;
 }
 
+// The Session window's page keys, typed into the frame and then into the
+// Session window itself, which holds the keyboard focus once it is open:
+// Ctrl+Shift+E opens it on its Events page, Ctrl+Shift+R turns it to the
+// Room page.
+TEST_F(RoomScreen, CtrlShiftRTurnsTheOpenSessionWindowToItsRoomPage) {
+    Enter(1, kRoomScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    g_pScreen->Key(frame, "ctrl+shift+e");
+    std::string session;
+    v7test::WindowGeometry g;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            for (const std::string& window : ViewableWindows())
+                if (!v7test::SameWindow(window, frame) && g_pScreen->Geometry(window, g) && g.width > 300)
+                    session = window;
+            return !session.empty();
+        },
+        20000))
+        << "no Session window";
+    std::string read;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return (read = Read(g.x, g.y, g.width, g.height)).find("Attendance") != std::string::npos; },
+        30000))
+        << "the Session window reads: " << read;
+    EXPECT_EQ(read.find("Room Title"), std::string::npos) << "not on its Events page: " << read;
+    g_pScreen->Key(session, "ctrl+shift+r");
+    ASSERT_TRUE(g_pScreen->IsActive(session)) << "the Session window does not hold the focus";
+    const bool turned = v7test::WaitFor(
+        [&] { return (read = Read(g.x, g.y, g.width, g.height)).find("Room Title") != std::string::npos; },
+        30000);
+    Screenshot("meetingdesk_room_session_keys.png");
+    EXPECT_TRUE(turned) << "the Session window reads: " << read;
+}
+
 // A file offer nobody answers, then the host ends the conference: the
 // client ends with status 0.
 TEST_F(RoomScreen, AnUnansweredFileOfferAndTheEndOfTheConferenceEndWithStatusZero) {
