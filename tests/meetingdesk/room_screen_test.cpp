@@ -442,6 +442,38 @@ TEST_F(RoomScreen, TheConnectionWindowStaysAboveTheFrameWhileItConnects) {
     ::close(listener);
 }
 
+// On the stand-in, which answers at once, the connection window's box shows
+// the connection's steps before the entry hides the window: of the pictures
+// of the window taken while it shows, one of the last reads them.
+TEST_F(RoomScreen, TheConnectionWindowShowsItsStepsWhileItConnects) {
+    Enter(1, kRoomScenario);
+    ASSERT_FALSE(WaitForFrame().empty());
+    std::string connection;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(connection = g_pScreen->FindWindow("Connection Status")).empty(); }, 10000));
+    v7test::WindowGeometry g;
+    ASSERT_TRUE(g_pScreen->Geometry(connection, g));
+    const std::string crop = " -crop " + Rectangle(g) + " +repage ";
+    int pictures = 0;
+    while (IsViewable(connection) && pictures < 2000)
+        g_pScreen->Run("import -window root" + crop + m_user.root + "/box-" + std::to_string(pictures++) + ".png", 10);
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    // The last picture may show the window going; the steps stay in the box until then.
+    std::string read;
+    for (int picture = pictures - 1; picture >= std::max(0, pictures - 4); --picture) {
+        const std::string path = m_user.root + "/box-" + std::to_string(picture) + ".png";
+        read = Squeezed(g_pScreen->Run(
+            "convert " + path + " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null", 60));
+        if (read.find("Fetching available server list") != std::string::npos) {
+            std::system(("cp " + path + " " + ArtifactPath("meetingdesk_room_connection_steps.png")).c_str());
+            break;
+        }
+    }
+    EXPECT_NE(read.find("Fetching available server list"), std::string::npos)
+        << pictures << " pictures; the last ones read: " << read;
+    EXPECT_NE(read.find("Start Conference"), std::string::npos) << read;
+}
+
 // The Session window's Room page, asked for on the command socket (its menu
 // command), lists the room, every field's name and value whole, however wide
 // its text. It is asked for until it is read.
