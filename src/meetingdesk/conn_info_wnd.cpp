@@ -224,6 +224,10 @@ void wxConnInfoWnd::AddLog(const wxString& text, int type) {
         m_pInfo->SetDefaultStyle(wxTextAttr(ColourOf(type)));
         m_pInfo->AppendText(text + "\n");
         m_pInfo->ShowPosition(m_pInfo->GetLastPosition());
+        // Painted now: a connection's lines come in one burst, and the work
+        // of the entry that follows keeps the event loop from drawing until
+        // the entry hides the window; the box would stay empty.
+        m_pInfo->Update();
     }
     SessionInfoAddLine(text, type);
 }

@@ -120,6 +120,7 @@ bool CMainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     CreatePanels();
     CreateViews();
     m_pSessionInfoWnd = new wxSessionInfoWnd(this, GetStatusBar());
+    LendSessionLogKeys(m_pSessionInfoWnd);
     CreatePopups();
     m_pConnInfoWnd = new wxConnInfoWnd();
     if (!m_pConnInfoWnd->Create(this)) {

@@ -333,6 +333,9 @@ public:
     void SetSpeakerOn(bool on);
     // Ctrl+Alt+Shift+Backspace (10600) and Ctrl+Alt+Shift+Enter (10712).
     void SetHiddenAccelerators();
+    // The session log's page keys of the Options menu also work while the
+    // Session window, a window of its own, has the keyboard focus.
+    void LendSessionLogKeys(wxWindow* window);
     // The work of one statistics tick.
     void OnStatisticsTick();
     // The timer's ticks stop (tests tick by hand).

@@ -9,7 +9,9 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "conn_info_wnd.h"
 #include "control_panel/control_panel.h"
@@ -131,6 +133,25 @@ void CMainFrame::SetHiddenAccelerators() {
     entries[0].Set(wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_SHIFT, WXK_BACK, ID_SIMULATOR);
     entries[1].Set(wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_SHIFT, WXK_RETURN, ID_PRIVILEGE_SWITCH);
     SetAcceleratorTable(wxAcceleratorTable(2, entries));
+}
+
+void CMainFrame::LendSessionLogKeys(wxWindow* window) {
+    wxMenuBar* bar = GetMenuBar();
+    if (window == nullptr || bar == nullptr) return;
+    // The keys a menu bar gives work only in its own window: the Session
+    // window takes the same keys from the menu items and hands their
+    // commands back here.
+    std::vector<wxAcceleratorEntry> entries;
+    for (const int id : {ID_SESSION_LOG_EVENTS, ID_SESSION_LOG_ATTENDANCE, ID_SESSION_LOG_ROOM}) {
+        const wxMenuItem* item = bar->FindItem(id);
+        const std::unique_ptr<wxAcceleratorEntry> key(item != nullptr ? item->GetAccel() : nullptr);
+        if (key) entries.emplace_back(key->GetFlags(), key->GetKeyCode(), id);
+    }
+    if (entries.empty()) return;
+    window->SetAcceleratorTable(
+        wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    window->Bind(wxEVT_MENU, &CMainFrame::OnOptionsMenu, this, ID_SESSION_LOG_EVENTS,
+                 ID_SESSION_LOG_ROOM);
 }
 
 void CMainFrame::OnPrivilegeSwitch(wxCommandEvent& /*event*/) {

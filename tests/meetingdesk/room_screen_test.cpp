@@ -281,6 +281,37 @@ protected:
         return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
                std::to_string(g.x) + "+" + std::to_string(g.y);
     }
+    // The pixels of a region of the screen, or of a skin picture of the
+    // conference ("button/csb_preview.png"), whose colour is `colour`
+    // ("#RRGGBB", opaque).
+    static int ScreenPixels(const v7test::WindowGeometry& area, const std::string& colour) {
+        return std::atoi(g_pScreen
+                             ->Run("import -window root -crop " + Rectangle(area) +
+                                       " +repage -depth 8 txt:- | grep -ci '" + colour + "'",
+                                   20)
+                             .c_str());
+    }
+    static int SkinPixels(const std::string& picture, const v7test::WindowGeometry& area,
+                          const std::string& colour) {
+        return std::atoi(g_pScreen
+                             ->Run("convert " + v7test::SourceDir() + "/skin/images/conference/" +
+                                       picture + " -crop " + Rectangle(area) +
+                                       " +repage -depth 8 txt:- | grep -ci '" + colour + "FF'",
+                                   20)
+                             .c_str());
+    }
+    // The first x from `x` rightwards on the screen's row `y` whose colour is `colour`; -1 when
+    // none is.
+    static int FirstOnRow(int x, int y, const std::string& colour) {
+        std::istringstream pixels(g_pScreen->Run(
+            "import -window root -crop " + std::to_string(g_pScreen->Width() - x) + "x1+" +
+                std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 txt:-",
+            20));
+        // "12,0: (46,52,54)  #2E3436  srgb(46,52,54)"
+        for (std::string line; std::getline(pixels, line);)
+            if (line.find(colour) != std::string::npos) return x + std::atoi(line.c_str());
+        return -1;
+    }
     // The lines of the log that hold the text.
     size_t LogCount(const std::string& text) const {
         const std::string log = LogText();
@@ -375,6 +406,65 @@ TEST_F(RoomScreen, TheRunProfileKeepsTheListAndTheChatOnScreen) {
     EXPECT_EQ(WindowsOffTheScreen(), std::vector<std::string>{});
 }
 
+// A participant who asks to speak: his row of the participant list shows the
+// raised hand and his muted microphone and stopped camera whole, every pixel
+// of the three icons inside the list's border.
+TEST_F(RoomScreen, TheParticipantListShowsARaisedHandAndTheRowsLastIconWhole) {
+    Enter(1,
+          "started  join 2 \"Ada Lindqvist\" host\n"
+          "0        join 3 \"Bruno Keller\"\n"
+          "entered  presenter 2\n"
+          "0        hand 3 on\n");
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    g_pScreen->Run("xdotool mousemove 900 500", 10);
+    v7test::WindowGeometry shown;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, shown));
+    std::optional<std::pair<int, int>> name;
+    ASSERT_TRUE(
+        v7test::WaitFor([&] { return (name = FindWord("Bruno", shown)).has_value(); }, 30000))
+        << "no row of Bruno Keller";
+    // The row's four state columns, each as wide as an icon of the strip (16 pixels), left
+    // of the list's right border (1 pixel, the toolkit's dark line).
+    const int border = FirstOnRow(name->first, name->second, "#2E3436");
+    ASSERT_GT(border, name->first + 64) << "no border right of the name";
+    const v7test::WindowGeometry row{border - 64, name->second - 12, 64, 24};
+    const auto icon = [](int index) { return v7test::WindowGeometry{16 * index, 0, 16, 16}; };
+    const int hand = SkinPixels("icon/plist.png", icon(5), "#E0A020");
+    const int grey = SkinPixels("icon/plist.png", icon(13), "#A0A0A0") +
+                     SkinPixels("icon/plist.png", icon(14), "#A0A0A0");
+    ASSERT_GT(hand, 0);
+    int shownHand = 0;
+    v7test::WaitFor([&] { return (shownHand = ScreenPixels(row, "#E0A020")) == hand; }, 20000);
+    Screenshot("meetingdesk_room_raised_hand.png");
+    EXPECT_EQ(shownHand, hand) << "the raised hand's pixels in the row " << Rectangle(row);
+    EXPECT_EQ(ScreenPixels(row, "#A0A0A0"), grey)
+        << "the microphone's and the camera's pixels in the row " << Rectangle(row);
+}
+
+// The status bar's buttons lie inside the frame: the pixels of the Session
+// log and the preview buttons' pictures are all on the screen, in the bar.
+TEST_F(RoomScreen, TheStatusBarsLastButtonLiesInsideTheWindow) {
+    Enter(1, kRoomScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    g_pScreen->Run("xdotool mousemove 900 500", 10);
+    v7test::WindowGeometry shown;
+    ASSERT_TRUE(g_pScreen->Geometry(frame, shown));
+    // The bar's right end, 27 pixels high, as far as the frame reaches on the screen.
+    const int right = std::min(shown.x + shown.width, g_pScreen->Width());
+    const v7test::WindowGeometry bar{right - 120, shown.y + shown.height - 27, 120, 27};
+    const int pictures = SkinPixels("button/csb_session.png", {0, 0, 22, 22}, "#404040") +
+                         SkinPixels("button/csb_preview.png", {0, 0, 22, 22}, "#404040");
+    ASSERT_GT(pictures, 0);
+    int onScreen = 0;
+    v7test::WaitFor([&] { return (onScreen = ScreenPixels(bar, "#404040")) == pictures; }, 20000);
+    Screenshot("meetingdesk_room_status_bar.png");
+    EXPECT_EQ(onScreen, pictures) << "the buttons' pixels in " << Rectangle(bar);
+}
+
 // The template's layout 10304 slides the list and the chat away: parked,
 // 2 pixels of them show, and the menu bar beside them stays readable.
 TEST_F(RoomScreen, InTheSlidingLayoutTheParkedPanelShowsTwoPixelsBesideAFreeMenuBar) {
@@ -428,6 +518,43 @@ TEST_F(RoomScreen, TheConnectionWindowStaysAboveTheFrameWhileItConnects) {
     ::close(listener);
 }
 
+// On the stand-in, which answers at once, the connection window's box shows
+// the connection's steps before the entry hides the window: of the pictures
+// of the window taken while it shows, one of the last reads them.
+TEST_F(RoomScreen, TheConnectionWindowShowsItsStepsWhileItConnects) {
+    Enter(1, kRoomScenario);
+    ASSERT_FALSE(WaitForFrame().empty());
+    std::string connection;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] { return !(connection = g_pScreen->FindWindow("Connection Status")).empty(); }, 10000));
+    v7test::WindowGeometry g;
+    ASSERT_TRUE(g_pScreen->Geometry(connection, g));
+    const std::string crop = " -crop " + Rectangle(g) + " +repage ";
+    int pictures = 0;
+    while (IsViewable(connection) && pictures < 2000)
+        g_pScreen->Run("import -window root" + crop + m_user.root + "/box-" +
+                           std::to_string(pictures++) + ".png",
+                       10);
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    // The last picture may show the window going; the steps stay in the box until then.
+    std::string read;
+    for (int picture = pictures - 1; picture >= std::max(0, pictures - 4); --picture) {
+        const std::string path = m_user.root + "/box-" + std::to_string(picture) + ".png";
+        read = Squeezed(g_pScreen->Run(
+            "convert " + path +
+                " -colorspace Gray -resize 200% png:- | tesseract stdin stdout 2>/dev/null",
+            60));
+        if (read.find("Fetching available server list") != std::string::npos) {
+            std::system(("cp " + path + " " + ArtifactPath("meetingdesk_room_connection_steps.png"))
+                            .c_str());
+            break;
+        }
+    }
+    EXPECT_NE(read.find("Fetching available server list"), std::string::npos)
+        << pictures << " pictures; the last ones read: " << read;
+    EXPECT_NE(read.find("Start Conference"), std::string::npos) << read;
+}
+
 // The Session window's Room page, asked for on the command socket (its menu
 // command), lists the room, every field's name and value whole, however wide
 // its text. It is asked for until it is read.
@@ -453,6 +580,49 @@ TEST_F(RoomScreen, TheRoomPageListsTheRoomsProperties) {
           "Interactive", "960x720", "Anyone"})
         EXPECT_NE(read.find(text), std::string::npos)
             << text << " is not on screen; read: " << read;
+}
+
+// The Session window's page keys, typed into the frame and then into the
+// Session window itself, which holds the keyboard focus once it is open:
+// Ctrl+Shift+E opens it on its Events page, Ctrl+Shift+R turns it to the
+// Room page.
+TEST_F(RoomScreen, CtrlShiftRTurnsTheOpenSessionWindowToItsRoomPage) {
+    Enter(1, kRoomScenario);
+    const std::string frame = WaitForFrame();
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(WaitForLog(kEntered, 30000));
+    g_pScreen->Key(frame, "ctrl+shift+e");
+    std::string session;
+    v7test::WindowGeometry g;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            for (const std::string& window : ViewableWindows())
+                if (!v7test::SameWindow(window, frame) && g_pScreen->Geometry(window, g) &&
+                    g.width > 300)
+                    session = window;
+            return !session.empty();
+        },
+        20000))
+        << "no Session window";
+    std::string read;
+    ASSERT_TRUE(v7test::WaitFor(
+        [&] {
+            return (read = Read(g.x, g.y, g.width, g.height)).find("Attendance") !=
+                   std::string::npos;
+        },
+        30000))
+        << "the Session window reads: " << read;
+    EXPECT_EQ(read.find("Room Title"), std::string::npos) << "not on its Events page: " << read;
+    g_pScreen->Key(session, "ctrl+shift+r");
+    ASSERT_TRUE(g_pScreen->IsActive(session)) << "the Session window does not hold the focus";
+    const bool turned = v7test::WaitFor(
+        [&] {
+            return (read = Read(g.x, g.y, g.width, g.height)).find("Room Title") !=
+                   std::string::npos;
+        },
+        30000);
+    Screenshot("meetingdesk_room_session_keys.png");
+    EXPECT_TRUE(turned) << "the Session window reads: " << read;
 }
 
 // A file offer nobody answers, then the host ends the conference: the
