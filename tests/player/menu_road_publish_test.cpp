@@ -138,6 +138,28 @@ private:
     guint m_nPending = 0;
 };
 
+// A file box answered as a user answers it: once it has stood on the screen for a few looks.
+// The box reads its folder and sets up its name field in the background after it is shown;
+// a box answered and destroyed in the same instant left one of those callbacks to run on
+// its list after the list was gone (a toolkit critical).
+class FileBoxAnswer {
+public:
+    // The shown file box, once it has been seen on enough looks in a row; otherwise null.
+    GtkWidget* Ready() {
+        GtkWidget* chooser = ShownGtkWindow(GTK_TYPE_FILE_CHOOSER_DIALOG);
+        m_nLooks = chooser && chooser == m_pSeen ? m_nLooks + 1 : 0;
+        m_pSeen = chooser;
+        return chooser && m_nLooks >= kLooks ? chooser : nullptr;
+    }
+    // Whether the last look saw a file box, ready or still coming up.
+    bool Shown() const { return m_pSeen != nullptr; }
+
+private:
+    static constexpr int kLooks = 6;  // 300 ms at the look's 50 ms
+    GtkWidget* m_pSeen = nullptr;
+    int m_nLooks = 0;
+};
+
 // Marks a step as under way while it lives.
 class Step {
 public:
@@ -353,13 +375,15 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
     bool published = false;
     bool publishing = false;
     {
+        FileBoxAnswer fileBox;
         UserAtTheScreen user([&] {
-            if (GtkWidget* chooser = ShownGtkWindow(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
+            if (GtkWidget* chooser = fileBox.Ready()) {
                 // The whole path typed into the name field, then Save.
                 gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), typed.c_str());
                 gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
                 return;
             }
+            if (fileBox.Shown()) return;
             if (GtkWidget* box = ShownGtkWindow(GTK_TYPE_MESSAGE_DIALOG)) {
                 gchar* text = nullptr;
                 g_object_get(box, "text", &text, nullptr);
@@ -422,10 +446,7 @@ TEST_F(MenuPublishTest, LocalPutsEveryFileUnderTheTypedPath) {
 // What a user meets when the player's program folder lacks the page viewer (a build of the
 // player alone once made it so) or the page's files folder cannot be made: the frame's box
 // names the reason under its first line, and the player's log keeps the same line.
-// Off until its fault is found: in one run of the whole suite GTK's critical
-// "gtk_tree_view_get_selection: assertion 'GTK_IS_TREE_VIEW (tree_view)' failed" ended the
-// program in this case (the reasons themselves are read by LocalFolderTest's table).
-TEST_F(MenuPublishTest, DISABLED_ALocalPublicationThatFailsSaysWhyInItsBoxAndTheLog) {
+TEST_F(MenuPublishTest, ALocalPublicationThatFailsSaysWhyInItsBoxAndTheLog) {
     enum Fault { kNoViewer, kFilesFolderBlocked };
     const struct Case {
         const char* name;
@@ -454,13 +475,15 @@ TEST_F(MenuPublishTest, DISABLED_ALocalPublicationThatFailsSaysWhyInItsBoxAndThe
         m_prompts.asked.clear();
         {
             bool publishing = false;
+            FileBoxAnswer fileBox;
             UserAtTheScreen user([&] {
-                if (GtkWidget* chooser = ShownGtkWindow(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
+                if (GtkWidget* chooser = fileBox.Ready()) {
                     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
                                                       (target.Path() / "page.htm").c_str());
                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
                     return;
                 }
+                if (fileBox.Shown()) return;
                 auto* options = ShownWindow<ConvertMP4ToMP3Dlg>();
                 if (!options || publishing) return;
                 Step underWay(publishing);
