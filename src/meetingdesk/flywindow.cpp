@@ -182,7 +182,7 @@ bool CloseCurrentFakeDialog() {
 // ---------------------------------------------------------------------------
 // wxAniWindow
 
-wxAniWindow::~wxAniWindow() { m_AnimationTimer.Stop(); }
+wxAniWindow::~wxAniWindow() { m_AniTimer.Stop(); }
 
 bool wxAniWindow::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const wxString& name) {
@@ -198,21 +198,21 @@ bool wxAniWindow::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     // asks; a dock is placed exactly where it asks, and still takes the keys.
     if (auto* widget = static_cast<GtkWidget*>(GetHandle()); widget != nullptr && GTK_IS_WINDOW(widget))
         gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_DOCK);
-    m_AnimationTimer.SetOwner(this, kAnimationTimerId);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); }, kAnimationTimerId);
+    m_AniTimer.SetOwner(this, kAnimationTimerId);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnAniTimer(); }, kAnimationTimerId);
     return true;
 }
 
-bool wxAniWindow::RunAnimation(bool on, int periodMs) {
+bool wxAniWindow::EnableAnimation(bool on, int periodMs) {
     if (on) {
-        m_AnimationTimer.Start(periodMs, wxTIMER_CONTINUOUS);
+        m_AniTimer.Start(periodMs, wxTIMER_CONTINUOUS);
     } else {
-        m_AnimationTimer.Stop();
+        m_AniTimer.Stop();
     }
-    return m_AnimationTimer.IsRunning() == on;
+    return m_AniTimer.IsRunning() == on;
 }
 
-bool wxAniWindow::IsMouseOver() {
+bool wxAniWindow::IsMouseInside() {
     wxRect rect = GetClientRect();
     rect.Inflate(1, 1);
     rect.SetPosition(ClientToScreen(rect.GetPosition()));

@@ -104,14 +104,14 @@ public:
                 const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
                 const wxString& name = "wxAniWindow");
 
-    bool RunAnimation(bool on, int periodMs);
-    virtual bool IsMouseOver();
-    virtual void Step() = 0;
+    bool EnableAnimation(bool on, int periodMs);
+    virtual bool IsMouseInside();
+    virtual void OnAniTimer() = 0;
 
-    [[nodiscard]] bool IsAnimating() const { return m_AnimationTimer.IsRunning(); }
+    [[nodiscard]] bool IsAnimating() const { return m_AniTimer.IsRunning(); }
 
 protected:
-    wxTimer m_AnimationTimer;
+    wxTimer m_AniTimer;
     int m_iShowCountdown = 500;
     int m_iHideCountdown = 500;
     int m_iShowDelay = 500;

@@ -314,7 +314,7 @@ void CMainFrame::OnChannelLost(wxCommandEvent& event) {
     // Without the channel the conference cannot go on: the user is told and the client ends.
     wxString text = event.GetString();
     text.Trim(true);
-    ShowExitMessage(text);
+    EndWithMessage(text);
 }
 
 void CMainFrame::OnConnectionButton(wxCommandEvent& event) {

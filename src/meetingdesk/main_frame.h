@@ -456,7 +456,7 @@ public:
     // connected or failed, with the channel, server, port and transport.
     void ShowConnectStatus(const ConnectionParaAdvisor& channel) override;
     void UpdateToolState(int index, int flag) override;
-    void SetCheckState(int index, int state) override;
+    void UpdateButtonCheck(int index, int state) override;
     void SetCommandState(int index, int state) override;
     void* GetPreviewRenderHandle() override;
     // Follow value 0, the local windows, then the auto-hide armed by show.
@@ -477,7 +477,7 @@ public:
     void BuildCaptureSizeMenu(int value) override;
     void OnEnterConferenceResult(bool ok, const wxString& text) override;
     // Shows the text in a box; answering it (or its countdown) ends the client.
-    void ShowExitMessage(const wxString& text) override;
+    void EndWithMessage(const wxString& text) override;
     void ExitQuietly() override;
     // Slot 23: the local user was granted the presenter role.
     void OnGainPresenter() override { OnBecomePresenter(); }
@@ -486,7 +486,7 @@ public:
     void OnLoseHost() override;
     void SetVideoInfo(const wxString& title, const wxString& detail) override;
     void ShowNotice(const wxString& text) override;
-    void ShowInvitation(int kind, const wxString& text, int userId) override;
+    void ShowInviteRequest(int kind, const wxString& text, int userId) override;
     // Slot 30, the room-information request: posts one request to fill the
     // session window's room page; while it waits, further calls add nothing,
     // and once it was handled the next call posts again.
@@ -494,7 +494,7 @@ public:
     void ExitBigConferenceView() override;
     void RefreshModeMenu() override;
     // The layout the conference ordered.
-    void SetViewCommand(int id) override;
+    void ChangeLayout(int id) override;
     void OpenShareView(const wxString& path) override { StartPresenting(path); }
     // Between the slide show's full view (sub-state 1) and the app bar (2).
     void ReturnToAppBar() override { TogglePresentMode(); }
@@ -502,22 +502,22 @@ public:
     // The screen beside the app bar, where the shared picture is taken.
     wxRect GetShareRect(int flag) override;
     // The conference quality in the log and on the room page.
-    void ShowQuality(const wxString& text) override;
+    void ShowConferenceQuality(const wxString& text) override;
     // The recording state on the status bar; a finished recording is offered.
-    void ShowStatusNotice(int state, const wxString& path, const wxString& name) override;
+    void UpdateRecordState(int state, const wxString& path, const wxString& name) override;
     void ShowRecordNotice(bool fileLink, bool folderLink) override;
     void SetMicWasOffForMedia(bool off) override { m_bMicWasOffForMedia = off; }
     bool WasMicOffForMedia() override { return m_bMicWasOffForMedia; }
     void EnableMicrophone(bool on) override;
     void RebuildCaptureSizeMenu() override { BuildCaptureSizeMenu(0); }
     // "<name> is presenter" on the app bar's tip window.
-    void OnPresenterChanged(int userId, bool flag) override;
+    void ShowPresenterTip(int userId, bool flag) override;
     wxRect GetShareWindowRect() override { return m_nAppBarState == 1 ? m_rcAppShareSaved : GetShareRect(0); }
     bool IsHostSecondVideoOn() override;
     bool IsAppBarKind1() override { return m_nAppBarState == 1; }
     // The presentation's conference messages for the command client.
     void NotifyPipe(int kind, int value, int flag) override;
-    void OnConferenceRestart() override;
+    void RestartConference() override;
     bool IsFollowLayout() override;
     void SendParticipantSummary() override { ReportUserList(); }
     void StartConnection(int value) override;

@@ -83,12 +83,12 @@ void CMainFrame::DestroyAppBar() {
             m_pControlPanel->Hide();
             m_pControlPanel->Reparent(this);
         }
-        m_pFloatPanel->RunAnimation(false, 100);
+        m_pFloatPanel->EnableAnimation(false, 100);
         m_pFloatPanel->Destroy();
         m_pFloatPanel = nullptr;
     }
     if (m_pAppBarTip != nullptr) {
-        m_pAppBarTip->RunAnimation(false, 100);
+        m_pAppBarTip->EnableAnimation(false, 100);
         m_pAppBarTip->Destroy();
         m_pAppBarTip = nullptr;
     }

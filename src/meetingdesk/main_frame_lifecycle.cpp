@@ -146,7 +146,7 @@ void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
     state->SetIgnoreNotifications(false);
 }
 
-void CMainFrame::OnConferenceRestart() {
+void CMainFrame::RestartConference() {
     wxCommandEvent restart(wxEVT_FRAME_MODEL_NOTIFY, 0);
     restart.SetInt(1);
     OnRestartEvent(restart);
@@ -423,7 +423,7 @@ void CMainFrame::OnRecordingMenu(int id) {
                 m_pConfMenu->Insert(position, ID_PAUSE_RECORDING, _("Pause Record"), wxEmptyString, wxITEM_NORMAL);
             m_pConfMenu->Enable(ID_STOP_RECORDING, true);
             m_bRecordingPaused = false;
-            ShowStatusNotice(1, folder, name);
+            UpdateRecordState(1, folder, name);
             return;
         }
         case ID_PAUSE_RECORDING: {
@@ -434,14 +434,14 @@ void CMainFrame::OnRecordingMenu(int id) {
                     return;
                 }
                 m_pConfMenu->SetLabel(ID_PAUSE_RECORDING, _("Pause Record"));
-                ShowStatusNotice(1, wxString(), wxString());
+                UpdateRecordState(1, wxString(), wxString());
             } else {
                 if (!RecordStep(RecordAction::kPause)) {
                     report(_("Failed to pause recording"), _("Error"), wxICON_ERROR);
                     return;
                 }
                 m_pConfMenu->SetLabel(ID_PAUSE_RECORDING, _("Resume Recording"));
-                ShowStatusNotice(2, wxString(), wxString());
+                UpdateRecordState(2, wxString(), wxString());
             }
             m_bRecordingPaused = !m_bRecordingPaused;
             return;
@@ -457,7 +457,7 @@ void CMainFrame::OnRecordingMenu(int id) {
                 m_pConfMenu->Insert(std::min<size_t>(kRecordingMenuPosition, m_pConfMenu->GetMenuItemCount()),
                                     ID_START_RECORDING, _("Start Recording"), wxEmptyString, wxITEM_NORMAL);
             m_pConfMenu->Enable(ID_STOP_RECORDING, false);
-            ShowStatusNotice(3, wxString(), wxString());
+            UpdateRecordState(3, wxString(), wxString());
             return;
         }
         default: return;
@@ -557,7 +557,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
     }
 }
 
-void CMainFrame::ShowExitMessage(const wxString& text) {
+void CMainFrame::EndWithMessage(const wxString& text) {
     HxLogWriteText(3, kSource, __LINE__, "ShowExitMessage: " + text);
     // A second exit while the first message waits adds nothing.
     if (m_pExitBox != nullptr || m_bClosing) return;

@@ -134,7 +134,7 @@ const std::vector<FrameBinding>& CMainFrame::Bindings() {
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnPreviewSlider); }},
         {17, wxEVT_NET_STATE_CLICKED, wxID_ANY, wxID_ANY, "OnNetworkInfoRequest",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnNetworkInfoRequest); }},
-        {18, EVT_LAYOUT_POPUP_SELECTED, wxID_ANY, wxID_ANY, "OnLayoutSelection",
+        {18, wxEVT_VIEW_SELECTED, wxID_ANY, wxID_ANY, "OnLayoutSelection",
          [](F& f, wxEvent& e) { Call<C>(f, e, &F::OnLayoutSelection); }},
         {19, wxEVT_TIMER, ID_STATISTICS_TIMER, ID_STATISTICS_TIMER, "OnStatisticsTimer",
          [](F& f, wxEvent& e) { Call<wxTimerEvent>(f, e, &F::OnStatisticsTimer); }},
@@ -612,7 +612,7 @@ void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
         SessionInfoAddLine(text, kind);
 }
 
-void CMainFrame::SetCheckState(int index, int state) {
+void CMainFrame::UpdateButtonCheck(int index, int state) {
     if (state != 2 && state != 3) return;
     const bool pressed = state == 2;
     switch (index) {
@@ -660,7 +660,7 @@ void CMainFrame::CheckCaptureSizeMenuItem(wxMenu* menu, int index, bool check) {
     if (item != nullptr && item->IsCheckable()) item->Check(check);
 }
 
-void CMainFrame::OnPresenterChanged(int userId, bool flag) {
+void CMainFrame::ShowPresenterTip(int userId, bool flag) {
     if (!flag || m_pControlPanel == nullptr) return;
     std::shared_ptr<IUser> user = m_presentation.GetUser(userId);
     wxString name;
@@ -668,7 +668,7 @@ void CMainFrame::OnPresenterChanged(int userId, bool flag) {
     if (m_pAppBarTip != nullptr) m_pAppBarTip->SetTitle(name + _(" is presenter"));
 }
 
-void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
+void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
     switch (kind) {
         case 0: new wxFMInviteToPresenter(this); return;
         case 1: new wxFMInviteToSpeaker(this); return;
@@ -701,14 +701,14 @@ void CMainFrame::ShowInvitation(int kind, const wxString& text, int userId) {
     ask->onAccept = [this](int requester) { GrantScreenControl(requester); };
 }
 
-void CMainFrame::SetViewCommand(int id) { SwitchView(id, false); }
+void CMainFrame::ChangeLayout(int id) { SwitchView(id, false); }
 
-void CMainFrame::ShowQuality(const wxString& text) {
+void CMainFrame::ShowConferenceQuality(const wxString& text) {
     HxLogWrite(3, kSource, __LINE__, "会议质量：%s", text.utf8_str().data());
     if (m_pSessionInfoWnd) m_pSessionInfoWnd->SetRoomValue(_("Conference Quality: "), text);
 }
 
-void CMainFrame::ShowStatusNotice(int state, const wxString& path, const wxString& name) {
+void CMainFrame::UpdateRecordState(int state, const wxString& path, const wxString& name) {
     if (m_pStatusBar) m_pStatusBar->SetRecordState(state, wxString());
     if (path.empty() || name.empty()) return;
     wxOpenRecordDlg* notice = EnsureRecordDlg();
@@ -820,7 +820,7 @@ void CMainFrame::ResetCommandStates() {
         if (m_pConfMenu->FindItem(ID_ENABLE_LABEL)) m_pConfMenu->Enable(ID_ENABLE_LABEL, false);
     }
     ShowSideTool(kToolCustomSession, false);
-    ShowStatusNotice(0, wxString(), wxString());
+    UpdateRecordState(0, wxString(), wxString());
     UIFrameHelper::RemoveMenu(GetMenuBar(), _("Layout"));
     ShowExtraPane(false);
     if (m_pDataPageMenu && m_pDataPageMenu->FindItem(ID_FULL_SCREEN_PPT))

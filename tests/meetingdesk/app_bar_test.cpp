@@ -246,13 +246,13 @@ TEST_F(AppBarTest, AMissingWindowLeavesAnEmptyBar) {
 class PointerAt : public wxFloatControlPanel {
 public:
     using wxFloatControlPanel::wxFloatControlPanel;
-    bool IsMouseOver() override { return inside; }
+    bool IsMouseInside() override { return inside; }
     bool inside = false;
 };
 
 class NoticeAt : public wxAppBarTipWnd {
 public:
-    bool IsMouseOver() override { return inside; }
+    bool IsMouseInside() override { return inside; }
     bool inside = false;
 };
 
@@ -271,18 +271,18 @@ TEST_F(AppBarTest, TheFloatingPanelPeeksOnceThenParksAndComesBackAfterHalfASecon
     EXPECT_EQ(panel->GetSize().x, 300);
     // The ticks are the test's: the timer stops before the events run, or a
     // slow picture lets it tick once on its own.
-    panel->RunAnimation(false, 100);
+    panel->EnableAnimation(false, 100);
     RunEvents(50);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(panel, ScreenshotPath("meetingdesk_float_panel_shown")));
     panel->inside = true;
     // Placed by the layout: it slides out once even under the pointer.
-    for (int tick = 1; tick <= 4; ++tick) panel->Step();
+    for (int tick = 1; tick <= 4; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetState(), kAniShown);
-    panel->Step();
+    panel->OnAniTimer();
     EXPECT_EQ(panel->GetState(), kAniSliding) << "after 5 ticks";
     std::vector<int> xs;
     while (panel->GetState() == kAniSliding && xs.size() < 20) {
-        panel->Step();
+        panel->OnAniTimer();
         xs.push_back(panel->GetPosition().x);
     }
     EXPECT_EQ(xs, (std::vector<int>{-40, -80, -120, -160, -200, -240, -280, -298}));
@@ -291,13 +291,13 @@ TEST_F(AppBarTest, TheFloatingPanelPeeksOnceThenParksAndComesBackAfterHalfASecon
     RunEvents(50);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(panel, ScreenshotPath("meetingdesk_float_panel_parked")));
     // Resting on the strip: 4 ticks are not enough, the 5th brings it back.
-    for (int tick = 1; tick <= 4; ++tick) panel->Step();
+    for (int tick = 1; tick <= 4; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetPosition().x, -298);
-    panel->Step();
+    panel->OnAniTimer();
     EXPECT_EQ(panel->GetPosition().x, 0);
     EXPECT_EQ(panel->GetState(), kAniShown);
     // While the pointer stays it stays.
-    for (int tick = 0; tick < 10; ++tick) panel->Step();
+    for (int tick = 0; tick < 10; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetState(), kAniShown);
 }
 
@@ -305,16 +305,16 @@ TEST_F(AppBarTest, RemoteCommandsHoldAndReleaseTheFloatingPanel) {
     wxFrame* frame = MakeParent();
     auto* panel = new PointerAt(frame, new wxPanel(frame, wxID_ANY), "Participants");
     panel->ApplyLayout(10304);
-    panel->RunAnimation(false, 100);
+    panel->EnableAnimation(false, 100);
     panel->OnRemoteCmd("16500");
     EXPECT_EQ(panel->GetState(), kAniHeld);
-    for (int tick = 0; tick < 30; ++tick) panel->Step();
+    for (int tick = 0; tick < 30; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetPosition().x, 0) << "held";
     panel->OnRemoteCmd("12345");
     EXPECT_EQ(panel->GetState(), kAniHeld);
     panel->OnRemoteCmd("16501");
     EXPECT_EQ(panel->GetState(), kAniShown);
-    for (int tick = 0; tick < 30; ++tick) panel->Step();
+    for (int tick = 0; tick < 30; ++tick) panel->OnAniTimer();
     EXPECT_EQ(panel->GetPosition().x, -298);
     // AutoHide parks at once.
     panel->OnRemoteCmd("16501");
@@ -361,17 +361,17 @@ TEST_F(AppBarTest, TheNoticeShowsOnlyWhenAllowedAndSlidesUpAfterTenSeconds) {
     EXPECT_TRUE(notice->IsShown());
     EXPECT_TRUE(notice->IsAnimating());
     EXPECT_EQ(notice->GetText()->GetLabel(), "You are sharing your screen");
-    notice->RunAnimation(false, 100);
+    notice->EnableAnimation(false, 100);
     RunEvents(50);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(notice, ScreenshotPath("meetingdesk_app_bar_notice")));
     const int height = notice->GetSize().y;
-    for (int tick = 1; tick < 100; ++tick) notice->Step();
+    for (int tick = 1; tick < 100; ++tick) notice->OnAniTimer();
     EXPECT_EQ(notice->GetState(), kAniShown);
-    notice->Step();
+    notice->OnAniTimer();
     EXPECT_EQ(notice->GetState(), kAniSliding) << "after 100 ticks";
     std::vector<int> ys;
     while (notice->GetState() == kAniSliding && ys.size() < 50) {
-        notice->Step();
+        notice->OnAniTimer();
         ys.push_back(notice->GetPosition().y);
     }
     ASSERT_GE(ys.size(), 1u);

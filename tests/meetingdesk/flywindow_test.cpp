@@ -180,7 +180,7 @@ TEST_F(FlyWindow, SetTopMostKeepsPositionAndSize) {
 
 class CountingAniWindow : public wxAniWindow {
 public:
-    void Step() override { ++steps; }
+    void OnAniTimer() override { ++steps; }
     int steps = 0;
     int State() const { return m_iState; }
     int ShowDelay() const { return m_iShowDelay; }
@@ -195,9 +195,9 @@ TEST_F(AniWindow, TheAnimationTimerStepsUntilStopped) {
     EXPECT_EQ(window->State(), 2);
     EXPECT_EQ(window->ShowDelay(), 500);
     EXPECT_EQ(window->HideCountdown(), 500);
-    EXPECT_TRUE(window->RunAnimation(true, 20));
+    EXPECT_TRUE(window->EnableAnimation(true, 20));
     EXPECT_TRUE(RunEventsUntil([&] { return window->steps >= 3; }, 5000));
-    EXPECT_TRUE(window->RunAnimation(false, 20));
+    EXPECT_TRUE(window->EnableAnimation(false, 20));
     const int steps = window->steps;
     RunEvents(100);
     EXPECT_EQ(window->steps, steps);

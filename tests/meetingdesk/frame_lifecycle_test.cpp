@@ -147,7 +147,7 @@ public:
     // The presentation's recorder, local user and participants instead of the test's.
     bool realRecorder = false;
 
-    void ShowStatusNotice(int state, const wxString& path, const wxString& name) override {
+    void UpdateRecordState(int state, const wxString& path, const wxString& name) override {
         notices.push_back(std::to_string(state) + "|" + path.utf8_string() + "|" + name.utf8_string());
     }
 
@@ -900,7 +900,7 @@ TEST_P(FailedStopTest, ExitsAtOnce) {
         case 0: Button(17601); break;
         case 1: Button(17602, -1); break;
         case 2: m_pFrame->ExitQuietly(); break;
-        default: m_pFrame->ShowExitMessage("Conference ended"); break;
+        default: m_pFrame->EndWithMessage("Conference ended"); break;
     }
     RunEvents(20);
     EXPECT_EQ(m_pFrame->recordSteps, Lines{"stop"});
@@ -916,7 +916,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, FailedStopTest,
 // the saved notice ends the client.
 TEST_F(EndingTest, TheEndMessageWaitsForTheSavedRecording) {
     m_pFrame->recording = true;
-    m_pFrame->ShowExitMessage("Conference ended");
+    m_pFrame->EndWithMessage("Conference ended");
     EXPECT_EQ(m_pFrame->recordSteps, Lines{"stop"});
     EXPECT_EQ(FlyBoxes(), Lines{"Information: Conference ended"});
     EXPECT_NE(SessionLog().find("Conference ended"), std::string::npos);

@@ -454,7 +454,7 @@ TEST_F(FrameLocalTest, LayoutChoicesAndHostLoginsBecomeCommands) {
                    10300, 10313);
     // The popup's position n is layout 10300 + n; a position beyond the last does nothing.
     for (const int position : {4, 13, 14}) {
-        wxCommandEvent chosen(EVT_LAYOUT_POPUP_SELECTED, position);
+        wxCommandEvent chosen(wxEVT_VIEW_SELECTED, position);
         m_pFrame->GetEventHandler()->ProcessEvent(chosen);
     }
     EXPECT_EQ(layouts, (std::vector<int>{10304, 10313}));

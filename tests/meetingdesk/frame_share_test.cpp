@@ -338,7 +338,7 @@ TEST_F(FrameShareTest, ControlOfTheScreenGoesOnlyToWhomTheRequestAllowed) {
     EXPECT_EQ(ScreenSharesTried(), shares + 1);
     EXPECT_EQ(PendingGrant(), 0);
     // The local user said yes to 21's request: once, to 21.
-    m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
+    m_pFrame->ShowInviteRequest(2, "Guest 21 asks to control your screen", 21);
     auto* ask = dynamic_cast<wxFMReqScrShare*>(wxFakeDialog::GetCurrent());
     ASSERT_NE(ask, nullptr);
     shares = ScreenSharesTried();

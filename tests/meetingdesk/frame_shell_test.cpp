@@ -548,7 +548,7 @@ TEST_F(FrameShellTest, TheRoomPageHasItsNineRows) {
     // Asked again, the page is filled anew; the quality shown later replaces its row.
     m_pFrame->GetEventHandler()->ProcessEvent(request);
     EXPECT_EQ(read().size(), 9u);
-    m_pFrame->ShowQuality("1280x720");
+    m_pFrame->ShowConferenceQuality("1280x720");
     EXPECT_EQ(read()[7].second, "1280x720");
     EXPECT_NE(popup_test::LogText().find("会议质量：1280x720"), std::string::npos);
 }
@@ -607,7 +607,7 @@ TEST_F(FrameShellTest, CaptureSizesStoreTheQualityAndCheckTheNextLowerItem) {
     CMainFrame::CheckCaptureSizeMenuItem(&menu, 16, true);
     EXPECT_TRUE(menu.IsChecked(10121));
     // Reported by the model: 1280x720 (21) checks 960x720 on the frame's menu.
-    m_pFrame->SetCheckState(21, 2);
+    m_pFrame->UpdateButtonCheck(21, 2);
     EXPECT_TRUE(m_pFrame->GetQualityMenu()->IsChecked(10127));
 }
 
@@ -687,21 +687,21 @@ TEST_F(FrameShellTest, TheSpeakReleaseStopsTheHostsSecondVideo) {
         const wxImage image = tools->FindById(13101)->GetNormalBitmap().ConvertToImage();
         return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
     };
-    m_pFrame->SetCheckState(0, 3);
+    m_pFrame->UpdateButtonCheck(0, 3);
     const std::string released = picture();
     EXPECT_FALSE(Item(10232)->IsChecked());
     EXPECT_FALSE(Item(10101)->IsChecked());
     // The menu's command closed the second camera's channel.
     EXPECT_EQ(m_pEngine->Journal().ValuesOf("CloseVideoChannel"), (std::vector<std::vector<int64_t>>{{1}}));
     // Pressed again: checked, nothing sent.
-    m_pFrame->SetCheckState(0, 2);
+    m_pFrame->UpdateButtonCheck(0, 2);
     EXPECT_TRUE(Item(10101)->IsChecked());
     EXPECT_NE(picture(), released) << "the pressed speak tool looks pressed";
-    m_pFrame->SetCheckState(5, 2);
+    m_pFrame->UpdateButtonCheck(5, 2);
     EXPECT_TRUE(Item(10130)->IsChecked());
-    m_pFrame->SetCheckState(31, 2);
+    m_pFrame->UpdateButtonCheck(31, 2);
     EXPECT_TRUE(Item(10131)->IsChecked());
-    m_pFrame->SetCheckState(31, 4);  // other states change nothing
+    m_pFrame->UpdateButtonCheck(31, 4);  // other states change nothing
     EXPECT_TRUE(Item(10131)->IsChecked());
     EXPECT_EQ(m_pEngine->Journal().Count("CloseVideoChannel"), 1u);
 }
@@ -711,21 +711,21 @@ TEST_F(FrameShellTest, PresenterTipRecordingStateAndOrderedLayouts) {
     // The app bar's notice names the presenter.
     wxStaticText* notice = m_pFrame->GetAppBarTipWnd()->GetText();
     const wxString before = notice->GetLabel();
-    m_pFrame->OnPresenterChanged(21, false);
+    m_pFrame->ShowPresenterTip(21, false);
     EXPECT_EQ(notice->GetLabel(), before);
-    m_pFrame->OnPresenterChanged(21, true);
+    m_pFrame->ShowPresenterTip(21, true);
     EXPECT_TRUE(notice->GetLabel().EndsWith(" is presenter")) << notice->GetLabel();
     // The recording state goes to the status bar; a finished one is offered.
-    m_pFrame->ShowStatusNotice(2, wxString(), wxString());
+    m_pFrame->UpdateRecordState(2, wxString(), wxString());
     EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetRecordState(), 2);
     EXPECT_EQ(m_pFrame->GetRecordDlg(), nullptr);
-    m_pFrame->ShowStatusNotice(0, "/tmp/rec", "weekly.rec");
+    m_pFrame->UpdateRecordState(0, "/tmp/rec", "weekly.rec");
     EXPECT_EQ(m_pFrame->GetCustomStatusBar()->GetRecordState(), 0);
     ASSERT_NE(m_pFrame->GetRecordDlg(), nullptr);
     EXPECT_TRUE(m_pFrame->GetRecordDlg()->IsShown());
     m_pFrame->GetRecordDlg()->Show(false);
     // The layout the conference orders.
-    m_pFrame->SetViewCommand(10306);
+    m_pFrame->ChangeLayout(10306);
     EXPECT_EQ(m_pFrame->GetCurLayout(), 10306);
     EXPECT_TRUE(m_pFrame->GetViews().at(10306)->IsShown());
     m_pFrame->Layout();
@@ -817,7 +817,7 @@ TEST_F(FrameShellTest, InvitationsAcceptedOrDeclined) {
     for (const Case c : {Case{0, "AcceptPresenterInvitation", "meetingdesk_invite_to_present"},
                          Case{1, "AcceptSpeakInvitation", "meetingdesk_invite_to_speak"}}) {
         for (const int button : {ID_FLY_NO, ID_FLY_CANCEL, ID_FLY_YES}) {
-            m_pFrame->ShowInvitation(c.type, wxString(), 0);
+            m_pFrame->ShowInviteRequest(c.type, wxString(), 0);
             wxFMMsgDlg* popup = Shown<wxFMMsgDlg>();
             ASSERT_NE(popup, nullptr);
             EXPECT_EQ(popup->GetButtonCount(), 2);
@@ -829,14 +829,14 @@ TEST_F(FrameShellTest, InvitationsAcceptedOrDeclined) {
         }
     }
     // An unknown button only reports; the popup stays.
-    m_pFrame->ShowInvitation(0, wxString(), 0);
+    m_pFrame->ShowInviteRequest(0, wxString(), 0);
     wxFMMsgDlg* popup = Shown<wxFMMsgDlg>();
     ASSERT_NE(popup, nullptr);
     popup->BtnsOP(17999);
     EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"Unknown error"});
     EXPECT_EQ(wxFakeDialog::GetCurrent(), popup);
     Answer(popup, ID_FLY_NO);
-    m_pFrame->ShowInvitation(9, "nothing", 0);
+    m_pFrame->ShowInviteRequest(9, "nothing", 0);
     EXPECT_EQ(wxFakeDialog::GetCurrent(), nullptr);
 }
 
@@ -847,7 +847,7 @@ TEST_F(FrameShellTest, AnAcceptedScreenRequestPostsTheShareCommandWithTheRequest
         CloseCurrentFakeDialog();
         popup_test::RunEvents(50);
         ConfStateHolder::Instance()->SetConfMode(mode);
-        m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
+        m_pFrame->ShowInviteRequest(2, "Guest 21 asks to control your screen", 21);
         auto* popup = Shown<wxFMReqScrShare>();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->GetTitle(), "Screen share");
@@ -872,7 +872,7 @@ TEST_F(FrameShellTest, AnAcceptedScreenRequestPostsTheShareCommandWithTheRequest
     }
     // Declined: nothing reaches the frame.
     m_pEngine->Journal().Clear();
-    m_pFrame->ShowInvitation(2, "again", 22);
+    m_pFrame->ShowInviteRequest(2, "again", 22);
     Answer(Shown<wxFMReqScrShare>(), ID_FLY_NO);
     RunEvents(100);
     EXPECT_EQ(m_pEngine->Journal().Count("RequestPresenter"), 0u);

@@ -407,11 +407,11 @@ TEST_F(FrameConferenceTest, UnusableParametersAndARefusedEntryLeaveTheWindowWith
 }
 
 TEST_F(FrameConferenceTest, TheExitMessageIsShownOnceAndItsAnswerEndsTheClient) {
-    m_pFrame->ShowExitMessage("The host has ended the conference.");
+    m_pFrame->EndWithMessage("The host has ended the conference.");
     wxFMMsgDlg* box = m_pFrame->GetExitBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetMessageText()->GetLabel(), "The host has ended the conference.");
-    m_pFrame->ShowExitMessage("Another exit");
+    m_pFrame->EndWithMessage("Another exit");
     EXPECT_EQ(m_pFrame->GetExitBox(), box);
     EXPECT_EQ(m_pFrame->GetExitText(), "The host has ended the conference.");
     EXPECT_EQ(m_pFrame->m_nExits, 0);
@@ -459,7 +459,7 @@ TEST_F(FrameConferenceTest, ParticipantsBecomeAttendanceRowsAndTheMenuShowsThatP
 
 TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
     LoadSession(std::string(kSession) + "AutoAccept=1\n");
-    m_pFrame->OnConferenceRestart();
+    m_pFrame->RestartConference();
     EXPECT_EQ(m_pFrame->GetTitle(), "Dravenholtium 7.0 - Weekly");
 
     m_pFrame->UpdateHostControlMenu(3);
@@ -482,8 +482,8 @@ TEST_F(FrameConferenceTest, RestartTitleMenusStatesAndInvitations) {
     std::vector<std::pair<int, long>> accepted;
     m_pFrame->Bind(wxEVT_COMMAND_MENU_SELECTED, [&](wxCommandEvent& e) { accepted.emplace_back(e.GetInt(), e.GetExtraLong()); },
                    CMainFrame::ID_ACCEPT_SCREEN_CONTROL);
-    m_pFrame->ShowInvitation(2, "Guest 21 asks to control your screen", 21);
-    m_pFrame->ShowInvitation(7, "ignored", 23);
+    m_pFrame->ShowInviteRequest(2, "Guest 21 asks to control your screen", 21);
+    m_pFrame->ShowInviteRequest(7, "ignored", 23);
     popup_test::RunEvents(100);
     EXPECT_TRUE(accepted.empty());
     auto* question = dynamic_cast<wxFMReqScrShare*>(wxFakeDialog::GetCurrent());

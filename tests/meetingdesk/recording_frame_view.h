@@ -44,7 +44,7 @@ public:
              Utf8(channel.GetServerText()) + ":" + std::to_string(channel.GetPort()));
     }
     void UpdateToolState(int index, int flag) override { Note("Tool " + std::to_string(index) + " " + std::to_string(flag)); }
-    void SetCheckState(int index, int state) override { Note("Check " + std::to_string(index) + " " + std::to_string(state)); }
+    void UpdateButtonCheck(int index, int state) override { Note("Check " + std::to_string(index) + " " + std::to_string(state)); }
     void SetCommandState(int index, int state) override {
         Note("Command " + std::to_string(index) + " " + std::to_string(state));
     }
@@ -66,7 +66,7 @@ public:
     void OnEnterConferenceResult(bool ok, const wxString& t) override {
         Note(std::string("Entered ") + (ok ? "1" : "0") + " " + Utf8(t));
     }
-    void ShowExitMessage(const wxString& t) override { Note("Exit " + Utf8(t)); }
+    void EndWithMessage(const wxString& t) override { Note("Exit " + Utf8(t)); }
     void ExitQuietly() override { Note("ExitQuietly"); }
     void OnGainPresenter() override { Note("GainPresenter"); }
     void OnLosePresenter() override { Note("LosePresenter"); }
@@ -79,14 +79,14 @@ public:
     void ShowNotice(const wxString& t) override { Note("Notice " + Utf8(t)); }
     // The invitations' texts and users, in order.
     std::vector<std::pair<std::string, int>> m_invitations;
-    void ShowInvitation(int kind, const wxString& text, int userId) override {
+    void ShowInviteRequest(int kind, const wxString& text, int userId) override {
         Note("Invitation " + std::to_string(kind));
         m_invitations.emplace_back(Utf8(text), userId);
     }
     void RefreshLayout() override { Note("RefreshLayout"); }
     void ExitBigConferenceView() override { Note("ExitBigView"); }
     void RefreshModeMenu() override { Note("ModeMenu"); }
-    void SetViewCommand(int commandId) override { Note("ViewCommand " + std::to_string(commandId)); }
+    void ChangeLayout(int commandId) override { Note("ViewCommand " + std::to_string(commandId)); }
     void OpenShareView(const wxString& path) override { Note("OpenShareView " + Utf8(path)); }
     void ReturnToAppBar() override {}
     void CloseShareView(bool) override { Note("CloseShareView"); }
@@ -95,8 +95,8 @@ public:
     wxRect m_shareWindowRect;
     bool m_bAppBarKind1 = false;
     wxRect GetShareRect(int) override { return m_shareRect; }
-    void ShowQuality(const wxString&) override {}
-    void ShowStatusNotice(int, const wxString&, const wxString&) override {}
+    void ShowConferenceQuality(const wxString&) override {}
+    void UpdateRecordState(int, const wxString&, const wxString&) override {}
     void ShowRecordNotice(bool fileLink, bool folderLink) override {
         Note(std::string("RecordNotice ") + (fileLink ? "1" : "0") + " " + (folderLink ? "1" : "0"));
     }
@@ -104,7 +104,7 @@ public:
     bool WasMicOffForMedia() override { return false; }
     void EnableMicrophone(bool) override {}
     void RebuildCaptureSizeMenu() override { Note("RebuildCaptureMenu"); }
-    void OnPresenterChanged(int id, bool gained) override {
+    void ShowPresenterTip(int id, bool gained) override {
         Note("PresenterChanged " + std::to_string(id) + " " + (gained ? "1" : "0"));
     }
     wxRect GetShareWindowRect() override { return m_shareWindowRect; }
@@ -113,7 +113,7 @@ public:
     void NotifyPipe(int kind, int value, int flag) override {
         Note("Pipe " + std::to_string(kind) + " " + std::to_string(value) + " " + std::to_string(flag));
     }
-    void OnConferenceRestart() override { Note("Restart"); }
+    void RestartConference() override { Note("Restart"); }
     // The "Follow layout" item's check (unchecked unless a test says otherwise).
     bool m_bFollowLayout = false;
     bool IsFollowLayout() override { return m_bFollowLayout; }

@@ -928,7 +928,7 @@ TEST_F(TipTest, TheRequestsCountTheAskingUsersAnimateAndRingOncePerRise) {
 
 TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
     MakeTip();
-    m_pTip->RunAnimation(false, 100);  // the test ticks by hand
+    m_pTip->EnableAnimation(false, 100);  // the test ticks by hand
     const wxPoint home = m_pTip->GetHome();
     EXPECT_EQ(home.y, 0);
     const int height = m_pTip->GetSize().y;
@@ -940,16 +940,16 @@ TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
         EXPECT_EQ(m_pTip->IsPinned(), pinned);
         EXPECT_EQ(U8(m_pTip->GetPinButton()->GetToolTipText()), pinned ? "Unlock" : "Lock");
         m_pointer = wxPoint(-5000, -5000);
-        for (int i = 0; i < 4; ++i) m_pTip->Step();
+        for (int i = 0; i < 4; ++i) m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetState(), 2) << "400 ms after the pointer left";
-        m_pTip->Step();
+        m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetState(), 3);
-        m_pTip->Step();
+        m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetPosition().y, home.y - 8);
         const int target = (pinned ? 28 : 2) - height;
         int ticks = 1;
         while (m_pTip->GetState() == 3 && ticks < 200) {
-            m_pTip->Step();
+            m_pTip->OnAniTimer();
             ++ticks;
         }
         EXPECT_EQ(m_pTip->GetState(), 0);
@@ -958,9 +958,9 @@ TEST_F(TipTest, ItSlidesUpEightPixelsATickAndComesBackUnderAResstingPointer) {
         EXPECT_EQ(m_pTip->GetDropDownTicks(), 20);
         // The pointer resting on what is left: back after 500 ms.
         m_pointer = m_pTip->ClientToScreen(wxPoint(m_pTip->GetClientSize().x / 2, height - 1));
-        for (int i = 0; i < 4; ++i) m_pTip->Step();
+        for (int i = 0; i < 4; ++i) m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetState(), 0) << "400 ms";
-        m_pTip->Step();
+        m_pTip->OnAniTimer();
         EXPECT_EQ(m_pTip->GetState(), 2);
         EXPECT_EQ(m_pTip->GetPosition(), home);
         EXPECT_EQ(m_pTip->GetDropDownTicks(), 15);
@@ -1036,9 +1036,9 @@ TEST_F(TipTest, ScreenshotsOfThePagesAndTheTipWindow) {
     m_pTip->UpdateRequestList(Pointers(users));
     RunEvents(100);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_pTip, popup_test::ScreenshotPath("screen-share-tip-shown")));
-    m_pTip->RunAnimation(false, 100);
+    m_pTip->EnableAnimation(false, 100);
     m_pointer = wxPoint(-5000, -5000);
-    for (int i = 0; i < 200 && !(m_pTip->GetState() == 0); ++i) m_pTip->Step();
+    for (int i = 0; i < 200 && !(m_pTip->GetState() == 0); ++i) m_pTip->OnAniTimer();
     RunEvents(100);
     EXPECT_EQ(m_pTip->GetState(), 0);
     // What the top of the screen shows of it: its last 28 rows.

@@ -218,10 +218,10 @@ void wxChatInputRich::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    OnSendKey(event.ControlDown());
+    OnHotKey(event.ControlDown());
 }
 
-void wxChatInputRich::OnSendKey(bool ctrl) {
+void wxChatInputRich::OnHotKey(bool ctrl) {
     if (ctrl == m_bCtrlEnter) {
         Send();
         return;

@@ -125,7 +125,7 @@ public:
     [[nodiscard]] bool GetSendMode() const { return m_bCtrlEnter; }
     [[nodiscard]] bool AreSendKeysLive() const { return m_bKeysLive; }
     // Enter (ctrl false) or Ctrl+Enter pressed: sends or breaks the line by the mode.
-    void OnSendKey(bool ctrl);
+    void OnHotKey(bool ctrl);
     // Inserts the picture at the caret as a GIF picture.
     bool InsertPicture(const wxString& path);
     [[nodiscard]] const std::vector<wxString>& GetInsertedPictures() const { return m_pictures; }

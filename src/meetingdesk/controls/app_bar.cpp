@@ -500,10 +500,10 @@ void wxFloatControlPanel::ApplyLayout(int layoutId) {
         m_pCP->Show(true);
         m_pPanel->SetSize(GetClientSize());
         m_pSizer->Layout();
-        RunAnimation(true, kAniPeriodMs);
+        EnableAnimation(true, kAniPeriodMs);
         Show(true);
     } else {
-        RunAnimation(false, kAniPeriodMs);
+        EnableAnimation(false, kAniPeriodMs);
         m_pSizer->Layout();
         Show(false);
     }
@@ -538,9 +538,9 @@ bool wxFloatControlPanel::ShowFullScreen(bool on, long /*style*/) {
     return true;
 }
 
-void wxFloatControlPanel::Step() {
+void wxFloatControlPanel::OnAniTimer() {
     if (m_iState == 4 || m_iState == kAniHeld) return;
-    if (IsMouseOver() && !m_bPeek) {
+    if (IsMouseInside() && !m_bPeek) {
         if (m_iState == kAniParked) {
             m_iShowCountdown -= kAniTick;
             if (m_iShowCountdown > 0) return;
@@ -620,7 +620,7 @@ void wxAppBarTipWnd::SetTitle(const wxString& text) {
 }
 
 bool wxAppBarTipWnd::Show(bool show) {
-    RunAnimation(false, kAniPeriodMs);
+    EnableAnimation(false, kAniPeriodMs);
     if (!m_bAllowShow) show = false;
     if (show) {
         m_iShowCountdown = m_iShowDelay;
@@ -631,13 +631,13 @@ bool wxAppBarTipWnd::Show(bool show) {
         const wxPoint at = GetPosition();
         m_iHomeX = at.x;
         m_iHomeY = at.y;
-        RunAnimation(true, kAniPeriodMs);
+        EnableAnimation(true, kAniPeriodMs);
     }
     return wxAniWindow::Show(show);
 }
 
-void wxAppBarTipWnd::Step() {
-    if (IsMouseOver()) {
+void wxAppBarTipWnd::OnAniTimer() {
+    if (IsMouseInside()) {
         if (m_iState == kAniParked) {
             m_iShowCountdown -= kAniTick;
             if (m_iShowCountdown > 0) return;

@@ -147,7 +147,7 @@ public:
     // "16500" holds the window where it is shown, "16501" lets it go again.
     void OnRemoteCmd(const wxString& text);
     bool ShowFullScreen(bool on, long style = wxFULLSCREEN_ALL) override;
-    void Step() override;
+    void OnAniTimer() override;
 
     [[nodiscard]] int GetState() const { return m_iState; }
     [[nodiscard]] bool IsPeek() const { return m_bPeek; }
@@ -177,7 +177,7 @@ public:
 
     void SetTitle(const wxString& text) override;
     bool Show(bool show = true) override;
-    void Step() override;
+    void OnAniTimer() override;
 
     void SetAllowShow(bool allow) { m_bAllowShow = allow; }
     [[nodiscard]] bool IsShowAllowed() const { return m_bAllowShow; }

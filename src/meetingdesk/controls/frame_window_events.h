@@ -15,6 +15,6 @@ wxDECLARE_EVENT(EVT_DATA_PANEL_PAGE_STATE, wxCommandEvent);
 // The data panel's notebook changed its page (id 14000).
 wxDECLARE_EVENT(EVT_DATA_PANEL_PAGE_CHANGED, wxCommandEvent);
 // The layout popup's choice: id the layout's position (0-13, layout 10300 + id).
-wxDECLARE_EVENT(EVT_LAYOUT_POPUP_SELECTED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_VIEW_SELECTED, wxCommandEvent);
 // The host-login and access-code threads' result: integer 2 when the host login succeeded.
 wxDECLARE_EVENT(EVT_HOST_LOGIN_RESULT, wxCommandEvent);

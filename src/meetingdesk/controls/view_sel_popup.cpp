@@ -325,7 +325,7 @@ void wxViewSelPopup::OnItemClick(wxMouseEvent& event) {
     if (item == nullptr) return;
     Hide();
     if (m_bMoreMode) item->IncreaseHitFreq();
-    wxCommandEvent picked(EVT_LAYOUT_POPUP_SELECTED, item->GetId() - ID_FIRST_ITEM);
+    wxCommandEvent picked(wxEVT_VIEW_SELECTED, item->GetId() - ID_FIRST_ITEM);
     picked.SetEventObject(this);
     GetEventHandler()->ProcessEvent(picked);
 }

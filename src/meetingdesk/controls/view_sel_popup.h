@@ -2,7 +2,7 @@
 // The layout popup: the room's layouts as icons with captions in two columns,
 // either the common view (a configured list, or the four picked most often)
 // or the more view with every layout the conference allows. A pick hides the
-// popup and sends EVT_LAYOUT_POPUP_SELECTED with the layout's index (layout
+// popup and sends wxEVT_VIEW_SELECTED with the layout's index (layout
 // 10300 + index); picks in the more view are counted, and the counts live in
 // general.ini.
 

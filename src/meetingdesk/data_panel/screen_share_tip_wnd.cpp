@@ -37,7 +37,7 @@ wxScrShareTipWnd::wxScrShareTipWnd(MiscPanelPresentation* presentation) {
 }
 
 wxScrShareTipWnd::~wxScrShareTipWnd() {
-    m_AnimationTimer.Stop();
+    m_AniTimer.Stop();
     if (m_Sound) m_Sound->Stop();
 }
 
@@ -123,7 +123,7 @@ void wxScrShareTipWnd::BuildContents() {
     m_strSoundPath = GetProgramFolder() + "/skin/sound/" + "ding.wav";
     m_Sound = std::make_unique<v7::platform::SoundPlayer>();
     m_Sound->Load(m_strSoundPath.utf8_string());
-    RunAnimation(true, kStepMs);
+    EnableAnimation(true, kStepMs);
 }
 
 bool wxScrShareTipWnd::Show(bool show) {
@@ -188,19 +188,19 @@ void wxScrShareTipWnd::UpdateRequestList(const std::vector<IUser*>& users) {
     if (m_iRequests > previous && m_Sound) m_Sound->PlayAsync();
 }
 
-bool wxScrShareTipWnd::IsMouseOver() {
+bool wxScrShareTipWnd::IsMouseInside() {
     wxRect rect = GetClientRect();
     rect.Inflate(1, 1);
     rect.SetPosition(ClientToScreen(rect.GetPosition()));
     return rect.Contains(CurrentPointer());
 }
 
-void wxScrShareTipWnd::Step() {
+void wxScrShareTipWnd::OnAniTimer() {
     if (m_iDropDownTicks > 0) {
         --m_iDropDownTicks;
         if (m_iDropDownTicks == 0 && m_pUserCombo) m_pUserCombo->Dismiss();
     }
-    if (IsMouseOver()) {
+    if (IsMouseInside()) {
         if (m_iState == kCollapsed) {
             m_iShowCountdown -= kStepMs;
             if (m_iShowCountdown > 0) return;
@@ -238,7 +238,7 @@ void wxScrShareTipWnd::CloseTip() {
     // Stopping the share may have closed it already through its owner.
     if (m_bClosing) return;
     m_bClosing = true;
-    m_AnimationTimer.Stop();
+    m_AniTimer.Stop();
     m_onClosed = nullptr;
     Hide();
     Destroy();

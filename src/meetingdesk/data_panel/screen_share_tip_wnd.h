@@ -55,8 +55,8 @@ public:
     // Fills the list: control holders first, then those asking, then the rest.
     void UpdateRequestList(const std::vector<IUser*>& users);
     // The animation tick: pops back under a resting pointer, slides up after it left.
-    void Step() override;
-    bool IsMouseOver() override;
+    void OnAniTimer() override;
+    bool IsMouseInside() override;
 
     // IScreenShareTip.
     void ShowTip(bool show) override { Show(show); }

@@ -1021,7 +1021,7 @@ void FrameModel::RebuildCaptureSizeMenu() {
 }
 
 void FrameModel::OnConferenceRestart() {
-    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->OnConferenceRestart();
+    if (IFrameView* view = m_pPresentation ? m_pPresentation->GetView() : nullptr) view->RestartConference();
 }
 
 bool FrameModel::IsFollowLayout() {

@@ -150,7 +150,7 @@ void FramePresentation::UpdateToolState(int index, int flag) {
 }
 
 void FramePresentation::SetCheckState(int index, int state) {
-    if (m_pView) m_pView->SetCheckState(index, state);
+    if (m_pView) m_pView->UpdateButtonCheck(index, state);
 }
 
 void FramePresentation::SetCommandState(int index, int state) {
@@ -166,11 +166,11 @@ void FramePresentation::SetVideoInfo(const wxString& title, const wxString& deta
 }
 
 void FramePresentation::ShowQuality(const wxString& text) {
-    if (m_pView) m_pView->ShowQuality(text);
+    if (m_pView) m_pView->ShowConferenceQuality(text);
 }
 
 void FramePresentation::ShowExitMessage(const wxString& text) {
-    if (m_pView) m_pView->ShowExitMessage(text);
+    if (m_pView) m_pView->EndWithMessage(text);
 }
 
 void FramePresentation::ExitQuietly() {
@@ -237,11 +237,11 @@ void FramePresentation::RefreshModeMenu() {
 }
 
 void FramePresentation::SetViewCommand(int commandId) {
-    if (m_pView) m_pView->SetViewCommand(commandId);
+    if (m_pView) m_pView->ChangeLayout(commandId);
 }
 
 void FramePresentation::ShowInvitation(int kind, const wxString& text, int extra) {
-    if (m_pView) m_pView->ShowInvitation(kind, text, extra);
+    if (m_pView) m_pView->ShowInviteRequest(kind, text, extra);
 }
 
 bool FramePresentation::AnswerInvitation(int value) {
@@ -273,7 +273,7 @@ wxRect FramePresentation::GetShareRect() { return m_pView ? m_pView->GetShareRec
 wxRect FramePresentation::GetShareWindowRect() { return m_pView ? m_pView->GetShareWindowRect() : wxRect(); }
 
 void FramePresentation::OnPresenterChanged(int userId, bool gained) {
-    if (m_pView) m_pView->OnPresenterChanged(userId, gained);
+    if (m_pView) m_pView->ShowPresenterTip(userId, gained);
 }
 
 bool FramePresentation::StartRecording() {
