@@ -214,7 +214,7 @@ bool CIniImage::Read(const BoolKey& key) const {
 }
 
 bool CIniImage::WriteText(std::string_view group, std::string_view key, const std::string& value) {
-    return m_pConfig->Write(KeyPath(group, key), wxString::FromUTF8(value));
+    return m_pConfig->Write(KeyPath(group, key), wxString::FromUTF8(ini_text::HideNuls(value)));
 }
 
 bool CIniImage::WriteInt(std::string_view group, std::string_view key, int value) {

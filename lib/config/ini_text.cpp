@@ -469,4 +469,17 @@ std::string RestoreNuls(std::string text) {
     return text;
 }
 
+std::string HideNuls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0') {
+            out += kNulStandIn;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace ini_text

@@ -71,4 +71,9 @@ bool ReadsAsUtf8(std::string_view bytes);
 // Turns NUL stand-ins in a value back into NUL bytes.
 std::string RestoreNuls(std::string text);
 
+// Turns NUL bytes of a value into stand-ins, as the file's NUL bytes are read:
+// the value then keeps them on its line, where the parser's writer would end
+// the line, and the next one with it, at the first NUL.
+std::string HideNuls(std::string_view text);
+
 }  // namespace ini_text

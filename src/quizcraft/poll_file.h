@@ -12,6 +12,15 @@
 inline constexpr int kMaxPollFileDepth = 64;
 // A poll of a few hundred questions is some kilobytes; larger files are refused unread.
 inline constexpr std::size_t kMaxPollFileSize = 16u << 20;
+// The longest question or answer text a poll may hold, in characters. The editor
+// shows a question in a box of three lines (some 200 characters) and an answer in a
+// one-line field, and the conference client shows them side by side on its poll
+// page: real polls hold a sentence or two (the sample's longest question has 43
+// characters, its longest answer 21). The toolkit lays out a long text without
+// blanks at a cost that grows faster than its length (a word of 30 KiB took 3 s to
+// show, 100 KiB most of a minute, while 4 Ki characters cost nothing to notice), so
+// a file holding a longer text is refused whole rather than shown or stored back cut.
+inline constexpr std::size_t kMaxPollTextLength = 4096;
 
 // The exact bytes of the file that SavePollFile writes for these questions.
 [[nodiscard]] std::string FormatPollFile(const PollQuestions& questions);
@@ -21,8 +30,9 @@ inline constexpr std::size_t kMaxPollFileSize = 16u << 20;
 [[nodiscard]] bool SavePollFile(const PollQuestions& questions, const wxString& path);
 
 // Replaces `questions` with the poll read from `path`. On failure (the file cannot
-// be read, is too large, nests elements too deep, is not well-formed XML or has no
-// root element) returns false and leaves `questions` exactly as it was.
+// be read, is too large, nests elements too deep, is not well-formed XML, has no
+// root element or holds a question or answer text longer than kMaxPollTextLength)
+// returns false and leaves `questions` exactly as it was.
 [[nodiscard]] bool LoadPollFile(const wxString& path, PollQuestions& questions);
 
 // The same for the file's bytes.

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/debug_trace.h"
 
@@ -51,33 +52,49 @@ bool NestsTooDeep(std::string_view bytes) {
     return check.m_bTooDeep;
 }
 
-void ReadChoiceList(const wxXmlNode* list, std::vector<wxString>& answers) {
+// False, with the reason in the developer's trace, for a text longer than a poll holds.
+bool FitsInAPoll(const wxString& text, const char* what, size_t question) {
+    if (text.length() <= kMaxPollTextLength) return true;
+    v7::platform::DebugTrace("quizcraft: question " + std::to_string(question) + " of the poll file has " +
+                             std::string(what) + " of " + std::to_string(text.length()) +
+                             " characters, more than the " + std::to_string(kMaxPollTextLength) +
+                             " a poll holds; the file is not opened");
+    return false;
+}
+
+bool ReadChoiceList(const wxXmlNode* list, size_t question, std::vector<wxString>& answers) {
     for (const wxXmlNode* choice = list->GetChildren(); choice; choice = choice->GetNext()) {
         if (choice->GetType() != wxXML_ELEMENT_NODE || choice->GetName() != "Choice") continue;
         wxString description;
-        if (choice->GetAttribute("Description", &description)) answers.push_back(description);
+        if (!choice->GetAttribute("Description", &description)) continue;
+        if (!FitsInAPoll(description, "an answer", question)) return false;
+        answers.push_back(description);
     }
+    return true;
 }
 
-PollQuestion ReadVoteItem(const wxXmlNode* item) {
+// The item as question `number` (1-based); false for an item with a text too long.
+bool ReadVoteItem(const wxXmlNode* item, size_t number, PollQuestion& q) {
     // Every item starts from the same defaults as a new question in the editor,
     // so an item that leaves a value out does not inherit the previous item's.
-    PollQuestion q;
+    q = PollQuestion();
     for (const wxXmlNode* child = item->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
         const wxString& name = child->GetName();
         wxString value;
         if (name == "Question") {
-            if (child->GetAttribute("value", &value)) q.question = value;
+            if (!child->GetAttribute("value", &value)) continue;
+            if (!FitsInAPoll(value, "a text", number)) return false;
+            q.question = value;
         } else if (name == "VoteMode") {
             if (child->GetAttribute("value", &value)) q.VoteMode = value == "1" ? 1 : 0;
         } else if (name == "AnswerMode") {
             if (child->GetAttribute("value", &value)) q.AnswerMode = value == "1" ? 1 : 0;
         } else if (name == "ChoiceList") {
-            ReadChoiceList(child, q.answers);
+            if (!ReadChoiceList(child, number, q.answers)) return false;
         }
     }
-    return q;
+    return true;
 }
 
 }  // namespace
@@ -99,8 +116,10 @@ bool ParsePollFile(std::string_view bytes, PollQuestions& questions) {
 
     PollQuestions read;
     for (const wxXmlNode* item = root->GetChildren(); item; item = item->GetNext()) {
-        if (item->GetType() == wxXML_ELEMENT_NODE && item->GetName() == "VoteItem")
-            read.push_back(ReadVoteItem(item));
+        if (item->GetType() != wxXML_ELEMENT_NODE || item->GetName() != "VoteItem") continue;
+        PollQuestion q;
+        if (!ReadVoteItem(item, read.size() + 1, q)) return false;
+        read.push_back(std::move(q));
     }
     questions.swap(read);
     return true;

@@ -18,6 +18,7 @@
 #include "field_limit.h"
 #include "page_busy.h"
 #include "page_password.h"
+#include "platform/debug_trace.h"
 #include "settings_dialog.h"
 #include "settings_request.h"
 
@@ -46,6 +47,13 @@ wxTextCtrl* AddTextRow(wxWindow* parent, wxSizer* grid, wxStaticText** label, co
     LimitTyping(field, kServerFieldLength);
     grid->Add(field, 1, wxEXPAND | wxALL, 5);
     return field;
+}
+
+// Whether a field shows less of the stored text than there is: the toolkit cut it
+// (at its length limit, or at a NUL character).
+bool CutShort(const wxString& shown, const std::string& stored) {
+    const wxString whole = Wide(stored);
+    return shown.length() < whole.length() && whole.StartsWith(shown);
 }
 
 const char* UserLabelFor(const std::string& key) {
@@ -198,6 +206,7 @@ void CServerPage::OnComboServerSelected(int index) {
     CServerConfig& config = *CServerConfig::GetInstance();
     const std::vector<ServerEntry>& servers = config.GetServerList();
     if (index < 0 || index >= static_cast<int>(servers.size())) {
+        m_nCutServer = -1;
         RefreshLoginTypes();
         m_pLoginType->SetSelection(0);
         OnChoiceLoginTypeSelected(false);
@@ -211,6 +220,7 @@ void CServerPage::OnComboServerSelected(int index) {
     m_pUser->ChangeValue(Wide(entry.strUser));
     m_loginTypes = entry.loginTypes;
     m_pPassword->ChangeValue(Wide(UnscramblePassword(entry.strPassword)));
+    NoteValueCutShort(index, entry);
     (void)config.SetDefault(index + 1);
     m_pDelete->Enable(true);
 
@@ -226,6 +236,32 @@ void CServerPage::OnComboServerSelected(int index) {
     OnChoiceLoginTypeSelected(false);
 
     if (CPasswordPage* password = PasswordPage()) password->SelectServer(index);
+}
+
+void CServerPage::NoteValueCutShort(int index, const ServerEntry& entry) {
+    m_nCutServer = -1;
+    const struct {
+        const char* szName;
+        wxString shown;
+        std::string stored;
+    } fields[] = {
+        {"address", m_pServerBox->GetValue(), entry.strIP},
+        {"description", m_pDescription->GetValue(), entry.strDescription},
+        {"company", m_pCompany->GetValue(), entry.strCompany},
+        {"user", m_pUser->GetValue(), entry.strUser},
+        {"password", m_pPassword->GetValue(), UnscramblePassword(entry.strPassword)},
+    };
+    for (const auto& field : fields) {
+        if (!CutShort(field.shown, field.stored)) continue;
+        m_nCutServer = index;
+        m_strCutServerShown = m_pServerBox->GetValue();
+        v7::platform::DebugTrace("settings: the " + std::string(field.szName) + " of server " +
+                                 std::to_string(index + 1) + " (" + std::to_string(Wide(field.stored).length()) +
+                                 " characters) is longer than the Server page holds (" +
+                                 std::to_string(field.shown.length()) +
+                                 " shown); the page leaves that server in server.ini as it was");
+        return;
+    }
 }
 
 void CServerPage::RefreshLoginTypes() {
@@ -455,6 +491,12 @@ void CServerPage::Save(const SettingsSaveContext&) {
         return;
     }
     if (text.empty()) return;
+    if (m_nCutServer >= 0 && text == Trimmed(m_strCutServerShown)) {
+        // Still the server whose value the fields cut: nothing of it is taken from them.
+        v7::platform::DebugTrace("settings: server " + std::to_string(m_nCutServer + 1) +
+                                 " holds a value longer than the Server page holds; it was left as it was");
+        return;
+    }
 
     ServerEntry entry;
     entry.strName = entry.strIP = Utf8(text);

@@ -82,6 +82,8 @@ private:
     void ShowAllFields();
     // Writes server.ini now; a failure is reported.
     void SaveServersNow();
+    // Notes whether the fields cut a value of the server just shown (`index`).
+    void NoteValueCutShort(int index, const ServerEntry& entry);
 
     CSettingsDialog& m_dialog;
     wxPanel* m_pPanel = nullptr;
@@ -100,4 +102,10 @@ private:
     wxTextCtrl* m_pLumoraId = nullptr;
     // Entry k is position k+1 of "Login with".
     std::vector<LoginTypeEntry> m_loginTypes;
+    // The server shown whose stored value is longer than its field holds (the
+    // toolkit keeps 64 Ki characters of a one-line field), or -1, and what the
+    // server box showed of its address: saved from the fields, it would come back
+    // cut, or as a new server under the cut address, so it is left as stored.
+    int m_nCutServer = -1;
+    wxString m_strCutServerShown;
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/ini_image.h"
 #include "config_test_support.h"
@@ -75,6 +77,52 @@ TEST_F(IniOddInputTest, LoadAndSaveKeepEveryLine) {
     EXPECT_EQ(image->ReadValue("/Proxy", "ProxyServer"), "a\0b"s);
     EXPECT_EQ(image->ReadNumber("/Proxy", "ProxyPort"), 8080);
     EXPECT_EQ(image->ReadValue("/Publish", "Author"), "x");
+}
+
+// A NUL byte inside a value is the value's own, with LF or CR LF line ends: it
+// reads as part of the value, the next line stays a key of its own, and a group
+// rewritten from the values it read (as the server list rewrites its groups)
+// writes each of them back on a line of its own, the NUL byte where it was.
+TEST_F(IniOddInputTest, ANulByteInAValueStaysInThatValue) {
+    struct Case {
+        const char* name;
+        std::string value;  // of Password, between "Password=" and the line end
+    } cases[] = {
+        {"inside", "a\0x"s},
+        {"at the value's start", "\0ax"s},
+        {"at the value's end", "ax\0"s},
+        {"two in a row", "a\0\0x"s},
+        {"the whole value", "\0"s},
+    };
+    for (const char* eol : {"\n", "\r\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (eol[1] ? " with CR LF" : " with LF"));
+            const std::string bytes = "[Servers]"s + eol + "Count=2" + eol + "[Server2]" + eol + "IP=b.example" + eol +
+                                      "Password=" + c.value + eol + "Type=Tumblevorn" + eol + "[Next]" + eol +
+                                      "A=1" + eol;
+            auto image = CIniImage::FromBytes(bytes);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->ReadValue("/Server2", "Password"), c.value);
+            EXPECT_EQ(image->ReadValue("/Server2", "Type"), "Tumblevorn");
+            EXPECT_EQ(image->ToBytes(), bytes);
+
+            const std::vector<std::pair<const char*, std::string>> keys = {
+                {"IP", *image->ReadValue("/Server2", "IP")},
+                {"Password", *image->ReadValue("/Server2", "Password")},
+                {"Type", *image->ReadValue("/Server2", "Type")}};
+            ASSERT_TRUE(image->DeleteGroup("/Server2"));
+            for (const auto& [key, value] : keys) ASSERT_TRUE(image->WriteText("/Server2", key, value));
+            ASSERT_TRUE(image->WriteText("/Server2", "Name", "b.example"));  // the group is written anew
+            const std::string saved = image->ToBytes();
+            EXPECT_NE(saved.find("\r\nPassword=" + c.value + "\r\nType=Tumblevorn\r\n"), std::string::npos)
+                << saved;
+            auto reloaded = CIniImage::FromBytes(saved);
+            ASSERT_NE(reloaded, nullptr);
+            EXPECT_EQ(reloaded->ReadValue("/Server2", "Password"), c.value);
+            EXPECT_EQ(reloaded->ReadValue("/Server2", "Type"), "Tumblevorn");
+            EXPECT_EQ(reloaded->ReadNumber("/Next", "A"), 1);
+        }
+    }
 }
 
 // What a save writes reads back as the same image, also when the text holds

@@ -109,6 +109,58 @@ TEST_F(InfoProfileTest, AFailedLoadKeepsOrDropsTheDocumentAsItsCauseRequires) {
     EXPECT_EQ(ReadFile(broken), "<Info><Course></Info>");
 }
 
+// A scene's title, keywords or notes up to the limit loads; one character more
+// refuses the description at open with the element and its line, the file as it was.
+TEST_F(InfoProfileTest, ASceneTextLongerThanTheLimitRefusesTheDescription) {
+    constexpr size_t limit = PL7InfoProfile::kMaxSceneTextLength;
+    const std::string word(limit, 'w');
+    std::string wide;
+    for (size_t n = 0; n < limit; ++n) wide += "\xE4\xB8\xAD";  // three bytes each
+    // The second scene's texts as given; the chapter's own title, longer than the
+    // limit, is no scene's.
+    const auto description = [](const std::string& title, const std::string& keywords, const std::string& notes) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n<Recording><Chapter><ID>1</ID>\n"
+               "<Title>" + std::string(limit + 1, 'c') + "</Title>\n<Scenes>\n"
+               "<Scene><ID>1</ID><Title>t</Title><Keywords>k</Keywords><Notes>n</Notes></Scene>\n"
+               "<Scene><ID>2</ID>\n<Title>" + title + "</Title>\n<Keywords>" + keywords + "</Keywords>\n<Notes>" +
+               notes + "</Notes></Scene>\n</Scenes></Chapter></Recording>\n</Info>\n";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* element;  // the text refused, nullptr when the description loads
+        int line;
+    } cases[] = {
+        {"every text at the limit", description(word, word, word), nullptr, 0},
+        {"three-byte characters at the limit", description(wide, wide, wide), nullptr, 0},
+        {"references count as one character", description(word.substr(2) + "&amp;&#xA;", "k", "n"), nullptr, 0},
+        {"a title one over", description(word + "w", "k", "n"), "Title", 8},
+        {"keywords one over", description("t", wide + "w", "n"), "Keywords", 9},
+        {"notes of 100 KiB", description("t", "k", std::string(100 << 10, 'w')), "Notes", 10},
+        {"notes over the limit in pieces", description("t", "k", "<![CDATA[" + word + "]]>" + "&#xA;"), "Notes", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteInfo("info.xml", c.bytes);
+        wxString why;
+        EXPECT_EQ(PL7InfoProfile::CheckDescription(path, &why), c.element == nullptr);
+        CapturedLog log;
+        EXPECT_EQ(m_profile.Load(path), c.element == nullptr);
+        if (c.element) {
+            const std::string expected = "The file 'info.xml' holds a scene's " + std::string(c.element) +
+                                         " longer than " + std::to_string(limit) + " characters (line " +
+                                         std::to_string(c.line) + ").";
+            EXPECT_EQ(why.utf8_string(), expected);
+            EXPECT_EQ(log.m_messages, std::vector<std::string>{expected});
+            EXPECT_FALSE(m_profile.IsLoaded());
+        } else {
+            EXPECT_TRUE(why.empty()) << why;
+            EXPECT_TRUE(log.m_messages.empty());
+        }
+        EXPECT_EQ(ReadFile(path), c.bytes);
+    }
+}
+
 TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     const std::string latin =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><Course><Title>Caf\xE9</Title></Course></Info>\n";

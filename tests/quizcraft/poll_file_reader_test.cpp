@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -125,6 +126,53 @@ TEST_F(PollFileReader, FailuresLeaveTheListUntouched) {
         PollQuestions poll = Earlier();
         EXPECT_FALSE(LoadPollFile(path, poll));
         EXPECT_EQ(poll, Earlier());
+    }
+}
+
+// A question or answer text up to the limit opens; one character more refuses
+// the whole file (never a text cut to fit), the list and the file as they were.
+TEST_F(PollFileReader, RefusesATextLongerThanAPollHolds) {
+    const std::string word(kMaxPollTextLength, 'x');
+    const std::string wide = [] {
+        std::string text;
+        for (size_t n = 0; n < kMaxPollTextLength; ++n) text += "\xC3\xA9";  // two bytes each
+        return text;
+    }();
+    const auto poll = [](const std::string& question, const std::string& answer) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MorvanexVote>\n"
+               "  <VoteItem><Question value=\"short\"/><ChoiceList><Choice Description=\"a\"/></ChoiceList>"
+               "</VoteItem>\n  <VoteItem><Question value=\"" +
+               question + "\"/><ChoiceList><Choice id=\"1\" Description=\"b\"/><Choice id=\"2\" Description=\"" +
+               answer + "\"/></ChoiceList></VoteItem>\n</MorvanexVote>\n";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"a question at the limit", poll(word, "c"), true},
+        {"an answer at the limit", poll("q", word), true},
+        {"two-byte characters at the limit", poll(wide, wide), true},
+        {"a line break written as a reference counts once", poll(word.substr(1) + "&#xA;", "c"), true},
+        {"a question one over", poll(word + "x", "c"), false},
+        {"an answer one over", poll("q", word + "x"), false},
+        {"a question of 100 KiB", poll(std::string(100 << 10, 'x'), "c"), false},
+        {"an answer of 1 MiB", poll("q", std::string(1 << 20, 'x')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = m_folder / "long.pol";
+        WriteBytes(path, c.bytes);
+        PollQuestions read = Earlier();
+        EXPECT_EQ(LoadPollFile(path.string(), read), c.read);
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        if (!c.read) {
+            EXPECT_EQ(read, Earlier());
+            continue;
+        }
+        ASSERT_EQ(read.size(), 2u);
+        ASSERT_EQ(read[1].answers.size(), 2u);
+        EXPECT_EQ(std::max(read[1].question.length(), read[1].answers[1].length()), kMaxPollTextLength);
     }
 }
 

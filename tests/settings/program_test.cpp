@@ -288,6 +288,59 @@ TEST_F(Program, TheBuiltProgramEndsAHeadlessRunOnAFreshHomeWithinTenSeconds) {
     EXPECT_EQ(OpenToOthers(profile), std::vector<std::string>{});
 }
 
+// The server list a headless run rewrites: a server that is not shown, whose
+// stored password holds a NUL byte, keeps that byte inside its value and the key
+// after it on a line of its own.
+TEST_F(Program, AHeadlessRunKeepsANulByteInsideTheValueItStandsIn) {
+    ::mkdir(m_strProfile.c_str(), 0700);
+    ::mkdir((m_strProfile + "/config").c_str(), 0700);
+    const std::string servers = std::string("[Servers]\nCount=2\nDefault=1\n[Server1]\nIP=first.example\n"
+                                            "Name=first.example\nCompany=c\nUser=u\nType=Tumblevorn\n"
+                                            "[Server2]\nIP=second.example\nName=second.example\nPassword=a") +
+                                '\0' + "x\nType=Tumblevorn\nAutoLogin=1\n";
+    WriteFile(m_strProfile + "/config/server.ini", servers);
+    auto run = Start({"-hc"});
+    ASSERT_EQ(run->Wait(60000), v7::settings::kExitStatusNoDialog);
+    const std::string saved = ReadFile(m_strProfile + "/config/server.ini");
+    const size_t second = saved.find("[Server2]");
+    ASSERT_NE(second, std::string::npos) << saved;
+    const std::string group = saved.substr(second);
+    EXPECT_NE(group.find(std::string("\r\nPassword=a") + '\0' + "x\r\nType=Tumblevorn\r\n"), std::string::npos)
+        << group;
+    EXPECT_NE(group.find("\r\nAutoLogin=1\r\n"), std::string::npos) << group;
+    // The group the run did not change is kept as the file had it.
+    EXPECT_EQ(saved.rfind("[Servers]\nCount=2\nDefault=1\n[Server1]\r\n", 0), 0u) << saved;
+}
+
+// A headless run over a server whose stored address is longer than the Server
+// page's box holds leaves server.ini as it was, rather than adding the cut
+// address as a new default server, and says so in its trace.
+TEST_F(Program, AHeadlessRunLeavesAServerTooLongForThePageAsItWas) {
+    ::mkdir(m_strProfile.c_str(), 0700);
+    ::mkdir((m_strProfile + "/config").c_str(), 0700);
+    const auto group = [](int position, const std::string& ip) {
+        return "[Server" + std::to_string(position) + "]\r\nIP=" + ip + "\r\nName=" + ip +
+               "\r\nDescription=d\r\nCompany=c\r\nUser=u\r\nPassword=\r\nType=Tumblevorn\r\nAutoLogin=0\r\n"
+               "SSL=0\r\n";
+    };
+    const std::string servers = "[Servers]\r\nCount=2\r\nDefault=1\r\n" + group(1, std::string(1 << 20, 'h')) +
+                                group(2, "second.example");
+    WriteFile(m_strProfile + "/config/server.ini", servers);
+    auto run = Start({"-hc"});
+    ASSERT_EQ(run->Wait(120000), v7::settings::kExitStatusNoDialog);
+    const std::string saved = ReadFile(m_strProfile + "/config/server.ini");
+    EXPECT_EQ(saved.size(), servers.size());
+    EXPECT_TRUE(saved == servers) << "server.ini changed; it has a third server: "
+                                  << (saved.find("[Server3]") != std::string::npos);
+    const std::string trace = ReadFile(m_strProfile + "/Log/settings.log");
+    EXPECT_NE(trace.find("the address of server 1 (1048576 characters) is longer than the Server page holds"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("server 1 holds a value longer than the Server page holds; it was left as it was"),
+              std::string::npos)
+        << trace;
+}
+
 // A headless run that cannot open a file tells nobody with a box: it ends.
 // (This program folder has no scheduler folder, so schedule.ini cannot be
 // opened: the message of the fresh clone's build.)

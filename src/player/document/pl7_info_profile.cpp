@@ -1,13 +1,17 @@
 #include "document/pl7_info_profile.h"
 
+#include <expat.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <climits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/atomic_file.h"
 #include "document/extract_files_thread.h"
@@ -37,6 +41,77 @@ PL7InfoProfile* PL7InfoProfile::GetInstance() {
 PL7InfoProfile::~PL7InfoProfile() { Unload(); }
 
 namespace {
+
+// The first scene text (a Title, Keywords or Notes element right inside a Scene
+// element) longer than kMaxSceneTextLength characters, found by a walk over the
+// bytes with expat: its element's name and line, or nothing.
+struct LongSceneText {
+    wxString strName;
+    unsigned long nLine = 0;
+};
+
+class CSceneTextWalk {
+public:
+    explicit CSceneTextWalk(XML_Parser parser) : m_parser(parser) {}
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char**) {
+        auto* self = static_cast<CSceneTextWalk*>(data);
+        const std::string_view element(name);
+        ++self->m_nDepth;
+        if (element == "Scene") {
+            self->m_nSceneDepth = self->m_nDepth;
+        } else if (self->m_nTextDepth == 0 && self->m_nSceneDepth > 0 && self->m_nDepth == self->m_nSceneDepth + 1 &&
+                   (element == "Title" || element == "Keywords" || element == "Notes")) {
+            self->m_nTextDepth = self->m_nDepth;
+            self->m_strTextName = std::string(element);
+            self->m_nCharacters = 0;
+        }
+    }
+    static void XMLCALL OnEnd(void* data, const XML_Char*) {
+        auto* self = static_cast<CSceneTextWalk*>(data);
+        if (self->m_nDepth == self->m_nTextDepth) self->m_nTextDepth = 0;
+        if (self->m_nDepth == self->m_nSceneDepth) self->m_nSceneDepth = 0;
+        --self->m_nDepth;
+    }
+    static void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+        auto* self = static_cast<CSceneTextWalk*>(data);
+        if (self->m_nTextDepth == 0 || self->m_found) return;
+        // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
+        for (int i = 0; i < length; ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++self->m_nCharacters;
+        }
+        if (self->m_nCharacters > PL7InfoProfile::kMaxSceneTextLength) {
+            self->m_found = LongSceneText{wxString::FromUTF8(self->m_strTextName),
+                                          static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
+            (void)XML_StopParser(self->m_parser, XML_FALSE);
+        }
+    }
+
+    std::optional<LongSceneText> m_found;
+
+private:
+    XML_Parser m_parser;
+    int m_nDepth = 0;
+    int m_nSceneDepth = 0;  // of the Scene element being read, 0 outside one
+    int m_nTextDepth = 0;   // of the scene text being read, 0 outside one
+    std::string m_strTextName;
+    size_t m_nCharacters = 0;
+};
+
+// Walked only once the markup check passed: the bytes are well-formed and nest no
+// deeper than the limit.
+std::optional<LongSceneText> FindLongSceneText(std::string_view bytes) {
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    if (!parser) return std::nullopt;
+    CSceneTextWalk walk(parser.get());
+    XML_SetUserData(parser.get(), &walk);
+    XML_SetElementHandler(parser.get(), &CSceneTextWalk::OnStart, &CSceneTextWalk::OnEnd);
+    XML_SetCharacterDataHandler(parser.get(), &CSceneTextWalk::OnText);
+    // expat takes at most INT_MAX bytes a call; the description's limit is far below.
+    static_assert(PL7InfoProfile::kMaxDescriptionBytes <= INT_MAX);
+    (void)XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
+    return walk.m_found;
+}
 
 // The description's bytes when the player takes them; otherwise nothing, and why in
 // words for the user.
@@ -72,6 +147,11 @@ std::optional<std::string> ReadDescription(const wxString& path, wxString* why) 
     if (!check.bWellFormed) {
         *why = wxString::Format(_("The file '%s' is not a valid description: %s (line %lu)."), name,
                                 wxString::FromUTF8(check.strError), check.nLine);
+        return std::nullopt;
+    }
+    if (const std::optional<LongSceneText> text = FindLongSceneText(bytes)) {
+        *why = wxString::Format(_("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
+                                text->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength), text->nLine);
         return std::nullopt;
     }
     return bytes;

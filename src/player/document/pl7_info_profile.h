@@ -27,9 +27,18 @@ public:
     // needs six levels).
     static constexpr size_t kMaxDescriptionBytes = 32 * 1024 * 1024;
     static constexpr int kMaxDescriptionDepth = 64;
+    // The longest title, keywords or notes text of a scene, in characters. The recorder
+    // writes a title of a few words and the user types keywords and a note of some
+    // sentences into the editor's boxes: a page of notes is some 3,000 characters. The
+    // notes and keywords pages and the editor lay out a text without blanks at a cost
+    // that grows with the square of its length (in the sanitized build a single word
+    // of 1 Ki characters opened the editor in 0.4 s, 4 Ki in 2.5 s, 8 Ki in 7.4 s;
+    // 100 KiB kept it busy for a quarter of a minute in the users' build), so a longer
+    // text is refused with the file rather than shown, or stored back, cut.
+    static constexpr size_t kMaxSceneTextLength = 4096;
     // Whether the file is a description the player can take: there, not larger than the
-    // limit, well-formed XML and nested no deeper than the limit. False with the reason
-    // in `why`, in words for the user.
+    // limit, well-formed XML, nested no deeper than the limit and with no scene text
+    // longer than its limit. False with the reason in `why`, in words for the user.
     static bool CheckDescription(const wxString& path, wxString* why);
 
     // Parses the file as the new document. A missing file is reported ("The file '%s'
