@@ -4,11 +4,11 @@
 
 #include "platform/child_program.h"
 #include "platform/debug_trace.h"
+#include "sorbity_folder_server.h"
 #include "sorbity_page.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
-#include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 wxDEFINE_EVENT(EVT_SORBITY_FULL_SCREEN, wxCommandEvent);
@@ -28,13 +28,13 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     : wxDialog(nullptr, wxID_ANY, "Sorbity", wxDefaultPosition, wxDefaultSize, kStyle),
       m_icon(sorbity_icon_xpm),
       m_strPage(page),
-      m_strStartUrl(PageUrl(page)) {
+      m_server(std::make_unique<sorbity::FolderServer>()) {
     SetFont(wxFontInfo(9));
     SetClientSize(ConvertDialogToPixels(wxSize(kWidthDialogUnits, kHeightDialogUnits)));
     m_pBrowser = wxWebView::New(this, kBrowserId, wxWebViewDefaultURLStr, wxDefaultPosition,
                                 GetClientSize());
     FillClientArea();
-    AllowFolderReads();
+    ServePageFolder();
 
     // The hook sees every key before the focused web view does.
     Bind(wxEVT_CHAR_HOOK, &CSorbityDlg::OnCharHook, this);
@@ -53,14 +53,14 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     Bind(wxEVT_CLOSE_WINDOW, &CSorbityDlg::OnClose, this);
 }
 
-void CSorbityDlg::AllowFolderReads() {
+void CSorbityDlg::ServePageFolder() {
     // A published page reads the recording's description and texts beside it with
-    // requests of its own, which the engine refuses to pages opened from the disk unless
-    // told otherwise; it never leaves the page's origin (MayShow).
-    if (!m_pBrowser || !m_strStartUrl.StartsWith("file:")) return;
-    auto* view = static_cast<WebKitWebView*>(m_pBrowser->GetNativeBackend());
-    if (!view || !WEBKIT_IS_WEB_VIEW(view)) return;
-    webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view), TRUE);
+    // requests of its own: the folder's server answers them with the files of the
+    // page's folder and nothing else, and leaving the page is for MayShow. Without
+    // the server the page is not shown: its file URL would read any file.
+    const wxFileName page(m_strPage);
+    if (!m_server->Start(page.GetPath())) return;
+    m_strStartUrl = m_server->UrlOf(PageUrl(m_strPage).AfterLast('/'));
 }
 
 wxString CSorbityDlg::PageUrl(const wxString& page) {
@@ -74,6 +74,10 @@ void CSorbityDlg::Start() {
     Show();
     if (!m_pBrowser) return;
     m_pBrowser->SetFocus();
+    if (m_strStartUrl.empty()) {
+        v7::platform::DebugTrace(("Sorbity: cannot show " + m_strPage).utf8_string());
+        return;
+    }
     m_pBrowser->LoadURL(m_strStartUrl);
 }
 
@@ -113,7 +117,7 @@ void CSorbityDlg::OnNewWindow(wxWebViewEvent& event) {
 
 // For a developer watching the viewer: which page arrived, and what it calls itself.
 void CSorbityDlg::OnLoaded(wxWebViewEvent& event) {
-    v7::platform::DebugTrace(("Sorbity: loaded " + event.GetURL()).utf8_string());
+    v7::platform::DebugTrace(("Sorbity: loaded " + m_server->FileUrlOf(event.GetURL())).utf8_string());
     event.Skip();
 }
 
@@ -123,7 +127,8 @@ void CSorbityDlg::OnTitleChanged(wxWebViewEvent& event) {
 }
 
 void CSorbityDlg::OnLoadError(wxWebViewEvent& event) {
-    v7::platform::DebugTrace(("Sorbity: cannot load " + event.GetURL() + ": " + event.GetString()).utf8_string());
+    v7::platform::DebugTrace(
+        ("Sorbity: cannot load " + m_server->FileUrlOf(event.GetURL()) + ": " + event.GetString()).utf8_string());
     event.Skip();
 }
 

@@ -3,14 +3,22 @@
 // filling its client area. F11 switches to full screen and back, Escape leaves
 // full screen and never closes the window.
 //
-// The web view stays within the address it was started with (same scheme,
-// host and port: for a page file, other files); any other navigation is
-// vetoed, and an http or https address goes to the desktop's browser instead
-// (xdg-open, by absolute path). New windows are never opened in the viewer.
+// The page is shown from a server of the viewer's own that answers with the
+// files of the page's folder only (sorbity_folder_server.h). The web view stays
+// within the address it was started with (same scheme, host and port: other
+// files of that folder); any other navigation is vetoed, and an http or https
+// address goes to the desktop's browser instead (xdg-open, by absolute path).
+// New windows are never opened in the viewer.
 
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/icon.h>
+
+#include <memory>
+
+namespace sorbity {
+class FolderServer;
+}
 
 class wxWebView;
 class wxWebViewEvent;
@@ -27,20 +35,21 @@ public:
     explicit CSorbityDlg(const wxString& page);
 
     // Titles the window with the page's file name, shows it maximised and
-    // loads the page's file URL into the web view.
+    // loads the page's address on its folder's server into the web view.
     void Start();
 
     [[nodiscard]] bool IsInFullScreen() const { return m_bFullScreen; }
     [[nodiscard]] wxWebView* GetBrowser() const { return m_pBrowser; }
     [[nodiscard]] const wxString& GetPage() const { return m_strPage; }
 
-    // The file URL the web view is given for a page path: blanks, "#", "%" and
-    // letters beyond ASCII escaped so that they name the file, not a fragment.
+    // The file URL of a page path: blanks, "#", "%" and letters beyond ASCII
+    // escaped so that they name the file, not a fragment. The web view is given
+    // the page's address on the folder's server, which ends in the same name.
     [[nodiscard]] static wxString PageUrl(const wxString& page);
 
 private:
-    // Lets a page opened from the disk read the files of its own folder.
-    void AllowFolderReads();
+    // Lets the page read the files of its own folder, and no others.
+    void ServePageFolder();
     // Where the window was before full screen, put back on leaving it.
     struct Placement {
         bool bMaximized = true;
@@ -72,7 +81,9 @@ private:
     wxWebView* m_pBrowser = nullptr;  // child window, owned by the dialog
     wxIcon m_icon;
     wxString m_strPage = "about:blank";
-    wxString m_strStartUrl;  // the page's address: where navigation may go
+    std::unique_ptr<sorbity::FolderServer> m_server;  // the page's folder, to the web view
+    // The page's address on the server (empty without one): where navigation may go.
+    wxString m_strStartUrl;
     bool m_bFullScreen = false;
     Placement m_savedPlacement;
     int m_nPendingMessages = 0;  // posted and not handled yet
