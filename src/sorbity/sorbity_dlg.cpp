@@ -53,6 +53,13 @@ CSorbityDlg::CSorbityDlg(const wxString& page)
     Bind(wxEVT_CLOSE_WINDOW, &CSorbityDlg::OnClose, this);
 }
 
+CSorbityDlg::~CSorbityDlg() {
+    // The toolkit would destroy the web view after the members have gone, and a load event
+    // it reports while it goes reads the folder server.
+    DestroyChildren();
+    m_pBrowser = nullptr;
+}
+
 void CSorbityDlg::ServePageFolder() {
     // A published page reads the recording's description and texts beside it with
     // requests of its own: the folder's server answers them with the files of the

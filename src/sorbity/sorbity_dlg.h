@@ -33,6 +33,8 @@ public:
 
     // Builds the window without showing it; Start shows it with the page.
     explicit CSorbityDlg(const wxString& page);
+    // The web view goes first: its handlers read the folder server, a member.
+    ~CSorbityDlg() override;
 
     // Titles the window with the page's file name, shows it maximised and
     // loads the page's address on its folder's server into the web view.
