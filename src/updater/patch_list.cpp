@@ -225,9 +225,8 @@ void CGetPatchThread::Entry() {
         (void)SelectFiles(data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
                           data.selection);
     }
-    const PatchListTrust trust = signedList     ? PatchListTrust::kSigned
-                                 : fetch.bHttps ? PatchListTrust::kHttps
-                                                : PatchListTrust::kPlainHttp;
+    const PatchListTrust trust = signedList ? (fetch.bHttps ? PatchListTrust::kSigned : PatchListTrust::kSignedPlainHttp)
+                                            : (fetch.bHttps ? PatchListTrust::kHttps : PatchListTrust::kPlainHttp);
     // One file the list may not install refuses the whole list.
     if (std::optional<std::string> refusal =
             FindUntrustedFile(data.selection.files, trust, m_settings.strProgramDir)) {
