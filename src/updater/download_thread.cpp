@@ -197,6 +197,8 @@ void CDownloadThread::Entry() {
     downloader->SetReplaceExisting(true);
     downloader->SetTransferStallTimeout(m_settings.nStallSeconds);
     downloader->SetProxy(m_settings.proxy);
+    // Files of a list that came over https arrive over https, or fail.
+    downloader->SetKeepTls(true);
 
     // A file the downloader will not take (a refused manifest entry among
     // them) fails at once and for good: a new attempt would be refused alike.

@@ -127,6 +127,9 @@ bool FetchUpdateText(const std::string& url, std::size_t limit, int& code, std::
     curl.SetStallTimeout(seconds);
     curl.SetBodyLimit(limit);
     curl.SetAbortCheck(abort);
+    // A list asked for over https is trusted as one; an answer that left TLS
+    // on the way (a redirect to http) is no answer.
+    curl.SetKeepTls(true);
     std::string error;
     if (!curl.Request(url, text, code, error)) return false;
     // Only the page itself counts: an error page is no manifest.

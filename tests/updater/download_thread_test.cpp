@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "download_thread.h"
+#include "net/http/http_curl.h"
 #include "patch_server.h"
 #include "server_test_suite.h"
 #include "updater_state.h"
@@ -242,6 +244,52 @@ TEST_F(DownloadThreadTest, AStopCancelsTheDownloadAndSendsNoEnd) {
         EXPECT_NE(event.nId, kDownloadEventEnd);
         EXPECT_NE(event.nId, kDownloadEventArrived);
     }
+}
+
+// Over https: a file whose answer sends it to http (a 302 to the http form) fails, and the
+// server never sees it asked for over plain http; the file beside it arrives.
+class DownloadThreadHttpsTest : public v7test::ServerTestSuite<DownloadThreadHttpsTest> {
+protected:
+    static void SetUpTestSuite() {
+        Root().Write("tree/top.dll", "top");
+        Root().Write("tree/A.txt", "named by an escape");
+        StartServer({Root().Path(), true, {}});
+        HttpCurl::SetCaFile(s_server->CaFile());
+    }
+    static void TearDownTestSuite() {
+        HttpCurl::SetCaFile("");
+        v7test::ServerTestSuite<DownloadThreadHttpsTest>::TearDownTestSuite();
+    }
+    CTempDir m_patch;
+    CUpdaterState m_state{nullptr};
+    CRecorder m_events;
+};
+
+TEST_F(DownloadThreadHttpsTest, AFileSentFromHttpsToHttpFails) {
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") + "}"));
+    const std::string moved = "/morvanex-idm/patch/top.dll.bin";
+    ASSERT_TRUE(s_server->Script(R"({"path": ")" + moved + R"(", "tls": true, "redirect": "http://)" +
+                                 HostOf(*s_server) + moved + R"("})"));
+    DownloadThreadSettings settings;
+    settings.strPatchDir = m_patch.Path() + "/patch";
+    settings.strServer = HostOf(*s_server);
+    settings.bHttps = true;
+    settings.proxy.nUseType = 0;
+    settings.nStallSeconds = 5;
+    settings.nMaxAttempts = 2;
+    {
+        CDownloadThread thread(m_state, {File("top.dll", {}, 3), File("A.txt", {}, 18)}, settings,
+                               [this](const DownloadEventData& event) { m_events.Add(event); });
+        ASSERT_TRUE(thread.Start());
+        thread.Join();
+    }
+    EXPECT_EQ(m_events.Count(kDownloadEventArrived, 0), 0);
+    EXPECT_EQ(m_events.Count(kDownloadEventFailed, 0), 2);
+    EXPECT_EQ(m_events.Count(kDownloadEventArrived, 1), 1);
+    const std::string log = s_server->Log(moved);
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << "fetched over plain http: " << log;
+    EXPECT_FALSE(std::ifstream(m_patch.Path() + "/patch/top.dll").good());
 }
 
 }  // namespace

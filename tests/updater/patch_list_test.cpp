@@ -547,6 +547,26 @@ TEST_F(PatchListHttpsTest, OnlyASignedListReplacesTheKeyOrTheUpdatersSettings) {
     ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
 }
 
+// With the SSL choice the list is asked for over https; an answer that sends it to http (a
+// 302 to the http form) is no list: nothing is fetched over plain http, and a library that an
+// https list may name is not taken from it.
+TEST_F(PatchListHttpsTest, ARedirectThatLeavesTlsIsNoAnswer) {
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                        R"(, "version": "8", "load": "1", "patch": "2", "files": [
+                                          {"file": "a.txt", "attrs": {"conf": "1", "name": "libslidebridge.so"}}]})"));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "tls": true, "redirect": "http://)" +
+                                 HostOf(*s_server) + kPatchListPath + R"("})"));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), true, false);
+    CRecordingOwner owner;
+    const Events events = RunPatchList(owner, m_folders.Settings());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].first);
+    EXPECT_TRUE(owner.Data().selection.files.empty());
+    const std::string log = s_server->Log(kPatchListPath);
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << "fetched over plain http: " << log;
+}
+
 // The SSL choice (-ssl1, server.ini's SSL): every request is https, the
 // question included, whatever the answer; the server sees no plain request.
 TEST_F(PatchListHttpsTest, TheSslChoiceSendsNoPlainHttpRequest) {
