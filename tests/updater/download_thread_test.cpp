@@ -206,6 +206,50 @@ TEST_F(DownloadThreadTest, EveryFaultIsTriedFiveTimesThenFailsAndTheRunEnds) {
     }
 }
 
+// Many files that all fail. The files of a list are installed together or not at all: where
+// a run ends at the first file lost (the unattended one), nothing is asked for after it, every
+// other file is reported failed and the trace says why; the dialog a person watches asks for
+// every file.
+TEST_F(DownloadThreadTest, AnUnattendedRunAsksForNothingAfterTheFirstFileLost) {
+    // Files the server's tree does not hold: each request is answered 404.
+    constexpr int kFiles = 200;
+    std::vector<PatchFile> files;
+    for (int n = 0; n < kFiles; ++n) files.push_back(File("gone" + std::to_string(n) + ".txt", {}, 18));
+    for (const bool endAtFirstLoss : {true, false}) {
+        SCOPED_TRACE(endAtFirstLoss ? "ends at the first loss" : "fetches every file");
+        ASSERT_TRUE(s_server->Reset());
+        m_events.Clear();
+        Serve();
+        // One attempt each: the first failure is the first loss.
+        DownloadThreadSettings settings = Settings();
+        settings.nMaxAttempts = 1;
+        settings.bEndAtFirstLoss = endAtFirstLoss;
+        v7test::CaughtStandardError trace(m_patch.Path() + "/stderr.txt");
+        Run(files, settings);
+        const std::string traced = trace.Text();
+
+        int asked = 0;  // files the server was asked for
+        for (int n = 0; n < kFiles; ++n) {
+            asked += s_server->Count("/morvanex-idm/patch/gone" + std::to_string(n) + ".txt.bin") > 0;
+        }
+        const std::vector<DownloadEventData> events = m_events.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().nId, kDownloadEventEnd);
+        int finals = 0;
+        for (const DownloadEventData& event : events) finals += event.nId == kDownloadEventFailed && event.bFinal;
+        EXPECT_EQ(finals, kFiles) << "every row is reported failed once";
+        const bool told = traced.find("installed together or not at all") != std::string::npos;
+        if (endAtFirstLoss) {
+            // What was under way beside the first (ten at a time), and no more.
+            EXPECT_LE(asked, 3 * 10);
+            EXPECT_TRUE(told) << traced;
+        } else {
+            EXPECT_EQ(asked, kFiles);
+            EXPECT_FALSE(told) << traced;
+        }
+    }
+}
+
 TEST_F(DownloadThreadTest, AReplyLargerThanTheManifestIsCutOffWhileItRuns) {
     // Megabytes more than announced, then silence longer than the test's
     // time limit: only ending the transfer at the size lets the run end.
