@@ -15,6 +15,7 @@
 #include "platform/debug_trace.h"
 #include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
+#include "v7_common/checked_catalogue.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
@@ -45,9 +46,8 @@ bool DevprobeApp::OnInit() {
         localeReady = m_pLocale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
     }
     if (localeReady) {
-        wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(v7::common::GetProgramDir() + "/lang"));
         wxLogNull quiet;  // no catalogue for the language: the English texts
-        m_pLocale->AddCatalog("devprobe");
+        (void)v7::common::LoadProgramCatalogue(v7::common::GetProgramDir(), "devprobe");
     } else {
         v7::platform::DebugTrace("Initialize wxLocale FALSE!!!");
     }

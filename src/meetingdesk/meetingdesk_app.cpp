@@ -25,6 +25,7 @@
 #include "util/log_engine.h"
 #include "util/program_folder.h"
 #include "v7_common/assert_logger.h"
+#include "v7_common/checked_catalogue.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
@@ -65,8 +66,7 @@ bool MeetingdeskApp::OnInit() {
     v7::platform::SendDebugTraceTo(&TraceToLog);
     // 2. The catalogue.
     if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
-        wxLocale::AddCatalogLookupPathPrefix(GetProgramFolder() + wxT("/lang"));
-        m_locale.AddCatalog(wxT("meetingdesk"));
+        (void)v7::common::LoadProgramCatalogue(GetProgramFolder().utf8_string(), "meetingdesk");
     }
     // 3. One copy per user.
     m_pChecker = std::make_unique<v7::platform::CInstanceLock>("MEETINGDESK");

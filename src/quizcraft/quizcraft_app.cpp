@@ -4,6 +4,7 @@
 #include "quizcraft_images.h"
 #include "quizcraft_startup.h"
 #include "v7_common/assert_logger.h"
+#include "v7_common/checked_catalogue.h"
 #include "v7_common/trace_log.h"
 
 #include <wx/config.h>
@@ -27,8 +28,7 @@ bool QuizcraftApp::OnInit() {
         localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
     }
     if (localeReady) {
-        wxLocale::AddCatalogLookupPathPrefix(QuizcraftProgramFolder() + "/lang");
-        m_locale.AddCatalog("quizcraft");
+        (void)v7::common::LoadProgramCatalogue(QuizcraftProgramFolder().utf8_string(), "quizcraft");
     } else {
         v7::platform::DebugTrace("Initialize wxLocale Failed.");
     }

@@ -10,6 +10,7 @@
 #include "settings_dialog.h"
 #include "settings_startup.h"
 #include "v7_common/assert_logger.h"
+#include "v7_common/checked_catalogue.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/trace_log.h"
 #include "v7_common/wx_message_box.h"
@@ -48,8 +49,7 @@ bool SettingsApp::OnInit() {
             localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
         }
         if (localeReady) {
-            wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(v7::common::GetProgramDir() + "/lang"));
-            m_locale.AddCatalog("settings");
+            (void)v7::common::LoadProgramCatalogue(v7::common::GetProgramDir(), "settings");
         } else {
             v7::platform::DebugTrace("Initialize wxLocale Failed.");
         }

@@ -119,9 +119,12 @@ void CDownloadThread::Failed(int row, bool downloaderRetries) {
     {
         const std::lock_guard<std::mutex> lock(m_rowMutex);
         Row& state = m_rows[row];
+        // A row the run has given up already (EndAtLoss) is reported once.
+        if (state.bSettled) return;
         if (state.nAttempts >= m_settings.nMaxAttempts) {
             final = true;
             state.bSettled = true;
+            if (m_nLostRow < 0) m_nLostRow = row;
             state.bCancel = downloaderRetries;
             // A row that has ended may end the run; a retry waits for the loop's
             // next look, which keeps a failing file from being asked for again at once.
@@ -152,6 +155,27 @@ bool CDownloadThread::AddDownload(CHttpDownload& downloader, int row) {
     ::unlink((target + ".cfg").c_str());
     ::unlink((target + ".dwn").c_str());
     return downloader.AddFile(row, url, target);
+}
+
+bool CDownloadThread::EndAtLoss() {
+    std::vector<int> unsettled;
+    int lost = -1;
+    {
+        const std::lock_guard<std::mutex> lock(m_rowMutex);
+        if (!m_settings.bEndAtFirstLoss || m_nLostRow < 0) return false;
+        lost = m_nLostRow;
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row].bSettled) continue;
+            m_rows[row].bSettled = true;
+            unsettled.push_back(static_cast<int>(row));
+        }
+    }
+    v7::platform::DebugTrace("updater: " + m_files[lost].strName +
+                             " could not be downloaded; the files of the list are installed together or not at "
+                             "all, so the other " + std::to_string(unsettled.size()) +
+                             " files not yet downloaded are not fetched");
+    for (const int row : unsettled) Send({kDownloadEventFailed, row, 0, 0, true});
+    return true;
 }
 
 std::vector<int> CDownloadThread::ReportGrowth() {
@@ -197,6 +221,8 @@ void CDownloadThread::Entry() {
     downloader->SetReplaceExisting(true);
     downloader->SetTransferStallTimeout(m_settings.nStallSeconds);
     downloader->SetProxy(m_settings.proxy);
+    // Files of a list that came over https arrive over https, or fail.
+    downloader->SetKeepTls(true);
 
     // A file the downloader will not take (a refused manifest entry among
     // them) fails at once and for good: a new attempt would be refused alike.
@@ -216,6 +242,10 @@ void CDownloadThread::Entry() {
         if (m_state.IsStopping()) {
             downloader->Cancel();
             stopped = true;
+            break;
+        }
+        if (EndAtLoss()) {
+            downloader->Cancel();
             break;
         }
         for (const int row : m_state.TakeRetries()) {

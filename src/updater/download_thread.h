@@ -43,6 +43,10 @@ struct DownloadThreadSettings {
     ProxySettings proxy;
     int nMaxAttempts = kMaxDownloadAttempts;
     int nStallSeconds = 60;    // connect and stall limit of each transfer
+    // The run ends at the first file that fails for good: the files of a list
+    // are installed together or not at all, so nothing fetched after it could
+    // be installed. The rows not yet arrived then fail without a request.
+    bool bEndAtFirstLoss = false;
 };
 
 // The text as a URI path: every byte that is not a letter, digit or one of
@@ -80,6 +84,9 @@ private:
     void HandleResult(int row, int status);
     // Queues the row's next attempt; false when the downloader refused it.
     bool AddDownload(CHttpDownload& downloader, int row);
+    // With bEndAtFirstLoss, once a row has failed for good: every row not yet
+    // settled fails for good too, and the trace says why. False otherwise.
+    bool EndAtLoss();
     // A failed attempt: a retry is queued, or the row fails for good.
     void Failed(int row, bool downloaderRetries);
     void Send(const DownloadEventData& event) const;
@@ -99,4 +106,5 @@ private:
     // Wakes the thread's loop before its next look (guarded by m_rowMutex).
     std::condition_variable m_loopWake;
     bool m_bLoopWake = false;
+    int m_nLostRow = -1;  // the first row that failed for good (guarded by m_rowMutex)
 };

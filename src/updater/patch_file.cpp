@@ -206,8 +206,23 @@ std::string PatchTargetPath(const std::string& base, const PatchFile& file) {
 
 PatchListResult ParsePatchList(const std::string& text, PatchList& list) {
     list = PatchList();
+    // A list is refused before it is parsed when it holds more than a real
+    // one could: a name, a value, an attribute count above the bounds of
+    // patch_file.h; more than a text run of indentation (a list has no text
+    // but the line breaks and blanks between its elements), or a comment or
+    // declaration longer than an XML declaration; more elements than files
+    // it may list, or nesting deeper than its two levels with room to spare.
+    ReplyLimits limits;
+    limits.nMaxBytes = kMaxPatchListBytes;
+    limits.nMaxNameBytes = kMaxPatchNameBytes;
+    limits.nMaxValueBytes = kMaxPatchValueBytes;
+    limits.nMaxAttributes = kMaxPatchAttributes;
+    limits.nMaxTextBytes = 4096;
+    limits.nMaxOtherBytes = kMaxPatchValueBytes;
+    limits.nMaxNodes = kMaxPatchFiles + 1024;
+    limits.nMaxDepth = 8;
     std::string diagnostic;
-    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(text, diagnostic, kMaxPatchListBytes);
+    const std::unique_ptr<wxXmlDocument> document = LoadReplyDocument(text, diagnostic, limits);
     if (!document) return PatchListResult::kNotXml;
     const wxXmlNode* root = document->GetRoot();
     if (root->GetName() != kRoot) return PatchListResult::kWrongRoot;

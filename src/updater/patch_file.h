@@ -16,6 +16,18 @@ inline constexpr char kPatchListPath[] = "/morvanex-idm/patch/patch.xml";
 inline constexpr std::size_t kMaxPatchListBytes = std::size_t{32} << 20;
 // More "file" elements than this make the whole manifest unreadable.
 inline constexpr std::size_t kMaxPatchFiles = 100000;
+// The longest name of an element or attribute a list may use: its longest,
+// "last_modification", has 17 bytes.
+inline constexpr std::size_t kMaxPatchNameBytes = 64;
+// The longest attribute value: a list's longest values are a file's path and
+// name, which name a file of a Windows installation and so fit its 260
+// characters (MAX_PATH), under 800 bytes of UTF-8 at three a character; a
+// digest has 64.
+inline constexpr std::size_t kMaxPatchValueBytes = 1024;
+// Attributes of one element: a "file" carries at most the 15 a list defines
+// (name, path, size, the two times, the five products, exe, dll, service,
+// component, sha256).
+inline constexpr std::size_t kMaxPatchAttributes = 32;
 
 // A time of the manifest: a wall-clock time of UTC+8 as the server writes it.
 struct PatchTime {
@@ -58,7 +70,7 @@ struct PatchList {
 
 enum class PatchListResult {
     kOk = 0,
-    kNotXml = 1,     // not readable XML (or a document type declaration, or too large)
+    kNotXml = 1,     // not readable XML (or a document type declaration, too large, or beyond the bounds above)
     kWrongRoot = 2,  // the root element is not "filelist"
 };
 

@@ -127,6 +127,9 @@ bool FetchUpdateText(const std::string& url, std::size_t limit, int& code, std::
     curl.SetStallTimeout(seconds);
     curl.SetBodyLimit(limit);
     curl.SetAbortCheck(abort);
+    // A list asked for over https is trusted as one; an answer that left TLS
+    // on the way (a redirect to http) is no answer.
+    curl.SetKeepTls(true);
     std::string error;
     if (!curl.Request(url, text, code, error)) return false;
     // Only the page itself counts: an error page is no manifest.
@@ -225,9 +228,8 @@ void CGetPatchThread::Entry() {
         (void)SelectFiles(data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
                           data.selection);
     }
-    const PatchListTrust trust = signedList     ? PatchListTrust::kSigned
-                                 : fetch.bHttps ? PatchListTrust::kHttps
-                                                : PatchListTrust::kPlainHttp;
+    const PatchListTrust trust = signedList ? (fetch.bHttps ? PatchListTrust::kSigned : PatchListTrust::kSignedPlainHttp)
+                                            : (fetch.bHttps ? PatchListTrust::kHttps : PatchListTrust::kPlainHttp);
     // One file the list may not install refuses the whole list.
     if (std::optional<std::string> refusal =
             FindUntrustedFile(data.selection.files, trust, m_settings.strProgramDir)) {

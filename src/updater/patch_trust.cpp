@@ -52,6 +52,20 @@ bool IsTrustFile(const std::string& relative) {
     return false;
 }
 
+// A format, a script or a page: below one of kSignedOnlyFolders, or of one of
+// kSignedOnlyExtensions.
+bool IsSignedOnly(const std::string& relative) {
+    const std::string lower = Lower(relative);
+    for (const char* folder : kSignedOnlyFolders) {
+        if (lower.rfind(Lower(folder) + "/", 0) == 0) return true;
+    }
+    if (lower.find("/html/") != std::string::npos) return true;
+    for (const char* extension : kSignedOnlyExtensions) {
+        if (EndsWith(lower, extension)) return true;
+    }
+    return false;
+}
+
 // Why an unsigned list over plain http may not install the file; null when it may.
 const char* PlainHttpRefusal(const PatchFile& file, const std::string& programDir) {
     if (IsCodeFile(file, programDir)) return "a program or a library";
@@ -82,6 +96,17 @@ std::optional<std::string> PatchTrustRefusal(const PatchFile& file, PatchListTru
     // An entry refused already has no target anywhere and fails on its own.
     const std::string relative = PatchRelativePath(file);
     if (relative.empty()) return std::nullopt;
+    const bool signedList = trust == PatchListTrust::kSigned || trust == PatchListTrust::kSignedPlainHttp;
+    if (IsSignedOnly(relative)) {
+        if (!signedList) {
+            return relative + " is read by the programs as a format, a script or a page (a catalogue, a template, "
+                              "a page), which only a list signed with the installed key installs";
+        }
+        if (trust == PatchListTrust::kSignedPlainHttp && file.strSha256.empty()) {
+            return "the signed list came over http and gives no SHA-256 for " + relative +
+                   ", which the programs read as a format, a script or a page";
+        }
+    }
     switch (trust) {
     case PatchListTrust::kPlainHttp:
         if (const char* why = PlainHttpRefusal(file, programDir)) {
@@ -95,6 +120,7 @@ std::optional<std::string> PatchTrustRefusal(const PatchFile& file, PatchListTru
                               "signed with the installed key replaces";
         }
         break;
+    case PatchListTrust::kSignedPlainHttp:
     case PatchListTrust::kSigned:
         if (file.strSha256.empty() && IsCodeFile(file, programDir)) {
             return "the signed list gives no SHA-256 for " + relative + ", a program or a library";

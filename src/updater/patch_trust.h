@@ -5,10 +5,15 @@
 // never a program or a library (anything the suite's programs run or load),
 // never a file below a "config" folder (the settings the programs act on) and
 // never a page below "html" (the pages the web views run with their native
-// bridge). The update key and the updater's own settings are replaced only by
-// a list signed with the key already installed, and a signed list gives the
-// SHA-256 of every program and library it names: its signature covers the
-// list's text, the digest what the files hold.
+// bridge). The update key, the updater's own settings and whatever a program
+// reads as a format, a script or a page (kSignedOnlyFolders and
+// kSignedOnlyExtensions: a translation is handed to the formatting functions,
+// a template becomes a page) are replaced only by a list signed with the key
+// already installed, and a signed list gives the SHA-256 of every program and
+// library it names: its signature covers the list's text, the digest what the
+// files hold. A format, a script or a page of a signed list that came over
+// plain http, where anyone on the way could answer its download, needs its
+// digest too.
 
 #include <optional>
 #include <string>
@@ -17,24 +22,34 @@
 #include "patch_file.h"
 
 enum class PatchListTrust {
-    kPlainHttp,  // over http, no valid signature: data only
-    kHttps,      // over https, and no key is installed to sign with
-    kSigned,     // signed with the installed key
+    kPlainHttp,        // over http, no valid signature: data only
+    kHttps,            // over https, and no key is installed to sign with
+    kSignedPlainHttp,  // signed with the installed key, over plain http
+    kSigned,           // signed with the installed key, over https
 };
 
 // The data an unsigned list over plain http may install, by the name's last
-// extension (any letter case).
+// extension (any letter case): documents shown by their own viewers, pictures
+// and sounds, none of which a program reads as a format, a script or a page.
 struct PatchDataKind {
     const char* szExtension;
     const char* szKind;
 };
 inline constexpr PatchDataKind kDataKinds[] = {
-    {".txt", "document"}, {".pdf", "document"}, {".rtf", "document"}, {".xml", "document"},
-    {".png", "picture"},  {".gif", "picture"},  {".jpg", "picture"},  {".jpeg", "picture"},
-    {".bmp", "picture"},  {".ico", "picture"},  {".wav", "sound"},    {".snd", "sound"},
-    {".mp3", "sound"},    {".htm", "page"},     {".html", "page"},    {".css", "style"},
-    {".mo", "catalogue"}, {".po", "catalogue"},
+    {".txt", "document"}, {".pdf", "document"}, {".rtf", "document"}, {".png", "picture"},
+    {".gif", "picture"},  {".jpg", "picture"},  {".jpeg", "picture"}, {".bmp", "picture"},
+    {".ico", "picture"},  {".wav", "sound"},    {".snd", "sound"},    {".mp3", "sound"},
 };
+
+// The folders below the program folder whose files the programs read as
+// formats, scripts or pages: the catalogues and mail templates, the
+// publishing and slide page templates and the web views' pages (any letter
+// case). Only a list signed with the installed key installs below them.
+inline constexpr const char* kSignedOnlyFolders[] = {"lang", "template", "slide/Template", "html"};
+// The same by the name's last extension, wherever the file lies: catalogues,
+// pages, their styles and scripts, and the XML the templates are made of.
+inline constexpr const char* kSignedOnlyExtensions[] = {".mo",  ".po",   ".pot", ".htm", ".html", ".xhtml",
+                                                        ".js",  ".css",  ".xml", ".xsl", ".svg"};
 
 // The files below the program folder that only a list signed with the
 // installed key may replace: the key itself and what the updater acts on.

@@ -332,6 +332,9 @@ std::unique_ptr<CUpdaterThread> CUpdaterDialog::MakeDownloadThread() {
                                        config.GetProxyPort(), 0, config.GetProxyUseType());
     // Each attempt of a file waits for a silent server as long as a request of the check.
     settings.nStallSeconds = m_settings.nRequestTimeoutSeconds;
+    // An unattended run ends at the first file lost; the dialog a person
+    // watches fetches every file, each to its last attempt.
+    settings.bEndAtFirstLoss = IsUpdaterUnattended();
     return std::make_unique<CDownloadThread>(m_state, GetSelectedFiles(), std::move(settings),
                                              [this](const DownloadEventData& data) {
                                                  wxQueueEvent(this, new CDownloadEvent(data));

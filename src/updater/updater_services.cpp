@@ -10,6 +10,7 @@
 #include "single_instance/single_checker.h"
 #include "host_settings.h"
 #include "updater_dialog.h"
+#include "v7_common/checked_catalogue.h"
 
 CUpdaterServices::CUpdaterServices(wxApp& app, wxLocale& locale, IVelSingleChecker*& checker,
                                    std::string programDir, std::string profileDir)
@@ -29,8 +30,7 @@ bool CUpdaterServices::InitLanguage() {
         v7::platform::DebugTrace("Initialize wxLocale Failed.");
         return false;
     }
-    wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(m_strProgramDir + "/lang"));
-    m_locale.AddCatalog("updater");
+    (void)v7::common::LoadProgramCatalogue(m_strProgramDir, "updater");
     return true;
 }
 

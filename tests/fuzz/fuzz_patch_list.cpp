@@ -1,14 +1,32 @@
 // The update manifest: any reply parses or is refused, and no entry it
-// accepts can name a place outside the program or patch folder.
+// accepts can name a place outside the program or patch folder. Each input
+// has a time budget that grows with its size alone: a reply whose cost grows
+// faster (a long token read again and again, attributes appended one after
+// the other) runs out of it.
 
+#include <chrono>
 #include <string>
 
 #include "fuzz_support.h"
 #include "patch_file.h"
 
+namespace {
+
+// A second for any input, and a microsecond more for each of its bytes: a
+// 32 MiB list, the largest taken, has about half a minute even under the
+// sanitizers.
+std::chrono::microseconds Budget(size_t size) {
+    return std::chrono::seconds(1) + std::chrono::microseconds(size);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PatchList list;
-    if (ParsePatchList(std::string(v7fuzz::Text(data, size)), list) != PatchListResult::kOk) {
+    const auto start = std::chrono::steady_clock::now();
+    const PatchListResult result = ParsePatchList(std::string(v7fuzz::Text(data, size)), list);
+    V7_FUZZ_CHECK(std::chrono::steady_clock::now() - start < Budget(size));
+    if (result != PatchListResult::kOk) {
         V7_FUZZ_CHECK(list.files.empty());
         return 0;
     }

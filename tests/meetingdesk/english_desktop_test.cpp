@@ -19,11 +19,14 @@
 #include "dialogs/sign_in_table.h"
 #include "fly_message_box.h"
 #include "frame_room.h"
+#include "hostile_catalogue.h"
 #include "main_frame.h"
 #include "popup_test_env.h"
 #include "ptz/ptz_config_dialog.h"
 #include "ptz/ptz_config_store.h"
 #include "shown_texts.h"
+#include "test_paths.h"
+#include "test_temp.h"
 #include "slide_bridge.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -217,6 +220,39 @@ TEST_F(EnglishDesktop, ThePanelMenuFollowsTheDesktopsLanguage) {
         RunEvents(100);
         frame_room::LeaveRoom(m_folder);
     }
+}
+
+// A catalogue whose every translation of a format asks for other arguments (24 strings, a
+// %n, numbers for strings), as an unsigned update could once install one: the box that
+// counts down and the attendance file's name show their originals, formatted, and the
+// catalogue's other translations stay.
+TEST_F(EnglishDesktop, ACatalogueThatAsksForOtherArgumentsCostsOnlyThoseTranslations) {
+    std::string folder = v7test::RunTempPath("v7-hostile-catalogue-XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::vector<std::string> formats;
+    std::vector<std::string> kept;
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(v7test::ReadSourcePo(v7test::SourceDir() + "/lang/meetingdesk/en.po"),
+                                              folder + "/lang", "en", "meetingdesk", &formats, &kept));
+    ASSERT_EQ(formats.size(), 2u);
+    {
+        DesktopLanguage desktop("en_US.UTF-8", "meetingdesk", folder);
+        ASSERT_TRUE(desktop.HasCatalogue());
+        for (const std::string& original : formats)
+            EXPECT_EQ(wxGetTranslation(wxString::FromUTF8(original)).utf8_string(), original);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NE(wxGetTranslation(wxString::FromUTF8(kept[0])).utf8_string(), kept[0]);
+
+        ShowFlyMessageBoxModal(false, 10, ID_FLY_YES, nullptr, "Weekly review", "Information", wxYES_NO);
+        wxFMMsgDlg* box = nullptr;
+        ASSERT_TRUE(popup_test::RunEventsUntil(
+            [&] { return (box = dynamic_cast<wxFMMsgDlg*>(wxFakeDialog::GetCurrent())) != nullptr; }, 3000));
+        EXPECT_EQ(box->GetTitle().utf8_string(), "Information(10\u79d2\u540e\u81ea\u52a8\u7ec8\u6b62)");
+        box->BtnsOP(ID_FLY_NO);
+        popup_test::RunEventsUntil([] { return wxFakeDialog::GetCurrent() == nullptr; }, 3000);
+        EXPECT_EQ(SignInExportName(wxDateTime(25, wxDateTime::Dec, 2026)).utf8_string(),
+                  "2026_12_25_\u4f1a\u8bae\u7b7e\u5230\u8868.xls");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

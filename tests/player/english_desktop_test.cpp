@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "hostile_catalogue.h"
 #include "menu_road_support.h"
 #include "shown_texts.h"
+#include "test_temp.h"
 #include "window_snapshot.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
@@ -35,6 +37,45 @@ TEST_F(EnglishDesktop, TheFrameWithARecordingShowsNoChinese) {
     std::filesystem::create_directories(v7test::ArtifactDir("player_english"));
     EXPECT_TRUE(v7test::SaveWindowSnapshot(
         m_frame, v7test::ArtifactDir("player_english") + "/frame-en_US.png"));
+}
+
+// A "player" catalogue whose translations of the texts the player formats ask for other
+// arguments (24 strings, a %n, numbers for strings), as an unsigned update could once install
+// one: the frame opens and plays, and each of those texts is its original.
+TEST_F(EnglishDesktop, ACatalogueThatAsksForOtherArgumentsCostsOnlyThoseTranslations) {
+    std::string folder = v7test::RunTempPath("v7-hostile-catalogue-XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string source = R"po(msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+
+msgid "Chapter %d"
+msgstr "Kapitel %d"
+
+msgid "Chapter %d: Duration %s"
+msgstr "Kapitel %d: Dauer %s"
+
+msgid "Version: %s (Load: %s, Patch: %s)"
+msgstr "Version: %s (Stand: %s, Patch: %s)"
+
+msgid "The %s file is not existent"
+msgstr "Die Datei %s fehlt"
+)po";
+    std::vector<std::string> formats;
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(source, folder + "/lang", "en", "player", &formats));
+    ASSERT_EQ(formats.size(), 4u);
+    {
+        v7test::DesktopLanguage desktop("en_US.UTF-8", "player", folder);
+        ASSERT_TRUE(desktop.HasCatalogue());
+        for (const std::string& original : formats)
+            EXPECT_EQ(wxGetTranslation(wxString::FromUTF8(original)).utf8_string(), original);
+        OpenRecording(V7_SHORT_SAMPLE_RECORDING);
+        const std::vector<v7test::ShownText> shown = v7test::AllShownTexts();
+        EXPECT_GT(shown.size(), 60u);
+        for (const v7test::ShownText& text : shown)
+            EXPECT_EQ(text.text.Find("(null)"), wxNOT_FOUND) << text.where << ": " << text.text.utf8_string();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

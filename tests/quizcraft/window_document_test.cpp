@@ -5,6 +5,8 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include "hostile_catalogue.h"
+#include "shown_texts.h"
 #include "test_paths.h"
 
 namespace {
@@ -224,6 +226,30 @@ TEST_F(Document, NoClosesWithoutSaving) {
     m_script->answers = {wxNO};
     CloseBox();
     EXPECT_TRUE(Closed());
+}
+
+// A German catalogue whose plural translation of the hint asks for other arguments (24
+// strings, a %n), as an unsigned update could once install one: the hint shows its original,
+// counted.
+TEST_F(Document, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalHint) {
+    const std::string lang = (m_folder / "program" / "lang").string();
+    std::vector<std::string> formats;
+    std::vector<std::string> kept;
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(v7test::ReadSourcePo(v7test::SourceDir() + "/lang/quizcraft/de.po"),
+                                              lang, "de", "quizcraft", &formats, &kept));
+    ASSERT_FALSE(formats.empty());
+    v7test::DesktopLanguage desktop("de_DE.UTF-8", "quizcraft", (m_folder / "program").string());
+    ASSERT_TRUE(desktop.HasCatalogue());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(wxGetTranslation(wxString::FromUTF8(kept[0])).utf8_string(), kept[0]) << "the catalogue is taken";
+    PollQuestion many;
+    many.question = "many";
+    for (int n = 0; n < 12; ++n) many.answers.push_back(wxString::Format("answer %d", n + 1));
+    const wxString path = Path("many.pol");
+    ASSERT_TRUE(SavePollFile({many}, path));
+    Stop();
+    Start({path});
+    EXPECT_EQ(ControlText(m_frame, ID_HINT), "Only ten answers can be edited; 2 more answers are kept as they are.");
 }
 
 TEST_F(Document, AQuestionWithMoreThanTenAnswersKeepsThemAll) {

@@ -31,6 +31,8 @@
 #include "page_prompts.h"
 #include "settings_test_support.h"
 #include "v7_common/program_dir.h"
+#include "hostile_catalogue.h"
+#include "shown_texts.h"
 #include "video_size.h"
 #include "window_snapshot.h"
 #include "wx_gui_environment.h"
@@ -338,6 +340,27 @@ INSTANTIATE_TEST_SUITE_P(Table, PageCheck, ::testing::ValuesIn(PageChecks()),
                              return std::string(info.param.kind == kPageConference ? "Conference" : "Slide") +
                                     info.param.check.szName;
                          });
+
+// A German catalogue whose translation of the prompt asks for other arguments (24 strings),
+// as an unsigned update could once install one: the prompt is the original, formatted with
+// the field's translated name.
+TEST_F(SettingsPages, ACatalogueThatAsksForOtherArgumentsShowsTheOriginalPrompt) {
+    const std::string source = v7test::ReadSourcePo(v7test::SourceDir() + "/lang/settings/de.po") +
+                               "\nmsgid \"Please enter %s.\"\nmsgstr \"Bitte %s eingeben.\"\n";
+    std::vector<std::string> formats;
+    ASSERT_TRUE(v7test::WriteHostileCatalogue(source, m_where.strProgramDir + "/lang", "de", "settings", &formats));
+    ASSERT_EQ(formats, (std::vector<std::string>{"Please enter %s."}));
+    v7test::DesktopLanguage desktop("de_DE.UTF-8", "settings", m_where.strProgramDir);
+    ASSERT_TRUE(desktop.HasCatalogue());
+    Open("-a");
+    CSettingsDialog& dialog = Build();
+    dialog.Show();
+    RunEvents(50);
+    Type(kIdConfBitRate, "");
+    EXPECT_FALSE(dialog.GetPage(kPageConference)->Check());
+    ASSERT_EQ(m_prompts.m_shown.size(), 1u);
+    EXPECT_EQ(m_prompts.m_shown[0].strText, "Please enter " + wxGetTranslation("Video Bit Rate").utf8_string() + ".");
+}
 
 TEST_F(SettingsPages, TheOkCheckOfTheConferenceStartPageStopsTheSave) {
     Open("-c -pconference -vp");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "v7_common/checked_catalogue.h"
 
 namespace v7test {
 
@@ -123,10 +124,11 @@ inline std::string CjkTexts(const std::vector<ShownText>& shown) {
 }
 
 // LANG set to `lang` without LANGUAGE, LC_ALL and LC_MESSAGES, the locale of that language and
-// the catalogue `domain` of the build's program folder's lang/; all of it undone at the end.
+// the catalogue `domain` of the program folder's lang/ (the build's unless another is given),
+// loaded as the programs load it; all of it undone at the end.
 class DesktopLanguage {
 public:
-    DesktopLanguage(const char* lang, const char* domain) {
+    DesktopLanguage(const char* lang, const char* domain, const std::string& programDir = ProgramDir()) {
         for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -137,8 +139,7 @@ public:
         m_locale = std::make_unique<wxLocale>();
         m_bReady = m_locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
         if (m_bReady) {
-            wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(ProgramDir() + "/lang"));
-            m_bCatalogue = m_locale->AddCatalog(domain);
+            m_bCatalogue = v7::common::LoadProgramCatalogue(programDir, domain);
         }
     }
     ~DesktopLanguage() {

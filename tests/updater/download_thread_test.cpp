@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "caught_stderr.h"
 #include "download_thread.h"
+#include "net/http/http_curl.h"
 #include "patch_server.h"
 #include "server_test_suite.h"
 #include "updater_state.h"
@@ -204,6 +206,50 @@ TEST_F(DownloadThreadTest, EveryFaultIsTriedFiveTimesThenFailsAndTheRunEnds) {
     }
 }
 
+// Many files that all fail. The files of a list are installed together or not at all: where
+// a run ends at the first file lost (the unattended one), nothing is asked for after it, every
+// other file is reported failed and the trace says why; the dialog a person watches asks for
+// every file.
+TEST_F(DownloadThreadTest, AnUnattendedRunAsksForNothingAfterTheFirstFileLost) {
+    // Files the server's tree does not hold: each request is answered 404.
+    constexpr int kFiles = 200;
+    std::vector<PatchFile> files;
+    for (int n = 0; n < kFiles; ++n) files.push_back(File("gone" + std::to_string(n) + ".txt", {}, 18));
+    for (const bool endAtFirstLoss : {true, false}) {
+        SCOPED_TRACE(endAtFirstLoss ? "ends at the first loss" : "fetches every file");
+        ASSERT_TRUE(s_server->Reset());
+        m_events.Clear();
+        Serve();
+        // One attempt each: the first failure is the first loss.
+        DownloadThreadSettings settings = Settings();
+        settings.nMaxAttempts = 1;
+        settings.bEndAtFirstLoss = endAtFirstLoss;
+        v7test::CaughtStandardError trace(m_patch.Path() + "/stderr.txt");
+        Run(files, settings);
+        const std::string traced = trace.Text();
+
+        int asked = 0;  // files the server was asked for
+        for (int n = 0; n < kFiles; ++n) {
+            asked += s_server->Count("/morvanex-idm/patch/gone" + std::to_string(n) + ".txt.bin") > 0;
+        }
+        const std::vector<DownloadEventData> events = m_events.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().nId, kDownloadEventEnd);
+        int finals = 0;
+        for (const DownloadEventData& event : events) finals += event.nId == kDownloadEventFailed && event.bFinal;
+        EXPECT_EQ(finals, kFiles) << "every row is reported failed once";
+        const bool told = traced.find("installed together or not at all") != std::string::npos;
+        if (endAtFirstLoss) {
+            // What was under way beside the first (ten at a time), and no more.
+            EXPECT_LE(asked, 3 * 10);
+            EXPECT_TRUE(told) << traced;
+        } else {
+            EXPECT_EQ(asked, kFiles);
+            EXPECT_FALSE(told) << traced;
+        }
+    }
+}
+
 TEST_F(DownloadThreadTest, AReplyLargerThanTheManifestIsCutOffWhileItRuns) {
     // Megabytes more than announced, then silence longer than the test's
     // time limit: only ending the transfer at the size lets the run end.
@@ -242,6 +288,52 @@ TEST_F(DownloadThreadTest, AStopCancelsTheDownloadAndSendsNoEnd) {
         EXPECT_NE(event.nId, kDownloadEventEnd);
         EXPECT_NE(event.nId, kDownloadEventArrived);
     }
+}
+
+// Over https: a file whose answer sends it to http (a 302 to the http form) fails, and the
+// server never sees it asked for over plain http; the file beside it arrives.
+class DownloadThreadHttpsTest : public v7test::ServerTestSuite<DownloadThreadHttpsTest> {
+protected:
+    static void SetUpTestSuite() {
+        Root().Write("tree/top.dll", "top");
+        Root().Write("tree/A.txt", "named by an escape");
+        StartServer({Root().Path(), true, {}});
+        HttpCurl::SetCaFile(s_server->CaFile());
+    }
+    static void TearDownTestSuite() {
+        HttpCurl::SetCaFile("");
+        v7test::ServerTestSuite<DownloadThreadHttpsTest>::TearDownTestSuite();
+    }
+    CTempDir m_patch;
+    CUpdaterState m_state{nullptr};
+    CRecorder m_events;
+};
+
+TEST_F(DownloadThreadHttpsTest, AFileSentFromHttpsToHttpFails) {
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") + "}"));
+    const std::string moved = "/morvanex-idm/patch/top.dll.bin";
+    ASSERT_TRUE(s_server->Script(R"({"path": ")" + moved + R"(", "tls": true, "redirect": "http://)" +
+                                 HostOf(*s_server) + moved + R"("})"));
+    DownloadThreadSettings settings;
+    settings.strPatchDir = m_patch.Path() + "/patch";
+    settings.strServer = HostOf(*s_server);
+    settings.bHttps = true;
+    settings.proxy.nUseType = 0;
+    settings.nStallSeconds = 5;
+    settings.nMaxAttempts = 2;
+    {
+        CDownloadThread thread(m_state, {File("top.dll", {}, 3), File("A.txt", {}, 18)}, settings,
+                               [this](const DownloadEventData& event) { m_events.Add(event); });
+        ASSERT_TRUE(thread.Start());
+        thread.Join();
+    }
+    EXPECT_EQ(m_events.Count(kDownloadEventArrived, 0), 0);
+    EXPECT_EQ(m_events.Count(kDownloadEventFailed, 0), 2);
+    EXPECT_EQ(m_events.Count(kDownloadEventArrived, 1), 1);
+    const std::string log = s_server->Log(moved);
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << "fetched over plain http: " << log;
+    EXPECT_FALSE(std::ifstream(m_patch.Path() + "/patch/top.dll").good());
 }
 
 }  // namespace

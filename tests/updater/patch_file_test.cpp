@@ -98,6 +98,57 @@ TEST(PatchListParse, TooManyFilesIsRefusedWhole) {
     EXPECT_EQ(ParsePatchList(Manifest(files), list), PatchListResult::kNotXml);
 }
 
+// A list that holds more than a real one could (a name or value longer, more attributes on
+// an element, text between elements, comments, nesting) is refused before it is parsed, at
+// one byte past each bound as at 32 MiB; a list at the bounds reads.
+TEST(PatchListParse, ListsBeyondWhatARealOneHoldsAreRefusedBeforeTheyAreParsed) {
+    const auto file = [](const std::string& attributes) { return "<file " + attributes + "/>"; };
+    const auto many = [](size_t count) {
+        std::string attributes;
+        for (size_t i = 0; i < count; ++i) attributes += "a" + std::to_string(i) + "=\"1\" ";
+        return attributes;
+    };
+    const std::string value(kMaxPatchValueBytes, 'v');
+    const std::string name(kMaxPatchNameBytes, 'n');
+    const size_t huge = kMaxPatchListBytes - 1024;
+    const auto nested = [](size_t levels) {
+        std::string text;
+        for (size_t i = 0; i < levels; ++i) text += "<d>";
+        for (size_t i = 0; i < levels; ++i) text += "</d>";
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::string files;
+        PatchListResult expected;
+    } cases[] = {
+        {"a value at the bound", file("name=\"" + value + "\" conf=\"1\""), PatchListResult::kOk},
+        {"a value past it", file("name=\"" + value + "v\""), PatchListResult::kNotXml},
+        {"a 32 MiB value", file("path=\"" + std::string(huge, 'v') + "\""), PatchListResult::kNotXml},
+        {"a value never closed", file("name=\"" + std::string(huge, 'v')), PatchListResult::kNotXml},
+        {"an attribute name at the bound", file(name + "=\"1\""), PatchListResult::kOk},
+        {"an attribute name past it", file(name + "n=\"1\""), PatchListResult::kNotXml},
+        {"an element name past it", "<" + name + "n/>", PatchListResult::kNotXml},
+        {"a 32 MiB element name", "<" + std::string(huge, 'n') + "/>", PatchListResult::kNotXml},
+        {"a 32 MiB end tag", "<file></" + std::string(huge, 'n') + ">", PatchListResult::kNotXml},
+        {"attributes at the bound", file(many(kMaxPatchAttributes)), PatchListResult::kOk},
+        {"one attribute more", file(many(kMaxPatchAttributes + 1)), PatchListResult::kNotXml},
+        {"500,000 attributes", file(many(500000)), PatchListResult::kNotXml},
+        {"text between elements", file("") + std::string(4097, 'x') + file(""), PatchListResult::kNotXml},
+        {"32 MiB of text lines", "x" + std::string(huge, '\n'), PatchListResult::kNotXml},
+        {"a long comment", "<!--" + std::string(kMaxPatchValueBytes + 1, '-') + " -->", PatchListResult::kNotXml},
+        {"a long CDATA", "<![CDATA[" + std::string(4097, 'c') + "]]>", PatchListResult::kNotXml},
+        {"eight levels with the root", nested(7), PatchListResult::kOk},
+        {"nine", nested(8), PatchListResult::kNotXml},
+        {"32 MiB of nesting", nested(huge / 7), PatchListResult::kNotXml},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PatchList list;
+        EXPECT_EQ(ParsePatchList(Manifest(c.files), list), c.expected);
+    }
+}
+
 // No name or folder of the manifest can name a place outside its folder; such
 // an entry is kept (to be listed and to fail) but has no target anywhere.
 TEST(PatchListParse, HostileEntriesHaveNoTarget) {

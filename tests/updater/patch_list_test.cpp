@@ -355,8 +355,8 @@ void ExpectTrust(v7test::TestServer& server, const std::string& tree, const Patc
 }
 
 // Without the key, over plain http: data only. No program, no library (by
-// its flags or by its name), nothing below config/ or html/, nothing that is
-// not one of the kinds of data.
+// its flags or by its name), nothing below config/ or html/, no catalogue,
+// template, page, style or script, nothing that is not one of the kinds of data.
 TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
     std::filesystem::remove(m_folders.ProgramDir() + "/config/update_key.pem");
     m_folders.Configure(HostOf(*s_server));
@@ -376,15 +376,23 @@ TEST_F(PatchListTest, AnUnsignedListOverHttpInstallsOnlyData) {
         {"a script", R"("name": "draw-images.sh", "path": ".\\skin")", true},
         {"data", R"("name": "readme.txt")", false},
         {"a picture in a folder", R"("name": "Panel.PNG", "path": ".\\skin\\images")", false},
-        {"a catalogue", R"("name": "updater.mo", "path": ".\\lang\\de")", false},
-        {"a publishing page", R"("name": "default.htm", "path": ".\\template\\quorvane")", false},
+        {"a catalogue", R"("name": "updater.mo", "path": ".\\lang\\de")", true},
+        {"a catalogue's source", R"("name": "de.po", "path": ".\\Lang\\updater")", true},
+        {"a mail template", R"("name": "0409.txt", "path": ".\\lang\\emailinvite")", true},
+        {"a publishing page", R"("name": "default.htm", "path": ".\\template\\quorvane")", true},
+        {"a publishing picture", R"("name": "banner.jpg", "path": ".\\template")", true},
+        {"a slide template", R"("name": "image.xml", "path": ".\\slide\\Template")", true},
+        {"a page anywhere", R"("name": "intro.HTML", "path": ".\\skin")", true},
+        {"a page's script", R"("name": "page.js", "path": ".\\skin")", true},
+        {"a page's style", R"("name": "page.css")", true},
     };
     ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
     EXPECT_EQ(s_server->Count(std::string(kPatchListPath) + ".sig"), 0) << "no key, no signature asked for";
 }
 
 // Signed with the installed key: anything, the key included; but a program
-// or a library only with its SHA-256, which covers what the file holds.
+// or a library only with its SHA-256, which covers what the file holds, and
+// over plain http a catalogue, template or page only with its SHA-256 too.
 TEST_F(PatchListTest, ASignedListGivesTheDigestOfEveryProgramAndLibrary) {
     m_folders.Configure(HostOf(*s_server));
     const std::string digest = R"(, "sha256": "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")";
@@ -395,6 +403,13 @@ TEST_F(PatchListTest, ASignedListGivesTheDigestOfEveryProgramAndLibrary) {
         {"a library with its digest", R"("name": "libslidebridge.so")" + digest, false},
         {"data without a digest", R"("name": "readme.txt")", false},
         {"the update key", R"("name": "update_key.pem", "path": ".\\config")", false},
+        // Over plain http anyone on the way answers the download: a format, a script or a
+        // page only with its digest.
+        {"a catalogue without a digest", R"("name": "updater.mo", "path": ".\\lang\\de")", true},
+        {"a catalogue with its digest", R"("name": "updater.mo", "path": ".\\lang\\de")" + digest, false},
+        {"a publishing page without a digest", R"("name": "default.htm", "path": ".\\template\\quorvane")", true},
+        {"a publishing page with its digest", R"("name": "default.htm", "path": ".\\template\\quorvane")" + digest,
+         false},
     };
     ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), true);
 }
@@ -511,8 +526,9 @@ TEST_F(PatchListHttpsTest, AServerThatAnsweredOverHttpsIsNotLoweredOnTheNextRun)
     }
 }
 
-// Over https without a key: anything but the update key and the updater's
-// own settings, which only a list signed with the installed key replaces.
+// Over https without a key: anything but the update key, the updater's own
+// settings and what the programs read as formats, scripts or pages, which only
+// a list signed with the installed key replaces.
 TEST_F(PatchListHttpsTest, OnlyASignedListReplacesTheKeyOrTheUpdatersSettings) {
     UpdaterConfig::Instance().SetServer(HostOf(*s_server), false, false);
     const TrustCase cases[] = {
@@ -520,10 +536,35 @@ TEST_F(PatchListHttpsTest, OnlyASignedListReplacesTheKeyOrTheUpdatersSettings) {
         {"the updater's settings", R"("name": "updater.ini", "path": ".\\config")", true},
         {"the installation's keys", R"("name": "security.ini", "path": ".\\config")", true},
         {"the product versions", R"("name": "version.ini", "path": ".\\config")", true},
+        {"a catalogue", R"("name": "updater.mo", "path": ".\\lang\\de")", true},
+        {"a publishing page", R"("name": "default.htm", "path": ".\\template\\quorvane")", true},
+        {"a slide template", R"("name": "ImgTopTemp.htm", "path": ".\\slide\\template")", true},
+        {"a page of the web views", R"("name": "default.htm", "path": ".\\html\\help")", true},
         {"another settings file", R"("name": "general.ini", "path": ".\\config")", false},
         {"a library", R"("name": "libslidebridge.so")", false},
+        {"a picture", R"("name": "Panel.png", "path": ".\\skin\\images")", false},
     };
     ExpectTrust(*s_server, Root().Path() + "/tree", m_folders.Settings(), cases, std::size(cases), false);
+}
+
+// With the SSL choice the list is asked for over https; an answer that sends it to http (a
+// 302 to the http form) is no list: nothing is fetched over plain http, and a library that an
+// https list may name is not taken from it.
+TEST_F(PatchListHttpsTest, ARedirectThatLeavesTlsIsNoAnswer) {
+    ASSERT_TRUE(SetPatch(*s_server, R"({"tree": )" + v7test::TestServer::Quote(Root().Path() + "/tree") +
+                                        R"(, "version": "8", "load": "1", "patch": "2", "files": [
+                                          {"file": "a.txt", "attrs": {"conf": "1", "name": "libslidebridge.so"}}]})"));
+    ASSERT_TRUE(s_server->Script(std::string(R"({"path": ")") + kPatchListPath + R"(", "tls": true, "redirect": "http://)" +
+                                 HostOf(*s_server) + kPatchListPath + R"("})"));
+    UpdaterConfig::Instance().SetServer(HostOf(*s_server), true, false);
+    CRecordingOwner owner;
+    const Events events = RunPatchList(owner, m_folders.Settings());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].first);
+    EXPECT_TRUE(owner.Data().selection.files.empty());
+    const std::string log = s_server->Log(kPatchListPath);
+    EXPECT_NE(log.find("\"tls\": true"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"tls\": false"), std::string::npos) << "fetched over plain http: " << log;
 }
 
 // The SSL choice (-ssl1, server.ini's SSL): every request is https, the

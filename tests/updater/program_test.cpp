@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "hostile_catalogue.h"
 #include "patch_server.h"
 #include "updater_startup.h"
 #include "updater_test_support.h"
@@ -25,22 +26,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the updater with `args`; its exit status, or -1 when it did not end in
-// time (a window waiting for a person) and had to be stopped.
-int RunUpdater(const std::string& home, const std::vector<std::string>& args) {
+// Runs the updater with `args` (the build's, or the one at `program`, on the
+// desktop language `language` when one is given); its exit status, -3 when a
+// signal ended it, or -1 when it did not end in time (a window waiting for a
+// person) and had to be stopped.
+int RunUpdater(const std::string& home, const std::vector<std::string>& args,
+               const std::string& program = v7test::ProgramDir() + "/updater", const std::string& language = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
+        if (!language.empty() && (entry.rfind("LANG", 0) == 0 || entry.rfind("LC_", 0) == 0)) continue;
         envText.push_back(entry);
     }
+    if (!language.empty()) envText.push_back("LC_ALL=" + language);
     envText.push_back("HOME=" + home);
     envText.push_back("XDG_CONFIG_HOME=" + home + "/.config");
     envText.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
     std::vector<char*> envp;
     for (auto& entry : envText) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText{v7test::ProgramDir() + "/updater"};
+    std::vector<std::string> argText{program};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : argText) argv.push_back(arg.data());
@@ -91,6 +97,63 @@ TEST(UpdaterProgramTest, StartUpEndsByItselfWithTheStatusOfItsRoad) {
     // The single-instance name was held in the user's runtime folder and given up.
     EXPECT_TRUE(fs::exists(home.Path() + "/runtime/pellinord7/UPDATER.guard"));
     EXPECT_FALSE(fs::exists(home.Path() + "/runtime/pellinord7/UPDATER.socket"));
+}
+
+// The trace the updater wrote in the profile below `home`.
+std::string UpdaterTrace(const std::string& home) {
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (entry.path().filename() == "updater.log") return updater_test::ReadFile(entry.path().string());
+    }
+    return std::string();
+}
+
+// A German desktop registering a component that does not load, unattended: the
+// failure is traced in the catalogue's words; with a catalogue whose translation
+// of it asks for 24 strings or writes through %n (as an unsigned list could once
+// install one) the updater neither crashes nor aborts and traces the original.
+TEST(UpdaterProgramTest, ACatalogueThatAsksForOtherArgumentsCostsOnlyItsTranslation) {
+    const std::string german = v7test::ReadSourcePo(v7test::SourceDir() + "/lang/updater/de.po");
+    ASSERT_NE(german.find("Failed to register"), std::string::npos);
+    const struct {
+        const char* label;
+        bool hostile;
+        const char* shown;  // around the component's path
+    } cases[] = {
+        {"the German catalogue", false, "' konnte nicht registriert werden"},
+        {"24 strings, then %n", true, "Failed to register '"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        updater_test::CTempDir home;
+        fs::create_directories(home.Path() + "/runtime");
+        ::chmod((home.Path() + "/runtime").c_str(), 0700);
+        // A program folder of the test's own: the built updater, a component
+        // that is no library, and the catalogue.
+        const std::string programDir = home.Path() + "/program";
+        fs::create_directories(programDir);
+        std::error_code linked;
+        fs::create_hard_link(v7test::ProgramDir() + "/updater", programDir + "/updater", linked);
+        if (linked) fs::copy_file(v7test::ProgramDir() + "/updater", programDir + "/updater");
+        const std::string component = programDir + "/webconftwinvale.ocx";
+        updater_test::WriteFile(component, "not a library");
+        if (c.hostile) {
+            std::vector<std::string> formats;
+            ASSERT_TRUE(v7test::WriteHostileCatalogue(german, programDir + "/lang", "de", "updater", &formats));
+            ASSERT_EQ(formats, (std::vector<std::string>{"Failed to register '%s'"}));
+        } else {
+            fs::create_directories(programDir + "/lang/de");
+            const std::string command =
+                "msgfmt -o '" + programDir + "/lang/de/updater.mo' '" + v7test::SourceDir() + "/lang/updater/de.po'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+        const int status = RunUpdater(home.Path(), {"-needreg", "-a"}, programDir + "/updater", "de_DE.UTF-8");
+        EXPECT_EQ(status, kUpdaterFailed) << "-3: a signal ended it";
+        const std::string trace = UpdaterTrace(home.Path());
+        const std::string failure = std::string(c.hostile ? c.shown : "'") + component + (c.hostile ? "'" : c.shown);
+        EXPECT_NE(trace.find(failure), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("asks for other arguments than its original") != std::string::npos, c.hostile)
+            << trace;
+    }
 }
 
 }  // namespace

@@ -126,61 +126,84 @@ bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
 }
 
-// Looks at the markup before the XML parser does: refuses a document type
-// declaration (the only way to declare entities or name outside resources) and
-// nesting deeper than the limit (the parser's node tree is freed recursively).
-// Anything malformed that gets through is left to the parser to reject.
-bool IsMarkupAcceptable(const std::string& text) {
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Looks at the markup before the XML parser does, in one pass: refuses a
+// document type declaration (the only way to declare entities or name outside
+// resources), nesting deeper than the limit (the parser's node tree is freed
+// recursively), anything left unfinished, and every name, value, run of text,
+// attribute count or node count beyond `limits`. Anything else malformed that
+// gets through is left to the parser to reject.
+bool IsMarkupAcceptable(const std::string& text, const ReplyLimits& limits) {
     int depth = 0;
+    std::size_t nodes = 0;
     std::size_t i = 0;
+    std::size_t textStart = 0;  // where the run of text before the next '<' began
     const std::size_t n = text.size();
+    // The end of a construct that `close` ends, if it is within `limit` bytes.
+    const auto within = [&](std::size_t from, const char* close, std::size_t limit, std::size_t& end) {
+        end = text.find(close, from);
+        return end != std::string::npos && end - from <= limit;
+    };
     while (i < n) {
         if (text[i] != '<') {
             ++i;
             continue;
         }
-        std::size_t end;
+        if (i - textStart > limits.nMaxTextBytes) return false;
+        std::size_t end = 0;
         if (StartsWith(text, i, "<!--")) {
-            end = text.find("-->", i + 4);
-            if (end == std::string::npos) return true;
+            if (!within(i + 4, "-->", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes) return false;
             i = end + 3;
         } else if (StartsWith(text, i, "<![CDATA[")) {
-            end = text.find("]]>", i + 9);
-            if (end == std::string::npos) return true;
+            if (!within(i + 9, "]]>", limits.nMaxTextBytes, end)) return false;
             i = end + 3;
         } else if (StartsWith(text, i, "<?")) {
-            end = text.find("?>", i + 2);
-            if (end == std::string::npos) return true;
+            if (!within(i + 2, "?>", limits.nMaxOtherBytes, end) || ++nodes > limits.nMaxNodes) return false;
             i = end + 2;
         } else if (StartsWith(text, i, "<!")) {
             return false;  // <!DOCTYPE, <!ENTITY and the like
         } else if (StartsWith(text, i, "</")) {
             --depth;
-            end = text.find('>', i + 2);
-            if (end == std::string::npos) return true;
+            if (!within(i + 2, ">", limits.nMaxNameBytes, end)) return false;
             i = end + 1;
         } else {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
+            // A start tag: its name, then each attribute's name and quoted value.
             std::size_t j = i + 1;
-            for (; j < n; ++j) {
-                char c = text[j];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
+            while (j < n && !IsXmlSpace(text[j]) && text[j] != '/' && text[j] != '>') ++j;
+            if (j - (i + 1) > limits.nMaxNameBytes || ++nodes > limits.nMaxNodes) return false;
+            std::size_t attributes = 0;
+            bool empty = false;
+            for (;;) {
+                while (j < n && IsXmlSpace(text[j])) ++j;
+                if (j >= n) return false;
+                if (text[j] == '>') break;
+                if (text[j] == '/') {
+                    if (j + 1 >= n || text[j + 1] != '>') return false;
+                    empty = true;
+                    ++j;
                     break;
                 }
+                const std::size_t nameStart = j;
+                while (j < n && !IsXmlSpace(text[j]) && text[j] != '=' && text[j] != '>' && text[j] != '/') ++j;
+                if (j == nameStart || j - nameStart > limits.nMaxNameBytes || ++attributes > limits.nMaxAttributes) {
+                    return false;
+                }
+                while (j < n && IsXmlSpace(text[j])) ++j;
+                if (j >= n || text[j] != '=') return false;
+                ++j;
+                while (j < n && IsXmlSpace(text[j])) ++j;
+                if (j >= n || (text[j] != '"' && text[j] != '\'')) return false;
+                const char quote[] = {text[j], '\0'};
+                if (!within(j + 1, quote, limits.nMaxValueBytes, end)) return false;
+                j = end + 1;
             }
-            if (j >= n) return true;
-            if (text[j - 1] != '/' && ++depth > kMaxServerReplyDepth) {
-                return false;
-            }
+            if (!empty && ++depth > limits.nMaxDepth) return false;
             i = j + 1;
         }
+        textStart = i;
     }
-    return true;
+    return n - textStart <= limits.nMaxTextBytes;
 }
 
 }  // namespace
@@ -233,9 +256,17 @@ const char* SchemeForProtocolType(int protocolType) {
 
 std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic,
                                                  std::size_t maxBytes) {
+    ReplyLimits limits;
+    limits.nMaxBytes = maxBytes;
+    limits.nMaxValueBytes = limits.nMaxTextBytes = limits.nMaxOtherBytes = limits.nMaxNodes = maxBytes;
+    return LoadReplyDocument(text, diagnostic, limits);
+}
+
+std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic,
+                                                 const ReplyLimits& limits) {
     diagnostic.clear();
-    if (text.empty() || text.size() > maxBytes || !IsValidUtf8(text) ||
-        !IsMarkupAcceptable(text)) {
+    if (text.empty() || text.size() > limits.nMaxBytes || !IsValidUtf8(text) ||
+        !IsMarkupAcceptable(text, limits)) {
         diagnostic = FailedToLoad(text);
         return nullptr;
     }

@@ -45,13 +45,38 @@ std::string BuildServerRequestUrl(const std::string& scheme, const std::string& 
 // "https://" for 1 and 3, "http://" for anything else.
 const char* SchemeForProtocolType(int protocolType);
 
+// What one reply may hold, looked at before the XML parser sees it. The
+// toolkit's parser costs time that grows with the square of a single token's
+// size (it reads in small pieces and reads an unfinished token again from its
+// start with each), and of an element's attribute count (each is appended at
+// the end of a list), so each is bounded here, in one pass over the text.
+struct ReplyLimits {
+    std::size_t nMaxBytes = kMaxServerReplyBytes;
+    // An element or attribute name: the envelope's longest is a dozen bytes.
+    std::size_t nMaxNameBytes = 256;
+    // One attribute value; one run of text or CDATA between two tags; one
+    // comment or processing instruction.
+    std::size_t nMaxValueBytes = kMaxServerReplyBytes;
+    std::size_t nMaxTextBytes = kMaxServerReplyBytes;
+    std::size_t nMaxOtherBytes = kMaxServerReplyBytes;
+    // Attributes of one element: the envelope's replies carry their fields
+    // as elements, a few attributes at most.
+    std::size_t nMaxAttributes = 256;
+    // Elements, comments and processing instructions of the whole document.
+    std::size_t nMaxNodes = kMaxServerReplyBytes;
+    int nMaxDepth = kMaxServerReplyDepth;
+};
+
 // Reads a reply text into an XML document with the limits above. On failure
 // the diagnostic text says why ("Failed to load xml, response xml is:\r" and
 // the received text, cut short when it is long). No root name check. A
-// document that is larger by design (the update manifest) gives its own limit.
+// document that is larger by design (the update manifest) gives its own limit,
+// or limits of its own.
 [[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text,
                                                                std::string& diagnostic,
                                                                std::size_t maxBytes = kMaxServerReplyBytes);
+[[nodiscard]] std::unique_ptr<wxXmlDocument> LoadReplyDocument(const std::string& text, std::string& diagnostic,
+                                                               const ReplyLimits& limits);
 
 // A parsed "VelMsg" reply.
 class CServerReply {

@@ -212,6 +212,7 @@ HttpCurl CHttpDownload::NewRequest(const TaskPtr& task, const ConnectionPool::Le
 {
     HttpCurl http;
     http.UseConnections(lease.Cache());
+    http.SetKeepTls(m_bKeepTls);
     {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         http.SetPacUrl(m_strSystemPacUrl);

@@ -139,6 +139,9 @@ public:
     // tests see the whole run of busy answers without waiting a second each.
     void SetServerBusyPause(int milliseconds);
     void SetProxy(const ProxySettings& settings);
+    // A file asked for over https is fetched over https alone: a redirect to
+    // another scheme fails it (HttpCurl::SetKeepTls).
+    void SetKeepTls(bool on) { m_bKeepTls = on; }
 
     // Queues a file. False before Init, for a URL already queued, and for a
     // local path that is empty, ends in a separator or names a folder.
@@ -218,6 +221,7 @@ private:
     std::atomic<bool> m_bCancel{false};
     std::atomic<bool> m_bFinish{false};
     bool m_bReplace = false;
+    std::atomic<bool> m_bKeepTls{false};
 
     mutable std::mutex m_tableLock;
     std::map<int, TaskPtr> m_tasks;        // m_tableLock

@@ -163,6 +163,11 @@ public:
     // (or any other scheme) fails, and so does a redirect to one.
     void SetWebOnly(bool on) { m_bWebOnly = on; }
     [[nodiscard]] bool IsWebOnly() const { return m_bWebOnly; }
+    // Requests and downloads of this object that begin over https end over
+    // https: a redirect to any other scheme is refused (the error text says
+    // so), so that a caller that trusts an answer for coming over TLS gets
+    // no answer that did not.
+    void SetKeepTls(bool on) { m_bKeepTls = on; }
     // A check asked about once a second during every transfer of this object
     // (and before each further attempt); true ends the transfer at once and
     // makes no other attempt. Used by stops and cancels that must not wait
@@ -355,6 +360,7 @@ private:
     int m_nStallTimeout = 0;  // 0: DefaultStallTimeout
     uint64_t m_nBodyLimit = kDefaultBodyLimit;
     bool m_bWebOnly = false;
+    bool m_bKeepTls = false;
     std::function<bool()> m_fnAbort;
     // The object's own kept connections. A copy
     // starts without any: libcurl does not let two threads use one pool of

@@ -309,6 +309,10 @@ HttpCurl::RedirectStep HttpCurl::CheckRedirect(CURL* curl, const std::string& wo
         error += "Redirect refused, not an http or https address: " + target;
         return RedirectStep::Refused;
     }
+    if (m_bKeepTls && GetUrlScheme(workingUrl) == "https://" && targetScheme != "https://") {
+        error += "Redirect refused, it leaves https: " + target;
+        return RedirectStep::Refused;
+    }
     bool forced = false;
     if (targetScheme != GetUrlScheme(workingUrl) && SchemeMode != 0) {
         SchemeMode = 0;

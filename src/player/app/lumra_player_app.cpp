@@ -19,6 +19,7 @@
 #include "playback/video_encoder_kind.h"
 #include "util/lms_session.h"
 #include "util/player_log.h"
+#include "v7_common/checked_catalogue.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/wx_message_box.h"
 
@@ -49,9 +50,8 @@ bool LumraPlayerApp::OnInit() {
         localeReady = m_pLocale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
     }
     if (localeReady) {
-        wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(v7::common::GetProgramDir() + "/lang"));
         wxLogNull quiet;  // no catalogue for the language: the English texts
-        m_pLocale->AddCatalog("player");
+        (void)v7::common::LoadProgramCatalogue(v7::common::GetProgramDir(), "player");
         m_strLocaleName = m_pLocale->GetCanonicalName();
     }
 
