@@ -64,8 +64,10 @@ constexpr char kShareScenario[] =
     "0        page 2 0\n"
     "3000     chat 3 \"After the share\"\n";
 
-// Ada shares her screen for long enough to walk the roads in and out of its
-// full screen, in the room's four-video layout (8), which has no data area.
+// Ada shares her screen, in the room's four-video layout (8), which has no data
+// area, for longer than any walk of the roads in and out of its full screen takes:
+// on two loaded processors, where each reading of the screen takes seconds, a
+// minute's share ended under a case's feet. The case ends the run.
 constexpr char kLongShareScenario[] =
     "started  join 2 \"Ada Lindqvist\" host\n"
     "0        join 3 \"Bruno Keller\"\n"
@@ -76,7 +78,7 @@ constexpr char kLongShareScenario[] =
     "500      chat 2 \"Before the share\"\n"
     "6000     share 2 on\n"
     "0        page 2 2\n"
-    "60000    share 2 off\n"
+    "900000   share 2 off\n"
     "0        page 2 0\n";
 // A line of the desktop the stand-in's share shows.
 constexpr char kSharedText[] = "Quarterly Report";
