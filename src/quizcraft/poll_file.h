@@ -25,8 +25,13 @@ inline constexpr std::size_t kMaxPollTextLength = 4096;
 // The exact bytes of the file that SavePollFile writes for these questions.
 [[nodiscard]] std::string FormatPollFile(const PollQuestions& questions);
 
+// The position of the first question whose text, or one of whose answers, is longer
+// than kMaxPollTextLength, or -1 when every text fits.
+[[nodiscard]] long FirstQuestionTooLong(const PollQuestions& questions);
+
 // Writes the poll to a temporary file beside `path` and renames it over `path`,
-// so a failed save leaves an earlier file whole. False when anything fails.
+// so a failed save leaves an earlier file whole. False when anything fails, and
+// without writing for a poll with a text LoadPollFile would refuse.
 [[nodiscard]] bool SavePollFile(const PollQuestions& questions, const wxString& path);
 
 // Replaces `questions` with the poll read from `path`. On failure (the file cannot

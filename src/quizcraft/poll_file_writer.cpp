@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -133,7 +134,25 @@ std::string FormatPollFile(const PollQuestions& questions) {
     return out;
 }
 
+long FirstQuestionTooLong(const PollQuestions& questions) {
+    const auto tooLong = [](const wxString& text) { return text.length() > kMaxPollTextLength; };
+    for (size_t i = 0; i < questions.size(); ++i) {
+        const PollQuestion& q = questions[i];
+        if (tooLong(q.question) || std::any_of(q.answers.begin(), q.answers.end(), tooLong))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
 bool SavePollFile(const PollQuestions& questions, const wxString& path) {
+    // A file the reader refuses would lose the whole poll at its next opening.
+    const long tooLong = FirstQuestionTooLong(questions);
+    if (tooLong >= 0) {
+        v7::platform::DebugTrace("quizcraft: question " + std::to_string(tooLong + 1) + " holds a text longer than " +
+                                 std::to_string(kMaxPollTextLength) + " characters; '" + path.utf8_string() +
+                                 "' is not written");
+        return false;
+    }
     const std::string bytes = FormatPollFile(questions);
     const wxScopedCharBuffer name = path.fn_str();
     if (!name.data() || name.length() == 0) return false;

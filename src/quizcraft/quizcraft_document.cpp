@@ -34,6 +34,17 @@ bool Quizcraft::SavePoll() {
                                wxOK | wxICON_ERROR, nullptr);
         return false;
     }
+    // The fields take no longer text, but a file holding one would not open again:
+    // the question is shown and nothing is written.
+    const long tooLong = FirstQuestionTooLong(m_questions);
+    if (tooLong >= 0) {
+        SelectRow(tooLong);
+        const wxString text = wxString::Format(
+            _("Cannot save, the question or an answer is longer than %d characters."),
+            static_cast<int>(kMaxPollTextLength));
+        m_pPrompts->MessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr);
+        return false;
+    }
     if (m_strFileName.empty()) {
         const wxString path = m_pPrompts->ChooseFile(this, _("Please provide a name for POL file"), kDefaultName,
                                                      kPollFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

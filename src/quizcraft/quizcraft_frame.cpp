@@ -2,8 +2,10 @@
 // editing panel and status bar, the event table and the About box.
 #include "quizcraft_frame.h"
 
+#include "poll_file.h"
 #include "quizcraft_images.h"
 #include "v7_common/frame_menu_bar.h"
+#include "v7_common/text_length_limit.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -196,6 +198,8 @@ void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {
     panelSizer->Add(new wxStaticText(m_pEditPanel, wxID_STATIC, _("Question:")), 0, wxEXPAND | wxALL, 5);
     m_pQuestionText = new wxTextCtrl(m_pEditPanel, ID_QUESTION_TEXT, wxString(), wxDefaultPosition,
                                      wxSize(-1, 60), wxTE_MULTILINE);
+    // The fields hold no more than a poll file may, so what is saved opens again.
+    v7::common::LimitTextLength(*m_pQuestionText, kMaxPollTextLength);
     panelSizer->Add(m_pQuestionText, 0, wxEXPAND | wxALL, 5);
     panelSizer->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
@@ -209,6 +213,7 @@ void Quizcraft::CreateEditPanel(const QuizcraftImages& images) {
                                          wxSize(32, 15), 0);
         row.sizer->Add(row.picture, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row.text = new wxTextCtrl(m_pEditPanel, ID_ANSWER_TEXT + n, wxString());
+        v7::common::LimitTextLength(*row.text, kMaxPollTextLength);
         row.sizer->Add(row.text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row.remove = new wxBitmapButton(m_pEditPanel, ID_ANSWER_REMOVE + n, images.remove);
         row.sizer->Add(row.remove, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

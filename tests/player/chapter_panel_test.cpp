@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/clntdata.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -866,6 +868,69 @@ TEST_F(EditDialogTest, AnInfoXmlThatCannotBeWrittenGivesSaveFailedAndTheDialogSt
     EXPECT_EQ(Bar()->GetPanel(0)->GetKeywordsPage()->GetKeywords()[0], "not saved") << "the panels show it anyway";
     EXPECT_TRUE(m_frame->IsModified());
     fs::remove(info);
+}
+
+// The title, keywords and notes editors take no more than the description's reader:
+// a text typed or pasted over the bound is cut to it (its first part kept, the caret
+// after it), a text at the bound stays whole, and OK writes a file that opens again.
+TEST_F(EditDialogTest, TheEditorsHoldNoLongerTextThanTheReaderTakesAndTheSavedFileOpens) {
+    OpenRecording(ThreeChapters());
+    const size_t bound = PL7InfoProfile::kMaxSceneTextLength;
+    const wxString over = "head" + wxString('w', bound);
+    const wxString atBound(wxUniChar(0x4E2D), bound);  // three bytes a character in the file
+    const auto paste = [](wxTextCtrl* editor, const wxString& text) {
+        editor->SetFocus();
+        editor->SetInsertionPointEnd();
+        {
+            wxClipboardLocker open;
+            if (!open || !wxTheClipboard->SetData(new wxTextDataObject(text))) return false;
+        }
+        const wxString before = editor->GetValue();
+        editor->Paste();
+        // The toolkit asks the clipboard's owner, this program, through the X server.
+        return RunUntil([&] { return editor->GetValue() != before; });
+    };
+    struct Case {
+        const char* name;
+        int command;
+        wxTextCtrl* (KeyWordsDialog::*editor)() const;
+        const char* element;
+        bool pasted;
+        wxString text;
+        wxString kept;
+    } cases[] = {
+        {"title typed over", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title", false, over, over.Left(bound)},
+        {"keywords pasted over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText, "Keywords", true, over,
+         "k5" + over.Left(bound - 2)},
+        {"notes pasted over", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes", true, over,
+         "n5" + over.Left(bound - 2)},
+        {"title typed at the bound", ID_MENU_EDIT_TITLE, &KeyWordsDialog::GetTitleText, "Title", false, atBound,
+         atBound},
+        {"keywords typed over", ID_MENU_EDIT_KEYWORDS, &KeyWordsDialog::GetKeywordsText, "Keywords", false, over,
+         over.Left(bound)},
+        {"notes typed at the bound", ID_MENU_EDIT_NOTES, &KeyWordsDialog::GetNotesText, "Notes", false, atBound,
+         atBound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(c.command, 0, [&](KeyWordsDialog& dialog) {
+            wxTextCtrl* editor = (dialog.*c.editor)();
+            if (c.pasted) {
+                ASSERT_TRUE(paste(editor, c.text));
+                EXPECT_EQ(editor->GetInsertionPoint(), static_cast<long>(c.kept.length()));
+            } else {
+                editor->SetValue(c.text);
+            }
+            EXPECT_EQ(editor->GetValue(), c.kept);
+            Press(dialog, KeyWordsDialog::ID_OK_BUTTON);
+        });
+        // The first scene's text, as the player's reader opens the file again.
+        PL7InfoProfile reopened;
+        ASSERT_TRUE(reopened.Load(wxString(m_recording.InfoPath().string())));
+        EXPECT_EQ(GetElementText(reopened.FindNode("Info/Recording/Chapter/Scenes/Scene/" + wxString(c.element))),
+                  c.kept);
+    }
+    EXPECT_TRUE(m_prompts.m_asked.empty());
 }
 
 TEST_F(EditDialogTest, WithoutADocumentTheDialogSaysSoAndOffersNoChapter) {

@@ -161,6 +161,48 @@ TEST_F(InfoProfileTest, ASceneTextLongerThanTheLimitRefusesTheDescription) {
     }
 }
 
+// Save writes no description that Load would refuse: a scene text set longer than
+// the limit by any road leaves the file as it was and says why; at the limit, and
+// a longer text that is no scene's, the file is written and opens again.
+TEST_F(InfoProfileTest, SaveRefusesASceneTextTheReaderWouldRefuse) {
+    constexpr size_t limit = PL7InfoProfile::kMaxSceneTextLength;
+    const std::string original =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Recording><Chapter><ID>1</ID><Title>c</Title><Scenes>"
+        "<Scene><ID>1</ID><Title>t</Title><Keywords>k</Keywords><Notes>n</Notes></Scene>"
+        "</Scenes></Chapter></Recording></Info>\n";
+    struct Case {
+        const char* element;  // a slash path below Info/Recording/Chapter
+        size_t length;
+        bool saved;
+    } cases[] = {
+        {"Scenes/Scene/Title", limit, true},       {"Scenes/Scene/Keywords", limit, true},
+        {"Scenes/Scene/Notes", limit, true},       {"Title", limit + 1, true},
+        {"Scenes/Scene/Title", limit + 1, false},  {"Scenes/Scene/Keywords", limit + 1, false},
+        {"Scenes/Scene/Notes", 100 << 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " of " + std::to_string(c.length));
+        const std::string path = WriteInfo("info.xml", original);
+        ASSERT_TRUE(m_profile.Load(path));
+        const wxString text(std::string(c.length, 'w'));
+        SetElementText(m_profile.FindNode("Info/Recording/Chapter/" + wxString(c.element)), text);
+        CapturedLog log;
+        EXPECT_EQ(m_profile.Save(), c.saved);
+        if (c.saved) {
+            EXPECT_TRUE(log.m_messages.empty());
+            PL7InfoProfile reopened;
+            ASSERT_TRUE(reopened.Load(path));
+            EXPECT_EQ(GetElementText(reopened.FindNode("Info/Recording/Chapter/" + wxString(c.element))), text);
+        } else {
+            const std::string name = wxString(c.element).AfterLast('/').utf8_string();
+            EXPECT_EQ(log.m_messages, std::vector<std::string>{"The file 'info.xml' is not saved: a scene's " + name +
+                                                               " is longer than " + std::to_string(limit) +
+                                                               " characters."});
+            EXPECT_EQ(ReadFile(path), original);
+        }
+    }
+}
+
 TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     const std::string latin =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><Course><Title>Caf\xE9</Title></Course></Info>\n";

@@ -124,6 +124,42 @@ TEST_F(PollFileWriter, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
 }
 
+// The writer never makes a file the reader refuses: a question or answer text one
+// character over the bound, in any question, leaves the old file whole; at the
+// bound (in characters, not bytes) the poll is written and reads back the same.
+TEST_F(PollFileWriter, RefusesATextLongerThanThePollReaderTakes) {
+    const wxString atBound(wxUniChar(0x4E2D), kMaxPollTextLength);
+    const wxString over = atBound + "w";
+    const PollQuestion fine = Question("fine", 0, 1, {"a", "b"});
+    struct Case {
+        const char* name;
+        PollQuestions poll;
+        long tooLong;
+    } cases[] = {
+        {"every text at the bound", {fine, Question(atBound, 0, 1, {atBound, "b"})}, -1},
+        {"a question over", {fine, Question(over, 0, 1, {"a", "b"})}, 1},
+        {"an answer over", {Question("q", 0, 1, {"a", over}), fine}, 0},
+        {"an eleventh answer over", {Question("q", 0, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", over})},
+         0},
+    };
+    const auto path = m_folder / "poll.pol";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SavePollFile({fine}, path.string()));
+        const std::string before = ReadBytes(path);
+        EXPECT_EQ(FirstQuestionTooLong(c.poll), c.tooLong);
+        EXPECT_EQ(SavePollFile(c.poll, path.string()), c.tooLong < 0);
+        PollQuestions read;
+        ASSERT_TRUE(LoadPollFile(path.string(), read));
+        if (c.tooLong < 0) {
+            EXPECT_EQ(read, c.poll);
+        } else {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+    }
+}
+
 TEST_F(PollFileWriter, AMissingFolderOrAnEmptyPathFailsTheSave) {
     EXPECT_FALSE(SavePollFile({Question("q", 0, 1, {"a", "b"})}, (m_folder / "missing/poll.pol").string()));
     EXPECT_FALSE(SavePollFile({}, wxString()));

@@ -2,12 +2,16 @@
 
 #include "poll_file.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include "hostile_catalogue.h"
 #include "shown_texts.h"
 #include "test_paths.h"
+#include "wx_test_app.h"
 
 namespace {
 
@@ -337,6 +341,77 @@ TEST_F(Document, APollMadeInTheWindowIsTheSameAfterARestart) {
     m_script->answers = {wxNO};
     CloseBox();
     EXPECT_TRUE(Closed());
+}
+
+// Pastes `text` at the end of a field's text through the clipboard, as the user's
+// Ctrl+V does, and lets the toolkit deliver it; false when the field took nothing.
+bool PasteAtEnd(Quizcraft* frame, int id, const wxString& text) {
+    auto* field = dynamic_cast<wxTextCtrl*>(frame->FindWindow(id));
+    if (!field) return false;
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+    {
+        wxClipboardLocker open;
+        if (!open || !wxTheClipboard->SetData(new wxTextDataObject(text))) return false;
+    }
+    const wxString before = field->GetValue();
+    field->Paste();
+    // The toolkit asks the clipboard's owner, this program, through the X server.
+    return v7test::RunUntil([&] { return field->GetValue() != before; });
+}
+
+// The question's and the answers' fields take no more than a poll file holds: a text
+// typed or pasted over the bound is cut to it (its first part kept, the caret after
+// it), a text at the bound stays whole, and the saved poll opens with the reader.
+TEST_F(Document, TheFieldsHoldNoLongerTextThanAPollAndTheSavedPollOpens) {
+    const size_t bound = kMaxPollTextLength;
+    const wxString over = "head" + wxString('w', bound);
+    const wxString atBound(wxUniChar(0x4E2D), bound);  // three bytes a character in the file
+    enum Way { kTyped, kPasted };
+    struct Case {
+        const char* name;
+        int field;   // the control
+        int answer;  // the answer it stores, -1 for the question
+        Way way;
+        wxString text;
+        wxString kept;
+    } cases[] = {
+        {"question typed over", ID_QUESTION_TEXT, -1, kTyped, over, over.Left(bound)},
+        {"question pasted over", ID_QUESTION_TEXT, -1, kPasted, over, "Q" + over.Left(bound - 1)},
+        {"question at the bound", ID_QUESTION_TEXT, -1, kTyped, atBound, atBound},
+        {"first answer typed over", ID_ANSWER_TEXT, 0, kTyped, over, over.Left(bound)},
+        {"second answer pasted over", ID_ANSWER_TEXT + 1, 1, kPasted, over, "B" + over.Left(bound - 1)},
+        {"first answer pasted at the bound", ID_ANSWER_TEXT, 0, kPasted, atBound.Left(bound - 1),
+         "A" + atBound.Left(bound - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddQuestion("Q", {"A", "B"});
+        if (c.way == kTyped) {
+            Type(m_frame, c.field, c.text);
+        } else {
+            ASSERT_TRUE(PasteAtEnd(m_frame, c.field, c.text));
+        }
+        EXPECT_EQ(ControlText(m_frame, c.field), c.kept);
+        if (c.way == kPasted) {
+            const auto* field = dynamic_cast<wxTextCtrl*>(m_frame->FindWindow(c.field));
+            EXPECT_EQ(field->GetInsertionPoint(), static_cast<long>(c.kept.length()));
+        }
+    }
+    const wxString path = Path("long.pol");
+    m_script->files = {path};
+    ClickTool(m_frame, ID_SAVE);
+    EXPECT_TRUE(m_script->Messages().empty());
+    PollQuestions read;
+    ASSERT_TRUE(LoadPollFile(path, read));
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PollQuestion& q = read[i];
+        ASSERT_EQ(q.answers.size(), 2u);
+        const wxString& stored = cases[i].answer < 0 ? q.question : q.answers[static_cast<size_t>(cases[i].answer)];
+        EXPECT_EQ(stored, cases[i].kept);
+    }
 }
 
 TEST_F(Document, SavesScreenshotsWithTheSamplePoll) {

@@ -21,6 +21,7 @@
 #include "document/pl7_info_profile.h"
 #include "pages/page_icons.h"
 #include "util/player_helpers.h"
+#include "v7_common/text_length_limit.h"
 
 namespace {
 
@@ -123,6 +124,10 @@ void KeyWordsDialog::CreateControls() {
     m_pNotesText = new wxTextCtrl(m_pNotebook, ID_NOTES_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_MULTILINE, wxDefaultValidator, "text");
     (void)m_pNotebook->AddPage(m_pNotesText, _("Note"), false, 3);
+    // The editors hold no more than the description's reader takes back, so a saved
+    // text never makes the recording unreadable.
+    for (wxTextCtrl* editor : {m_pTitleText, m_pKeywordsText, m_pNotesText})
+        v7::common::LimitTextLength(*editor, player::PL7InfoProfile::kMaxSceneTextLength);
     // The notebook shows the editor of its selected page itself: an editor hidden by hand
     // would take its tab away with it on this toolkit.
     if (m_nMode == kModeKeywords || m_nMode == kModeNotes) (void)m_pNotebook->ChangeSelection(m_nMode);

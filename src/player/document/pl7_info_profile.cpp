@@ -157,6 +157,19 @@ std::optional<std::string> ReadDescription(const wxString& path, wxString* why) 
     return bytes;
 }
 
+// Whether the description's new bytes hold no scene text that the reader refuses
+// (the editors take no longer text, but another road could set one): a file written
+// with it would not open again, so it is not written, and the user is told why.
+bool OpensAgain(const wxString& path, const wxMemoryOutputStream& text) {
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(bytes.data(), bytes.size());
+    const std::optional<LongSceneText> found = FindLongSceneText(bytes);
+    if (!found) return true;
+    wxLogError(_("The file '%s' is not saved: a scene's %s is longer than %d characters."),
+               wxFileName(path).GetFullName(), found->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength));
+    return false;
+}
+
 }  // namespace
 
 bool PL7InfoProfile::CheckDescription(const wxString& path, wxString* why) {
@@ -201,9 +214,9 @@ bool PL7InfoProfile::Save() {
         // the middle. The file is written as UTF-8 instead, so that nothing is lost.
         m_document.SetFileEncoding("UTF-8");
         wxMemoryOutputStream utf8;
-        return m_document.Save(utf8, 2) && WriteReplacing(m_strInfoPath, utf8);
+        return m_document.Save(utf8, 2) && OpensAgain(m_strInfoPath, utf8) && WriteReplacing(m_strInfoPath, utf8);
     }
-    return WriteReplacing(m_strInfoPath, text);
+    return OpensAgain(m_strInfoPath, text) && WriteReplacing(m_strInfoPath, text);
 }
 
 bool PL7InfoProfile::SaveIfLoaded() { return IsLoaded() ? Save() : true; }

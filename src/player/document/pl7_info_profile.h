@@ -54,7 +54,9 @@ public:
     // Writes the document back to the path it was loaded from, in the encoding of its
     // declaration (UTF-8 without one, and UTF-8 from then on when a text holds a
     // character that encoding cannot), indented by 2, replacing the file whole. False
-    // when nothing is loaded or the file cannot be written; the old file then stays.
+    // when nothing is loaded, the file cannot be written or a scene text is longer
+    // than kMaxSceneTextLength (reported, as Load would refuse the file); the old file
+    // then stays.
     bool Save();
     // Saves when loaded; true without writing when not.
     bool SaveIfLoaded();
