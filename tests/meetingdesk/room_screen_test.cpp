@@ -736,10 +736,12 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
 
 
     // Another page of the data area, then the Panel menu's Screen Share: the share again.
+    // The File Transfer tab: the Start page once brought the share back by itself (the
+    // presenter's page), which hid a menu item that chose nothing after a page change.
     const v7test::WindowGeometry tabs{room.x + room.width / 3, room.y + room.height - 120, room.width * 2 / 3, 120};
-    ASSERT_TRUE(ClickWord("Start", tabs)) << "no Start tab; read: " << inRoom();
+    ASSERT_TRUE(ClickWord("Transfer", tabs)) << "no File Transfer tab; read: " << inRoom();
     ASSERT_TRUE(v7test::WaitFor([&] { return inRoom().find(kSharedText) == std::string::npos; }, 30000))
-        << "the Start page did not take the share's place";
+        << "the File Transfer page did not take the share's place";
     const v7test::WindowGeometry menuBar{room.x, room.y, room.width, 40};
     std::optional<std::pair<int, int>> panel;
     ASSERT_TRUE(v7test::WaitFor([&] { return (panel = FindWord("Panel", menuBar)).has_value(); }, 20000))

@@ -916,7 +916,18 @@ void wxDataPanel::CheckPageMenu(int page) {
     auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     wxMenuItem* item = bar ? bar->FindItem(ID_FIRST_PAGE_MENU + page) : nullptr;
-    if (item && item->IsCheckable()) item->Check(true);
+    if (!item || !item->IsCheckable()) return;
+    item->Check(true);
+    // The toolkit keeps its own mark of the radio item that is on, and an item checked
+    // from code leaves that mark on the item it replaced: a later click on that item
+    // looked like the echo of a call and chose nothing (Panel > Screen Share after the
+    // user had turned to another page). The marks follow what the menu shows.
+    if (!item->IsRadio()) return;
+    for (int other = ID_FIRST_PAGE_MENU; other < ID_FIRST_PAGE_MENU + kPageMenuItems; ++other) {
+        wxMenuItem* sibling = other == item->GetId() ? nullptr : bar->FindItem(other);
+        if (sibling && sibling->IsRadio() && sibling->GetMenu() == item->GetMenu())
+            sibling->wxMenuItemBase::Check(false);
+    }
 }
 
 void wxDataPanel::OnPageChanged(wxBookCtrlEvent& event) {

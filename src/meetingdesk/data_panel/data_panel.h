@@ -93,6 +93,7 @@ public:
         ID_FILE_BROWSER = 14500,
         ID_POLL_BROWSER = 14600,
         ID_FIRST_PAGE_MENU = 10701,
+        kPageMenuItems = 8,  // Start to Other
         // The presenter's page is marked with this tab image.
         kPresenterImage = 9,
         kMaxFilePageSpeakers = 50
