@@ -268,10 +268,7 @@ protected:
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
     }
-    static bool IsViewable(const std::string& window) {
-        return g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10)
-                   .rfind("1", 0) == 0;
-    }
+    static bool IsViewable(const std::string& window) { return g_pScreen->IsViewable(window); }
     // The windows the window manager shows, bottom to top.
     static std::vector<std::string> ViewableWindows() {
         std::vector<std::string> shown;
@@ -327,9 +324,7 @@ protected:
     std::vector<std::string> WindowsOffTheScreen() const {
         std::vector<std::string> off;
         for (const std::string& window : g_pScreen->Stacking()) {
-            if (g_pScreen->Run("xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable", 10)
-                    .rfind("1", 0) != 0)
-                continue;
+            if (!g_pScreen->IsViewable(window)) continue;
             v7test::WindowGeometry g;
             if (!g_pScreen->Geometry(window, g)) continue;
             if (g.x < 0 || g.y < 0 || g.x + g.width > g_pScreen->Width() ||

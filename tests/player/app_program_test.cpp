@@ -498,12 +498,14 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     std::string dialog;
     ASSERT_TRUE(v7test::WaitFor([&] { return !(dialog = g_pScreen->FindWindow("VideoTrim")).empty(); }, kWindowMs))
         << "no trim dialog";
-    // While the window manager frames a new window, the window stands for a moment at the
-    // frame's corner (x 1 below the title): the place is read once two reads agree.
+    // While the window manager frames a new window, the window stands at the frame's corner
+    // (x 1 below the title) until it is placed: the place is read once the frame is shown
+    // and two reads agree.
     v7test::WindowGeometry area;
     ASSERT_TRUE(v7test::WaitFor(
         [&] {
             v7test::WindowGeometry before;
+            if (!g_pScreen->IsViewable(dialog)) return false;
             if (!g_pScreen->Geometry(dialog, before) || before.width <= 300) return false;
             ::usleep(300 * 1000);
             return g_pScreen->Geometry(dialog, area) && area.x == before.x && area.y == before.y &&
@@ -512,7 +514,9 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
         kWindowMs));
     const std::string folder = v7test::ArtifactDir("player_app");
     std::system(("mkdir -p " + v7test::ShellQuote(folder)).c_str());
-    EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20) << "x " << area.x;
+    EXPECT_LE(std::abs(area.x + area.width / 2 - g_pScreen->Width() / 2), 20)
+        << "x " << area.x << ", width " << area.width << "; "
+        << g_pScreen->Run("xprop -id " + dialog + " WM_NORMAL_HINTS WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE", 10);
     EXPECT_LE(std::abs(area.y + area.height / 2 - g_pScreen->Height() / 2), 40) << "y " << area.y;
     // A word the OCR reads in the dialog, waited for; its middle on the screen.
     const auto word = [&](const std::string& text, size_t index = 0) -> std::pair<int, int> {

@@ -193,6 +193,10 @@ bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) cons
     return geometry.width > 0 && geometry.height > 0;
 }
 
+bool XScreen::IsViewable(const std::string& window) const {
+    return Run("xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") != std::string::npos;
+}
+
 std::string XScreen::State(const std::string& window) const {
     return Run("xprop -id " + window + " _NET_WM_STATE");
 }

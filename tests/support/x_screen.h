@@ -65,6 +65,10 @@ public:
     // hidden windows may carry the same name.
     [[nodiscard]] std::string FindWindow(const std::string& title) const;
     [[nodiscard]] bool Geometry(const std::string& window, WindowGeometry& geometry) const;
+    // Whether the window is mapped with all its ancestors. A new window the window
+    // manager frames sits in its frame at the screen's corner until it is placed, and
+    // the frame is mapped only after that: a place read before proves nothing.
+    [[nodiscard]] bool IsViewable(const std::string& window) const;
     // The window's _NET_WM_STATE atoms as the window manager set them.
     [[nodiscard]] std::string State(const std::string& window) const;
     // Client windows bottom to top, as the window manager stacks them.
