@@ -60,19 +60,35 @@ function(v7_add_test)
   if(T_SKIPPED)
     return()
   endif()
+  # A GTK critical from our own widgets (a size below what GTK can lay out) fails the test,
+  # unless the test names its own G_DEBUG (and says why).
+  # OpenMP's threads (tesseract's, for the tests that read the screen) spin while they wait:
+  # beside other test programs one thread reads a picture in a second, several in a minute.
+  set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT} OMP_THREAD_LIMIT=1)
+  if(NOT T_ENVIRONMENT MATCHES "(^|;)G_DEBUG=")
+    list(APPEND _env G_DEBUG=fatal-criticals)
+  endif()
   # The whole program's limit, a backstop behind the watchdog's: every case at its limit
   # would take longer than CI allows.
-  set(_program_timeout 900)
+  v7_add_test_entries(NAME ${T_NAME} LABEL ${T_LABEL} TIMEOUT 900 SHARDS ${T_SHARDS}
+    ENVIRONMENT ${_env} ENVIRONMENT_MODIFICATION ${T_ENV_CHANGES})
+endfunction()
+
+# v7_add_test_entries(NAME program LABEL label TIMEOUT seconds [SHARDS n]
+#                     [ENVIRONMENT VAR=VALUE ...] [ENVIRONMENT_MODIFICATION ...])
+# The ctest entries of a GoogleTest program: one, or with SHARDS n, n entries named
+# program.KofN that run side by side, each a share of the cases (GoogleTest's sharding), so
+# that a long program's cases spread over the processors and each share stays well inside
+# TIMEOUT, the limit of one entry. Each entry writes its results to
+# <build>/test-results/<entry>.json, which scripts/test counts.
+function(v7_add_test_entries)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;SHARDS" "ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
   foreach(_shard RANGE 1 ${T_SHARDS})
     set(_entry ${T_NAME})
-    # A GTK critical from our own widgets (a size below what GTK can lay out) fails the test,
-    # unless the test names its own G_DEBUG (and says why).
-    # OpenMP's threads (tesseract's, for the tests that read the screen) spin while they wait:
-    # beside other test programs one thread reads a picture in a second, several in a minute.
-    set(_env ${T_ENVIRONMENT} V7_TEST_CASE_TIMEOUT=${T_TIMEOUT} OMP_THREAD_LIMIT=1)
-    if(NOT T_ENVIRONMENT MATCHES "(^|;)G_DEBUG=")
-      list(APPEND _env G_DEBUG=fatal-criticals)
-    endif()
+    set(_env ${T_ENVIRONMENT})
     if(T_SHARDS GREATER 1)
       set(_entry ${T_NAME}.${_shard}of${T_SHARDS})
       math(EXPR _index "${_shard} - 1")
@@ -81,8 +97,8 @@ function(v7_add_test)
     add_test(NAME ${_entry}
       COMMAND ${T_NAME} --gtest_output=json:${CMAKE_BINARY_DIR}/test-results/${_entry}.json
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${_entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${_program_timeout}
-      ENVIRONMENT "${_env}" ENVIRONMENT_MODIFICATION "${T_ENV_CHANGES}")
+    set_tests_properties(${_entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${_env}" ENVIRONMENT_MODIFICATION "${T_ENVIRONMENT_MODIFICATION}")
   endforeach()
 endfunction()
 
