@@ -13,7 +13,7 @@
 // and as a multiple of real time; the goal is 50 times real time for ours on one
 // core. Rounds take turns between ours and ffmpeg; medians are printed.
 //
-// Usage: audio_capture_bench [rounds [seconds]]   (default 3 rounds, at most 20;
+// Usage: audio_capture_bench [--rounds N] [rounds [seconds]]   (default 3 rounds, at most 20;
 // 600 s of speech, at least 10)
 
 #include <algorithm>
@@ -77,7 +77,8 @@ bool WriteRaw(const std::string& path, const Samples& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
+    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     kSeconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 600, 10, 3600);
     kFrames = kSeconds * 50;
     char pattern[] = "/tmp/audio_capture_bench-XXXXXX";

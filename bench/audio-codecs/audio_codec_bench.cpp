@@ -11,7 +11,7 @@
 // their ratio, and whether every encoder of ours runs at least 50 times faster
 // than real time on one core.
 //
-// Usage: audio_codec_bench [rounds]   (default 5, at most 50)
+// Usage: audio_codec_bench [--rounds N] [rounds]   (default 5, at most 50)
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +86,8 @@ struct Contender {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
+    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
     char pattern[] = "/tmp/audio_codec_bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");

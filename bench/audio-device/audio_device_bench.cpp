@@ -5,10 +5,13 @@
 // afftdn over the same captured minute; then the whole echo-cancelling device
 // running full duplex on the file device in real time for `--seconds` (60 by
 // default), its ticks and file streams included, as the process's CPU time.
-// The budget is 10 % of one core.
+// The budget is 10 % of one core. With several rounds the processing and ffmpeg's
+// run go in turn that many times and each share is the median of its rounds; the
+// whole device runs once (it runs in real time).
 //
-//     audio_device_bench [--seconds N]
+//     audio_device_bench [--rounds N] [--seconds N]   (default 1 round, at most 20)
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -121,6 +124,7 @@ double CpuShare(Run run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 1, 1, 20);
     int seconds = kSeconds;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::clamp(std::atoi(argv[i + 1]), 1, 3600);
@@ -131,33 +135,40 @@ int main(int argc, char** argv) {
 
     std::vector<int16_t> frame(kSamples);
     std::vector<int16_t> scratch(kSamples);
-    const double webrtc = CpuShare([&] {
-        CWebrtcVoiceProcessor processor;
-        if (!processor.Init(kRate, true, true, false)) std::exit(1);
-        for (int i = 0; i < kFrames; ++i) {
-            std::copy_n(near.begin() + long(i) * kSamples, kSamples, frame.begin());
-            processor.Process(frame.data(), far.data() + long(i) * kSamples);
-        }
-    });
-    const double speex = CpuShare([&] {
-        CSpeexCaptureEffects effects;
-        if (!effects.Init(kSamples, kRate, true, true)) std::exit(1);
-        for (int i = 0; i < kFrames; ++i) {
-            std::copy_n(near.begin() + long(i) * kSamples, kSamples, frame.begin());
-            effects.Process(frame.data(), far.data() + long(i) * kSamples, scratch.data());
-        }
-    });
-
     const std::string input = "/tmp/audio_device_bench_near.raw";
     if (FILE* file = std::fopen(input.c_str(), "wb")) {
         std::fwrite(near.data(), sizeof(int16_t), near.size(), file);
         std::fclose(file);
     }
-    const double ffmpegCpu = v7bench::RunForCpu({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "16000", "-ac", "1",
-                                                 "-i", input, "-af", "afftdn", "-f", "null", "-"});
+    std::vector<double> webrtcRounds, speexRounds, ffmpegRounds;
+    for (int round = 0; round < rounds; ++round) {
+        webrtcRounds.push_back(CpuShare([&] {
+            CWebrtcVoiceProcessor processor;
+            if (!processor.Init(kRate, true, true, false)) std::exit(1);
+            for (int i = 0; i < kFrames; ++i) {
+                std::copy_n(near.begin() + long(i) * kSamples, kSamples, frame.begin());
+                processor.Process(frame.data(), far.data() + long(i) * kSamples);
+            }
+        }));
+        speexRounds.push_back(CpuShare([&] {
+            CSpeexCaptureEffects effects;
+            if (!effects.Init(kSamples, kRate, true, true)) std::exit(1);
+            for (int i = 0; i < kFrames; ++i) {
+                std::copy_n(near.begin() + long(i) * kSamples, kSamples, frame.begin());
+                effects.Process(frame.data(), far.data() + long(i) * kSamples, scratch.data());
+            }
+        }));
+        ffmpegRounds.push_back(v7bench::RunForCpu({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "16000", "-ac",
+                                                   "1", "-i", input, "-af", "afftdn", "-f", "null", "-"}));
+    }
     std::remove(input.c_str());
+    const double webrtc = v7bench::Median(webrtcRounds);
+    const double speex = v7bench::Median(speexRounds);
+    const bool ffmpegRan = std::none_of(ffmpegRounds.begin(), ffmpegRounds.end(), [](double cpu) { return cpu < 0; });
+    const double ffmpegCpu = ffmpegRan ? v7bench::Median(ffmpegRounds) : -1;
 
-    std::printf("one minute of full duplex, CPU as a share of one core (budget 10 %%):\n");
+    std::printf("one minute of full duplex, CPU as a share of one core (budget 10 %%), medians of %d rounds:\n",
+                rounds);
     std::printf("  webrtc echo cancelling (mode 0)   %6.2f %%\n", webrtc);
     std::printf("  speex canceller + preprocessor    %6.2f %%\n", speex);
     if (ffmpegCpu >= 0) {

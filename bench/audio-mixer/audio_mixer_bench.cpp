@@ -13,7 +13,7 @@
 // the first, which touches every stream's store first), the median against a
 // goal of 2 ms on one core. Rounds take turns between ours and ffmpeg; medians are printed.
 //
-// Usage: audio_mixer_bench [rounds]   (default 3, at most 20)
+// Usage: audio_mixer_bench [--rounds N] [rounds]   (default 3, at most 20)
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +125,8 @@ int LargestDifference(const Bytes& ours, const Bytes& theirs, size_t* differing)
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
+    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     char pattern[] = "/tmp/audio_mixer_bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");

@@ -3,9 +3,10 @@
 // `pidstat -p PID 1` (its %CPU over the processor count), and the machine's,
 // beside `mpstat 1` (100 - %idle - %iowait), while `stress-ng --cpu N` loads
 // the machine with N = 0, 1 and all cores. Each figure is the mean of the
-// run's one-second samples; both pairs should lie within 5 points.
+// run's one-second samples; with several rounds each load runs that many times
+// and every figure is the median of its runs. Both pairs should lie within 5 points.
 //
-//   bench_cpu_load [seconds per run]
+//   bench_cpu_load [--rounds N] [seconds per run]   (default 1 round, at most 20)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_tools.h"
 #include "platform/cpu_times.h"
 
 namespace {
@@ -139,6 +141,7 @@ Round Run(int stressors, int seconds, int processors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 1, 1, 20);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     const int processors = v7::platform::ProcessorCount();
     // One core of this process's own stays busy throughout.
@@ -147,11 +150,23 @@ int main(int argc, char** argv) {
         volatile uint64_t n = 0;
         while (!stop.load(std::memory_order_relaxed)) n = n + 1;
     });
-    std::printf("%d processors, %d one-second samples per run\n", processors, seconds);
+    std::printf("%d processors, %d one-second samples per run, medians of %d runs\n", processors, seconds, rounds);
     std::printf("%-10s %9s %9s %6s   %9s %9s %6s\n", "stressors", "own", "pidstat", "", "machine", "mpstat", "");
     bool allWithin = true;
     for (const int stressors : {0, 1, processors}) {
-        const Round r = Run(stressors, seconds, processors);
+        std::vector<double> ownOurs, ownPidstat, allOurs, allMpstat;
+        for (int round = 0; round < rounds; ++round) {
+            const Round run = Run(stressors, seconds, processors);
+            ownOurs.push_back(run.ownOurs);
+            ownPidstat.push_back(run.ownPidstat);
+            allOurs.push_back(run.allOurs);
+            allMpstat.push_back(run.allMpstat);
+        }
+        Round r;
+        r.ownOurs = v7bench::Median(ownOurs);
+        r.ownPidstat = v7bench::Median(ownPidstat);
+        r.allOurs = v7bench::Median(allOurs);
+        r.allMpstat = v7bench::Median(allMpstat);
         const bool ownOk = std::fabs(r.ownOurs - r.ownPidstat) <= 5;
         const bool allOk = std::fabs(r.allOurs - r.allMpstat) <= 5;
         allWithin = allWithin && ownOk && allOk;

@@ -1,18 +1,21 @@
 // Two cuts of 20 seconds out of a 1-hour recording (320x240 x264 at 15 fps with a 2 s
 // GOP, coded as the recorder codes it: no B-frames, no CABAC, no 8x8 transform, so that
 // the editor's own encoder makes the same parameter sets; AAC at 16 kHz mono; made by
-// ffmpeg unless a file is given) by the MP4 editor, from Start to its finished status:
-//   - from a sync sample, beside `ffmpeg -ss A -to B -i in.mp4 -c copy` of the same span;
+// ffmpeg unless a file is given) by the MP4 editor, the same span of the same source
+// on both sides:
+//   - from a sync sample, beside `ffmpeg -ss A -to B -i in.mp4 -c copy` (both copy);
 //   - frame-exact, from a picture between two sync samples (the editor re-encodes the
 //     pictures up to the next sync sample), beside ffmpeg's frame-exact cut, which
 //     re-encodes the span (`-c:v libx264 -preset superfast -c:a copy`).
-// Wall and CPU times (the editor's process time over its run; ffmpeg's whole process),
-// the medians of rounds taken in turn, and the ratios.
+// Both sides are whole processes timed alike from the fork to the exit (wall, and the
+// child's CPU time from wait4): ours is mp4_editor_cut, which reads the source's index
+// and parameters, runs the editor's job and waits for its finished status; ffmpeg
+// likewise starts, reads the file's index and writes its cut. Medians of rounds taken
+// in turn, and the ratios.
 //
-// Usage: mp4_editor_bench [rounds [file.mp4]]   (default 3 rounds, at most 20)
+// Usage: mp4_editor_bench [--rounds N] [rounds [file.mp4]]   (default 3 rounds, at most 20)
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,12 +23,8 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "editor_support.h"
-#include "recorder/vel_mp4_editor.h"
 
 namespace {
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct Times {
     double wall = -1;
@@ -38,34 +37,19 @@ Times RunTool(const std::vector<std::string>& argv) {
     return {run.wall, run.cpu};
 }
 
-Times Cut(const std::string& input, const std::string& output, uint32_t first, uint32_t last) {
-    MP4EditorParams params;
-    if (!v7test::ParamsFromSource(input, output, true, true, &params)) return {};
-    v7test::StatusLog log;
-    CVelMP4EditorImpl editor;
-    editor.SetStatusEvent(&log);
-    if (!editor.SetParams(&params)) return {};
-    VelMP4EditorDataParam segment;
-    segment.nFirst = first;
-    segment.nLast = last;
-    std::vector<VelMP4EditorDataParam*> segments = {&segment};
-    const double start = Now();
-    const double cpu = v7bench::ProcessCpuSeconds();
-    if (!editor.Start(segments)) return {};
-    if (log.WaitEnd(600000) != kEditorFinished) return {};
-    return {Now() - start, v7bench::ProcessCpuSeconds() - cpu};
-}
-
-double MedianOf(const std::vector<Times>& runs, bool wall) {
+std::vector<double> Figures(const std::vector<Times>& runs, bool wall) {
     std::vector<double> values;
     for (const Times& t : runs) values.push_back(wall ? t.wall : t.cpu);
-    return v7bench::Median(values);
+    return values;
 }
+
+double MedianOf(const std::vector<Times>& runs, bool wall) { return v7bench::Median(Figures(runs, wall)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::max(1, std::min(20, argc > 1 ? std::atoi(argv[1]) : 3));
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
+    const int rounds = roundsOption > 0 ? roundsOption : std::max(1, std::min(20, argc > 1 ? std::atoi(argv[1]) : 3));
     const std::string dir = (std::filesystem::temp_directory_path() / "mp4_editor_bench").string();
     std::filesystem::create_directories(dir);
     std::string input = argc > 2 ? argv[2] : dir + "/hour-as-recorded.mp4";
@@ -89,6 +73,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> ffmpeg;
         std::vector<Times> ours, theirs;
     };
+    const std::string cut = v7bench::BesideThisProgram("mp4_editor_cut");
     std::vector<Work> works = {
         {"mp4-cut-stream-copy", 27001,
          {"ffmpeg", "-v", "error", "-y", "-ss", "1800", "-to", "1820", "-i", input, "-c", "copy", dir + "/ffmpeg.mp4"},
@@ -103,7 +88,7 @@ int main(int argc, char** argv) {
             // The two sides take turns in which goes first.
             for (int k = 0; k < 2; ++k) {
                 if ((k + r) % 2 == 0) {
-                    work.ours.push_back(Cut(input, dir + "/ours.mp4", work.first, 27300));
+                    work.ours.push_back(RunTool({cut, input, dir + "/ours.mp4", std::to_string(work.first), "27300"}));
                 } else {
                     work.theirs.push_back(RunTool(work.ffmpeg));
                 }
@@ -120,12 +105,19 @@ int main(int argc, char** argv) {
         std::printf("  %-22s %9.3fs %9.3fs %11.3fs %11.3fs\n", work.name, MedianOf(work.ours, true),
                     MedianOf(work.ours, false), MedianOf(work.theirs, true), MedianOf(work.theirs, false));
     }
+    std::printf("  spread of the rounds (s, smallest-largest)\n");
+    for (const Work& work : works) {
+        std::printf("  %-22s %10s %10s %12s %12s\n", work.name, v7bench::Spread(Figures(work.ours, true)).c_str(),
+                    v7bench::Spread(Figures(work.ours, false)).c_str(),
+                    v7bench::Spread(Figures(work.theirs, true)).c_str(),
+                    v7bench::Spread(Figures(work.theirs, false)).c_str());
+    }
     for (const Work& work : works) {
         const std::string tool = work.first == 27001 ? "ffmpeg -c copy" : "ffmpeg re-encoding";
         v7bench::PrintRatio(std::string(work.name) + "-wall", MedianOf(work.ours, true), MedianOf(work.theirs, true),
-                            "wall s, MP4 editor / " + tool);
+                            "wall s, mp4_editor_cut / " + tool);
         v7bench::PrintRatio(std::string(work.name) + "-cpu", MedianOf(work.ours, false), MedianOf(work.theirs, false),
-                            "CPU s, MP4 editor / " + tool);
+                            "CPU s, mp4_editor_cut / " + tool);
     }
     return 0;
 }

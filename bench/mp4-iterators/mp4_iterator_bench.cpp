@@ -8,7 +8,7 @@
 // that of the same command on the first second (its start-up, printed too). Each the
 // median of several rounds taken in turn; MB/s over the file's size.
 //
-// Usage: mp4_iterator_bench [rounds [file.mp4]]   (default 5 rounds, at most 50)
+// Usage: mp4_iterator_bench [--rounds N] [rounds [file.mp4]]   (default 5 rounds, at most 50)
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +73,8 @@ Read ReadThroughIterators(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
+    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 50);
     std::string path = argc > 2 ? argv[2] : "";
     std::filesystem::path folder;
     if (path.empty()) {

@@ -9,7 +9,7 @@
 // rounds taken in turn; ffmpeg's less that of the same command on the first second (its
 // start-up, printed too). MB/s over the input's size.
 //
-// Usage: mp4_recorder_bench [rounds [file.mp4]]   (default 3 rounds, at most 20)
+// Usage: mp4_recorder_bench [--rounds N] [rounds [file.mp4]]   (default 3 rounds, at most 20)
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +106,8 @@ double Record(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 20);
+    const int rounds = roundsOption > 0 ? roundsOption : std::clamp(argc > 1 ? std::atoi(argv[1]) : 3, 1, 20);
     std::string path = argc > 2 ? argv[2] : "";
     char pattern[] = "/tmp/v7-recorder-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;

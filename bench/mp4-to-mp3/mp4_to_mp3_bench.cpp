@@ -7,17 +7,23 @@
 // converts a recording's sound (the publication dialog's settings: one channel, 16 kbit/s on
 // average, the tags) beside `ffmpeg -i in.mp4 -vn -ac 1 -b:a 16k out.mp3`.
 //
-// Usage: mp4_to_mp3_bench [--publishing] [file.mp4]
+// With several rounds the two take turns that many times and each time is the median
+// of its rounds.
+//
+// Usage: mp4_to_mp3_bench [--rounds N] [--publishing] [file.mp4]   (default 1 round, at most 20)
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench_tools.h"
 
 #include "publishing/convert_mp4_to_mp3_dlg.h"
 #include "recorder/mp4_to_mp3_converter.h"
@@ -65,6 +71,7 @@ double Duration(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 1, 1, 20);
     const bool publishing = argc > 1 && std::string(argv[1]) == "--publishing";
     if (publishing) --argc, ++argv;
     const std::string dir = (std::filesystem::temp_directory_path() / "mp4_to_mp3_bench").string();
@@ -82,16 +89,27 @@ int main(int argc, char** argv) {
     settings.bitRate = 24;
     if (publishing) player::ConvertMP4ToMP3Dlg::FillSettings(settings, 2026);
     const std::string ours = dir + "/ours.mp3";
-    const double start = Now();
-    if (!MP4ToMP3Converter::Convert(settings, input, ours)) return 1;
-    const double ourTime = Now() - start;
     const std::string theirs = dir + "/ffmpeg.mp3";
-    const double theirTime =
-        publishing ? Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-ac", "1", "-b:a", "16k", theirs})
-                   : Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a",
-                          "24k", theirs});
-    if (theirTime < 0) return 1;
-    std::printf("%.1f s of sound from %s\n", length, input.c_str());
+    std::vector<double> ourTimes, theirTimes;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                const double start = Now();
+                if (!MP4ToMP3Converter::Convert(settings, input, ours)) return 1;
+                ourTimes.push_back(Now() - start);
+                continue;
+            }
+            const double time =
+                publishing ? Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-ac", "1", "-b:a", "16k", theirs})
+                           : Run({"ffmpeg", "-v", "error", "-y", "-i", input, "-vn", "-c:a", "libmp3lame", "-abr", "1",
+                                  "-b:a", "24k", theirs});
+            if (time < 0) return 1;
+            theirTimes.push_back(time);
+        }
+    }
+    const double ourTime = v7bench::Median(ourTimes);
+    const double theirTime = v7bench::Median(theirTimes);
+    std::printf("%.1f s of sound from %s, medians of %d rounds\n", length, input.c_str(), rounds);
     std::printf("  converter   %7.3f s  %7.1f x real time  duration %.3f s\n", ourTime, length / ourTime,
                 Duration(ours));
     std::printf("  ffmpeg      %7.3f s  %7.1f x real time  duration %.3f s\n", theirTime, length / theirTime,

@@ -4,9 +4,12 @@
 // event loop. Prints the engine threads' time per callback (median, 99th
 // percentile), the latency from post to handler, notifications per second,
 // and the bytes of pictures copied per second beside sysbench's memory
-// bandwidth, measured in the same run (the pictures are copies).
+// bandwidth, measured in the same run (the pictures are copies). With several rounds
+// the room and sysbench take turns that many times and each figure is the median of
+// its rounds.
 //
-// Usage: notifications_bench [seconds]   (default 5, at most 120)
+// Usage: notifications_bench [--rounds N] [seconds]   (default 1 round, at most 20;
+//        5 seconds, at most 120)
 
 #include <wx/init.h>
 
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_tools.h"
 #include "conference_engine/conference_controller.h"
 #include "conference_engine/simulated_engine.h"
 #include "core/conferece_notification_receiver.h"
@@ -93,9 +97,19 @@ double SysbenchMemory() {
     return rate;
 }
 
+// One round's figures.
+struct RoomRound {
+    double callbackMedian = 0, callbackTail = 0;  // microseconds on the engine thread
+    double latencyMedian = 0, latencyTail = 0;    // microseconds from post to handler
+    size_t callbacks = 0, handled = 0;
+    double handledPerSecond = 0;
+    double copiedMiB = 0;  // pictures copied a second
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 1, 1, 20);
     const int seconds = std::clamp(argc > 1 ? std::atoi(argv[1]) : 5, 1, 120);
     ::setenv("V7_ENGINE_SCENARIO", "none", 1);
     wxInitializer wx;
@@ -119,78 +133,110 @@ int main(int argc, char** argv) {
     std::atomic<int> seq{0};
     std::atomic<bool> stop{false};
     size_t pictures = 0;
-
-    // Each notification is timed on the engine thread around the receiver's call.
-    const auto send = [&](uint32_t lane, auto call) {
-        const int n = seq++;
-        if (static_cast<size_t>(n) >= kMaxNotifications) return;
-        engine->Raise(lane, [n, call](INotificationReceiver& r) {
-            const int64_t start = Now();
-            g_posted[static_cast<size_t>(n)].store(start);
-            call(r, n);
-            const int64_t spent = Now() - start;
+    std::vector<RoomRound> roomRounds;
+    std::vector<double> sysbenchRounds;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round starts afresh: the last one's notifications have all been handled.
+        seq = 0;
+        stop = false;
+        pictures = 0;
+        {
             std::lock_guard<std::mutex> lock(g_timesMutex);
-            g_callbackNs.push_back(spent);
-        });
-    };
-
-    std::thread room([&] {
-        const auto begin = Clock::now();
-        for (int tick = 0; !stop.load(); ++tick) {  // ticks of 1/30 s
-            if (tick % 3 == 0)
-                for (int user = 2; user < 2 + kParticipants; ++user)
-                    send(static_cast<uint32_t>(user), [user](INotificationReceiver& r, int n) {
-                        r.OnAudioMeter(static_cast<uint16_t>(user), n);
-                    });
-            if (tick % 30 == 0)
-                for (int user = 2; user < 2 + kParticipants; ++user)
-                    send(static_cast<uint32_t>(user), [user](INotificationReceiver& r, int n) {
-                        r.OnVideoBps(static_cast<uint16_t>(user), 0, static_cast<double>(n), 0.0);
-                    });
-            if (tick % 2 == 0) {
-                ++pictures;
-                send(2, [picture](INotificationReceiver& r, int n) {
-                    r.OnScreenShareVideoData(_ScreenShareVideoData{kPictureWidth, n, static_cast<int32_t>(picture->size()),
-                                                                   picture->data()});
-                });
-            }
-            std::this_thread::sleep_until(begin + std::chrono::microseconds(33333) * (tick + 1));
+            g_callbackNs.clear();
         }
-    });
+        sink.latencyNs.clear();
+        sink.handled = 0;
 
-    // The event loop: handlers run on this thread as the events arrive.
-    const auto begin = Clock::now();
-    const auto end = begin + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (sink.Pending())
-            sink.ProcessPendingEvents();
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        // Each notification is timed on the engine thread around the receiver's call.
+        const auto send = [&](uint32_t lane, auto call) {
+            const int n = seq++;
+            if (static_cast<size_t>(n) >= kMaxNotifications) return;
+            engine->Raise(lane, [n, call](INotificationReceiver& r) {
+                const int64_t start = Now();
+                g_posted[static_cast<size_t>(n)].store(start);
+                call(r, n);
+                const int64_t spent = Now() - start;
+                std::lock_guard<std::mutex> lock(g_timesMutex);
+                g_callbackNs.push_back(spent);
+            });
+        };
+
+        std::thread room([&] {
+            const auto begin = Clock::now();
+            for (int tick = 0; !stop.load(); ++tick) {  // ticks of 1/30 s
+                if (tick % 3 == 0)
+                    for (int user = 2; user < 2 + kParticipants; ++user)
+                        send(static_cast<uint32_t>(user), [user](INotificationReceiver& r, int n) {
+                            r.OnAudioMeter(static_cast<uint16_t>(user), n);
+                        });
+                if (tick % 30 == 0)
+                    for (int user = 2; user < 2 + kParticipants; ++user)
+                        send(static_cast<uint32_t>(user), [user](INotificationReceiver& r, int n) {
+                            r.OnVideoBps(static_cast<uint16_t>(user), 0, static_cast<double>(n), 0.0);
+                        });
+                if (tick % 2 == 0) {
+                    ++pictures;
+                    send(2, [picture](INotificationReceiver& r, int n) {
+                        r.OnScreenShareVideoData(_ScreenShareVideoData{
+                            kPictureWidth, n, static_cast<int32_t>(picture->size()), picture->data()});
+                    });
+                }
+                std::this_thread::sleep_until(begin + std::chrono::microseconds(33333) * (tick + 1));
+            }
+        });
+
+        // The event loop: handlers run on this thread as the events arrive.
+        const auto begin = Clock::now();
+        const auto end = begin + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (sink.Pending())
+                sink.ProcessPendingEvents();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        stop = true;
+        room.join();
+        engine->WaitIdle(std::chrono::seconds(20));
+        while (sink.Pending()) sink.ProcessPendingEvents();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+
+        std::vector<int64_t> callbackNs;
+        {
+            std::lock_guard<std::mutex> lock(g_timesMutex);
+            callbackNs = g_callbackNs;
+        }
+        RoomRound figures;
+        figures.callbackMedian = Percentile(callbackNs, 0.5);
+        figures.callbackTail = Percentile(callbackNs, 0.99);
+        figures.callbacks = callbackNs.size();
+        figures.latencyMedian = Percentile(sink.latencyNs, 0.5);
+        figures.latencyTail = Percentile(sink.latencyNs, 0.99);
+        figures.handled = sink.handled;
+        figures.handledPerSecond = static_cast<double>(sink.handled) / elapsed;
+        figures.copiedMiB = static_cast<double>(pictures) * kPictureBytes / (1024.0 * 1024.0) / elapsed;
+        roomRounds.push_back(figures);
+        sysbenchRounds.push_back(SysbenchMemory());
     }
-    stop = true;
-    room.join();
-    engine->WaitIdle(std::chrono::seconds(20));
-    while (sink.Pending()) sink.ProcessPendingEvents();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     ReleaseConferenceController(controller);
     receiver.reset();
 
-    std::vector<int64_t> callbackNs;
-    {
-        std::lock_guard<std::mutex> lock(g_timesMutex);
-        callbackNs = g_callbackNs;
-    }
-    const double sysbench = SysbenchMemory();
-    const double copiedMiB = static_cast<double>(pictures) * kPictureBytes / (1024.0 * 1024.0) / elapsed;
-    std::printf("busy room for %d s: %d participants' meters at 10/s, bit rates at 1/s, %dx%d share at 15/s\n", seconds,
-                kParticipants, kPictureWidth, kPictureHeight);
+    auto median = [&](double RoomRound::*field) {
+        std::vector<double> values;
+        for (const RoomRound& r : roomRounds) values.push_back(r.*field);
+        return v7bench::Median(values);
+    };
+    const double sysbench = v7bench::Median(sysbenchRounds);
+    const RoomRound& last = roomRounds.back();
+    std::printf("busy room for %d s: %d participants' meters at 10/s, bit rates at 1/s, %dx%d share at 15/s"
+                " (medians of %d rounds)\n",
+                seconds, kParticipants, kPictureWidth, kPictureHeight, rounds);
     std::printf("engine thread per callback: median %.1f us, 99th percentile %.1f us (%zu callbacks)\n",
-                Percentile(callbackNs, 0.5), Percentile(callbackNs, 0.99), callbackNs.size());
+                median(&RoomRound::callbackMedian), median(&RoomRound::callbackTail), last.callbacks);
     std::printf("post to handler:            median %.1f us, 99th percentile %.1f us\n",
-                Percentile(sink.latencyNs, 0.5), Percentile(sink.latencyNs, 0.99));
-    std::printf("notifications handled:      %.0f per second (%zu)\n", static_cast<double>(sink.handled) / elapsed,
-                sink.handled);
-    std::printf("pictures copied:            %.1f MiB/s\n", copiedMiB);
+                median(&RoomRound::latencyMedian), median(&RoomRound::latencyTail));
+    std::printf("notifications handled:      %.0f per second (%zu)\n", median(&RoomRound::handledPerSecond),
+                last.handled);
+    std::printf("pictures copied:            %.1f MiB/s\n", median(&RoomRound::copiedMiB));
     if (sysbench > 0)
         std::printf("sysbench memory write:      %.1f MiB/s (one thread, 1 MiB blocks)\n", sysbench);
     else

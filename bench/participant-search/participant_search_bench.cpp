@@ -5,7 +5,7 @@
 // iconv program converting the same names (less its start on an empty file)
 // and the conversion alone in-process.
 //
-// Usage: participant_search_bench [participants] [rounds]   (default 1000 and 15)
+// Usage: participant_search_bench [--rounds N] [participants] [rounds]   (default 1000 and 15)
 
 #include <wx/init.h>
 
@@ -48,8 +48,9 @@ std::string ChineseCharacter(std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
     const int participants = argc > 1 ? std::max(1, std::min(std::atoi(argv[1]), 65535)) : 1000;
-    const int rounds = argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 200)) : 15;
+    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 200)) : 15;
     wxInitializer init;
     if (!init.IsOk()) return 1;
 

@@ -7,7 +7,7 @@
 // The curl process is timed from its start to its exit. The four ways take
 // turns over several rounds; the medians are compared.
 //
-//   bench_request [requests, default 500] [rounds, default 5]
+//   bench_request [--rounds N] [requests, default 500] [rounds, default 5]
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "child_process.h"
 #include "net/http/http_curl.h"
 #include "test_server.h"
@@ -60,8 +61,9 @@ double RunCurl(const std::string& curl, const std::string& config, int requests,
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     v7test::TempDir root;
     root.Write("small.txt", std::string(512, 'x'));
     v7test::TestServer server({root.Path(), false, {}});

@@ -4,7 +4,7 @@
 // the five in parallel (-Z), which ends with the slowest answer. Medians over
 // the rounds.
 //
-//   bench_stream_choice [rounds, default 5]
+//   bench_stream_choice [--rounds N] [rounds, default 5]
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "child_process.h"
 #include "core/conf_config.h"
 #include "opr/opr_core.h"
@@ -46,7 +47,8 @@ std::string ImageReply() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 200);
+    const int rounds = roundsOption > 0 ? roundsOption : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char pattern[] = "/tmp/v7-bench-stream-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     ::setenv("HOME", pattern, 1);

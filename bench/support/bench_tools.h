@@ -2,8 +2,10 @@
 // What the benchmarks that compare our code with a tool run in the same round
 // share: this thread's and this process's CPU time, a program run from its start
 // to its exit (its wall and CPU time, peak memory and exit status), the median of
-// the rounds, a whole file read in, and the closing ratio lines.
+// the rounds and their spread, a whole file read in, the closing ratio lines, the
+// `--rounds N` option the benchmarks take, and a program built beside this one.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,11 +54,20 @@ struct ProgramRun {
 // quiet its standard output goes to /dev/null.
 inline ProgramRun RunProgram(const std::vector<std::string>& argv, bool quiet = false) {
     ProgramRun run;
+    // What this process has printed goes out before the fork, so that the child has
+    // none of it in its copy of the buffers to write again.
+    std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return run;
     if (pid == 0) {
-        if (quiet) std::freopen("/dev/null", "w", stdout);
+        if (quiet) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) {
+                dup2(devNull, STDOUT_FILENO);
+                close(devNull);
+            }
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -91,6 +105,15 @@ inline double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The rounds' smallest and largest figure, "0.181-0.190", to stand beside their median.
+inline std::string Spread(const std::vector<double>& values) {
+    if (values.empty()) return "-";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f-%.3f", *low, *high);
+    return text;
+}
+
 // One closing line, "ratio <work> <ours/reference>", then what was compared; "n/a"
 // when either side did not run. Every benchmark ends with one line per work and
 // measure (wall, CPU), so that runs can be compared by grep.
@@ -106,6 +129,38 @@ inline void PrintRatio(const std::string& work, double ours, double reference, c
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Takes "--rounds N" (or "--rounds=N") out of the arguments, so that the positional
+// ones read as before; N within [low, high], or `fallback` when the option is not there.
+inline int TakeRounds(int& argc, char** argv, int fallback, int low = 1, int high = 50) {
+    int rounds = fallback;
+    for (int i = 1; i < argc;) {
+        int taken = 0;
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[i + 1]);
+            taken = 2;
+        } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            rounds = std::atoi(argv[i] + 9);
+            taken = 1;
+        }
+        if (taken == 0) {
+            ++i;
+            continue;
+        }
+        for (int k = i; k + taken <= argc; ++k) argv[k] = argv[k + taken];
+        argc -= taken;
+        rounds = std::clamp(rounds, low, high);
+    }
+    return rounds;
+}
+
+// A program built into the folder this benchmark was built into (its helpers that
+// run a work as a whole process), or the bare name when this program's path is unknown.
+inline std::string BesideThisProgram(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? name : (self.parent_path() / name).string();
 }
 
 }  // namespace v7bench

@@ -1,4 +1,5 @@
-// upload_bench [size in MiB, default 1024] [work folder, default /tmp]
+// upload_bench [--rounds N] [size in MiB, default 1024] [work folder, default /tmp]
+//   (3 rounds unless --rounds says, at most 50)
 //
 // Makes a file of the given size, starts the stand-in server (python3, from
 // tests/server) on a loopback port, and prints, side by side:
@@ -137,7 +138,7 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-constexpr int kRounds = 3;
+constexpr int kDefaultRounds = 3;
 
 void PrintRow(const char* what, double seconds, std::uint64_t bytes, const std::string& note) {
     const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -163,6 +164,7 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, kDefaultRounds);
     const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
     const std::string base = argc > 2 ? argv[2] : "/tmp";
     const std::uint64_t size = mib * 1024 * 1024;
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
         }
 
         std::printf("upload to %s, %d rounds, ours and curl in turns (medians)\n", server.BaseUrl().c_str(),
-                    kRounds);
+                    rounds);
         // Each run starts from an empty store, with the disk's earlier writes
         // flushed, so that neither pays for what the other left behind.
         auto freshStore = [&] {
@@ -270,7 +272,7 @@ int main(int argc, char** argv) {
             return ok;
         };
         std::vector<double> digestPasses, transfers, wholes, curls, oursCpu, curlCpu;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
                 if ((round + turn) % 2 == 0) {
                     double d = 0, t = 0, w = 0, c = 0;
@@ -307,6 +309,11 @@ int main(int argc, char** argv) {
         const double cpuOurs = oursCpu.empty() ? -1 : Median(oursCpu);
         const double cpuCurl = curlCpu.empty() ? -1 : Median(curlCpu);
         std::printf("CPU: ours %.2f s, curl %.2f s\n", cpuOurs, cpuCurl);
+        std::printf("spread of the rounds (s, smallest-largest): digest pass %s, transfer %s, all of it %s, curl %s;"
+                    " CPU ours %s, curl %s\n",
+                    v7bench::Spread(digestPasses).c_str(), v7bench::Spread(transfers).c_str(),
+                    v7bench::Spread(wholes).c_str(), v7bench::Spread(curls).c_str(), v7bench::Spread(oursCpu).c_str(),
+                    v7bench::Spread(curlCpu).c_str());
         v7bench::PrintRatio("upload-transfer-wall", transfers.empty() ? -1 : transfer, curls.empty() ? -1 : curlSeconds,
                             "s, CHttpUpload's transfer / curl's one data request");
         v7bench::PrintRatio("upload-whole-wall", wholes.empty() ? -1 : whole, curls.empty() ? -1 : curlSeconds,

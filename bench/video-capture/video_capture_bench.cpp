@@ -8,8 +8,10 @@
 // the CPU time of `ffmpeg -threads 1 -f rawvideo ... -vf
 // scale=854:480:flags=bilinear,crop=640:480:107:0 -pix_fmt yuv420p -f null -`
 // over the same frames, less the same command on one frame (its start-up).
+// Medians of the rounds, ours and ffmpeg's in turn.
 //
-// Usage: video_capture_bench [frames]   (default 200, at most 2000)
+// Usage: video_capture_bench [--rounds N] [frames]   (default 3 rounds, at most 50;
+//        200 frames, at most 2000)
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +64,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 3);
     const int frames = std::clamp(argc > 1 ? std::atoi(argv[1]) : 200, 2, 2000);
     const std::string dir = std::filesystem::temp_directory_path() / ("video_capture_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -79,28 +82,50 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> grabber(frameBytes);
-    int done = 0;
-    double copies = 0;
-    double crops = 0;
-    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes, ++done) {
-        const double start = ThreadCpuSeconds();
-        std::memcpy(grabber.data(), bytes.data() + at, frameBytes);
-        std::memcpy(stages.Source(), grabber.data(), frameBytes);
-        const double copied = ThreadCpuSeconds();
-        (void)stages.Crop();
-        crops += ThreadCpuSeconds() - copied;
-        copies += copied - start;
-    }
+    const int done = int(bytes.size() / frameBytes);
+    // One pass of ours over the frames: the copies' and the crops' CPU seconds.
+    auto ours = [&](double& copies, double& crops) {
+        copies = 0;
+        crops = 0;
+        for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+            const double start = ThreadCpuSeconds();
+            std::memcpy(grabber.data(), bytes.data() + at, frameBytes);
+            std::memcpy(stages.Source(), grabber.data(), frameBytes);
+            const double copied = ThreadCpuSeconds();
+            (void)stages.Crop();
+            crops += ThreadCpuSeconds() - copied;
+            copies += copied - start;
+        }
+    };
     auto ffmpeg = [&](int count) {
         return RunForCpu({"ffmpeg", "-threads", "1", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "yuyv422",
                           "-s", "1280x720", "-i", raw, "-frames:v", std::to_string(count), "-vf",
                           "scale=854:480:flags=bilinear,crop=640:480:107:0", "-pix_fmt", "yuv420p", "-f", "null", "-"});
     };
-    const double theirs = Median({ffmpeg(done), ffmpeg(done), ffmpeg(done)}) - Median({ffmpeg(1), ffmpeg(1), ffmpeg(1)});
-    std::printf("1280x720 YUYV -> 640x480 I420 (intermediate %dx480), %d frames, CPU ms a frame:\n",
-                stages.Intermediate(), done);
+    std::vector<double> copiesRuns, cropsRuns, totalRuns, ffmpegRuns, startRuns;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                double copies = 0;
+                double crops = 0;
+                ours(copies, crops);
+                copiesRuns.push_back(copies);
+                cropsRuns.push_back(crops);
+                totalRuns.push_back(copies + crops);
+            } else {
+                ffmpegRuns.push_back(ffmpeg(done));
+                startRuns.push_back(ffmpeg(1));
+            }
+        }
+    }
+    const double copies = Median(copiesRuns);
+    const double crops = Median(cropsRuns);
+    const double theirs = Median(ffmpegRuns) - Median(startRuns);
+    std::printf("1280x720 YUYV -> 640x480 I420 (intermediate %dx480), %d frames, CPU ms a frame,"
+                " medians of %d rounds:\n",
+                stages.Intermediate(), done, rounds);
     std::printf("  ours   copies %.3f  convert+crop %.3f  total %.3f\n", copies * 1000 / done, crops * 1000 / done,
-                (copies + crops) * 1000 / done);
+                Median(totalRuns) * 1000 / done);
     std::printf("  ffmpeg scale+crop %.3f\n", theirs > 0 ? theirs * 1000 / (done - 1) : 0.0);
     std::filesystem::remove_all(dir);
     return 0;

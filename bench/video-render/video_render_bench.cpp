@@ -11,9 +11,11 @@
 // (cairo) and a type-5 (OpenGL) renderer; the process's CPU time over the
 // frames drawn (the drawing thread's composition, the GUI thread's copy or
 // OpenGL drawing, and Mesa's software rasteriser under Xvfb) divided by the
-// frames drawn. Run it on a display (xvfb-run for a virtual one).
+// frames drawn. Run it on a display (xvfb-run for a virtual one). Every figure is
+// the median of the rounds (ours and ffmpeg's conversions in turn).
 //
-// Usage: video_render_bench [frames]   (default 100, at most 1000)
+// Usage: video_render_bench [--rounds N] [frames]   (default 3 rounds, at most 50;
+//        100 frames, at most 1000)
 
 #include <sys/resource.h>
 
@@ -59,7 +61,7 @@ double ProcessCpuSeconds() {
     return v7bench::Seconds(usage.ru_utime) + v7bench::Seconds(usage.ru_stime);
 }
 
-void Conversions(int frames, const std::string& dir) {
+void Conversions(int frames, int rounds, const std::string& dir) {
     const Case cases[] = {
         {kPictureI420, kPictureRGB32, "yuv420p", "bgra", 1280, 720},
         {kPictureI420, kPictureRGB32, "yuv420p", "bgra", 1920, 1080},
@@ -80,17 +82,31 @@ void Conversions(int frames, const std::string& dir) {
         CFormatConvertor convertor;
         if (!convertor.Open(c.width, c.height, c.from, c.width, c.height, c.to, false)) return;
         std::vector<uint8_t> out(size_t(GetPictureSize(c.to, c.width, c.height)));
-        const double start = ThreadCpuSeconds();
-        int done = 0;
-        for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes, ++done)
-            (void)convertor.Convert(bytes.data() + at, int(frameBytes), out.data());
-        const double ours = ThreadCpuSeconds() - start;
+        const int done = int(bytes.size() / frameBytes);
+        auto convert = [&] {
+            const double start = ThreadCpuSeconds();
+            for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes)
+                (void)convertor.Convert(bytes.data() + at, int(frameBytes), out.data());
+            return ThreadCpuSeconds() - start;
+        };
         auto ffmpeg = [&](int count) {
             return RunForCpu({"ffmpeg", "-threads", "1", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt",
                               c.fromName, "-s", size, "-i", raw, "-frames:v", std::to_string(count), "-sws_flags",
                               "bilinear", "-pix_fmt", c.toName, "-f", "null", "-"});
         };
-        const double theirs = Median({ffmpeg(done), ffmpeg(done), ffmpeg(done)}) - Median({ffmpeg(1), ffmpeg(1), ffmpeg(1)});
+        std::vector<double> oursRuns, ffmpegRuns, startRuns;
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((round + turn) % 2 == 0) {
+                    oursRuns.push_back(convert());
+                } else {
+                    ffmpegRuns.push_back(ffmpeg(done));
+                    startRuns.push_back(ffmpeg(1));
+                }
+            }
+        }
+        const double ours = Median(oursRuns);
+        const double theirs = Median(ffmpegRuns) - Median(startRuns);
         const double oursFps = done / ours;
         const double theirsFps = theirs > 0 ? (done - 1) / theirs : 0;
         std::printf("%-22s %12.0f %12.0f %8.2f\n", (std::string(c.fromName) + "->" + c.toName + " " + size).c_str(),
@@ -107,7 +123,7 @@ void Pump(int ms) {
     }
 }
 
-void DrawnFrames(int frames) {
+void DrawnFrames(int frames, int rounds) {
     auto* host = new wxFrame(nullptr, wxID_ANY, "bench host", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
     host->SetClientSize(1280, 720);
     host->Show();
@@ -124,16 +140,21 @@ void DrawnFrames(int frames) {
         (void)renderer->SetFormat(kPictureRGB32, 1280, 720);
         (void)renderer->SetHostWindow(host);
         Pump(300);
-        const int before = renderer->DrawCount();
-        const double start = ProcessCpuSeconds();
-        for (int i = 0; i < frames; ++i) {
-            (void)renderer->SetFrame(picture.data(), int(picture.size()));
-            Pump(20);
+        std::vector<double> perFrame;
+        int drawn = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const int before = renderer->DrawCount();
+            const double start = ProcessCpuSeconds();
+            for (int i = 0; i < frames; ++i) {
+                (void)renderer->SetFrame(picture.data(), int(picture.size()));
+                Pump(20);
+            }
+            const double cpu = ProcessCpuSeconds() - start;
+            drawn = renderer->DrawCount() - before;
+            if (drawn > 0) perFrame.push_back(cpu / drawn);
         }
-        const double cpu = ProcessCpuSeconds() - start;
-        const int drawn = renderer->DrawCount() - before;
-        std::printf("type %d (%s): %d frames drawn, %.2f ms CPU each\n", type, type == kRenderGL ? "OpenGL" : "cairo",
-                    drawn, drawn > 0 ? cpu * 1000 / drawn : 0);
+        std::printf("type %d (%s): %d frames drawn a round, %.2f ms CPU each (median of %zu rounds)\n", type,
+                    type == kRenderGL ? "OpenGL" : "cairo", drawn, Median(perFrame) * 1000, perFrame.size());
         DestroyVideoRender(renderer);
         Pump(100);
     }
@@ -144,9 +165,10 @@ void DrawnFrames(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = v7bench::TakeRounds(argc, argv, 3);
     const int frames = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, 1000) : 100;
     const std::string dir = std::filesystem::temp_directory_path().string();
-    Conversions(frames, dir);
+    Conversions(frames, rounds, dir);
     wxApp::SetInstance(new wxApp());
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
@@ -154,7 +176,7 @@ int main(int argc, char** argv) {
         std::printf("no display: the drawn frames are left out\n");
         return 0;
     }
-    DrawnFrames(frames);
+    DrawnFrames(frames, rounds);
     // The start reference CreateVideoRender left: the manager ends before the toolkit.
     if (CVideoRenderManagerImp* manager = CVideoRenderManagerImp::Current()) {
         if (manager->Release() == 0) delete manager;

@@ -4,7 +4,7 @@
 // .xls (a whole process; its start on a one-line CSV is measured too and left
 // out of the ratio). Rounds alternate between the two; medians are printed.
 //
-// Usage: bench_xls_export [rows] [rounds]   (default 10000 and 5)
+// Usage: bench_xls_export [--rounds N] [rows] [rounds]   (default 10000 and 5)
 
 #include <wx/init.h>
 
@@ -37,8 +37,9 @@ bool HasCalc() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int roundsOption = v7bench::TakeRounds(argc, argv, 0, 1, 50);
     const int count = argc > 1 ? std::max(1, std::min(std::atoi(argv[1]), 65535)) : 10000;
-    const int rounds = argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 50)) : 5;
+    const int rounds = roundsOption > 0 ? roundsOption : argc > 2 ? std::max(1, std::min(std::atoi(argv[2]), 50)) : 5;
     wxInitializer init;
     if (!init.IsOk()) return 1;
     char folderTemplate[] = "/tmp/bench-xls-XXXXXX";
