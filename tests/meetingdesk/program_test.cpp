@@ -87,7 +87,7 @@ protected:
     // and a loaded machine can show the box before it gives its first button the focus.
     void AnswerNo(const std::string& box) const {
         // Its place is read once the window manager has placed and shown it.
-        ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsViewable(box); }, 10000)) << "the box is not shown";
+        ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(box); }, 10000)) << "the box is not shown";
         v7test::WindowGeometry area;
         ASSERT_TRUE(g_pScreen->Geometry(box, area)) << "the box is gone";
         const auto buttons = g_pScreen->FindWords("No", area);

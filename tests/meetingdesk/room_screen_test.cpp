@@ -268,12 +268,11 @@ protected:
         std::system(("mkdir -p '" + dir + "'").c_str());
         g_pScreen->Screenshot(dir + "/" + name);
     }
-    static bool IsViewable(const std::string& window) { return g_pScreen->IsViewable(window); }
     // The windows the window manager shows, bottom to top.
     static std::vector<std::string> ViewableWindows() {
         std::vector<std::string> shown;
         for (const std::string& window : g_pScreen->Stacking())
-            if (IsViewable(window)) shown.push_back(window);
+            if (g_pScreen->IsShown(window)) shown.push_back(window);
         return shown;
     }
     static std::string Rectangle(const v7test::WindowGeometry& g) {
@@ -324,7 +323,7 @@ protected:
     std::vector<std::string> WindowsOffTheScreen() const {
         std::vector<std::string> off;
         for (const std::string& window : g_pScreen->Stacking()) {
-            if (!g_pScreen->IsViewable(window)) continue;
+            if (!g_pScreen->IsShown(window)) continue;
             v7test::WindowGeometry g;
             if (!g_pScreen->Geometry(window, g)) continue;
             if (g.x < 0 || g.y < 0 || g.x + g.width > g_pScreen->Width() ||
@@ -528,7 +527,7 @@ TEST_F(RoomScreen, TheConnectionWindowShowsItsStepsWhileItConnects) {
     ASSERT_TRUE(g_pScreen->Geometry(connection, g));
     const std::string crop = " -crop " + Rectangle(g) + " +repage ";
     int pictures = 0;
-    while (IsViewable(connection) && pictures < 2000)
+    while (g_pScreen->IsShown(connection) && pictures < 2000)
         g_pScreen->Run("import -window root" + crop + m_user.root + "/box-" +
                            std::to_string(pictures++) + ".png",
                        10);
@@ -667,9 +666,9 @@ TEST_F(RoomScreen, AfterAScreenShareTheFrameComesBackAsItWas) {
     v7test::WindowGeometry before;
     ASSERT_TRUE(g_pScreen->Geometry(frame, before));
     const std::vector<std::string> shownBefore = ViewableWindows();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000))
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000))
         << "the share never hid the frame";
-    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000))
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame); }, 60000))
         << "the frame never came back";
     // Seconds after the share's end, once the chat line after it has come. The
     // side panel is the frame's left strip: the list above, the chat below.
@@ -708,7 +707,7 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
     const std::string frame = WaitForFrame();
     ASSERT_FALSE(frame.empty()) << "no frame";
     ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame) && !FullScreenWindow().empty(); }, 60000))
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 60000))
         << "the share never covered the screen";
     std::string read;
     ASSERT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
@@ -716,7 +715,7 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
     const v7test::WindowGeometry whole{0, 0, g_pScreen->Width(), g_pScreen->Height()};
     ASSERT_TRUE(ClickPageTool(whole, "WIN")) << "no WIN on the full screen; read: " << Read();
 
-    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame) && FullScreenWindow().empty(); }, 30000))
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame) && FullScreenWindow().empty(); }, 30000))
         << "WIN did not bring the frame back";
     v7test::WindowGeometry room;
     ASSERT_TRUE(g_pScreen->Geometry(frame, room));
@@ -750,7 +749,7 @@ TEST_F(RoomScreen, AfterWinTheShareShowsInTheRoomAndFullTakesItBackToTheWholeScr
         << "Panel > Screen Share did not show the share; the frame reads: " << read;
 
     ASSERT_TRUE(ClickPageTool(room, "FULL")) << "no FULL on the share's page; read: " << inRoom();
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame) && !FullScreenWindow().empty(); }, 30000))
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame) && !FullScreenWindow().empty(); }, 30000))
         << "FULL did not take the share to the whole screen";
     EXPECT_TRUE(v7test::WaitFor([&] { return (read = Read()).find(kSharedText) != std::string::npos; }, 30000))
         << "the full screen reads: " << read;
@@ -775,7 +774,7 @@ TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
             [&] { return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; }, 10000))
             << "F11 did not take the frame to full screen";
     }
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never started";
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000)) << "the share never started";
     if (!beforeTheShare) g_pScreen->Run("xdotool key F11", 10);
     // Seconds into the share, what the screen shows, whichever way the key went.
     std::string read;
@@ -784,7 +783,7 @@ TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
     EXPECT_TRUE(seen) << "the share is not on the screen; it reads: " << read;
     if (!beforeTheShare) {
         // The key ended the share's full screen: the room shows it.
-        EXPECT_TRUE(IsViewable(frame));
+        EXPECT_TRUE(g_pScreen->IsShown(frame));
         EXPECT_EQ(FullScreenWindow(), "");
     }
 }
@@ -829,7 +828,7 @@ TEST_F(RoomScreen, ThePreviewTheUserOpenedComesBackAfterTheShare) {
     ASSERT_TRUE(v7test::WaitFor([&] { return (opened = added()).size() == 1; }, 10000))
         << "F2 showed no window";
     const std::string preview = opened.front();
-    ASSERT_TRUE(IsViewable(frame)) << "the share came before the preview";
+    ASSERT_TRUE(g_pScreen->IsShown(frame)) << "the share came before the preview";
     v7test::WindowGeometry before;
     ASSERT_TRUE(g_pScreen->Geometry(preview, before));
     v7test::WindowGeometry room;
@@ -837,12 +836,12 @@ TEST_F(RoomScreen, ThePreviewTheUserOpenedComesBackAfterTheShare) {
     EXPECT_GT(before.x + before.width, room.x + room.width / 2) << Rectangle(before) << " in " << Rectangle(room);
     EXPECT_GT(before.y + before.height, room.y + room.height / 2) << Rectangle(before) << " in " << Rectangle(room);
 
-    ASSERT_TRUE(v7test::WaitFor([&] { return !IsViewable(frame); }, 60000)) << "the share never started";
-    EXPECT_FALSE(IsViewable(preview)) << "the preview lies over the share";
-    ASSERT_TRUE(v7test::WaitFor([&] { return IsViewable(frame); }, 60000)) << "the frame never came back";
+    ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000)) << "the share never started";
+    EXPECT_FALSE(g_pScreen->IsShown(preview)) << "the preview lies over the share";
+    ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsShown(frame); }, 60000)) << "the frame never came back";
     ASSERT_TRUE(WaitForLog("After the share", 30000)) << LogText();
     Screenshot("meetingdesk_room_preview_after_share.png");
-    ASSERT_TRUE(IsViewable(preview)) << "the preview did not come back";
+    ASSERT_TRUE(g_pScreen->IsShown(preview)) << "the preview did not come back";
     // In its place again, as the frame's border puts it within a pixel or two.
     v7test::WindowGeometry now;
     ASSERT_TRUE(g_pScreen->Geometry(preview, now));

@@ -505,7 +505,7 @@ TEST_F(PlayerProgram, VideoTrimFromTheMenuCutsTwoTypedSectionsOfAChapterWithBFra
     ASSERT_TRUE(v7test::WaitFor(
         [&] {
             v7test::WindowGeometry before;
-            if (!g_pScreen->IsViewable(dialog)) return false;
+            if (!g_pScreen->IsShown(dialog)) return false;
             if (!g_pScreen->Geometry(dialog, before) || before.width <= 300) return false;
             ::usleep(300 * 1000);
             return g_pScreen->Geometry(dialog, area) && area.x == before.x && area.y == before.y &&

@@ -193,7 +193,7 @@ bool XScreen::Geometry(const std::string& window, WindowGeometry& geometry) cons
     return geometry.width > 0 && geometry.height > 0;
 }
 
-bool XScreen::IsViewable(const std::string& window) const {
+bool XScreen::IsShown(const std::string& window) const {
     return Run("xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") != std::string::npos;
 }
 

@@ -68,7 +68,7 @@ public:
     // Whether the window is mapped with all its ancestors. A new window the window
     // manager frames sits in its frame at the screen's corner until it is placed, and
     // the frame is mapped only after that: a place read before proves nothing.
-    [[nodiscard]] bool IsViewable(const std::string& window) const;
+    [[nodiscard]] bool IsShown(const std::string& window) const;
     // The window's _NET_WM_STATE atoms as the window manager set them.
     [[nodiscard]] std::string State(const std::string& window) const;
     // Client windows bottom to top, as the window manager stacks them.
