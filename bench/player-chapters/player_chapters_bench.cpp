@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ std::string Description(int chapters) {
 }
 
 void RunEvents() {
-    for (int i = 0; i < 20 && wxTheApp->Pending(); ++i) wxTheApp->Dispatch();
+    (void)wxTheApp->Yield(true);
     wxTheApp->ProcessIdle();
 }
 
@@ -143,8 +145,12 @@ int main(int argc, char** argv) {
     ::setenv("NO_AT_BRIDGE", "1", 1);
     int code = 1;
     wxApp::SetInstance(new wxApp());
-    if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit()) {
+    int toolkitArgc = 1;  // the benchmark's own options are not the toolkit's
+    if (wxEntryStart(toolkitArgc, argv) && wxTheApp->CallOnInit()) {
         wxInitAllImageHandlers();
+        // The loop that the toolkit's yields and queued events need; the benchmark turns it.
+        auto loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(loop.get());
         char pattern[] = "/tmp/v7-bench-chapters-XXXXXX";
         if (::mkdtemp(pattern)) {
             const std::string folder = pattern;
@@ -187,6 +193,8 @@ int main(int argc, char** argv) {
                 std::printf("ratio open-2000-chapters %.2f\n", v7bench::Median(times[2000]) / reference);
             }
         }
+        wxEventLoopBase::SetActive(nullptr);
+        loop.reset();
         wxEntryCleanup();
     }
     if (xvfb > 0) {
