@@ -1,8 +1,10 @@
-// Loading a recording's description with 10,000 scenes: the player's document
-// (PL7InfoProfile::Load) and its chapter nodes (ChapterNodeList::LoadFrom) beside
-// `xmllint --noout` of the same file, in one run, the clients taking turns over
-// several rounds; medians. xmllint is timed as a whole process, ours in-process,
-// so its figure includes its start (measured alone on an empty file as well).
+// Loading a recording's description with 10,000 scenes: the player's reader (the
+// document, PL7InfoProfile::Load, and its chapter nodes, ChapterNodeList::LoadFrom)
+// beside a bare wxXmlDocument::Load of the same file in the same process, the floor
+// that building the toolkit's XML tree sets for any reader on those classes; and
+// `xmllint --noout` of the file, which parses only, as a second measure. The clients
+// take turns over several rounds; medians. xmllint is timed as a whole process, its
+// start (measured alone on an empty file) left out.
 //
 // Usage: bench_player_document [--scenes N] [--rounds N]   (default 10000 and 7)
 
@@ -11,6 +13,7 @@
 
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
     std::ofstream(path) << Description(scenes);
     std::ofstream(empty) << "<Info/>\n";
 
-    std::vector<double> documents, nodes, lints, starts;
+    std::vector<double> documents, nodes, toolkits, lints, starts;
     size_t loadedScenes = 0;
     for (int round = 0; round < rounds; ++round) {
         player::PL7InfoProfile profile;
@@ -123,6 +126,15 @@ int main(int argc, char** argv) {
         nodes.push_back(Since(start));
         loadedScenes = 0;
         for (const player::ChapterNode& chapter : chapters.GetChapters()) loadedScenes += chapter.GetScenes().GetCount();
+        {
+            wxXmlDocument bare;
+            start = Clock::now();
+            if (!bare.Load(path, "UTF-8", wxXMLDOC_NONE) || !bare.GetRoot()) {
+                std::fprintf(stderr, "bench_player_document: the toolkit did not load the description\n");
+                return 1;
+            }
+            toolkits.push_back(Since(start));
+        }
         lints.push_back(RunXmllint(path));
         starts.push_back(RunXmllint(empty));
         if (lints.back() < 0 || starts.back() < 0) {
@@ -133,12 +145,20 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     const double ours = Median(documents) + Median(nodes);
-    std::printf("info.xml of %zu scenes in %d chapters (%ju bytes), median of %d rounds:\n", loadedScenes, kChapters,
-                static_cast<uintmax_t>(Description(scenes).size()), rounds);
-    std::printf("  player document (parse)      %8.2f ms\n", Median(documents));
-    std::printf("  player chapter nodes         %8.2f ms\n", Median(nodes));
+    const double lint = std::max(0.001, Median(lints) - Median(starts));
+    auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values.back() - values.front();
+    };
+    std::printf("info.xml of %zu scenes in %d chapters (%ju bytes), median of %d rounds (spread max - min):\n",
+                loadedScenes, kChapters, static_cast<uintmax_t>(Description(scenes).size()), rounds);
+    std::printf("  player document (parse)      %8.2f ms  (%.2f)\n", Median(documents), spread(documents));
+    std::printf("  player chapter nodes         %8.2f ms  (%.2f)\n", Median(nodes), spread(nodes));
     std::printf("  player, both                 %8.2f ms\n", ours);
-    std::printf("  xmllint --noout (process)    %8.2f ms  (its start alone: %.2f ms)\n", Median(lints), Median(starts));
-    std::printf("  ratio to xmllint without its start: %.2f x\n", ours / std::max(0.001, Median(lints) - Median(starts)));
+    std::printf("  wxXmlDocument::Load          %8.2f ms  (%.2f)\n", Median(toolkits), spread(toolkits));
+    std::printf("  xmllint --noout (process)    %8.2f ms  (%.2f; its start alone: %.2f ms)\n", Median(lints),
+                spread(lints), Median(starts));
+    std::printf("ratio load-description-toolkit %.2f\n", ours / std::max(0.001, Median(toolkits)));
+    std::printf("ratio load-description-xmllint %.2f\n", ours / lint);
     return 0;
 }

@@ -1,9 +1,12 @@
 // info.xml from a container: any bytes load or are refused with a message (what loads
-// passed the check an opening makes first); a loaded description reads its chapters and saves, and
-// what it saved loads again with as many chapters.
+// passed the check an opening makes first); a loaded description is the tree the toolkit's
+// own load makes of the same bytes, reads its chapters and saves, and what it saved loads
+// again with as many chapters.
 
 #include <unistd.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     V7_FUZZ_CHECK(taken);
+    {
+        // The reader builds its tree in its own walk over the bytes: the toolkit's own.
+        wxXmlDocument theirs;
+        wxMemoryInputStream bytes(data, size);
+        V7_FUZZ_CHECK(theirs.Load(bytes, "UTF-8", wxXMLDOC_NONE));
+        wxMemoryOutputStream text;
+        std::string expected;
+        if (theirs.Save(text, wxXML_NO_INDENTATION)) {
+            expected.resize(text.GetLength());
+            text.CopyTo(expected.data(), expected.size());
+        }
+        V7_FUZZ_CHECK(profile.Snapshot() == expected);
+    }
     const size_t chapters = ChapterCount(profile);
     V7_FUZZ_CHECK(profile.Save());
     player::PL7InfoProfile again;

@@ -231,7 +231,7 @@ protected:
         m_recording->Write(chapters);
         m_frame->SetDocumentOpened(true);
         Navigator()->ReloadAndNotify(-1);
-        ASSERT_TRUE(RunUntil([&] { return Bar()->GetPanels().size() == chapters.size(); }));
+        ASSERT_TRUE(RunUntil([&] { return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0); }));
         Navigator()->SetCurrentChapterIndex(0);
         m_frame->RebuildChapterMenu();
         m_frame->GetChapterCursor().Clear();

@@ -283,7 +283,7 @@ protected:
     ChapterFoldPanelBar* m_bar = nullptr;
 };
 
-TEST_F(BarTest, ARebuildListsTheChaptersWithTheirIdsAndMakesAPanelForEach) {
+TEST_F(BarTest, ARebuildListsTheChaptersWithTheirIdsAndMakesEachPanelWhenItsChapterIsFirstShown) {
     m_recording.Load(ThreeChapters());
     EXPECT_FALSE(m_bar->GetSelector()->IsShown()) << "hidden until the first notification";
     EXPECT_EQ(m_bar->GetSelector()->GetMinSize(), wxSize(0, 24));
@@ -297,10 +297,16 @@ TEST_F(BarTest, ARebuildListsTheChaptersWithTheirIdsAndMakesAPanelForEach) {
     }
     EXPECT_EQ(selector->GetSelection(), 0);
     EXPECT_TRUE(selector->IsShown());
-    EXPECT_EQ(m_bar->GetPanels().size(), 3u);
+    EXPECT_EQ(m_bar->GetPanels().size(), 1u) << "only the shown chapter's";
+    EXPECT_EQ(m_bar->GetCommandMap().Count(), 1u);
     EXPECT_EQ(Shown(), std::vector<int>{0});
     for (int position = 0; position < 3; ++position) {
         SCOPED_TRACE(position);
+        if (position > 0) {
+            EXPECT_EQ(Panel(position), nullptr) << "not before its chapter is chosen";
+            Choose(selector, position);
+        }
+        EXPECT_EQ(Shown(), std::vector<int>{position});
         PlayerNoteBookPanel* panel = Panel(position);
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->GetSelection(), 0);
@@ -324,6 +330,7 @@ TEST_F(BarTest, ARebuildListsTheChaptersWithTheirIdsAndMakesAPanelForEach) {
 TEST_F(BarTest, ARefreshOfOnePositionRebuildsOnlyThatPanelAndSelectsIt) {
     m_recording.Load(ThreeChapters());
     Rebuild();
+    for (int position : {1, 2}) Choose(m_bar->GetSelector(), position);
     PlayerNoteBookPanel* first = Panel(0);
     PlayerNoteBookPanel* third = Panel(2);
     IWorkItemCommand* firstSync = m_bar->GetCommandMap().Find(11500);
@@ -395,8 +402,8 @@ TEST_F(BarTest, CommandsWithoutACommandDoNothingAndStayInTheBar) {
     m_frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { reached.push_back(event.GetId()); });
     for (int id : {11001, 11503, 11999, 12000}) SendCommand(m_bar, id, 3);
     EXPECT_TRUE(reached.empty());
-    EXPECT_EQ(m_bar->GetPanels().size(), 3u);
-    EXPECT_EQ(m_bar->GetCommandMap().Count(), 3u);
+    EXPECT_EQ(m_bar->GetPanels().size(), 1u);
+    EXPECT_EQ(m_bar->GetCommandMap().Count(), 1u);
 }
 
 TEST_F(BarTest, OneChapterHidesTheSelectorAndThePanelTakesItsPlace) {
@@ -425,6 +432,8 @@ TEST_F(BarTest, AfterADeletedChapterTheSelectorNumbersTheRestFromOne) {
     Navigator()->ReloadAndNotify(-1);
     RunEvents(50);
     ASSERT_EQ(m_bar->GetSelector()->GetCount(), 3u);
+    for (int position : {1, 2}) Choose(m_bar->GetSelector(), position);
+    ASSERT_EQ(m_bar->GetCommandMap().Count(), 3u);
     std::vector<Chapter> chapters = ThreeChapters();
     chapters.erase(chapters.begin());
     m_recording.Load(chapters);
@@ -434,14 +443,16 @@ TEST_F(BarTest, AfterADeletedChapterTheSelectorNumbersTheRestFromOne) {
     EXPECT_EQ(Utf8(m_bar->GetSelector()->GetString(1)), "Chapter 2");
     EXPECT_EQ(ClientText(m_bar->GetSelector(), 0), "7");
     EXPECT_EQ(ClientText(m_bar->GetSelector(), 1), "9");
-    EXPECT_EQ(m_bar->GetPanels().size(), 2u);
-    EXPECT_EQ(m_bar->GetCommandMap().Count(), 2u);
+    // The panels went with the old chapters; the shown one is made again.
+    EXPECT_EQ(m_bar->GetPanels().size(), 1u);
+    EXPECT_EQ(m_bar->GetCommandMap().Count(), 1u);
     EXPECT_EQ(m_bar->GetCommandMap().Find(11502), nullptr);
 }
 
 TEST_F(BarTest, PlayTimesOfTheCurrentChapterMoveItsFourPagesAndOthersAreIgnored) {
     m_recording.Load(ThreeChapters());
     Rebuild();
+    for (int position : {1, 2, 0}) Choose(m_bar->GetSelector(), position);
     Navigator()->SetCurrentChapterIndex(0);
     PlayerNoteBookPanel* panel = Panel(0);
     Play({{0, 5.0}});
@@ -468,10 +479,12 @@ TEST_F(BarTest, AfterARefreshAndARebuildEveryPlayTimeReachesLivePages) {
     Rebuild(2);
     ASSERT_EQ(m_bar->GetPanels().size(), 1u);
     Rebuild(-1);
-    ASSERT_EQ(m_bar->GetPanels().size(), 3u);
-    // The command of each position is the one over its new panel: playing reaches it.
+    ASSERT_EQ(m_bar->GetPanels().size(), 1u);
+    // The command of each position is the one over its new panel, made as the chapter
+    // is shown: playing reaches it.
     for (int position = 0; position < 3; ++position) {
         SCOPED_TRACE(position);
+        Choose(m_bar->GetSelector(), position);
         Navigator()->SetCurrentChapterIndex(position);
         Play({{position, 0.0}, {position, 100.0}});
         EXPECT_EQ(Panel(position)->GetKeywordsPage()->GetShownIndex(), 0);
@@ -481,6 +494,7 @@ TEST_F(BarTest, AfterARefreshAndARebuildEveryPlayTimeReachesLivePages) {
     Rebuild(1);
     Rebuild(-1);
     for (int position = 0; position < 4; ++position) {
+        if (position < 3) Choose(m_bar->GetSelector(), position);
         Navigator()->SetCurrentChapterIndex(position);
         Play({{position, 0.0}, {position, 4.0}, {position, 9.0}});
     }
@@ -644,7 +658,7 @@ protected:
         m_recording.Load(chapters);
         m_frame->SetDocumentOpened(true);
         Navigator()->ReloadAndNotify(-1);
-        ASSERT_TRUE(RunUntil([&] { return Bar()->GetPanels().size() == chapters.size(); }));
+        ASSERT_TRUE(RunUntil([&] { return Bar()->GetSelector()->GetCount() == chapters.size() && Bar()->GetPanel(0); }));
         Navigator()->SetCurrentChapterIndex(0);
         // The play menu's chapters and scenes, as an opening builds them.
         m_frame->RebuildChapterMenu();
@@ -703,7 +717,9 @@ const std::string kSample = V7_SAMPLE_RECORDING;
 TEST_F(EditDialogTest, OnTheSampleKeywordsOpensOnTheFirstSceneAndTitleOnTheGivenOne) {
     LumoraPlayerFrame::SetCommandLine({wxString::FromUTF8(kSample)});
     MakeFrame();
-    ASSERT_TRUE(RunUntil([&] { return Navigator()->GetCurrentChapterIndex() == 0 && Bar()->GetPanels().size() == 2; }))
+    ASSERT_TRUE(RunUntil([&] {
+        return Navigator()->GetCurrentChapterIndex() == 0 && Bar()->GetSelector()->GetCount() == 2 && Bar()->GetPanel(0);
+    }))
         << "opened and playing the first chapter";
     RunEvents(200);
     DialogState keywords;
@@ -826,11 +842,15 @@ TEST_F(EditDialogTest, OkWritesTheEditedTextsAndNothingElse) {
     EXPECT_EQ(bar->GetPanel(0)->GetKeywordsPage()->GetKeywords()[0], "first keywords");
     EXPECT_EQ(bar->GetPanel(0)->GetNotesPage()->GetNotes()[1], "final notes");
     EXPECT_EQ(Utf8(bar->GetPanel(0)->GetTitlePage()->GetListBox()->GetString(2)).rfind("3 Changed <title>", 0), 0u);
-    EXPECT_EQ(Utf8(bar->GetPanel(1)->GetTitlePage()->GetListBox()->GetString(0)).rfind("1 New title", 0), 0u);
     // The navigator read the new texts; the menu of the current chapter's scenes too.
     EXPECT_EQ(Utf8(Navigator()->GetChapterScenes(0)->at(2).strTitle), "Changed <title>");
     EXPECT_EQ(PlayMenuLabel(ID_SCENE_ITEM_FIRST + 2), "3 Changed <title>");
     EXPECT_TRUE(m_prompts.m_asked.empty());
+    // The second chapter's notebook, made when it is first shown, reads the new title.
+    EXPECT_EQ(bar->GetPanel(1), nullptr);
+    Choose(bar->GetSelector(), 1);
+    ASSERT_NE(bar->GetPanel(1), nullptr);
+    EXPECT_EQ(Utf8(bar->GetPanel(1)->GetTitlePage()->GetListBox()->GetString(0)).rfind("1 New title", 0), 0u);
 }
 
 TEST_F(EditDialogTest, AnUntitledSceneIsNumberedAndRelabelledWhenItsTitleEditorLosesFocus) {
@@ -988,7 +1008,7 @@ TEST_F(EditDialogTest, ThePanelSetsTheOuterSashFromTheFirstSceneRowAndThreeChapt
     OpenRecording(ThreeChapters());
     ChapterFoldPanelBar* bar = Bar();
     ASSERT_TRUE(bar->GetSelector()->IsShown());
-    wxWindow* row = bar->GetPanel(2)->GetScenesPage()->GetList()->GetItemWindow(0);
+    wxWindow* row = bar->GetPanel(0)->GetScenesPage()->GetList()->GetItemWindow(0);
     const int expected = std::max(row ? row->GetSize().x : 0, 304);
     EXPECT_EQ(m_frame->GetOuterSplitter()->GetSashPosition(), expected);
     // 11020 marks the document changed.
@@ -1001,6 +1021,55 @@ TEST_F(EditDialogTest, ThePanelSetsTheOuterSashFromTheFirstSceneRowAndThreeChapt
     SendCommand(m_frame, ID_CMD_CHAPTER_CHANGED, 4);
     RunEvents(200);
     EXPECT_TRUE(v7test::SaveWindowSnapshot(m_frame->GetChapterPanel(), Artifact("chapter-panel-three-chapters.png")));
+}
+
+// The chapter notebooks that exist below a window, as its window tree holds them.
+void CollectNotebooks(wxWindow* window, std::vector<PlayerNoteBookPanel*>& found) {
+    if (auto* book = dynamic_cast<PlayerNoteBookPanel*>(window)) found.push_back(book);
+    for (wxWindow* child : window->GetChildren()) CollectNotebooks(child, found);
+}
+std::vector<PlayerNoteBookPanel*> NotebooksBelow(wxWindow* window) {
+    std::vector<PlayerNoteBookPanel*> found;
+    CollectNotebooks(window, found);
+    return found;
+}
+PlayerNoteBookPanel* ShownNotebook(wxWindow* window) {
+    for (PlayerNoteBookPanel* book : NotebooksBelow(window))
+        if (book->IsShownOnScreen()) return book;
+    return nullptr;
+}
+
+// A recording of 2,000 chapters opens with the first chapter's notebook alone in the
+// frame's window tree, and each other one is made when its chapter is chosen: the last
+// one shows its own scene, title, keywords and notes.
+TEST_F(EditDialogTest, TwoThousandChaptersOpenWithOneNotebookAndTheLastIsMadeWhenChosen) {
+    std::vector<Chapter> chapters;
+    for (int n = 1; n <= 2000; ++n) {
+        const std::string number = std::to_string(n);
+        chapters.push_back({n, 5000, {{1, "Title " + number, 0, 5000, "k" + number, "n" + number}}});
+    }
+    OpenRecording(chapters);
+    ChapterFoldPanelBar* bar = Bar();
+    ASSERT_EQ(bar->GetSelector()->GetCount(), 2000u);
+    EXPECT_EQ(Utf8(bar->GetSelector()->GetString(1999)), "Chapter 2000");
+    EXPECT_EQ(NotebooksBelow(m_frame).size(), 1u) << "only the shown chapter's notebook is made";
+    PlayerNoteBookPanel* first = ShownNotebook(m_frame);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetKeywordsPage()->GetText()->GetLabelText(), "k1");
+
+    Choose(bar->GetSelector(), 1999);
+    ASSERT_TRUE(RunUntil([&] { return ShownNotebook(m_frame) && ShownNotebook(m_frame) != first; }));
+    EXPECT_EQ(NotebooksBelow(m_frame).size(), 2u);
+    PlayerNoteBookPanel* last = ShownNotebook(m_frame);
+    EXPECT_EQ(last->GetChapterIndex(), 1999);
+    EXPECT_EQ(last->GetPageCount(), 4u);
+    ASSERT_EQ(last->GetTitlePage()->GetListBox()->GetCount(), 1u);
+    EXPECT_EQ(Utf8(last->GetTitlePage()->GetListBox()->GetString(0)).rfind("1 Title 2000", 0), 0u);
+    EXPECT_EQ(last->GetKeywordsPage()->GetText()->GetLabelText(), "k2000");
+    ASSERT_EQ(last->GetNotesPage()->GetNotes().size(), 1u);
+    EXPECT_EQ(last->GetNotesPage()->GetNotes()[0], "n2000");
+    EXPECT_EQ(last->GetScenesPage()->GetList()->GetPanel()->GetRecordCount(), 1);
+    EXPECT_FALSE(first->IsShown());
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // writers store values, the work folder's name, removal and the files it holds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
 
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/info_xml.h"
 #include "document/pl7_info_profile.h"
@@ -242,6 +246,68 @@ TEST_F(InfoProfileTest, SavingKeepsTheDeclaredEncodingOfTheFile) {
     EXPECT_FALSE(m_profile.Save());
     EXPECT_EQ(ReadFile(plain), before);
     EXPECT_EQ(Listing(m_dir.Path()), (std::set<std::string>{"latin.xml", "plain.xml"}));
+}
+
+// Every node of two trees, with its type, name, text, line and attributes, in order:
+// "" when they are the same, else where they first differ.
+std::string TreeDifference(const wxXmlNode* ours, const wxXmlNode* theirs, const std::string& path) {
+    if (!ours || !theirs) return ours == theirs ? "" : path + ": one tree ends";
+    const std::string here = path + "/" + std::string(theirs->GetName().utf8_str());
+    if (ours->GetType() != theirs->GetType() || ours->GetName() != theirs->GetName() ||
+        ours->GetContent() != theirs->GetContent() || ours->GetLineNumber() != theirs->GetLineNumber()) {
+        return here + ": '" + std::string(ours->GetContent().utf8_str()) + "' line " +
+               std::to_string(ours->GetLineNumber()) + " against '" + std::string(theirs->GetContent().utf8_str()) +
+               "' line " + std::to_string(theirs->GetLineNumber());
+    }
+    const wxXmlAttribute* a = ours->GetAttributes();
+    const wxXmlAttribute* b = theirs->GetAttributes();
+    for (; a && b; a = a->GetNext(), b = b->GetNext()) {
+        if (a->GetName() != b->GetName() || a->GetValue() != b->GetValue()) return here + ": attributes";
+    }
+    if (a || b) return here + ": attribute count";
+    const wxXmlNode* x = ours->GetChildren();
+    const wxXmlNode* y = theirs->GetChildren();
+    for (; x && y; x = x->GetNext(), y = y->GetNext()) {
+        const std::string difference = TreeDifference(x, y, here);
+        if (!difference.empty()) return difference;
+    }
+    return x || y ? here + ": child count" : "";
+}
+
+// The reader walks the bytes once and builds the tree itself: the tree the toolkit's
+// own load makes of the same bytes, node for node (the pieces of white space it drops,
+// also where a text crosses one of its 1 KiB reads), with its version and encoding.
+TEST_F(InfoProfileTest, TheReaderBuildsTheTreeTheToolkitsLoadBuilds) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", kDescription},
+        {"no declaration", "<Info><Course><Title>x</Title></Course></Info>"},
+        {"markup of every kind",
+         "<?xml version=\"1.1\" encoding='UTF-8' standalone=\"yes\"?>\n<!-- before -->\n<?first data here?>\n"
+         "<Info a=\"1\" b=\"&amp;x&#x4E2D;\" c='q\"'>\n  <T>a<![CDATA[<b> & ]]>  <!--in-->\n tail &lt; more\n"
+         "  lines\n</T><E/>\n  <S>\n  lead</S><C><![CDATA[]]></C><D><![CDATA[x]]>\n</D><?pi?>\n"
+         "  <W>   </W><M>&#65;&#x42;&gt;\n\n   z</M>\r\n</Info>\n<!-- after -->\n"},
+        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Info><T>Caf\xE9 \xE9t\xE9</T></Info>\n"},
+    };
+    // A text that starts with white space, at each place around the first read's end.
+    for (size_t pad = 990; pad < 1030; pad += 3) {
+        cases.emplace_back("across 1 KiB at " + std::to_string(pad),
+                           "<Info><!--" + std::string(pad, 'c') + "-->\n<T>\n      words\n"
+                           "   and more</T>  \n\n  <U>  \xE4\xB8\xAD  </U></Info>\n");
+    }
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteInfo("tree.xml", text);
+        ASSERT_TRUE(m_profile.Load(path));
+        wxXmlDocument theirs;
+        ASSERT_TRUE(theirs.Load(path, "UTF-8", wxXMLDOC_NONE));
+        ASSERT_NE(m_profile.FindNode("Info"), nullptr);
+        EXPECT_EQ(TreeDifference(m_profile.FindNode("Info")->GetParent(), theirs.GetDocumentNode(), ""), "");
+        wxMemoryOutputStream saved;
+        ASSERT_TRUE(theirs.Save(saved, wxXML_NO_INDENTATION));
+        std::string expected(saved.GetLength(), '\0');
+        saved.CopyTo(expected.data(), expected.size());
+        EXPECT_EQ(m_profile.Snapshot(), expected) << "the version, the encoding and every node";
+    }
 }
 
 TEST_F(InfoProfileTest, WritersPutNewElementsFirstAndValuesIntoTheFirstTextChild) {

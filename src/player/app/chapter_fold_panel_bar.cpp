@@ -1,5 +1,6 @@
 #include "app/chapter_fold_panel_bar.h"
 
+#include <gtk/gtk.h>
 #include <wx/clntdata.h>
 #include <wx/intl.h>
 #include <wx/splitter.h>
@@ -27,6 +28,67 @@ LumoraPlayerFrame* MainFrame() { return dynamic_cast<LumoraPlayerFrame*>(player:
 
 int PlayTimeId(int position) { return ID_CMD_CHAPTER_PLAY_TIME + position; }
 
+// The selector, which takes thousands of chapters at once. The toolkit adds each item to
+// the GTK box's list while the box holds it, and the box's menu then brings a reference
+// of each of its rows up to date: n items cost n * n (2,000 chapters took most of a
+// second). Filled with its list taken off the box, the menu is made once from the whole.
+class ChapterSelector : public wxChoice {
+public:
+    explicit ChapterSelector(wxWindow* parent) {
+        (void)Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
+                     "choice");
+    }
+
+    // The items become labels, each with its chapter's ID as its client data.
+    void Fill(const wxArrayString& labels, const std::vector<int>& ids) {
+        // No choice is reported for the box's list going and coming back.
+        GTKDisableEvents();
+        GtkComboBox* box = GTK_COMBO_BOX(m_widget);
+        GtkTreeModel* model = gtk_combo_box_get_model(box);
+        g_object_ref(model);
+        gtk_combo_box_set_model(box, nullptr);
+        m_pFilling = GTK_LIST_STORE(model);
+        Clear();
+        std::vector<wxClientData*> data;
+        data.reserve(ids.size());
+        for (int id : ids) data.push_back(new wxStringClientData(wxString::Format("%d", id)));
+        if (!labels.empty()) (void)Append(labels, data.data());
+        m_pFilling = nullptr;
+        gtk_combo_box_set_model(box, model);
+        g_object_unref(model);
+        GTKEnableEvents();
+        InvalidateBestSize();
+    }
+
+    // While the list is off the box, the toolkit's steps go to the list itself.
+    unsigned int GetCount() const override {
+        if (!m_pFilling) return wxChoice::GetCount();
+        return static_cast<unsigned int>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(m_pFilling), nullptr));
+    }
+
+protected:
+    void GTKInsertComboBoxTextItem(unsigned int n, const wxString& text) override {
+        if (!m_pFilling) {
+            wxChoice::GTKInsertComboBoxTextItem(n, text);
+            return;
+        }
+        GtkTreeIter row;
+        gtk_list_store_insert_with_values(m_pFilling, &row, static_cast<gint>(n), m_stringCellIndex,
+                                          static_cast<const char*>(text.utf8_str()), -1);
+    }
+    void DoClear() override {
+        if (!m_pFilling) {
+            wxChoice::DoClear();
+            return;
+        }
+        gtk_list_store_clear(m_pFilling);
+        m_clientData.Clear();
+    }
+
+private:
+    GtkListStore* m_pFilling = nullptr;  // the box's list while it is filled off the box
+};
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(ChapterFoldPanelBar, wxPanel)
@@ -39,8 +101,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
 ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                          long style) {
     (void)wxPanel::Create(parent, id, pos, size, style, "panel");
-    m_pSelector = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
-                               "choice");
+    m_pSelector = new ChapterSelector(this);
     m_pSelector->SetMinSize(wxSize(0, 24));
     m_pSelector->Bind(wxEVT_CHOICE, &ChapterFoldPanelBar::OnChapterChosen, this);
     m_pSelector->Hide();
@@ -137,13 +198,16 @@ void ChapterFoldPanelBar::SelectChapter(int chapterId) {
 }
 
 void ChapterFoldPanelBar::FillSelector() {
-    m_pSelector->Clear();
     m_chapters = Navigator()->GetChapterList();
-    int n = 0;
+    wxArrayString labels;
+    std::vector<int> ids;
+    labels.reserve(m_chapters.GetCount());
+    ids.reserve(m_chapters.GetCount());
     for (const player::ChapterNode& chapter : m_chapters.GetChapters()) {
-        (void)m_pSelector->Append(wxString::Format(_("Chapter %d"), ++n),
-                                  new wxStringClientData(wxString::Format("%d", chapter.GetId())));
+        labels.Add(wxString::Format(_("Chapter %d"), static_cast<int>(ids.size()) + 1));
+        ids.push_back(chapter.GetId());
     }
+    static_cast<ChapterSelector*>(m_pSelector)->Fill(labels, ids);
 }
 
 void ChapterFoldPanelBar::FitOuterSash(player::PlayerNoteBookPanel* panel) {
@@ -174,20 +238,20 @@ void ChapterFoldPanelBar::RebuildAll() {
     for (const auto& [position, panel] : m_panels) ForgetCommand(position);
     DestroyAllPanels();
     FillSelector();
-    player::PlayerNoteBookPanel* last = nullptr;
-    const int count = static_cast<int>(m_chapters.GetCount());
-    for (int n = 0; n < count; ++n) last = AddChapterPanel(n);
     // The chapter shown is the one the frame acts on: the navigator's current one, the
-    // first before any is current.
+    // first before any is current. Only its notebook is made now; every other one when
+    // its chapter is first shown, so that a recording of thousands of chapters opens
+    // as fast as one of a few.
+    const int count = static_cast<int>(m_chapters.GetCount());
     const int current = Navigator()->GetCurrentChapterIndex();
     const int shown = current >= 0 && current < count ? current : 0;
     if (m_pSelector->GetCount() > 0) m_pSelector->SetSelection(shown);
-    if (last) {
-        FitOuterSash(last);
-        // Each panel showed when it was made: only the selected one stays.
+    player::PlayerNoteBookPanel* panel = count > 0 ? AddChapterPanel(shown) : nullptr;
+    if (panel) {
+        FitOuterSash(panel);
         ShowOnly(shown);
     }
-    LayOutForCount(last);
+    LayOutForCount(panel);
 }
 
 void ChapterFoldPanelBar::RefreshChapter(int position) {

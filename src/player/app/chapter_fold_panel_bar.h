@@ -37,7 +37,8 @@ public:
 
     // Shows the chapter with that ID; an ID no item carries changes nothing.
     void SelectChapter(int chapterId);
-    // Rebuilds after the document changed: the panel of that position only, or all with -1.
+    // Rebuilds after the document changed: the panel of that position only, or all with -1
+    // (the panels go, and only the shown chapter's is made again).
     void RefreshChapter(int position);
     void RebuildAll();
     // Makes, loads and shows the panel of one chapter, with its play-time command.

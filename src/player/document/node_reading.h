@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ void ReportMissingNode(const wxString& name);
 // The leading decimal number of text (white space and a sign before it allowed);
 // nothing when text does not begin with one or it does not fit 64 bits.
 std::optional<long long> ParseLeadingInteger(const wxString& text);
+
+// first, or the first of its following siblings, that is an element named exactly
+// name (ASCII); null when there is none. Compared where it stands: no name is
+// converted for the search.
+wxXmlNode* FindNamedSibling(wxXmlNode* first, std::string_view name);
 
 // ParseLeadingInteger as a T; 0 when there is no number or it does not fit T.
 template <typename T>
@@ -39,20 +45,31 @@ T ReadNumber(const wxString& text) {
 
 // The text of the first element named child among first and its following siblings,
 // into out; when there is none, reports message and returns false (out unchanged).
-bool ReadRequiredText(wxXmlNode* first, const wxString& child, const wxString& message,
-                      wxString& out);
+bool ReadRequiredText(wxXmlNode* first, std::string_view child, const char* message, wxString& out);
 
+// The text of that element read as a number, without a copy of the text.
 template <typename T>
-bool ReadRequiredNumber(wxXmlNode* first, const wxString& child, const wxString& message, T& out) {
-    wxString text;
-    if (!ReadRequiredText(first, child, message, text)) return false;
-    out = ReadNumber<T>(text);
+bool ReadRequiredNumber(wxXmlNode* first, std::string_view child, const char* message, T& out) {
+    const wxXmlNode* element = FindNamedSibling(first, child);
+    if (!element) {
+        ReportMissingNode(message);
+        return false;
+    }
+    static const wxString empty;
+    const wxString* text = &empty;
+    for (const wxXmlNode* node = element->GetChildren(); node; node = node->GetNext()) {
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) {
+            text = &node->GetContent();
+            break;
+        }
+    }
+    out = ReadNumber<T>(*text);
     return true;
 }
 
 // A number that may be missing: reported as such, read as 0, and the load goes on.
 template <typename T>
-void ReadReportedNumber(wxXmlNode* first, const wxString& child, const wxString& message, T& out) {
+void ReadReportedNumber(wxXmlNode* first, std::string_view child, const char* message, T& out) {
     if (!ReadRequiredNumber(first, child, message, out)) out = 0;
 }
 
@@ -63,10 +80,16 @@ enum class FailedChild { StopsTheList, IsSkipped };
 // named name, and appends it to nodes. A node that fails ends the walk with false,
 // or is left out; the nodes appended before stay.
 template <typename Node>
-bool LoadNodes(wxXmlNode* first, const wxString& name, std::vector<Node>& nodes,
-               FailedChild failed) {
-    for (wxXmlNode* element = FindSiblingElement(first, name); element;
-         element = FindSiblingElement(element->GetNext(), name)) {
+bool LoadNodes(wxXmlNode* first, std::string_view name, std::vector<Node>& nodes, FailedChild failed) {
+    // Room for them all at once: a list of thousands is not moved as it grows.
+    size_t count = 0;
+    for (wxXmlNode* element = FindNamedSibling(first, name); element;
+         element = FindNamedSibling(element->GetNext(), name)) {
+        ++count;
+    }
+    nodes.reserve(nodes.size() + count);
+    for (wxXmlNode* element = FindNamedSibling(first, name); element;
+         element = FindNamedSibling(element->GetNext(), name)) {
         Node node;
         if (node.LoadFrom(element)) {
             nodes.push_back(std::move(node));

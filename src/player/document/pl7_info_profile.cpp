@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "config/atomic_file.h"
+#include "document/description_tree.h"
 #include "document/extract_files_thread.h"
 #include "document/info_xml.h"
 #include "document/remove_dir_traverser.h"
@@ -113,10 +114,9 @@ std::optional<LongSceneText> FindLongSceneText(std::string_view bytes) {
     return walk.m_found;
 }
 
-// The description's bytes when the player takes them; otherwise nothing, and why in
-// words for the user.
-std::optional<std::string> ReadDescription(const wxString& path, wxString* why) {
-    const wxString name = wxFileName(path).GetFullName();
+// The description's bytes when the file is there and not larger than the limit;
+// otherwise nothing, and why in words for the user.
+std::optional<std::string> ReadBytes(const wxString& path, const wxString& name, wxString* why) {
     wxFFile file;
     {
         wxLogNull quiet;  // the reason below says it for the user
@@ -137,24 +137,65 @@ std::optional<std::string> ReadDescription(const wxString& path, wxString* why) 
         *why = wxString::Format(_("The file '%s' cannot be read."), name);
         return std::nullopt;
     }
+    return bytes;
+}
+
+// A description with a document type declaration, walked as before the single walk
+// existed: the markup, then the scenes' texts with its entities expanded, then the
+// toolkit's own load into document (when given).
+bool ReadDescriptionWithDoctype(const std::string& bytes, const wxString& name, wxString* why,
+                                wxXmlDocument* document) {
     const v7::platform::XmlMarkupCheck check =
         v7::platform::CheckXmlMarkup(bytes, PL7InfoProfile::kMaxDescriptionDepth);
     if (check.bTooDeep) {
         *why = wxString::Format(_("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
                                 PL7InfoProfile::kMaxDescriptionDepth, check.nLine);
-        return std::nullopt;
+        return false;
     }
     if (!check.bWellFormed) {
         *why = wxString::Format(_("The file '%s' is not a valid description: %s (line %lu)."), name,
                                 wxString::FromUTF8(check.strError), check.nLine);
-        return std::nullopt;
+        return false;
     }
     if (const std::optional<LongSceneText> text = FindLongSceneText(bytes)) {
         *why = wxString::Format(_("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
                                 text->strName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength), text->nLine);
-        return std::nullopt;
+        return false;
     }
-    return bytes;
+    if (!document) return true;
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    // No flags: text nodes of white space alone are dropped.
+    return document->Load(stream, "UTF-8", wxXMLDOC_NONE);
+}
+
+// Whether the player takes the description: there, not larger than the limit,
+// well-formed, nested no deeper than the limit and with no scene text longer than its
+// limit; otherwise why in words for the user. The bytes are walked once, and document
+// (when given) receives the tree the toolkit would build of them.
+bool ReadDescription(const wxString& path, wxString* why, wxXmlDocument* document) {
+    const wxString name = wxFileName(path).GetFullName();
+    const std::optional<std::string> bytes = ReadBytes(path, name, why);
+    if (!bytes) return false;
+    const DescriptionWalk walk = WalkDescription(*bytes, PL7InfoProfile::kMaxDescriptionDepth,
+                                                 PL7InfoProfile::kMaxSceneTextLength, document);
+    if (walk.bDoctype) return ReadDescriptionWithDoctype(*bytes, name, why, document);
+    if (walk.bTooDeep) {
+        *why = wxString::Format(_("The file '%s' nests its elements deeper than %d levels (line %lu)."), name,
+                                PL7InfoProfile::kMaxDescriptionDepth, walk.nLine);
+        return false;
+    }
+    if (!walk.bWellFormed) {
+        *why = wxString::Format(_("The file '%s' is not a valid description: %s (line %lu)."), name,
+                                wxString::FromUTF8(walk.strError), walk.nLine);
+        return false;
+    }
+    if (walk.bLongSceneText) {
+        *why = wxString::Format(_("The file '%s' holds a scene's %s longer than %d characters (line %lu)."), name,
+                                walk.strLongTextName, static_cast<int>(PL7InfoProfile::kMaxSceneTextLength),
+                                walk.nLine);
+        return false;
+    }
+    return true;
 }
 
 // Whether the description's new bytes hold no scene text that the reader refuses
@@ -174,7 +215,7 @@ bool OpensAgain(const wxString& path, const wxMemoryOutputStream& text) {
 
 bool PL7InfoProfile::CheckDescription(const wxString& path, wxString* why) {
     wxString refusal;
-    const bool taken = ReadDescription(path, &refusal).has_value();
+    const bool taken = ReadDescription(path, &refusal, nullptr);
     if (why) *why = refusal;
     return taken;
 }
@@ -186,16 +227,10 @@ bool PL7InfoProfile::Load(const wxString& path) {
     }
     Unload();
     m_strInfoPath = path;
-    // The bytes are walked before the toolkit builds its tree, from the same bytes.
+    // One walk over the bytes checks them and builds the toolkit's tree of them.
     wxString refusal;
-    const std::optional<std::string> bytes = ReadDescription(path, &refusal);
-    if (!bytes) {
-        wxLogError("%s", refusal);
-        return false;
-    }
-    wxMemoryInputStream stream(bytes->data(), bytes->size());
-    // No flags: text nodes of white space alone are dropped.
-    if (!m_document.Load(stream, "UTF-8", wxXMLDOC_NONE)) {
+    if (!ReadDescription(path, &refusal, &m_document)) {
+        if (!refusal.empty()) wxLogError("%s", refusal);
         Unload();
         return false;
     }
