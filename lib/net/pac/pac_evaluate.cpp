@@ -126,9 +126,17 @@ unsigned LineAfter(const std::string& script) {
 // last line.
 constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, host); })";
 
+// Scripts up to this length are compiled whole, their functions included: every
+// evaluation instantiates the script into a fresh global, where a function left
+// to be compiled on its first call would be compiled again on each evaluation
+// that calls it. A longer script keeps the engine's lazy compile, whose parse
+// takes less memory, for the functions it may never call.
+constexpr std::size_t kPacEagerCompileBytes = std::size_t{1} << 20;
+
 bool Compile(JSContext* cx, unsigned line, const std::u16string& text, RefPtr<JS::Stencil>& out) {
     JS::CompileOptions options(cx);
     options.setFileAndLine(kScriptName, line);
+    if (text.size() <= kPacEagerCompileBytes) options.setForceFullParse();
     JS::SourceText<char16_t> sourceText;
     if (!sourceText.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed)) return false;
     out = JS::CompileGlobalScriptToStencil(cx, options, sourceText);
