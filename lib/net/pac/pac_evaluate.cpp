@@ -92,7 +92,8 @@ void PacErrorReporter(JSContext* cx, Evaluation& evaluation) {
     const JSErrorReport* details = report.report();
     const char* message = details->message().c_str();
     if (message == nullptr || *message == '\0') message = report.toStringResult().c_str();
-    PrintJsError(message ? message : "", details->filename ? details->filename : kScriptName, details->lineno);
+    const char* file = details->filename != nullptr && *details->filename != '\0' ? details->filename : kScriptName;
+    PrintJsError(message ? message : "", file, details->lineno);
     JS_ClearPendingException(cx);
 }
 
@@ -133,9 +134,14 @@ constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, ho
 // takes less memory, for the functions it may never call.
 constexpr std::size_t kPacEagerCompileBytes = std::size_t{1} << 20;
 
+// The script is compiled without a file name: instantiating a compiled script
+// that names its file costs a fresh global about as much as all the rest of an
+// evaluation (a fifth of a million instructions). The reports name the file
+// themselves (see PacErrorReporter); only the script's own error objects show
+// an empty file name in their stacks.
 bool Compile(JSContext* cx, unsigned line, const std::u16string& text, RefPtr<JS::Stencil>& out) {
     JS::CompileOptions options(cx);
-    options.setFileAndLine(kScriptName, line);
+    options.setLine(line);
     if (text.size() <= kPacEagerCompileBytes) options.setForceFullParse();
     JS::SourceText<char16_t> sourceText;
     if (!sourceText.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed)) return false;
@@ -168,7 +174,6 @@ const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, 
 
 bool RunStencil(JSContext* cx, JS::Stencil* stencil, JS::MutableHandleValue value) {
     JS::CompileOptions options(cx);
-    options.setFileAndLine(kScriptName, 1);
     JS::InstantiateOptions instantiate(options);
     JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil));
     return script && JS_ExecuteScript(cx, script, value);
