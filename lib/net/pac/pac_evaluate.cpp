@@ -188,11 +188,10 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) return false;
     JSAutoRealm realm(cx, global);
-    // The global's default class operations install each standard class when a
-    // script first names it (and list them all when it enumerates the global):
-    // the same classes as installing them all at once, without building the ones
-    // a script never touches.
-    if (!DefinePacFunctions(cx, global)) return false;
+    // The global's class installs each standard class and each PAC function when
+    // a script first names it (and lists them all when it lists the global's
+    // properties): the same global as installing them all at once, without
+    // building the ones a script never touches.
 
     const auto fail = [&] {
         PacErrorReporter(cx, evaluation);

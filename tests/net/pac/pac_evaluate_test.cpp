@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"[typeof Math, typeof JSON, typeof Date, typeof Array.isArray, /a+/.test('caab'),"
                        " Object.getOwnPropertyNames(this).indexOf('Number') >= 0].join()",
                        "object,object,function,function,true,true"},
+        // The PAC functions are the global's own, not enumerable; one deleted stays deleted.
+        ExpressionCase{"['shExpMatch' in this, this.hasOwnProperty('isInNet'), Object.keys(this).indexOf('dnsResolve'),"
+                       " Object.getOwnPropertyNames(this).filter(function (n) {"
+                       " return n == 'dnsResolve' || n == 'myIpAddress' || n == 'isInNet'; }).sort().join('+')].join()",
+                       "true,true,-1,dnsResolve+isInNet+myIpAddress"},
+        ExpressionCase{"(delete shExpMatch, [typeof shExpMatch, 'shExpMatch' in this,"
+                       " Object.getOwnPropertyNames(this).indexOf('shExpMatch')].join())",
+                       "undefined,false,-1"},
         ExpressionCase{"[weekdayRange.length, dateRange.length, timeRange.length, isPlainHostName.length,"
                        " dnsDomainLevels.length, dnsDomainIs.length, localHostOrDomainIs.length,"
                        " isResolvable.length, dnsResolve.length, isInNet.length, myIpAddress.length,"
