@@ -190,10 +190,6 @@ struct ThreadEngineOwner {
 
 thread_local ThreadEngineOwner t_owner;
 
-}  // namespace
-
-namespace {
-
 // The engine's standard classes and the PAC functions, each defined on a global
 // as a script first names it.
 bool ResolveGlobal(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolved) {
