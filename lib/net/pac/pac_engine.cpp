@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "net/pac/pac_limits.h"
+#include "net/pac/pac_script_functions.h"
 
 namespace {
 
@@ -189,10 +190,38 @@ struct ThreadEngineOwner {
 
 thread_local ThreadEngineOwner t_owner;
 
+// The engine's standard classes and the PAC functions, each defined on a global
+// as a script first names it.
+bool ResolveGlobal(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolved) {
+    if (!JS_ResolveStandardClass(cx, global, id, resolved)) return false;
+    return *resolved || ResolvePacFunction(cx, global, id, resolved);
+}
+
+bool MayResolveGlobal(const JSAtomState& names, jsid id, JSObject* global) {
+    return id.isAtom() || JS_MayResolveStandardClass(names, id, global);
+}
+
+bool ListGlobal(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties, bool enumerableOnly) {
+    if (!JS_NewEnumerateStandardClasses(cx, global, properties, enumerableOnly)) return false;
+    return enumerableOnly || ListPacFunctions(cx, global, properties);
+}
+
+const JSClassOps kPacGlobalClassOps = {
+    nullptr,        // addProperty
+    nullptr,        // delProperty
+    nullptr,        // enumerate
+    ListGlobal,     // newEnumerate
+    ResolveGlobal,  // resolve
+    MayResolveGlobal,
+    nullptr,  // finalize
+    nullptr,  // call
+    nullptr,  // construct
+    JS_GlobalObjectTraceHook,
+};
+
 }  // namespace
 
-const JSClass kPacGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps,
-                                 nullptr,  nullptr,             nullptr};
+const JSClass kPacGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &kPacGlobalClassOps, nullptr, nullptr, nullptr};
 
 PacEngineUse::PacEngineUse() {
     std::lock_guard<std::mutex> hold(Engine().lock);

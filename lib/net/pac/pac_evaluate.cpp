@@ -92,7 +92,8 @@ void PacErrorReporter(JSContext* cx, Evaluation& evaluation) {
     const JSErrorReport* details = report.report();
     const char* message = details->message().c_str();
     if (message == nullptr || *message == '\0') message = report.toStringResult().c_str();
-    PrintJsError(message ? message : "", details->filename ? details->filename : kScriptName, details->lineno);
+    const char* file = details->filename != nullptr && *details->filename != '\0' ? details->filename : kScriptName;
+    PrintJsError(message ? message : "", file, details->lineno);
     JS_ClearPendingException(cx);
 }
 
@@ -126,9 +127,22 @@ unsigned LineAfter(const std::string& script) {
 // last line.
 constexpr char kCall[] = "(function (url, host) { return FindProxyForURL(url, host); })";
 
+// Scripts up to this length are compiled whole, their functions included: every
+// evaluation instantiates the script into a fresh global, where a function left
+// to be compiled on its first call would be compiled again on each evaluation
+// that calls it. A longer script keeps the engine's lazy compile, whose parse
+// takes less memory, for the functions it may never call.
+constexpr std::size_t kPacEagerCompileBytes = std::size_t{1} << 20;
+
+// The script is compiled without a file name: instantiating a compiled script
+// that names its file costs a fresh global about as much as all the rest of an
+// evaluation (a fifth of a million instructions). The reports name the file
+// themselves (see PacErrorReporter); only the script's own error objects show
+// an empty file name in their stacks.
 bool Compile(JSContext* cx, unsigned line, const std::u16string& text, RefPtr<JS::Stencil>& out) {
     JS::CompileOptions options(cx);
-    options.setFileAndLine(kScriptName, line);
+    options.setLine(line);
+    if (text.size() <= kPacEagerCompileBytes) options.setForceFullParse();
     JS::SourceText<char16_t> sourceText;
     if (!sourceText.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed)) return false;
     out = JS::CompileGlobalScriptToStencil(cx, options, sourceText);
@@ -160,7 +174,6 @@ const PacCompiledScript* CompiledScript(JSContext* cx, PacThreadEngine& engine, 
 
 bool RunStencil(JSContext* cx, JS::Stencil* stencil, JS::MutableHandleValue value) {
     JS::CompileOptions options(cx);
-    options.setFileAndLine(kScriptName, 1);
     JS::InstantiateOptions instantiate(options);
     JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil));
     return script && JS_ExecuteScript(cx, script, value);
@@ -175,11 +188,10 @@ bool RunScript(JSContext* cx, PacThreadEngine& engine, Evaluation& evaluation, c
     JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kPacGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) return false;
     JSAutoRealm realm(cx, global);
-    // The global's default class operations install each standard class when a
-    // script first names it (and list them all when it enumerates the global):
-    // the same classes as installing them all at once, without building the ones
-    // a script never touches.
-    if (!DefinePacFunctions(cx, global)) return false;
+    // The global's class installs each standard class and each PAC function when
+    // a script first names it (and lists them all when it lists the global's
+    // properties): the same global as installing them all at once, without
+    // building the ones a script never touches.
 
     const auto fail = [&] {
         PacErrorReporter(cx, evaluation);

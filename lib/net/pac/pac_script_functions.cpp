@@ -118,26 +118,69 @@ bool MyIpAddress(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // Declared argument counts are what scripts see as each function's length.
-const JSFunctionSpec kPacFunctions[] = {
-    JS_FN("weekdayRange", BooleanNative<PacWeekdayRange>, 3, 0),
-    JS_FN("dateRange", BooleanNative<PacDateRange>, 7, 0),
-    JS_FN("timeRange", BooleanNative<PacTimeRange>, 7, 0),
-    JS_FN("isPlainHostName", BooleanNative<PacIsPlainHostName>, 1, 0),
-    JS_FN("dnsDomainLevels", DnsDomainLevels, 1, 0),
-    JS_FN("dnsDomainIs", BooleanNative<PacDnsDomainIs>, 2, 0),
-    JS_FN("localHostOrDomainIs", BooleanNative<PacLocalHostOrDomainIs>, 2, 0),
-    JS_FN("isResolvable", BooleanNative<PacIsResolvable>, 1, 0),
-    JS_FN("dnsResolve", DnsResolve, 1, 0),
-    JS_FN("isInNet", BooleanNative<PacIsInNet>, 3, 0),
-    JS_FN("myIpAddress", MyIpAddress, 0, 0),
-    JS_FN("regExpMatch", BooleanNative<PacShExpMatch>, 2, 0),
-    JS_FN("shExpMatch", BooleanNative<PacShExpMatch>, 2, 0),
-    JS_FS_END,
+struct PacNative {
+    const char* name;
+    JSNative call;
+    unsigned nargs;
 };
+
+const PacNative kPacFunctions[] = {
+    {"weekdayRange", BooleanNative<PacWeekdayRange>, 3},
+    {"dateRange", BooleanNative<PacDateRange>, 7},
+    {"timeRange", BooleanNative<PacTimeRange>, 7},
+    {"isPlainHostName", BooleanNative<PacIsPlainHostName>, 1},
+    {"dnsDomainLevels", DnsDomainLevels, 1},
+    {"dnsDomainIs", BooleanNative<PacDnsDomainIs>, 2},
+    {"localHostOrDomainIs", BooleanNative<PacLocalHostOrDomainIs>, 2},
+    {"isResolvable", BooleanNative<PacIsResolvable>, 1},
+    {"dnsResolve", DnsResolve, 1},
+    {"isInNet", BooleanNative<PacIsInNet>, 3},
+    {"myIpAddress", MyIpAddress, 0},
+    {"regExpMatch", BooleanNative<PacShExpMatch>, 2},
+    {"shExpMatch", BooleanNative<PacShExpMatch>, 2},
+};
+constexpr std::size_t kPacFunctionCount = sizeof kPacFunctions / sizeof kPacFunctions[0];
+
+// The global's slot (one of those its class keeps for the embedding) that holds
+// one bit per function above once the global has defined it: a function is
+// defined at most once, so one the script deleted stays deleted.
+constexpr std::uint32_t kDefinedSlot = 0;
+
+std::uint32_t DefinedFunctions(JSObject* global) {
+    const JS::Value bits = JS::GetReservedSlot(global, kDefinedSlot);
+    return bits.isInt32() ? static_cast<std::uint32_t>(bits.toInt32()) : 0;
+}
 
 }  // namespace
 
-bool DefinePacFunctions(JSContext* cx, JS::HandleObject global) { return JS_DefineFunctions(cx, global, kPacFunctions); }
+bool ResolvePacFunction(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolved) {
+    *resolved = false;
+    if (!id.isAtom()) return true;
+    JSLinearString* name = id.toLinearString();
+    for (std::size_t i = 0; i < kPacFunctionCount; ++i) {
+        if (!JS_LinearStringEqualsAscii(name, kPacFunctions[i].name)) continue;
+        const std::uint32_t defined = DefinedFunctions(global);
+        const std::uint32_t bit = std::uint32_t{1} << i;
+        if ((defined & bit) != 0) return true;
+        JS_SetReservedSlot(global, kDefinedSlot, JS::Int32Value(static_cast<std::int32_t>(defined | bit)));
+        const PacNative& native = kPacFunctions[i];
+        if (JS_DefineFunction(cx, global, native.name, native.call, native.nargs, 0) == nullptr) return false;
+        *resolved = true;
+        return true;
+    }
+    return true;
+}
+
+bool ListPacFunctions(JSContext* cx, JS::HandleObject global, JS::MutableHandleIdVector properties) {
+    const std::uint32_t defined = DefinedFunctions(global);
+    for (std::size_t i = 0; i < kPacFunctionCount; ++i) {
+        if ((defined & (std::uint32_t{1} << i)) != 0) continue;
+        JS::RootedString name(cx, JS_AtomizeString(cx, kPacFunctions[i].name));
+        JS::RootedId id(cx);
+        if (!name || !JS_StringToId(cx, name, &id) || !properties.append(id)) return false;
+    }
+    return true;
+}
 
 bool PacLookupTimedOut() { return t_lookupTimedOut; }
 

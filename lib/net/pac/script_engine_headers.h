@@ -20,6 +20,7 @@
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
 #include <js/SourceText.h>

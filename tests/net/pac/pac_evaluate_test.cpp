@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"[typeof Math, typeof JSON, typeof Date, typeof Array.isArray, /a+/.test('caab'),"
                        " Object.getOwnPropertyNames(this).indexOf('Number') >= 0].join()",
                        "object,object,function,function,true,true"},
+        // The PAC functions are the global's own, not enumerable; one deleted stays deleted.
+        ExpressionCase{"['shExpMatch' in this, this.hasOwnProperty('isInNet'), Object.keys(this).indexOf('dnsResolve'),"
+                       " Object.getOwnPropertyNames(this).filter(function (n) {"
+                       " return n == 'dnsResolve' || n == 'myIpAddress' || n == 'isInNet'; }).sort().join('+')].join()",
+                       "true,true,-1,dnsResolve+isInNet+myIpAddress"},
+        ExpressionCase{"(delete shExpMatch, [typeof shExpMatch, 'shExpMatch' in this,"
+                       " Object.getOwnPropertyNames(this).indexOf('shExpMatch')].join())",
+                       "undefined,false,-1"},
         ExpressionCase{"[weekdayRange.length, dateRange.length, timeRange.length, isPlainHostName.length,"
                        " dnsDomainLevels.length, dnsDomainIs.length, localHostOrDomainIs.length,"
                        " isResolvable.length, dnsResolve.length, isInNet.length, myIpAddress.length,"
@@ -261,6 +269,53 @@ TEST_F(PacEvaluate, NothingOfOneEvaluationReachesTheNext) {
     std::thread([&] { onOtherThread = Eval("http://a/", reader); }).join();
     EXPECT_EQ(onOtherThread, "false,2,,,undefined,undefined");
 }
+
+// What one evaluation leaves behind (a global it writes, a PAC function or a
+// built-in it replaces, removes or pins, state the engine keeps per global such
+// as the last regular expression match) against what the next script reads.
+struct LeftoverCase {
+    const char* name;
+    const char* top;     // run at the writing script's top level
+    const char* call;    // run in its FindProxyForURL
+    const char* reader;  // the expression the next script's FindProxyForURL answers
+    const char* fresh;   // its value on a fresh global
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class PacLeftover : public PacEvaluate, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(PacLeftover, NextEvaluationSeesAFreshGlobal) {
+    const LeftoverCase& c = GetParam();
+    const std::string writer = std::string(c.top) + ";\nfunction FindProxyForURL(u, h) {\n" + c.call +
+                               ";\nreturn 'PROXY written:1'; }";
+    const std::string reader = std::string("function FindProxyForURL(u, h) { return String(") + c.reader + "); }";
+    ASSERT_EQ(Eval("http://a/", reader), c.fresh);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Eval("http://secret.example/", writer), "PROXY written:1");
+        EXPECT_EQ(Eval("http://a/", reader), c.fresh) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PacLeftover,
+    ::testing::Values(
+        LeftoverCase{"undeclared global", "", "written = 'yes'", "typeof written", "undefined"},
+        LeftoverCase{"global through this", "this.written = 'yes'", "", "typeof written", "undefined"},
+        LeftoverCase{"lexical declaration", "let lexical = 1", "lexical = 2", "typeof lexical", "undefined"},
+        LeftoverCase{"PAC function replaced", "isInNet = function () { return true; }", "",
+                     "isInNet('10.1.2.3', '192.168.0.0', '255.255.0.0')", "false"},
+        LeftoverCase{"PAC function deleted", "", "delete dnsDomainIs", "dnsDomainIs('www.example.com', '.example.com')",
+                     "true"},
+        LeftoverCase{"PAC function pinned",
+                     "Object.defineProperty(this, 'isPlainHostName', {value: function () { return 'pinned'; },"
+                     " writable: false, configurable: false})",
+                     "", "isPlainHostName('intranet')", "true"},
+        LeftoverCase{"built-in method replaced", "Array.prototype.join = function () { return 'replaced'; }", "",
+                     "[1, 2].join('-')", "1-2"},
+        LeftoverCase{"prototype closed", "", "Object.preventExtensions(Object.prototype)",
+                     "(Object.prototype.added = 1, ({}).added)", "1"},
+        LeftoverCase{"last match of a regular expression", "", "/(secret)/.test(u)", "RegExp.$1", ""}));
 
 TEST_F(PacEvaluate, FunctionDeclaredInAnyFormIsFound) {
     EXPECT_EQ(Eval("http://a/", "let FindProxyForURL = (u, h) => 'PROXY let:1';"), "PROXY let:1");
