@@ -56,6 +56,7 @@ public:
         m_pFilling = nullptr;
         gtk_combo_box_set_model(box, model);
         g_object_unref(model);
+        FitRowsToWidest(labels);
         GTKEnableEvents();
         InvalidateBestSize();
     }
@@ -86,6 +87,36 @@ protected:
     }
 
 private:
+    // GTK sizes the box to its widest row by measuring every row at each layout pass,
+    // which with thousands of chapters takes seconds at an opening. The renderers take the
+    // size of the widest label here, measured once as GTK would, and the box's view of
+    // its chosen row is sized by that row alone.
+    void FitRowsToWidest(const wxArrayString& labels) {
+        if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(m_widget)); view && GTK_IS_CELL_VIEW(view))
+            gtk_cell_view_set_fit_model(GTK_CELL_VIEW(view), labels.empty());
+        size_t widest = 0;
+        int widestWidth = -1;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const int width = GetTextExtent(labels[i]).x;
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = i;
+            }
+        }
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(m_widget));
+        for (GList* cell = cells; cell; cell = cell->next) {
+            GtkCellRenderer* renderer = GTK_CELL_RENDERER(cell->data);
+            gtk_cell_renderer_set_fixed_size(renderer, -1, -1);
+            if (labels.empty() || !GTK_IS_CELL_RENDERER_TEXT(renderer)) continue;
+            g_object_set(renderer, "text", static_cast<const char*>(labels[widest].utf8_str()), nullptr);
+            int minimumWidth = 0, width = 0, minimumHeight = 0, height = 0;
+            gtk_cell_renderer_get_preferred_width(renderer, m_widget, &minimumWidth, &width);
+            gtk_cell_renderer_get_preferred_height_for_width(renderer, m_widget, width, &minimumHeight, &height);
+            gtk_cell_renderer_set_fixed_size(renderer, width, height);
+        }
+        g_list_free(cells);
+    }
+
     GtkListStore* m_pFilling = nullptr;  // the box's list while it is filled off the box
 };
 
