@@ -130,9 +130,17 @@ int CVideoRenderImp::Utf16Length(const std::string& utf8) {
 
 bool CVideoRenderImp::AllocatePictureStore(int width, int height) {
     const int64_t capacity = int64_t(width) * height * 4;
-    m_picture.assign(size_t(capacity) + 1024, 0);
+    m_picture.assign(size_t(GetPictureSize(m_nHeldFormat, width, height)) + 1024, 0);
     m_nCapacity = int(capacity);
+    m_view.clear();
+    m_view.shrink_to_fit();
+    m_bViewCurrent = false;
     return true;
+}
+
+bool CVideoRenderImp::HoldsAsGiven(int format) const {
+    // The cairo back ends scale 24-bit rows as they come; type 4 keeps its rows top-down.
+    return format == kPictureRGB24 && m_nStoredFormat == kPictureRGB32 && m_nType != kRenderD2D;
 }
 
 bool CVideoRenderImp::SetFormat(int format, int width, int height) {
@@ -141,8 +149,8 @@ bool CVideoRenderImp::SetFormat(int format, int width, int height) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     m_bSuspended = true;
     m_convertor.Close();
-    if (format != m_nStoredFormat &&
-        !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
+    m_nHeldFormat = HoldsAsGiven(format) ? format : m_nStoredFormat;
+    if (format != m_nHeldFormat && !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
         return false;
     m_nLength = 0;
     m_nInputFormat = format;
@@ -243,7 +251,8 @@ bool CVideoRenderImp::StoreFrame(const uint8_t* data, int length, bool* changed)
     const bool fits = m_nInputFormat == kPictureMJPG ? length <= expected : length == expected;
     if (!fits) return false;
     const int storedLength = int(GetPictureSize(m_nStoredFormat, m_nWidth, m_nHeight));
-    if (m_nInputFormat == m_nStoredFormat) {
+    m_bViewCurrent = false;
+    if (m_nInputFormat == m_nHeldFormat) {
         std::memcpy(m_picture.data(), data, size_t(length));
     } else if (!m_convertor.Convert(data, length, m_picture.data())) {
         return false;
@@ -286,7 +295,18 @@ bool CVideoRenderImp::GetVideoRect(RenderRect* rect) {
 
 uint8_t* CVideoRenderImp::GetFrameBuffer() {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-    return m_picture.empty() ? nullptr : m_picture.data();
+    if (m_picture.empty()) return nullptr;
+    if (m_nHeldFormat == m_nStoredFormat) return m_picture.data();
+    // 24-bit rows held as they came: the stored format's rows are made when asked for.
+    if (!m_bViewCurrent) {
+        const size_t pixels = size_t(m_nWidth) * size_t(m_nHeight);
+        m_view.assign(pixels * 4, 0);
+        if (m_nLength > 0) {
+            for (size_t i = 0; i < pixels; ++i) std::memcpy(&m_view[i * 4], &m_picture[i * 3], 3);
+        }
+        m_bViewCurrent = true;
+    }
+    return m_view.data();
 }
 
 int CVideoRenderImp::GetFrameLength() {
@@ -378,6 +398,7 @@ bool CVideoRenderImp::SetRenderType(int type) {
         }
         // The picture goes up in its planes and becomes RGB on the card.
         m_nStoredFormat = kPictureI420;
+        m_nHeldFormat = m_nStoredFormat;
         m_nType = kRenderGL;
         return true;
     }
@@ -401,6 +422,7 @@ bool CVideoRenderImp::SetRenderType(int type) {
             return false;
     }
     m_nStoredFormat = kPictureRGB32;
+    m_nHeldFormat = m_nStoredFormat;
     m_nType = type;
     return true;
 }
@@ -420,6 +442,7 @@ void CVideoRenderImp::ResetBackend() {
         m_nLength = 0;
         wasGl = m_nType == kRenderGL;
         m_nType = kRenderNone;
+        m_nHeldFormat = m_nStoredFormat;
     }
     // The OpenGL objects belong to the GUI thread, which takes the frame lock to draw.
     if (wasGl) (void)RunOnGuiThread([this] { m_gl->Release(); }, 5000);
@@ -548,7 +571,9 @@ void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const
     const LevelBars bars = CurrentLevelBars(video);
     const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
     PictureView picture;
-    if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nStoredFormat, m_nType == kRenderD2D};
+    if (pictureShown)
+        picture = {m_picture.data(), int(GetPictureSize(m_nHeldFormat, m_nWidth, m_nHeight)), m_nWidth, m_nHeight,
+                   m_nHeldFormat, m_nType == kRenderD2D};
     const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
     const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
                                            m_captionText, m_captionBackground, m_nCaptionBackground);

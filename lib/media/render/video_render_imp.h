@@ -147,6 +147,8 @@ private:
     void PresentGl();
     bool GuardsIntact() const;
     bool AllocatePictureStore(int width, int height);
+    // Whether pictures of `format` are kept as they come rather than in the stored format.
+    bool HoldsAsGiven(int format) const;
 
     // Thirty guard bytes 'A' to '^', checked by the window's handlers.
     char m_guards[30];
@@ -194,11 +196,17 @@ private:
     bool m_bBlackFrame = false;
     int m_nInputFormat = 6;
     int m_nStoredFormat = 7;
+    // The format of m_picture's bytes: the stored one, or 24-bit rows as they came
+    // (the cairo back ends scale them straight into the frame).
+    int m_nHeldFormat = 7;
     int m_nWidth = 320;
     int m_nHeight = 240;
     int m_nCapacity = 0;
     int m_nLength = 0;
     std::vector<uint8_t> m_picture;
+    // The picture in the stored format while m_picture holds another, made when asked for.
+    std::vector<uint8_t> m_view;
+    bool m_bViewCurrent = false;
     CFormatConvertor m_convertor;
     std::unique_ptr<v7::media::CairoComposer> m_composer;
     std::unique_ptr<v7::media::GlPresenter> m_gl;  // its GUI-side objects live on the GUI thread
