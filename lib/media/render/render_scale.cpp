@@ -51,25 +51,47 @@ bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t ta
         (source.pixelBytes != 3 && source.pixelBytes != 4))
         return false;
     const int bytes = source.pixelBytes;
+    if (width == source.width && height == source.height) {
+        // Every centre falls on a pixel's: the rows are only turned over and widened.
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = source.rows + size_t(source.bottomUp ? height - 1 - y : y) * source.stride;
+            uint8_t* to = target + size_t(y) * targetStride;
+            for (int x = 0; x < width; ++x, from += bytes, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = 0xff;
+            }
+        }
+        return true;
+    }
     const int64_t stepX = (int64_t(source.width) * 65536 + width / 2) / width;
     const int64_t stepY = (int64_t(source.height) * 65536 + height / 2) / height;
     if (m_nSourceWidth != source.width || m_nTargetWidth != width || m_nPixelBytes != bytes) {
-        m_columns.resize(size_t(width) * 2);
-        m_columnWeights.resize(size_t(width));
+        m_columns.resize(size_t(width));
+        m_columnWeights.resize(size_t(width) * 8);
         for (int x = 0; x < width; ++x) {
             const int64_t point = SamplePoint(x, stepX);
-            const int64_t first = point >> 16;
-            m_columns[size_t(x) * 2] = Clamp(first, source.width - 1) * bytes;
-            m_columns[size_t(x) * 2 + 1] = Clamp(first + 1, source.width - 1) * bytes;
-            m_columnWeights[size_t(x)] = uint8_t(WeightOf(point));
+            const int first = Clamp(point >> 16, source.width - 1);
+            const int second = Clamp((point >> 16) + 1, source.width - 1);
+            m_columns[size_t(x)] = first * bytes;
+            // Past an edge both samples are the edge pixel: all the weight goes to the first.
+            const int w = second == first ? 0 : WeightOf(point);
+            for (int k = 0; k < 8; k += 2) {
+                m_columnWeights[size_t(x) * 8 + size_t(k)] = int16_t(kWeightOne - w);
+                m_columnWeights[size_t(x) * 8 + size_t(k) + 1] = int16_t(w);
+            }
         }
         m_nSourceWidth = source.width;
         m_nTargetWidth = width;
         m_nPixelBytes = bytes;
     }
     const size_t rowBytes = size_t(source.width) * size_t(bytes);
-    m_line.resize(rowBytes + 4);
+    // A pixel's read takes eight channels from its first sample on.
+    m_line.resize(rowBytes + 8);
     uint16_t* line = m_line.data();
+    const int32_t* columns = m_columns.data();
+    const int16_t* weights = m_columnWeights.data();
     for (int y = 0; y < height; ++y) {
         // Rows in memory: a bottom-up picture's target row y samples from its end.
         const int64_t point = source.bottomUp ? int64_t(source.height) * 65536 - SamplePoint(y, stepY) - 0x10000
@@ -82,33 +104,32 @@ bool BilinearScaler::Scale(const ScaleSource& source, uint8_t* target, size_t ta
         uint8_t* out = target + size_t(y) * targetStride;
         int x = 0;
 #if defined(__SSE2__)
-        // Two target pixels a step: each channel's pair of samples meets its pair of weights in one multiply-add.
+        // The two samples of a pixel are neighbours in the row: one read holds both,
+        // their channels are paired and meet their weights in one multiply-add.
         const __m128i alpha = _mm_set1_epi32(int32_t(0xff000000u));
-        for (; x + 2 <= width; x += 2) {
-            const int32_t* c = &m_columns[size_t(x) * 2];
-            const __m128i a0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + c[0]));
-            const __m128i b0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + c[1]));
-            const __m128i a1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + c[2]));
-            const __m128i b1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + c[3]));
-            const int w0 = m_columnWeights[size_t(x)], w1 = m_columnWeights[size_t(x) + 1];
-            const __m128i s0 = _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0),
-                                              _mm_set1_epi32(int32_t(uint32_t(w0) << 16 | uint32_t(kWeightOne - w0))));
-            const __m128i s1 = _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1),
-                                              _mm_set1_epi32(int32_t(uint32_t(w1) << 16 | uint32_t(kWeightOne - w1))));
-            const __m128i words = _mm_packs_epi32(_mm_srli_epi32(s0, 2 * kWeightBits), _mm_srli_epi32(s1, 2 * kWeightBits));
-            const __m128i pixels = _mm_or_si128(_mm_packus_epi16(words, words), alpha);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x) * 4), pixels);
+        auto pixel = [&](int at) {
+            const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + columns[at]));
+            const __m128i second = bytes == 3 ? _mm_srli_si128(samples, 6) : _mm_srli_si128(samples, 8);
+            const __m128i pairs = _mm_unpacklo_epi16(samples, second);
+            const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + size_t(at) * 8));
+            return _mm_srli_epi32(_mm_madd_epi16(pairs, weight), 2 * kWeightBits);
+        };
+        for (; x + 4 <= width; x += 4) {
+            const __m128i low = _mm_packs_epi32(pixel(x), pixel(x + 1));
+            const __m128i high = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4),
+                             _mm_or_si128(_mm_packus_epi16(low, high), alpha));
         }
 #endif
         for (; x < width; ++x) {
-            const uint16_t* a = line + m_columns[size_t(x) * 2];
-            const uint16_t* b = line + m_columns[size_t(x) * 2 + 1];
-            const int w = m_columnWeights[size_t(x)];
-            uint8_t* pixel = out + size_t(x) * 4;
+            const uint16_t* a = line + columns[x];
+            const uint16_t* b = a + bytes;
+            const int16_t* pair = weights + size_t(x) * 8;
+            uint8_t* to = out + size_t(x) * 4;
             for (int k = 0; k < 3; ++k)
-                pixel[k] = uint8_t((uint32_t(a[k]) * uint32_t(kWeightOne - w) + uint32_t(b[k]) * uint32_t(w)) >>
-                                   (2 * kWeightBits));
-            pixel[3] = 0xff;
+                to[k] = uint8_t((uint32_t(a[k]) * uint32_t(pair[0]) + uint32_t(b[k]) * uint32_t(pair[1])) >>
+                                (2 * kWeightBits));
+            to[3] = 0xff;
         }
     }
     return true;

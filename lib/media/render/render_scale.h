@@ -30,9 +30,10 @@ public:
     bool Scale(const ScaleSource& source, uint8_t* target, size_t targetStride, int width, int height);
 
 private:
-    // Per target column: the byte offsets of the two source pixels and the weight of the right one.
+    // Per target column: the offset of its first source sample (the second is the
+    // pixel after it) and the two weights, four times over, as one multiply-add takes them.
     std::vector<int32_t> m_columns;
-    std::vector<uint8_t> m_columnWeights;
+    std::vector<int16_t> m_columnWeights;
     int m_nSourceWidth = 0, m_nTargetWidth = 0, m_nPixelBytes = 0;
     // One source row pair weighted together, 15 bits a channel, with room for a whole
     // 4-channel read at its last pixel.
