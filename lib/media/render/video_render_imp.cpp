@@ -235,8 +235,25 @@ bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
     const bool taken = StoreFrame(data, length, &changed);
     // Woken once the picture is let go: a drawing thread woken under the lock would
     // only go back to sleep until it is free.
-    if (changed) RequestRepaint();
+    if (changed && !DrawNow()) RequestRepaint();
     return taken;
+}
+
+bool CVideoRenderImp::DrawNow() {
+    if (!OnGuiThread() || m_bHostChangePending || m_bPresentPosted) return false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        if (m_bSuspended || !m_host || !m_bShown || !m_window || m_nType == kRenderGL || m_nType == kRenderNone)
+            return false;
+        const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
+        if (client.Width() <= 0 || client.Height() <= 0) return false;
+        const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
+        const int type = int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
+        if (!ComposeFrame(type, client, video)) return false;
+        m_nLastDraw = RenderTick();
+    }
+    PresentComposed();
+    return true;
 }
 
 bool CVideoRenderImp::StoreFrame(const uint8_t* data, int length, bool* changed) {
@@ -568,6 +585,15 @@ CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool larg
 }  // namespace
 
 void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video) {
+    if (!ComposeFrame(type, client, video)) return;
+    if (!m_bPresentPosted.exchange(true))
+        m_window->CallAfter([this] {
+            m_bPresentPosted = false;
+            PresentComposed();
+        });
+}
+
+bool CVideoRenderImp::ComposeFrame(int type, const RenderRect& client, const RenderRect& video) {
     const LevelBars bars = CurrentLevelBars(video);
     const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
     PictureView picture;
@@ -579,17 +605,13 @@ void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const
                                            m_captionText, m_captionBackground, m_nCaptionBackground);
     if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0, caption,
                              captionAllowed, bars))
-        return;
+        return false;
     {
         std::lock_guard<std::mutex> shown(m_shownLock);
         std::swap(m_back, m_shown);
     }
     ++m_nDrawCount;
-    if (!m_bPresentPosted.exchange(true))
-        m_window->CallAfter([this] {
-            m_bPresentPosted = false;
-            PresentComposed();
-        });
+    return true;
 }
 
 void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& video) {

@@ -11,7 +11,8 @@
 // always composed as type 1.
 //
 // Threads: users call from their own threads; the GUI thread owns the own
-// window and runs every attachment; the drawing thread composes. The frame lock
+// window and runs every attachment; the drawing thread composes, but for a new
+// picture handed over on the GUI thread, which composes and presents it at once. The frame lock
 // guards the picture, its format, the caption and the back end's objects; the
 // host lock guards the pending host requests; the shown lock the frame waiting
 // for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
@@ -128,7 +129,15 @@ private:
     void WakeDrawThread();
     void RequestRepaint();
     void DrawFrame();
+    // Composes the frame and has the GUI thread present it.
     void ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video);
+    // Composes the frame into the back one and makes it the one shown; false when nothing was composed.
+    bool ComposeFrame(int type, const RenderRect& client, const RenderRect& video);
+    // On the GUI thread, for a new picture: composes and presents it at once with a cairo
+    // back end, where no host change or presentation is pending; false leaves it to the
+    // drawing thread. A picture handed to the drawing thread cost two thread switches and
+    // an event back for each picture.
+    bool DrawNow();
     void DrawWithGl(const RenderRect& client, const RenderRect& video);
     // On the GUI thread.
     void ApplyHostChange();
