@@ -338,6 +338,7 @@ TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
         // What the renderer keeps is still read in its stored 32-bit rows.
         ASSERT_EQ(renderer->GetFrameLength(), c.width * c.height * 4);
         EXPECT_EQ(std::memcmp(renderer->GetFrameBuffer(), picture.data(), 3), 0);
+        EXPECT_EQ(renderer->GetFrameBuffer()[3], 255);
         EXPECT_EQ(std::memcmp(renderer->GetFrameBuffer() + (size_t(c.width) * c.height - 1) * 4,
                               &picture[(size_t(c.width) * c.height - 1) * 3], 3),
                   0);

@@ -319,7 +319,10 @@ uint8_t* CVideoRenderImp::GetFrameBuffer() {
         const size_t pixels = size_t(m_nWidth) * size_t(m_nHeight);
         m_view.assign(pixels * 4, 0);
         if (m_nLength > 0) {
-            for (size_t i = 0; i < pixels; ++i) std::memcpy(&m_view[i * 4], &m_picture[i * 3], 3);
+            for (size_t i = 0; i < pixels; ++i) {
+                std::memcpy(&m_view[i * 4], &m_picture[i * 3], 3);
+                m_view[i * 4 + 3] = 255;  // as the conversion into the stored rows makes them
+            }
         }
         m_bViewCurrent = true;
     }
