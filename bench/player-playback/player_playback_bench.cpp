@@ -5,7 +5,8 @@
 // work the server does for it is counted too; the player has a window manager
 // (openbox) to lay its frame out, mpv places its windows itself. In rounds whose
 // order turns, the processor time of the players and of their X servers is read
-// from /proc over the same seconds of playback; medians, then the ratios.
+// from /proc over the same seconds of playback, and the players' peak resident
+// memory (VmHWM, both mpv processes together) at its end; medians, then the ratios.
 //
 //   bench_player_playback [--rounds N] [--seconds S] [--left WxH] [--right WxH] [--player PATH]
 //
@@ -127,7 +128,17 @@ private:
 struct Sample {
     double client = -1;  // the player's processes, CPU seconds a second
     double server = -1;  // their X server's
+    double peakMiB = -1;  // the players' peak resident memory, together
 };
+
+// A process's peak resident set so far, MiB; -1 when it is gone.
+double PeakMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
+}
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -148,6 +159,11 @@ Sample Measure(const std::vector<const Child*>& clients, const XServer& x, doubl
     const double clientEnd = total(), serverEnd = ProcessCpu(x.Pid());
     Sample sample;
     if (clientStart >= 0 && clientEnd >= 0) sample.client = (clientEnd - clientStart) / seconds;
+    sample.peakMiB = 0;
+    for (const Child* c : clients) {
+        const double peak = PeakMiB(c->Pid());
+        sample.peakMiB = peak < 0 || sample.peakMiB < 0 ? -1 : sample.peakMiB + peak;
+    }
     if (serverStart >= 0 && serverEnd >= 0) sample.server = (serverEnd - serverStart) / seconds;
     return sample;
 }
@@ -230,17 +246,18 @@ int main(int argc, char** argv) {
     }
     std::printf("the sample's first chapter: %s and mpv (--vo=x11, panes %s and %s), %d rounds of %.0f s\n",
                 program.c_str(), left.c_str(), right.c_str(), rounds, seconds);
-    std::vector<double> ours, oursX, theirs, theirsX;
+    std::vector<double> ours, oursX, theirs, theirsX, oursPeak, theirsPeak;
     for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 2; ++k) {
             const bool playerTurn = (k + round) % 2 == 0;
             const Sample s = playerTurn ? RunPlayer(program, folder, seconds) : RunMpv(folder, left, right, seconds);
-            std::printf("round %d %-6s  client %.3f  X server %.3f CPU s/s\n", round + 1, playerTurn ? "player" : "mpv",
-                        s.client, s.server);
+            std::printf("round %d %-6s  client %.3f  X server %.3f CPU s/s  peak %.1f MiB\n", round + 1,
+                        playerTurn ? "player" : "mpv", s.client, s.server, s.peakMiB);
             std::fflush(stdout);
             if (s.client < 0 || s.server < 0) continue;
             (playerTurn ? ours : theirs).push_back(s.client);
             (playerTurn ? oursX : theirsX).push_back(s.client + s.server);
+            if (s.peakMiB > 0) (playerTurn ? oursPeak : theirsPeak).push_back(s.peakMiB);
         }
     }
     const double o = ours.empty() ? -1 : v7bench::Median(ours), t = theirs.empty() ? -1 : v7bench::Median(theirs);
@@ -251,5 +268,8 @@ int main(int argc, char** argv) {
     v7bench::PrintRatio("playback-two-panes-cpu", o, t, "CPU s/s, player / two mpv --vo=x11");
     v7bench::PrintRatio("playback-two-panes-cpu-with-x-server", ox, tx,
                         "CPU s/s with the X server's, player / two mpv --vo=x11");
+    const double op = oursPeak.empty() ? -1 : v7bench::Median(oursPeak);
+    const double tp = theirsPeak.empty() ? -1 : v7bench::Median(theirsPeak);
+    v7bench::PrintRatio("playback-two-panes-peak-memory", op, tp, "MiB peak resident, player / two mpv --vo=x11 together");
     return ours.empty() || theirs.empty() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -234,6 +235,115 @@ TEST_F(RenderScreenTest, EachBackEndShowsPictureCaptionAndLevelBar) {
         EXPECT_TRUE(inside) << box.left << "," << box.top;
         DestroyVideoRender(renderer);
         PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, 2000);
+    }
+}
+
+// A 24-bit bottom-up picture (as the player's panes are given) full of edges one to
+// three pixels apart, where any other sampling than cairo's shows at once.
+Bytes FineDetailRgb24(int w, int h) {
+    Bytes rows(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rows[(size_t(h - 1 - y) * w + x) * 3];  // bottom-up
+            p[0] = ((x / 3 + y / 2) % 2) ? 230 : 20;
+            p[1] = uint8_t((x * 255) / w);
+            p[2] = uint8_t((x * y) % 256);
+        }
+    }
+    return rows;
+}
+
+// What the cairo back ends showed of such a picture before they scaled it themselves:
+// its rows made 32-bit, drawn by cairo's bilinear filter (nearest at the picture's own
+// size) into the video rectangle of a black client area; R, G, B rows.
+Bytes CairoScaled(const Bytes& rgb24, int w, int h, const RenderRect& client, const RenderRect& to) {
+    Bytes rows32(size_t(w) * h * 4, 0xff);
+    for (size_t i = 0; i < size_t(w) * h; ++i) std::memcpy(&rows32[i * 4], &rgb24[i * 3], 3);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.Width(), client.Height());
+    cairo_surface_t* image = cairo_image_surface_create_for_data(rows32.data(), CAIRO_FORMAT_RGB24, w, h, w * 4);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_rectangle(cr, to.left, to.top, to.Width(), to.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, to.left, to.top + to.Height());
+    cairo_scale(cr, double(to.Width()) / w, -double(to.Height()) / h);
+    cairo_set_source_surface(cr, image, 0, 0);
+    const bool sameSize = to.Width() == w && to.Height() == h;
+    cairo_pattern_set_filter(cairo_get_source(cr), sameSize ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    Bytes rgb(size_t(client.Width()) * client.Height() * 3);
+    const uint8_t* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    for (int y = 0; y < client.Height(); ++y) {
+        for (int x = 0; x < client.Width(); ++x) {
+            const uint8_t* q = data + size_t(y) * stride + size_t(x) * 4;
+            uint8_t* p = &rgb[(size_t(y) * client.Width() + x) * 3];
+            p[0] = q[2];
+            p[1] = q[1];
+            p[2] = q[0];
+        }
+    }
+    cairo_surface_destroy(image);
+    cairo_surface_destroy(target);
+    return rgb;
+}
+
+// The cairo back ends scale a 24-bit picture straight into their frame: what reaches the
+// screen is cairo's bilinear picture within 40 dB, the player's two panes' sizes among them
+// (down to less than half, up, and the picture's own size), black beside it.
+TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
+    struct Case {
+        int width, height;          // the picture
+        int hostWidth, hostHeight;  // the host's client area
+    };
+    const Case cases[] = {{1024, 768, 964, 723}, {640, 480, 300, 225}, {320, 240, 1000, 600}, {640, 480, 640, 480},
+                          {1024, 768, 1000, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(c.hostWidth) +
+                     "x" + std::to_string(c.hostHeight));
+        m_host->SetClientSize(c.hostWidth, c.hostHeight);
+        ASSERT_TRUE(PumpUntil([&] { return m_host->GetClientSize() == wxSize(c.hostWidth, c.hostHeight); },
+                              v7test::kWindowStateMs));
+        auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->SetFormat(kPictureRGB24, c.width, c.height));
+        const Bytes picture = FineDetailRgb24(c.width, c.height);
+        ASSERT_TRUE(renderer->SetFrame(picture.data(), int(picture.size())));
+        ASSERT_TRUE(renderer->SetHostWindow(m_host));
+        ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+                              v7test::kWindowStateMs));
+        m_nNow += 2000;  // no level bar
+        const RenderRect client{0, 0, c.hostWidth, c.hostHeight};
+        const RenderRect video = CalcVideoRect(client, c.width, c.height, true);
+        const Bytes reference = CairoScaled(picture, c.width, c.height, client, video);
+        auto psnr = [&](const Grab& grab) {
+            if (grab.width != c.hostWidth || grab.height != c.hostHeight) return 0.0;
+            return v7test::PicturePsnr(reference, grab.rgb);
+        };
+        ASSERT_TRUE(DrawnTwiceMore(renderer, [&] { renderer->SetKeepAspect(true); }));
+        Grab grab;
+        (void)PumpUntil(
+            [&] {
+                grab = GrabWindow(m_host);
+                return psnr(grab) >= 40.0;
+            },
+            v7test::kWindowStateMs);
+        SavePng(grab, "rgb24-" + std::to_string(c.width) + "-in-" + std::to_string(c.hostWidth) + ".png");
+        EXPECT_GE(psnr(grab), 40.0);
+        // What the renderer keeps is still read in its stored 32-bit rows.
+        ASSERT_EQ(renderer->GetFrameLength(), c.width * c.height * 4);
+        EXPECT_EQ(std::memcmp(renderer->GetFrameBuffer(), picture.data(), 3), 0);
+        EXPECT_EQ(renderer->GetFrameBuffer()[3], 255);
+        EXPECT_EQ(std::memcmp(renderer->GetFrameBuffer() + (size_t(c.width) * c.height - 1) * 4,
+                              &picture[(size_t(c.width) * c.height - 1) * 3], 3),
+                  0);
+        DestroyVideoRender(renderer);
+        PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, v7test::kWindowStateMs);
     }
 }
 

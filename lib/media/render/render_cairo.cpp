@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "media/picture/picture_format.h"
@@ -121,11 +122,40 @@ void CairoComposer::DrawCaption(cairo_t* cr, int type, const RenderRect& client,
     g_object_unref(layout);
 }
 
+bool CairoComposer::ScaleIntoTarget(cairo_t* cr, const RenderRect& to, const ScaleSource& source) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || matrix.x0 != 0 || matrix.y0 != 0 ||
+        offsetX != 0 || offsetY != 0)
+        return false;
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    if (to.left < 0 || to.top < 0 || to.right > width || to.bottom > height) return false;
+    cairo_surface_flush(target);
+    uint8_t* rows = cairo_image_surface_get_data(target);
+    const size_t stride = size_t(cairo_image_surface_get_stride(target));
+    if (!rows || !m_scaler.Scale(source, rows + size_t(to.top) * stride + size_t(to.left) * 4, stride, to.Width(),
+                                 to.Height()))
+        return false;
+    cairo_surface_mark_dirty_rectangle(target, to.left, to.top, to.Width(), to.Height());
+    return true;
+}
+
 bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const PictureView& picture) {
     const uint8_t* rows = picture.bytes;
     const int width = picture.width;
     const int height = picture.height;
-    if (picture.format != kPictureRGB32) {
+    int pixelBytes = 4;
+    if (picture.format == kPictureRGB24) {
+        if (picture.length < GetPictureSize(kPictureRGB24, width, height)) return false;
+        pixelBytes = 3;
+    } else if (picture.format != kPictureRGB32) {
         if (width != m_nConvertedWidth || height != m_nConvertedHeight || !m_fromI420.IsReady()) {
             m_nConvertedWidth = m_nConvertedHeight = 0;
             if (!m_fromI420.Open(width, height, picture.format, width, height, kPictureRGB32, false)) return false;
@@ -141,6 +171,18 @@ bool CairoComposer::DrawPicture(cairo_t* cr, const RenderRect& to, const Picture
     // 32-bit rows keep the bitmap's bottom-up order unless stored top-down (type
     // 4); the drawing turns them over and scales them on the way.
     const bool bottomUp = picture.format != kPictureRGB32 || !picture.topDown;
+    const ScaleSource source{rows, size_t(width) * size_t(pixelBytes), width, height, pixelBytes, bottomUp};
+    if (ScaleIntoTarget(cr, to, source)) return true;
+    if (pixelBytes == 3) {
+        // Cairo reads 32-bit rows only.
+        m_converted.resize(size_t(GetPictureSize(kPictureRGB32, width, height)));
+        for (size_t i = 0, count = size_t(width) * size_t(height); i < count; ++i) {
+            std::memcpy(&m_converted[i * 4], rows + i * 3, 3);
+            m_converted[i * 4 + 3] = 0xff;
+        }
+        m_nConvertedWidth = m_nConvertedHeight = 0;  // no longer the I420 conversion's
+        rows = m_converted.data();
+    }
     cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(rows), CAIRO_FORMAT_RGB24,
                                                                  width, height, width * 4);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {

@@ -3,8 +3,10 @@
 // frame composed into a cairo image of the own window's client size: black, the
 // picture scaled into its rectangle, the caption with its box, the level bar.
 //
-// The stored picture is scaled by the drawing itself (pixman's bilinear filter)
-// straight into the frame: no scaled copy of it is made first.
+// The stored picture is scaled straight into the frame's rows in one pass (the
+// samples of cairo's bilinear filter, render_scale.h), from 24-bit rows as they
+// came where it was handed over so; cairo's own scaling draws it only onto a
+// surface other than an image of its own.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "media/picture/format_convertor.h"
 #include "media/render/render_geometry.h"
+#include "media/render/render_scale.h"
 #include "media/render/render_shared_rows.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -53,7 +56,7 @@ struct PictureView {
     int length = 0;
     int width = 0;
     int height = 0;
-    int format = 7;        // the stored format: 7 (32-bit rows) or 1 (I420)
+    int format = 7;        // the held format: 7 (32-bit rows), 6 (24-bit rows) or 1 (I420)
     bool topDown = false;  // 32-bit rows top-down, as type 4 stores them
 };
 
@@ -80,8 +83,13 @@ private:
     void DrawCaption(cairo_t* cr, int type, const RenderRect& client, const CaptionStyle& caption);
     static void DrawBars(cairo_t* cr, const LevelBars& bars);
 
+    // The picture's rows scaled straight into `cr`'s target, an image of ours; false
+    // where the target is none such and cairo draws the picture instead.
+    bool ScaleIntoTarget(cairo_t* cr, const RenderRect& to, const ScaleSource& source);
+
+    BilinearScaler m_scaler;
     // An I420 picture (what the OpenGL back end stores, drawn here for a frame it
-    // lost) in 32-bit rows of its own size; made again when the size changes.
+    // lost), or 24-bit rows for cairo to draw, in 32-bit rows of its own size.
     CFormatConvertor m_fromI420;
     std::vector<uint8_t> m_converted;
     int m_nConvertedWidth = 0, m_nConvertedHeight = 0;

@@ -82,9 +82,28 @@ std::string RendererName() {
 
 }  // namespace
 
+// Whether the X server lets a client draw on a graphics card: direct rendering (DRI2,
+// DRI3) or a card maker's own GLX (NV-GLX). Without any of them GLX draws in software,
+// and finding that out by a context would load the software rasteriser and its
+// compiler (some 60 MiB) into the process for nothing.
+namespace {
+
+bool CardRenderingOffered() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    int opcode = 0, event = 0, error = 0;
+    bool offered = false;
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"})
+        offered = offered || XQueryExtension(display, name, &opcode, &event, &error);
+    XCloseDisplay(display);
+    return offered;
+}
+
+}  // namespace
+
 bool OpenGlAccelerated() {
     static const bool accelerated = [] {
-        if (!OpenGlAvailable()) return false;
+        if (!CardRenderingOffered() || !OpenGlAvailable()) return false;
         const std::string name = RendererName();
         return !name.empty() && !IsSoftwareRenderer(name.c_str());
     }();

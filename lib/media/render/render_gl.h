@@ -26,7 +26,8 @@ struct ComposedFrame;
 bool OpenGlAvailable();
 // Whether its OpenGL is drawn by a graphics card: false for a software
 // rasteriser (Mesa's llvmpipe, softpipe, swrast), which costs the processor far
-// more per frame than cairo does. Asked once per process.
+// more per frame than cairo does. Asked once per process; on an X server that
+// offers no rendering on a card (no DRI2, DRI3 or NV-GLX) no context is made to ask.
 bool OpenGlAccelerated();
 
 class GlPresenter {

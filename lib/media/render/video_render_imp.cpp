@@ -130,9 +130,17 @@ int CVideoRenderImp::Utf16Length(const std::string& utf8) {
 
 bool CVideoRenderImp::AllocatePictureStore(int width, int height) {
     const int64_t capacity = int64_t(width) * height * 4;
-    m_picture.assign(size_t(capacity) + 1024, 0);
+    m_picture.assign(size_t(GetPictureSize(m_nHeldFormat, width, height)) + 1024, 0);
     m_nCapacity = int(capacity);
+    m_view.clear();
+    m_view.shrink_to_fit();
+    m_bViewCurrent = false;
     return true;
+}
+
+bool CVideoRenderImp::HoldsAsGiven(int format) const {
+    // The cairo back ends scale 24-bit rows as they come; type 4 keeps its rows top-down.
+    return format == kPictureRGB24 && m_nStoredFormat == kPictureRGB32 && m_nType != kRenderD2D;
 }
 
 bool CVideoRenderImp::SetFormat(int format, int width, int height) {
@@ -141,8 +149,8 @@ bool CVideoRenderImp::SetFormat(int format, int width, int height) {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
     m_bSuspended = true;
     m_convertor.Close();
-    if (format != m_nStoredFormat &&
-        !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
+    m_nHeldFormat = HoldsAsGiven(format) ? format : m_nStoredFormat;
+    if (format != m_nHeldFormat && !m_convertor.Open(width, height, format, width, height, m_nStoredFormat, false))
         return false;
     m_nLength = 0;
     m_nInputFormat = format;
@@ -227,8 +235,25 @@ bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
     const bool taken = StoreFrame(data, length, &changed);
     // Woken once the picture is let go: a drawing thread woken under the lock would
     // only go back to sleep until it is free.
-    if (changed) RequestRepaint();
+    if (changed && !DrawNow()) RequestRepaint();
     return taken;
+}
+
+bool CVideoRenderImp::DrawNow() {
+    if (!OnGuiThread() || m_bHostChangePending || m_bPresentPosted) return false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_frameLock);
+        if (m_bSuspended || !m_host || !m_bShown || !m_window || m_nType == kRenderGL || m_nType == kRenderNone)
+            return false;
+        const RenderRect client{0, 0, m_nClientWidth, m_nClientHeight};
+        if (client.Width() <= 0 || client.Height() <= 0) return false;
+        const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
+        const int type = int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
+        if (!ComposeFrame(type, client, video)) return false;
+        m_nLastDraw = RenderTick();
+    }
+    PresentComposed();
+    return true;
 }
 
 bool CVideoRenderImp::StoreFrame(const uint8_t* data, int length, bool* changed) {
@@ -243,7 +268,8 @@ bool CVideoRenderImp::StoreFrame(const uint8_t* data, int length, bool* changed)
     const bool fits = m_nInputFormat == kPictureMJPG ? length <= expected : length == expected;
     if (!fits) return false;
     const int storedLength = int(GetPictureSize(m_nStoredFormat, m_nWidth, m_nHeight));
-    if (m_nInputFormat == m_nStoredFormat) {
+    m_bViewCurrent = false;
+    if (m_nInputFormat == m_nHeldFormat) {
         std::memcpy(m_picture.data(), data, size_t(length));
     } else if (!m_convertor.Convert(data, length, m_picture.data())) {
         return false;
@@ -286,7 +312,21 @@ bool CVideoRenderImp::GetVideoRect(RenderRect* rect) {
 
 uint8_t* CVideoRenderImp::GetFrameBuffer() {
     std::lock_guard<std::recursive_mutex> guard(m_frameLock);
-    return m_picture.empty() ? nullptr : m_picture.data();
+    if (m_picture.empty()) return nullptr;
+    if (m_nHeldFormat == m_nStoredFormat) return m_picture.data();
+    // 24-bit rows held as they came: the stored format's rows are made when asked for.
+    if (!m_bViewCurrent) {
+        const size_t pixels = size_t(m_nWidth) * size_t(m_nHeight);
+        m_view.assign(pixels * 4, 0);
+        if (m_nLength > 0) {
+            for (size_t i = 0; i < pixels; ++i) {
+                std::memcpy(&m_view[i * 4], &m_picture[i * 3], 3);
+                m_view[i * 4 + 3] = 255;  // as the conversion into the stored rows makes them
+            }
+        }
+        m_bViewCurrent = true;
+    }
+    return m_view.data();
 }
 
 int CVideoRenderImp::GetFrameLength() {
@@ -378,6 +418,7 @@ bool CVideoRenderImp::SetRenderType(int type) {
         }
         // The picture goes up in its planes and becomes RGB on the card.
         m_nStoredFormat = kPictureI420;
+        m_nHeldFormat = m_nStoredFormat;
         m_nType = kRenderGL;
         return true;
     }
@@ -401,6 +442,7 @@ bool CVideoRenderImp::SetRenderType(int type) {
             return false;
     }
     m_nStoredFormat = kPictureRGB32;
+    m_nHeldFormat = m_nStoredFormat;
     m_nType = type;
     return true;
 }
@@ -420,6 +462,7 @@ void CVideoRenderImp::ResetBackend() {
         m_nLength = 0;
         wasGl = m_nType == kRenderGL;
         m_nType = kRenderNone;
+        m_nHeldFormat = m_nStoredFormat;
     }
     // The OpenGL objects belong to the GUI thread, which takes the frame lock to draw.
     if (wasGl) (void)RunOnGuiThread([this] { m_gl->Release(); }, 5000);
@@ -545,26 +588,33 @@ CaptionStyle CaptionOf(bool shown, const std::string& text, int units, bool larg
 }  // namespace
 
 void CVideoRenderImp::ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video) {
-    const LevelBars bars = CurrentLevelBars(video);
-    const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
-    PictureView picture;
-    if (pictureShown) picture = {m_picture.data(), m_nLength, m_nWidth, m_nHeight, m_nStoredFormat, m_nType == kRenderD2D};
-    const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
-    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
-                                           m_captionText, m_captionBackground, m_nCaptionBackground);
-    if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0, caption,
-                             captionAllowed, bars))
-        return;
-    {
-        std::lock_guard<std::mutex> shown(m_shownLock);
-        std::swap(m_back, m_shown);
-    }
-    ++m_nDrawCount;
+    if (!ComposeFrame(type, client, video)) return;
     if (!m_bPresentPosted.exchange(true))
         m_window->CallAfter([this] {
             m_bPresentPosted = false;
             PresentComposed();
         });
+}
+
+bool CVideoRenderImp::ComposeFrame(int type, const RenderRect& client, const RenderRect& video) {
+    const LevelBars bars = CurrentLevelBars(video);
+    const bool pictureShown = m_nLength > 0 && client.Width() > 32 && client.Height() > 32;
+    PictureView picture;
+    if (pictureShown)
+        picture = {m_picture.data(), int(GetPictureSize(m_nHeldFormat, m_nWidth, m_nHeight)), m_nWidth, m_nHeight,
+                   m_nHeldFormat, m_nType == kRenderD2D};
+    const bool captionAllowed = !(type == kRenderD2D && TestRenderSwitches().directWriteMissing);
+    const CaptionStyle caption = CaptionOf(m_bCaptionShown, m_strCaption, m_nCaptionUtf16, m_bLargeCaption,
+                                           m_captionText, m_captionBackground, m_nCaptionBackground);
+    if (!m_composer->Compose(*m_back, type, client, video, picture, m_bBlackFrame, m_nStretch != 0, caption,
+                             captionAllowed, bars))
+        return false;
+    {
+        std::lock_guard<std::mutex> shown(m_shownLock);
+        std::swap(m_back, m_shown);
+    }
+    ++m_nDrawCount;
+    return true;
 }
 
 void CVideoRenderImp::DrawWithGl(const RenderRect& client, const RenderRect& video) {

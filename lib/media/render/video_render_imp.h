@@ -11,7 +11,8 @@
 // always composed as type 1.
 //
 // Threads: users call from their own threads; the GUI thread owns the own
-// window and runs every attachment; the drawing thread composes. The frame lock
+// window and runs every attachment; the drawing thread composes, but for a new
+// picture handed over on the GUI thread, which composes and presents it at once. The frame lock
 // guards the picture, its format, the caption and the back end's objects; the
 // host lock guards the pending host requests; the shown lock the frame waiting
 // for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
@@ -128,7 +129,15 @@ private:
     void WakeDrawThread();
     void RequestRepaint();
     void DrawFrame();
+    // Composes the frame and has the GUI thread present it.
     void ComposeWithCairo(int type, const RenderRect& client, const RenderRect& video);
+    // Composes the frame into the back one and makes it the one shown; false when nothing was composed.
+    bool ComposeFrame(int type, const RenderRect& client, const RenderRect& video);
+    // On the GUI thread, for a new picture: composes and presents it at once with a cairo
+    // back end, where no host change or presentation is pending; false leaves it to the
+    // drawing thread. A picture handed to the drawing thread cost two thread switches and
+    // an event back for each picture.
+    bool DrawNow();
     void DrawWithGl(const RenderRect& client, const RenderRect& video);
     // On the GUI thread.
     void ApplyHostChange();
@@ -147,6 +156,8 @@ private:
     void PresentGl();
     bool GuardsIntact() const;
     bool AllocatePictureStore(int width, int height);
+    // Whether pictures of `format` are kept as they come rather than in the stored format.
+    bool HoldsAsGiven(int format) const;
 
     // Thirty guard bytes 'A' to '^', checked by the window's handlers.
     char m_guards[30];
@@ -194,11 +205,17 @@ private:
     bool m_bBlackFrame = false;
     int m_nInputFormat = 6;
     int m_nStoredFormat = 7;
+    // The format of m_picture's bytes: the stored one, or 24-bit rows as they came
+    // (the cairo back ends scale them straight into the frame).
+    int m_nHeldFormat = 7;
     int m_nWidth = 320;
     int m_nHeight = 240;
     int m_nCapacity = 0;
     int m_nLength = 0;
     std::vector<uint8_t> m_picture;
+    // The picture in the stored format while m_picture holds another, made when asked for.
+    std::vector<uint8_t> m_view;
+    bool m_bViewCurrent = false;
     CFormatConvertor m_convertor;
     std::unique_ptr<v7::media::CairoComposer> m_composer;
     std::unique_ptr<v7::media::GlPresenter> m_gl;  // its GUI-side objects live on the GUI thread

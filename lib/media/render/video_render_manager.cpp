@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "media/render/render_environment.h"
+#include "media/render/render_gl.h"
 #include "media/render/video_render_imp.h"
 
 using namespace v7::media;
@@ -84,7 +85,10 @@ void CVideoRenderManagerImp::AddRenders(int count) {
             delete renderer;
             return;
         }
-        if (!renderer->SetRenderType(kRenderGL)) (void)renderer->SetRenderType(kRenderGdi);
+        // OpenGL only where a graphics card draws it: a renderer asked for it by its
+        // number takes it then, and the pool does not load a software rasteriser that
+        // no one may use.
+        if (!OpenGlAccelerated() || !renderer->SetRenderType(kRenderGL)) (void)renderer->SetRenderType(kRenderGdi);
         std::lock_guard<std::mutex> guard(m_lock);
         m_returned.push_back(renderer);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // CVideoRenderManagerImp: the process-wide owner of every video renderer. It
-// keeps a small pool of renderers ready (window made, drawing thread running),
-// hands one out with the back end asked for, and resets and re-files those that
+// keeps a small pool of renderers ready (window made, drawing thread running;
+// OpenGL where a graphics card draws it, cairo otherwise), hands one out with the
+// back end asked for, and resets and re-files those that
 // come back on its recycle thread. Its windows (a hidden parking frame and every
 // renderer's own window) live on the GUI thread, which does the work that the
 // manager's window thread would do elsewhere; calls from other threads queue it

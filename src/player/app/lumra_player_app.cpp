@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "account/ui/login_dialog_ui.h"
@@ -32,6 +33,15 @@ CWxMessageBox g_messageBox;
 NavigatorChapterSource g_chapterSource;
 
 }  // namespace
+
+LumraPlayerApp::LumraPlayerApp() {
+    // GDK makes itself ready for OpenGL contexts of its own as it opens the display,
+    // loading the system's GL driver (on a screen without a graphics card Mesa's
+    // software rasteriser and its compiler, some 50 MiB). The player draws nothing
+    // through GDK's OpenGL: its renderers make their GLX contexts themselves. GDK is
+    // told to leave OpenGL alone unless the user's environment says otherwise.
+    setenv("GDK_GL", "disable", 0);
+}
 
 bool LumraPlayerApp::OnInit() {
     // Deliberately not wxApp::OnInit: the command line is the frame's (MainFrameHelper).

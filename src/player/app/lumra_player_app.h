@@ -14,6 +14,8 @@ class LumoraPlayerFrame;
 
 class LumraPlayerApp : public wxApp {
 public:
+    // Made before the toolkit opens the display.
+    LumraPlayerApp();
     bool OnInit() override;
     int OnExit() override;
 

@@ -40,9 +40,12 @@ bool VideoPlayThread::SetPictureSize(int width, int height) {
     m_nWidth = width;
     m_nHeight = height;
     const int size = width > 0 && height > 0 ? int(GetPictureSize(kBgr24, width, height)) : 0;
-    m_decodeBuffer.assign(size_t(size > 0 ? size : 0), 0);
+    m_nPictureBytes = size_t(size > 0 ? size : 0);
+    // The buffer aside is made only when the windows hold every buffer of the pool at once.
+    m_decodeBuffer.clear();
+    m_decodeBuffer.shrink_to_fit();
     // The display buffer, one picture on its way to the windows and one being decoded.
-    m_pPool = PicturePool::Create(m_decodeBuffer.size(), 3);
+    m_pPool = PicturePool::Create(m_nPictureBytes, 3);
     m_pDisplay = m_pPool->Take();
     m_pDecoded.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -148,9 +151,10 @@ void VideoPlayThread::CountFrame() {
 }
 
 int VideoPlayThread::Decode(const AVSamplePacket& packet) {
-    if (!m_pDecoder || m_decodeBuffer.empty()) return 0;
+    if (!m_pDecoder || m_nPictureBytes == 0) return 0;
     m_pDecoded.reset();  // an earlier buffer that showed nothing goes back first
     if (m_pPool) m_pDecoded = m_pPool->Take();
+    if (!m_pDecoded && m_decodeBuffer.size() != m_nPictureBytes) m_decodeBuffer.assign(m_nPictureBytes, 0);
     uint8_t* target = m_pDecoded ? m_pDecoded->data() : m_decodeBuffer.data();
     if (m_pH264) m_pH264->SetInputTime(packet.PresentationTime());
     const int result = m_pDecoder->Decode(packet.m_pBuffer, int(packet.m_nSize), target);

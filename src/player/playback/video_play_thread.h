@@ -141,7 +141,8 @@ private:
     int m_nHeight = 0;
     double m_fVideoDuration = 0.0;  // ticks of the video track
     double m_fVideoTimeScale = 0.0;
-    std::vector<uint8_t> m_decodeBuffer;  // the loop's: a picture decoded aside
+    size_t m_nPictureBytes = 0;           // one picture's, 0 without a picture size
+    std::vector<uint8_t> m_decodeBuffer;  // the loop's: a picture decoded aside, made when first needed
     std::shared_ptr<PicturePool> m_pPool;
     std::shared_ptr<PictureBuffer> m_pDecoded;  // the loop's: the pool's buffer of the last decode, or null
     std::shared_ptr<PictureBuffer> m_pDisplay;  // the last shown; written under the picture lock when shared
