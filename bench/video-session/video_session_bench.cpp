@@ -1,25 +1,30 @@
 // One video session as a conference runs it beside ffmpeg doing the same work.
 // A camera at 640 x 480 YUYV, 25 frames a second, encoded with x264 at 1000
-// kbit/s (preset superfast, tune zerolatency, a key frame every 2 s) and every
-// encoded frame decoded by two remote streams (without windows, as streams not
-// shown yet decode).
+// kbit/s (preset superfast, tune zerolatency, a key frame every 2 s), each
+// picture converted for the preview, and every encoded frame decoded by two
+// remote streams (without windows, as streams not shown yet decode).
 //
 // Both sides take the same pictures from the same file: the test pattern's
 // first frames written once as raw YUYV, which ours reads through a camera
 // that hands over the file's next frame each frame period (the clip played
 // in a loop) and ffmpeg reads with -stream_loop. Neither draws the pattern.
+// Both run live: ffmpeg reads the clip at its frame rate (-re) and its stream
+// goes through tee into the two decodes as it is made.
 //
 // Steady state: every round runs each side afresh and counts the CPU of the
 // frames after the first two seconds (the warm-up). Ours: the process's CPU
 // from the warm-up's last encoded frame to the round's last (capture, preview,
 // x264, two decodes, the GUI thread idling in its event loop). ffmpeg's: the
-// encode of warm-up and round frames less the encode of the warm-up frames
-// alone, and the same for each of the two decodes of the encoded stream.
+// pipeline's CPU for the warm-up and round frames less the same for the
+// warm-up frames alone.
 //
-// Usage: video_session_bench [--rounds N] [--seconds S]
-//        (default 5 rounds, at most 20; 10 s of video a round, 2 to 60)
+// Usage: video_session_bench [--rounds N] [--seconds S] [--batch]
+//        (default 5 rounds, at most 20; 10 s of video a round, 2 to 60;
+//        --batch also times ffmpeg as a batch job, the encode as fast as it
+//        goes and then each decode)
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -207,6 +212,7 @@ public:
 
 struct Round {
     double cpu = -1;  // CPU seconds of the measured frames
+    double decodeCpu = 0;  // of them the decodes' (ffmpeg)
     double seconds = 0;
     double kbits = 0;
     std::string options;
@@ -258,40 +264,81 @@ Round RunSession(int frames) {
     return result;
 }
 
-// ffmpeg's CPU for the frames after the warm-up: the encode and the two
-// decodes of the warm-up and round frames, less the same of the warm-up alone.
-Round RunFfmpeg(const std::string& dir, int frames) {
+std::vector<std::string> EncodeCommand(const std::string& clip, int count, bool live, const std::string& coded) {
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    if (live) command.push_back("-re");
+    const std::vector<std::string> rest = {
+        "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-s",
+        std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", std::to_string(kRate), "-i", clip,
+        "-frames:v", std::to_string(count), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "superfast",
+        "-tune", "zerolatency", "-b:v", std::to_string(kBitrate) + "k", "-g", std::to_string(kKeySeconds * kRate),
+        "-keyint_min", std::to_string(kRate), "-f", "h264", coded,
+        // The preview's picture, as the session converts each one for its renderer.
+        "-frames:v", std::to_string(count), "-pix_fmt", "bgra", "-f", "null", "-"};
+    command.insert(command.end(), rest.begin(), rest.end());
+    return command;
+}
+
+std::string Quoted(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
+
+// ffmpeg live, as a camera feeds it: the encode reads the clip at its frame
+// rate (-re, which is there to stand in for a grab device), and its stream goes
+// through tee to two decodes at once, as the session's two remote streams
+// decode each frame as it comes. The CPU of the whole pipeline for the warm-up
+// and round frames, less the same for the warm-up frames alone.
+Round RunFfmpegLive(const std::string& dir, int frames) {
     Round result;
     const std::string clip = dir + "/clip.yuyv";
-    auto encode = [&](int count, const std::string& coded) {
-        return RunForCpu({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-stream_loop", "-1", "-f", "rawvideo",
-                          "-pix_fmt", "yuyv422", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r",
-                          std::to_string(kRate), "-i", clip, "-frames:v", std::to_string(count), "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                          "-preset", "superfast", "-tune", "zerolatency", "-b:v", std::to_string(kBitrate) + "k",
-                          "-g", std::to_string(kKeySeconds * kRate), "-keyint_min", std::to_string(kRate), "-f",
-                          "h264", coded, "-frames:v", std::to_string(count), "-pix_fmt", "bgra", "-f", "null", "-"});
-    };
-    auto decode = [&](int count, const std::string& coded) {
-        return RunForCpu({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", coded, "-frames:v",
-                          std::to_string(count), "-f", "null", "-"});
+    const std::string second = dir + "/second-decode";
+    if (access(second.c_str(), F_OK) != 0 && mkfifo(second.c_str(), 0600) != 0) return result;
+    auto pipeline = [&](int count, const std::string& coded) {
+        const std::string decode = "ffmpeg -nostdin -loglevel error -f h264 -i ";
+        const std::string script = decode + "'" + second + "' -f null - & " +
+                                   Quoted(EncodeCommand(clip, count, true, "-")) + " | tee '" + coded + "' '" +
+                                   second + "' | " + decode + "- -f null -; wait";
+        return RunForCpu({"sh", "-c", script});
     };
     const std::string warmUp = dir + "/warm-up.h264";
     const std::string whole = dir + "/round.h264";
-    const double encodeWarmUp = encode(kWarmUpFrames, warmUp);
-    const double encodeWhole = encode(kWarmUpFrames + frames, whole);
+    const double warm = pipeline(kWarmUpFrames, warmUp);
+    const double all = pipeline(kWarmUpFrames + frames, whole);
+    const std::vector<uint8_t> first = v7bench::ReadFile(warmUp);
+    const std::vector<uint8_t> coded = v7bench::ReadFile(whole);
+    if (warm < 0 || all < 0 || first.empty() || coded.size() <= first.size()) return result;
+    result.cpu = std::max(0.0, all - warm);
+    result.kbits = double(coded.size() - first.size()) * 8 / 1000 / (double(frames) / kRate);
+    result.options = X264Options(coded);
+    return result;
+}
+
+// ffmpeg as a batch job, for comparison: the encode as fast as it goes, then
+// each decode of its stream, every command's CPU less that of the same
+// command on the warm-up frames alone.
+Round RunFfmpegBatch(const std::string& dir, int frames) {
+    Round result;
+    const std::string clip = dir + "/clip.yuyv";
+    const std::string warmUp = dir + "/warm-up.h264";
+    const std::string whole = dir + "/round.h264";
+    auto decode = [&](int count) {
+        return RunForCpu({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", whole, "-frames:v",
+                          std::to_string(count), "-f", "null", "-"});
+    };
+    const double encodeWarmUp = RunForCpu(EncodeCommand(clip, kWarmUpFrames, false, warmUp));
+    const double encodeWhole = RunForCpu(EncodeCommand(clip, kWarmUpFrames + frames, false, whole));
     double decodes = 0;
     for (int i = 0; i < 2; ++i) {
-        const double warm = decode(kWarmUpFrames, whole);
-        const double all = decode(kWarmUpFrames + frames, whole);
+        const double warm = decode(kWarmUpFrames);
+        const double all = decode(kWarmUpFrames + frames);
         if (warm < 0 || all < 0) return result;
         decodes += all - warm;
     }
     if (encodeWarmUp < 0 || encodeWhole < 0) return result;
     result.cpu = std::max(0.0, encodeWhole - encodeWarmUp + decodes);
-    const std::vector<uint8_t> first = v7bench::ReadFile(warmUp);
-    const std::vector<uint8_t> all = v7bench::ReadFile(whole);
-    result.kbits = double(int64_t(all.size()) - int64_t(first.size())) * 8 / 1000 / (double(frames) / kRate);
-    result.options = X264Options(all);
+    result.decodeCpu = decodes;
     return result;
 }
 
@@ -301,11 +348,18 @@ int ArgumentOf(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+bool HasSwitch(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = std::clamp(ArgumentOf(argc, argv, "--rounds", 5), 1, 20);
     const int seconds = std::clamp(ArgumentOf(argc, argv, "--seconds", 10), 2, 60);
+    const bool batch = HasSwitch(argc, argv, "--batch");
     const int frames = seconds * kRate;
     wxApp::SetInstance(new wxApp());
     int wxArgc = 1;
@@ -331,28 +385,37 @@ int main(int argc, char** argv) {
     }
     std::printf("%d rounds of %d frames (%d s) after %d warm-up frames, 640 x 480 at %d frames a second\n", rounds,
                 frames, seconds, kWarmUpFrames, kRate);
+    const double video = double(frames) / kRate;
     std::vector<double> ours;
     std::vector<double> theirs;
+    std::vector<double> batches;
     std::vector<double> ratios;
     Round lastOurs;
     Round lastTheirs;
     bool failed = false;
     for (int round = 0; round < rounds && !failed; ++round) {
         const Round session = RunSession(frames);
-        const Round ffmpeg = RunFfmpeg(dir, frames);
+        const Round ffmpeg = RunFfmpegLive(dir, frames);
         if (session.cpu < 0 || ffmpeg.cpu <= 0) {
             std::printf("round %d: %s did not run to its end\n", round + 1, session.cpu < 0 ? "the session" : "ffmpeg");
             failed = true;
             break;
         }
-        const double video = double(frames) / kRate;
         ours.push_back(session.cpu / video);
         theirs.push_back(ffmpeg.cpu / video);
         ratios.push_back(ours.back() / theirs.back());
-        std::printf("round %d: session %.3f s CPU a second of video (%d frames in %.1f s, %.0f kbit/s), ffmpeg %.3f "
-                    "(%.0f kbit/s): %.2f x\n",
+        std::printf("round %d: session %.3f s CPU a second of video (%d frames in %.1f s, %.0f kbit/s), ffmpeg live "
+                    "%.3f (%.0f kbit/s): %.2f x\n",
                     round + 1, ours.back(), frames, session.seconds, session.kbits, theirs.back(), ffmpeg.kbits,
                     ratios.back());
+        if (batch) {
+            const Round flatOut = RunFfmpegBatch(dir, frames);
+            if (flatOut.cpu > 0) {
+                batches.push_back(flatOut.cpu / video);
+                std::printf("  ffmpeg as a batch job %.3f (the decodes %.3f of it)\n", batches.back(),
+                            flatOut.decodeCpu / video);
+            }
+        }
         std::fflush(stdout);
         lastOurs = session;
         lastTheirs = ffmpeg;
@@ -373,9 +436,12 @@ int main(int argc, char** argv) {
                     lastTheirs.options.c_str());
     }
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("medians: session %.3f s CPU a second of video, ffmpeg %.3f; the rounds' ratios %.2f to %.2f\n",
+    std::printf("medians: session %.3f s CPU a second of video, ffmpeg live %.3f; the rounds' ratios %.2f to %.2f\n",
                 Median(ours), Median(theirs), *low, *high);
     v7bench::PrintRatio("video-session-steady-state-cpu", Median(ours), Median(theirs),
-                        "CPU seconds a second of video after the warm-up, session / ffmpeg");
+                        "CPU seconds a second of video after the warm-up, session / ffmpeg live");
+    if (!batches.empty())
+        v7bench::PrintRatio("video-session-steady-state-cpu-batch-peer", Median(ours), Median(batches),
+                            "the same against ffmpeg as a batch job");
     return 0;
 }
