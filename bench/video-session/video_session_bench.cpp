@@ -98,13 +98,14 @@ bool WriteClip(const std::string& path) {
 // one, read from the page cache as ffmpeg reads it.
 class ClipCamera final : public v7::media::CInProcessCaptureDevice {
 public:
-    explicit ClipCamera(const std::string& path) : CInProcessCaptureDevice(Spec()), m_fd(open(path.c_str(), O_RDONLY)) {}
+    explicit ClipCamera(const std::string& path)
+        : CInProcessCaptureDevice(Described()), m_fd(open(path.c_str(), O_RDONLY)) {}
     ~ClipCamera() override {
         if (m_fd >= 0) close(m_fd);
     }
 
 private:
-    static v7::media::InProcessDeviceSpec Spec() {
+    static v7::media::InProcessDeviceSpec Described() {
         v7::media::InProcessDeviceSpec camera;
         camera.driver = "v7-clip";
         camera.card = kClipCameraName;

@@ -158,7 +158,8 @@ TEST(VideoDecoders, OutputFormatSwitchedMidStreamKeepsTheStream) {
             EXPECT_TRUE(output.GuardIntact()) << "packet " << i;
             const std::vector<Bytes> reference = SplitPictures(references[which], bytes);
             ASSERT_LT(picture, reference.size());
-            const double psnr = AveragePsnr({reference[picture]}, {Bytes(output.data(), output.data() + bytes)}, format);
+            const Bytes ours(output.data(), output.data() + bytes);
+            const double psnr = AveragePsnr({reference[picture]}, {ours}, format);
             const double needed = format == kPictureRGB32 ? stream.minPsnr : stream.minI420Psnr;
             EXPECT_GE(psnr, needed) << "picture " << picture << " in format " << format;
             ++picture;
