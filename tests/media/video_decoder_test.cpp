@@ -1,8 +1,9 @@
 // The video decoders on streams ffmpeg makes from its testsrc2 pattern, against
 // ffmpeg's own decoding of the same streams into every output format: one PSNR
-// table, and the format switched between packets. Then H.264's parameter sets,
-// size changes, orientation and recovery from broken units; MJPEG pictures of
-// another size; XviD layers larger than the opened size.
+// table, and the format switched between packets. Then H.264 without an
+// output, its parameter sets, size changes, orientation and recovery from
+// broken units; MJPEG pictures of another size; XviD layers larger than the
+// opened size.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -188,6 +189,37 @@ TEST(VideoDecoders, OutputFormatsADecoderCannotWriteAreRefused) {
         EXPECT_TRUE(decoder->SetOutputFormat(kPictureRGB24));
         decoder->Close();
         EXPECT_FALSE(decoder->SetOutputFormat(kPictureI420));
+    }
+}
+
+// Without an output H.264 decodes and writes nothing: each call's result is
+// that of a decoder writing its pictures, and once an output is given the
+// pictures are that decoder's, byte for byte (the stream went on meanwhile).
+TEST(H264Decoder, ANullOutputDecodesWithoutWriting) {
+    for (const StreamCase& stream : {StreamCases()[0], StreamCases()[1]}) {
+        SCOPED_TRACE(stream.name);
+        const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+        ASSERT_GE(packets.size(), size_t(kFrames));
+        DecoderPtr writing(CreateVideoDecoder(2));
+        DecoderPtr blind(CreateVideoDecoder(2));
+        ASSERT_TRUE(writing->Open(stream.width, stream.height, kPictureRGB32));
+        ASSERT_TRUE(blind->Open(stream.width, stream.height, kPictureRGB32));
+        const int bytes = int(GetPictureSize(kPictureRGB32, stream.width, stream.height));
+        GuardedOutput reference(bytes);
+        GuardedOutput output(bytes);
+        int pictures = 0;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            const bool given = i >= packets.size() / 2;
+            const int expected = writing->Decode(packets[i].data(), int(packets[i].size()), reference.data());
+            const int result = blind->Decode(packets[i].data(), int(packets[i].size()), given ? output.data() : nullptr);
+            EXPECT_EQ(result, expected) << "packet " << i;
+            if (given && expected > 0) {
+                ++pictures;
+                EXPECT_TRUE(std::equal(output.data(), output.data() + bytes, reference.data())) << "packet " << i;
+            }
+        }
+        EXPECT_GE(pictures, kFrames / 2 - 3);
+        EXPECT_TRUE(output.GuardIntact());
     }
 }
 

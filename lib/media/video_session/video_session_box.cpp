@@ -462,6 +462,11 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         // buffer it writes into holds at least that.
         const int64_t pictureSize = GetPictureSize(decoder->GetOutputFormat(), decoder->GetWidth(), decoder->GetHeight());
         if (stream->decodeOnly) {
+            // H.264 decodes without writing the picture out at all.
+            if (dynamic_cast<CH264Decoder*>(decoder) != nullptr) {
+                if (decoder->Decode(data, size, nullptr) > 0) ++stream->decoded;
+                return;
+            }
             std::lock_guard<std::mutex> holdScratch(m_scratchLock);
             if (!GrowScratch(pictureSize)) return;
             if (decoder->Decode(data, size, m_scratch.data()) > 0) ++stream->decoded;
