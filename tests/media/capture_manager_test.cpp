@@ -1,7 +1,9 @@
 // The capture manager over scripted V4L2 devices and the test pattern camera:
 // start and its refusals, the frame rate, the grabber and its limits, size
-// changes and restarts, pacing on a hand-driven clock, cropping measured
-// against ffmpeg, and the pictures' frame numbers counted.
+// changes and restarts, pacing on a hand-driven clock and on the steady one
+// (a new rate and the stop cut its wait short), an in-process device's polls
+// on the steady clock, cropping measured against ffmpeg, and the pictures'
+// frame numbers counted.
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
@@ -307,6 +309,30 @@ TEST(CapturePacing, PeriodsOnAHandClock) {
     }
 }
 
+// On the steady clock the pacing thread waits out a period in one wait: a new
+// frame rate cuts it short, and so does the stop.
+TEST(CapturePacing, ANewRateAndTheStopCutTheSteadyWaitShort) {
+    v7test::HandClock clock;  // stamps the grabs only: the pacing keeps the steady clock
+    RecordingOwner owner;
+    PacedOnly paced(clock);
+    paced.SetOwner(&owner);
+    paced.SetFrameRate(1);
+    paced.Start(nullptr, 0, 0, 0, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return paced.Grabs().size() >= 1; }, kWaitMs));
+    // The second grab comes a period of the new rate after the first, not a second.
+    const auto asked = std::chrono::steady_clock::now();
+    paced.SetFrameRate(50);
+    ASSERT_TRUE(WaitFor([&] { return paced.Grabs().size() >= 2; }, kWaitMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    paced.SetFrameRate(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t grabs = paced.Grabs().size();
+    const auto before = std::chrono::steady_clock::now();
+    paced.Halt();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(paced.Grabs().size(), grabs);
+}
+
 // I420 of ffmpeg's test picture scaled to the intermediate size, cut by hand.
 std::vector<uint8_t> ReferenceCrop(const std::string& nativePixelFormat, const std::vector<uint8_t>& native, int nw,
                                    int nh, int iw, int ih, int left, int top, int w, int h) {
@@ -489,6 +515,43 @@ struct PacedCamera {
         return numbers;
     }
 };
+
+// An in-process device on the steady clock: a poll returns once the next
+// frame is due and not after its own time, so that each dequeue takes the
+// next frame in turn.
+TEST(InProcessDevice, PollsOnTheSteadyClockTakeEveryFrameInTurn) {
+    v7::media::CInProcessCaptureDevice device(v7test::CameraSpec("Cam", {{kYuyv, {{320, 240}}}}, 5));
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    format.fmt.pix.width = 320;
+    format.fmt.pix.height = 240;
+    format.fmt.pix.pixelformat = kYuyv;
+    ASSERT_EQ(device.Ioctl(VIDIOC_S_FMT, &format), 0);
+    v4l2_requestbuffers request{};
+    request.count = 2;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    ASSERT_EQ(device.Ioctl(VIDIOC_REQBUFS, &request), 0);
+    for (uint32_t index = 0; index < request.count; ++index) {
+        v4l2_buffer buffer{};
+        buffer.index = index;
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        ASSERT_EQ(device.Ioctl(VIDIOC_QBUF, &buffer), 0);
+    }
+    ASSERT_EQ(device.Ioctl(VIDIOC_STREAMON, nullptr), 0);
+    for (uint32_t frame = 0; frame < 6; ++frame) {
+        ASSERT_EQ(device.Poll(kWaitMs), 1) << "frame " << frame;
+        v4l2_buffer buffer{};
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        ASSERT_EQ(device.Ioctl(VIDIOC_DQBUF, &buffer), 0);
+        EXPECT_EQ(buffer.sequence, frame);
+        // The next frame is 200 ms away: a poll of 20 ms ends without it.
+        EXPECT_EQ(device.Poll(20), 0) << "frame " << frame;
+        ASSERT_EQ(device.Ioctl(VIDIOC_QBUF, &buffer), 0);
+    }
+}
 
 TEST(TestPatternCamera, ThirtyFramesPacedAtFifteenAdvanceByTwo) {
     PacedCamera camera(30, 15);

@@ -1,6 +1,6 @@
 // The box of shown streams on real renderers in windows of a private screen,
-// as one table: adds of existing keys, decoding without a window, windows set
-// and taken away, a size change, a cleared preview, removal of the remote
+// as one table: adds of existing keys, decoding without a window, a window
+// given mid-stream, windows set and taken away, a size change, a cleared preview, removal of the remote
 // streams, display errors, the display format, and a remote size too large.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "media/video_codec/video_decoder.h"
 #include "media/video_session/video_session.h"
 #include "media/video_session/video_session_box.h"
+#include "picture_signal.h"
 #include "video_session_fixtures.h"
 #include "wx_test_app.h"
 
@@ -31,6 +32,31 @@ const Frames& Stream320() {
 const Frames& Stream640() {
     static const Frames frames = v7test::PatternStream(640, 480, 4);
     return frames;
+}
+
+// True when the frame's slices are all P slices: the frame needs the pictures
+// before it. Reads first_mb_in_slice and slice_type, each an Exp-Golomb code.
+bool PredictedOnly(const std::vector<uint8_t>& frame) {
+    int slices = 0;
+    for (size_t at = 0; at + 4 < frame.size(); ++at) {
+        if (frame[at] != 0 || frame[at + 1] != 0 || frame[at + 2] != 1) continue;
+        const int type = frame[at + 3] & 0x1F;
+        if (type == 5) return false;
+        if (type != 1) continue;
+        size_t bit = (at + 4) * 8;
+        auto next = [&] { return bit / 8 < frame.size() ? (frame[bit / 8] >> (7 - bit++ % 8)) & 1 : 1; };
+        auto code = [&] {
+            int zeros = 0;
+            while (next() == 0 && zeros < 16) ++zeros;
+            int value = 0;
+            for (int i = 0; i < zeros; ++i) value = value * 2 + next();
+            return (1 << zeros) - 1 + value;
+        };
+        (void)code();
+        if (code() % 5 != 0) return false;
+        ++slices;
+    }
+    return slices > 0;
 }
 
 struct BoxFixture {
@@ -107,6 +133,36 @@ const BoxCase kBoxCases[] = {
          EXPECT_GE(f.box.DecodedFrames(2, 0), int(Stream320().size()) - 2);
          EXPECT_EQ(f.box.GetDisplayedStreamCount(), 0);
          EXPECT_EQ(f.Length(2), 0);
+     }},
+    {"AWindowGivenMidStreamShowsWhatAStreamShownThroughoutShows",
+     [](BoxFixture& f) {
+         // Stream 2 decodes without a window, stream 3 into one; 2 gets its
+         // window between P frames, so its pictures go on from those before.
+         const Frames& frames = Stream320();
+         constexpr size_t kBound = 4;
+         for (size_t i = kBound; i < frames.size(); ++i) ASSERT_TRUE(PredictedOnly(frames[i])) << "frame " << i;
+         ASSERT_TRUE(f.AddRemote(2));
+         ASSERT_TRUE(f.AddRemote(3));
+         ASSERT_TRUE(f.box.SetStreamWindow(3, 0, f.Panel(1)));
+         f.Feed(2, frames, 320, 240, kBound);
+         f.Feed(3, frames, 320, 240, kBound);
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
+         std::vector<uint8_t> before;
+         for (size_t i = kBound; i < frames.size(); ++i) {
+             for (int16_t id : {2, 3})
+                 f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, 320, 240);
+             std::vector<uint8_t> late;
+             std::vector<uint8_t> throughout;
+             int formats[2] = {};
+             int width = 0;
+             int height = 0;
+             ASSERT_TRUE(f.box.CopyPicture(2, 0, late, formats[0], width, height)) << "frame " << i;
+             ASSERT_TRUE(f.box.CopyPicture(3, 0, throughout, formats[1], width, height)) << "frame " << i;
+             EXPECT_EQ(formats[0], formats[1]);
+             EXPECT_EQ(v7test::PicturePsnr(throughout, late, formats[0]), 99) << "frame " << i;
+             EXPECT_NE(late, before) << "frame " << i;
+             before = late;
+         }
      }},
     {"WindowNullWindowDrawsHidesAndDrawsAgain",
      [](BoxFixture& f) {

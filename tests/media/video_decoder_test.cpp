@@ -1,8 +1,9 @@
 // The video decoders on streams ffmpeg makes from its testsrc2 pattern, against
 // ffmpeg's own decoding of the same streams into every output format: one PSNR
-// table. Then H.264's parameter sets, size changes, orientation and recovery
-// from broken units; MJPEG pictures of another size; XviD layers larger than
-// the opened size.
+// table, and the format switched between packets. Then H.264 without an
+// output, its parameter sets, size changes, orientation and recovery from
+// broken units; MJPEG pictures of another size; XviD layers larger than the
+// opened size.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -129,6 +130,97 @@ TEST(VideoDecoders, EveryStreamIntoEveryFormatMatchesFfmpeg) {
         table += "\n";
     }
     std::printf("%s", table.c_str());
+}
+
+// The output format switched between packets, with no key frame after the
+// first: I420, then RGB32, then YV12. Each picture matches ffmpeg's decoding
+// into the format in force when it came, and fills no more than that
+// format's picture.
+TEST(VideoDecoders, OutputFormatSwitchedMidStreamKeepsTheStream) {
+    const std::vector<int> order = {kPictureI420, kPictureRGB32, kPictureYV12};
+    for (const StreamCase& stream : StreamCases()) {
+        SCOPED_TRACE(stream.name);
+        const std::string path = StreamPath(stream);
+        const std::vector<Bytes> packets = StreamPackets(path);
+        ASSERT_GE(packets.size(), size_t(kFrames));
+        const std::vector<Bytes> references = FfmpegDecodeTo(path, order, stream.width, stream.height);
+        ASSERT_EQ(references.size(), order.size());
+        DecoderPtr decoder(CreateVideoDecoder(stream.codec));
+        ASSERT_TRUE(decoder && decoder->Open(stream.width, stream.height, kPictureI420));
+        size_t picture = 0;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            const size_t which = i * order.size() / packets.size();
+            const int format = order[which];
+            ASSERT_TRUE(decoder->SetOutputFormat(format));
+            EXPECT_EQ(decoder->GetOutputFormat(), format);
+            const size_t bytes = size_t(GetPictureSize(format, stream.width, stream.height));
+            GuardedOutput output{int(bytes)};
+            if (decoder->Decode(packets[i].data(), int(packets[i].size()), output.data()) <= 0) continue;
+            EXPECT_TRUE(output.GuardIntact()) << "packet " << i;
+            const std::vector<Bytes> reference = SplitPictures(references[which], bytes);
+            ASSERT_LT(picture, reference.size());
+            const Bytes ours(output.data(), output.data() + bytes);
+            const double psnr = AveragePsnr({reference[picture]}, {ours}, format);
+            const double needed = format == kPictureRGB32 ? stream.minPsnr : stream.minI420Psnr;
+            EXPECT_GE(psnr, needed) << "picture " << picture << " in format " << format;
+            ++picture;
+        }
+        EXPECT_GE(picture, size_t(kFrames - 3));
+    }
+}
+
+// Formats outside what a decoder writes, and a decoder not open, are refused
+// and leave the format as it was.
+TEST(VideoDecoders, OutputFormatsADecoderCannotWriteAreRefused) {
+    const struct {
+        int codec;
+        std::vector<int> refused;
+    } cases[] = {{2, {0, 13, -1}}, {3, {0, 13}}, {5, {0, kPictureMJPG, 13}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        DecoderPtr decoder(CreateVideoDecoder(c.codec));
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_FALSE(decoder->SetOutputFormat(kPictureI420));
+        ASSERT_TRUE(decoder->Open(320, 240, kPictureRGB24));
+        for (int format : c.refused) {
+            EXPECT_FALSE(decoder->SetOutputFormat(format)) << format;
+            EXPECT_EQ(decoder->GetOutputFormat(), kPictureRGB24);
+        }
+        EXPECT_TRUE(decoder->SetOutputFormat(kPictureRGB24));
+        decoder->Close();
+        EXPECT_FALSE(decoder->SetOutputFormat(kPictureI420));
+    }
+}
+
+// Without an output H.264 decodes and writes nothing: each call's result is
+// that of a decoder writing its pictures, and once an output is given the
+// pictures are that decoder's, byte for byte (the stream went on meanwhile).
+TEST(H264Decoder, ANullOutputDecodesWithoutWriting) {
+    for (const StreamCase& stream : {StreamCases()[0], StreamCases()[1]}) {
+        SCOPED_TRACE(stream.name);
+        const std::vector<Bytes> packets = StreamPackets(StreamPath(stream));
+        ASSERT_GE(packets.size(), size_t(kFrames));
+        DecoderPtr writing(CreateVideoDecoder(2));
+        DecoderPtr blind(CreateVideoDecoder(2));
+        ASSERT_TRUE(writing->Open(stream.width, stream.height, kPictureRGB32));
+        ASSERT_TRUE(blind->Open(stream.width, stream.height, kPictureRGB32));
+        const int bytes = int(GetPictureSize(kPictureRGB32, stream.width, stream.height));
+        GuardedOutput reference(bytes);
+        GuardedOutput output(bytes);
+        int pictures = 0;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            const bool given = i >= packets.size() / 2;
+            const int expected = writing->Decode(packets[i].data(), int(packets[i].size()), reference.data());
+            const int result = blind->Decode(packets[i].data(), int(packets[i].size()), given ? output.data() : nullptr);
+            EXPECT_EQ(result, expected) << "packet " << i;
+            if (given && expected > 0) {
+                ++pictures;
+                EXPECT_TRUE(std::equal(output.data(), output.data() + bytes, reference.data())) << "packet " << i;
+            }
+        }
+        EXPECT_GE(pictures, kFrames / 2 - 3);
+        EXPECT_TRUE(output.GuardIntact());
+    }
 }
 
 TEST(H264Decoder, PicturesToI420AreFfmpegsByteForByte) {

@@ -1,8 +1,8 @@
 // The video encoders: x264's settings read back from the opened encoder and from
 // ffprobe on what it wrote, the bitrate over ten seconds before and after
-// SetBitrate, the storage layout byte for byte, and round trips through our
-// decoders measured in PSNR; the XviD encoder's threads counted under a narrowed
-// processor affinity.
+// SetBitrate, the storage layout byte for byte, converted input coded as its
+// I420 conversion, and round trips through our decoders measured in PSNR; the
+// XviD encoder's threads counted under a narrowed processor affinity.
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder_x264.h"
 #include "media_tools.h"
@@ -310,6 +311,59 @@ TEST(VideoRoundTrip, EveryInputFormatEncodes) {
             ASSERT_GT(bytes, 0) << codec << " " << format;
             ASSERT_GT(decoder->Decode(coded.data(), bytes, decoded.data()), 0) << codec << " " << format;
             EXPECT_GE(PicturePsnr(i420, decoded), 28.0) << codec << " format " << format;
+        }
+    }
+}
+
+// x264 gets the picture a conversion to I420 makes, whatever the input format:
+// frames in each converted format (JPEG pictures too) code to the same stream,
+// byte for byte, as their I420 conversions handed over as I420. At 640 x 480
+// the conversion's rows are whole blocks of the scaler, at 360 x 240 not.
+TEST(X264Encoder, ConvertedInputCodesAsItsI420Conversion) {
+    constexpr int kCount = 6;
+    for (const auto& [width, height] : {std::pair<int, int>{640, 480}, {360, 240}}) {
+        const std::vector<Bytes> originals =
+            SplitPictures(RawTestVideo(width, height, 25, kCount), size_t(width) * height * 3 / 2);
+        ASSERT_EQ(originals.size(), size_t(kCount));
+        const std::string jpegs = TempPath("converted-" + std::to_string(width) + ".mjpeg");
+        ASSERT_TRUE(MakeTestStream(jpegs, width, height, kCount, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"},
+                                   "mjpeg"));
+        const std::vector<Bytes> jpegPictures = StreamPackets(jpegs);
+        ASSERT_EQ(jpegPictures.size(), size_t(kCount));
+        for (int format : {kPictureYUY2, kPictureUYVY, kPictureRGB24, kPictureRGB32, kPictureMJPG}) {
+            SCOPED_TRACE(std::to_string(width) + " format " + std::to_string(format));
+            CFormatConvertor to;
+            CFormatConvertor back;
+            if (format != kPictureMJPG) ASSERT_TRUE(to.Open(width, height, kPictureI420, width, height, format, false));
+            ASSERT_TRUE(back.Open(width, height, format, width, height, kPictureI420, false));
+            std::vector<Bytes> inFormat;
+            Bytes asI420;
+            for (size_t i = 0; i < originals.size(); ++i) {
+                Bytes picture = jpegPictures[i];
+                if (format != kPictureMJPG) {
+                    picture.assign(size_t(GetPictureSize(format, width, height)), 0);
+                    ASSERT_TRUE(to.Convert(originals[i].data(), int(originals[i].size()), picture.data()));
+                }
+                Bytes i420(originals[i].size());
+                ASSERT_TRUE(back.Convert(picture.data(), int(picture.size()), i420.data()));
+                inFormat.push_back(picture);
+                asI420.insert(asI420.end(), i420.begin(), i420.end());
+            }
+            EncoderPtr converting(CreateVideoEncoder(2));
+            ASSERT_TRUE(converting->Open(width, height, 1000, format, 25, 2, 2, true, 0, 0));
+            EncoderPtr plain = OpenX264(width, height, 1000, 25, 2);
+            ASSERT_NE(plain, nullptr);
+            Bytes output(size_t(width) * height * 4);
+            Bytes stream;
+            for (int i = 0; i < kCount; ++i) {
+                int type = -1;
+                const int coded = converting->Encode(inFormat[size_t(i)].data(), int(inFormat[size_t(i)].size()),
+                                                     output.data(), int(output.size()), type);
+                ASSERT_GT(coded, 0) << "frame " << i;
+                stream.insert(stream.end(), output.begin(), output.begin() + coded);
+            }
+            const Encoded reference = EncodeAll(*plain, asI420, width, height, kCount);
+            EXPECT_EQ(stream, reference.stream);
         }
     }
 }

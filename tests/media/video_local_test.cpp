@@ -1,8 +1,8 @@
 // Local captures of the session on the test pattern camera: the capture
-// size, scaling down from the preferred size, the no-encoder flag, which sub
-// ids are encoded, the key frame when sending starts, pause and resume, and
-// reconfiguration (the bit rate alone, a device not probed, a new encoder
-// that cannot open).
+// size, scaling down from the preferred size, the no-encoder flag, a frame
+// sink set while capturing, which sub ids are encoded, the key frame when
+// sending starts, pause and resume, and reconfiguration (the bit rate alone,
+// a device not probed, a new encoder that cannot open).
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,30 @@ TEST(LocalCapture, WithoutEncoderPreviewAndFrameSinkStillGetPictures) {
     EXPECT_EQ(f.events.Count(), 0u);
     // The stop removed the preview.
     EXPECT_FALSE(f.Session().HasVideo(999, 0));
+}
+
+// Without a frame sink the raw frames go nowhere; a sink set while the camera
+// runs gets the current pictures, in the display format (9, R G B), at once.
+TEST(LocalCapture, AFrameSinkSetWhileCapturingGetsTheCurrentPictures) {
+    SessionFixture f;
+    VideoDeviceInfo camera = f.Camera();
+    f.Session().SetFrameSink(nullptr);
+    ASSERT_TRUE(f.StartTester(999, 0, camera, 320, 240, true));
+    // The session asks the event sink about the preview once a captured frame.
+    ASSERT_TRUE(v7test::RunUntil([&] { return f.events.previewQuestions >= 5; }));
+    EXPECT_EQ(f.frames.Count(), 0);
+    f.Session().SetFrameSink(&f.frames);
+    ASSERT_TRUE(FramesReach(f, 3));
+    EXPECT_EQ(f.frames.LastSize(), int(GetPictureSize(9, 320, 240)));
+    // The frame number, read from the green bytes, moves on.
+    auto number = [&] {
+        const std::vector<uint8_t> picture = f.frames.Last();
+        if (int64_t(picture.size()) != GetPictureSize(9, 320, 240)) return int64_t{-1};
+        return v7::media::ReadTestPatternFrame(picture.data() + 1, 320, 240, 320 * 3, 3);
+    };
+    int64_t first = -1;
+    ASSERT_TRUE(v7test::RunUntil([&] { return (first = number()) >= 0; }));
+    ASSERT_TRUE(v7test::RunUntil([&] { return number() > first + 2; }));
 }
 
 TEST(LocalCapture, SubIdZeroEncodesOnlyForASinkOtherSubIdsAlways) {

@@ -36,11 +36,23 @@ void IVelVideoSessionCaptureManager::SetDeviceManager(IVelVideoSessionDeviceMana
 }
 
 void IVelVideoSessionCaptureManager::SetFrameRate(int framesPerSecond) {
-    if (framesPerSecond > 0) m_nFrameRate = framesPerSecond;
+    if (framesPerSecond <= 0) return;
+    m_nFrameRate = framesPerSecond;
+    NudgePacing();
 }
 
 void IVelVideoSessionCaptureManager::SetClock(CaptureClock clock) {
-    if (clock.nowUs && clock.sleepMs && !m_pacing.joinable()) m_clock = std::move(clock);
+    if (!clock.nowUs || !clock.sleepMs || m_pacing.joinable()) return;
+    m_clock = std::move(clock);
+    m_bOwnClock = true;
+}
+
+void IVelVideoSessionCaptureManager::NudgePacing() {
+    {
+        std::lock_guard<std::mutex> hold(m_pacingLock);
+        m_bPacingNudged = true;
+    }
+    m_pacingWake.notify_all();
 }
 
 int IVelVideoSessionCaptureManager::DeliveredFormat() const { return CropMode ? kPictureI420 : m_nFormat; }
@@ -53,6 +65,7 @@ void IVelVideoSessionCaptureManager::StartPacing() {
 
 void IVelVideoSessionCaptureManager::StopPacing() {
     m_bRunning = false;
+    NudgePacing();
     if (m_pacing.joinable()) m_pacing.join();
 }
 
@@ -64,14 +77,23 @@ void IVelVideoSessionCaptureManager::PacingLoop() {
             std::lock_guard<std::mutex> hold(m_pOwner->FrameLock());
             GrabFrame();
         }
-        // Waits in sleeps of at most 3 ms, measuring again after each, so that a
-        // new frame rate takes effect at once and a slow grab shortens the wait.
+        // Waits for the period's end, measured from the grab's start, so that a
+        // slow grab shortens the wait; a new frame rate takes effect at once. On
+        // the steady clock that is one wait, woken by a new rate or the stop; a
+        // clock of the caller's own is slept on in steps of at most 3 ms.
         for (;;) {
             if (!m_bRunning) return;
             const int period = CaptureFramePeriodMs(m_nFrameRate);
-            const int64_t elapsed = (m_clock.nowUs() - start) / 1000;
-            if (elapsed < 0 || elapsed >= period) break;
-            m_clock.sleepMs(static_cast<int>(std::min<int64_t>(3, period - elapsed)));
+            const int64_t elapsedUs = m_clock.nowUs() - start;
+            if (elapsedUs < 0 || elapsedUs / 1000 >= period) break;
+            if (m_bOwnClock) {
+                m_clock.sleepMs(static_cast<int>(std::min<int64_t>(3, period - elapsedUs / 1000)));
+                continue;
+            }
+            std::unique_lock<std::mutex> hold(m_pacingLock);
+            m_pacingWake.wait_for(hold, std::chrono::microseconds(int64_t{period} * 1000 - elapsedUs),
+                                  [this] { return m_bPacingNudged || !m_bRunning; });
+            m_bPacingNudged = false;
         }
     }
 }

@@ -11,6 +11,7 @@
 // CVelVideoSessionCaptureManager_V4l2. Deleted with DestroyCaptureManager.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,8 @@ protected:
     void StartPacing();
     void StopPacing();
     void PacingLoop();
+    // Wakes the pacing thread from its wait on the steady clock.
+    void NudgePacing();
     bool ReplacePreview();
 
     IVelCaptureOwner* m_pOwner = nullptr;
@@ -129,6 +132,12 @@ protected:
     std::atomic<IVideoRenderBase*> m_pPreview{nullptr};
     std::thread m_pacing;
     CaptureClock m_clock;
+    bool m_bOwnClock = false;  // a clock given with SetClock
+    // On the steady clock the pacing thread waits for the next period here,
+    // woken at once by a new frame rate or the stop.
+    std::mutex m_pacingLock;
+    std::condition_variable m_pacingWake;
+    bool m_bPacingNudged = false;  // m_pacingLock
     // Start, Stop, ChangeSize, Restart and GrabFrame hold it throughout; the
     // owner's callbacks are made with it held, so they must not wait for the
     // owner's FrameLock (the pacing thread takes that first).

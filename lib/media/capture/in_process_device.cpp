@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -449,15 +450,26 @@ void CInProcessCaptureDevice::Unmap(void*, size_t) {}
 int CInProcessCaptureDevice::Poll(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;) {
+        auto wait = std::chrono::microseconds(1000);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (!m_bStreaming) return -1;
             const bool bufferQueued =
                 std::any_of(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
             if (bufferQueued && DueFrameLocked() >= 0) return 1;
+            // On the steady clock the next frame's time is known: one sleep takes
+            // the wait to it, as a driver's poll sleeps until a buffer is filled.
+            // A clock of the caller's own is looked at every millisecond.
+            if (bufferQueued && !m_clock && m_nRateNumerator != 0 && m_nRateDenominator != 0) {
+                const double dueUs = double(m_nStreamStartUs) + std::ceil(double(m_nNextSequence) * 1e6 *
+                                                                          m_nRateNumerator / m_nRateDenominator);
+                const double untilUs = std::max(1.0, std::min(dueUs - double(Now()), 1000.0 * timeoutMs));
+                wait = std::chrono::microseconds(int64_t(untilUs));
+            }
         }
-        if (std::chrono::steady_clock::now() >= deadline) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return 0;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(wait, deadline - now));
     }
 }
 

@@ -16,6 +16,15 @@ void CVideoDecoder::SetHardware(bool, int, int) {}
 
 void CVideoDecoder::SetLoopFilterSkip(int) {}
 
+bool CVideoDecoder::SetOutputFormat(int format) {
+    if (!m_bOpen || format < 1 || format > kPictureMJPG) return false;
+    if (format == m_nOutputFormat) return true;
+    // The convertor was prepared for the old format.
+    CloseConvertor();
+    m_nOutputFormat = format;
+    return true;
+}
+
 CVideoDecoder* CreateVideoDecoder(int codecId) {
     switch (codecId) {
         case 2: return new (std::nothrow) CH264Decoder();

@@ -1,6 +1,7 @@
 #pragma once
 // CVideoDecoder: one remote video stream decoded into pictures of a format chosen
-// at Open (picture format ids of media/picture/picture_format.h).
+// at Open, or later with SetOutputFormat (picture format ids of
+// media/picture/picture_format.h).
 //
 // CreateVideoDecoder makes a decoder by codec id: 2 H.264 (FFmpeg's "h264", or
 // the NVIDIA card's decoder when switched on and the picture is large enough),
@@ -35,6 +36,10 @@ public:
     // H.264 only: 0 loop filter everywhere, 1 skipped on non-key frames, 2 skipped
     // everywhere; takes effect on an open decoder.
     virtual void SetLoopFilterSkip(int level);
+    // Pictures of an open decoder from the next Decode on in another output
+    // format, the stream's state (its reference pictures) kept; false, the
+    // format left as it was, for one the decoder cannot write.
+    [[nodiscard]] virtual bool SetOutputFormat(int format);
 
     [[nodiscard]] bool IsOpen() const { return m_bOpen; }
     [[nodiscard]] int GetWidth() const { return m_nWidth; }

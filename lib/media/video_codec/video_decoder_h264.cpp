@@ -145,7 +145,7 @@ void CH264Decoder::Close() {
 }
 
 int CH264Decoder::Decode(const uint8_t* data, int length, uint8_t* output) {
-    if (!m_bOpen || !output || length < 0 || (length > 0 && !data)) return -1;
+    if (!m_bOpen || length < 0 || (length > 0 && !data)) return -1;
     try {
         if (m_bHardwareActive) return DecodeHardware(data, length, output);
         return DecodeSoftware(data, length, output);
@@ -176,7 +176,9 @@ int CH264Decoder::DecodeHardware(const uint8_t* data, int length, uint8_t* outpu
             if (parsed == 0) return -1;
             if (parsed > 0) {
                 const size_t bytes = size_t(m_nWidth) * m_nHeight * 3 / 2;
-                if (m_nOutputFormat == kPictureI420) {
+                if (output == nullptr) {
+                    // Decoded, not written out.
+                } else if (m_nOutputFormat == kPictureI420) {
                     m_hardware->CopyPicture(output);
                 } else {
                     if (m_hardwarePicture.size() != bytes) m_hardwarePicture.assign(bytes, 0);
@@ -413,7 +415,7 @@ int CH264Decoder::ReceivePicture(uint8_t* output) {
     }
     const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
     const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
-    const bool written = WriteI420(planes, strides, output);
+    const bool written = output == nullptr || WriteI420(planes, strides, output);
     av_frame_unref(m_frame.get());
     if (!written) {
         DropHeld();

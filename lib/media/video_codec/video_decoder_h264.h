@@ -15,7 +15,8 @@
 // gives -1; a broken stream picks up again at its next key frame. The held
 // input never passes 8 MiB (it is emptied instead), and the decoder refuses
 // pictures larger than four times the opened area (at least 1280 × 720), which
-// bounds its memory.
+// bounds its memory. A null output decodes the picture without writing it out
+// (the result as with one): a stream nobody watches keeps its reference pictures.
 
 #include <atomic>
 #include <deque>

@@ -22,6 +22,23 @@ bool CMJPGDecoder::Open(int width, int height, int outputFormat) {
     return true;
 }
 
+bool CMJPGDecoder::SetOutputFormat(int format) {
+    if (!m_bOpen || format < 1 || format > kPictureYUV444P) return false;
+    if (format == m_nOutputFormat) return true;
+    // Every picture stands alone: the convertor decodes into the new format from the next one on.
+    try {
+        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, format, false)) {
+            m_nOutputFormat = format;
+            return true;
+        }
+        if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, m_nOutputFormat, false))
+            return false;
+    } catch (const std::exception&) {
+    }
+    Close();
+    return false;
+}
+
 void CMJPGDecoder::Close() {
     CloseConvertor();
     m_bOpen = false;

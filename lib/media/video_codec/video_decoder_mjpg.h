@@ -11,6 +11,7 @@ public:
     [[nodiscard]] bool Open(int width, int height, int outputFormat) override;
     void Close() override;
     int Decode(const uint8_t* data, int length, uint8_t* output) override;
+    [[nodiscard]] bool SetOutputFormat(int format) override;
 
 protected:
     ~CMJPGDecoder() override;

@@ -27,6 +27,15 @@ bool SetOption(x264_param_t& param, const char* name, const std::string& value) 
     return x264_param_parse(&param, name, value.c_str()) == 0;
 }
 
+// True when the picture's three planes follow each other without gaps, as one
+// packed 4:2:0 picture of this size.
+bool PacksPicture(const x264_image_t& image, int width, int height) {
+    const size_t luma = size_t(width) * height;
+    return image.i_plane == 3 && image.i_stride[0] == width && image.i_stride[1] == width / 2 &&
+           image.i_stride[2] == width / 2 && image.plane[1] == image.plane[0] + luma &&
+           image.plane[2] == image.plane[1] + luma / 4;
+}
+
 void CopyPlane(const uint8_t* src, int width, int rows, uint8_t* dst, int stride) {
     for (int row = 0; row < rows; ++row) std::memcpy(dst + int64_t(row) * stride, src + int64_t(row) * width, size_t(width));
 }
@@ -301,12 +310,22 @@ int CX264Encoder::EncodeSoftware(const uint8_t* input, int inputLength, uint8_t*
     const int height = m_nHeight;
     const size_t luma = size_t(width) * height;
     // A JPEG picture goes into the YV12 picture with its chroma swapped.
-    const uint8_t* source = InputPicture(input, inputLength, m_nInputFormat == kPictureMJPG);
-    if (!source) return -1;
+    const bool swapChroma = m_nInputFormat == kPictureMJPG;
     x264_image_t& image = m_picture.img;
-    CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
-    CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
-    CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    const bool converted = m_nInputFormat != kPictureI420 && m_nInputFormat != kPictureYV12;
+    if (converted && PacksPicture(image, width, height)) {
+        // x264's picture is laid out as one packed 4:2:0 picture: the
+        // conversion writes straight into it.
+        if (!m_bConvertorReady || !input || inputLength <= 0 ||
+            !m_convertor.Convert(input, inputLength, image.plane[0], swapChroma))
+            return -1;
+    } else {
+        const uint8_t* source = InputPicture(input, inputLength, swapChroma);
+        if (!source) return -1;
+        CopyPlane(source, width, height, image.plane[0], image.i_stride[0]);
+        CopyPlane(source + luma, width / 2, height / 2, image.plane[1], image.i_stride[1]);
+        CopyPlane(source + luma + luma / 4, width / 2, height / 2, image.plane[2], image.i_stride[2]);
+    }
     if (HasBanner()) {
         // The YV12 picture holds V before U.
         const bool yv12 = m_picture.img.i_csp == X264_CSP_YV12;

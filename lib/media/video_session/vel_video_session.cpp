@@ -501,6 +501,11 @@ void CVelVideoSession::HandLocalFrame(int16_t id, int16_t subId, const uint8_t* 
     }
 }
 
+bool CVelVideoSession::HasFrameSink() {
+    std::lock_guard<std::mutex> hold(m_frameLock);
+    return m_pFrameSink != nullptr;
+}
+
 size_t CVelVideoSession::LocalCaptureCount() {
     std::lock_guard<std::mutex> hold(m_captureLock);
     return m_captures.size();

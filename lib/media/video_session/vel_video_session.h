@@ -83,6 +83,8 @@ public:
     bool IsSendEnabled(int16_t id, int16_t subId);
     bool IsPreviewBlank();
     void HandLocalFrame(int16_t id, int16_t subId, const uint8_t* data, int size);
+    // True while a frame sink is set.
+    bool HasFrameSink();
 
     // What tests look at.
     CVelVideoSessionBox* Box() const { return m_pBox.get(); }

@@ -429,11 +429,15 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         if (stream->renderer == nullptr) return;
         stream->width = width;
         stream->height = height;
-        const int format = stream->renderer->GetFormat();
+        // Without a window nothing shows the picture: it stays in the decoder's
+        // own layout (I420) rather than being converted for the renderer.
+        const int format = stream->decodeOnly ? int(kPictureI420) : stream->renderer->GetFormat();
         CVideoDecoder* decoder = stream->decoder;
         if (decoder != nullptr) {
-            if (codecId != stream->codecId || decoder->GetWidth() != width || decoder->GetHeight() != height ||
-                decoder->GetOutputFormat() != format) {
+            const bool sameStream = codecId == stream->codecId && decoder->GetWidth() == width &&
+                                    decoder->GetHeight() == height;
+            // A new output format keeps the decoder and its reference pictures.
+            if (!sameStream || (decoder->GetOutputFormat() != format && !decoder->SetOutputFormat(format))) {
                 CVideoDecoder* next = MakeDecoder(codecId, stream->decoderHardware, stream->decoderHardwareWidth,
                                                   stream->decoderHardwareHeight, width, height, format,
                                                   kDecoderAttempts);
@@ -458,6 +462,11 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         // buffer it writes into holds at least that.
         const int64_t pictureSize = GetPictureSize(decoder->GetOutputFormat(), decoder->GetWidth(), decoder->GetHeight());
         if (stream->decodeOnly) {
+            // H.264 decodes without writing the picture out at all.
+            if (dynamic_cast<CH264Decoder*>(decoder) != nullptr) {
+                if (decoder->Decode(data, size, nullptr) > 0) ++stream->decoded;
+                return;
+            }
             std::lock_guard<std::mutex> holdScratch(m_scratchLock);
             if (!GrowScratch(pictureSize)) return;
             if (decoder->Decode(data, size, m_scratch.data()) > 0) ++stream->decoded;

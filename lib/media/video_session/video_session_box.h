@@ -102,8 +102,9 @@ private:
     int m_nDisplayFormat = 6;       // m_lock
     std::mutex m_lock;
     StreamList m_streams;           // m_lock
-    // The scratch buffer, for remote streams without a window. Its own lock,
-    // since several remote streams decode at once on their callers' threads.
+    // The scratch buffer remote streams without a window decode into, in I420
+    // (nothing shows those pictures; H.264 streams write none at all). Its own
+    // lock, since several remote streams decode at once on their callers' threads.
     std::mutex m_scratchLock;
     std::vector<uint8_t> m_scratch;
     IVelVideoSessionStreamEvent* m_pListener = nullptr;  // m_lock

@@ -462,6 +462,8 @@ void CVelVideoSessionLocalManager::OnCaptureStopped() {
 }
 
 void CVelVideoSessionLocalManager::HandRawFrame(int16_t id, int16_t subId, const uint8_t* frame, int size) {
+    // Without a frame sink nobody takes the raw frame: it is not converted.
+    if (!m_pSession->HasFrameSink()) return;
     if (m_pRawConvertor && !m_rawBuffer.empty()) {
         if (m_pRawConvertor->Convert(frame, size, m_rawBuffer.data()))
             m_pSession->HandLocalFrame(id, subId, m_rawBuffer.data(), int(m_nRawSize));
