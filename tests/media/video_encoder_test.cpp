@@ -334,7 +334,9 @@ TEST(X264Encoder, ConvertedInputCodesAsItsI420Conversion) {
             SCOPED_TRACE(std::to_string(width) + " format " + std::to_string(format));
             CFormatConvertor to;
             CFormatConvertor back;
-            if (format != kPictureMJPG) ASSERT_TRUE(to.Open(width, height, kPictureI420, width, height, format, false));
+            if (format != kPictureMJPG) {
+                ASSERT_TRUE(to.Open(width, height, kPictureI420, width, height, format, false));
+            }
             ASSERT_TRUE(back.Open(width, height, format, width, height, kPictureI420, false));
             std::vector<Bytes> inFormat;
             Bytes asI420;
