@@ -80,6 +80,20 @@ constexpr char kLongShareScenario[] =
     "0        page 2 2\n"
     "900000   share 2 off\n"
     "0        page 2 0\n";
+// The same share half a minute after the entry: time enough, on a loaded machine, for a
+// key pressed once the room is entered to be taken before the share begins.
+constexpr char kLateShareScenario[] =
+    "started  join 2 \"Ada Lindqvist\" host\n"
+    "0        join 3 \"Bruno Keller\"\n"
+    "0        layout 8\n"
+    "entered  presenter 2\n"
+    "0        camera 2 on\n"
+    "0        camera 3 on\n"
+    "500      chat 2 \"Before the share\"\n"
+    "30000    share 2 on\n"
+    "0        page 2 2\n"
+    "900000   share 2 off\n"
+    "0        page 2 0\n";
 // A line of the desktop the stand-in's share shows.
 constexpr char kSharedText[] = "Quarterly Report";
 
@@ -764,15 +778,18 @@ class RoomScreenF11 : public RoomScreen, public ::testing::WithParamInterface<bo
 TEST_P(RoomScreenF11, AShareThatStartsWhileF11IsPressedIsSeen) {
     const bool beforeTheShare = GetParam();
     const std::string name = beforeTheShare ? "f11_before" : "f11_at_start";
-    Enter(RunProfileLastView(), kLongShareScenario);
+    // Before the share, F11 must be taken while the room has no share yet: once the share
+    // covers the screen the key leaves the share's full screen instead.
+    Enter(RunProfileLastView(), beforeTheShare ? kLateShareScenario : kLongShareScenario);
     const std::string frame = WaitForFrame();
     ASSERT_FALSE(frame.empty()) << "no frame";
     ASSERT_TRUE(WaitForLog(kEntered, 30000)) << LogText();
     if (beforeTheShare) {
         g_pScreen->Key(frame, "F11");
         ASSERT_TRUE(v7test::WaitFor(
-            [&] { return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; }, 10000))
+            [&] { return g_pScreen->State(frame).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; }, 20000))
             << "F11 did not take the frame to full screen";
+        ASSERT_TRUE(g_pScreen->IsShown(frame)) << "the share began before the key was taken";
     }
     ASSERT_TRUE(v7test::WaitFor([&] { return !g_pScreen->IsShown(frame); }, 60000)) << "the share never started";
     if (!beforeTheShare) g_pScreen->Run("xdotool key F11", 10);
