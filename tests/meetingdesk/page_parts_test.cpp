@@ -359,8 +359,11 @@ TEST_F(PollLoopTest, PollListRequestsAreQueuedOnceAndVotesGoToTheParent) {
     EXPECT_TRUE(m_pPolls->StartLoop());
     ASSERT_TRUE(WaitUntil([&] { return m_pPolls->QueuedRequests() == 0; }, 60000));
     EXPECT_FALSE(m_pPolls->HasPendingPollListRequest());
+    // Queued again once the first was answered, once: the running loop may send it at any
+    // moment, so the queue holds it at most once and the server sees it once more.
     m_pPolls->QueueRequest(list, true);
-    EXPECT_EQ(m_pPolls->QueuedRequests() + s_server->Count("/x"), 2u);
+    EXPECT_LE(m_pPolls->QueuedRequests(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return s_server->Count("/x") == 2; }, 60000)) << s_server->Count("/x");
     EXPECT_EQ(Calls().front(), "GetPollListResponse('a\\'b');");
     EXPECT_EQ(Describe(m_host.TakeParent()), std::vector<std::string>{"23 0 [17] [23]"});
     // Each request was sent by a POST of its query.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -121,9 +122,22 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
     EXPECT_EQ(dltest::FileMd5(m_strTarget), newMd5);
     EXPECT_FALSE(dltest::Exists(m_strTarget + ".cfg"));
     EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
-    // A segment that asked for the old version was answered with the whole
-    // new one, and refused it.
-    EXPECT_GE(m_nginx.RequestCount("/file.bin", 200), 1) << m_nginx.LogText();
+    // After the restart the download probes the file again (a two-byte range), finds the
+    // new version and fetches it afresh: the segments after the last probe carry the new
+    // file whole (their ranges meet on one byte each). (Whether nginx logged the old version's transfer it cut at the restart
+    // depends on how quickly its worker ended, so that transfer proves nothing.)
+    const std::string log = m_nginx.LogText();
+    std::istringstream lines(log);
+    std::string path, line;
+    int status = 0;
+    long long bytes = 0, afterProbe = -1;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        if (!(fields >> path >> status >> bytes) || path != "/file.bin" || status != 206) continue;
+        afterProbe = bytes == 2 ? 0 : (afterProbe < 0 ? afterProbe : afterProbe + bytes);
+    }
+    EXPECT_GE(afterProbe, static_cast<long long>(GetParam().size)) << log;
+    EXPECT_LT(afterProbe, static_cast<long long>(GetParam().size + kSegments)) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, ChangedFileMidRun,
