@@ -310,7 +310,10 @@ TEST(CapturePacing, PeriodsOnAHandClock) {
 }
 
 // On the steady clock the pacing thread waits out a period in one wait: a new
-// frame rate cuts it short, and so does the stop.
+// frame rate cuts it short, and so does the stop. The wait it must not finish is a whole
+// second (the period at 1 frame a second); cut short, it ends within milliseconds, so
+// half a second leaves the wake-ups of a machine loaded to twice its cores their room
+// (held in 100 sanitized and 50 ThreadSanitizer runs beside stress-ng on 30 workers).
 TEST(CapturePacing, ANewRateAndTheStopCutTheSteadyWaitShort) {
     v7test::HandClock clock;  // stamps the grabs only: the pacing keeps the steady clock
     RecordingOwner owner;

@@ -47,53 +47,30 @@ constexpr char kRoomScenario[] =
     "3000     chat 3 \"Slides are ready\"\n"
     "5000     chat 2 \"Budget looks fine\"\n";
 
-// The two colleagues in four video cells with their cameras on, a chat line,
-// then Ada's screen share, seen full screen, and a chat line 3 s after its
-// end.
-constexpr char kShareScenario[] =
-    "started  join 2 \"Ada Lindqvist\" host\n"
-    "0        join 3 \"Bruno Keller\"\n"
-    "0        layout 8\n"
-    "entered  presenter 2\n"
-    "0        camera 2 on\n"
-    "0        camera 3 on\n"
-    "500      chat 2 \"Before the share\"\n"
-    "6000     share 2 on\n"
-    "0        page 2 2\n"
-    "6000     share 2 off\n"
-    "0        page 2 0\n"
-    "3000     chat 3 \"After the share\"\n";
+// The two colleagues in four video cells (the room's layout 8, which has no data area)
+// with their cameras on and a chat line, then Ada's screen share, seen full screen,
+// `startMs` after that line and for `lengthMs`; `after` follows its end.
+std::string ShareScenario(int startMs, int lengthMs, const std::string& after = {}) {
+    return "started  join 2 \"Ada Lindqvist\" host\n"
+           "0        join 3 \"Bruno Keller\"\n"
+           "0        layout 8\n"
+           "entered  presenter 2\n"
+           "0        camera 2 on\n"
+           "0        camera 3 on\n"
+           "500      chat 2 \"Before the share\"\n" +
+           std::to_string(startMs) + " share 2 on\n0 page 2 2\n" + std::to_string(lengthMs) +
+           " share 2 off\n0 page 2 0\n" + after;
+}
 
-// Ada shares her screen, in the room's four-video layout (8), which has no data
-// area, for longer than any walk of the roads in and out of its full screen takes:
-// on two loaded processors, where each reading of the screen takes seconds, a
-// minute's share ended under a case's feet. The case ends the run.
-constexpr char kLongShareScenario[] =
-    "started  join 2 \"Ada Lindqvist\" host\n"
-    "0        join 3 \"Bruno Keller\"\n"
-    "0        layout 8\n"
-    "entered  presenter 2\n"
-    "0        camera 2 on\n"
-    "0        camera 3 on\n"
-    "500      chat 2 \"Before the share\"\n"
-    "6000     share 2 on\n"
-    "0        page 2 2\n"
-    "900000   share 2 off\n"
-    "0        page 2 0\n";
+// A six-second share, and a chat line 3 s after its end.
+const std::string kShareScenario = ShareScenario(6000, 6000, "3000     chat 3 \"After the share\"\n");
+// A share longer than any walk of the roads in and out of its full screen takes: on two
+// loaded processors, where each reading of the screen takes seconds, a minute's share
+// ended under a case's feet. The case ends the run.
+const std::string kLongShareScenario = ShareScenario(6000, 900000);
 // The same share half a minute after the entry: time enough, on a loaded machine, for a
 // key pressed once the room is entered to be taken before the share begins.
-constexpr char kLateShareScenario[] =
-    "started  join 2 \"Ada Lindqvist\" host\n"
-    "0        join 3 \"Bruno Keller\"\n"
-    "0        layout 8\n"
-    "entered  presenter 2\n"
-    "0        camera 2 on\n"
-    "0        camera 3 on\n"
-    "500      chat 2 \"Before the share\"\n"
-    "30000    share 2 on\n"
-    "0        page 2 2\n"
-    "900000   share 2 off\n"
-    "0        page 2 0\n";
+const std::string kLateShareScenario = ShareScenario(30000, 900000);
 // A line of the desktop the stand-in's share shows.
 constexpr char kSharedText[] = "Quarterly Report";
 

@@ -13,6 +13,31 @@
 
 namespace player {
 
+void SceneTextCounter::Start(std::string_view element, int depth) {
+    if (element == "Scene") {
+        m_nSceneDepth = depth;
+    } else if (m_nTextDepth == 0 && m_nSceneDepth > 0 && depth == m_nSceneDepth + 1 &&
+               (element == "Title" || element == "Keywords" || element == "Notes")) {
+        m_nTextDepth = depth;
+        m_strTextName = std::string(element);
+        m_nCharacters = 0;
+    }
+}
+
+void SceneTextCounter::End(int depth) {
+    if (depth == m_nTextDepth) m_nTextDepth = 0;
+    if (depth == m_nSceneDepth) m_nSceneDepth = 0;
+}
+
+bool SceneTextCounter::Text(const char* text, int length) {
+    if (m_nTextDepth == 0) return false;
+    // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
+    for (int i = 0; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++m_nCharacters;
+    }
+    return m_nCharacters > m_nMaxLength;
+}
+
 namespace {
 
 bool IsWhiteOnly(const char* text, int length) {
@@ -76,7 +101,7 @@ const wxString& CdataName() {
 class CTreeWalk {
 public:
     CTreeWalk(XML_Parser parser, int maxDepth, size_t maxText, bool build)
-        : m_parser(parser), m_nMaxDepth(maxDepth), m_nMaxText(maxText), m_bBuild(build) {
+        : m_parser(parser), m_nMaxDepth(maxDepth), m_bBuild(build), m_sceneText(maxText) {
         if (m_bBuild) {
             m_pDocument.reset(new wxXmlNode(wxXML_DOCUMENT_NODE, wxString()));
             m_pNode = m_pDocument.get();
@@ -107,8 +132,7 @@ public:
 
     static void XMLCALL OnEnd(void* data, const XML_Char*) {
         auto* self = static_cast<CTreeWalk*>(data);
-        if (self->m_nDepth == self->m_nTextDepth) self->m_nTextDepth = 0;
-        if (self->m_nDepth == self->m_nSceneDepth) self->m_nSceneDepth = 0;
+        self->m_sceneText.End(self->m_nDepth);
         --self->m_nDepth;
         if (!self->Building()) return;
         self->FlushText();
@@ -235,29 +259,13 @@ private:
         m_pText = nullptr;
     }
 
-    void MeasureStart(const XML_Char* name) {
-        const std::string_view element(name);
-        if (element == "Scene") {
-            m_nSceneDepth = m_nDepth;
-        } else if (m_nTextDepth == 0 && m_nSceneDepth > 0 && m_nDepth == m_nSceneDepth + 1 &&
-                   (element == "Title" || element == "Keywords" || element == "Notes")) {
-            m_nTextDepth = m_nDepth;
-            m_strTextName = element;
-            m_nCharacters = 0;
-        }
-    }
+    void MeasureStart(const XML_Char* name) { m_sceneText.Start(name, m_nDepth); }
 
     void MeasureText(const XML_Char* text, int length) {
-        if (m_nTextDepth == 0 || m_result.bLongSceneText) return;
-        // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
-        for (int i = 0; i < length; ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++m_nCharacters;
-        }
-        if (m_nCharacters > m_nMaxText) {
-            m_result.bLongSceneText = true;
-            m_result.strLongTextName = wxString::FromUTF8(m_strTextName.data(), m_strTextName.size());
-            m_nLongTextLine = XML_GetCurrentLineNumber(m_parser);
-        }
+        if (m_result.bLongSceneText || !m_sceneText.Text(text, length)) return;
+        m_result.bLongSceneText = true;
+        m_result.strLongTextName = wxString::FromUTF8(m_sceneText.Name().data(), m_sceneText.Name().size());
+        m_nLongTextLine = XML_GetCurrentLineNumber(m_parser);
     }
 
 public:
@@ -266,13 +274,9 @@ public:
 private:
     XML_Parser m_parser;
     int m_nMaxDepth;
-    size_t m_nMaxText;
     bool m_bBuild;
     int m_nDepth = 0;
-    int m_nSceneDepth = 0;  // of the Scene element being read, 0 outside one
-    int m_nTextDepth = 0;   // of the scene text being read, 0 outside one
-    std::string m_strTextName;
-    size_t m_nCharacters = 0;
+    SceneTextCounter m_sceneText;
 
     std::unique_ptr<wxXmlNode> m_pDocument;  // the document node while it is built
     wxXmlNode* m_pNode = nullptr;            // the element being read

@@ -13,6 +13,28 @@
 
 namespace player {
 
+// Which scene text (a Title, Keywords or Notes element right inside a Scene element) a
+// walk over a description is in, and whether it has grown longer than the limit, in
+// characters; fed the walk's element starts and ends with their depth (the root 1) and
+// the text of the element being read.
+class SceneTextCounter {
+public:
+    explicit SceneTextCounter(size_t maxLength) : m_nMaxLength(maxLength) {}
+    void Start(std::string_view element, int depth);
+    void End(int depth);
+    // True once the scene text being read is longer than the limit.
+    bool Text(const char* text, int length);
+    // The element name of the scene text being read (or last read).
+    const std::string& Name() const { return m_strTextName; }
+
+private:
+    size_t m_nMaxLength;
+    int m_nSceneDepth = 0;  // of the Scene element being read, 0 outside one
+    int m_nTextDepth = 0;   // of the scene text being read, 0 outside one
+    std::string m_strTextName;
+    size_t m_nCharacters = 0;
+};
+
 struct DescriptionWalk {
     bool bWellFormed = false;  // parsed to its end
     bool bTooDeep = false;     // an element deeper than the limit; the walk stopped there

@@ -57,35 +57,18 @@ public:
 
     static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char**) {
         auto* self = static_cast<CSceneTextWalk*>(data);
-        const std::string_view element(name);
-        ++self->m_nDepth;
-        if (element == "Scene") {
-            self->m_nSceneDepth = self->m_nDepth;
-        } else if (self->m_nTextDepth == 0 && self->m_nSceneDepth > 0 && self->m_nDepth == self->m_nSceneDepth + 1 &&
-                   (element == "Title" || element == "Keywords" || element == "Notes")) {
-            self->m_nTextDepth = self->m_nDepth;
-            self->m_strTextName = std::string(element);
-            self->m_nCharacters = 0;
-        }
+        self->m_sceneText.Start(name, ++self->m_nDepth);
     }
     static void XMLCALL OnEnd(void* data, const XML_Char*) {
         auto* self = static_cast<CSceneTextWalk*>(data);
-        if (self->m_nDepth == self->m_nTextDepth) self->m_nTextDepth = 0;
-        if (self->m_nDepth == self->m_nSceneDepth) self->m_nSceneDepth = 0;
-        --self->m_nDepth;
+        self->m_sceneText.End(self->m_nDepth--);
     }
     static void XMLCALL OnText(void* data, const XML_Char* text, int length) {
         auto* self = static_cast<CSceneTextWalk*>(data);
-        if (self->m_nTextDepth == 0 || self->m_found) return;
-        // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
-        for (int i = 0; i < length; ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++self->m_nCharacters;
-        }
-        if (self->m_nCharacters > PL7InfoProfile::kMaxSceneTextLength) {
-            self->m_found = LongSceneText{wxString::FromUTF8(self->m_strTextName),
-                                          static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
-            (void)XML_StopParser(self->m_parser, XML_FALSE);
-        }
+        if (self->m_found || !self->m_sceneText.Text(text, length)) return;
+        self->m_found = LongSceneText{wxString::FromUTF8(self->m_sceneText.Name()),
+                                      static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
+        (void)XML_StopParser(self->m_parser, XML_FALSE);
     }
 
     std::optional<LongSceneText> m_found;
@@ -93,10 +76,7 @@ public:
 private:
     XML_Parser m_parser;
     int m_nDepth = 0;
-    int m_nSceneDepth = 0;  // of the Scene element being read, 0 outside one
-    int m_nTextDepth = 0;   // of the scene text being read, 0 outside one
-    std::string m_strTextName;
-    size_t m_nCharacters = 0;
+    SceneTextCounter m_sceneText{PL7InfoProfile::kMaxSceneTextLength};
 };
 
 // Walked only once the markup check passed: the bytes are well-formed and nest no
