@@ -194,6 +194,25 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// What the player's day logs of the profile hold.
+std::string ProfileLog(const std::string& home) {
+    const std::string folder = home + "/Documents/Pellinord/Log";
+    std::string text;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            FILE* file = std::fopen((folder + "/" + entry->d_name).c_str(), "rb");
+            if (!file) continue;
+            char buffer[4096];
+            size_t read;
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+            std::fclose(file);
+        }
+        ::closedir(dir);
+    }
+    return text;
+}
+
 // The sample recording as the command line's document: the title names it, its work
 // folder holds the unpacked container, and the exit removes that folder.
 TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
@@ -232,7 +251,8 @@ TEST_F(PlayerProgram, TheSampleNamedOnTheCommandLineOpens) {
     EXPECT_TRUE(g_pScreen->Picture(window, folder + "/program-sample-opened.png"));
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     g_pScreen->Key(window, "ctrl+e");
-    EXPECT_EQ(run.Wait(20000), 0);
+    const std::optional<int> status = run.Wait(20000);
+    EXPECT_EQ(status, 0) << (status ? std::string() : ProfileLog(m_strHome) + "\n" + run.Stacks());
     EXPECT_TRUE(Names(players).empty());
 }
 
@@ -443,25 +463,6 @@ TEST_F(PlayerProgram, TheShortSamplePlaysBothChaptersToTheEndAndStops) {
     ASSERT_TRUE(v7test::WaitFor([&] { return g_pScreen->IsActive(window); }, kWindowMs));
     g_pScreen->Key(window, "ctrl+e");
     EXPECT_EQ(run.Wait(20000), 0);
-}
-
-// What the player's day logs of the profile hold.
-std::string ProfileLog(const std::string& home) {
-    const std::string folder = home + "/Documents/Pellinord/Log";
-    std::string text;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.') continue;
-            FILE* file = std::fopen((folder + "/" + entry->d_name).c_str(), "rb");
-            if (!file) continue;
-            char buffer[4096];
-            size_t read;
-            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
-            std::fclose(file);
-        }
-        ::closedir(dir);
-    }
-    return text;
 }
 
 // Edit > Video Trim as a user takes it, on a recording whose video x264 coded at its

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace v7test {
@@ -45,6 +47,21 @@ std::optional<int> ProgramRun::Wait(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return m_status;
+}
+
+std::string ProgramRun::Stacks() const
+{
+    if (m_pid <= 0 || m_status) return {};
+    const std::string command = "timeout 60 gdb -batch -nx -p " + std::to_string(m_pid) +
+                                " -ex 'thread apply all bt 30' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        size_t read;
+        while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), read);
+        ::pclose(pipe);
+    }
+    return text;
 }
 
 }  // namespace v7test

@@ -25,6 +25,10 @@ public:
     // the signal's number when a signal ended it); nothing while it runs.
     std::optional<int> Wait(int milliseconds);
     bool Running() { return !Wait(0).has_value(); }
+    // Where each thread of the running program stands (gdb's backtraces), for the message
+    // of a test that found it still running when it should have ended; empty when gdb
+    // could not attach.
+    std::string Stacks() const;
 
 private:
     pid_t m_pid = 0;
