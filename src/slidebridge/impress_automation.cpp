@@ -741,6 +741,13 @@ bool OfficeSession::Start() {
             context.set(resolver->resolve(url), UNO_QUERY);
         } catch (const css::connection::NoConnectException&) {
             std::this_thread::sleep_for(milliseconds(100));
+        } catch (const AutomationError&) {
+            // The office ended between the look above and the call (the guard refuses a
+            // call to an office that has ended): the look tells its restart from its end.
+            if (!process.Dead()) throw;
+        } catch (const css::uno::RuntimeException&) {
+            // Ended while the call was under way: the same.
+            if (!process.Dead()) throw;
         }
     }
     OfficeProcess::Guard guard(process, kCallLimit);

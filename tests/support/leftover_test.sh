@@ -51,7 +51,9 @@ left() {
   python3 "$root/scripts/leftovers" "$tag" --below "$@"
 }
 
-# Waits until a process of the run whose command line matches $1 runs. The killed scripts/test
+# Waits until a process of the run whose program is $1 runs (by the program's name, the first
+# word of its command line: scripts/setup's question to dpkg names every package, the window
+# manager's among them, on its command line). The killed scripts/test
 # sets up, configures and checks its build before it starts anything: on a loaded machine that
 # takes minutes, so the bound is generous.
 wait_for() {
@@ -61,7 +63,7 @@ wait_for() {
     # the listing.
     local now
     now=$(left)
-    if grep -q -- "$1" <<<"$now"; then return 0; fi
+    if grep -qE -- "^left behind: [0-9]+ ([^ ]*/)?$1( |\$)" <<<"$now"; then return 0; fi
     sleep 0.1
   done
   return 1
