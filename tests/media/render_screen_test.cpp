@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
@@ -345,6 +346,60 @@ TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
         DestroyVideoRender(renderer);
         PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, v7test::kWindowStateMs);
     }
+}
+
+// Pictures handed over on the GUI thread faster than it composes them, as a play thread
+// posts them on a loaded machine: the GUI thread still gets to its other work (a timer
+// here, a key in a program) while they come, and the last picture is the one shown.
+TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForItsInput) {
+    constexpr int kWidth = 320, kHeight = 240, kPictures = 400;
+    auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->SetFormat(kPictureRGB24, kWidth, kHeight));
+    ASSERT_TRUE(renderer->SetHostWindow(m_host));
+    ASSERT_TRUE(PumpUntil([&] { return renderer->GetHostWindow() == m_host && !renderer->HostChangePending(); },
+                          v7test::kWindowStateMs));
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        Bytes picture;
+        for (int i = 0; i < kWidth * kHeight; ++i) picture.insert(picture.end(), {b, g, r});
+        return picture;
+    };
+    const Bytes blue = solid(30, 30, 200), red = solid(200, 30, 30);
+    // Scaled up to 800 x 600, each picture costs the composer far more than the stream's
+    // 2 ms between two, in every build.
+    std::atomic<bool> streaming{true};
+    bool allHandedOver = false;
+    int ticksWhileStreaming = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ticksWhileStreaming += streaming ? 1 : 0; });
+    timer.Start(20);
+    std::thread stream([&] {
+        for (int i = 0; i < kPictures; ++i) {
+            const Bytes* picture = i % 2 ? &red : &blue;
+            m_host->CallAfter([renderer, picture] { renderer->SetFrame(picture->data(), int(picture->size())); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_host->CallAfter([&] { allHandedOver = true; });
+        streaming = false;
+    });
+    const bool handed = PumpUntil([&] { return allHandedOver; }, 4 * v7test::kWindowStateMs);
+    stream.join();
+    timer.Stop();
+    ASSERT_TRUE(handed);
+    EXPECT_GE(ticksWhileStreaming, 3);
+    m_nNow += 2000;  // no level bar
+    Grab grab;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            grab = GrabWindow(m_host);
+            return grab.width == 1000 && Near(grab.At(500, 300), 200, 30, 30, 8);
+        },
+        v7test::kWindowStateMs))
+        << grab.width << " x " << grab.height << ": "
+        << (grab.width == 1000 ? std::to_string(grab.At(500, 300)[0]) + " " + std::to_string(grab.At(500, 300)[2])
+                               : std::string());
+    DestroyVideoRender(renderer);
+    PumpUntil([&] { return renderer->GetHostWindow() == nullptr; }, v7test::kWindowStateMs);
 }
 
 // A host with an X window of its own, as every window a client hands over by its

@@ -34,6 +34,14 @@ constexpr int kIdleLookMs = 100;
 
 std::atomic<bool> g_gdiPlusRunning{false};
 
+// When the GUI thread may next compose a picture itself, for every renderer; read and
+// written on the GUI thread only. Each picture it composes keeps it away from composing
+// for as long again, so that at least half of its time stays with its input and its
+// other windows: pictures posted faster than it composes them would otherwise keep its
+// event queue from ever emptying, and a key or a click would wait for the stream's end.
+// Past that the drawing thread composes, and the GUI thread only presents.
+std::chrono::steady_clock::time_point g_guiComposeFreeAt;
+
 // The windows that renderers hold or have asked for as host.
 std::mutex g_hostRegistryLock;
 std::set<wxWindow*>& HostRegistry() {
@@ -249,7 +257,12 @@ bool CVideoRenderImp::DrawNow() {
         if (client.Width() <= 0 || client.Height() <= 0) return false;
         const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
         const int type = int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
-        if (!ComposeFrame(type, client, video)) return false;
+        const auto start = std::chrono::steady_clock::now();
+        if (start < g_guiComposeFreeAt) return false;
+        const bool composed = ComposeFrame(type, client, video);
+        const auto end = std::chrono::steady_clock::now();
+        g_guiComposeFreeAt = end + (end - start);
+        if (!composed) return false;
         m_nLastDraw = RenderTick();
     }
     PresentComposed();
