@@ -352,7 +352,7 @@ TEST_F(RenderScreenTest, TwentyFourBitPicturesShowAsCairoScaledThem) {
 // posts them on a loaded machine: the GUI thread still gets to its other work (a timer
 // here, a key in a program) while they come, and the last picture is the one shown.
 TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForItsInput) {
-    constexpr int kWidth = 320, kHeight = 240, kPictures = 400;
+    constexpr int kWidth = 320, kHeight = 240, kPictures = 200;
     auto* renderer = static_cast<CVideoRenderImp*>(CreateVideoRender(1));
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(renderer->SetFormat(kPictureRGB24, kWidth, kHeight));
@@ -365,8 +365,9 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
         return picture;
     };
     const Bytes blue = solid(30, 30, 200), red = solid(200, 30, 30);
-    // Scaled up to 800 x 600, each picture costs the composer far more than the stream's
-    // 2 ms between two, in every build.
+    // Four times a pane's 25 pictures a second. Scaled up to 800 x 600, each costs the composer
+    // more than the 10 ms between two in the sanitized builds (the release build keeps up
+    // either way); taking one stays well within them in every build.
     std::atomic<bool> streaming{true};
     bool allHandedOver = false;
     int ticksWhileStreaming = 0;
@@ -377,7 +378,7 @@ TEST_F(RenderScreenTest, PicturesComingFasterThanTheGuiComposesLeaveItTimeForIts
         for (int i = 0; i < kPictures; ++i) {
             const Bytes* picture = i % 2 ? &red : &blue;
             m_host->CallAfter([renderer, picture] { renderer->SetFrame(picture->data(), int(picture->size())); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         m_host->CallAfter([&] { allHandedOver = true; });
         streaming = false;

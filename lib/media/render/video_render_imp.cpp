@@ -35,11 +35,12 @@ constexpr int kIdleLookMs = 100;
 std::atomic<bool> g_gdiPlusRunning{false};
 
 // When the GUI thread may next compose a picture itself, for every renderer; read and
-// written on the GUI thread only. Each picture it composes keeps it away from composing
-// for as long again, so that at least half of its time stays with its input and its
-// other windows: pictures posted faster than it composes them would otherwise keep its
-// event queue from ever emptying, and a key or a click would wait for the stream's end.
-// Past that the drawing thread composes, and the GUI thread only presents.
+// written on the GUI thread only. Each picture handed over there keeps it from composing
+// for as long again as taking it took (its compose, and any wait for the frame lock while
+// the drawing thread composed, included), so that at least half of its time stays with its
+// input and its other windows: pictures posted faster than it composes them would otherwise
+// keep its event queue from ever emptying, and a key or a click would wait for the stream's
+// end. Past that the drawing thread composes, and the GUI thread only presents.
 std::chrono::steady_clock::time_point g_guiComposeFreeAt;
 
 // The windows that renderers hold or have asked for as host.
@@ -239,11 +240,16 @@ wxWindow* CVideoRenderImp::GetHostWindow() { return m_host; }
 
 bool CVideoRenderImp::SetFrame(const uint8_t* data, int length) {
     if (length > m_nCapacity) return false;
+    const auto start = std::chrono::steady_clock::now();
     bool changed = false;
     const bool taken = StoreFrame(data, length, &changed);
     // Woken once the picture is let go: a drawing thread woken under the lock would
     // only go back to sleep until it is free.
     if (changed && !DrawNow()) RequestRepaint();
+    if (OnGuiThread()) {
+        const auto end = std::chrono::steady_clock::now();
+        g_guiComposeFreeAt = std::max(g_guiComposeFreeAt, end + (end - start));
+    }
     return taken;
 }
 
@@ -257,12 +263,8 @@ bool CVideoRenderImp::DrawNow() {
         if (client.Width() <= 0 || client.Height() <= 0) return false;
         const RenderRect video = CalcVideoRect(client, m_nWidth, m_nHeight, m_bKeepAspect);
         const int type = int64_t(video.Width()) * video.Height() > kBackendArea ? m_nType.load() : kRenderGdi;
-        const auto start = std::chrono::steady_clock::now();
-        if (start < g_guiComposeFreeAt) return false;
-        const bool composed = ComposeFrame(type, client, video);
-        const auto end = std::chrono::steady_clock::now();
-        g_guiComposeFreeAt = end + (end - start);
-        if (!composed) return false;
+        if (std::chrono::steady_clock::now() < g_guiComposeFreeAt) return false;
+        if (!ComposeFrame(type, client, video)) return false;
         m_nLastDraw = RenderTick();
     }
     PresentComposed();
@@ -521,6 +523,7 @@ void CVideoRenderImp::OwnWindowGone() {
 
 void CVideoRenderImp::DrawThread() {
     auto drawn = std::chrono::steady_clock::now() - std::chrono::milliseconds(kDrawGapMs);
+    std::chrono::steady_clock::duration took{};
     while (!m_bStop) {
         {
             std::lock_guard<std::recursive_mutex> guard(m_frameLock);
@@ -533,24 +536,31 @@ void CVideoRenderImp::DrawThread() {
         if (!m_bSuspended) {
             if (m_bRepaint) {
                 m_bRepaint = false;
+                const auto began = std::chrono::steady_clock::now();
                 DrawFrame();
                 m_nLastDraw = RenderTick();
                 drawn = std::chrono::steady_clock::now();
+                took = drawn - began;
             } else if (RenderTick() - m_nLastDraw > 1000) {
                 m_bRepaint = true;
                 continue;
             }
         }
-        WaitForWork(drawn);
+        WaitForWork(drawn, took);
     }
 }
 
-void CVideoRenderImp::WaitForWork(std::chrono::steady_clock::time_point drawn) {
+void CVideoRenderImp::WaitForWork(std::chrono::steady_clock::time_point drawn,
+                                  std::chrono::steady_clock::duration took) {
     std::unique_lock<std::mutex> lock(m_wakeLock);
     m_wake.wait_for(lock, std::chrono::milliseconds(kIdleLookMs), [this] { return m_bWake || m_bStop; });
     m_bWake = false;
-    // Asks that come sooner than the gap after a draw are drawn together at its end.
-    const auto ready = drawn + std::chrono::milliseconds(kDrawGapMs);
+    // Asks that come sooner than the gap after a draw are drawn together at its end. A draw
+    // holds the frame lock, which a picture handed over waits for: the gap is at least as
+    // long as the draw took, so that the GUI thread handing pictures over never waits for
+    // the lock more than half its time.
+    const auto ready = drawn + std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(kDrawGapMs),
+                                                                             took);
     if (!m_bStop && std::chrono::steady_clock::now() < ready)
         m_wake.wait_until(lock, ready, [this] { return m_bStop.load(); });
 }

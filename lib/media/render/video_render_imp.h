@@ -125,8 +125,8 @@ private:
     bool StoreFrame(const uint8_t* data, int length, bool* changed);
     void DrawThread();
     // Until the thread is woken or 100 ms have passed; a draw follows the one
-    // that ended at `drawn` by 15 ms at least.
-    void WaitForWork(std::chrono::steady_clock::time_point drawn);
+    // that ended at `drawn` by 15 ms at least, and by as long as it `took`.
+    void WaitForWork(std::chrono::steady_clock::time_point drawn, std::chrono::steady_clock::duration took);
     void WakeDrawThread();
     void RequestRepaint();
     void DrawFrame();
