@@ -53,9 +53,9 @@ left() {
 
 # Waits until a process of the run whose program is $1 runs (by the program's name, the first
 # word of its command line: scripts/setup's question to dpkg names every package, the window
-# manager's among them, on its command line). The killed scripts/test
-# sets up, configures and checks its build before it starts anything: on a loaded machine that
-# takes minutes, so the bound is generous.
+# manager's among them, on its command line). The killed scripts/test sets up, configures and
+# checks its build before it starts anything: on a loaded machine that takes minutes, so the
+# bound is generous.
 wait_for() {
   local deadline=$((SECONDS + 240))
   while [ "$SECONDS" -lt "$deadline" ]; do

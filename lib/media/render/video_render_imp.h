@@ -14,9 +14,8 @@
 // window and runs every attachment; the drawing thread composes, but for a new
 // picture handed over on the GUI thread, which composes and presents it at once
 // while that leaves it half its time. The frame lock guards the picture, its
-// format, the caption and the back end's objects; the
-// host lock guards the pending host requests; the shown lock the frame waiting
-// for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
+// format, the caption and the back end's objects; the host lock guards the
+// pending host requests; the shown lock the frame waiting for the GUI thread; the wake lock the drawing thread's wake-up. The drawing
 // thread sleeps until it is asked for something (a draw, a host change, the
 // stop), looking at the clock of its once-a-second draw every 100 ms.
 
@@ -136,9 +135,9 @@ private:
     bool ComposeFrame(int type, const RenderRect& client, const RenderRect& video);
     // On the GUI thread, for a new picture: composes and presents it at once with a cairo
     // back end, where no host change or presentation is pending; false leaves it to the
-    // drawing thread, as it does while the GUI thread's last compose is more recent than it
-    // was long. A picture handed to the drawing thread cost two thread switches and an
-    // event back for each picture.
+    // drawing thread, as it does until the GUI thread has had as long again as its last
+    // picture took (SetFrame keeps that count). A picture handed to the drawing thread
+    // cost two thread switches and an event back for each picture.
     bool DrawNow();
     void DrawWithGl(const RenderRect& client, const RenderRect& video);
     // On the GUI thread.

@@ -124,8 +124,9 @@ TEST_P(ChangedFileMidRun, EndsWithTheNewFileWhenTheServerRestartsWithAnotherVers
     EXPECT_FALSE(dltest::Exists(m_strTarget + ".dwn"));
     // After the restart the download probes the file again (a two-byte range), finds the
     // new version and fetches it afresh: the segments after the last probe carry the new
-    // file whole (their ranges meet on one byte each). (Whether nginx logged the old version's transfer it cut at the restart
-    // depends on how quickly its worker ended, so that transfer proves nothing.)
+    // file whole (their ranges meet on one byte each). Whether nginx logged the old
+    // version's transfer it cut at the restart depends on how quickly its worker ended, so
+    // that transfer proves nothing.
     const std::string log = m_nginx.LogText();
     std::istringstream lines(log);
     std::string path, line;
