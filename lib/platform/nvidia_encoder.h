@@ -8,6 +8,7 @@
 // linked; a missing library, a missing function or any refusing call gives a
 // negative result, and the caller encodes in software.
 //
+// clang-format off
 // Parameters, each a row of ints:
 //   1 output size (width, height)   21 input size (the same: the card does not scale)
 //   2 aspect ratio (width, height, 0)   3 field mode (0: frames only)
@@ -22,6 +23,7 @@
 //      always does the whole encode
 //   41 GPU count, 42 a GPU's attributes (NvEncodeGpuAttributes, by index): CUDA's devices
 //   43 the CUDA device the encoder opens on (0 by default)
+// clang-format on
 // Parameters 18 and 19 are kept too: the card keeps no statistics to clear, and
 // it is given progressive frames.
 //

@@ -36,6 +36,7 @@ TEST_P(CommandLine, SetsTheHeadlessRunTheProductsAndTheStartPage) {
     EXPECT_EQ(mode.nStartPage, expected.nStartPage);
 }
 
+// clang-format off
 //                         line                        headless   S      T      C      L      X      -va    start
 INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::Values(
     Case{" -hc",                     true,  false, true,  true,  false, false, false, 0},
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::Values(
     Case{"-s -pslide -ppublish ",    false, true,  false, false, false, false, false, 4},
     // Switches are case-sensitive.
     Case{"-S -PPROXY ",              false, false, true,  true,  false, false, false, 0}));
+// clang-format on
 
 TEST(CommandLineJoin, PutsOneBlankAfterEachArgument) {
     EXPECT_EQ(JoinArguments({}), "");
