@@ -10,6 +10,7 @@
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_encode.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 void TraceX264Message(void* /*context*/, int level, const char* format, va_list arguments) {
     if (level > X264_LOG_INFO) return;
     char text[1024];
-    (void)std::vsnprintf(text, sizeof text, format, arguments);
+    (void)std::vsnprintf(text, sizeof text, format, arguments);  // a longer note is cut
     v7::platform::DebugTrace(std::string("x264: ") + text);
 }
 
@@ -463,7 +464,10 @@ bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds)
     return false;
 }
 
-void CX264Encoder::ResetSame() { (void)Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval); }
+void CX264Encoder::ResetSame() {
+    if (!Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval))
+        V7_LOG_ERROR("video-codec", "the encoder did not reopen at %d kbit/s, %d frames/s", m_nBitrate, m_nFrameRate);
+}
 
 bool CX264Encoder::SetBitrate(int bitrateKbps) {
     if (!m_handle || bitrateKbps < 1 || bitrateKbps > kMaxBitrate) return false;
