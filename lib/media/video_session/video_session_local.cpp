@@ -408,9 +408,8 @@ bool CVelVideoSessionLocalManager::Reconfigure(const VideoDeviceInfo* device, in
         }
         if (ratesChanged) {
             m_pCaptureManager->SetFrameRate(m_nFrameRate);
-            if (m_pEncoder && !m_pEncoder->Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval))
-                V7_LOG_ERROR("video-session", "the encoder did not take %d kbit/s at %d frames/s", m_nBitrate,
-                             m_nFrameRate);
+            // An encoder without a reset (XviD) keeps its rates; x264 logs why it could not reopen.
+            if (m_pEncoder) (void)m_pEncoder->Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval);
         }
         return true;
     }, [] { return false; });
