@@ -22,6 +22,14 @@ bool SameKey(int16_t a, int16_t b) { return uint16_t(a) == uint16_t(b); }
 bool CodecAllowed(int codecId) { return codecId >= 1 && codecId <= 4; }
 bool BitrateAllowed(int bitrate) { return bitrate >= 32 && bitrate <= 4096; }
 
+// The error of an encoder's codec and bit rate, checked at a start and a
+// reconfiguration; 0 when both are allowed.
+int EncodingError(int codecId, int bitrateKbps) {
+    if (!CodecAllowed(codecId)) return kVideoSessionBadCodec;
+    if (!BitrateAllowed(bitrateKbps)) return kVideoSessionBadBitrate;
+    return kVideoSessionNoError;
+}
+
 // The friendly name as a terminated text, whatever the caller left in the field.
 std::string FriendlyName(const VideoDeviceInfo& device) {
     return std::string(device.szFriendlyName, strnlen(device.szFriendlyName, sizeof(device.szFriendlyName)));
@@ -206,15 +214,9 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
             }
         }
         if (!CheckSize(device, size)) return false;
-        if (!noEncoder) {
-            if (!CodecAllowed(codecId)) {
-                m_nLastError = kVideoSessionBadCodec;
-                return false;
-            }
-            if (!BitrateAllowed(bitrateKbps)) {
-                m_nLastError = kVideoSessionBadBitrate;
-                return false;
-            }
+        if (const int error = noEncoder ? kVideoSessionNoError : EncodingError(codecId, bitrateKbps)) {
+            m_nLastError = error;
+            return false;
         }
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
@@ -325,12 +327,8 @@ bool CVelVideoSession::ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDev
         }
         if (device == nullptr || size == nullptr) return false;
         if (!CheckSize(device, size)) return false;
-        if (!CodecAllowed(codecId)) {
-            m_nLastError = kVideoSessionBadCodec;
-            return false;
-        }
-        if (!BitrateAllowed(bitrateKbps)) {
-            m_nLastError = kVideoSessionBadBitrate;
+        if (const int error = EncodingError(codecId, bitrateKbps)) {
+            m_nLastError = error;
             return false;
         }
         return WithCapture(id, subId, "ReconfigureLocalVideo", [&](CVelVideoSessionLocalManager& capture) {
