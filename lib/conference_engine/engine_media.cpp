@@ -45,7 +45,7 @@ void WriteRecordingStandIn(const std::u16string& output) {
   if (fd < 0) return;
   static const char kContent[] = "stand-in recording\n";
   const ssize_t written = ::write(fd, kContent, sizeof(kContent) - 1);
-  (void)written;
+  (void)written;  // a short stand-in file is a recording all the same
   ::close(fd);
 }
 

@@ -92,6 +92,8 @@ bool CGeneralConfig::SetProxyPassword(const std::string& password) {
     return SetPassword(gi::kProxyPassword, password, m_strProxyPassword);
 }
 
+// These setters answer nothing: SetBool fails only on a closed configuration,
+// which keeps no setting.
 void CGeneralConfig::SetUseUDP(bool value) { (void)SetBool(gi::kUseUDP, value, m_bUseUDP); }
 void CGeneralConfig::SetUseTCP(bool value) { (void)SetBool(gi::kUseTCP, value, m_bUseTCP); }
 void CGeneralConfig::SetUseHTTP(bool value) { (void)SetBool(gi::kUseHTTP, value, m_bUseHTTP); }

@@ -167,7 +167,7 @@ bool CServerConfig::AddServer(const ServerEntry& entry) {
         return false;
     }
     m_servers.push_back(entry);
-    (void)SetCount(static_cast<int>(m_servers.size()));
+    (void)SetCount(static_cast<int>(m_servers.size()));  // fails only on a closed configuration
     return true;
 }
 
@@ -201,7 +201,7 @@ bool CServerConfig::RemoveServer(int index) {
             WriteDefault(std::min(m_nDefault, count));
         }
     }
-    (void)SetCount(count);
+    (void)SetCount(count);  // fails only on a closed configuration
     return true;
 }
 
@@ -209,7 +209,7 @@ void CServerConfig::WriteDefault(int position) {
     m_nDefault = position;
     m_currentEntry = position > 0 ? m_servers[position - 1] : ServerEntry();
     if (CIniImage* image = Image()) {
-        (void)image->WriteInt(si::kServers, si::kDefault.szName, position);
+        (void)image->WriteInt(si::kServers, si::kDefault.szName, position);  // fails only on a closed image
     }
 }
 

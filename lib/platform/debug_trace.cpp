@@ -58,7 +58,7 @@ int OpenTraceFile(const std::string& path, int privateFolders) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<size_t>(info.st_size) > kTraceFileLimit) {
-        (void)::rename(path.c_str(), (path + ".old").c_str());
+        (void)::rename(path.c_str(), (path + ".old").c_str());  // a trace not moved aside is appended to
     }
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
 }

@@ -100,6 +100,7 @@ bool GlobalKeyListener::Start(Filter filter, Sink sink, std::string* why) {
 void GlobalKeyListener::Stop() {
     if (m_thread.joinable()) {
         const char byte = 1;
+        // A full pipe holds a stop byte already.
         ssize_t ignored = ::write(m_stopPipe[1], &byte, 1);
         (void)ignored;
         m_thread.join();

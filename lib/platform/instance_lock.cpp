@@ -65,13 +65,14 @@ CInstanceLock::CInstanceLock(const std::string& name) {
     }
     ::fchmod(fd, 0600);
     const std::string pid = std::to_string(::getpid()) + "\n";
+    // The process id is for the reader only: the lock is the flock, not the text.
     if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
     m_fd = fd;
 }
 
 CInstanceLock::~CInstanceLock() {
     if (m_fd >= 0) {
-        (void)!::ftruncate(m_fd, 0);
+        (void)!::ftruncate(m_fd, 0);  // as above: a stale id beside a free lock misleads no one
         ::close(m_fd);
     }
 }

@@ -169,7 +169,7 @@ void RemoveEarlierInvitations(const std::string& folder) {
             !S_ISREG(info.st_mode)) {
             continue;
         }
-        (void)::unlinkat(fd, entry->d_name, 0);
+        (void)::unlinkat(fd, entry->d_name, 0);  // an item left behind is cleared at the next clean-up
     }
     ::closedir(entries);  // closes fd too
 }

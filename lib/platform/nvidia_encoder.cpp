@@ -259,6 +259,7 @@ bool NvidiaEncodeDriver::Load() {
 }
 
 void NvidiaEncodeDriver::Unload() {
+    // Each session is closed whatever the driver answers: the library goes next.
     while (!m_sessions.empty()) (void)NVDestroyEncoder(m_sessions.back().get());
     m_loaded = false;
     m_api.reset();
@@ -445,6 +446,7 @@ bool NvidiaEncodeDriver::OpenSession(Session& s) {
 
 void NvidiaEncodeDriver::CloseSession(Session& s) {
     const NV_ENCODE_API_FUNCTION_LIST& f = m_api->functions;
+    // A teardown goes on whatever the driver answers: nothing of it is used again.
     if (s.encoder) {
         if (s.registered) (void)f.nvEncUnregisterResource(s.encoder, s.registered);
         if (s.bitstream) (void)f.nvEncDestroyBitstreamBuffer(s.encoder, s.bitstream);
@@ -578,6 +580,7 @@ int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameReco
     picture->bufferFmt = map.mappedBufferFmt;
     picture->pictureStruct = NV_ENC_PIC_STRUCT_FRAME;
     if (f.nvEncEncodePicture(s.encoder, picture.get()) != NV_ENC_SUCCESS) {
+        // The next frame maps the input again; the failed encode is what is reported.
         (void)f.nvEncUnmapInputResource(s.encoder, map.mappedResource);
         return -1;
     }
@@ -596,9 +599,9 @@ int NvidiaEncodeDriver::NVEncodeFrame(NvEncoderHandle encoder, NvEncodeFrameReco
             callbacks.releaseBitstream(int(bytes), coded, s.user);
             callbacks.endFrame(type, s.user);
         }
-        (void)f.nvEncUnlockBitstream(s.encoder, s.bitstream);
+        (void)f.nvEncUnlockBitstream(s.encoder, s.bitstream);  // the frame is out already
     }
-    (void)f.nvEncUnmapInputResource(s.encoder, map.mappedResource);
+    (void)f.nvEncUnmapInputResource(s.encoder, map.mappedResource);  // mapped again for the next frame
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/log.h"
+
 namespace v7::platform {
 
 struct PeriodicTimer::Shared {
@@ -31,7 +33,8 @@ bool PeriodicTimer::Start(std::chrono::milliseconds period, std::function<void()
                 } while (deadline <= now);
             }
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        V7_LOG_ERROR("platform", "no thread for a periodic timer: %s", e.what());
         return false;
     }
     m_pShared = std::move(shared);

@@ -31,7 +31,7 @@ void QuietJack() {
 void QuietSoundLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
-        (void)snd_lib_error_set_handler(&DropAlsaMessage);
+        (void)snd_lib_error_set_handler(&DropAlsaMessage);  // always 0: no error to report
         QuietJack();
     });
 }

@@ -22,7 +22,7 @@ void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char**) {
     if (++walk->nDepth > walk->nMaxDepth && !walk->result.bTooDeep) {
         walk->result.bTooDeep = true;
         walk->result.nLine = XML_GetCurrentLineNumber(walk->parser);
-        (void)XML_StopParser(walk->parser, XML_FALSE);
+        (void)XML_StopParser(walk->parser, XML_FALSE);  // refused only when parsing has ended already
     }
 }
 

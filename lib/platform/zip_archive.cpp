@@ -246,6 +246,7 @@ bool ZipArchive::ReadEntry(std::uint64_t index, const Sink& sink) {
             return true;
         }
         if (static_cast<std::uint64_t>(got) > remaining) {
+            // The entry fails here whatever the sink says of its last bytes.
             if (remaining > 0) (void)sink(buffer.data(), static_cast<std::size_t>(remaining));
             return Fail(info.strName + ": holds more than its declared " +
                         std::to_string(info.nSize) + " bytes");

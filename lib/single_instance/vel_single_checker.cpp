@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "single_instance/checker_client.h"
 #include "single_instance/instance_folder.h"
 #include "single_instance/peer_credentials.h"
@@ -123,7 +124,8 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
         m_pChecker = std::make_unique<wxSingleInstanceChecker>();
         if (!m_pChecker->Create(wxString::FromUTF8(si::LockFileName(m_strName)), wxString::FromUTF8(folder))) {
             m_pChecker = std::make_unique<wxSingleInstanceChecker>();
-            if (wxTheApp != nullptr) (void)m_pChecker->CreateDefault();
+            if (wxTheApp != nullptr && !m_pChecker->CreateDefault())
+                V7_LOG_WARN("single-instance", "no instance lock could be made: a second copy is not noticed");
         }
         anotherRuns = m_pChecker->IsAnotherRunning();
         if (!anotherRuns) {
@@ -139,7 +141,11 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
     }
     {
         wxLogNull quiet;
-        (void)si::CCheckerClient().Poke(socketPath, si::kCheckerTopic);
+        const si::PokeResult poked = si::CCheckerClient().Poke(socketPath, si::kCheckerTopic);
+        if (poked != si::PokeResult::Delivered)
+            V7_LOG_WARN("single-instance", "the running copy of %s %s at %s", m_strName.c_str(),
+                        poked == si::PokeResult::Refused ? "refused the request" : "was not reached",
+                        socketPath.c_str());
     }
     return true;
 }

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "fake_nvidia/fake_nvidia.h"
 #include "media/picture/picture_format.h"
@@ -27,6 +29,7 @@
 #include "media/video_codec/video_encoder_x264.h"
 #include "media_tools.h"
 #include "picture_signal.h"
+#include "platform/debug_trace.h"
 #include "platform/nvidia_driver.h"
 #include "platform/nvidia_encoder.h"
 #include "video_streams.h"
@@ -694,9 +697,30 @@ TEST_F(NvidiaTest, EncoderSurfaceFormatFollowsTheInput) {
     }
 }
 
+namespace {
+
+std::vector<std::string> g_traced;
+
+// The trace lines written while it lives (the encoder's calls here run on the
+// test's thread).
+struct TraceCapture {
+    TraceCapture() {
+        g_traced.clear();
+        v7::platform::SendDebugTraceTo([](const std::string& line) { g_traced.push_back(line); });
+    }
+    ~TraceCapture() { v7::platform::SendDebugTraceTo(nullptr); }
+    int Count(const std::string& text) const {
+        int count = 0;
+        for (const std::string& line : g_traced) count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+
+}  // namespace
+
 // Reset on the card makes its encode session again with the new rate, interval
 // and bitrate; a card that no longer encodes, or refuses the new settings,
-// leaves the encoder closed with nothing held.
+// leaves the encoder closed with nothing held, and says so once in the trace.
 TEST_F(NvidiaTest, ResetMakesTheEncoderAgain) {
     Driver().Reset(OneCard());
     EncoderPtr encoder = HardwareEncoder(kWidth, kHeight);
@@ -717,9 +741,11 @@ TEST_F(NvidiaTest, ResetMakesTheEncoderAgain) {
         encoder = HardwareEncoder(kWidth, kHeight);
         ASSERT_TRUE(encoder && encoder->IsHardwareActive());
         Driver().Reset(refusing);
+        TraceCapture trace;
         EXPECT_FALSE(encoder->Reset(300, 10, 2));
         EXPECT_FALSE(encoder->IsOpen());
         EXPECT_EQ(Driver().Held(), "");
+        EXPECT_EQ(trace.Count("video-codec: the hardware encoder did not take 300 kbit/s at 10 frames/s"), 1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "media/render/video_render_factory.h"
 #include "media/render/video_render_manager.h"
 #include "media/video_session/video_session_box.h"
+#include "platform/debug_trace.h"
 #include "video_session_fixtures.h"
 #include "wx_test_app.h"
 #include "x_screen.h"
@@ -314,6 +316,44 @@ TEST(SessionSinks, ClearingASinkWaitsForTheCallInProgress) {
     ASSERT_TRUE(v7test::RunUntil([&] { return fixture.events.previewQuestions >= previews + 5; }));
     EXPECT_EQ(gate.calls, calls);
     session.StopAllLocalVideo();
+}
+
+std::mutex g_tracedLock;
+std::vector<std::string> g_traced;
+
+// A frame sink that fails on its first frame: the failure stops at the
+// session (the capture thread goes on handing frames over) and is logged once,
+// with the sink's own reason.
+TEST(SessionSinks, AFailingSinkIsLoggedOnceAndTheCaptureGoesOn) {
+    struct FailingSink : IVelVideoSessionFrameEvent {
+        std::atomic<int> calls{0};
+        void OnLocalFrame(int16_t, int16_t, const uint8_t*, int) override {
+            if (calls++ == 0) throw std::runtime_error("the sink's disk is full");
+        }
+    };
+    {
+        std::lock_guard<std::mutex> hold(g_tracedLock);
+        g_traced.clear();
+    }
+    v7::platform::SendDebugTraceTo([](const std::string& line) {
+        std::lock_guard<std::mutex> hold(g_tracedLock);
+        g_traced.push_back(line);
+    });
+    SessionFixture fixture;
+    CVelVideoSession& session = fixture.Session();
+    FailingSink sink;
+    session.SetFrameSink(&sink);
+    VideoDeviceInfo camera = fixture.Camera();
+    ASSERT_TRUE(fixture.StartTester(999, 0, camera, 320, 240, true));
+    EXPECT_TRUE(v7test::RunUntil([&] { return sink.calls >= 5; }));
+    session.StopAllLocalVideo();
+    session.SetFrameSink(nullptr);
+    v7::platform::SendDebugTraceTo(nullptr);
+    std::lock_guard<std::mutex> hold(g_tracedLock);
+    int failures = 0;
+    for (const std::string& line : g_traced)
+        if (line.find("video-session: HandLocalFrame failed: the sink's disk is full") != std::string::npos) ++failures;
+    EXPECT_EQ(failures, 1);
 }
 
 // Two captures and three remote streams at the destruction: the captures

@@ -7,6 +7,7 @@
 #include "account/session/server_request.h"
 #include "net/http/http_curl.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ ProtocolAnswer AskProtocolType(const ProtocolQuestion& question) {
             return Refused(server, "it answered " + std::to_string(*remembered) + " over https before and " +
                                        std::to_string(type) + " now");
         }
-        (void)memory.Remember(server, type);
+        if (!memory.Remember(server, type))
+            V7_LOG_WARN("account", "the protocol of %s was not remembered: it is asked again next time", server.c_str());
         return Answered(type, question.bSslChosen);
     }
 
@@ -102,6 +104,7 @@ ProtocolAnswer AskProtocolType(const ProtocolQuestion& question) {
     // It names https: the answer that counts, and is kept, is the one it gives there.
     int confirmed = 0;
     if (!RequestProtocolType(question, kHttps, confirmed, diagnostic)) return Answered(type, false);
-    if (IsHttpsProtocolType(confirmed)) (void)memory.Remember(server, confirmed);
+    if (IsHttpsProtocolType(confirmed) && !memory.Remember(server, confirmed))
+        V7_LOG_WARN("account", "the protocol of %s was not remembered: it is asked again next time", server.c_str());
     return Answered(confirmed, false);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "media/audio/audio_session.h"
+#include "platform/log.h"
 
 struct CVelAudioSessionMixer::Stream {
     int codecId = 0;
@@ -47,6 +48,7 @@ std::unique_ptr<CVelAudioSessionMixer::Stream> CVelAudioSessionMixer::MakeStream
         if (!stream->decoder || !stream->queue.Open(kStreamQueueBytes, false, false)) return nullptr;
         return stream;
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("audio", "no memory for a remote audio stream");
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "media/audio/vel_audio_session.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 void CVelAudioSession::SetTestMode(bool on) {
     if (m_bTestMode.exchange(on) == on) return;
@@ -116,6 +117,7 @@ void CVelAudioSession::KeepLoopbackFrame(const uint8_t* frame, int bytes) {
         m_loopbackFrames.emplace_back(frame, frame + bytes);
     } catch (const std::bad_alloc&) {
         // The frame is not kept: the loopback plays silence in its place.
+        V7_LOG_WARN("audio", "no memory for a loopback frame of %d bytes", bytes);
     }
 }
 

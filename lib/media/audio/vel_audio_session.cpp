@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/log.h"
+
 namespace {
 
 // Frame and chunk sizes of Init's values, worked out as the rate divided first;
@@ -71,6 +73,7 @@ bool CVelAudioSession::Init(bool echoSuppression, bool autoGain, bool spareFlag,
         m_chunkBuffer.assign(size_t(m_nBytesPerChunk), 0);
         m_pSpeexProcessor = std::make_unique<CVelAudioSessionSpeexProcessor>();
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("audio", "no memory for the audio session's buffers");
         return false;
     }
     if (!m_pSpeexProcessor->Init(m_nSamplesPerFrame, rate)) return false;

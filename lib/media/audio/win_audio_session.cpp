@@ -6,6 +6,7 @@
 
 #include "media/audio/vel_audio_session.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ IVelAudioSession* CreateWinAudioSession() {
     try {
         return new CVelWinAudioSession();
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("audio", "no memory for an audio session");
         return nullptr;
     }
 }

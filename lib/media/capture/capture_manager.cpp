@@ -6,6 +6,7 @@
 
 #include "media/picture/picture_format.h"
 #include "media/render/video_render_factory.h"
+#include "platform/log.h"
 
 CaptureClock SteadyCaptureClock() {
     CaptureClock clock;
@@ -101,10 +102,14 @@ void IVelVideoSessionCaptureManager::PacingLoop() {
 bool IVelVideoSessionCaptureManager::MakeFrameBuffer() {
     const int format = DeliveredFormat();
     const int64_t size = GetPictureSize(format, m_nWidth, m_nHeight);
-    if (size <= 0 || size > (int64_t{1} << 30)) return false;
+    if (size <= 0 || size > (int64_t{1} << 30)) {
+        V7_LOG_ERROR("capture", "no frame buffer for a picture of %lld bytes", static_cast<long long>(size));
+        return false;
+    }
     try {
         m_frame.assign(static_cast<size_t>(size), 0);
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("capture", "no memory for a frame buffer of %lld bytes", static_cast<long long>(size));
         return false;
     }
     m_nFrameSize = static_cast<int>(size);
@@ -158,6 +163,8 @@ bool IVelVideoSessionCaptureManager::SetUpCrop() {
         m_pCrop = std::make_unique<CVelCropPicture>();
         return true;
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("capture", "no memory for the crop of %dx%d pictures", m_nIntermediateWidth,
+                     m_nIntermediateHeight);
         return false;
     }
 }

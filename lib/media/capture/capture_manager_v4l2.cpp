@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "media/capture/capture_dialogs.h"
 #include "media/capture/device_manager.h"
 #include "media/picture/picture_format.h"
 #include "media/render/video_render_factory.h"
+#include "platform/log.h"
 
 using v7::platform::IV4l2Device;
 
@@ -320,7 +322,9 @@ int CVelVideoSessionCaptureManager_V4l2::GrabFrame() {
         if (CropMode) CropFrame();
         if (m_pOwner != nullptr) m_pOwner->OnCaptureFrame(m_frame.data(), delivered);
         return delivered;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The pacing thread's grab: this frame is lost, the next is grabbed.
+        V7_LOG_ERROR("capture", "a frame grab failed: %s", e.what());
         return 0;
     }
 }

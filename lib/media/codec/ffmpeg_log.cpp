@@ -50,6 +50,7 @@ void LogCallback(void* context, int level, const char* format, va_list arguments
     char piece[1024];
     va_list copy;
     va_copy(copy, arguments);
+    // Its answer is the untruncated length: a longer line is cut to the piece.
     (void)av_log_format_line2(context, level, format, copy, piece, sizeof piece, &printPrefix);
     va_end(copy);
     pending += piece;

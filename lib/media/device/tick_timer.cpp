@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/log.h"
+
 bool CTickTimer::Start(std::chrono::milliseconds period, std::function<void()> tick) {
     if (period.count() <= 0 || !tick) return false;
     if (m_thread.joinable()) {
@@ -42,7 +44,8 @@ bool CTickTimer::Start(std::chrono::milliseconds period, std::function<void()> t
                 tick();
             }
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        V7_LOG_ERROR("device", "no thread for the tick timer: %s", e.what());
         CloseFds();
         return false;
     }
@@ -53,7 +56,7 @@ void CTickTimer::RequestStop() {
     m_bStopAsked = true;
     if (m_nStopFd >= 0) {
         const uint64_t one = 1;
-        (void)!write(m_nStopFd, &one, sizeof(one));
+        (void)!write(m_nStopFd, &one, sizeof(one));  // a full counter wakes the wait already
     }
 }
 

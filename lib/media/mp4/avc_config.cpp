@@ -49,6 +49,7 @@ bool ParseAvcConfig(const uint8_t* bytes, size_t size, AvcConfig* config, std::s
     uint8_t version = 0;
     uint8_t lengthByte = 0;
     uint8_t count = 0;
+    // The six header bytes read here are there (the size is checked above).
     (void)reader.Byte(&version);
     if (version != 1) return fail("the H.264 configuration is not of version 1");
     reader.Skip(3);  // profile, compatibility, level

@@ -16,6 +16,7 @@
 #include "media/render/render_gl.h"
 #include "media/render/render_window.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 using namespace v7::media;
 
@@ -480,7 +481,8 @@ void CVideoRenderImp::ResetBackend() {
         m_nHeldFormat = m_nStoredFormat;
     }
     // The OpenGL objects belong to the GUI thread, which takes the frame lock to draw.
-    if (wasGl) (void)RunOnGuiThread([this] { m_gl->Release(); }, 5000);
+    if (wasGl && !RunOnGuiThread([this] { m_gl->Release(); }, 5000))
+        V7_LOG_WARN("render", "the GUI thread did not release the OpenGL objects within 5 s");
 }
 
 void CVideoRenderImp::StopDrawThread() {

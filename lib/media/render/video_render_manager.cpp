@@ -88,7 +88,7 @@ void CVideoRenderManagerImp::AddRenders(int count) {
         // OpenGL only where a graphics card draws it: a renderer asked for it by its
         // number takes it then, and the pool does not load a software rasteriser that
         // no one may use.
-        if (!OpenGlAccelerated() || !renderer->SetRenderType(kRenderGL)) (void)renderer->SetRenderType(kRenderGdi);
+        if (!OpenGlAccelerated() || !renderer->SetRenderType(kRenderGL)) (void)renderer->SetRenderType(kRenderGdi);  // the cairo type is always there
         std::lock_guard<std::mutex> guard(m_lock);
         m_returned.push_back(renderer);
     }
@@ -147,7 +147,7 @@ void CVideoRenderManagerImp::RecycleThread() {
             renderer = m_returned.front();
             m_returned.pop_front();
         }
-        (void)renderer->Reset(0, 0, 0);
+        (void)renderer->Reset(0, 0, 0);  // letting its window go always succeeds
         for (int i = 0; i < 10 && !m_bStop && renderer->GetHostWindow(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> guard(m_lock);
@@ -199,13 +199,13 @@ void CVideoRenderManagerImp::StopAllRenders() {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto* list : {&m_inUse, &m_returned}) {
         for (CVideoRenderImp* renderer : *list) {
-            (void)renderer->SetHostWindow(nullptr);
+            (void)renderer->SetHostWindow(nullptr);  // letting a window go always succeeds
             m_free.push_back(renderer);
         }
         list->clear();
     }
     for (CVideoRenderImp* renderer : m_free) {
-        (void)renderer->SetHostWindow(nullptr);
+        (void)renderer->SetHostWindow(nullptr);  // as above
         renderer->StopDrawThread();
     }
 }

@@ -80,7 +80,7 @@ void SkipScalingList(BitReader& r, int size) {
         if (next != 0) {
             const int32_t delta = r.Se();
             if (delta < -128 || delta > 127) {
-                (void)r.Bits(64);  // fails the reader
+                (void)r.Bits(64);  // fails the reader, which the caller checks
                 return;
             }
             next = (last + delta + 256) % 256;
@@ -119,7 +119,7 @@ bool ParseVui(BitReader& r, H264Sps* sps) {
             sps->nSarHeight = int(r.Bits(16));
         }
     }
-    if (r.Flag()) (void)r.Flag();  // overscan
+    if (r.Flag()) (void)r.Flag();  // overscan, skipped: a short read fails the reader
     sps->bVideoSignal = r.Flag();
     if (sps->bVideoSignal) {
         sps->nVideoFormat = int(r.Bits(3));
@@ -190,6 +190,7 @@ bool ParseH264Sps(const uint8_t* bytes, size_t size, H264Sps* sps) {
         sps->nLog2MaxPocLsb = int(lsb) + 4;
     } else if (pocType == 1) {
         sps->bDeltaPicOrderAlwaysZero = r.Flag();
+        // Skipped: a short read fails the reader, which the caller checks.
         (void)r.Se();
         (void)r.Se();
         const uint32_t cycle = r.Ue();

@@ -317,6 +317,7 @@ void NvidiaH264Decode::CopyPicture(uint8_t* i420) {
 }
 
 void NvidiaH264Decode::Release() {
+    // A teardown goes on whatever the driver answers: nothing of it is used again.
     if (m_driver.cuInit) {
         if (m_context && m_driver.cuCtxPushCurrent(m_context) == CUDA_SUCCESS) {
             CUcontext popped = nullptr;

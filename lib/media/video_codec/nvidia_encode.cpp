@@ -150,7 +150,7 @@ bool NvidiaH264Encode::Create() {
 void NvidiaH264Encode::DestroyEncoder() {
     m_bActive = false;
     m_bFrameDone = false;
-    if (m_encoder && m_driver.IsLoaded()) (void)m_driver.NVDestroyEncoder(m_encoder);
+    if (m_encoder && m_driver.IsLoaded()) (void)m_driver.NVDestroyEncoder(m_encoder);  // gone whatever it answers
     m_encoder = nullptr;
 }
 

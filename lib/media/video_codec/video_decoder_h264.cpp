@@ -12,6 +12,7 @@ extern "C" {
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_decode.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ bool CH264Decoder::Open(int width, int height, int outputFormat) {
         }
         m_bOpen = true;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CH264Decoder::Open failed: %s", e.what());
         Close();
         return false;
     }
@@ -149,7 +151,8 @@ int CH264Decoder::Decode(const uint8_t* data, int length, uint8_t* output) {
     try {
         if (m_bHardwareActive) return DecodeHardware(data, length, output);
         return DecodeSoftware(data, length, output);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CH264Decoder::Decode failed: %s", e.what());
         DropHeld();
         return -1;
     }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
+#include "platform/log.h"
 
 CMJPGDecoder::~CMJPGDecoder() { Close(); }
 
@@ -11,7 +12,8 @@ bool CMJPGDecoder::Open(int width, int height, int outputFormat) {
     if (!UsableSize(width, height) || outputFormat < 1 || outputFormat > kPictureYUV444P) return false;
     try {
         if (!m_convertor.Open(width, height, kPictureMJPG, width, height, outputFormat, false)) return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CMJPGDecoder::Open failed: %s", e.what());
         m_convertor.Close();
         return false;
     }
@@ -33,7 +35,8 @@ bool CMJPGDecoder::SetOutputFormat(int format) {
         }
         if (m_convertor.Open(m_nWidth, m_nHeight, kPictureMJPG, m_nWidth, m_nHeight, m_nOutputFormat, false))
             return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CMJPGDecoder::SetOutputFormat failed: %s", e.what());
     }
     Close();
     return false;
@@ -48,7 +51,8 @@ int CMJPGDecoder::Decode(const uint8_t* data, int length, uint8_t* output) {
     if (!m_bOpen || !data || length <= 0 || !output) return -1;
     try {
         if (!m_convertor.Convert(data, length, output)) return -1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CMJPGDecoder::Decode failed: %s", e.what());
         return -1;
     }
     return int(GetPictureSize(m_nOutputFormat, m_nWidth, m_nHeight));

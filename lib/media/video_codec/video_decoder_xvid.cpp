@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ int CXVIDDecoder::Decode(const uint8_t* data, int length, uint8_t* output) {
             result += rest;
         }
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CXVIDDecoder::Decode failed: %s", e.what());
         return -1;
     }
 }

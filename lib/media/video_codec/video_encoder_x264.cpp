@@ -10,6 +10,7 @@
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_encode.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 void TraceX264Message(void* /*context*/, int level, const char* format, va_list arguments) {
     if (level > X264_LOG_INFO) return;
     char text[1024];
-    (void)std::vsnprintf(text, sizeof text, format, arguments);
+    (void)std::vsnprintf(text, sizeof text, format, arguments);  // a longer note is cut
     v7::platform::DebugTrace(std::string("x264: ") + text);
 }
 
@@ -237,7 +238,8 @@ bool CX264Encoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         }
         m_bOpen = true;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CX264Encoder::Open failed: %s", e.what());
         Close();
         return false;
     }
@@ -269,7 +271,8 @@ int CX264Encoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
     try {
         if (m_bHardwareActive) return EncodeHardware(input, inputLength, output, outputCapacity, frameType);
         return EncodeSoftware(input, inputLength, output, outputCapacity, frameType);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CX264Encoder::Encode failed: %s", e.what());
         return -1;
     }
 }
@@ -344,7 +347,8 @@ int CX264Encoder::Drain(uint8_t* output, int outputCapacity, int& frameType) {
     try {
         if (x264_encoder_delayed_frames(m_handle) <= 0) return 0;
         return EncodePicture(nullptr, output, outputCapacity, frameType);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CX264Encoder::Drain failed: %s", e.what());
         return -1;
     }
 }
@@ -448,6 +452,8 @@ bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds)
             m_nFrameRate = frameRate;
             m_nKeyInterval = keyIntervalSeconds;
             if (m_hardware->Reconfigure(settings)) return true;
+            V7_LOG_ERROR("video-codec", "the hardware encoder did not take %d kbit/s at %d frames/s: it is closed",
+                         bitrateKbps, frameRate);
             m_bOpen = false;
             return false;
         }
@@ -457,13 +463,18 @@ bool CX264Encoder::Reset(int bitrateKbps, int frameRate, int keyIntervalSeconds)
         m_nFrameRate = frameRate;
         m_nKeyInterval = keyIntervalSeconds;
         if (Configure() && OpenLibrary()) return true;
-    } catch (const std::exception&) {
+        V7_LOG_ERROR("video-codec", "x264 did not reopen at %d kbit/s, %d frames/s: the encoder is closed", bitrateKbps,
+                     frameRate);
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CX264Encoder::Reset failed: %s", e.what());
     }
     m_bOpen = false;
     return false;
 }
 
-void CX264Encoder::ResetSame() { (void)Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval); }
+void CX264Encoder::ResetSame() {
+    (void)Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval);  // Reset logs why it fails
+}
 
 bool CX264Encoder::SetBitrate(int bitrateKbps) {
     if (!m_handle || bitrateKbps < 1 || bitrateKbps > kMaxBitrate) return false;

@@ -8,6 +8,7 @@
 
 #include "media/picture/picture_format.h"
 #include "platform/allowed_processors.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ bool CXVIDEncoder::Open(int width, int height, int bitrateKbps, int inputFormat,
         m_bitstream.assign(size_t(width) * height * 4 + 65536, 0);
         m_bOpen = true;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CXVIDEncoder::Open failed: %s", e.what());
         Close();
         return false;
     }
@@ -135,7 +137,8 @@ int CXVIDEncoder::Encode(const uint8_t* input, int inputLength, uint8_t* output,
         std::memcpy(output, m_bitstream.data(), size_t(bytes));
         m_bLastKey = frameType == 0;
         return bytes;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("video-codec", "CXVIDEncoder::Encode failed: %s", e.what());
         return -1;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "media/capture/device_manager.h"
 #include "media/render/video_render_factory.h"
+#include "media/video_session/guarded_call.h"
 #include "media/video_session/video_session_box.h"
 #include "media/video_session/video_session_local.h"
 
@@ -21,12 +22,41 @@ bool SameKey(int16_t a, int16_t b) { return uint16_t(a) == uint16_t(b); }
 bool CodecAllowed(int codecId) { return codecId >= 1 && codecId <= 4; }
 bool BitrateAllowed(int bitrate) { return bitrate >= 32 && bitrate <= 4096; }
 
+// The error of an encoder's codec and bit rate, checked at a start and a
+// reconfiguration; 0 when both are allowed.
+int EncodingError(int codecId, int bitrateKbps) {
+    if (!CodecAllowed(codecId)) return kVideoSessionBadCodec;
+    if (!BitrateAllowed(bitrateKbps)) return kVideoSessionBadBitrate;
+    return kVideoSessionNoError;
+}
+
 // The friendly name as a terminated text, whatever the caller left in the field.
 std::string FriendlyName(const VideoDeviceInfo& device) {
     return std::string(device.szFriendlyName, strnlen(device.szFriendlyName, sizeof(device.szFriendlyName)));
 }
 
 }  // namespace
+
+template <typename Body>
+auto CVelVideoSession::Operation(const char* what, Body&& body) -> decltype(body()) {
+    return GuardedCall(what, body, [this] {
+        m_nLastError = kVideoSessionException;
+        return decltype(body())();
+    });
+}
+
+template <typename Body>
+bool CVelVideoSession::WithCapture(int16_t id, int16_t subId, const char* what, Body&& body) {
+    return Operation(what, [&] {
+        std::lock_guard<std::mutex> hold(m_captureLock);
+        auto it = FindCaptureLocked(id, subId);
+        if (it == m_captures.end()) {
+            m_nLastError = kVideoSessionCaptureKey;
+            return false;
+        }
+        return bool(body(**it));
+    });
+}
 
 void CVelVideoSession::DeviceManagerFree::operator()(IVelVideoSessionDeviceManager* manager) const {
     delete manager;
@@ -35,7 +65,7 @@ void CVelVideoSession::DeviceManagerFree::operator()(IVelVideoSessionDeviceManag
 CVelVideoSession::CVelVideoSession() = default;
 
 CVelVideoSession::~CVelVideoSession() {
-    try {
+    GuardedCall("closing the video session", [&] {
         // The captures go first: deleting each joins its pacing thread, which
         // reaches into the box and the device manager.
         StopAllLocalVideo();
@@ -51,12 +81,11 @@ CVelVideoSession::~CVelVideoSession() {
         }
         m_bInitialised = false;
         if (m_bReleaseRenderRegistry) ReleaseRenderRegistry();
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 bool CVelVideoSession::Init() {
-    try {
+    return Operation("video session Init", [&] {
         if (m_bInitialised) {
             m_nLastError = kVideoSessionAlreadyInitialised;
             return false;
@@ -77,10 +106,7 @@ bool CVelVideoSession::Init() {
         }
         m_bInitialised = true;
         return true;
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 void CVelVideoSession::SetReleaseRenderRegistry(bool release) { m_bReleaseRenderRegistry = release; }
@@ -93,20 +119,17 @@ void CVelVideoSession::SetDisplayFormat(int format) {
 }
 
 bool CVelVideoSession::GetDevices(uint16_t& count, VideoDeviceInfo* devices) {
-    try {
+    return Operation("GetDevices", [&] {
         if (!m_pDeviceManager) {
             m_nLastError = kVideoSessionNoDeviceManager;
             return false;
         }
         return m_pDeviceManager->GetDevices(count, devices);
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 bool CVelVideoSession::GetCaptureSizes(VideoDeviceInfo* device, std::vector<VideoSize>& sizes, bool cropSizes) {
-    try {
+    return Operation("GetCaptureSizes", [&] {
         if (!m_pDeviceManager) {
             m_nLastError = kVideoSessionNoDeviceManager;
             return false;
@@ -131,10 +154,7 @@ bool CVelVideoSession::GetCaptureSizes(VideoDeviceInfo* device, std::vector<Vide
         const bool listed = m_pDeviceManager->GetCaptureSizes(device, sizes, cropSizes);
         device->bFixedSize = m_pDeviceManager->IsFixedSize() ? 1 : 0;
         return listed;
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 void CVelVideoSession::SetEventSink(IVelVideoSessionEvent* sink) {
@@ -173,7 +193,7 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
                                        int codecId, int bitrateKbps, int frameRate, wxWindow* preview,
                                        int keyIntervalSeconds, bool hardware, int hardwareWidth, int hardwareHeight,
                                        bool noEncoder, int openOption) {
-    try {
+    return Operation("StartLocalVideo", [&] {
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
             if (m_captures.size() >= kMaxLocalCaptures) {
@@ -194,15 +214,9 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
             }
         }
         if (!CheckSize(device, size)) return false;
-        if (!noEncoder) {
-            if (!CodecAllowed(codecId)) {
-                m_nLastError = kVideoSessionBadCodec;
-                return false;
-            }
-            if (!BitrateAllowed(bitrateKbps)) {
-                m_nLastError = kVideoSessionBadBitrate;
-                return false;
-            }
+        if (const int error = noEncoder ? kVideoSessionNoError : EncodingError(codecId, bitrateKbps)) {
+            m_nLastError = error;
+            return false;
         }
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
@@ -230,14 +244,11 @@ bool CVelVideoSession::StartLocalVideo(int16_t id, int16_t subId, VideoDeviceInf
         std::lock_guard<std::mutex> hold(m_captureLock);
         m_captures.push_back(std::move(capture));
         return true;
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 bool CVelVideoSession::StopLocalVideo(int16_t id, int16_t subId) {
-    try {
+    return Operation("StopLocalVideo", [&] {
         std::unique_ptr<CVelVideoSessionLocalManager> capture;
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
@@ -252,14 +263,11 @@ bool CVelVideoSession::StopLocalVideo(int16_t id, int16_t subId) {
         // Stopped outside the list lock: the pacing thread is joined here.
         capture->Stop();
         return true;
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 bool CVelVideoSession::StopAllLocalVideo() {
-    try {
+    return Operation("StopAllLocalVideo", [&] {
         std::vector<std::unique_ptr<CVelVideoSessionLocalManager>> captures;
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
@@ -267,44 +275,21 @@ bool CVelVideoSession::StopAllLocalVideo() {
         }
         for (auto& capture : captures) capture->Stop();
         return true;
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    });
 }
 
 bool CVelVideoSession::PauseLocalVideo(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->Pause();
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    return WithCapture(id, subId, "PauseLocalVideo",
+                       [&](CVelVideoSessionLocalManager& capture) { return capture.Pause(); });
 }
 
 bool CVelVideoSession::ResumeLocalVideo(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->Resume();
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    return WithCapture(id, subId, "ResumeLocalVideo",
+                       [&](CVelVideoSessionLocalManager& capture) { return capture.Resume(); });
 }
 
 void CVelVideoSession::SetLocalVideoId(int16_t id) {
-    try {
+    Operation("SetLocalVideoId", [&] {
         {
             std::lock_guard<std::mutex> hold(m_captureLock);
             for (auto& capture : m_captures) {
@@ -312,87 +297,45 @@ void CVelVideoSession::SetLocalVideoId(int16_t id) {
             }
         }
         if (m_pBox) m_pBox->SetLocalStreamsId(id);
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-    }
+    });
 }
 
 bool CVelVideoSession::IsHardwareEncoding(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->IsHardwareEncoding();
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    return WithCapture(id, subId, "IsHardwareEncoding",
+                       [&](CVelVideoSessionLocalManager& capture) { return capture.IsHardwareEncoding(); });
 }
 
 bool CVelVideoSession::ShowCaptureFilterPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) {
-    try {
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->ShowCaptureFilterPage(device, parent);
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    return WithCapture(id, subId, "ShowCaptureFilterPage", [&](CVelVideoSessionLocalManager& capture) {
+        return capture.ShowCaptureFilterPage(device, parent);
+    });
 }
 
 bool CVelVideoSession::ShowCrossbarPage(int16_t id, int16_t subId, VideoDeviceInfo* device, wxWindow* parent) {
-    try {
-        if (device == nullptr || device->bHasCrossbar == 0) return false;
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->ShowCrossbarPage(device, parent);
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+    if (device == nullptr || device->bHasCrossbar == 0) return false;
+    return WithCapture(id, subId, "ShowCrossbarPage",
+                       [&](CVelVideoSessionLocalManager& capture) { return capture.ShowCrossbarPage(device, parent); });
 }
 
 bool CVelVideoSession::ReconfigureLocalVideo(int16_t id, int16_t subId, VideoDeviceInfo* device, VideoSize* size,
                                              int codecId, int bitrateKbps, int frameRate, int keyIntervalSeconds,
                                              bool hardware, int hardwareWidth, int hardwareHeight, int openOption) {
-    try {
+    return Operation("ReconfigureLocalVideo", [&] {
         if (!m_pDeviceManager) {
             m_nLastError = kVideoSessionNoDeviceManager;
             return false;
         }
         if (device == nullptr || size == nullptr) return false;
         if (!CheckSize(device, size)) return false;
-        if (!CodecAllowed(codecId)) {
-            m_nLastError = kVideoSessionBadCodec;
+        if (const int error = EncodingError(codecId, bitrateKbps)) {
+            m_nLastError = error;
             return false;
         }
-        if (!BitrateAllowed(bitrateKbps)) {
-            m_nLastError = kVideoSessionBadBitrate;
-            return false;
-        }
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        auto it = FindCaptureLocked(id, subId);
-        if (it == m_captures.end()) {
-            m_nLastError = kVideoSessionCaptureKey;
-            return false;
-        }
-        return (*it)->Reconfigure(device, size->width, size->height, codecId, bitrateKbps, frameRate,
-                                  keyIntervalSeconds, hardware, hardwareWidth, hardwareHeight, openOption);
-    } catch (...) {
-        m_nLastError = kVideoSessionException;
-        return false;
-    }
+        return WithCapture(id, subId, "ReconfigureLocalVideo", [&](CVelVideoSessionLocalManager& capture) {
+            return capture.Reconfigure(device, size->width, size->height, codecId, bitrateKbps, frameRate,
+                                       keyIntervalSeconds, hardware, hardwareWidth, hardwareHeight, openOption);
+        });
+    });
 }
 
 bool CVelVideoSession::AddRemoteVideo(int16_t id, int16_t subId, int codecId, int width, int height, bool hardware,
@@ -436,12 +379,11 @@ void CVelVideoSession::HideVideo(int16_t id, int16_t subId) {
 
 void CVelVideoSession::PostEncodedFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int frameType,
                                         int width, int height) {
-    try {
+    GuardedCall("PostEncodedFrame", [&] {
         std::lock_guard<std::mutex> hold(m_eventLock);
         if (m_pEventSink != nullptr && !SameKey(id, -1))
             m_pEventSink->OnEncodedFrame(id, subId, data, size, frameType, width, height);
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 void CVelVideoSession::SetStreamListener(IVelVideoSessionStreamEvent* listener) {
@@ -475,30 +417,25 @@ void CVelVideoSession::SetStretchVideo(bool stretch) {
 }
 
 bool CVelVideoSession::IsSendEnabled(int16_t id, int16_t subId) {
-    try {
+    return GuardedCall("IsSendEnabled", [&] {
         std::lock_guard<std::mutex> hold(m_eventLock);
         if (m_pEventSink == nullptr || SameKey(id, -1)) return false;
         return m_pEventSink->IsSendEnabled(id, subId);
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSession::IsPreviewBlank() {
-    try {
+    return GuardedCall("IsPreviewBlank", [&] {
         std::lock_guard<std::mutex> hold(m_eventLock);
         return m_pEventSink != nullptr && m_pEventSink->IsPreviewBlank();
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSession::HandLocalFrame(int16_t id, int16_t subId, const uint8_t* data, int size) {
-    try {
+    GuardedCall("HandLocalFrame", [&] {
         std::lock_guard<std::mutex> hold(m_frameLock);
         if (m_pFrameSink != nullptr) m_pFrameSink->OnLocalFrame(id, subId, data, size);
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 bool CVelVideoSession::HasFrameSink() {

@@ -105,6 +105,14 @@ private:
                                                                                           int16_t subId);
     // The size check of a start and a reconfiguration (error 6).
     bool CheckSize(VideoDeviceInfo* device, VideoSize* size);
+    // One operation of the session, guarded (guarded_call.h): an exception
+    // below it records error 1 and gives false (or nothing).
+    template <typename Body>
+    auto Operation(const char* what, Body&& body) -> decltype(body());
+    // An operation on the capture (id, subId) with the capture-list lock
+    // held: error 9 and false when there is no such capture.
+    template <typename Body>
+    bool WithCapture(int16_t id, int16_t subId, const char* what, Body&& body);
 
     bool m_bInitialised = false;
     int m_nLastError = kVideoSessionNoError;

@@ -10,6 +10,7 @@
 #include "media/render/video_render_factory.h"
 #include "media/video_codec/video_decoder.h"
 #include "media/video_codec/video_decoder_h264.h"
+#include "media/video_session/guarded_call.h"
 #include "media/video_session/video_session.h"
 
 namespace {
@@ -33,6 +34,7 @@ bool Grow(std::vector<uint8_t>& buffer, int64_t size) {
     try {
         buffer.resize(size_t(size));
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("video-session", "no memory for a picture buffer of %lld bytes", static_cast<long long>(size));
         return false;
     }
     return true;
@@ -70,25 +72,25 @@ struct CVelVideoSessionBox::Stream {
     int sourceFormat = 0;
     std::unique_ptr<CFormatConvertor> convertor;
     int decoded = 0;  // frames the decoder turned into a picture
+    bool sizeRefused = false;  // the renderer refused the last size change (logged once)
     std::mutex lock;
 };
 
 CVelVideoSessionBox::CVelVideoSessionBox() = default;
 
 CVelVideoSessionBox::~CVelVideoSessionBox() {
-    try {
+    GuardedCall("closing the video box", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto& stream : m_streams) {
             std::lock_guard<std::mutex> holdStream(stream->lock);
             Release(*stream);
         }
         m_streams.clear();
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 bool CVelVideoSessionBox::Init() {
-    try {
+    return GuardedCall("video box Init", [&] {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (auto& stream : m_streams) {
@@ -100,9 +102,7 @@ bool CVelVideoSessionBox::Init() {
         std::lock_guard<std::mutex> hold(m_scratchLock);
         m_scratch.assign(size_t(kScratchSize), 0);
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 CVelVideoSessionBox::StreamList::iterator CVelVideoSessionBox::FindLocked(int16_t id, int16_t subId) {
@@ -110,6 +110,18 @@ CVelVideoSessionBox::StreamList::iterator CVelVideoSessionBox::FindLocked(int16_
         if (SameKey((*it)->id, id) && SameKey((*it)->subId, subId)) return it;
     }
     return m_streams.end();
+}
+
+template <typename Body, typename Missing>
+auto CVelVideoSessionBox::WithStream(int16_t id, int16_t subId, const char* what, Body&& body, Missing&& missing)
+    -> decltype(missing()) {
+    return GuardedCall(what, [&] {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = FindLocked(id, subId);
+        if (it == m_streams.end()) return missing();
+        std::lock_guard<std::mutex> holdStream((*it)->lock);
+        return body(**it);
+    }, missing);
 }
 
 IVideoRenderBase* CVelVideoSessionBox::MakeRenderer(int width, int height, bool local) {
@@ -183,7 +195,7 @@ void CVelVideoSessionBox::ReplaceRenderer(Stream& stream) {
 }
 
 void CVelVideoSessionBox::OnDisplayError(IVideoRenderBase* renderer, int switchToType) {
-    try {
+    GuardedCall("OnDisplayError", [&] {
         if (renderer == nullptr || switchToType < 1 || switchToType > 6) return;
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto& stream : m_streams) {
@@ -194,12 +206,11 @@ void CVelVideoSessionBox::OnDisplayError(IVideoRenderBase* renderer, int switchT
                 return;
             }
         }
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 void CVelVideoSessionBox::SetDisplayFormat(int format) {
-    try {
+    GuardedCall("SetDisplayFormat", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         if (format == 0 && m_nDisplayFormat == 0) return;
         m_nDisplayFormat = format;
@@ -208,8 +219,10 @@ void CVelVideoSessionBox::SetDisplayFormat(int format) {
             std::lock_guard<std::mutex> holdStream(stream->lock);
             // The renderer takes pictures of the new format, so that what the
             // stream hands it keeps the size it expects.
-            if (drawable && stream->renderer != nullptr)
-                (void)stream->renderer->Reconfigure(format, stream->width, stream->height);
+            if (drawable && stream->renderer != nullptr &&
+                !stream->renderer->Reconfigure(format, stream->width, stream->height))
+                V7_LOG_WARN("video-session", "stream %d/%d keeps its renderer's format: %d at %dx%d was refused",
+                            stream->id, stream->subId, format, stream->width, stream->height);
             const int64_t size = GetPictureSize(format, stream->width, stream->height);
             if (stream->local) {
                 if (int64_t(stream->buffer.size()) < size) {
@@ -238,14 +251,14 @@ void CVelVideoSessionBox::SetDisplayFormat(int format) {
             stream->decoderHardware = hardware;
             stream->decoderHardwareWidth = hardwareWidth;
             stream->decoderHardwareHeight = hardwareHeight;
+            // A buffer that cannot grow (logged in Grow) is grown again by the next picture.
             if (!stream->decodeOnly) (void)Grow(stream->buffer, size);
         }
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 bool CVelVideoSessionBox::AddLocalStream(int16_t id, int16_t subId, int sourceFormat, int width, int height) {
-    try {
+    return GuardedCall("AddLocalStream", [&] {
         IVelVideoSessionStreamEvent* listener = nullptr;
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -274,15 +287,15 @@ bool CVelVideoSessionBox::AddLocalStream(int16_t id, int16_t subId, int sourceFo
             if (listener != nullptr) listener->OnLocalStreamAdded(id, subId);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
-void CVelVideoSessionBox::RemoveLocalStream(int16_t id, int16_t subId) { (void)RemoveStream(id, subId); }
+void CVelVideoSessionBox::RemoveLocalStream(int16_t id, int16_t subId) {
+    (void)RemoveStream(id, subId);  // false only when the stream is gone already
+}
 
 bool CVelVideoSessionBox::RemoveStream(int16_t id, int16_t subId) {
-    try {
+    return GuardedCall("RemoveStream", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         auto it = FindLocked(id, subId);
         if (it == m_streams.end()) return false;
@@ -292,13 +305,11 @@ bool CVelVideoSessionBox::RemoveStream(int16_t id, int16_t subId) {
         }
         m_streams.erase(it);
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionBox::RemoveAllRemoteStreams() {
-    try {
+    return GuardedCall("RemoveAllRemoteStreams", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto it = m_streams.begin(); it != m_streams.end();) {
             if ((*it)->local) {
@@ -312,13 +323,11 @@ bool CVelVideoSessionBox::RemoveAllRemoteStreams() {
             it = m_streams.erase(it);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionBox::DeliverLocalFrame(int16_t id, int16_t subId, const uint8_t* picture, int size) {
-    try {
+    GuardedCall("DeliverLocalFrame", [&] {
         std::unique_lock<std::mutex> holdStream;
         Stream* stream = nullptr;
         {
@@ -342,7 +351,7 @@ void CVelVideoSessionBox::DeliverLocalFrame(int16_t id, int16_t subId, const uin
         }
         if (stream->renderer == nullptr) return;
         if (size <= 0 || picture == nullptr) {
-            (void)stream->renderer->SetFrame(nullptr, 0);
+            (void)stream->renderer->SetFrame(nullptr, 0);  // an empty picture clears it and always answers false
             return;
         }
         int64_t out = size;
@@ -356,14 +365,15 @@ void CVelVideoSessionBox::DeliverLocalFrame(int16_t id, int16_t subId, const uin
         }
         stream->size = out;
         stream->hasPicture = true;
+        // Refused only when the picture is not of the renderer's size: that
+        // picture is not shown, the next one of its size is.
         (void)stream->renderer->SetFrame(stream->buffer.data(), int(out));
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 bool CVelVideoSessionBox::AddRemoteStream(int16_t id, int16_t subId, int codecId, int width, int height,
                                           bool hardware, int hardwareWidth, int hardwareHeight) {
-    try {
+    return GuardedCall("AddRemoteStream", [&] {
         // A size from the peer is checked before anything is made for it.
         if (!RemoteSizeAllowed(width, height)) return false;
         std::unique_lock<std::mutex> hold(m_lock);
@@ -406,14 +416,12 @@ bool CVelVideoSessionBox::AddRemoteStream(int16_t id, int16_t subId, int codecId
         stream->decodeOnly = true;
         m_streams.push_back(std::move(stream));
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const uint8_t* data, int size, int codecId,
                                              int width, int height) {
-    try {
+    GuardedCall("DeliverRemoteFrame", [&] {
         // Sizes from the peer are checked before anything is allocated for them.
         if (data == nullptr || size <= 0 || !RemoteSizeAllowed(width, height)) return;
         std::unique_lock<std::mutex> holdStream;
@@ -475,67 +483,53 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         int rendererWidth = 0;
         int rendererHeight = 0;
         stream->renderer->GetSize(&rendererWidth, &rendererHeight);
-        if (rendererWidth != width || rendererHeight != height) (void)stream->renderer->Resize(width, height);
+        if (rendererWidth != width || rendererHeight != height) {
+            const bool resized = stream->renderer->Resize(width, height);
+            if (!resized && !stream->sizeRefused)
+                V7_LOG_WARN("video-session", "the renderer of stream %d/%d cannot take pictures of %dx%d", id, subId,
+                            width, height);
+            stream->sizeRefused = !resized;
+        }
         if (!Grow(stream->buffer, pictureSize)) return;
         if (decoder->Decode(data, size, stream->buffer.data()) <= 0) return;
         ++stream->decoded;
         stream->size = pictureSize;
         stream->hasPicture = true;
-        (void)stream->renderer->SetFrame(stream->buffer.data(), int(pictureSize));
-    } catch (...) {
-    }
+        (void)stream->renderer->SetFrame(stream->buffer.data(), int(pictureSize));  // refused: see the Resize above
+    }, [] {});
 }
 
 bool CVelVideoSessionBox::HasStream(int16_t id, int16_t subId) {
-    try {
+    return GuardedCall("HasStream", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         return FindLocked(id, subId) != m_streams.end();
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionBox::IsHardwareDecoding(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return false;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        auto* h264 = dynamic_cast<CH264Decoder*>((*it)->decoder);
+    return WithStream(id, subId, "IsHardwareDecoding", [](Stream& stream) {
+        auto* h264 = dynamic_cast<CH264Decoder*>(stream.decoder);
         return h264 != nullptr && h264->IsHardwareActive();
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionBox::SetLocalStreamsId(int16_t id) {
-    try {
+    GuardedCall("SetLocalStreamsId", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto& stream : m_streams) {
             if (stream->local && SameKey(stream->id, -1)) stream->id = id;
         }
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 void CVelVideoSessionBox::SetStreamBlank(int16_t id, int16_t subId, bool blank, int value) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        if ((*it)->renderer != nullptr) (*it)->renderer->SetBlackFrame(blank, value);
-    } catch (...) {
-    }
+    WithStream(id, subId, "SetStreamBlank", [&](Stream& stream) {
+        if (stream.renderer != nullptr) stream.renderer->SetBlackFrame(blank, value);
+    }, [] {});
 }
 
 bool CVelVideoSessionBox::SetStreamWindow(int16_t id, int16_t subId, wxWindow* window) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return false;
-        Stream& stream = **it;
-        std::lock_guard<std::mutex> holdStream(stream.lock);
+    return WithStream(id, subId, "SetStreamWindow", [&](Stream& stream) {
         if (stream.renderer == nullptr) return false;
         if (window != nullptr) {
             if (!stream.local && stream.decodeOnly) {
@@ -557,35 +551,23 @@ bool CVelVideoSessionBox::SetStreamWindow(int16_t id, int16_t subId, wxWindow* w
         stream.renderer->ClearFrame();
         stream.renderer->ShowVideo(false);
         return stream.renderer->SetHostWindow(nullptr);
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionBox::ShowStream(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        if ((*it)->renderer == nullptr) return;
-        (*it)->renderer->ClearFrame();
-        (*it)->renderer->ShowVideo(true);
-    } catch (...) {
-    }
+    WithStream(id, subId, "ShowStream", [](Stream& stream) {
+        if (stream.renderer == nullptr) return;
+        stream.renderer->ClearFrame();
+        stream.renderer->ShowVideo(true);
+    }, [] {});
 }
 
 void CVelVideoSessionBox::HideStream(int16_t id, int16_t subId) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        if ((*it)->renderer == nullptr) return;
-        (*it)->renderer->ClearFrame();
-        (*it)->renderer->ShowVideo(false);
-    } catch (...) {
-    }
+    WithStream(id, subId, "HideStream", [](Stream& stream) {
+        if (stream.renderer == nullptr) return;
+        stream.renderer->ClearFrame();
+        stream.renderer->ShowVideo(false);
+    }, [] {});
 }
 
 void CVelVideoSessionBox::SetStreamListener(IVelVideoSessionStreamEvent* listener) {
@@ -594,7 +576,7 @@ void CVelVideoSessionBox::SetStreamListener(IVelVideoSessionStreamEvent* listene
 }
 
 uint16_t CVelVideoSessionBox::GetDisplayedStreamCount() {
-    try {
+    return GuardedCall("GetDisplayedStreamCount", [&] {
         std::lock_guard<std::mutex> hold(m_lock);
         uint16_t count = 0;
         for (auto& stream : m_streams) {
@@ -602,39 +584,25 @@ uint16_t CVelVideoSessionBox::GetDisplayedStreamCount() {
             if (!stream->decodeOnly && stream->hasPicture) ++count;
         }
         return count;
-    } catch (...) {
-        return 0;
-    }
+    }, [] { return uint16_t(0); });
 }
 
 bool CVelVideoSessionBox::ClearCaption(int16_t id, int16_t subId) {
     static const uint8_t kRed[3] = {255, 0, 0};
     static const uint8_t kWhite[3] = {255, 255, 255};
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return false;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        if ((*it)->renderer == nullptr) return false;
-        return (*it)->renderer->SetCaption(false, "", false, kRed, kWhite, 255);
-    } catch (...) {
-        return false;
-    }
+    return WithStream(id, subId, "ClearCaption", [](Stream& stream) {
+        if (stream.renderer == nullptr) return false;
+        return stream.renderer->SetCaption(false, "", false, kRed, kWhite, 255);
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionBox::SetCaption(int16_t id, int16_t subId, const char* text, bool large,
                                      const uint8_t* textColour, const uint8_t* backgroundColour, int background) {
-    try {
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto it = FindLocked(id, subId);
-        if (it == m_streams.end()) return false;
-        std::lock_guard<std::mutex> holdStream((*it)->lock);
-        if ((*it)->renderer == nullptr) return false;
-        return (*it)->renderer->SetCaption(true, text != nullptr ? text : "", large, textColour, backgroundColour,
+    return WithStream(id, subId, "SetCaption", [&](Stream& stream) {
+        if (stream.renderer == nullptr) return false;
+        return stream.renderer->SetCaption(true, text != nullptr ? text : "", large, textColour, backgroundColour,
                                            background);
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionBox::SetRendererType(int type) {

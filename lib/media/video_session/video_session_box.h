@@ -86,6 +86,12 @@ private:
     using StreamList = std::list<std::unique_ptr<Stream>>;
 
     StreamList::iterator FindLocked(int16_t id, int16_t subId);
+    // Runs `body` on the stream (id, subId) with the box's and the stream's
+    // lock held, guarded as every box operation is (guarded_call.h); what
+    // `missing` returns when there is no such stream.
+    template <typename Body, typename Missing>
+    auto WithStream(int16_t id, int16_t subId, const char* what, Body&& body, Missing&& missing)
+        -> decltype(missing());
     // A renderer of the box's type, told the box's settings and opened in its
     // own format at this size; null (nothing kept) when it cannot be had.
     IVideoRenderBase* MakeRenderer(int width, int height, bool local);

@@ -8,6 +8,7 @@
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
+#include "media/video_session/guarded_call.h"
 #include "media/video_session/vel_video_session.h"
 #include "media/video_session/video_session_box.h"
 
@@ -27,6 +28,18 @@ CVideoEncoder* NewEncoder(int codecId) {
 }
 
 bool SameText(const char* a, const char* b, size_t size) { return strncmp(a, b, size) == 0; }
+
+// One of a running capture's device dialogs, shown for `device`: false
+// without the device manager, the device or the capture.
+template <typename Show>
+bool ShowDevicePage(IVelVideoSessionDeviceManager* devices, IVelVideoSessionCaptureManager* capture,
+                    const VideoDeviceInfo* device, const char* what, Show&& show) {
+    return GuardedCall(what, [&] {
+        VideoDeviceRecord* record = nullptr;
+        if (devices == nullptr || !devices->FindDevice(device, record) || capture == nullptr) return false;
+        return show(record);
+    }, [] { return false; });
+}
 
 }  // namespace
 
@@ -51,10 +64,9 @@ void CVelVideoSessionLocalManager::EncoderFree::operator()(CVideoEncoder* encode
 CVelVideoSessionLocalManager::CVelVideoSessionLocalManager() = default;
 
 CVelVideoSessionLocalManager::~CVelVideoSessionLocalManager() {
-    try {
+    GuardedCall("closing a local capture", [&] {
         Stop();
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 void CVelVideoSessionLocalManager::SetSession(CVelVideoSession* session, IVelVideoSessionDeviceManager* deviceManager,
@@ -131,10 +143,14 @@ CVelVideoSessionLocalManager::EncoderPtr CVelVideoSessionLocalManager::MakeEncod
 bool CVelVideoSessionLocalManager::MakeEncodeBuffer() {
     const int64_t size = GetPictureSize(EncoderInputFormat(), m_nWidth, m_nHeight);
     std::vector<uint8_t>().swap(m_encodeBuffer);
-    if (size <= 0 || size > (int64_t{1} << 30)) return false;
+    if (size <= 0 || size > (int64_t{1} << 30)) {
+        V7_LOG_ERROR("video-session", "no encode buffer for a picture of %lld bytes", static_cast<long long>(size));
+        return false;
+    }
     try {
         m_encodeBuffer.assign(size_t(size), 0);
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("video-session", "no memory for an encode buffer of %lld bytes", static_cast<long long>(size));
         return false;
     }
     return true;
@@ -144,7 +160,7 @@ bool CVelVideoSessionLocalManager::Start(const VideoDeviceInfo* device, int16_t 
                                          int height, int codecId, int bitrateKbps, int frameRate, wxWindow* preview,
                                          int keyIntervalSeconds, bool cropSizes, bool noEncoder, int openOption,
                                          bool hardware, int hardwareWidth, int hardwareHeight) {
-    try {
+    return GuardedCall("local capture Start", [&] {
         if (m_pSession == nullptr || m_pDeviceManager == nullptr || device == nullptr) return false;
         {
             std::lock_guard<std::mutex> hold(m_idLock);
@@ -208,9 +224,7 @@ bool CVelVideoSessionLocalManager::Start(const VideoDeviceInfo* device, int16_t 
         }
         m_nState = kRunning;
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionLocalManager::FreeCaptureManager() {
@@ -218,7 +232,7 @@ void CVelVideoSessionLocalManager::FreeCaptureManager() {
     // it for every frame until the deletion has joined it.
     if (!m_pCaptureManager) return;
     CaptureManagerFree()(m_pCaptureManager.get());
-    (void)m_pCaptureManager.release();
+    (void)m_pCaptureManager.release();  // the pointer it gives is the one freed just above
 }
 
 void CVelVideoSessionLocalManager::Stop() {
@@ -248,29 +262,25 @@ void CVelVideoSessionLocalManager::Stop() {
 }
 
 bool CVelVideoSessionLocalManager::Pause() {
-    try {
+    return GuardedCall("local capture Pause", [&] {
         if (m_nState != kRunning || !m_pCaptureManager || !m_pCaptureManager->Pause()) return false;
         m_nState = kPaused;
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionLocalManager::Resume() {
-    try {
+    return GuardedCall("local capture Resume", [&] {
         if (m_nState != kPaused || !m_pCaptureManager || !m_pCaptureManager->Resume()) return false;
         m_nState = kRunning;
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionLocalManager::Reconfigure(const VideoDeviceInfo* device, int width, int height, int codecId,
                                                int bitrateKbps, int frameRate, int keyIntervalSeconds, bool hardware,
                                                int hardwareWidth, int hardwareHeight, int openOption) {
-    try {
+    return GuardedCall("local capture Reconfigure", [&] {
         std::lock_guard<std::mutex> hold(m_frameLock);
         if ((m_nState != kRunning && m_nState != kPaused) || device == nullptr || !m_pCaptureManager ||
             m_pDeviceManager == nullptr)
@@ -335,6 +345,7 @@ bool CVelVideoSessionLocalManager::Reconfigure(const VideoDeviceInfo* device, in
             m_pCaptureManager->CropMode = needsCrop || m_bScaleDown;
             m_pCaptureManager->NativeWidth = m_nNativeWidth;
             m_pCaptureManager->NativeHeight = m_nNativeHeight;
+            // Without the buffer (its failure logged there) no frame is encoded.
             if (!m_bNoEncoder) (void)MakeEncodeBuffer();
             newEncoder = true;
             restart = true;
@@ -368,7 +379,7 @@ bool CVelVideoSessionLocalManager::Reconfigure(const VideoDeviceInfo* device, in
             m_pCaptureManager->CropMode = oldNeedsCrop || oldScaleDown;
             m_pCaptureManager->NativeWidth = oldNativeWidth;
             m_pCaptureManager->NativeHeight = oldNativeHeight;
-            if (!m_bNoEncoder) (void)MakeEncodeBuffer();
+            if (!m_bNoEncoder) (void)MakeEncodeBuffer();  // as above: no buffer, no encoding, logged
             // The old encoder takes pictures of the old size and format only:
             // the capture goes back to them, or stops.
             if (restarted && !m_pCaptureManager->Restart(m_pDevice, m_nCaptureFormat, m_nWidth, m_nHeight, nativeBack)) {
@@ -397,34 +408,25 @@ bool CVelVideoSessionLocalManager::Reconfigure(const VideoDeviceInfo* device, in
         }
         if (ratesChanged) {
             m_pCaptureManager->SetFrameRate(m_nFrameRate);
+            // An encoder without a reset (XviD) keeps its rates; x264 logs why it could not reopen.
             if (m_pEncoder) (void)m_pEncoder->Reset(m_nBitrate, m_nFrameRate, m_nKeyInterval);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 bool CVelVideoSessionLocalManager::ShowCaptureFilterPage(const VideoDeviceInfo* device, wxWindow* window) {
-    try {
-        VideoDeviceRecord* record = nullptr;
-        if (m_pDeviceManager == nullptr || !m_pDeviceManager->FindDevice(device, record) || !m_pCaptureManager)
-            return false;
-        return m_pCaptureManager->ShowCaptureFilterPage(record, window);
-    } catch (...) {
-        return false;
-    }
+    return ShowDevicePage(m_pDeviceManager, m_pCaptureManager.get(), device, "ShowCaptureFilterPage",
+                          [&](VideoDeviceRecord* record) {
+                              return m_pCaptureManager->ShowCaptureFilterPage(record, window);
+                          });
 }
 
 bool CVelVideoSessionLocalManager::ShowCrossbarPage(const VideoDeviceInfo* device, wxWindow* window) {
-    try {
-        VideoDeviceRecord* record = nullptr;
-        if (m_pDeviceManager == nullptr || !m_pDeviceManager->FindDevice(device, record) || !m_pCaptureManager)
-            return false;
-        return m_pCaptureManager->ShowCrossbarPage(record, window);
-    } catch (...) {
-        return false;
-    }
+    return ShowDevicePage(m_pDeviceManager, m_pCaptureManager.get(), device, "ShowCrossbarPage",
+                          [&](VideoDeviceRecord* record) {
+                              return m_pCaptureManager->ShowCrossbarPage(record, window);
+                          });
 }
 
 bool CVelVideoSessionLocalManager::IsHardwareEncoding() {
@@ -433,12 +435,15 @@ bool CVelVideoSessionLocalManager::IsHardwareEncoding() {
 }
 
 bool CVelVideoSessionLocalManager::OnCaptureFormat(int format, int width, int height) {
-    try {
+    return GuardedCall("OnCaptureFormat", [&] {
         m_nRawSize = GetPictureSize(m_nRawFormat, width, height);
         std::vector<uint8_t>().swap(m_rawBuffer);
         try {
             m_rawBuffer.assign(size_t(m_nRawSize), 0);
         } catch (const std::bad_alloc&) {
+            // The capture goes on without raw frames for the frame sink.
+            V7_LOG_ERROR("video-session", "no memory for a raw frame buffer of %lld bytes",
+                         static_cast<long long>(m_nRawSize));
             m_rawBuffer.clear();
         }
         m_pRawConvertor.reset();
@@ -449,16 +454,13 @@ bool CVelVideoSessionLocalManager::OnCaptureFormat(int format, int width, int he
         }
         if (m_pBox == nullptr) return false;
         return m_pBox->AddLocalStream(GetId(), GetSubId(), format, width, height);
-    } catch (...) {
-        return false;
-    }
+    }, [] { return false; });
 }
 
 void CVelVideoSessionLocalManager::OnCaptureStopped() {
-    try {
+    GuardedCall("OnCaptureStopped", [&] {
         if (m_pBox != nullptr) m_pBox->RemoveLocalStream(GetId(), GetSubId());
-    } catch (...) {
-    }
+    }, [] {});
 }
 
 void CVelVideoSessionLocalManager::HandRawFrame(int16_t id, int16_t subId, const uint8_t* frame, int size) {
@@ -473,7 +475,7 @@ void CVelVideoSessionLocalManager::HandRawFrame(int16_t id, int16_t subId, const
 }
 
 void CVelVideoSessionLocalManager::OnCaptureFrame(const uint8_t* frame, int size) {
-    try {
+    GuardedCall("OnCaptureFrame", [&] {
         if (frame == nullptr || size <= 0 || m_pSession == nullptr) return;
         const int16_t id = GetId();
         const int16_t subId = GetSubId();
@@ -495,6 +497,5 @@ void CVelVideoSessionLocalManager::OnCaptureFrame(const uint8_t* frame, int size
                                                frameType);
         if (written > 0)
             m_pSession->PostEncodedFrame(id, subId, m_encodeBuffer.data(), written, frameType, m_nWidth, m_nHeight);
-    } catch (...) {
-    }
+    }, [] {});
 }

@@ -37,8 +37,9 @@ CVideoSessionTestWindow::CVideoSessionTestWindow(wxWindow* parent)
         if (m_bRunning)
             StopPreview();
         else
-            (void)StartPreview();
+            (void)StartPreview();  // a failure shows in the status bar
     });
+    // Without a running preview or a dialog of the device there is nothing to show.
     controls->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { (void)ShowControls(); });
     inputs->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { (void)ShowInputs(); });
 

@@ -180,6 +180,8 @@ bool DownloadTask::SaveState(const CHttpDownload& downloader, const std::string&
     if (nLastModified >= 0 || !strETag.empty()) {
         const std::string version = FormatVersion(nLastModified, strETag);
         if (version.size() < kMaxAttribute) {
+            // Without extended attributes the state keeps no version: the next
+            // run then resumes without checking the server's file against it.
             (void)fsetxattr(fileno(file.get()), kTimeAttribute, version.data(), version.size(), 0);
         }
     }

@@ -23,6 +23,7 @@
 #include "net/http/http_curl.h"
 #include "net/download/http_download.h"
 #include "platform/no_inherit_file.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -327,6 +328,7 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     }
     if (task->bRunAborted) {
         task->bFailed = true;
+        // A state that cannot be saved leaves the previous one for the next run.
         if (!task->bWriteFailed) (void)task->SaveState(*this, statePath);
         return true;
     }
@@ -337,7 +339,7 @@ bool CHttpDownload::DownloadSegmented(int fileId, const TaskPtr& task, bool resu
     if (!complete) {
         task->bFailed = true;
         // Keep the latest positions for the next run; the data is flushed.
-        if (!task->bWriteFailed) (void)task->SaveState(*this, statePath);
+        if (!task->bWriteFailed) (void)task->SaveState(*this, statePath);  // as above
         return true;
     }
     task->bFailed = false;
@@ -377,9 +379,10 @@ void CHttpDownload::RunSegmentThreads(const TaskPtr& task, int fileId)
         try {
             threads.emplace_back(&CHttpDownload::SegmentLoop, this, fileId);
             return true;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
             // The system has no thread to spare: this run of the file ends
             // (the started ones stop at once), the process goes on.
+            V7_LOG_ERROR("download", "no thread for a segment: %s", e.what());
             std::lock_guard<std::mutex> guard(task->rampLock);
             --task->nRunningThreads;
             task->bRunAborted = true;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "net/http/connection_cache.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::atomic<int> HttpCurl::DefaultStallTimeout{HttpCurl::kDefaultStallTimeout};
 std::atomic<int> HttpCurl::SchemeMode{0};
 
 HttpCurl::HttpCurl() {
-    (void)GlobalInit();
+    if (!GlobalInit()) V7_LOG_ERROR("http", "libcurl did not initialise: the requests of this client fail");
 }
 
 HttpCurl::~HttpCurl() = default;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "net/http/http_curl.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -78,11 +79,13 @@ size_t WriteToBuffer(char* data, size_t size, size_t count, void* bodyBuffer) {
         // std::string keeps the zero byte after the last body byte.
         buffer->strData.append(data, bytes);
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("http", "no memory for a reply of %zu bytes", buffer->nLength + bytes);
         // Returning less than was handed over makes libcurl fail the transfer
         // (CURLE_WRITE_ERROR) instead of going on with bytes missing.
         buffer->bFailed = true;
         return 0;
     } catch (const std::length_error&) {
+        V7_LOG_ERROR("http", "a reply of %zu bytes is longer than a string holds", buffer->nLength + bytes);
         buffer->bFailed = true;
         return 0;
     }

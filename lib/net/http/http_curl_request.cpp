@@ -32,7 +32,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 bool AddHeader(HeaderList& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) return false;
-    (void)list.release();
+    (void)list.release();  // the grown list begins with the old one: it is not freed
     list.reset(grown);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/log.h"
+
 TaskWorker::~TaskWorker() { Stop(); }
 
 void TaskWorker::Stop() {
@@ -41,7 +43,8 @@ bool PostWorkerTask(TaskWorker& worker, std::function<void(void*)> routine, void
             *ended = true;
         });
         worker.m_threads.push_back(EndingThread{std::move(thread), ended});
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        V7_LOG_ERROR("http", "no thread for a task: %s", e.what());
         return false;
     }
     worker.m_bPosted = true;

@@ -15,6 +15,7 @@
 
 #include "net/pac/pac_limits.h"
 #include "net/pac/pac_script_functions.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ void StartEngine() {
     std::atexit(&ShutDownAtExit);
     try {
         std::thread(&KeepParent).detach();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_ERROR("pac", "no thread for the script engine: %s", e.what());
         engine.parent = Parent::Failed;
         return;
     }

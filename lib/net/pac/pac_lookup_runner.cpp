@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/log.h"
+
 namespace {
 
 // How long a worker without work stays for the next look-up.
@@ -44,7 +46,8 @@ void Resolve(Job& job) {
     std::optional<std::string> address;
     try {
         address = job.resolve(job.host);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        V7_LOG_WARN("pac", "the look-up of %s failed: %s", job.host.c_str(), e.what());
         address.reset();  // a resolver that cannot answer has found nothing
     }
     {
@@ -89,8 +92,9 @@ PacLookupOutcome RunPacLookup(const PacResolver& resolve, const std::string& hos
             try {
                 std::thread(&Work).detach();
                 ++pool.workers;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // The queued job waits for a worker that is there, or times out.
+                V7_LOG_WARN("pac", "no new look-up thread: %s", e.what());
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/log.h"
+
 // The watchdog's state and thread; never destroyed, so that an evaluation still
 // running on another thread at exit finds it intact.
 class PacWatchdogThread {
@@ -38,7 +40,8 @@ private:
         auto* watchdog = new PacWatchdogThread();
         try {
             std::thread([watchdog] { watchdog->Watch(); }).detach();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            V7_LOG_ERROR("pac", "no watchdog thread for the scripts: %s", e.what());
             delete watchdog;
             return nullptr;
         }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/log.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -340,6 +342,7 @@ ShellMatch MatchAt(const char* subject, const char* pattern, bool ignoreCase) {
     try {
         return Matcher(subject, ignoreCase).Match(pattern);
     } catch (const std::bad_alloc&) {
+        V7_LOG_ERROR("pac", "no memory to match a shell pattern: taken as no match");
         return ShellMatch::NoMatch;
     }
 }
