@@ -42,6 +42,9 @@ bool RightClickUntilOpened(wxWindow* target, const std::function<bool()>& opened
 // The program's log as written so far (flushed first).
 std::string LogText();
 
+// The fake dialogs on the screen: shown top-level windows of that kind.
+int ShownFakeDialogs();
+
 // The folder for the screenshots of the build.
 std::string ScreenshotPath(const std::string& name);
 
