@@ -47,7 +47,7 @@
 #include "platform/child_program.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "test_paths.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -231,7 +231,7 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
         FakeShow::Get() = FakeShow();
-        SetSlideBridgeForTesting(&kFakeShow);
+        SlideBridgeTestAccess::SetStandIn(&kFakeShow);
         meetingdesk::CSessionConfig& session = Session();
         session.SetQualityPower(2);
         session.SetVideoQuality(2);
@@ -269,7 +269,7 @@ protected:
         if (!m_pFrame->IsClosing()) m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
         RunEvents(100);
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         meetingdesk::ConfigHolder::Release();
         ConfUIModelMediator::Release();
         UserCollectionHolder::Release();

@@ -35,7 +35,7 @@
 #include "popup_test_env.h"
 #include "preview_wnd.h"
 #include "session_info_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -733,7 +733,7 @@ const SlideBridgeFunctions kStandInShow = {
 void SetStandInSlideShowSize(int width, int height) {
     g_nShowWidth = width;
     g_nShowHeight = height;
-    SetSlideBridgeForTesting(&kStandInShow);
+    SlideBridgeTestAccess::SetStandIn(&kStandInShow);
 }
 
 }  // namespace
@@ -751,7 +751,7 @@ protected:
     }
     void TearDown() override {
         SetStandInSlideShowSize(0, 0);
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         FrameLocalTest::TearDown();
     }
     void Notify(int value, long extra = 0) {

@@ -116,6 +116,15 @@ int ShownFakeDialogs() {
     return shown;
 }
 
+std::shared_ptr<int> CountPaints(wxWindow* window) {
+    auto count = std::make_shared<int>(0);
+    window->Bind(wxEVT_PAINT, [count](wxPaintEvent& event) {
+        ++*count;
+        event.Skip();
+    });
+    return count;
+}
+
 std::string LogText() {
     HxLogFlush();
     std::ifstream in(HxLogEngine::Instance().GetFilePath(), std::ios::binary);

@@ -300,16 +300,8 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     windows[1]->SetTitleMarked(true);
     for (VideoWnd* window : windows) ASSERT_TRUE(Realised(window->GetTitleBar()));
     popup_test::RunEvents(100);
-    // The paints each bar gets from here on (ahead of the bar's own handler).
     std::vector<std::shared_ptr<int>> paints;
-    for (VideoWnd* window : windows) {
-        auto count = std::make_shared<int>(0);
-        window->GetTitleBar()->Bind(wxEVT_PAINT, [count](wxPaintEvent& event) {
-            ++*count;
-            event.Skip();
-        });
-        paints.push_back(count);
-    }
+    for (VideoWnd* window : windows) paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
     EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
     EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
     for (int tick = 1; tick <= 3; ++tick) {
