@@ -75,8 +75,6 @@ public:
 
     [[nodiscard]] bool WasRefused() const { return m_bRefused; }
 
-    [[nodiscard]] static int GetShownCount() { return ms_ShownCount; }
-    [[nodiscard]] static int GetFreezedCount() { return ms_FreezedCount; }
     [[nodiscard]] static wxFakeDialog* GetCurrent() { return ms_pCurrent; }
 
 private:

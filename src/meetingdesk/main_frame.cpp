@@ -197,7 +197,6 @@ bool CMainFrame::IsFollowLayout() {
 }
 
 void CMainFrame::OnStatisticsTimer(wxTimerEvent& /*event*/) {
-    ++m_nStatisticsTicks;
     OnStatisticsTick();
 }
 

@@ -191,8 +191,6 @@ public:
     // ---- The frame's shell: bindings, menus, command dispatch ----
     // The 43 bindings that Create makes, in their order.
     static const std::vector<FrameBinding>& Bindings();
-    // The number of the binding that dispatched last (0 none yet).
-    [[nodiscard]] int GetLastBinding() const { return m_nLastBinding; }
     // The dialogs the frame opens; null gives back the default ones.
     void SetDialogs(std::unique_ptr<IFrameDialogs> dialogs);
     IFrameDialogs& Dialogs() { return *m_pDialogs; }
@@ -227,8 +225,6 @@ public:
     // large room's reconnections; never reset.
     void SetParticipantCount(int count) { m_iRestartUserCount = count; }
     [[nodiscard]] int GetRestartUserCount() const { return m_iRestartUserCount; }
-    // The seconds the last start waits before it connects.
-    [[nodiscard]] int GetLastStartDelay() const { return m_nLastStartDelay; }
 
     // ---- The conference's life: restart, companion programs, invitation,
     // presenting, recording and the exit ----
@@ -358,8 +354,6 @@ public:
     [[nodiscard]] int GetLocalWndsFollow() const { return m_nLocalWndsFollow; }
     void SetLocalWndsFollow(int value) { m_nLocalWndsFollow = value; }
     [[nodiscard]] bool IsLocalAutoHideArmed() const { return m_bLocalAutoHideArmed; }
-    [[nodiscard]] int GetLocalAutoHideCount() const { return m_nLocalAutoHide; }
-    [[nodiscard]] int GetLossWarningCount() const { return m_nLossWarnings; }
     [[nodiscard]] bool IsPrivilegeSwitchOn() const { return m_bPrivilegeSwitch; }
 
     wxMenu* GetModeMenu() const { return m_pModeMenu; }
@@ -382,7 +376,6 @@ public:
     wxMenu* GetQualityMenu() const { return m_pQualityMenu; }
     [[nodiscard]] wxViewSelPopup* GetLayoutPopup() const { return m_pViewSelPopup; }
     const std::map<int, wxString>& GetQualityLabels() const { return m_qualityLabels; }
-    [[nodiscard]] int GetStatisticsTicks() const { return m_nStatisticsTicks; }
     [[nodiscard]] bool IsExtraPaneShown() const { return m_bExtraPane; }
 
     // IExtraPaneBar
@@ -418,7 +411,6 @@ public:
     [[nodiscard]] wxControlPanel* GetControlPanel() const { return m_pControlPanel; }
     [[nodiscard]] wxBoxSizer* GetMainSizer() const { return m_pMainSizer; }
     [[nodiscard]] int GetAppBarDockState() const { return m_iAppBarState; }
-    [[nodiscard]] size_t GetLayoutTimerCount() const { return m_layoutTimers.Count(); }
 
     // From now on only recorder-saving notices reach the models, so that a
     // running recording is saved before the frame closes.
@@ -445,7 +437,6 @@ public:
     [[nodiscard]] bool IsClosing() const { return m_bClosing; }
     [[nodiscard]] int GetAppBarState() const { return m_nAppBarState; }
     void SetAppBarState(int state) { m_nAppBarState = state; }
-    [[nodiscard]] int GetSlideShowReleaseCountdown() const { return m_nSlideShowRelease; }
     [[nodiscard]] const wxString& GetVideoInfo() const { return m_strVideoInfo; }
     // The caption without the conference title.
     static wxString BaseTitle();
@@ -736,7 +727,6 @@ private:
     wxMenu* m_pHelpMenu = nullptr;
     std::unique_ptr<IFrameDialogs> m_pDialogs = std::make_unique<IFrameDialogs>();
     std::unique_ptr<wxHostLoginThread> m_pHostLogin;  // joined before the frame goes
-    int m_nLastBinding = 0;
     wxString m_strTitlePrefix;
     int m_iTransport = -1;
     bool m_bServerPipe = false;
@@ -758,7 +748,6 @@ private:
     std::unique_ptr<wxServerPipeThread> m_pPipeThread;
     unsigned long m_nSlideShowXWindow = 0;
     wxTimer m_statisticsTimer;
-    int m_nStatisticsTicks = 0;
     KeyboardHook m_keyboardHook;
     bool m_bSimulatedFullScreen = false;
     bool m_bLayoutEndsFullScreen = false;  // a layout command ends the simulated full screen
@@ -772,7 +761,6 @@ private:
     FrameModel m_model;
     FramePresentation m_presentation;
     int m_iRestartUserCount = 0;
-    int m_nLastStartDelay = 0;
     bool m_bRecordingPaused = false;
     bool m_bExitRan = false;
     wxString m_strTipFile;  // the slide file waiting for the tip window's answer
@@ -790,7 +778,6 @@ private:
     int m_nLocalAutoHide = kLocalWindowsAutoHideTicks;
     int m_nUserLocalWnd = -1;        // the follow value of the window the user opened; -1 none
     long long m_llLossClock = -1;    // when the last loss warning was written; -1 none yet
-    int m_nLossWarnings = 0;
     int m_nDisplays = 1;
     bool m_b2ndDisplay = false;
     bool m_bPrivilegeSwitch = false;

@@ -124,7 +124,6 @@ bool CMainFrame::StartConference(bool restart, int value) {
         if (m_pConnInfoWnd) m_pConnInfoWnd->AddLog(wait, 2);
     }
     if (!StartConferenceController()) HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
-    m_nLastStartDelay = delay;
     m_presentation.StartOprDelayed(delay, value);
     return true;
 }

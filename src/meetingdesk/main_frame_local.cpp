@@ -777,7 +777,6 @@ void CMainFrame::OnStatisticsTick() {
             HxLogWrite(2, kSource, __LINE__, "丢包率[上传:%lf, 下载:%lf]", static_cast<double>(f[6]),
                        static_cast<double>(f[5]));
             m_llLossClock = now;
-            ++m_nLossWarnings;
         }
     }
     if (m_pNetInfoWnd) m_pNetInfoWnd->SetNetInfo(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);

@@ -206,8 +206,6 @@ void CMainFrame::OnBoundEvent(wxEvent& event) {
         if (row.type != event.GetEventType()) continue;
         if (row.first != wxID_ANY && (id < row.first || id > row.last)) continue;
         row.call(*this, event);
-        // After the handler: a command it issues in turn dispatches first.
-        m_nLastBinding = row.number;
         return;
     }
     event.Skip();

@@ -73,7 +73,7 @@ bool PPTP_Release() {
     return functions != nullptr && functions->release();
 }
 
-void SetSlideBridgeForTesting(const SlideBridgeFunctions* functions) {
+void SlideBridge::SetStandIn(const SlideBridgeFunctions* functions) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_pStandIn = functions;
 }

@@ -21,12 +21,19 @@ bool PPTP_PosChange(int top, int left, int width, int height, int* shownWidth, i
 // Ends the slide show and frees the companion's controller.
 bool PPTP_Release();
 
-// The functions a test's stand-in answers with in place of the library (all
-// four set); null returns to the library.
+// The library's four functions, or a stand-in's (all four set).
 struct SlideBridgeFunctions {
     PPTP_InitFunction init = nullptr;
     PPTP_SetNotifyEventFunction setNotifyEvent = nullptr;
     PPTP_PosChangeFunction posChange = nullptr;
     PPTP_ReleaseFunction release = nullptr;
 };
-void SetSlideBridgeForTesting(const SlideBridgeFunctions* functions);
+
+// Where the four calls above go: the library of the program folder.
+class SlideBridge {
+private:
+    // Tests answer with a stand-in's functions in place of the library; null
+    // returns to the library.
+    friend struct SlideBridgeTestAccess;
+    static void SetStandIn(const SlideBridgeFunctions* functions);
+};

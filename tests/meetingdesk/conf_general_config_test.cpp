@@ -218,7 +218,7 @@ TEST_F(GeneralConfigTest, AFileThatCannotBeMadeOrReadLeavesTheValuesAsTheyWere) 
         general.SetFilePath(Wx(c.path));
         EXPECT_FALSE(general.ReadConfig()) << c.name;
         EXPECT_EQ(general.GetRenderType(), 4) << c.name;
-        EXPECT_EQ(general.GetReadCount(), 0) << c.name;
+        EXPECT_EQ(general.GetIndexInterval(), CGeneralConfig().GetIndexInterval()) << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("plain.txt/config")));
     CGeneralConfig general;
@@ -454,13 +454,17 @@ TEST_F(GeneralConfigTest, ReloadingTellsWhetherATransportChanged) {
         {"[Conference]\r\nUseHTTP=0\r\n", true},
         {"[Conference]\r\nLastConType=2\r\nProxyPort=1\r\n", false},
     };
+    // Every file also holds a value outside the transports, which shows it was read again.
+    const std::string reread = "FixedCaptureWidth=320\r\n";
     for (const auto& c : cases) {
         CGeneralConfig general;
         general.SetFilePath(Wx(Write("general.ini", "[Conference]\r\n")));
         ASSERT_TRUE(general.ReadConfig());
-        Write("general.ini", c.file);
+        Write("general.ini", c.file + reread);
         EXPECT_EQ(general.ReloadTransport(), c.changed) << c.file;
-        EXPECT_EQ(general.GetReadCount(), 2);
+        int width = 0;
+        general.GetFixedCaptureSize(&width, nullptr);
+        EXPECT_EQ(width, 320) << c.file;
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(MessageBox, ModalReturnsTheClickedButton) {
 TEST_F(MessageBox, ModalClosedByTheCloseBoxReturnsZero) {
     EXPECT_EQ(ModalAnswered([](wxFMMsgDlg* box) { box->Close(); }), 0);
     RunEvents(20);
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
+    EXPECT_EQ(ShownFakeDialogs(), 0);
 }
 
 TEST_F(MessageBox, ModalAnswersItselfAfterTheCountdownShowingEachSecond) {

@@ -21,7 +21,19 @@ wxFakeDialog* MakeFakeDialog(wxWindow* parent, const wxString& title = "Question
 
 bool Gone(wxWindow* window) { return wxTheApp->IsScheduledForDestruction(window); }
 
-using FakeDialog = PopupTest;
+class FakeDialog : public PopupTest {
+protected:
+    // What the frozen count comes back to, read from a window: a dialog over a
+    // fresh parent disables it, and its dismissal gives the parent back.
+    void ExpectTheNextParentFrozenAndThawed() {
+        wxFrame* parent = MakeParent();
+        wxFakeDialog* dialog = MakeFakeDialog(parent);
+        ASSERT_TRUE(dialog->Show(true)) << "a dialog is still counted as shown";
+        EXPECT_FALSE(parent->IsEnabled());
+        dialog->Dismiss();
+        EXPECT_TRUE(parent->IsEnabled()) << "a dialog is still counted over a parent";
+    }
+};
 
 TEST_F(FakeDialog, OneAtATimeAndTheParentIsDisabledUntilTheFirstIsDismissed) {
     wxFrame* parent = MakeParent();
@@ -36,16 +48,16 @@ TEST_F(FakeDialog, OneAtATimeAndTheParentIsDisabledUntilTheFirstIsDismissed) {
     EXPECT_FALSE(second->IsShown());
     EXPECT_EQ(refusals, 1);
     EXPECT_TRUE(Gone(second)) << "a refused dialog stays behind hidden";
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 1);
+    EXPECT_EQ(ShownFakeDialogs(), 1);
     EXPECT_EQ(wxFakeDialog::GetCurrent(), first);
     RunEvents(20);
     EXPECT_FALSE(parent->IsEnabled()) << "the refused dialog enabled the parent";
 
     EXPECT_TRUE(first->Dismiss());
     EXPECT_TRUE(parent->IsEnabled());
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
-    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
+    EXPECT_EQ(ShownFakeDialogs(), 0);
     EXPECT_EQ(wxFakeDialog::GetCurrent(), nullptr);
+    ExpectTheNextParentFrozenAndThawed();
 }
 
 TEST_F(FakeDialog, WithoutAParentItStaysOnTopAndDisablesNothing) {
@@ -55,9 +67,9 @@ TEST_F(FakeDialog, WithoutAParentItStaysOnTopAndDisablesNothing) {
     EXPECT_EQ(dialog->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT, 0);
     EXPECT_TRUE(dialog->Show(true));
     EXPECT_TRUE(other->IsEnabled());
-    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
     EXPECT_TRUE(CloseCurrentFakeDialog());
     EXPECT_FALSE(CloseCurrentFakeDialog());
+    ExpectTheNextParentFrozenAndThawed();
 }
 
 TEST_F(FakeDialog, WithAParentItFloatsOnItAndNotOnEverything) {
@@ -83,11 +95,11 @@ TEST_F(FakeDialog, ARefusedBoxNeitherAnswersNorStays) {
 TEST_F(FakeDialog, DestroyedWithItsParentWhileShownItGivesItsCountBack) {
     wxFrame* parent = MakeParent();
     MakeFakeDialog(parent)->Show(true);
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 1);
+    EXPECT_EQ(ShownFakeDialogs(), 1);
     parent->Destroy();
     RunEvents(20);
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
-    EXPECT_EQ(wxFakeDialog::GetFreezedCount(), 0);
+    EXPECT_EQ(ShownFakeDialogs(), 0);
+    ExpectTheNextParentFrozenAndThawed();
     EXPECT_TRUE(MakeFakeDialog(nullptr)->Show(true)) << "the next dialog is refused";
 }
 

@@ -302,15 +302,15 @@ TEST_F(FrameLayouts, ADataLayoutDuringTheOwnApplicationSharePausesAndResumesOnce
     EXPECT_EQ(m_pFrame->pauses, 1);
     EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u) << "the capture is held in the engine";
     EXPECT_TRUE(state->m_bLayoutSwitch);
-    EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 1u);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pFrame->GetLayoutTimerCount() == 0; }, 10000));
+    EXPECT_EQ(m_pEngine->Journal().Count("ResumeCapture"), 0u) << "the capture resumes later";
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pEngine->Journal().Count("ResumeCapture") == 1; }, 10000));
     EXPECT_FALSE(state->m_bLayoutSwitch);
-    EXPECT_EQ(m_pEngine->Journal().Count("ResumeCapture"), 1u);
-    // A layout without a data area pauses nothing.
+    // A layout without a data area pauses nothing and so resumes nothing.
     Command(10305, 100);
     EXPECT_EQ(m_pFrame->pauses, 1);
     EXPECT_EQ(m_pEngine->Journal().Count("StartControllerShare"), 1u);
-    EXPECT_EQ(m_pFrame->GetLayoutTimerCount(), 0u);
+    RunEvents(2500);
+    EXPECT_EQ(m_pEngine->Journal().Count("ResumeCapture"), 1u);
 }
 
 TEST_F(FrameLayouts, LeavingFullScreenEndsTheSimulatedOneThenTheRealOne) {

@@ -47,7 +47,7 @@
 #include "platform/child_program.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "test_paths.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -57,6 +57,14 @@
 #include "wait_until.h"
 #include "window_snapshot.h"
 #include "test_temp.h"
+
+struct FramePresentationTestAccess {
+    // The seconds the start queued last waits before it connects.
+    static int LastStartSeconds(const FramePresentation& presentation) {
+        if (presentation.m_pendingTimers.empty()) return -1;
+        return presentation.m_pendingTimers.back()->GetInterval() / presentation.m_nDelaySecondMs;
+    }
+};
 
 namespace {
 
@@ -223,7 +231,7 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         *ConfStateHolder::Instance() = ConfStateHolder();
         FakeShow::Get() = FakeShow();
-        SetSlideBridgeForTesting(&kFakeShow);
+        SlideBridgeTestAccess::SetStandIn(&kFakeShow);
         meetingdesk::CSessionConfig& session = Session();
         session.SetQualityPower(2);
         session.SetVideoQuality(2);
@@ -261,7 +269,7 @@ protected:
         if (!m_pFrame->IsClosing()) m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
         RunEvents(100);
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         meetingdesk::ConfigHolder::Release();
         ConfUIModelMediator::Release();
         UserCollectionHolder::Release();
@@ -349,13 +357,18 @@ protected:
 TEST_F(FrameLifecycleTest, ALargeRoomWaitsLongerAndSaysHowLong) {
     m_pFrame->SetParticipantCount(50);
     m_pFrame->StartConference(true, 1);
-    EXPECT_EQ(m_pFrame->GetLastStartDelay(), 2);
+    EXPECT_EQ(FramePresentationTestAccess::LastStartSeconds(m_pFrame->GetPresentation()), 2);
     EXPECT_EQ(ConnLog().find("Please wait"), std::string::npos) << ConnLog();
 
     for (int run = 0; run < 20; ++run) {
         m_pFrame->SetParticipantCount(500);
         m_pFrame->StartConference(true, 1);
-        const int wait = m_pFrame->GetLastStartDelay();
+        // The wait the connection window shows last.
+        const std::string log = ConnLog();
+        const size_t shown = log.rfind("Please wait ");
+        ASSERT_NE(shown, std::string::npos) << log;
+        const int wait = std::atoi(log.c_str() + shown + std::strlen("Please wait "));
+        EXPECT_EQ(FramePresentationTestAccess::LastStartSeconds(m_pFrame->GetPresentation()), wait);
         EXPECT_GE(wait, 3);
         EXPECT_LE(wait, 12);
         EXPECT_NE(ConnLog().find("Please wait " + std::to_string(wait) + " seconds"), std::string::npos) << ConnLog();
@@ -1166,18 +1179,27 @@ TEST_F(EndingTest, TheExitRunsItsStepsInOrderAndThenNothingReachesTheFrame) {
     EXPECT_FALSE(m_pFrame->IsShown());
     EXPECT_FALSE(m_pFrame->IsKeyHookInstalled());
     EXPECT_EQ(ConfUIModelMediator::Instance()->GetController(), nullptr);
-    auto* menu = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_COPY_LINK);
-    wxQueueEvent(m_pFrame, menu);
-    auto* pipe = new wxCommandEvent(wxEVT_SERVER_PIPE_EVT, 0);
-    wxQueueEvent(m_pFrame, pipe);
-    auto* hotKey = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_HOT_KEY);
-    hotKey->SetInt(1);
-    wxQueueEvent(m_pFrame, hotKey);
-    auto* button = new wxCommandEvent(wxEVT_BUTTON, 18120);
-    wxQueueEvent(m_pFrame, button);
-    const int binding = m_pFrame->GetLastBinding();
+    // What the frame leaves unhandled goes on to the application.
+    struct Unhandled : wxEvtHandler {
+        std::vector<int> ids;
+        void On(wxEvent& event) {
+            ids.push_back(event.GetId());
+            event.Skip();
+        }
+    } unhandled;
+    const std::pair<wxEventType, int> sent[] = {{wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_COPY_LINK},
+                                                {wxEVT_SERVER_PIPE_EVT, 0},
+                                                {wxEVT_COMMAND_MENU_SELECTED, CMainFrame::ID_HOT_KEY},
+                                                {wxEVT_BUTTON, 18120}};
+    for (const auto& [type, id] : sent) {
+        wxTheApp->Bind(type, &Unhandled::On, &unhandled, id);
+        auto* event = new wxCommandEvent(type, id);
+        if (id == CMainFrame::ID_HOT_KEY) event->SetInt(1);
+        wxQueueEvent(m_pFrame, event);
+    }
     RunEvents(100);
-    EXPECT_EQ(m_pFrame->GetLastBinding(), binding);
+    for (const auto& [type, id] : sent) wxTheApp->Unbind(type, &Unhandled::On, &unhandled, id);
+    EXPECT_EQ(unhandled.ids, (std::vector<int>{CMainFrame::ID_COPY_LINK, 0, CMainFrame::ID_HOT_KEY, 18120}));
     // A second exit adds nothing.
     m_pFrame->ExitApplication();
     EXPECT_EQ(m_pFrame->destroys, 1);

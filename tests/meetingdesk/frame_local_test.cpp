@@ -35,7 +35,7 @@
 #include "popup_test_env.h"
 #include "preview_wnd.h"
 #include "session_info_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -532,8 +532,13 @@ TEST_F(FrameLocalTest, LocalWindowsSitBottomRightAndHideEightTicksAfterTheFirstA
     m_pFrame->OnStatisticsTick();
     EXPECT_FALSE(preview->IsShown());
     EXPECT_FALSE(m_pFrame->IsLocalAutoHideArmed());
-    EXPECT_EQ(m_pFrame->GetLocalAutoHideCount(), CMainFrame::kLocalWindowsAutoHideTicks);
     EXPECT_FALSE(MenuChecked(10400));
+    // The countdown starts again in full: armed anew, the window stays for seven ticks and goes on the eighth.
+    m_pFrame->ShowLocalWnds(true);
+    for (int i = 1; i < CMainFrame::kLocalWindowsAutoHideTicks; ++i) m_pFrame->OnStatisticsTick();
+    EXPECT_TRUE(preview->IsShown());
+    m_pFrame->OnStatisticsTick();
+    EXPECT_FALSE(preview->IsShown());
 
     // Follow value 1: the session log is the local window, the preview stays hidden.
     m_pFrame->SetLocalWndsFollow(1);
@@ -556,9 +561,9 @@ TEST_F(FrameLocalTest, TheLossWarningComesAtMostOnceInFiveSecondsAndNotAtTheFirs
     std::vector<long long> warnedAt;
     for (int tick = 0; tick < 20; ++tick) {
         m_pFrame->now = 100000 + tick * 1000LL;
-        const int warnings = m_pFrame->GetLossWarningCount();
+        const size_t warnings = count();
         m_pFrame->OnStatisticsTick();
-        if (m_pFrame->GetLossWarningCount() != warnings) warnedAt.push_back(m_pFrame->now);
+        if (count() != warnings) warnedAt.push_back(m_pFrame->now);
     }
     EXPECT_EQ(warnedAt, (std::vector<long long>{106000, 112000, 118000}));
     EXPECT_EQ(count(), 3u);
@@ -728,7 +733,7 @@ const SlideBridgeFunctions kStandInShow = {
 void SetStandInSlideShowSize(int width, int height) {
     g_nShowWidth = width;
     g_nShowHeight = height;
-    SetSlideBridgeForTesting(&kStandInShow);
+    SlideBridgeTestAccess::SetStandIn(&kStandInShow);
 }
 
 }  // namespace
@@ -746,7 +751,7 @@ protected:
     }
     void TearDown() override {
         SetStandInSlideShowSize(0, 0);
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         FrameLocalTest::TearDown();
     }
     void Notify(int value, long extra = 0) {

@@ -37,7 +37,7 @@
 #include "main_frame.h"
 #include "net/http/http_curl.h"
 #include "platform/show_desktop.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "test_paths.h"
 #include "test_server.h"
 #include "test_temp.h"
@@ -258,7 +258,7 @@ protected:
         // As the program's start reads the profile.
         ASSERT_TRUE(meetingdesk::ConfigHolder::Instance()->GetGeneral().ReadConfig());
         ShowStandIn::Get() = ShowStandIn();
-        SetSlideBridgeForTesting(&kShowStandIn);
+        SlideBridgeTestAccess::SetStandIn(&kShowStandIn);
         m_pFrame = new CMainFrame();
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Peer", wxPoint(20, 20), wxSize(1000, 700),
                                      wxDEFAULT_FRAME_STYLE));

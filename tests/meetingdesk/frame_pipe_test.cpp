@@ -34,7 +34,7 @@
 #include "platform/input_injection.h"
 #include "popup_test_env.h"
 #include "preview_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/user_collection.h"
@@ -122,7 +122,7 @@ protected:
         session.SetQualityPower(4);
         session.SetVideoQuality(4);
         ShowMoves().clear();
-        SetSlideBridgeForTesting(&kFakeShow);
+        SlideBridgeTestAccess::SetStandIn(&kFakeShow);
         m_pFrame = new PipeFrame();
         ASSERT_TRUE(m_pFrame->Create(nullptr, wxID_ANY, "Dravenholtium 7.0 - Pipe", wxPoint(20, 20), wxSize(1000, 700),
                                      wxDEFAULT_FRAME_STYLE));

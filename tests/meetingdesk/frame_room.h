@@ -15,7 +15,7 @@
 #include "conference_engine/simulated_engine.h"
 #include "core/conf_config.h"
 #include "main_frame.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "test_temp.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
@@ -78,7 +78,7 @@ inline conference_engine::SimulatedEngine* EnterRoom(CMainFrame& frame) {
 // the room's state and the socket's folder.
 inline void LeaveRoom(const std::string& folder) {
     CMainFrame::SetCommandSocketPath("");
-    SetSlideBridgeForTesting(nullptr);
+    SlideBridgeTestAccess::SetStandIn(nullptr);
     meetingdesk::ConfigHolder::Release();
     ConfUIModelMediator::Release();
     UserCollectionHolder::Release();

@@ -31,7 +31,7 @@
 #include "platform/input_injection.h"
 #include "popup_test_env.h"
 #include "session_info_wnd.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/participant_list_model.h"
@@ -135,7 +135,7 @@ protected:
         ::setenv("V7_ENGINE_SCENARIO", "none", 1);
         m_desktop = v7::platform::InstallFakeDesktopBar();
         FakeShow::Get() = FakeShow();
-        SetSlideBridgeForTesting(&kFakeShow);
+        SlideBridgeTestAccess::SetStandIn(&kFakeShow);
         *ConfStateHolder::Instance() = ConfStateHolder();
         while (ConfCommandCache::Instance()->Pop() != 0) {
         }
@@ -161,7 +161,7 @@ protected:
         m_pFrame->StopConferenceController();
         m_pFrame->Destroy();
         RunEvents(100);
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         if (FakeShow::Get().window) FakeShow::Get().window->Destroy();
         meetingdesk::ConfigHolder::Release();
         ConfUIModelMediator::Release();

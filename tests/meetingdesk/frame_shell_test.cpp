@@ -424,8 +424,10 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
             event = std::make_unique<wxCommandEvent>(row.type, id);
         event->SetId(id);
         if (auto* close = dynamic_cast<wxCloseEvent*>(event.get())) close->SetCanVeto(true);
-        m_pFrame->GetEventHandler()->ProcessEvent(*event);
-        EXPECT_EQ(m_pFrame->GetLastBinding(), row.number) << row.handler;
+        // The row's handler takes it: it does not go on unhandled. Three pass it on, and
+        // nothing after them takes it: the skipping row, and the move and iconize handlers.
+        const bool passedOn = row.number == 34 || row.number == 38 || row.number == 39;
+        EXPECT_EQ(m_pFrame->GetEventHandler()->ProcessEvent(*event), !passedOn) << row.number << " " << row.handler;
         RunEvents(10);
     }
     // What some of them did: the close opened the exit dialog, the
@@ -434,10 +436,10 @@ TEST_F(FrameShellTest, EachOfTheBindingsReachesItsHandler) {
     EXPECT_EQ(m_nExitDialogs, 1);
     EXPECT_EQ(m_pFrame->nExits, 1);
     EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"target"});
-    // A command outside every range reaches no row.
-    const int last = m_pFrame->GetLastBinding();
-    Command(10800);
-    EXPECT_EQ(m_pFrame->GetLastBinding(), last);
+    // A command outside every range reaches no row and goes on unhandled.
+    wxCommandEvent outside(wxEVT_MENU, 10800);
+    outside.SetEventObject(m_pFrame);
+    EXPECT_FALSE(m_pFrame->GetEventHandler()->ProcessEvent(outside));
 }
 
 TEST_F(FrameShellTest, AFailedCreationLeavesNoMenusHookOrPipe) {

@@ -294,7 +294,7 @@ TEST_F(LoginTest, TheHostLoginDialogShowsTheRefusalAndHandsAnAcceptanceToTheFram
     press();
     ASSERT_TRUE(popup_test::RunEventsUntil([&] { return forwarded == 1; }, 20000));
     popup_test::RunEvents(100);
-    EXPECT_EQ(wxFakeDialog::GetShownCount(), 0);
+    EXPECT_EQ(popup_test::ShownFakeDialogs(), 0);
 }
 
 TEST_F(LoginTest, ADialogClosedWhileItsWorkerAsksGetsNothing) {

@@ -80,9 +80,15 @@ TEST_F(SliderTest, TheThumbSitsAndAnswersByTheRange) {
     EXPECT_EQ(slider->GetToolTipText(), "50");
 
     // The same value repaints nothing; a value outside the range changes nothing.
-    const int repaints = slider->GetRepaintCount();
+    // (The slider paints when asked: a refresh of its own comes through first.)
+    const std::shared_ptr<int> paints = popup_test::CountPaints(slider);
+    slider->Refresh();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints >= 1; }, 5000));
+    popup_test::RunEvents(100);
+    const int painted = *paints;
     slider->SetValue(50);
-    EXPECT_EQ(slider->GetRepaintCount(), repaints);
+    popup_test::RunEvents(100);
+    EXPECT_EQ(*paints, painted);
     slider->SetValue(101);
     EXPECT_EQ(popup_test::TakeAssertions(), std::vector<std::string>{"((value>=m_minValue)&&(value<=m_maxValue))"});
     EXPECT_EQ(slider->GetValue(), 50);

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "dialogs/mail_view.h"
@@ -143,10 +144,16 @@ TEST_F(MailViewTest, TheServerReceivesTheGoldenRequestAndTheDialogEndsOnItsTimer
         "&moduletype=dravenholtium&emaillist=a%40b%2Ecom%3B+c%40d%2Eorg&startdate=2015%2D0%2D14"
         "&starttime=9%3A5%3A0&endtime=10%3A30%3A0&timezone=0";
     EXPECT_NE(log.find(golden), std::string::npos) << log;
-    // The dialog ends with OK when its timer expires, once.
+    // The dialog ends with OK when its timer expires, once: it hides once and stays hidden.
     EXPECT_TRUE(m_pView->IsTimerRunning());
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pView->GetTimerExpiries() > 0; }, 30000));
-    EXPECT_EQ(m_pView->GetTimerExpiries(), 1);
+    auto hides = std::make_shared<int>(0);
+    m_pView->Bind(wxEVT_SHOW, [hides](wxShowEvent& event) {
+        if (!event.IsShown()) ++*hides;
+        event.Skip();
+    });
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return !m_pView->IsShown(); }, 30000));
+    popup_test::RunEvents(200);
+    EXPECT_EQ(*hides, 1);
     EXPECT_EQ(m_pView->GetReturnCode(), wxID_OK);
     EXPECT_FALSE(m_pView->IsShown());
 }

@@ -17,6 +17,8 @@
 #include "conference_engine/simulated_engine.h"
 #include "main_frame.h"
 #include "preview_wnd.h"
+#include "controls/chart_panel.h"
+#include "controls/custom_status_bar.h"
 #include "controls/view_sel_popup.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "popup_test_env.h"
@@ -108,7 +110,9 @@ TEST_F(MainFrameTest, TheFirstFormHasItsMenusTimerAndHotKeyTarget) {
     EXPECT_FALSE(probe.PostKey(65, false, false, true));
     // F2's code shows the preview window.
     EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetPreviewWnd()->IsShown(); }, 2000));
-    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetStatisticsTicks() >= 1; }, 3000));
+    // The statistics timer ticked: the status bar's network bars show the reading in their tip.
+    wxAudioNetStatePanel* bars = m_pFrame->GetCustomStatusBar()->GetChart()->GetNetPanel();
+    EXPECT_TRUE(popup_test::RunEventsUntil([&] { return bars->GetToolTipText().StartsWith("Network:"); }, 3000));
 }
 
 TEST_F(MainFrameTest, EscLeavesTheSimulatedFullScreenAndOtherwiseGoesOn) {
@@ -577,15 +581,24 @@ TEST_F(FrameConferenceTest, AModeChangeEndsOnlyTheLocalUsersApplicationShare) {
 }
 
 TEST_F(FrameConferenceTest, ASlideShowThatEndedByItselfIsClosedTwoTicksLater) {
+    // Every tick of the statistics timer asks the engine for the network figures.
+    ASSERT_TRUE(m_pFrame->StartConferenceController());
+    conference_engine::SimulatedEngine& engine =
+        *conference_engine::SimulationOf(ConfUIModelMediator::Instance()->GetController());
+    auto ticks = [&] { return engine.Journal().Count("GetNetworkInfo"); };
     m_pFrame->SetAppBarState(1);
     EXPECT_TRUE(m_pFrame->IsAppBarKind1());
+    // A show ended by the user closes nothing on the ticks after.
     m_pFrame->OnSlideShowEnd(1);
-    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 0);
+    size_t from = ticks();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return ticks() >= from + 3; }, 8000));
+    EXPECT_EQ(m_pFrame->GetAppBarState(), 1);
+    // One that ended by itself is still there after one tick and gone after the second.
     m_pFrame->OnSlideShowEnd(0);
-    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 2);
-    const int ticks = m_pFrame->GetStatisticsTicks();
-    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return m_pFrame->GetStatisticsTicks() >= ticks + 2; }, 6000));
-    EXPECT_EQ(m_pFrame->GetSlideShowReleaseCountdown(), 0);
+    from = ticks();
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return ticks() >= from + 1; }, 4000));
+    EXPECT_EQ(m_pFrame->GetAppBarState(), 1);
+    ASSERT_TRUE(popup_test::RunEventsUntil([&] { return ticks() >= from + 2; }, 4000));
     EXPECT_EQ(m_pFrame->GetAppBarState(), 0);
 }
 

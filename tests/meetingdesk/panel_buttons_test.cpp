@@ -103,13 +103,17 @@ TEST_F(PanelButtons, APushButtonClicksOnlyOnAReleaseInsideAfterAPressInside) {
 
 TEST_F(PanelButtons, DisablingShowsTheDisabledFrameAtOnceAndASecondCallChangesNothing) {
     auto* button = Make<wxPanelButton>(301);
-    const int repaints = button->GetRepaintCount();
+    RunEvents(100);
+    const std::shared_ptr<int> paints = CountPaints(button);
     EXPECT_TRUE(button->Enable(false));
     EXPECT_EQ(button->GetVisualState(), wxPanelButton::kDisabled);
     EXPECT_EQ(At(Drawn(button, wxSize(10, 10)), 5, 5), kFrameColours[3]);
-    EXPECT_EQ(button->GetRepaintCount(), repaints + 1);
+    EXPECT_TRUE(RunEventsUntil([&] { return *paints >= 1; }, 5000)) << "the disabled frame is not painted";
+    RunEvents(100);
+    const int painted = *paints;
     EXPECT_TRUE(button->Enable(false));
-    EXPECT_EQ(button->GetRepaintCount(), repaints + 1);
+    RunEvents(100);
+    EXPECT_EQ(*paints, painted) << "the second call painted again";
     // Disabled, it is deaf to the mouse.
     Mouse(button, wxEVT_LEFT_DOWN);
     Mouse(button, wxEVT_LEFT_UP);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "flywindow.h"
 #include "util/log_engine.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
@@ -104,6 +105,24 @@ wxFrame* PopupTest::MakeParent() {
     m_frames.push_back(frame);
     RunEvents(10);
     return frame;
+}
+
+int ShownFakeDialogs() {
+    int shown = 0;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxFakeDialog*>(window);
+        shown += dialog != nullptr && dialog->IsShown();
+    }
+    return shown;
+}
+
+std::shared_ptr<int> CountPaints(wxWindow* window) {
+    auto count = std::make_shared<int>(0);
+    window->Bind(wxEVT_PAINT, [count](wxPaintEvent& event) {
+        ++*count;
+        event.Skip();
+    });
+    return count;
 }
 
 std::string LogText() {

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ bool RightClickUntilOpened(wxWindow* target, const std::function<bool()>& opened
 
 // The program's log as written so far (flushed first).
 std::string LogText();
+
+// The fake dialogs on the screen: shown top-level windows of that kind.
+int ShownFakeDialogs();
+
+// The paints the window gets from now on, counted ahead of its own handler.
+std::shared_ptr<int> CountPaints(wxWindow* window);
 
 // The folder for the screenshots of the build.
 std::string ScreenshotPath(const std::string& name);

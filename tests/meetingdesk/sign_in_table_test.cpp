@@ -193,9 +193,11 @@ protected:
         click.SetEventObject(m_pTable);
         m_pTable->GetEventHandler()->ProcessEvent(click);
     }
-    bool WaitFetches(int count, int limitMs = 30000) {
-        return popup_test::RunEventsUntil([&] { return m_pTable->GetFetchesFinished() >= count; }, limitMs);
+    // The fetch an update started has ended: its button, disabled while it runs, is back.
+    bool WaitFetchEnded(int limitMs = 30000) {
+        return popup_test::RunEventsUntil([&] { return m_pTable->GetUpdateButton()->IsEnabled(); }, limitMs);
     }
+    static int ReportRequests() { return s_server->Count("/tree_meetingSignatureReport.action"); }
     wxString Cell(int row, int column) { return m_pTable->GetList()->GetItemText(row, column); }
     // The panel of a case, not created yet; bob is the one in the conference.
     virtual HxSignInTable* MakeTable() {
@@ -241,7 +243,7 @@ TEST_P(SignInPanelMakingTest, PresentRowsAreGreenAndCountOnAbsentOnesRedAndStill
     Update();
     EXPECT_FALSE(m_pTable->GetUpdateButton()->IsEnabled());
     EXPECT_FALSE(m_pTable->GetExportButton()->IsEnabled());
-    ASSERT_TRUE(WaitFetches(1));
+    ASSERT_TRUE(WaitFetchEnded());
     EXPECT_EQ(m_pTable->GetUpdateButton()->GetLabel(), wxString::FromUTF8("更新"));
     EXPECT_TRUE(m_pTable->GetUpdateButton()->IsEnabled());
     // The session id travels encoded.
@@ -269,20 +271,28 @@ INSTANTIATE_TEST_SUITE_P(BothWays, SignInPanelMakingTest,
 
 TEST_F(SignInPanelTest, FiveUnknownNamesTriggerExactlyOneRefresh) {
     Update();
-    ASSERT_TRUE(WaitFetches(1));
+    ASSERT_TRUE(WaitFetchEnded());
     m_pNamed->names = {wxT("bob"), wxT("x1"), wxT("x2"), wxT("x3"), wxT("x4"), wxT("x5")};
     m_pTable->FillList();
-    EXPECT_EQ(m_pTable->GetRefreshRequests(), 1);
-    ASSERT_TRUE(WaitFetches(2));
+    auto fetched = [&](int requests) {
+        return popup_test::RunEventsUntil(
+            [&] { return ReportRequests() == requests && m_pTable->GetUpdateButton()->IsEnabled(); }, 30000);
+    };
+    ASSERT_TRUE(fetched(2));
     // The refresh's own list drew the unknown names again without asking once more.
-    EXPECT_EQ(m_pTable->GetRefreshRequests(), 1);
-    EXPECT_FALSE(m_pTable->IsRefreshPending());
-    EXPECT_EQ(s_server->Count("/tree_meetingSignatureReport.action"), 2);
+    popup_test::RunEvents(300);
+    EXPECT_EQ(ReportRequests(), 2);
+    // Nothing is left pending: the next unknown name asks again, once.
+    m_pNamed->names.push_back(wxT("x6"));
+    m_pTable->FillList();
+    ASSERT_TRUE(fetched(3));
+    popup_test::RunEvents(300);
+    EXPECT_EQ(ReportRequests(), 3);
 }
 
 TEST_F(SignInPanelTest, TheFailureTable) {
     Update();
-    ASSERT_TRUE(WaitFetches(1));
+    ASSERT_TRUE(WaitFetchEnded());
     struct Case {
         const char* rule;
         const char* setup;
@@ -298,7 +308,6 @@ TEST_F(SignInPanelTest, TheFailureTable) {
          "更新失败", false},
     };
     m_pTable->SetRequestTimeout(2);
-    int fetches = 1;
     for (const Case& c : cases) {
         ASSERT_TRUE(s_server->Reset());
         if (c.rule) {
@@ -306,7 +315,7 @@ TEST_F(SignInPanelTest, TheFailureTable) {
         }
         if (c.setup) Setup(c.setup);
         Update();
-        ASSERT_TRUE(WaitFetches(++fetches)) << c.label;
+        ASSERT_TRUE(WaitFetchEnded()) << c.label;
         EXPECT_EQ(U8(m_pTable->GetUpdateButton()->GetLabel()), c.label);
         EXPECT_TRUE(m_pTable->GetUpdateButton()->IsEnabled());
         EXPECT_TRUE(m_pTable->GetTimer().IsRunning());
@@ -323,7 +332,7 @@ TEST_F(SignInPanelTest, TheTestServerIsASettingAndItsReportGoesToTheLogFolder) {
                                                                  std::to_string(s_server->Port()) + "\nUseTestServer=1\n");
     meetingdesk::ConfigHolder::Instance()->GetVersion().SetFilePath(wxString::FromUTF8(ini.c_str()));
     Update();
-    ASSERT_TRUE(WaitFetches(1));
+    ASSERT_TRUE(WaitFetchEnded());
     EXPECT_TRUE(HxSignInTable::IsTestDriverPresent());
     EXPECT_EQ(m_pTable->GetUpdateButton()->GetLabel(), wxString::FromUTF8("更新"));
     const std::string dump = v7test::ReadFileText(GetPellinord7ProfileDir() + "/Log/\xE7\xAD\xBE\xE5\x88\xB0\xE8\xA1\xA8.xml");
@@ -331,9 +340,9 @@ TEST_F(SignInPanelTest, TheTestServerIsASettingAndItsReportGoesToTheLogFolder) {
     // Without the switch the report server is asked and nothing is kept.
     m_folder.Write("version.ini", "[report]\nServer=127.0.0.1:" + std::to_string(s_server->Port()) + "\n");
     Update();
-    ASSERT_TRUE(WaitFetches(2));
+    ASSERT_TRUE(WaitFetchEnded());
     EXPECT_FALSE(HxSignInTable::IsTestDriverPresent());
-    EXPECT_EQ(s_server->Count("/tree_meetingSignatureReport.action"), 2);
+    EXPECT_EQ(ReportRequests(), 2);
 }
 
 TEST_F(SignInPanelTest, ThePanelIsMadeByItsClassName) {

@@ -145,7 +145,7 @@ TEST_F(Startup, TheWizardRunsFromTheProgramFolderAndItsExitCodeDecides) {
         const char* script;  // empty: no wizard installed
         bool showWizard;
         bool result;
-        int reads;
+        int reads;  // 2: the choices the wizard stored were read again
         bool message;
     } cases[] = {
         {"enters the room", "exit 5100", true, true, 2, false},
@@ -160,12 +160,14 @@ TEST_F(Startup, TheWizardRunsFromTheProgramFolderAndItsExitCodeDecides) {
         m_box.m_shown.clear();
         TempFolder program;
         const std::string marker = program.Path() + "/ran";
-        if (*c.script)
-            program.Write("devprobe", "#!/bin/sh\necho x >> '" + marker + "'\n" + c.script + "\n", 0755);
         const std::string general =
             m_folder.Write("general.ini", std::string("[Conference]\nShowAVWizard=") + (c.showWizard ? "1" : "0") + "\n");
+        // The wizard stores a choice of its own in the file.
+        if (*c.script)
+            program.Write("devprobe", "#!/bin/sh\necho x >> '" + marker + "'\necho RenderType=2 >> '" + general +
+                                          "'\n" + c.script + "\n", 0755);
         EXPECT_EQ(startup::LoadGeneralCfg(wxString::FromUTF8(general), program.Path()), c.result);
-        EXPECT_EQ(ConfigHolder::Instance()->GetGeneral().GetReadCount(), c.reads);
+        EXPECT_EQ(ConfigHolder::Instance()->GetGeneral().GetRenderType() == 2 ? 2 : 1, c.reads);
         EXPECT_EQ(Exists(marker), c.showWizard && *c.script);
         if (c.message) {
             ASSERT_EQ(m_box.m_shown.size(), 1u);

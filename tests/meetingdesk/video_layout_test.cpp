@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -297,12 +298,19 @@ TEST_F(VideoLayoutTest, BlinkingTitleBarsShowTheirFrameOnEverySecondRepaint) {
     CountingPanel* panel = MakePanel(wxSize(300, 200), 10307);
     std::vector<VideoWnd*> windows = Attach(panel, {0, 1});
     windows[1]->SetTitleMarked(true);
-    const int before[] = {windows[0]->GetTitleBar()->GetRefreshCount(), windows[1]->GetTitleBar()->GetRefreshCount()};
+    for (VideoWnd* window : windows) ASSERT_TRUE(Realised(window->GetTitleBar()));
+    popup_test::RunEvents(100);
+    std::vector<std::shared_ptr<int>> paints;
+    for (VideoWnd* window : windows) paints.push_back(popup_test::CountPaints(window->GetTitleBar()));
     EXPECT_TRUE(panel->GetBlinkTimer().IsRunning());
     EXPECT_EQ(panel->GetBlinkTimer().GetInterval(), 700);
-    for (int tick = 0; tick < 3; ++tick) panel->GetBlinkTimer().Notify();
-    EXPECT_EQ(windows[0]->GetTitleBar()->GetRefreshCount(), before[0]);
-    EXPECT_EQ(windows[1]->GetTitleBar()->GetRefreshCount(), before[1] + 3);
+    for (int tick = 1; tick <= 3; ++tick) {
+        panel->GetBlinkTimer().Notify();
+        ASSERT_TRUE(popup_test::RunEventsUntil([&] { return *paints[1] >= tick; }, 5000)) << tick;
+    }
+    popup_test::RunEvents(100);
+    EXPECT_EQ(*paints[0], 0);
+    EXPECT_EQ(*paints[1], 3);
 }
 
 TEST_F(VideoLayoutTest, ManyAttachReplaceAndDetachCyclesLoseNoWindow) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "slide_bridge.h"
+#include "slide_bridge_test_access.h"
 #include "test_paths.h"
 #include "v7_common/program_dir.h"
 
@@ -18,7 +18,7 @@ class ClientLoaderTest : public ::testing::Test {
 protected:
     void TearDown() override {
         PPTP_Release();
-        SetSlideBridgeForTesting(nullptr);
+        SlideBridgeTestAccess::SetStandIn(nullptr);
         v7::common::SetProgramDir("");
     }
 };
@@ -83,7 +83,7 @@ TEST_F(ClientLoaderTest, AStandInTakesTheLibrarysPlace) {
             return true;
         },
     };
-    SetSlideBridgeForTesting(&standIn);
+    SlideBridgeTestAccess::SetStandIn(&standIn);
     Target target;
     unsigned long window = 0;
     int w = 0, h = 0;

@@ -143,7 +143,6 @@ wxSize velHorSlider::DoGetBestSize() const {
 }
 
 void velHorSlider::Repaint(bool erase) {
-    ++m_nRepaints;
     Refresh(erase);
 }
 

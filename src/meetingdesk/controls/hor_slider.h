@@ -39,7 +39,6 @@ public:
     [[nodiscard]] wxRect GetTrackRect() const { return m_rcTrack; }
     [[nodiscard]] int GetSegmentCount() const { return m_nSegments; }
     [[nodiscard]] int GetState() const { return m_nState; }
-    [[nodiscard]] int GetRepaintCount() const { return m_nRepaints; }
 
     // The thumb's x for a value and the value for a thumb x. A range without
     // width (minimum equal to maximum) or a track no wider than the thumb has
@@ -77,7 +76,6 @@ private:
     wxPoint m_ptThumb{0, 0};
     int m_nSegments = 0;
     bool m_bShowTip = true;
-    int m_nRepaints = 0;
 
     wxDECLARE_DYNAMIC_CLASS(velHorSlider);
 };

@@ -63,7 +63,6 @@ int wxPanelButtonBase::GetShownImage() const {
 }
 
 void wxPanelButtonBase::Repaint() {
-    ++m_nRepaints;
     Refresh();
 }
 

@@ -38,8 +38,6 @@ public:
     [[nodiscard]] int GetFrameCount() const {
         return m_Images.GetSize() == wxSize(0, 0) ? 0 : m_Images.GetImageCount();
     }
-    // Repaints asked for since creation.
-    [[nodiscard]] int GetRepaintCount() const { return m_nRepaints; }
 
 protected:
     wxPanelButtonBase() = default;
@@ -66,7 +64,6 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMouseEvent(wxMouseEvent& event) { OnMouse(event); }
 
-    int m_nRepaints = 0;
 };
 
 // A push button: wxEVT_BUTTON on a release inside after a press inside.

@@ -176,7 +176,6 @@ bool CGeneralConfig::ReadConfig() {
     const std::unique_ptr<CIniImage> image = CIniImage::FromFile(m_strFilePath.utf8_string());
     if (!image) return false;
     ReadFrom(*image);
-    ++m_nReadCount;
     return true;
 }
 

@@ -96,9 +96,6 @@ public:
     // Reads the file again; true when UseUDP, UseTCP or UseHTTP changed,
     // whatever the read's result.
     bool ReloadTransport();
-    // How often ReadConfig read the file successfully (start-up reads it again
-    // after the wizard stored its choices).
-    int GetReadCount() const { return m_nReadCount; }
 
     // /Options
     int GetIndexInterval() const { return m_nIndexInterval; }
@@ -312,7 +309,6 @@ private:
     wxString m_strDefaultAutoSavePath;
     wxString m_strDefaultAutoRecvPath;
     wxString m_strDefaultAutoConfPath;
-    int m_nReadCount = 0;
     wxString m_strBannerText;
 
     int m_nIndexInterval = 5;

@@ -272,7 +272,6 @@ void MailView::OnTimer(wxTimerEvent& /*event*/) { ExpireTimer(); }
 
 void MailView::ExpireTimer() {
     m_timer.Stop();
-    ++m_nTimerExpiries;
     JoinWorker();
     Finish(wxID_OK);
 }

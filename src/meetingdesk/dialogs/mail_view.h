@@ -79,12 +79,11 @@ public:
     wxStaticText* GetTips() const { return m_pTips; }
     wxButton* GetOk() const { return m_pOk; }
     wxButton* GetCancel() const { return m_pCancel; }
-    int GetTimerExpiries() const { return m_nTimerExpiries; }
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
-    // Ends the dialog as its timer does (the test's way of letting it expire).
-    void ExpireTimer();
 
 private:
+    // Ends the dialog with OK, once the worker is done.
+    void ExpireTimer();
     void CreateControls();
     void OnOK(wxCommandEvent& event);
     void OnThreadEvent(wxThreadEvent& event);
@@ -101,7 +100,6 @@ private:
     wxTimer m_timer;
     std::thread m_worker;
     std::atomic<bool> m_bStop{false};
-    int m_nTimerExpiries = 0;
 
     wxTextCtrl* m_pMailTo = nullptr;
     wxDatePickerCtrl* m_pDate = nullptr;

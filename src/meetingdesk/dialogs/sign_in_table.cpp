@@ -316,7 +316,6 @@ void HxSignInTable::FetchFinished() {
     m_pUpdate->Enable();
     m_pExport->Enable();
     m_bRefreshPending = false;
-    ++m_nFetchesFinished;
     m_timer.Start(1000, wxTIMER_CONTINUOUS);
 }
 
@@ -368,7 +367,6 @@ void HxSignInTable::MarkPresent(const wxString& name, bool present, bool countEn
 void HxSignInTable::RequestRefresh() {
     if (m_bRefreshPending) return;
     m_bRefreshPending = true;
-    ++m_nRefreshRequests;
     auto* click = new wxCommandEvent(wxEVT_BUTTON, ID_UPDATE);
     click->SetEventObject(this);
     wxQueueEvent(this, click);

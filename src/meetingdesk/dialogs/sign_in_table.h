@@ -107,9 +107,6 @@ public:
     wxButton* GetUpdateButton() const { return m_pUpdate; }
     wxButton* GetExportButton() const { return m_pExport; }
     wxTimer& GetTimer() { return m_timer; }
-    bool IsRefreshPending() const { return m_bRefreshPending; }
-    int GetRefreshRequests() const { return m_nRefreshRequests; }
-    int GetFetchesFinished() const { return m_nFetchesFinished; }
     const std::string& GetRequestedUrl() const { return m_strUrl; }
 
     void FillList();
@@ -140,8 +137,6 @@ private:
     wxListCtrl* m_pList = nullptr;
     wxTimer m_timer;
     bool m_bRefreshPending = false;
-    int m_nRefreshRequests = 0;
-    int m_nFetchesFinished = 0;
     int m_nTimeout = kRequestTimeout;
 
     // Made before the worker starts; read by it.

@@ -192,6 +192,8 @@ public:
 
 private:
     friend class DelayStartOprTimer;
+    // Tests read the seconds a pending start waits, which no window shows.
+    friend struct FramePresentationTestAccess;
     void OnDelayedStart(DelayStartOprTimer* timer);
     void StopPendingTimers();
 

@@ -54,11 +54,6 @@ void wxTitlePanel::SetLabel(const wxString& label) {
     Refresh();
 }
 
-void wxTitlePanel::Refresh(bool eraseBackground, const wxRect* rect) {
-    ++m_nRefreshes;
-    wxPanel::Refresh(eraseBackground, rect);
-}
-
 void wxTitlePanel::OnPaint(wxPaintEvent& /*event*/) {
     wxPaintDC dc(this);
     DoPaint(dc);

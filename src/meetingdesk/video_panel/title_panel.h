@@ -18,12 +18,9 @@ public:
 
     // Sets the label as the panel does, then repaints.
     void SetLabel(const wxString& label) override;
-    // Counts the repaints asked of the bar.
-    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     [[nodiscard]] bool IsBlinking() const { return m_bBlink; }
     void SetBlink(bool on) { m_bBlink = on; }
-    [[nodiscard]] int GetRefreshCount() const { return m_nRefreshes; }
 
     // The frame colour of a blinking bar's visible phase.
     static const wxColour& BlinkColour();
@@ -36,6 +33,5 @@ private:
     void DoPaint(wxDC& dc);
 
     bool m_bBlink = false;
-    int m_nRefreshes = 0;
     wxDECLARE_DYNAMIC_CLASS(wxTitlePanel);
 };
