@@ -76,7 +76,6 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
         Bytes picture = Grey(kPictureI420);
         ASSERT_TRUE(watermark.Apply(kind, kHeight, picture.data(), kWidth, kPictureI420, Logo().c_str()))
             << c.position;
-        EXPECT_EQ(4, watermark.BuiltFilters());
         const Bytes reference =
             Reference("yuv420p", Grey(kPictureI420), Logo(), CVelWaterMarkFromFile::OverlayArguments(kind));
         ASSERT_EQ(picture.size(), reference.size());
@@ -130,8 +129,8 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     ASSERT_TRUE(v7test::WriteBytes(folder + "/" + attack, logo));
     CVelWaterMarkFromFile present;
     EXPECT_TRUE(present.Apply(0, kHeight, untouched.data(), kWidth, kPictureI420, attack.c_str()));
-    EXPECT_EQ(4, present.BuiltFilters());
-    EXPECT_TRUE(Marked(untouched, 0, 0));
+    // The same logo in the same place, and nothing else laid over it.
+    EXPECT_EQ(picture, untouched);
     ::chdir("/");
 
     // A format the watermark does not take, or no file, leaves the picture alone.

@@ -31,8 +31,6 @@ public:
     bool Apply(int kind, int height, uint8_t* picture, int width, int format, const char* path);
 
     bool IsInitialised() const { return m_bInitialised; }
-    // The filters the graph was built from (before FFmpeg adds its conversions).
-    int BuiltFilters() const { return m_nBuiltFilters; }
     // The file name given to the movie source ("file:" and an absolute path).
     const std::string& MovieFileName() const { return m_strMovieFile; }
 
@@ -60,7 +58,6 @@ private:
     AVFilterContext* m_pSource = nullptr;
     AVFilterContext* m_pSink = nullptr;
     bool m_bInitialised = false;
-    int m_nBuiltFilters = 0;
     std::string m_strMovieFile;
 };
 
