@@ -69,7 +69,6 @@ struct CVelVideoSessionBox::Stream {
     bool local = false;
     int sourceFormat = 0;
     std::unique_ptr<CFormatConvertor> convertor;
-    int decoded = 0;  // frames the decoder turned into a picture
     std::mutex lock;
 };
 
@@ -464,12 +463,12 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         if (stream->decodeOnly) {
             // H.264 decodes without writing the picture out at all.
             if (dynamic_cast<CH264Decoder*>(decoder) != nullptr) {
-                if (decoder->Decode(data, size, nullptr) > 0) ++stream->decoded;
+                decoder->Decode(data, size, nullptr);
                 return;
             }
             std::lock_guard<std::mutex> holdScratch(m_scratchLock);
             if (!GrowScratch(pictureSize)) return;
-            if (decoder->Decode(data, size, m_scratch.data()) > 0) ++stream->decoded;
+            decoder->Decode(data, size, m_scratch.data());
             return;
         }
         int rendererWidth = 0;
@@ -478,7 +477,6 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         if (rendererWidth != width || rendererHeight != height) (void)stream->renderer->Resize(width, height);
         if (!Grow(stream->buffer, pictureSize)) return;
         if (decoder->Decode(data, size, stream->buffer.data()) <= 0) return;
-        ++stream->decoded;
         stream->size = pictureSize;
         stream->hasPicture = true;
         (void)stream->renderer->SetFrame(stream->buffer.data(), int(pictureSize));
@@ -666,14 +664,6 @@ CVideoDecoder* CVelVideoSessionBox::DecoderOf(int16_t id, int16_t subId) {
     return (*it)->decoder;
 }
 
-int CVelVideoSessionBox::DecodedFrames(int16_t id, int16_t subId) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    auto it = FindLocked(id, subId);
-    if (it == m_streams.end()) return -1;
-    std::lock_guard<std::mutex> holdStream((*it)->lock);
-    return (*it)->decoded;
-}
-
 bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format,
                                       int& width, int& height) {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -689,11 +679,6 @@ bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uin
     width = stream.width;
     height = stream.height;
     return true;
-}
-
-int64_t CVelVideoSessionBox::ScratchSize() {
-    std::lock_guard<std::mutex> hold(m_scratchLock);
-    return int64_t(m_scratch.size());
 }
 
 int CVelVideoSessionBox::DisplayFormat() {
