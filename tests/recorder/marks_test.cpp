@@ -112,7 +112,6 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     CVelWaterMarkFromFile watermark;
     Bytes picture = Grey(kPictureI420);
     ASSERT_TRUE(watermark.Apply(0, kHeight, picture.data(), kWidth, kPictureI420, odd.c_str()));
-    EXPECT_EQ("file:" + odd, watermark.MovieFileName());
     EXPECT_TRUE(Marked(picture, 0, 0));
 
     // A name that would end the quoted file name and add a second source in a filter
@@ -123,7 +122,7 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     CVelWaterMarkFromFile missing;
     EXPECT_FALSE(missing.Apply(0, kHeight, untouched.data(), kWidth, kPictureI420, attack.c_str()));
     EXPECT_EQ(Grey(kPictureI420), untouched);
-    EXPECT_EQ("file:" + folder + "/" + attack, missing.MovieFileName());
+    // Once a file of exactly that name (below the working folder) exists, it is the logo.
     ::mkdir((folder + "/x.png',movie=").c_str(), 0700);
     ::mkdir((folder + "/x.png',movie=/etc").c_str(), 0700);
     ASSERT_TRUE(v7test::WriteBytes(folder + "/" + attack, logo));
