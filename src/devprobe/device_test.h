@@ -102,21 +102,14 @@ public:
     // when a session call of ours reports it, as soon as that call has returned.
     void NoteTestSoundEndOnGuiThread(bool ended);
 
-    // What tests look at.
-    bool IsVideoReady() const { return m_bVideoReady; }
-    bool IsInputReady() const { return m_bInputReady; }
-    bool IsOutputReady() const { return m_bOutputReady; }
+    // For the input test receiver: a result outside a running test is dropped.
     bool IsMicTestRunning() const { return m_bMicTestRunning; }
-    bool IsTestSoundPlaying() const { return m_bTestSoundPlaying; }
-    const std::string& TestSoundPath() const { return m_strTestSoundPath; }
-    IVelAudioSession* InputSession() const { return m_pInput; }
-    IVelAudioSession* OutputSession() const { return m_pOutput; }
-    IVelVideoSession* VideoSession() const { return m_pVideo; }
-    IVelAudioSessionVolumeEvent* InputVolumeEvent() const { return m_pInputVolumeEvent.get(); }
-    // Told of every meter value set (meter id, value); null for none.
-    void SetMeterObserver(std::function<void(int, int)> observer) { m_meterObserver = std::move(observer); }
 
 private:
+    // Tests tap the input session's level reports, read the preview's session
+    // and hear every meter value set, in order.
+    friend struct CDeviceTestTestAccess;
+
     bool DoStartMetering();
     // The output session's StopTestSound and SetTestMode (false) report the end
     // of a playing test sound from inside the call, with the session's
@@ -170,5 +163,6 @@ private:
     std::unique_ptr<CAudioOutputMixerEvent> m_pOutputMixerEvent;
 
     std::string m_strTestSoundPath;
+    // Told of every meter value set (meter id, value); null for none.
     std::function<void(int, int)> m_meterObserver;
 };

@@ -21,7 +21,6 @@ CEventThread::CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent*
 wxThread::ExitCode CEventThread::Entry() {
     if (m_pEvent == nullptr) return nullptr;
     while (!m_pStop->load() && !TestDestroy()) {
-        ++m_nWaits;
         if (m_pEvent->Wait(m_nStepMs) == v7::platform::PulseWait::kSignalled) {
             wxQueueEvent(m_pDialog, new wxCommandEvent(wxEVT_MENU, kIdSettingsChanged));
         }

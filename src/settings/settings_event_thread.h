@@ -28,11 +28,9 @@ public:
     // ends and joins the thread before it lets them go.
     CEventThread(wxEvtHandler* dialog, v7::platform::CNamedPulseEvent* event, const std::atomic<bool>* stop);
 
-    // How many waits the watcher has begun; a stop lets the current one end
-    // and begins no other.
-    int GetWaitCount() const { return m_nWaits.load(); }
-
 protected:
+    // Waits step after step until the stop flag is seen: a stop lets the
+    // current wait end and begins no other.
     ExitCode Entry() override;
 
 private:
@@ -40,5 +38,4 @@ private:
     v7::platform::CNamedPulseEvent* m_pEvent;
     const std::atomic<bool>* m_pStop;
     const int m_nStepMs;
-    std::atomic<int> m_nWaits{0};
 };

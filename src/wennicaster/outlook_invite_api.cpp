@@ -68,7 +68,6 @@ bool OutLookInviteApi::LoadTemplate(const std::string& installPath, bool templat
         langId = 0x0409;
         path = folder + "/" + TemplateName(langId, templateVariant);
     }
-    m_strTemplatePath = path;
     m_strSubject.clear();
     m_strBody.clear();
     if (!IsFile(path)) return false;

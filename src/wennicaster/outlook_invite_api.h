@@ -68,8 +68,6 @@ public:
 
     const std::string& GetSubject() const { return m_strSubject; }
     const std::string& GetBody() const { return m_strBody; }
-    // The template that LoadTemplate read, for tests.
-    const std::string& GetTemplatePath() const { return m_strTemplatePath; }
 
     // Replaces every occurrence, left to right, without searching the
     // inserted text again; case counts.
@@ -96,5 +94,4 @@ private:
     std::unique_ptr<v7::platform::IInvitationItem> m_pItem;
 
     InviteServices m_services;
-    std::string m_strTemplatePath;
 };

@@ -20,6 +20,7 @@
 
 #include "config/message_box.h"
 #include "device_test.h"
+#include "device_test_access.h"
 #include "devprobedlg.h"
 #include "progress.h"
 #include "session_mocks.h"
@@ -219,6 +220,8 @@ protected:
     }
     int Meter(int id) const { return Get<wxProgress>(id)->GetValue(); }
     std::string Tooltip(int id) const { return Get(id)->GetToolTipText().utf8_string(); }
+    // The play button offers to stop the sound while it plays.
+    bool SoundShownPlaying() const { return Tooltip(ID_PLAY_TEST_SOUND) == "Stop Test Sound"; }
     std::string Sentence() const { return m_pDialog->MicTestSentence()->GetLabel().utf8_string(); }
     std::string Instruction() const { return m_pDialog->MicTestInstruction()->GetLabel().utf8_string(); }
     wxColour SentenceColour() const { return m_pDialog->MicTestSentence()->GetForegroundColour(); }
@@ -442,7 +445,7 @@ TEST_F(DeviceTestCase, OutputReportsFeedOnlyThePlaybackMeter) {
 TEST_F(DeviceTestCase, TenThousandReportsFromAnEngineThreadArriveInOrder) {
     Open();
     std::vector<int> seen;
-    m_pTest->SetMeterObserver([&seen](int id, int value) {
+    CDeviceTestTestAccess::SetMeterObserver(*m_pTest, [&seen](int id, int value) {
         if (id == ID_CAPTURE_METER) seen.push_back(value);
     });
     std::vector<int> expected;
@@ -459,7 +462,7 @@ TEST_F(DeviceTestCase, TenThousandReportsFromAnEngineThreadArriveInOrder) {
     engine.join();
     EXPECT_TRUE(WaitUntil([&] { return seen.size() >= expected.size(); }, 20000));
     EXPECT_EQ(seen, expected);
-    m_pTest->SetMeterObserver(nullptr);
+    CDeviceTestTestAccess::SetMeterObserver(*m_pTest, nullptr);
 }
 
 TEST_F(DeviceTestCase, MixerChangesMoveTheSlidersAndMinusOneLeavesThem) {
@@ -621,11 +624,11 @@ TEST_F(DeviceTestCase, PlayAndStopStartAndStopTheOutputSession) {
         EXPECT_CALL(*m_output, SetPlaybackMute(0));
     }
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
-    EXPECT_TRUE(m_pTest->IsTestSoundPlaying());
+    EXPECT_TRUE(SoundShownPlaying());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Stop Test Sound");
     m_pTest->ShowOutputLevel(4096);
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
-    EXPECT_FALSE(m_pTest->IsTestSoundPlaying());
+    EXPECT_FALSE(SoundShownPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 0);
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
@@ -640,7 +643,7 @@ TEST_F(DeviceTestCase, TheEndOfTheSoundFromAnEngineThreadStopsTheSession) {
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
     EXPECT_CALL(*m_output, Stop());
     FromEngineThread([&] { m_pOutputTestEvent->OnTestSoundEnd(true); });
-    EXPECT_FALSE(m_pTest->IsTestSoundPlaying());
+    EXPECT_FALSE(SoundShownPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
 }
@@ -657,7 +660,7 @@ TEST_F(DeviceTestCase, AMissingTestSoundShowsTheFatalError) {
               "Cannot find the test file or Sound device error.\n\nPlease install Morv@nex software again.");
     EXPECT_EQ(m_box.shown[0].caption, "Fatal Error");
     EXPECT_TRUE(m_box.shown[0].error);
-    EXPECT_FALSE(m_pTest->IsTestSoundPlaying());
+    EXPECT_FALSE(SoundShownPlaying());
     EXPECT_TRUE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), "Play Test Sound");
 }
@@ -676,7 +679,7 @@ TEST_F(DeviceTestCase, AnotherSpeakerWhilePlayingRestartsTheSoundOnIt) {
         EXPECT_CALL(*m_output, PlayTestSound(_));
     }
     Choose(ID_SPEAKERS, 1);
-    EXPECT_TRUE(m_pTest->IsTestSoundPlaying());
+    EXPECT_TRUE(SoundShownPlaying());
     EXPECT_EQ(Get<wxSlider>(ID_PLAYBACK_VOLUME)->GetValue(), 60);
     ::testing::Mock::VerifyAndClearExpectations(m_output);
     // Not playing: only the volume control moves.
@@ -695,7 +698,7 @@ TEST_F(DeviceTestCase, LeavingThePlaybackPageStopsTheSoundAndItsMeter) {
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 100);
     EXPECT_CALL(*m_output, StopTestSound());
     m_pDialog->ShowPage(kPreviewPage);
-    EXPECT_FALSE(m_pTest->IsTestSoundPlaying());
+    EXPECT_FALSE(SoundShownPlaying());
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_EQ(Meter(ID_PLAYBACK_METER), 0);
 }
@@ -710,7 +713,7 @@ TEST_F(DeviceTestCase, TheSpeakerChoiceIsEnabledByTheSoundAndTheMicrophoneTest) 
         if (m_pTest->IsMicTestRunning() != c.micTest) m_pTest->ToggleMicTest(true);
         if (m_pTest->IsMicTestRunning() != c.micTest) m_pTest->ToggleMicTest(false);
         m_pDialog->ShowPage(kAudioPlaybackPage);
-        if (m_pTest->IsTestSoundPlaying() != c.playing) Click(m_pDialog, ID_PLAY_TEST_SOUND);
+        if (SoundShownPlaying() != c.playing) Click(m_pDialog, ID_PLAY_TEST_SOUND);
         m_pTest->UpdateTestSoundUi();
         EXPECT_EQ(Get(ID_SPEAKERS)->IsEnabled(), c.enabled);
         EXPECT_EQ(Tooltip(ID_PLAY_TEST_SOUND), c.playing ? "Stop Test Sound" : "Play Test Sound");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "device_test.h"
+#include "device_test_access.h"
 #include "devprobedlg.h"
 #include "media/capture/capture_nodes.h"
 #include "media/capture/test_pattern_camera.h"
@@ -143,7 +144,7 @@ protected:
 
         auto logic = std::make_unique<CDeviceTest>(DeviceSessionMakers{}, m_strSound);
         m_pTest = logic.get();
-        m_pTest->SetMeterObserver([this](int id, int value) {
+        CDeviceTestTestAccess::SetMeterObserver(*m_pTest, [this](int id, int value) {
             if (id == ID_PREVIEW_METER) m_shown.push_back(value);
             if (id == ID_PLAYBACK_METER && value > 0) ++m_nPlaybackMoves;
         });
@@ -151,15 +152,15 @@ protected:
         m_pDialog = new devprobedlg(nullptr, ID_DEVPROBEDLG, "Meetingdesk A/V Test", wxDefaultPosition,
                                     wxSize(400, 300), devprobedlg::kStyle, std::move(logic));
         m_pDialog->Show();
-        m_pTap = std::make_unique<LevelTap>(m_pTest->InputVolumeEvent());
-        m_pTest->InputSession()->SetVolumeEvent(m_pTap.get());
+        m_pTap = std::make_unique<LevelTap>(CDeviceTestTestAccess::InputVolumeEvent(*m_pTest));
+        CDeviceTestTestAccess::InputSession(*m_pTest)->SetVolumeEvent(m_pTap.get());
         Settle(m_pDialog);
     }
 
     void TearDown() override {
         if (m_pDialog != nullptr) {
             m_pTest->StopDevices();
-            m_pTest->InputSession()->SetVolumeEvent(m_pTest->InputVolumeEvent());
+            CDeviceTestTestAccess::InputSession(*m_pTest)->SetVolumeEvent(CDeviceTestTestAccess::InputVolumeEvent(*m_pTest));
             m_pDialog->Destroy();
             wxTheApp->ProcessIdle();
         }
@@ -173,6 +174,10 @@ protected:
     }
 
     std::string Picture(const std::string& name) const { return m_strFolder + "/" + name + ".png"; }
+    // The play button offers to stop the sound while it plays.
+    bool SoundShownPlaying() const {
+        return m_pDialog->FindWindow(ID_PLAY_TEST_SOUND)->GetToolTipText() == "Stop Test Sound";
+    }
 
     std::string m_strFolder, m_strCapture, m_strPlayback, m_strSound;
     CDeviceTest* m_pTest = nullptr;
@@ -184,13 +189,14 @@ protected:
 };
 
 TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
-    ASSERT_TRUE(m_pTest->IsInputReady());
-    ASSERT_TRUE(m_pTest->IsOutputReady());
-    ASSERT_TRUE(m_pTest->IsVideoReady());
+    // Each session is ready: the microphone test and the test sound are offered,
+    // and the camera is listed (below).
+    ASSERT_TRUE(m_pDialog->FindWindow(ID_TEST_MICROPHONE)->IsEnabled());
+    ASSERT_TRUE(m_pDialog->FindWindow(ID_PLAY_TEST_SOUND)->IsEnabled());
     EXPECT_TRUE(m_pTest->IsMeteringRunning());
     EXPECT_TRUE(m_pTest->IsPreviewRunning());
     auto* cameras = static_cast<wxChoice*>(m_pDialog->FindWindow(ID_CAMERAS));
-    EXPECT_NE(cameras->FindString(v7::media::kTestCameraName), wxNOT_FOUND);
+    ASSERT_NE(cameras->FindString(v7::media::kTestCameraName), wxNOT_FOUND);
     EXPECT_EQ(cameras->GetStringSelection(), v7::media::kTestCameraName);
     EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_MICROPHONES))->GetStringSelection(), "Capture file");
     EXPECT_EQ(static_cast<wxChoice*>(m_pDialog->FindWindow(ID_SPEAKERS))->GetStringSelection(), "Playback file");
@@ -204,7 +210,7 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     const bool meterPictured = ScreenPicture(meter, meterPng);
 
     // The camera's picture in area 10010 against the pattern it drew.
-    auto* session = dynamic_cast<CVelVideoSession*>(m_pTest->VideoSession());
+    auto* session = dynamic_cast<CVelVideoSession*>(CDeviceTestTestAccess::VideoSession(*m_pTest));
     ASSERT_NE(session, nullptr);
     std::vector<uint8_t> picture;
     int format = 0, width = 0, height = 0;
@@ -296,8 +302,8 @@ TEST_F(EngineWizard, MetersPreviewTestSoundAndPages) {
     // The test sound, played to its end into the playback file.
     m_pDialog->ShowPage(kAudioPlaybackPage);
     Click(m_pDialog, ID_PLAY_TEST_SOUND);
-    ASSERT_TRUE(m_pTest->IsTestSoundPlaying());
-    ASSERT_TRUE(WaitUntil([&] { return !m_pTest->IsTestSoundPlaying(); }, 20000));
+    ASSERT_TRUE(SoundShownPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return !SoundShownPlaying(); }, 20000));
     EXPECT_FALSE(m_pTest->IsOutputStarted());
     EXPECT_GT(m_nPlaybackMoves, 0);
     EXPECT_EQ(static_cast<wxProgress*>(m_pDialog->FindWindow(ID_PLAYBACK_METER))->GetValue(), 0);

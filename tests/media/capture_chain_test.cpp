@@ -375,20 +375,23 @@ TEST(CaptureChainEcho, AFarEndTheMicrophoneNeverHearsSwitchesTheGateOffAfterTwoC
     // end stays active.
     Samples far = v7test::Looped(speech, 16000 * 20);
     for (size_t i = 0; i < far.size(); ++i) far[i] = int16_t(std::clamp(far[i] + (i % 2 ? 40 : -40), -32768, 32767));
-    int misses = 0;
+    // A cycle ends 4 s (200 frames) after its first voice frame, and every frame
+    // here is voice: the first cycle ends at frame 200, the second about 200 later.
+    constexpr int kCycleFrames = 4000 / 20;
+    ASSERT_GT(harness.Session().EchoGate().Ratio(), 0.0f);
     int frame = 0;
-    std::vector<int> missesSeen;
+    int off = -1;
     for (size_t at = 0; at + kFrameSamples <= far.size(); at += kFrameSamples, ++frame) {
         harness.Step(far.data() + at, nullptr);
-        if (harness.Session().EstimatorMisses() != misses) {
-            misses = harness.Session().EstimatorMisses();
-            missesSeen.push_back(misses);
+        if (harness.Session().EchoGate().Ratio() == 0.0f) {
+            off = frame;
+            break;
         }
-        if (missesSeen.size() == 2) break;
     }
     CVADObject().SetEnabled(true);
-    // One miss, then the second, which switches the gate off and counts from 0 again.
-    ASSERT_EQ(missesSeen, (std::vector<int>{1, 0}));
+    // The first cycle's miss leaves the gate on; the second, in a row, switches it off.
+    ASSERT_GE(off, 2 * kCycleFrames);
+    EXPECT_LT(off, 3 * kCycleFrames);
     EXPECT_EQ(harness.Session().EchoGate().Multiplier(), 0.0f);
     EXPECT_EQ(harness.Session().EchoGate().Ratio(), 0.0f);
     EXPECT_EQ(harness.Session().EchoGate().Delay(), 120);  // a delay of 0 leaves the learnt one

@@ -180,7 +180,9 @@ TEST(CaptureGrab, ALengthAboveTheBufferIsRefused) {
     const VideoDeviceRecord record = RecordOf("/dev/v4l/by-id/cam", "Cam");
     Capture capture;
     ASSERT_TRUE(capture.manager->Start(&record, 3, 320, 240, nullptr));
-    ASSERT_TRUE(WaitFor([&] { return capture.manager->RefusedPictures() >= 3; }, kWaitMs));
+    // The camera has handed over four pictures, each too long for its buffer: the
+    // streaming thread has been through the first three when it takes the fourth.
+    ASSERT_TRUE(WaitFor([&] { return device->DequeueCount() >= 4; }, kWaitMs));
     std::lock_guard<std::mutex> hold(capture.owner.FrameLock());
     EXPECT_EQ(capture.manager->GrabFrame(), 0);
     EXPECT_EQ(capture.owner.Frames(), 0);

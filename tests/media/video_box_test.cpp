@@ -61,7 +61,7 @@ bool PredictedOnly(const std::vector<uint8_t>& frame) {
 
 struct BoxFixture {
     CVelVideoSessionBox box;
-    v7test::PanelWindow window{"Box streams", 2, 320, 240};
+    v7test::PanelWindow window{"Box streams", 3, 320, 240};
 
     BoxFixture() { EXPECT_TRUE(box.Init()); }
     ~BoxFixture() { v7test::RunEvents(20); }
@@ -81,6 +81,20 @@ struct BoxFixture {
             IVideoRenderBase* renderer = box.RendererOf(id, 0);
             return renderer != nullptr && renderer->GetHostWindow() == host;
         });
+    }
+    // Whether stream `id` decoded every frame that `twin`, fed the same frames in a
+    // window throughout, decoded: both are given the predicted frame `next`, whose
+    // picture is built on those before it, and show the same picture.
+    bool DecodedAsTwin(int16_t id, int16_t twin, const std::vector<uint8_t>& next) {
+        for (int16_t s : {id, twin}) box.DeliverRemoteFrame(s, 0, next.data(), int(next.size()), 2, 320, 240);
+        std::vector<uint8_t> pictures[2];
+        int formats[2] = {};
+        int width = 0;
+        int height = 0;
+        if (!box.CopyPicture(id, 0, pictures[0], formats[0], width, height) ||
+            !box.CopyPicture(twin, 0, pictures[1], formats[1], width, height))
+            return false;
+        return formats[0] == formats[1] && v7test::PicturePsnr(pictures[1], pictures[0], formats[0]) == 99;
     }
     std::vector<uint8_t> Picture() {
         std::vector<uint8_t> picture;
@@ -128,11 +142,18 @@ const BoxCase kBoxCases[] = {
      }},
     {"FramesBeforeAWindowAreDecodedNotDrawn",
      [](BoxFixture& f) {
+         const Frames& frames = Stream320();
+         ASSERT_TRUE(PredictedOnly(frames.back()));
          ASSERT_TRUE(f.AddRemote(2));
-         f.Feed(2, Stream320(), 320, 240);
-         EXPECT_GE(f.box.DecodedFrames(2, 0), int(Stream320().size()) - 2);
+         f.Feed(2, frames, 320, 240, frames.size() - 1);
          EXPECT_EQ(f.box.GetDisplayedStreamCount(), 0);
          EXPECT_EQ(f.Length(2), 0);
+         // Given a window, its next picture is the one of a stream shown throughout.
+         ASSERT_TRUE(f.AddRemote(3));
+         ASSERT_TRUE(f.box.SetStreamWindow(3, 0, f.Panel(1)));
+         f.Feed(3, frames, 320, 240, frames.size() - 1);
+         ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
+         EXPECT_TRUE(f.DecodedAsTwin(2, 3, frames.back()));
      }},
     {"AWindowGivenMidStreamShowsWhatAStreamShownThroughoutShows",
      [](BoxFixture& f) {
@@ -166,26 +187,38 @@ const BoxCase kBoxCases[] = {
      }},
     {"WindowNullWindowDrawsHidesAndDrawsAgain",
      [](BoxFixture& f) {
+         // Stream 3, shown throughout in the third panel, takes every frame 2 takes.
+         ASSERT_TRUE(f.AddRemote(3));
+         ASSERT_TRUE(f.box.SetStreamWindow(3, 0, f.Panel(2)));
+         // Frames [from, from + count) of the stream to both.
+         auto feed = [&f](size_t from, size_t count) {
+             const Frames& frames = Stream320();
+             for (size_t i = from; i < from + count && i < frames.size(); ++i)
+                 for (int16_t id : {2, 3})
+                     f.box.DeliverRemoteFrame(id, 0, frames[i].data(), int(frames[i].size()), 2, 320, 240);
+         };
          ASSERT_TRUE(f.AddRemote(2));
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(0)));
          f.box.ShowStream(2, 0);
-         f.Feed(2, Stream320(), 320, 240, 4);
-         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
+         feed(0, 4);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 2);
          EXPECT_GT(f.Length(2), 0);
          EXPECT_TRUE(f.HostIs(2, f.Panel(0)));
 
+         // Predicted frames only, each built on the one before.
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, nullptr));
-         const int decoded = f.box.DecodedFrames(2, 0);
-         f.Feed(2, Stream320(), 320, 240, 4);
-         EXPECT_GT(f.box.DecodedFrames(2, 0), decoded);
-         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 0);
+         feed(4, 4);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
          EXPECT_EQ(f.Length(2), 0);
          EXPECT_TRUE(f.HostIs(2, nullptr));
 
+         // The frames without a window were decoded: the next predicted picture is 3's.
          ASSERT_TRUE(f.box.SetStreamWindow(2, 0, f.Panel(1)));
          f.box.ShowStream(2, 0);
+         for (size_t i = 4; i <= 8; ++i) ASSERT_TRUE(PredictedOnly(Stream320()[i])) << "frame " << i;
+         EXPECT_TRUE(f.DecodedAsTwin(2, 3, Stream320()[8]));
          f.Feed(2, Stream320(), 320, 240, 4);
-         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 1);
+         EXPECT_EQ(f.box.GetDisplayedStreamCount(), 2);
          EXPECT_GT(f.Length(2), 0);
          EXPECT_TRUE(f.HostIs(2, f.Panel(1)));
      }},
@@ -196,12 +229,18 @@ const BoxCase kBoxCases[] = {
          f.Feed(2, Stream320(), 320, 240, 3);
          ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
          EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
-         const int decoded = f.box.DecodedFrames(2, 0);
          f.Feed(2, Stream640(), 640, 480);
          ASSERT_NE(f.box.DecoderOf(2, 0), nullptr);
          EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 640);
          EXPECT_EQ(f.box.DecoderOf(2, 0)->GetHeight(), 480);
-         EXPECT_GT(f.box.DecodedFrames(2, 0), decoded);
+         // The new decoder's pictures reach the renderer.
+         std::vector<uint8_t> picture;
+         int format = 0;
+         int pictureWidth = 0;
+         int pictureHeight = 0;
+         ASSERT_TRUE(f.box.CopyPicture(2, 0, picture, format, pictureWidth, pictureHeight));
+         EXPECT_EQ(pictureWidth, 640);
+         EXPECT_EQ(pictureHeight, 480);
          int width = 0;
          int height = 0;
          f.box.RendererOf(2, 0)->GetSize(&width, &height);
@@ -290,7 +329,6 @@ const BoxCase kBoxCases[] = {
          EXPECT_LT(v7test::ResidentBytes() - before, int64_t{64} << 20);
          EXPECT_EQ(f.box.DecoderOf(2, 0), decoder);
          EXPECT_EQ(f.box.DecoderOf(2, 0)->GetWidth(), 320);
-         EXPECT_EQ(f.box.ScratchSize(), CVelVideoSessionBox::kScratchSize);
      }},
 };
 

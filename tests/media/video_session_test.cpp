@@ -247,17 +247,33 @@ TEST(SessionDevices, FixedSizeCardIsListedAt352x288) {
 
 TEST(SessionSettings, PreferredSizeAndRendererType) {
     SessionFixture fixture;
+    auto camera = fixture.nodes().Add(
+        v7test::CameraSpec("Sized Camera", {{V4L2_PIX_FMT_YUYV, {{1280, 720}, {640, 480}, {320, 240}}}}),
+        "/dev/v4l/by-id/sized");
     CVelVideoSession& session = fixture.Session();
-    EXPECT_TRUE(session.PreferredSizeEnabled());
-    session.SetPreferredCaptureSize(true, 0, 480);
-    EXPECT_TRUE(session.PreferredSizeEnabled());
-    EXPECT_EQ(session.PreferredWidth(), 640);
-    EXPECT_EQ(session.PreferredHeight(), 480);
-    session.SetPreferredCaptureSize(false, 0, 0);
-    EXPECT_FALSE(session.PreferredSizeEnabled());
+    // The format the camera is set to for a capture of 320 x 240: the preferred size,
+    // scaled down from, while it is on and the camera offers it.
+    auto opened = [&] {
+        VideoDeviceInfo device = fixture.Device("Sized Camera");
+        VideoSize size{320, 240};
+        const size_t before = camera->Journal().size();
+        if (!session.StartLocalVideo(1, 0, &device, &size, 2, 192, 15, nullptr, 2, false, 320, 240, true, 4))
+            return std::string("not started");
+        std::string format;
+        const std::vector<std::string> journal = camera->Journal();
+        for (size_t i = before; i < journal.size(); ++i)
+            if (journal[i].rfind("S_FMT", 0) == 0) format = journal[i];
+        EXPECT_TRUE(session.StopLocalVideo(1, 0));
+        return format;
+    };
+    EXPECT_EQ(opened(), "S_FMT YUYV 640x480");
     session.SetPreferredCaptureSize(true, 1280, 720);
-    EXPECT_TRUE(session.PreferredSizeEnabled());
-    EXPECT_EQ(session.PreferredWidth(), 1280);
+    EXPECT_EQ(opened(), "S_FMT YUYV 1280x720");
+    // A size with a side of 0 is not taken: the last one stays.
+    session.SetPreferredCaptureSize(true, 0, 480);
+    EXPECT_EQ(opened(), "S_FMT YUYV 1280x720");
+    session.SetPreferredCaptureSize(false, 0, 0);
+    EXPECT_EQ(opened(), "S_FMT YUYV 320x240");
 
     const struct {
         int given;

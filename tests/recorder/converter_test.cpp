@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -146,21 +147,46 @@ TEST(MP4ToMP3, MonoAndStereoSources) {
     }
 }
 
+// The mean bit rate the encoder was given, as its tag frame at the file's start keeps it
+// (kbit/s, 255 for 255 and above), or -1 without the tag: behind "Xing" or "Info", its
+// flags and the fields they announce, the encoder's name (9 bytes), the revision, the
+// low-pass, the replay gain (8), the flags, then the rate.
+int TaggedMeanBitRate(const std::vector<uint8_t>& bytes) {
+    const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 1024));
+    size_t at = head.find("Xing");
+    if (at == std::string::npos) at = head.find("Info");
+    if (at == std::string::npos || at + 8 > head.size()) return -1;
+    const uint32_t flags = uint32_t(uint8_t(head[at + 4])) << 24 | uint32_t(uint8_t(head[at + 5])) << 16 |
+                           uint32_t(uint8_t(head[at + 6])) << 8 | uint8_t(head[at + 7]);
+    at += 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    if (at + 21 > head.size() || head.compare(at, 4, "LAME") != 0) return -1;
+    return uint8_t(head[at + 20]);
+}
+
 TEST(MP4ToMP3, BitRateIsClampedAndUsed) {
-    // Noise, which takes every bit it is given.
+    // Noise, which takes every bit it is given; 8 kHz mono takes rates as low as 8 kbit/s.
     const std::string source = MakeSource("stereo44k_noise", 10, 44100, 2, false, true);
     ASSERT_FALSE(source.empty());
+    const std::string low = MakeSource("mono8k_noise", 10, 8000, 1, false, true);
+    ASSERT_FALSE(low.empty());
     struct Case {
+        const std::string* source;
         int given;
         int used;
+        int tagged;  // the tag's rate; 8 kbit/s at 44.1 kHz stereo is raised by LAME itself
     };
-    for (const Case& c : {Case{500, 320}, Case{4, 8}, Case{64, 64}}) {
-        SCOPED_TRACE(c.given);
-        const std::string out = Folder("rate") + "/" + std::to_string(c.given) + ".mp3";
+    for (const Case& c : {Case{&source, 500, 320, 255}, Case{&source, 4, 8, -1}, Case{&low, 4, 8, 8},
+                          Case{&source, 64, 64, 64}}) {
+        SCOPED_TRACE(std::to_string(c.given) + (c.source == &low ? " at 8 kHz" : ""));
+        const std::string out =
+            Folder("rate") + "/" + std::to_string(c.given) + (c.source == &low ? "_8k" : "") + ".mp3";
         MP4ToMP3Converter::Settings settings;
         settings.bitRate = c.given;
-        ASSERT_TRUE(MP4ToMP3Converter::Convert(settings, source, out));
-        EXPECT_EQ(c.used, MP4ToMP3Converter::LastMeanBitRate());
+        ASSERT_TRUE(MP4ToMP3Converter::Convert(settings, *c.source, out));
+        if (c.tagged >= 0) {
+            EXPECT_EQ(c.tagged, TaggedMeanBitRate(v7test::ReadBytes(out)));
+        }
+        if (c.source == &low) continue;
         const auto probed = v7test::Probe(out, "format=bit_rate");
         const double kbps = Number(probed, "format.bit_rate") / 1000;
         std::printf("asked %d kbit/s: %.1f kbit/s\n", c.given, kbps);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "editor_support.h"
+#include "editor_trace.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media/video_codec/h264_parameter_sets.h"
 #include "media_tools.h"
@@ -283,10 +284,9 @@ TEST(MP4EditorBFrames, CutsAndJoinsShowTheSourcesPicturesInOrder) {
         const std::vector<Picture> shown = Pictures(clip);
         ASSERT_EQ(size_t(kPictures), shown.size());
         const std::vector<Job> jobs = RandomJobs(random, syncs, kPictures);
-        std::string fitted;
-        SetMP4EditorJournal([&fitted](const std::string& line) {
-            if (line.rfind("x264 fitted", 0) == 0) fitted = line;
-        });
+        // The source has no note of x264's options: x264 codes B-frames only when it was
+        // fitted to the source's runs of them.
+        v7test::TraceLines trace;
         for (const Job& job : jobs) {
             SCOPED_TRACE(job.name);
             SetVideoEncoderKind(1);
@@ -347,10 +347,10 @@ TEST(MP4EditorBFrames, CutsAndJoinsShowTheSourcesPicturesInOrder) {
                         job.name.substr(0, 28).c_str(), ours.size(), ffmpegCount, wanted.size(),
                         reordered, worst);
         }
-        SetMP4EditorJournal(nullptr);
-        std::printf("%s: %s\n", source.name, fitted.c_str());
+        const int bFrames = trace.X264Coded("B");
+        std::printf("%s: x264 coded %d B-frames of %d pictures\n", source.name, bFrames, trace.X264Coded());
         // Cut between sync samples, every source needs x264 fitted to its B-frames.
-        EXPECT_NE("", fitted);
+        EXPECT_GT(bFrames, 0);
     }
     SetVideoEncoderKind(1);
     COutsideVideoEncoderLibrary::SetFolderOverride("");

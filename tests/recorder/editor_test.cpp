@@ -24,6 +24,7 @@
 
 #include "child_launcher.h"
 #include "editor_support.h"
+#include "editor_trace.h"
 #include "media_tools.h"
 #include "playback/video_encoder_kind.h"
 #include "recorder/outside_video_encoder.h"
@@ -121,24 +122,6 @@ int ThreadCount() {
     return count;
 }
 
-struct Journal {
-    Journal() {
-        SetMP4EditorJournal([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(line);
-        });
-    }
-    ~Journal() { SetMP4EditorJournal(nullptr); }
-    bool Has(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 using v7test::Segments;
 
 // Runs one job to its end; its final status.
@@ -177,7 +160,7 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
                 "ffmpeg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Journal journal;
+        v7test::TraceLines trace;
         const std::string out = dir + "/" + std::to_string(&c - cases.data()) + ".mp4";
         v7test::StatusLog log;
         ASSERT_EQ(kEditorFinished, Edit(clip, out, c.ranges, log));
@@ -205,10 +188,13 @@ TEST(MP4Editor, CutsBesideFfmpegStreamCopy) {
             const double psnr = LumaPsnr(out, 0, clip, int(from) - 1, c.reEncoded);
             std::printf("re-encoded pictures %u..%u: luma PSNR %.1f dB\n", from, from + uint32_t(c.reEncoded) - 1, psnr);
             EXPECT_GT(psnr, 30.0);
-            EXPECT_TRUE(journal.Has("re-encoded " + std::to_string(c.reEncoded) + " pictures from " +
-                                    std::to_string(c.ranges[0].first) + ", decoded from 31"));
+            // x264 coded those pictures, and they came out in place of the source's.
+            EXPECT_EQ(c.reEncoded, trace.X264Coded());
+            for (int k = 0; k < c.reEncoded && size_t(k) < digests.size(); ++k)
+                EXPECT_NE(source[from - 1 + uint32_t(k)], digests[size_t(k)]) << "picture " << from + uint32_t(k);
         } else {
-            EXPECT_FALSE(journal.Has("re-encoded"));
+            EXPECT_EQ(0, trace.X264Opened());
+            EXPECT_EQ(0, trace.X264Coded());
         }
         if (c.ffmpegTo > 0) {
             const std::string copy = out + ".ffmpeg.mp4";
@@ -332,7 +318,7 @@ TEST(MP4Editor, StopInTheMiddle) {
     for (bool reEncoding : {false, true}) {
         SCOPED_TRACE(reEncoding ? "re-encoding" : "copying");
         const int threadsBefore = ThreadCount();
-        Journal journal;
+        v7test::TraceLines trace;
         const std::string out = dir + (reEncoding ? "/re.mp4" : "/copy.mp4");
         MP4EditorParams params;
         ASSERT_TRUE(v7test::ParamsFromSource(clip, out, true, true, &params));
@@ -362,7 +348,7 @@ TEST(MP4Editor, StopInTheMiddle) {
             EXPECT_FALSE(editor.Stop());
             EXPECT_FALSE(Exists(out));
             if (reEncoding) {
-                EXPECT_TRUE(journal.Has("re-encoded"));
+                EXPECT_GT(trace.X264Coded(), 0);
             }
         }
         EXPECT_EQ(1, log.Count(kEditorStopped));
@@ -397,12 +383,13 @@ TEST(MP4Editor, KindFourWithoutTheOutsideLibraryFails) {
     const std::string& clip = SixtySecondClip();
     ASSERT_FALSE(clip.empty());
     COutsideVideoEncoderLibrary::SetFolderOverride(Folder("no_library"));
-    Journal journal;
+    v7test::TraceLines trace;
     SetVideoEncoderKind(4);
     v7test::StatusLog log;
     EXPECT_EQ(kEditorFailed, Edit(clip, Folder("kind4") + "/x.mp4", {{40, 120}}, log));
-    EXPECT_FALSE(journal.Has("x264 opened"));
-    EXPECT_FALSE(journal.Has("outside encoder"));
+    // x264 was not opened, and the empty folder holds no outside encoder to load.
+    EXPECT_EQ(0, trace.X264Opened());
+    EXPECT_FALSE(Exists(Folder("kind4") + "/x.mp4"));
     // A sync start needs no encoder at all.
     v7test::StatusLog copied;
     EXPECT_EQ(kEditorFinished, Edit(clip, Folder("kind4") + "/y.mp4", {{31, 120}}, copied));
@@ -435,7 +422,8 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
     auto script = reinterpret_cast<void (*)(const uint8_t*, int, const uint8_t*, int)>(dlsym(stub, "TwinvaleStubScript"));
     auto encoded = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubEncodedFrames"));
     auto option = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubOption"));
-    ASSERT_TRUE(script && encoded && option);
+    auto opened = reinterpret_cast<int (*)()>(dlsym(stub, "TwinvaleStubOpened"));
+    ASSERT_TRUE(script && encoded && option && opened);
     COutsideVideoEncoderLibrary::SetFolderOverride(folder);
     MP4EditorParams params;
     ASSERT_TRUE(v7test::ParamsFromSource(clip, "", true, true, &params));
@@ -469,15 +457,16 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
         if (c.sameSets) script(own.sps, own.nSpsLength, own.pps, own.nPpsLength);
         else script(other.data(), int(other.size()), other.data(), int(other.size()));
         SetVideoEncoderKind(c.kindBefore);
-        Journal journal;
+        v7test::TraceLines trace;
         const int before = encoded();
+        const int openedBefore = opened();
         const std::string out = dir + "/" + std::to_string(&c - cases.data()) + ".mp4";
         v7test::StatusLog log;
         EXPECT_EQ(c.status, Edit(source, out, {{40, 120}}, log));
         EXPECT_EQ(c.kindAfter, GetVideoEncoderKind());
         EXPECT_EQ(c.stubFrames, encoded() - before);
-        EXPECT_EQ(c.x264, journal.Has("x264 opened"));
-        EXPECT_TRUE(journal.Has("outside encoder opened"));
+        EXPECT_EQ(c.x264, trace.X264Opened() > 0);
+        EXPECT_EQ(1, opened() - openedBefore);
         EXPECT_EQ(1, option());
         if (c.status == kEditorFinished) {
             EXPECT_EQ("", v7test::DecodeErrors(out));
@@ -486,7 +475,8 @@ TEST(MP4Editor, TheOutsideLibraryAndTheKinds) {
             EXPECT_GT(psnr, 30.0);
         }
         if (c.kindAfter == 2) {
-            EXPECT_TRUE(journal.Has("alternative setting"));
+            // Opened as itself, then again with the alternative setting.
+            EXPECT_GE(trace.X264Opened(), 2);
         }
     }
     script(nullptr, 0, nullptr, 0);

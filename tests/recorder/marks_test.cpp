@@ -76,7 +76,6 @@ TEST(Watermark, EachPositionPutsTheLogoWhereFfmpegsOverlayDoes) {
         Bytes picture = Grey(kPictureI420);
         ASSERT_TRUE(watermark.Apply(kind, kHeight, picture.data(), kWidth, kPictureI420, Logo().c_str()))
             << c.position;
-        EXPECT_EQ(4, watermark.BuiltFilters());
         const Bytes reference =
             Reference("yuv420p", Grey(kPictureI420), Logo(), CVelWaterMarkFromFile::OverlayArguments(kind));
         ASSERT_EQ(picture.size(), reference.size());
@@ -113,7 +112,6 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     CVelWaterMarkFromFile watermark;
     Bytes picture = Grey(kPictureI420);
     ASSERT_TRUE(watermark.Apply(0, kHeight, picture.data(), kWidth, kPictureI420, odd.c_str()));
-    EXPECT_EQ("file:" + odd, watermark.MovieFileName());
     EXPECT_TRUE(Marked(picture, 0, 0));
 
     // A name that would end the quoted file name and add a second source in a filter
@@ -124,14 +122,14 @@ TEST(Watermark, PunctuationInTheLogosPathAddsNoFilters) {
     CVelWaterMarkFromFile missing;
     EXPECT_FALSE(missing.Apply(0, kHeight, untouched.data(), kWidth, kPictureI420, attack.c_str()));
     EXPECT_EQ(Grey(kPictureI420), untouched);
-    EXPECT_EQ("file:" + folder + "/" + attack, missing.MovieFileName());
+    // Once a file of exactly that name (below the working folder) exists, it is the logo.
     ::mkdir((folder + "/x.png',movie=").c_str(), 0700);
     ::mkdir((folder + "/x.png',movie=/etc").c_str(), 0700);
     ASSERT_TRUE(v7test::WriteBytes(folder + "/" + attack, logo));
     CVelWaterMarkFromFile present;
     EXPECT_TRUE(present.Apply(0, kHeight, untouched.data(), kWidth, kPictureI420, attack.c_str()));
-    EXPECT_EQ(4, present.BuiltFilters());
-    EXPECT_TRUE(Marked(untouched, 0, 0));
+    // The same logo in the same place, and nothing else laid over it.
+    EXPECT_EQ(picture, untouched);
     ::chdir("/");
 
     // A format the watermark does not take, or no file, leaves the picture alone.

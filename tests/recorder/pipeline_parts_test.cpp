@@ -199,13 +199,15 @@ TEST(MediaSource, AVideoBacklogIsThinnedOut) {
     };
     for (const Case& c : cases) {
         CVelMediaSource source;
+        FakeVideoEncoder video;  // a picture that goes on is coded
+        ASSERT_TRUE(source.SetVideoEncoder(&video));
         std::string pattern;
         for (size_t i = 0; i < c.pattern.size(); ++i) {
-            const int64_t before = source.PassedPictures();
+            const int before = video.encoded;
             CVelMediaFrame* frame = Picture(uint8_t(i));
             source.HandleVideo(frame, c.queued);
             ReleaseFrame(frame);
-            pattern += source.PassedPictures() > before ? 'p' : 'd';
+            pattern += video.encoded > before ? 'p' : 'd';
         }
         EXPECT_EQ(c.pattern, pattern) << c.queued << " queued";
     }

@@ -1,7 +1,8 @@
 // A stand-in for the outside encoder library, built as "twinvale_videocodec.so" for the
 // editor's tests: its frames come from x264 set up as the recorder's encoder in storage
 // mode (length-prefixed units), its parameter sets are x264's unless a test scripts them.
-// Extra exports let a test script the sets and count the frames coded.
+// Extra exports let a test script the sets and count the encoders opened and the frames
+// coded.
 #include <cstdint>
 #include <cstring>
 extern "C" {
@@ -20,6 +21,7 @@ std::vector<uint8_t> g_pps;
 bool g_scripted = false;
 int g_encoded = 0;
 int g_option = 0;
+int g_opened = 0;
 
 class StubEncoder final : public ITwinvaleVideoEncoder {
 public:
@@ -50,6 +52,10 @@ public:
         param.b_repeat_headers = 0;
         m_handle = x264_encoder_open(&param);
         if (!m_handle) return false;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            ++g_opened;
+        }
         if (x264_picture_alloc(&m_picture, X264_CSP_I420, width, height) < 0) return false;
         m_allocated = true;
         m_width = width;
@@ -158,6 +164,12 @@ __attribute__((visibility("default"))) int TwinvaleStubEncodedFrames() {
 __attribute__((visibility("default"))) int TwinvaleStubOption() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_option;
+}
+
+// Encoders opened so far.
+__attribute__((visibility("default"))) int TwinvaleStubOpened() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_opened;
 }
 
 }  // extern "C"

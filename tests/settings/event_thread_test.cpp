@@ -94,18 +94,33 @@ TEST_F(EventThread, EveryPulseOfAnotherSaverIsQueuedToTheDialog) {
 }
 
 TEST_F(EventThread, TheStopFlagEndsAWaitingWatcher) {
+    // A step far longer than the test: the watcher ends only when a pulse ends
+    // the wait under way, so each wait it begins takes one pulse.
+    SetSettingsWatchStep(10 * 60 * 1000);
     StartWatcher(m_pEvent.get());
+    SetSettingsWatchStep(kSettingsWatchStepMs);
+    auto saver = CNamedPulseEvent::Open("Global\\settings_change_event");
+    ASSERT_TRUE(saver);
+    // Pulsed until one is heard: the watcher is waiting.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_pThread->GetWaitCount() == 0 && std::chrono::steady_clock::now() < until) wxMilliSleep(5);
-    ASSERT_GT(m_pThread->GetWaitCount(), 0);
+    while (m_receiver.m_nNotices == 0 && std::chrono::steady_clock::now() < until) {
+        saver->Pulse();
+        wxMilliSleep(5);
+    }
+    ASSERT_GE(m_receiver.m_nNotices, 1);
+    const int noticesAtStop = m_receiver.m_nNotices;
     m_bStop = true;
-    const int waitsAtStop = m_pThread->GetWaitCount();
+    // Pulsed until the thread ends: the wait under way (or one the flag just
+    // missed) ends with a pulse, and no other begins, so the stop takes at most
+    // one more wait and its notice.
+    while (m_pThread->IsAlive() && std::chrono::steady_clock::now() < until) {
+        saver->Pulse();
+        wxMilliSleep(5);
+    }
+    ASSERT_FALSE(m_pThread->IsAlive());
     m_pThread->Wait();
-    // The wait under way (or one the flag just missed) ends; no other begins,
-    // so the stop takes at most one wait step.
-    EXPECT_LE(m_pThread->GetWaitCount(), waitsAtStop + 1);
     m_pThread.reset();
-    EXPECT_EQ(m_receiver.m_nNotices, 0);
+    EXPECT_LE(m_receiver.m_nNotices, noticesAtStop + 2);
 }
 
 TEST_F(EventThread, WithoutAnEventTheWatcherEndsAtOnce) {

@@ -142,9 +142,6 @@ public:
     bool IsLegacyDeviceMode() const { return m_bLegacyDeviceMode; }
     CVelAudioSessionMixer& Mixer() { return m_mixer; }
     const EchoSuppressor& EchoGate() const { return *m_pEchoSuppressor; }
-    // Consecutive cycles of the echo estimator that found the far end but too few
-    // peaks in the microphone's sound; at 2 the gate is switched off.
-    int EstimatorMisses() const { return m_nEstimatorMisses; }
     // Captured bytes waiting in the encode queue for a chunk to fill.
     int EncodeQueueBytes() const { return m_encodeQueue.GetDataSize(); }
 

@@ -244,9 +244,10 @@ void CVelVideoSessionCaptureManager_V4l2::StreamLoop() {
             const Mapping& mapping = m_mappings[buffer.index];
             const bool fits = buffer.bytesused <= mapping.length && buffer.bytesused <= buffer.length;
             const bool damaged = (buffer.flags & V4L2_BUF_FLAG_ERROR) != 0;
-            if (!fits || damaged ||
-                !TakePicture(static_cast<const uint8_t*>(mapping.address), buffer.bytesused, buffer.sequence))
-                ++m_nRefused;
+            // A picture of a wrong length or marked damaged is dropped, as is one
+            // the grabber does not take.
+            if (fits && !damaged)
+                TakePicture(static_cast<const uint8_t*>(mapping.address), buffer.bytesused, buffer.sequence);
         }
         device->Ioctl(VIDIOC_QBUF, &buffer);
     }

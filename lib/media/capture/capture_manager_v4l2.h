@@ -36,10 +36,8 @@ public:
     bool ChangeSize(int width, int height) override;
 
     bool IsCapturing() const { return m_bGraphRunning; }
-    // The sequence number of the picture the grabber holds (-1 none), and how
-    // many pictures the streaming thread refused for a wrong length.
+    // The sequence number of the picture the grabber holds (-1 none).
     int64_t GrabbedSequence() const;
-    int RefusedPictures() const { return m_nRefused; }
     // The frame interval the device runs at (numerator / denominator seconds).
     uint32_t IntervalNumerator() const { return m_nIntervalNumerator; }
     uint32_t IntervalDenominator() const { return m_nIntervalDenominator; }
@@ -89,7 +87,6 @@ private:
     std::vector<uint8_t> m_grabber;
     size_t m_nGrabbed = 0;  // bytes of the held picture, 0 none
     int64_t m_nGrabbedSequence = -1;
-    std::atomic<int> m_nRefused{0};
 
     std::unique_ptr<v7::media::CaptureDialogs> m_dialogs;
 };

@@ -92,9 +92,6 @@ public:
     size_t LocalCaptureCount();
     // The capture of a key, null when none runs; the pointer stays valid until it is stopped.
     CVelVideoSessionLocalManager* LocalCapture(int16_t id, int16_t subId);
-    bool PreferredSizeEnabled() const { return m_bPreferredSize; }
-    int PreferredWidth() const { return m_nPreferredWidth; }
-    int PreferredHeight() const { return m_nPreferredHeight; }
 
 private:
     struct DeviceManagerFree {

@@ -71,7 +71,6 @@ struct CVelVideoSessionBox::Stream {
     bool local = false;
     int sourceFormat = 0;
     std::unique_ptr<CFormatConvertor> convertor;
-    int decoded = 0;  // frames the decoder turned into a picture
     bool sizeRefused = false;  // the renderer refused the last size change (logged once)
     std::mutex lock;
 };
@@ -471,13 +470,15 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         const int64_t pictureSize = GetPictureSize(decoder->GetOutputFormat(), decoder->GetWidth(), decoder->GetHeight());
         if (stream->decodeOnly) {
             // H.264 decodes without writing the picture out at all.
+            // Nothing is shown from these decodes, and a frame that fails to decode
+            // fails again, and is logged by the decoder, when the stream is shown.
             if (dynamic_cast<CH264Decoder*>(decoder) != nullptr) {
-                if (decoder->Decode(data, size, nullptr) > 0) ++stream->decoded;
+                (void)decoder->Decode(data, size, nullptr);
                 return;
             }
             std::lock_guard<std::mutex> holdScratch(m_scratchLock);
             if (!GrowScratch(pictureSize)) return;
-            if (decoder->Decode(data, size, m_scratch.data()) > 0) ++stream->decoded;
+            (void)decoder->Decode(data, size, m_scratch.data());
             return;
         }
         int rendererWidth = 0;
@@ -492,7 +493,6 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         }
         if (!Grow(stream->buffer, pictureSize)) return;
         if (decoder->Decode(data, size, stream->buffer.data()) <= 0) return;
-        ++stream->decoded;
         stream->size = pictureSize;
         stream->hasPicture = true;
         (void)stream->renderer->SetFrame(stream->buffer.data(), int(pictureSize));  // refused: see the Resize above
@@ -634,14 +634,6 @@ CVideoDecoder* CVelVideoSessionBox::DecoderOf(int16_t id, int16_t subId) {
     return (*it)->decoder;
 }
 
-int CVelVideoSessionBox::DecodedFrames(int16_t id, int16_t subId) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    auto it = FindLocked(id, subId);
-    if (it == m_streams.end()) return -1;
-    std::lock_guard<std::mutex> holdStream((*it)->lock);
-    return (*it)->decoded;
-}
-
 bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format,
                                       int& width, int& height) {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -657,11 +649,6 @@ bool CVelVideoSessionBox::CopyPicture(int16_t id, int16_t subId, std::vector<uin
     width = stream.width;
     height = stream.height;
     return true;
-}
-
-int64_t CVelVideoSessionBox::ScratchSize() {
-    std::lock_guard<std::mutex> hold(m_scratchLock);
-    return int64_t(m_scratch.size());
 }
 
 int CVelVideoSessionBox::DisplayFormat() {

@@ -67,13 +67,10 @@ public:
     void SetRendererType(int type);
     void SetStretch(bool stretch);
 
-    // What tests look at: the stream count, a stream's renderer, its decoder
-    // and how many frames it has decoded, and the scratch buffer's size.
+    // What tests look at: the stream count, a stream's renderer and its decoder.
     int StreamCount();
     IVideoRenderBase* RendererOf(int16_t id, int16_t subId);
     CVideoDecoder* DecoderOf(int16_t id, int16_t subId);
-    int DecodedFrames(int16_t id, int16_t subId);
-    int64_t ScratchSize();
     // A copy of the stream's last picture as handed to its renderer, with its
     // format and size; false when it has none.
     bool CopyPicture(int16_t id, int16_t subId, std::vector<uint8_t>& picture, int& format, int& width, int& height);

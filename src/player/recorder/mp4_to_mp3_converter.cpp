@@ -19,8 +19,6 @@
 
 namespace {
 
-thread_local int t_lastMeanBitRate = 0;
-
 // A field of the settings, up to its first zero or its full width.
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
@@ -56,8 +54,6 @@ int EncodePcm(lame_global_flags* lame, const int16_t* pcm, int frames, int chann
 
 }  // namespace
 
-int MP4ToMP3Converter::LastMeanBitRate() { return t_lastMeanBitRate; }
-
 int MP4ToMP3Converter::FindAacTrack(const v7::media::Mp4FileReader& reader) {
     for (int t = 0; t < reader.TrackCount(); ++t) {
         const auto* track = reader.Track(t);
@@ -86,7 +82,6 @@ bool MP4ToMP3Converter::Convert(Settings& settings, const std::string& input, co
     lame_set_VBR_mean_bitrate_kbps(gf, settings.bitRate);
     const int mean = std::max(8, std::min(320, lame_get_VBR_mean_bitrate_kbps(gf)));
     lame_set_VBR_mean_bitrate_kbps(gf, mean);
-    t_lastMeanBitRate = lame_get_VBR_mean_bitrate_kbps(gf);
     lame_set_copyright(gf, settings.copyrightBit != 0);
     lame_set_original(gf, settings.originalBit != 0);
     lame_set_error_protection(gf, settings.errorProtection != 0);

@@ -58,8 +58,4 @@ public:
     // The first sound track whose decoder configuration FAAD2 takes as an
     // AudioSpecificConfig, or -1.
     static int FindAacTrack(const v7::media::Mp4FileReader& reader);
-
-    // The mean bit rate LAME was given in the last conversion on this thread (kbit/s),
-    // for tests.
-    static int LastMeanBitRate();
 };

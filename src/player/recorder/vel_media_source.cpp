@@ -444,7 +444,6 @@ void CVelMediaSource::HandleVideo(CVelMediaFrame* frame, int queuedVideo) {
     } else {
         m_nCurrentDiscardTimes = 0;
     }
-    ++m_nPassedPictures;
 
     int64_t liveTime = frame->time;
     int64_t fileTime = frame->time;

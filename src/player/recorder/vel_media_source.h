@@ -102,7 +102,6 @@ public:
     int64_t RecordedSamples() const { return m_nRecordedSamples; }
     int64_t EncodedSamples() const { return m_nEncodedSamples; }
     int64_t DeliveredSamples() const { return m_nDeliveredSamples; }
-    int64_t PassedPictures() const { return m_nPassedPictures; }
 
 private:
     void SetEvent(std::unique_ptr<v7::platform::CNamedPulseEvent>& event);
@@ -143,7 +142,6 @@ private:
     int64_t m_nLastVideoTime = 0;
     int64_t m_nVideoClockStart = 0;
     bool m_bVideoClockSet = false;
-    std::atomic<int64_t> m_nPassedPictures{0};
 
     std::vector<uint8_t> m_sps;
     std::vector<uint8_t> m_pps;

@@ -24,14 +24,6 @@ namespace {
 using v7::media::Mp4SampleInfo;
 using v7::media::Mp4TrackKind;
 
-std::mutex g_journalMutex;
-std::function<void(const std::string&)> g_journal;
-
-void Journal(const std::string& what) {
-    std::lock_guard<std::mutex> lock(g_journalMutex);
-    if (g_journal) g_journal(what);
-}
-
 bool FileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
@@ -78,7 +70,6 @@ EncoderPtr OpenX264(bool second, bool alternative, const std::vector<uint8_t>& f
         encoder->SetTargetBFrames(std::max(bFrames, 0), pyramid);
     }
     if (!encoder->Open(width, height, bitRate, 1, frameRate, keyInterval, 2, true, 0, 0)) return nullptr;
-    Journal(alternative ? "x264 opened with the alternative setting" : "x264 opened");
     return encoder;
 }
 
@@ -129,11 +120,6 @@ bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, co
         at += length;
     }
     return true;
-}
-
-void SetMP4EditorJournal(std::function<void(const std::string&)> journal) {
-    std::lock_guard<std::mutex> lock(g_journalMutex);
-    g_journal = std::move(journal);
 }
 
 CVelMP4EditorImpl::CVelMP4EditorImpl() = default;
@@ -688,10 +674,7 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
     const int kind = GetVideoEncoderKind();
     COutsideVideoEncoderLibrary library;
     ITwinvaleVideoEncoder* outside = nullptr;
-    if (library.Load()) {
-        outside = library.Encoder();
-        Journal("outside encoder loaded");
-    }
+    if (library.Load()) outside = library.Encoder();
     EncoderPtr x264;
     if (kind != 4)
         x264 = OpenX264(m_bTimescalesDiffer, kind == 2, m_sps, m_pps, width, height, m_nVideoBitRate, m_nFrameRate,
@@ -701,7 +684,6 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
     if (outside != nullptr) {
         outside->SetOption(1);
         if (!outside->Open(width, height, m_nVideoBitRate, 1, m_nFrameRate, m_nKeyInterval, 2, 1, 0, 0)) return false;
-        Journal("outside encoder opened");
     }
     if (outside != nullptr && x264) {
         std::vector<uint8_t> sps(MP4EditorParams::kDataBytes);
@@ -757,9 +739,6 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
                                 difference + ")");
                 return false;
             }
-            if (m_bReordered)
-                Journal("x264 fitted with runs of " + std::to_string(m_nFittedBFrames) + " B-frames, pyramid " +
-                        std::to_string(m_nFittedPyramid));
         }
     }
 
@@ -869,8 +848,6 @@ bool CVelMP4EditorImpl::ReEncode(uint32_t group, uint32_t first, uint32_t last, 
             return false;
         }
     }
-    Journal("re-encoded " + std::to_string(frames->size()) + " pictures from " + std::to_string(first) +
-            ", decoded from " + std::to_string(group));
     return true;
 }
 

@@ -142,10 +142,6 @@ bool SampleToStartCodes(const uint8_t* sample, uint32_t size, int lengthSize, co
 // the file does not open or has no video track.
 std::vector<uint32_t> MP4EditorPicturesOfSamples(const std::string& path);
 
-// A hook that hears what the editor does with the encoders ("outside encoder opened",
-// "x264 opened", ...), for tests; null by default.
-void SetMP4EditorJournal(std::function<void(const std::string&)> journal);
-
 class CVelMP4EditorImpl : public IVelMP4EditorInterface {
 public:
     CVelMP4EditorImpl();

@@ -145,7 +145,6 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
     if (avfilter_link(m_pSource, 0, overlay, 0) < 0 || avfilter_link(movie, 0, overlay, 1) < 0 ||
         avfilter_link(overlay, 0, m_pSink, 0) < 0)
         return false;
-    m_nBuiltFilters = int(m_pGraph->nb_filters);
     if (avfilter_graph_config(m_pGraph, nullptr) < 0) return false;
     m_nPts = 0;
     m_bInitialised = true;

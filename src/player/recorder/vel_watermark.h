@@ -31,10 +31,6 @@ public:
     bool Apply(int kind, int height, uint8_t* picture, int width, int format, const char* path);
 
     bool IsInitialised() const { return m_bInitialised; }
-    // The filters the graph was built from (before FFmpeg adds its conversions).
-    int BuiltFilters() const { return m_nBuiltFilters; }
-    // The file name given to the movie source ("file:" and an absolute path).
-    const std::string& MovieFileName() const { return m_strMovieFile; }
 
     // The overlay filter's arguments for a place: 1 bottom left, 2 top right, 3 bottom
     // right, 4 centre, any other top left.
@@ -60,8 +56,7 @@ private:
     AVFilterContext* m_pSource = nullptr;
     AVFilterContext* m_pSink = nullptr;
     bool m_bInitialised = false;
-    int m_nBuiltFilters = 0;
-    std::string m_strMovieFile;
+    std::string m_strMovieFile;  // the movie source's file: "file:" and an absolute path
 };
 
 // The source's call: `watermark` may be null (false then).

@@ -1,0 +1,20 @@
+#pragma once
+// What the wizard's tests reach inside its logic for: the input session and the
+// receiver of its level reports (a test puts a tap between them), the preview's
+// video session, and every meter value as it is set (the meter shows only the last).
+
+#include <functional>
+#include <utility>
+
+#include "device_test.h"
+
+struct CDeviceTestTestAccess {
+    static IVelAudioSession* InputSession(const CDeviceTest& test) { return test.m_pInput; }
+    static IVelAudioSessionVolumeEvent* InputVolumeEvent(const CDeviceTest& test) {
+        return test.m_pInputVolumeEvent.get();
+    }
+    static IVelVideoSession* VideoSession(const CDeviceTest& test) { return test.m_pVideo; }
+    static void SetMeterObserver(CDeviceTest& test, std::function<void(int, int)> observer) {
+        test.m_meterObserver = std::move(observer);
+    }
+};
