@@ -470,8 +470,8 @@ void CVelVideoSessionBox::DeliverRemoteFrame(int16_t id, int16_t subId, const ui
         const int64_t pictureSize = GetPictureSize(decoder->GetOutputFormat(), decoder->GetWidth(), decoder->GetHeight());
         if (stream->decodeOnly) {
             // H.264 decodes without writing the picture out at all.
-            // Nothing is shown from these decodes, and a frame that fails to decode
-            // fails again, and is logged by the decoder, when the stream is shown.
+            // Nothing is shown from these decodes: they only keep the decoder's
+            // reference pictures current, and a failed one costs what a lost frame would.
             if (dynamic_cast<CH264Decoder*>(decoder) != nullptr) {
                 (void)decoder->Decode(data, size, nullptr);
                 return;
