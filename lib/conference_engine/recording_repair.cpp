@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/mp4/mp4_file_reader.h"
+#include "platform/atomic_file.h"
 
 namespace conference_engine {
 
@@ -293,35 +294,29 @@ RepairOutcome RepairRecordingFolder(const std::string& folder, const std::string
 
   // The movie is made under a name of its own beside the output and takes the
   // output's name only when it is whole and checked.
-  std::string temporary = output + ".XXXXXX";
-  Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) {
+  v7::platform::CAtomicFile out;
+  if (!out.Create(output + ".XXXXXX")) {
     outcome.why = "the output cannot be written";
     return outcome;
   }
   std::vector<uint8_t> buffer(kCopyBlock);
   const uint64_t payload = box.offset + box.header;
-  const bool written = CopyRange(media.get(), out.get(), 0, headerAt, buffer) &&
-                       WriteAll(out.get(), header.data(), header.size()) &&
-                       CopyRange(media.get(), out.get(), payload, mediaSize - payload, buffer) &&
-                       WriteAll(out.get(), moov.data(), moov.size()) && ::fdatasync(out.get()) == 0;
-  ::close(out.release());
+  const bool written = CopyRange(media.get(), out.Fd(), 0, headerAt, buffer) &&
+                       WriteAll(out.Fd(), header.data(), header.size()) &&
+                       CopyRange(media.get(), out.Fd(), payload, mediaSize - payload, buffer) &&
+                       WriteAll(out.Fd(), moov.data(), moov.size()) && out.Flush(true) && out.Close();
   if (!written) {
-    RemoveIfThere(temporary);
     outcome.why = "the output cannot be written";
     return outcome;
   }
-  if (!SamplesInsideMedia(temporary, payload, mediaSize, &outcome.samples, &outcome.why)) {
-    RemoveIfThere(temporary);
+  if (!SamplesInsideMedia(out.TemporaryPath(), payload, mediaSize, &outcome.samples, &outcome.why)) {
     return outcome;
   }
-  // link() never replaces a file that appeared at the output meanwhile.
-  if (::link(temporary.c_str(), output.c_str()) != 0) {
-    RemoveIfThere(temporary);
+  // Never replaces a file that appeared at the output meanwhile.
+  if (!out.PlaceNew(output)) {
     outcome.why = "the output cannot be written";
     return outcome;
   }
-  RemoveIfThere(temporary);
 
   // The folder is used up, as a saved recording's is: with the recorder's files
   // goes the client's trace, so that no later repair takes the folder again.

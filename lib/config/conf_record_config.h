@@ -79,7 +79,7 @@ public:
 private:
     friend class CSingletonHolder<CConfRecordConfig>;
     // A profile's settings file: the owner's alone, as general.ini and server.ini.
-    CConfRecordConfig() : CConfigBase(FilePrivacy::kOwnerOnly) {}
+    CConfRecordConfig() : CConfigBase(v7::platform::FilePrivacy::kOwnerOnly) {}
 
     int m_nRecordingMode = 0;
     bool m_bEnableRecordAudio = false;

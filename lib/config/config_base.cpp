@@ -2,7 +2,7 @@
 
 #include "account/secret/text_scrambler.h"
 
-CConfigBase::CConfigBase(FilePrivacy privacy) : m_privacy(privacy) {}
+CConfigBase::CConfigBase(v7::platform::FilePrivacy privacy) : m_privacy(privacy) {}
 
 CConfigBase::~CConfigBase() { CConfigBase::Close(); }
 

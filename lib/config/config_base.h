@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/ini_image.h"
 #include "config/ini_keys.h"
 
@@ -39,7 +39,7 @@ public:
     const std::string& GetLastError() const { return m_strError; }
 
 protected:
-    explicit CConfigBase(FilePrivacy privacy = FilePrivacy::kKeepMode);
+    explicit CConfigBase(v7::platform::FilePrivacy privacy = v7::platform::FilePrivacy::kKeepMode);
 
     // Null while closed.
     CIniImage* Image() const { return m_pImage.get(); }
@@ -58,5 +58,5 @@ private:
     bool m_bOpen = false;
     std::string m_strPath;
     std::string m_strError;
-    FilePrivacy m_privacy;
+    v7::platform::FilePrivacy m_privacy;
 };

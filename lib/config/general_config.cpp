@@ -6,7 +6,7 @@
 namespace gi = general_ini;
 
 // The file holds scrambled passwords: it stays readable by its owner only.
-CGeneralConfig::CGeneralConfig() : CConfigBase(FilePrivacy::kOwnerOnly) {}
+CGeneralConfig::CGeneralConfig() : CConfigBase(v7::platform::FilePrivacy::kOwnerOnly) {}
 
 bool CGeneralConfig::Load() {
     const CIniImage* image = Image();

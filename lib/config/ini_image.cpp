@@ -262,6 +262,6 @@ std::string CIniImage::ToBytes() const {
     return ini_text::MarkWhereNeeded(std::move(bytes));
 }
 
-bool CIniImage::SaveTo(const std::string& path, FilePrivacy privacy, std::string* error) const {
-    return WriteFileAtomically(path, ToBytes(), privacy, error);
+bool CIniImage::SaveTo(const std::string& path, v7::platform::FilePrivacy privacy, std::string* error) const {
+    return v7::platform::WriteFileAtomically(path, ToBytes(), privacy, error);
 }

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/ini_keys.h"
 
 class wxFileConfig;
@@ -67,7 +67,7 @@ public:
     std::string ToBytes() const;
     // False, with the reason in `error`, when the file cannot be written (also
     // when its owner made it read-only).
-    [[nodiscard]] bool SaveTo(const std::string& path, FilePrivacy privacy,
+    [[nodiscard]] bool SaveTo(const std::string& path, v7::platform::FilePrivacy privacy,
                               std::string* error = nullptr) const;
 
 private:

@@ -9,7 +9,7 @@ namespace sc = schedule_ini;
 
 // The file holds a scrambled proxy password; the scheduling service may run
 // under another account of the owner's group.
-CScheduleConfig::CScheduleConfig() : CConfigBase(FilePrivacy::kOwnerAndGroup) {}
+CScheduleConfig::CScheduleConfig() : CConfigBase(v7::platform::FilePrivacy::kOwnerAndGroup) {}
 
 bool CScheduleConfig::Load() {
     const CIniImage* image = Image();

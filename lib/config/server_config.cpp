@@ -52,7 +52,7 @@ std::vector<std::pair<int, std::string>> server_ini::ServerGroups(const CIniImag
 
 
 // The file holds scrambled passwords: it stays readable by its owner only.
-CServerConfig::CServerConfig() : CConfigBase(FilePrivacy::kOwnerOnly) {}
+CServerConfig::CServerConfig() : CConfigBase(v7::platform::FilePrivacy::kOwnerOnly) {}
 
 std::vector<LoginTypeEntry> CServerConfig::GetLoginTypes() {
     using F = LoginTypeEntry::Field;

@@ -2,7 +2,7 @@
 
 #include "config/singleton.h"
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config/message_box.h"
@@ -144,14 +144,14 @@ bool CVelPublicConfig::Save() {
     if (m_pScheduleImage) {
         // schedule.ini holds a scrambled proxy password (see CScheduleConfig).
         if (!WriteShared(*m_pScheduleImage, false) ||
-            !m_pScheduleImage->SaveTo(m_strSchedulePath, FilePrivacy::kOwnerAndGroup)) {
+            !m_pScheduleImage->SaveTo(m_strSchedulePath, v7::platform::FilePrivacy::kOwnerAndGroup)) {
             GetMessageBox().ShowMessage(kScheduleSaveError, kMessageCaption);
             ok = false;
         }
     }
     if (m_pGeneralImage) {
         if (!WriteShared(*m_pGeneralImage, true) ||
-            !m_pGeneralImage->SaveTo(m_strGeneralPath, FilePrivacy::kOwnerOnly)) {
+            !m_pGeneralImage->SaveTo(m_strGeneralPath, v7::platform::FilePrivacy::kOwnerOnly)) {
             GetMessageBox().ShowMessage(kGeneralSaveError, kMessageCaption);
             ok = false;
         }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/atomic_file.h"
 #include "platform/child_program.h"
 #include "platform/icalendar_event.h"
 
@@ -48,17 +49,6 @@ std::string HostName() {
     return name;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A shown item's name: the prefix, six characters of mkostemps, the suffix.
 constexpr char kItemPrefix[] = "invitation-";
 constexpr char kItemSuffix[] = ".ics";
@@ -72,15 +62,11 @@ bool IsItemName(const std::string& name) {
 // Writes the file with mode 0600 under a name of its own in the folder; its
 // path, or empty.
 std::string WriteInvitationFile(const std::string& folder, const std::string& content) {
-    std::string path = folder + "/" + kItemPrefix + "XXXXXX" + kItemSuffix;
-    const int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
-    if (fd < 0) return {};
-    const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, content);
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(path.c_str());
-        return {};
-    }
-    return path;
+    v7::platform::CAtomicFile file;
+    const std::string pattern = folder + "/" + kItemPrefix + "XXXXXX" + kItemSuffix;
+    if (!file.Create(pattern, static_cast<int>(sizeof(kItemSuffix) - 1))) return {};
+    if (!file.SetMode(0600) || !file.Write(content)) return {};
+    return file.Keep();
 }
 
 class CDesktopItem : public IInvitationItem {

@@ -118,5 +118,5 @@ bool SaveDeviceSettings(const std::string& path, const DeviceSettings& settings,
         if (error != nullptr) *error = "The settings of " + path + " cannot be changed.";
         return false;
     }
-    return image->SaveTo(path, FilePrivacy::kOwnerOnly, error);
+    return image->SaveTo(path, v7::platform::FilePrivacy::kOwnerOnly, error);
 }

@@ -16,7 +16,7 @@
 #include <functional>
 #include <iterator>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/message_box.h"
 #include "core/conf_config.h"
 #include "platform/child_program.h"
@@ -111,7 +111,7 @@ bool LoadRecordCfg(const wxString& pathGiven) {
         std::ifstream from(meetingdesk::GetDefaultConfRecordIniPath().utf8_string(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
         if (!from.is_open() || from.bad() ||
-            !WriteFileAtomically(path.utf8_string(), bytes, FilePrivacy::kOwnerOnly)) {
+            !v7::platform::WriteFileAtomically(path.utf8_string(), bytes, v7::platform::FilePrivacy::kOwnerOnly)) {
             ShowError("Failed to load Conference record configuration file");
             return false;
         }

@@ -13,6 +13,7 @@
 
 #include "config/ini_image.h"
 #include "config/message_box.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "platform/digest_copy.h"
 
@@ -136,19 +137,15 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
         return false;
     }
     RemoveLeftoverCopies(FolderOf(target));
-    std::string temporary = FolderOf(target) + "/.patchrunner.XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (to < 0) {
+    v7::platform::CAtomicFile to;
+    if (!to.Create(FolderOf(target) + "/.patchrunner.XXXXXX")) {
         ::close(from);
-        reason = std::string("cannot write beside the target: ") + std::strerror(errno);
+        reason = std::string("cannot write beside the target: ") + std::strerror(to.ErrorNumber());
         return false;
     }
-    temporary = pattern.data();
 
     v7::platform::DigestCopy copy;
-    bool ok = v7::platform::CopyWithDigest(from, to, size, copy);
+    bool ok = v7::platform::CopyWithDigest(from, to.Fd(), size, copy);
     ::close(from);
     if (!ok) {
         reason = copy.bTooLarge ? "the new file grew" : copy.strError;
@@ -160,40 +157,30 @@ bool ReplaceChecked(const std::string& source, const std::string& target, uint64
         ok = false;
     }
     if (ok) {
-        struct stat old {};
-        const mode_t mode = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0755;
-        ok = ::fchmod(to, mode) == 0;
+        const auto old = v7::platform::RegularFileMode(target);
+        ok = to.SetMode(old ? (*old & 0777) : 0755);
         if (!ok) reason = "cannot set the mode";
     }
     if (ok && (access || modification)) {
         struct timespec times[2];
         times[0] = access ? timespec{static_cast<time_t>(*access), 0} : timespec{0, UTIME_OMIT};
         times[1] = modification ? timespec{static_cast<time_t>(*modification), 0} : timespec{0, UTIME_OMIT};
-        ok = ::futimens(to, times) == 0;
+        ok = ::futimens(to.Fd(), times) == 0;
         if (!ok) reason = "cannot set the times";
     }
-    if (ok && ::fsync(to) != 0) {
+    if (ok && !to.Flush()) {
         reason = "cannot flush the copy";
         ok = false;
     }
-    if (::close(to) != 0 && ok) {
+    if (ok && !to.Close()) {
         reason = "cannot close the copy";
         ok = false;
     }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        reason = std::string("cannot put the new file in place: ") + std::strerror(errno);
+    if (ok && !to.Replace(target)) {
+        reason = std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
         ok = false;
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return ok;
 }
 
 int LoadPatchrunnerWaitLimit(const std::string& programDir) {

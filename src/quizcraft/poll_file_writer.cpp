@@ -1,5 +1,6 @@
 #include "poll_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "platform/text_encoding.h"
 
@@ -61,19 +62,6 @@ void AppendValueElement(std::string& out, const char* name, const wxString& valu
     out += name;
     AppendAttribute(out, "value", value);
     out += "/>";
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The file a save writes: through symbolic links (also one whose target does
@@ -159,9 +147,8 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     const std::string resolved = ResolveLinks(name.data());
     const char* target = resolved.c_str();
 
-    std::string temp = resolved + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    v7::platform::CAtomicFile file;
+    if (!file.Create(resolved + ".XXXXXX")) {
         // The caller tells the user; a second box of the toolkit's would repeat it.
         v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
         return false;
@@ -177,12 +164,10 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), target) == 0;
+    const bool ok = file.SetMode(mode) && file.Write(bytes) && file.Flush() && file.Replace(target);
     if (!ok) {
-        ::unlink(temp.c_str());
-        v7::platform::DebugTrace("quizcraft: can't write file '" + path.utf8_string() + "': " + std::strerror(errno));
+        v7::platform::DebugTrace("quizcraft: can't write file '" + path.utf8_string() + "': " +
+                                 std::strerror(file.ErrorNumber()));
     }
     return ok;
 }

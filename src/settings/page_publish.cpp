@@ -173,7 +173,7 @@ void CPublishSettingsPage::Load() {
 }
 
 bool CPublishSettingsPage::CopyBanner(const std::string& imagePath, const std::string& destination,
-                                      FilePrivacy privacy) const {
+                                      v7::platform::FilePrivacy privacy) const {
     if (NormalizeFolderPath(imagePath) == NormalizeFolderPath(destination)) return IsFile(destination);
     return IsFile(imagePath) && CopyFileReplacing(imagePath, destination, privacy);
 }
@@ -202,7 +202,7 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
     if (!scheduler || context.bHeadless) {
         const std::string destination = GetPellinord7ProfileDir() + "/template/images/" + fileName;
         // The profile's files are the user's alone.
-        if (CopyBanner(imagePath, destination, FilePrivacy::kOwnerOnly)) {
+        if (CopyBanner(imagePath, destination, v7::platform::FilePrivacy::kOwnerOnly)) {
             const std::string stored = NormalizeFolderPath(destination);
             if (!scheduler) m_pImagePath->SetValue(Wide(stored));
             shared.SetBannerImagePath(stored);
@@ -217,7 +217,7 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
         const std::string folder = NormalizeFolderPath("./schedule/images");
         (void)MakeFolders(folder);
         const std::string destination = folder + "/" + fileName;
-        if (CopyBanner(imagePath, destination, FilePrivacy::kKeepMode)) {
+        if (CopyBanner(imagePath, destination, v7::platform::FilePrivacy::kKeepMode)) {
             const std::string stored = NormalizeFolderPath(destination);
             m_pImagePath->SetValue(Wide(stored));
             shared.SetScheduleBannerImagePath(stored);

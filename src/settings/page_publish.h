@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "settings_page.h"
 
 class wxButton;
@@ -51,7 +51,8 @@ public:
 private:
     // Copies the image to `destination` unless the field already names it;
     // false when a copy was needed and failed.
-    bool CopyBanner(const std::string& imagePath, const std::string& destination, FilePrivacy privacy) const;
+    bool CopyBanner(const std::string& imagePath, const std::string& destination,
+                    v7::platform::FilePrivacy privacy) const;
     // The box that says the image could not be copied.
     static void ReportCopyFailure(const std::string& imagePath);
 

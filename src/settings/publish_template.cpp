@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
 #include "platform/xml_markup_check.h"
 #include "settings_provisioning.h"
@@ -185,9 +185,9 @@ std::optional<std::string> UpdatePublishDescription(std::string_view bytes, cons
     return saved;
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to, FilePrivacy privacy) {
+bool CopyFileReplacing(const std::string& from, const std::string& to, v7::platform::FilePrivacy privacy) {
     const std::optional<std::string> bytes = ReadFileCapped(from, kMaxBannerImageBytes);
-    return bytes && WriteFileAtomically(to, *bytes, privacy);
+    return bytes && v7::platform::WriteFileAtomically(to, *bytes, privacy);
 }
 
 bool MakeFolders(const std::string& path) {
@@ -220,7 +220,9 @@ bool GeneratePublishTemplate(const std::string& imagePath, const PublishTemplate
     // 5. The fragment, in UTF-8 without a mark.
     if (const std::optional<std::string> bytes = ReadFileCapped(source, kMaxFragmentSourceBytes)) {
         const std::string fragment = ReplaceAll(DecodeFragmentText(*bytes), token, "images/" + name);
-        complete = WriteFileAtomically(places.TopFragment(), fragment, FilePrivacy::kKeepMode) && complete;
+        complete = v7::platform::WriteFileAtomically(places.TopFragment(), fragment,
+                                                     v7::platform::FilePrivacy::kKeepMode) &&
+                   complete;
     } else {
         complete = false;
     }
@@ -236,7 +238,9 @@ bool GeneratePublishTemplate(const std::string& imagePath, const PublishTemplate
     const std::optional<std::string> updated =
         description ? UpdatePublishDescription(*description, "toptemp" + ext) : std::nullopt;
     if (updated) {
-        complete = WriteFileAtomically(places.Description(), *updated, FilePrivacy::kKeepMode) && complete;
+        complete = v7::platform::WriteFileAtomically(places.Description(), *updated,
+                                                     v7::platform::FilePrivacy::kKeepMode) &&
+                   complete;
     } else {
         complete = false;
     }

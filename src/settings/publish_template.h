@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 
 // Caps on what is read from the disk.
 inline constexpr std::size_t kMaxFragmentSourceBytes = 1u << 20;
@@ -77,7 +77,7 @@ std::optional<std::string> ReadFileCapped(const std::string& path, std::size_t c
 // `to` untouched) when `from` is no regular file, is larger than
 // kMaxBannerImageBytes, or a read or write fails.
 [[nodiscard]] bool CopyFileReplacing(const std::string& from, const std::string& to,
-                                     FilePrivacy privacy = FilePrivacy::kKeepMode);
+                                     v7::platform::FilePrivacy privacy = v7::platform::FilePrivacy::kKeepMode);
 // Makes the folder and its missing parents (0755); true when it exists.
 bool MakeFolders(const std::string& path);
 

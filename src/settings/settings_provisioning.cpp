@@ -6,7 +6,6 @@
 #include <wx/intl.h>
 
 #include <cerrno>
-#include <cstdio>  // renameat2
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
+#include "platform/atomic_file.h"
 #include "platform/digest_copy.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
@@ -77,21 +77,15 @@ bool CopyFileIfMissing(const std::string& from, const std::string& to, unsigned 
         ::close(in);
         return false;
     }
-    std::string temporary = to + ".XXXXXX";
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
+    v7::platform::CAtomicFile out;
+    if (!out.Create(to + ".XXXXXX")) {
         ::close(in);
         return false;
     }
-    bool ok = v7::platform::CopyBytes(in, out) && ::fchmod(out, static_cast<mode_t>(mode)) == 0 && ::fsync(out) == 0;
+    bool ok = v7::platform::CopyBytes(in, out.Fd()) && out.SetMode(static_cast<mode_t>(mode)) && out.Flush();
     ::close(in);
-    ok = (::close(out) == 0) && ok;
-    // Both refuse an existing name, so a file that appeared meanwhile stays;
-    // the rename serves file systems without hard links.
-    if (ok && ::link(temporary.c_str(), to.c_str()) != 0) {
-        ok = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-    }
-    ::unlink(temporary.c_str());
+    // A file that appeared meanwhile stays.
+    ok = ok && out.PlaceNew(to);
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "patch_trust.h"
 #include "platform/digest_copy.h"
@@ -28,13 +29,6 @@ bool Exists(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 // Removes the temporary copies ("." + name + "." and six characters) that a
@@ -202,19 +196,15 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
         return false;
     }
     RemoveLeftoverCopies(FolderOf(target), file.strName);
-    std::string temporary = FolderOf(target) + "/." + file.strName + ".XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (to < 0) {
+    v7::platform::CAtomicFile to;
+    if (!to.Create(FolderOf(target) + "/." + file.strName + ".XXXXXX")) {
         ::close(from);
-        reason = std::string("cannot write beside the target: ") + std::strerror(errno);
+        reason = std::string("cannot write beside the target: ") + std::strerror(to.ErrorNumber());
         return false;
     }
-    temporary = pattern.data();
-    bool ok = CopyChecked(from, to, file, reason);
+    bool ok = CopyChecked(from, to.Fd(), file, reason);
     ::close(from);
-    if (ok && ::fchmod(to, ModeFor(target, file)) != 0) {
+    if (ok && !to.SetMode(ModeFor(target, file))) {
         reason = "cannot set the mode";
         ok = false;
     }
@@ -225,33 +215,27 @@ bool InstallPatchFile(const std::string& programDir, const std::string& patchDir
         times[0].tv_sec = static_cast<time_t>(file.lastModification.nMillis / 1000);
         times[0].tv_nsec = static_cast<long>(file.lastModification.nMillis % 1000) * 1000000L;
         times[1] = times[0];
-        if (::futimens(to, times) != 0) {
+        if (::futimens(to.Fd(), times) != 0) {
             reason = "cannot set the times";
             ok = false;
         }
     }
-    if (::close(to) != 0 && ok) {
+    if (ok && !to.Close()) {
         reason = "cannot close the new file";
         ok = false;
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (!ok) return false;
 
     const bool hadTarget = Exists(target);
     if (hadTarget && ::rename(target.c_str(), backup.c_str()) != 0) {
         reason = std::string("cannot move the installed file aside: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
         return false;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        reason = std::string("cannot put the new file in place: ") + std::strerror(errno);
+    if (!to.Replace(target)) {
+        reason = std::string("cannot put the new file in place: ") + std::strerror(to.ErrorNumber());
         if (hadTarget) (void)::rename(backup.c_str(), target.c_str());
-        ::unlink(temporary.c_str());
         return false;
     }
-    SyncFolder(FolderOf(target));
     if (hadTarget) (void)::unlink(backup.c_str());
     return true;
 }

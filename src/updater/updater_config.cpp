@@ -165,7 +165,7 @@ bool UpdaterConfig::SaveProduct(const std::string& path, const ProductVersions& 
     return image->WriteText(group, version_ini::kVersion, product.strVersion) &&
            image->WriteText(group, version_ini::kLoad, product.strLoad) &&
            image->WriteText(group, version_ini::kPatch, product.strPatch) &&
-           image->SaveTo(path, FilePrivacy::kKeepMode);
+           image->SaveTo(path, v7::platform::FilePrivacy::kKeepMode);
 }
 
 void UpdaterConfig::SetServer(const std::string& server, bool ssl, bool save) {
@@ -190,7 +190,8 @@ bool UpdaterConfig::SaveServers(const std::string& path, bool toSchedule) const 
     if (!image) return false;
 
     if (toSchedule) {
-        return WriteNewServer(*image, kScheduleServer, server, ssl) && image->SaveTo(path, FilePrivacy::kOwnerOnly);
+        return WriteNewServer(*image, kScheduleServer, server, ssl) &&
+               image->SaveTo(path, v7::platform::FilePrivacy::kOwnerOnly);
     }
 
     // The servers the file lists: /Server1 to /Server<Count> with an address.
@@ -218,7 +219,7 @@ bool UpdaterConfig::SaveServers(const std::string& path, bool toSchedule) const 
         ok = WriteNewServer(*image, ServerGroup(position), server, ssl) &&
              image->WriteInt(kServers, "Count", position) && image->WriteInt(kServers, "Default", position);
     }
-    return ok && image->SaveTo(path, FilePrivacy::kOwnerOnly);
+    return ok && image->SaveTo(path, v7::platform::FilePrivacy::kOwnerOnly);
 }
 
 std::string UpdaterConfig::GetCurrentServer() const {

@@ -21,6 +21,8 @@
 
 namespace {
 
+using v7::platform::FilePrivacy;
+
 // A settings class of two keys, as the real ones are built.
 class CTestConfig : public CConfigBase {
 public:

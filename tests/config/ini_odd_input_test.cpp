@@ -19,6 +19,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using v7::platform::FilePrivacy;
+
 std::string Utf16(const std::string& ascii, bool bigEndian) {
     std::string bytes;
     for (char c : ascii) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,50 @@ TEST_F(DistributorTest, ScreenShareTables) {
     distributor.GetScreenShareVideoDetail(3, &kbps, &fps);
     EXPECT_EQ(kbps, 768);
     EXPECT_EQ(fps, 4);
+}
+
+// The share of a ZEL conference over every capped rate, layout and share kind: the
+// rate and pictures per second the engine is given, 99/99 where the caller's stay.
+TEST_F(DistributorTest, ZelShareLadderOverEveryRateAndLayout) {
+    const int layouts[] = {10301, 10302, 10303, 10304, 10313, 10305, 10306, 10311};
+    struct Pair {
+        int kbps, fps;
+    };
+    const struct {
+        int maxSpeed;
+        Pair window[8];  // by the layouts above
+        Pair screen[8];
+    } rates[] = {
+        {64, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+         {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
+        {128, {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
+         {{256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
+        {256, {{192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}, {192, 2}},
+         {{256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
+        {384, {{256, 3}, {256, 3}, {384, 4}, {256, 3}, {256, 3}, {256, 3}, {256, 3}, {256, 3}},
+         {{256, 1}, {256, 1}, {384, 2}, {256, 1}, {256, 1}, {256, 1}, {256, 1}, {256, 1}}},
+        {512, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+         {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
+        {1024, {{768, 7}, {512, 7}, {768, 7}, {512, 7}, {512, 5}, {99, 99}, {99, 99}, {99, 99}},
+         {{768, 4}, {512, 3}, {768, 4}, {512, 3}, {512, 3}, {99, 99}, {99, 99}, {99, 99}}},
+        {2048, {{384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}, {384, 4}},
+         {{384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}, {384, 2}}},
+    };
+    D distributor;
+    Session().SetCustomSession("ZEL");
+    Session().SetVideoQuality(4);
+    for (const auto& rate : rates) {
+        Session().SetMaxSpeed(rate.maxSpeed);
+        for (int window = 0; window < 2; ++window) {
+            for (size_t i = 0; i < std::size(layouts); ++i) {
+                const Pair& expected = window ? rate.window[i] : rate.screen[i];
+                int kbps = 99, fps = 99;
+                EXPECT_TRUE(distributor.GetScreenShareParamsForLayout(layouts[i], 4, &kbps, &fps, window == 1));
+                EXPECT_EQ(kbps, expected.kbps) << rate.maxSpeed << " " << layouts[i] << " window " << window;
+                EXPECT_EQ(fps, expected.fps) << rate.maxSpeed << " " << layouts[i] << " window " << window;
+            }
+        }
+    }
 }
 
 TEST_F(DistributorTest, RaiseBitRateOnlyInZel) {

@@ -159,5 +159,5 @@ bool CLoginSession::SaveServers() {
         }
     }
     // The file holds scrambled passwords: only its owner may read it.
-    return image->SaveTo(path, FilePrivacy::kOwnerOnly) && written;
+    return image->SaveTo(path, v7::platform::FilePrivacy::kOwnerOnly) && written;
 }

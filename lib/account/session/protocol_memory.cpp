@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "account/session/server_request.h"
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/small_file.h"
 
 namespace {
@@ -97,5 +97,6 @@ bool CProtocolMemoryFile::Remember(const std::string& server, int type) const {
     // Read refuses a link, so a link planted at the path is replaced, never
     // written through: the memory stays readable, and the file it pointed to
     // stays as it was.
-    return ReplaceFileAtomically(GetPath(), FormatProtocolMemory(memory), FilePrivacy::kOwnerOnly);
+    return v7::platform::ReplaceFileAtomically(GetPath(), FormatProtocolMemory(memory),
+                                               v7::platform::FilePrivacy::kOwnerOnly);
 }

@@ -55,6 +55,26 @@ struct HeaderInfo {
     bool bBadTotal = false;
 };
 
+// What a download is asked to do, read by name: HttpCurl::Download takes it
+// whole, and DownloadEx's positional form fills one. Without `fnWriter` and
+// `pWriterData` the body goes to the file `strLocalPath` (UTF-8).
+struct DownloadOptions {
+    std::string strUrl;
+    std::string strLocalPath;
+    bool bResume = false;           // continue the local file from its size
+    int nTimeout = 0;               // the connect time-out and the stall time, seconds
+    TransferProgressFn fnProgress = nullptr;
+    std::string strProxy;           // empty: the object's own proxy choice
+    std::string strProxyUserPwd;    // "user:password" for that proxy, or empty
+    long nProxyType = 0;
+    const std::vector<std::string>* pHeaders = nullptr;
+    CurlWriteFn fnWriter = nullptr;
+    void* pWriterData = nullptr;
+    std::string strRange;           // "from-to", or empty for the whole body
+    int nBufferSize = 0;            // libcurl's receive buffer; 0 its own
+    const char* pStopFlag = nullptr;  // read only; non-zero forbids further attempts
+};
+
 class HttpCurl;
 
 // The connections that the requests of one HttpCurl object keep open for its
@@ -220,6 +240,8 @@ public:
                                   const std::string& proxy, const std::string& proxyUserPwd, long proxyType,
                                   const std::vector<std::string>* headers, CurlWriteFn writer, void* writerData,
                                   const std::string& range, int bufferSize, const char* stopFlag);
+    // The same, with what it is asked to do in one record.
+    [[nodiscard]] bool Download(const DownloadOptions& options, int& status, std::string& error);
     // One attempt into a local file; true for every completed exchange.
     [[nodiscard]] bool DownloadFile(const std::string& url, const std::string& localPath, bool resume, int& status,
                                     std::string& error, int timeout, TransferProgressFn progress,

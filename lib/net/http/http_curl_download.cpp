@@ -240,14 +240,36 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
                           CurlWriteFn writer, void* writerData, const std::string& range, int bufferSize,
                           const char* stopFlag)
 {
-    const bool useWriter = writer != nullptr && writerData != nullptr;
-    if (url.empty() || (localPath.empty() && !useWriter)) {
+    DownloadOptions options;
+    options.strUrl = url;
+    options.strLocalPath = localPath;
+    options.bResume = resume;
+    options.nTimeout = timeout;
+    options.fnProgress = progress;
+    options.strProxy = proxy;
+    options.strProxyUserPwd = proxyUserPwd;
+    options.nProxyType = proxyType;
+    options.pHeaders = headers;
+    options.fnWriter = writer;
+    options.pWriterData = writerData;
+    options.strRange = range;
+    options.nBufferSize = bufferSize;
+    options.pStopFlag = stopFlag;
+    return Download(options, status, error);
+}
+
+bool HttpCurl::Download(const DownloadOptions& options, int& status, std::string& error)
+{
+    // A proxy script's answer shortens it for this transfer and every attempt made from it.
+    int timeout = options.nTimeout;
+    const bool useWriter = options.fnWriter != nullptr && options.pWriterData != nullptr;
+    if (options.strUrl.empty() || (options.strLocalPath.empty() && !useWriter)) {
         error = "URL or local path is empty";
         return false;
     }
     std::string checkedUrl;
     std::string workingUrl;
-    if (!PrepareUrl(url, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
+    if (!PrepareUrl(options.strUrl, "URL protocol is error", checkedUrl, workingUrl, error)) return false;
     const bool fileUrl = IsFileUrl(checkedUrl);
     const bool fileSink = !useWriter;
 
@@ -258,14 +280,14 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     if (fileSink) {
         uint64_t existingSize = 0;
         bool exists = false;
-        if (RegularFileSize(localPath, existingSize, exists) && exists) {
-            if (resume) {
+        if (RegularFileSize(options.strLocalPath, existingSize, exists) && exists) {
+            if (options.bResume) {
                 resumeOffset = existingSize;
             } else {
-                RemoveFile(localPath);
+                RemoveFile(options.strLocalPath);
             }
         }
-        file.reset(v7::platform::OpenFileNoInherit(localPath.c_str(), "ab+"));
+        file.reset(v7::platform::OpenFileNoInherit(options.strLocalPath.c_str(), "ab+"));
         if (!file) {
             error = "Local file cannot be created";
             return false;
@@ -275,7 +297,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         file.reset();
-        if (fileSink && resumeOffset == 0) RemoveFile(localPath);
+        if (fileSink && resumeOffset == 0) RemoveFile(options.strLocalPath);
         error += "Download is failed:";
         error += curl_easy_strerror(CURLE_OUT_OF_MEMORY);
         return false;
@@ -284,7 +306,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     ApplyTransferBasics(handle, workingUrl);
     AttachConnections(handle);
     ProgressForward forward;
-    forward.fnProgress = progress;
+    forward.fnProgress = options.fnProgress;
     forward.nBaseOffset = resumeOffset;
     ApplyTransferLimits(handle, timeout, forward);
     // The download's own time-out is its stall time as well.
@@ -293,8 +315,8 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
 
     FileSink sink;
     if (useWriter) {
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writer);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, writerData);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, options.fnWriter);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, options.pWriterData);
     } else {
         sink.file = file.get();
         sink.curl = handle;
@@ -305,12 +327,14 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     DownloadReplyInfo rangeReply;
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadDownloadReplyHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rangeReply);
-    if (!range.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
-    if (bufferSize > 0) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));
+    if (!options.strRange.empty()) curl_easy_setopt(handle, CURLOPT_RANGE, options.strRange.c_str());
+    if (options.nBufferSize > 0) {
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(options.nBufferSize));
+    }
 
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
-    if (headers != nullptr) {
-        for (const std::string& line : *headers) {
+    if (options.pHeaders != nullptr) {
+        for (const std::string& line : *options.pHeaders) {
             curl_slist* grown = curl_slist_append(headerList.get(), line.c_str());
             if (grown == nullptr) break;
             headerList.release();
@@ -319,14 +343,15 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
         if (headerList) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     }
 
-    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, proxy, proxyUserPwd, proxyType, timeout, error);
+    ProxyChoice choice = ApplyProxyChoice(handle, checkedUrl, options.strProxy, options.strProxyUserPwd,
+                                          options.nProxyType, timeout, error);
     if (choice.nConnectTimeout != timeout) {
         // A script answer is in use: its shorter limit holds for the stall time
         // of this transfer too, and for every attempt made from it.
         timeout = choice.nConnectTimeout;
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, EffectiveConnectTimeout(timeout));
     }
-    const std::string& credentials = choice.strCredentials.empty() ? proxyUserPwd : choice.strCredentials;
+    const std::string& credentials = choice.strCredentials.empty() ? options.strProxyUserPwd : choice.strCredentials;
 
     CURLcode result = CURLE_OK;
     {
@@ -343,20 +368,24 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     }
     if (localWriteFailed && result == CURLE_OK) result = CURLE_WRITE_ERROR;
 
-    const bool noFurtherAttempt = (stopFlag != nullptr && *stopFlag != 0) || AbortRequested();
+    const bool noFurtherAttempt = (options.pStopFlag != nullptr && *options.pStopFlag != 0) || AbortRequested();
     auto removeLocal = [&]() {
-        if (fileSink) RemoveFile(localPath);
+        if (fileSink) RemoveFile(options.strLocalPath);
     };
     auto attemptWith = [&](const std::string& attemptUrl, const std::string& attemptProxy,
                            const std::string& attemptCredentials, long attemptType) {
-        return DownloadEx(attemptUrl, localPath, resume, status, error, timeout, progress, attemptProxy,
-                          attemptCredentials, attemptType, headers, writer, writerData, range, bufferSize,
-                          stopFlag);
+        DownloadOptions attempt = options;
+        attempt.strUrl = attemptUrl;
+        attempt.nTimeout = timeout;
+        attempt.strProxy = attemptProxy;
+        attempt.strProxyUserPwd = attemptCredentials;
+        attempt.nProxyType = attemptType;
+        return Download(attempt, status, error);
     };
     auto proxyAttempt = [&](const std::string& attemptProxy, const std::string& attemptCredentials,
                             long attemptType) { return attemptWith(checkedUrl, attemptProxy, attemptCredentials, attemptType); };
     auto urlAttempt = [&](const std::string& attemptUrl) {
-        return attemptWith(attemptUrl, proxy, credentials, m_nProxyType);
+        return attemptWith(attemptUrl, options.strProxy, credentials, m_nProxyType);
     };
 
     // libcurl refuses a resume that the server answers without the range; when
@@ -370,19 +399,19 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     if (completed) {
         int readResult = CURLE_OK;
         int code = ReadStatus(handle, readResult);
-        if ((code == 206 || code == 416) && (resume || !range.empty())) {
+        if ((code == 206 || code == 416) && (options.bResume || !options.strRange.empty())) {
             // A 416 to a resume says the file is complete, but only when the
             // server's size is the local one: a local file longer than the
             // remote one is not a finished download.
             const bool wholeFileAlreadyThere =
-                code != 416 || !range.empty() ||
+                code != 416 || !options.strRange.empty() ||
                 (resumeOffset > 0 &&
                  (rangeReply.nUnsatisfiedTotal < 0 ||
                   static_cast<uint64_t>(rangeReply.nUnsatisfiedTotal) == resumeOffset));
             if (wholeFileAlreadyThere) {
                 code = 200;
-                if (progress != nullptr) {
-                    progress(static_cast<double>(resumeOffset), static_cast<double>(resumeOffset));
+                if (options.fnProgress != nullptr) {
+                    options.fnProgress(static_cast<double>(resumeOffset), static_cast<double>(resumeOffset));
                 }
             }
         }
@@ -429,7 +458,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
             }
             return true;
         }
-        if (TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) return true;
+        if (TryProxyFallbacks(choice, options.strProxy, m_nProxyType, proxyAttempt)) return true;
         if (code == -1) {
             error += "Download is failed:";
             error += curl_easy_strerror(static_cast<CURLcode>(readResult));
@@ -443,7 +472,7 @@ bool HttpCurl::DownloadEx(const std::string& url, const std::string& localPath, 
     // failure is not the network's fault: no other route would help.
     if (!noFurtherAttempt && result != CURLE_WRITE_ERROR) {
         if ((result == CURLE_OPERATION_TIMEDOUT || result == CURLE_COULDNT_CONNECT) &&
-            TryProxyFallbacks(choice, proxy, m_nProxyType, proxyAttempt)) {
+            TryProxyFallbacks(choice, options.strProxy, m_nProxyType, proxyAttempt)) {
             return true;
         }
         if (TrySchemeFallbacks(checkedUrl, urlAttempt)) return true;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config/number_text.h"
@@ -49,7 +49,7 @@ std::unique_ptr<CIniImage> LoadForRewrite(const wxString& path) {
 }
 
 bool SaveImage(const CIniImage& image, const wxString& path) {
-    return image.SaveTo(path.utf8_string(), FilePrivacy::kOwnerOnly);
+    return image.SaveTo(path.utf8_string(), v7::platform::FilePrivacy::kOwnerOnly);
 }
 
 // The audio tuning values are decimal texts with "." whatever the process's
@@ -167,7 +167,8 @@ bool CGeneralConfig::ReadConfig() {
         bool made = false;
         if (wxFileName::FileExists(m_strTemplatePath)) {
             const std::optional<std::string> bytes = ReadConfFileBytes(m_strTemplatePath);
-            made = bytes && WriteFileAtomically(m_strFilePath.utf8_string(), *bytes, FilePrivacy::kOwnerOnly);
+            made = bytes && v7::platform::WriteFileAtomically(m_strFilePath.utf8_string(), *bytes,
+                                                              v7::platform::FilePrivacy::kOwnerOnly);
         } else {
             made = GenDefaultFile(m_strFilePath);
         }

@@ -48,7 +48,7 @@ int AccessCodeReplyOutcome(const std::string& body, wxString* text) {
 // ---- The worker ------------------------------------------------------------------------------
 
 wxChangePasswordThread::wxChangePasswordThread(wxEvtHandler* owner, const AccessCodeValues& values)
-    : m_pTarget(std::make_shared<LoginResultTarget>(owner)), m_values(values) {
+    : m_values(values), m_worker(owner) {
     wxASSERT_MSG(owner != nullptr, "handler");
     m_values.server = wxString(values.server.wc_str());
     m_values.userId = wxString(values.userId.wc_str());
@@ -57,56 +57,33 @@ wxChangePasswordThread::wxChangePasswordThread(wxEvtHandler* owner, const Access
     m_values.accessCode = wxString(values.accessCode.wc_str());
     m_bUseProxy = LoginProxySettings(&m_proxy);
     // Made here: it copies the holder's settings on this thread.
-    m_pProtocolRequest = std::make_unique<meetingdesk::COPRRequest>([this] { return m_bCancel.load(); });
+    m_pProtocolRequest = std::make_unique<meetingdesk::COPRRequest>([this] { return m_worker.IsCancelled(); });
 }
 
-wxChangePasswordThread::~wxChangePasswordThread() {
-    Cancel();
-    if (m_thread.joinable()) m_thread.join();
-}
+wxChangePasswordThread::~wxChangePasswordThread() = default;
 
 bool wxChangePasswordThread::Run() {
-    if (m_thread.joinable()) return false;
-    try {
-        m_thread = std::thread(&wxChangePasswordThread::Entry, this);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+    return m_worker.Run(wxEVT_CHANGE_PASSWORD_RESULT, [this] { return Entry(); });
 }
 
-void wxChangePasswordThread::Cancel() {
-    m_bCancel = true;
-    m_pTarget->Detach();
-}
+void wxChangePasswordThread::Cancel() { m_worker.Cancel(); }
 
-void wxChangePasswordThread::Entry() {
-    if (m_bCancel.load()) return;
+std::optional<LoginRequestResult> wxChangePasswordThread::Entry() {
     int type = meetingdesk::GetOprProtocolType();
     if (type == -1) {
         type = m_pProtocolRequest->GetProtocolType(m_values.server);
         // Only a protocol type is kept; a failed answer leaves it unknown.
         if (type >= 0 && type <= 3) meetingdesk::SetOprProtocolType(type);
     }
-    if (m_bCancel.load()) return;
+    if (m_worker.IsCancelled()) return std::nullopt;
     // The conference's SSL always means https.
     const bool https = m_values.ssl || type == 1 || type == 3;
     std::string body;
     std::string error;
     int status = 0;
     const bool ok = SendLoginFamilyRequest(AccessCodeUrl(m_values, https), m_bUseProxy, m_proxy,
-                                           [this] { return m_bCancel.load(); }, &body, &status, &error);
-    int code = 1;
-    wxString text;
-    if (status == 407) {
-        code = 0;
-        text = _("Proxy authentication required.");
-    } else if (!ok) {
-        text = error.empty() ? _("Login failed.") : wxString::FromUTF8(error);
-    } else {
-        code = AccessCodeReplyOutcome(body, &text);
-    }
-    m_pTarget->Post(wxEVT_CHANGE_PASSWORD_RESULT, code, text);
+                                           [this] { return m_worker.IsCancelled(); }, &body, &status, &error);
+    return LoginFamilyResult(ok, status, error, body, &AccessCodeReplyOutcome);
 }
 
 // ---- The dialog ------------------------------------------------------------------------------

@@ -56,15 +56,13 @@ public:
     void Cancel();
 
 private:
-    void Entry();
+    std::optional<LoginRequestResult> Entry();
 
-    std::shared_ptr<LoginResultTarget> m_pTarget;
     AccessCodeValues m_values;
     bool m_bUseProxy = false;
     ProxySettings m_proxy;
     std::unique_ptr<meetingdesk::COPRRequest> m_pProtocolRequest;
-    std::atomic<bool> m_bCancel{false};
-    std::thread m_thread;
+    LoginRequestWorker m_worker;  // last: joined before the values it reads go
 };
 
 class wxChangePasswordDlg : public wxFakeDialog {

@@ -78,20 +78,6 @@ bool RecordNumber(wxXmlNode* record, const wxString& name, int* value) {
 
 // ---- Shared by the login family --------------------------------------------------------
 
-void LoginResultTarget::Post(wxEventType type, int code, const wxString& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pHandler == nullptr) return;
-    auto* event = new wxCommandEvent(type);
-    event->SetInt(code);
-    event->SetString(wxString(text.wc_str()));
-    wxQueueEvent(m_pHandler, event);
-}
-
-void LoginResultTarget::Detach() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pHandler = nullptr;
-}
-
 std::string LocalUrlEncode(const wxString& text) {
     const std::string utf8 = text.utf8_string();
     std::optional<std::string> bytes = v7::platform::EncodeAnsi(utf8, UserCodePage());
@@ -203,7 +189,7 @@ std::string HostLoginUrl(const HostLoginValues& values) {
 // ---- The login thread ----------------------------------------------------------------------
 
 wxHostLoginThread::wxHostLoginThread(wxEvtHandler* owner, const HostLoginValues& values)
-    : m_pTarget(std::make_shared<LoginResultTarget>(owner)), m_values(values) {
+    : m_values(values), m_worker(owner) {
     // Copies of their own for the worker.
     m_values.server = wxString(values.server.wc_str());
     m_values.company = wxString(values.company.wc_str());
@@ -212,53 +198,24 @@ wxHostLoginThread::wxHostLoginThread(wxEvtHandler* owner, const HostLoginValues&
     m_bUseProxy = LoginProxySettings(&m_proxy);
 }
 
-wxHostLoginThread::~wxHostLoginThread() {
-    Cancel();
-    if (m_thread.joinable()) m_thread.join();
-}
+wxHostLoginThread::~wxHostLoginThread() = default;
 
-bool wxHostLoginThread::Run() {
-    if (m_thread.joinable()) return false;
-    m_bRunning = true;
-    try {
-        m_thread = std::thread(&wxHostLoginThread::Entry, this);
-    } catch (const std::system_error&) {
-        m_bRunning = false;
-        return false;
-    }
-    return true;
-}
+bool wxHostLoginThread::Run() { return m_worker.Run(EVT_HOST_LOGIN_RESULT, [this] { return Entry(); }); }
 
-void wxHostLoginThread::Cancel() {
-    m_bCancel = true;
-    m_pTarget->Detach();
-}
+void wxHostLoginThread::Cancel() { m_worker.Cancel(); }
 
-void wxHostLoginThread::Entry() {
-    if (!m_bCancel.load()) {
-        const std::string url = HostLoginUrl(m_values);
-        const auto start = std::chrono::steady_clock::now();
-        std::string body;
-        std::string error;
-        int status = 0;
-        const bool ok = SendLoginFamilyRequest(url, m_bUseProxy, m_proxy, [this] { return m_bCancel.load(); }, &body,
-                                               &status, &error);
-        const long long ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (ms >= 1000) HxLogWrite(1, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
-        int code = 1;
-        wxString text;
-        if (status == 407) {
-            code = 0;
-            text = _("Proxy authentication required.");
-        } else if (!ok) {
-            text = error.empty() ? _("Login failed.") : wxString::FromUTF8(error);
-        } else {
-            code = LoginReplyOutcome(body, &text);
-        }
-        m_pTarget->Post(EVT_HOST_LOGIN_RESULT, code, text);
-    }
-    m_bRunning = false;
+std::optional<LoginRequestResult> wxHostLoginThread::Entry() {
+    const std::string url = HostLoginUrl(m_values);
+    const auto start = std::chrono::steady_clock::now();
+    std::string body;
+    std::string error;
+    int status = 0;
+    const bool ok = SendLoginFamilyRequest(url, m_bUseProxy, m_proxy, [this] { return m_worker.IsCancelled(); },
+                                           &body, &status, &error);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (ms >= 1000) HxLogWrite(1, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
+    return LoginFamilyResult(ok, status, error, body, &LoginReplyOutcome);
 }
 
 // ---- The check icons -----------------------------------------------------------------------

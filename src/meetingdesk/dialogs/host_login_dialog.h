@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "controls/frame_window_events.h"
+#include "dialogs/login_request_worker.h"
 #include "flywindow.h"
 #include "net/http/proxy_settings.h"
 
@@ -32,19 +33,6 @@ class wxStaticText;
 class wxTextCtrl;
 
 // ---- What the login and the access-code change share ------------------------------
-
-// Where a worker's one result goes; Detach (on the GUI thread, before the
-// target goes) makes every later post a no-op.
-class LoginResultTarget {
-public:
-    explicit LoginResultTarget(wxEvtHandler* handler) : m_pHandler(handler) {}
-    void Post(wxEventType type, int code, const wxString& text);
-    void Detach();
-
-private:
-    std::mutex m_mutex;
-    wxEvtHandler* m_pHandler;
-};
 
 // The text in the user's local code page, URL-encoded: letters and digits
 // stay, a blank becomes "+", every other byte "%XX".
@@ -109,18 +97,15 @@ public:
     bool Run();
     // No result is posted any more and the request ends within about a second.
     void Cancel();
-    [[nodiscard]] bool IsRunning() const { return m_bRunning.load(); }
+    [[nodiscard]] bool IsRunning() const { return m_worker.IsRunning(); }
 
 private:
-    void Entry();
+    std::optional<LoginRequestResult> Entry();
 
-    std::shared_ptr<LoginResultTarget> m_pTarget;
     HostLoginValues m_values;
     bool m_bUseProxy = false;
     ProxySettings m_proxy;
-    std::atomic<bool> m_bCancel{false};
-    std::atomic<bool> m_bRunning{false};
-    std::thread m_thread;
+    LoginRequestWorker m_worker;  // last: joined before the values it reads go
 };
 
 class wxHostLoginDlg : public wxFakeDialog {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/ini_image.h"
 #include "config/ini_text.h"
 #include "util/log_engine.h"
@@ -301,7 +301,7 @@ bool PtzConfigStore::Save() {
     const size_t slash = m_strPath.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(m_strPath.substr(0, slash).c_str(), 0700);
     std::string error;
-    if (!WriteFileAtomically(m_strPath, Format(records), FilePrivacy::kOwnerOnly, &error)) {
+    if (!v7::platform::WriteFileAtomically(m_strPath, Format(records), v7::platform::FilePrivacy::kOwnerOnly, &error)) {
         HxLogWrite(1, kSource, __LINE__, "ptz.ini is not saved: %s", error.c_str());
         return false;
     }

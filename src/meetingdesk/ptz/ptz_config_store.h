@@ -13,7 +13,7 @@
 // for the keys a group lacks; a line that none of these rules reads is
 // skipped and logged. Values
 // that are not whole 32-bit numbers read as the key's default. Writing
-// replaces the file in one step (see config/atomic_file.h), 0600 in a 0700
+// replaces the file in one step (see platform/atomic_file.h), 0600 in a 0700
 // folder, so a crash leaves the old file or the new one.
 //
 // A device whose identifier cannot be a group name (empty, "DEFAULT", or

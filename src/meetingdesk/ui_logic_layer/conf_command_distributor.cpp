@@ -723,50 +723,55 @@ bool ConfCommandDistributor::GetScreenShareVideoDetail(int tier, int* kbps, int*
     return true;
 }
 
-void ConfCommandDistributor::GetZELWindowShareParams(int layoutId, int* kbps, int* fps) {
+namespace {
+
+constexpr int kAnyValue = -1;
+
+// A ZEL conference's share by the capped rate and the layout: the first row that
+// holds both (or kAnyValue for them) gives the rate and pictures per second of a
+// window's share and of the screen's; a row without values leaves the caller's.
+struct ZelShareRung {
+    int bps;
+    int layoutId;
+    int windowKbps, windowFps;
+    int screenKbps, screenFps;
+};
+constexpr int kKeep = 0;
+const ZelShareRung kZelShareLadder[] = {
+    // capped rate, layout: window kbps and fps, screen kbps and fps
+    {128, kAnyValue, 192, 2, 256, 1},
+    {256, kAnyValue, 192, 2, 256, 1},
+    {384, 10303, 384, 4, 384, 2},
+    {384, kAnyValue, 256, 3, 256, 1},
+    {1024, 10301, 768, 7, 768, 4},
+    {1024, 10303, 768, 7, 768, 4},
+    {1024, 10302, 512, 7, 512, 3},
+    {1024, 10304, 512, 7, 512, 3},
+    {1024, 10313, 512, 5, 512, 3},
+    {1024, kAnyValue, kKeep, kKeep, kKeep, kKeep},
+    {kAnyValue, kAnyValue, 384, 4, 384, 2},
+};
+
+}  // namespace
+
+void ConfCommandDistributor::GetZELShareRung(int layoutId, bool window, int* kbps, int* fps) {
     const int c = CappedBps();
-    if (c == 128 || c == 256) {
-        *kbps = 192;
-        *fps = 2;
-    } else if (c == 384) {
-        *kbps = layoutId == 10303 ? 384 : 256;
-        *fps = layoutId == 10303 ? 4 : 3;
-    } else if (c == 1024) {
-        switch (layoutId) {
-            case 10301:
-            case 10303: *kbps = 768; *fps = 7; break;
-            case 10302:
-            case 10304: *kbps = 512; *fps = 7; break;
-            case 10313: *kbps = 512; *fps = 5; break;
-            default: break;
-        }
-    } else {
-        *kbps = 384;
-        *fps = 4;
+    for (const ZelShareRung& rung : kZelShareLadder) {
+        if ((rung.bps != c && rung.bps != kAnyValue) || (rung.layoutId != layoutId && rung.layoutId != kAnyValue))
+            continue;
+        if (rung.windowKbps == kKeep) return;
+        *kbps = window ? rung.windowKbps : rung.screenKbps;
+        *fps = window ? rung.windowFps : rung.screenFps;
+        return;
     }
 }
 
+void ConfCommandDistributor::GetZELWindowShareParams(int layoutId, int* kbps, int* fps) {
+    GetZELShareRung(layoutId, true, kbps, fps);
+}
+
 void ConfCommandDistributor::GetZELShareParams(int layoutId, int* kbps, int* fps) {
-    const int c = CappedBps();
-    if (c == 128 || c == 256) {
-        *kbps = 256;
-        *fps = 1;
-    } else if (c == 384) {
-        *kbps = layoutId == 10303 ? 384 : 256;
-        *fps = layoutId == 10303 ? 2 : 1;
-    } else if (c == 1024) {
-        switch (layoutId) {
-            case 10301:
-            case 10303: *kbps = 768; *fps = 4; break;
-            case 10302:
-            case 10304:
-            case 10313: *kbps = 512; *fps = 3; break;
-            default: break;
-        }
-    } else {
-        *kbps = 384;
-        *fps = 2;
-    }
+    GetZELShareRung(layoutId, false, kbps, fps);
 }
 
 void ConfCommandDistributor::GetWindowShareParams(int tier, int* kbps, int* fps) {

@@ -122,5 +122,7 @@ private:
     int CappedBps();
     void GetZELWindowShareParams(int layoutId, int* kbps, int* fps);
     void GetZELShareParams(int layoutId, int* kbps, int* fps);
+    // Both from one ladder: a window's share or the screen's.
+    void GetZELShareRung(int layoutId, bool window, int* kbps, int* fps);
     void GetWindowShareParams(int tier, int* kbps, int* fps);
 };

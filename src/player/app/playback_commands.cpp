@@ -47,124 +47,117 @@ void SetPlayPauseLabel(wxMenu* playMenu, const wxString& label) {
     if (playMenu && playMenu->FindItem(ID_MENU_PLAY_PAUSE)) playMenu->SetLabel(ID_MENU_PLAY_PAUSE, label);
 }
 
-bool PlayCommand::Execute(wxCommandEvent&) {
-    if (!m_pFrame) return false;
-    return OpenAndPlay(m_pFrame, m_pFrame->OpenNextChapter());
+namespace playback_actions {
+
+bool Play(wxCommandEvent&, IPlaybackFrame* frame) { return OpenAndPlay(frame, frame->OpenNextChapter()); }
+
+bool GoToChapter(wxCommandEvent& event, IPlaybackFrame* frame) {
+    return OpenAndPlay(frame, frame->OpenChapter(event.GetInt()));
 }
 
-bool GoToChapterCommand::Execute(wxCommandEvent& event) {
-    if (!m_pFrame) return false;
-    return OpenAndPlay(m_pFrame, m_pFrame->OpenChapter(event.GetInt()));
-}
-
-bool PauseCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine || !m_pPlayMenu) return false;
-    SetPlayPauseLabel(m_pPlayMenu, _("Play"));
+bool Pause(wxCommandEvent&, IPlaybackEngine* engine, wxMenu* playMenu) {
+    SetPlayPauseLabel(playMenu, _("Play"));
     ForBothPanes(GetPlaybackFrame(), true, &IPlaybackPane::ShowPaused);
-    m_pEngine->Pause(false);
+    engine->Pause(false);
     return true;
 }
 
-bool ReplayCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine || !m_pPlayMenu || !m_pFrame) return false;
-    if (m_pEngine->IsPlaying()) {
-        ForBothPanes(m_pFrame, true, &IPlaybackPane::ShowPlaying);
-        m_pEngine->Resume();
-        SetPlayPauseLabel(m_pPlayMenu, _("Pause"));
+bool Replay(wxCommandEvent&, IPlaybackEngine* engine, wxMenu* playMenu, IPlaybackFrame* frame) {
+    if (engine->IsPlaying()) {
+        ForBothPanes(frame, true, &IPlaybackPane::ShowPlaying);
+        engine->Resume();
+        SetPlayPauseLabel(playMenu, _("Pause"));
         return true;
     }
-    if (!m_pFrame->StartPlayback()) return false;
-    m_pFrame->RunEngine();
-    SetPlayPauseLabel(m_pPlayMenu, _("Pause"));
-    m_pFrame->UpdateFrameUI(false);
+    if (!frame->StartPlayback()) return false;
+    frame->RunEngine();
+    SetPlayPauseLabel(playMenu, _("Pause"));
+    frame->UpdateFrameUI(false);
     return true;
 }
 
-bool StopPlayCommand::Execute(wxCommandEvent&) {
-    if (!m_pFrame) return false;
-    if (m_pEngine) m_pEngine->Stop();
-    m_pFrame->UpdateFrameUI(true);
-    SetPlayPauseLabel(m_pPlayMenu, _("Play"));
-    ForBothPanes(m_pFrame, true, &IPlaybackPane::ShowStopped);
+bool StopPlay(wxCommandEvent&, IPlaybackEngine* engine, IPlaybackFrame* frame, wxMenu* playMenu) {
+    if (engine) engine->Stop();
+    frame->UpdateFrameUI(true);
+    SetPlayPauseLabel(playMenu, _("Play"));
+    ForBothPanes(frame, true, &IPlaybackPane::ShowStopped);
     return true;
 }
 
-bool CompletePlayingEvent::Execute(wxCommandEvent&) {
-    if (!m_pEngine || !m_pPlayMenu) return false;
-    m_pEngine->Stop();
-    m_pPlayMenu->UpdateUI();
+bool CompletePlaying(wxCommandEvent&, IPlaybackEngine* engine, wxMenu* playMenu) {
+    engine->Stop();
+    playMenu->UpdateUI();
     return true;
 }
 
-bool DragDropSliderCommand::Execute(wxCommandEvent& event) {
-    // The record is deleted on every path.
+bool DragSlider(wxCommandEvent& event, IPlaybackEngine* engine) {
     auto* object = dynamic_cast<RenderCommandData*>(event.GetClientObject());
     event.SetClientObject(nullptr);
     const std::unique_ptr<RenderCommandData> record(object);
-    if (!m_pEngine) return false;
-    if (!m_pEngine->IsPlaying()) return true;
-    if (m_pEngine->IsPaused()) {
+    if (!engine) return false;
+    if (!engine->IsPlaying()) return true;
+    if (engine->IsPaused()) {
         if (!record) return true;
-        if (!m_pEngine->IsSeeking()) {
-            (void)m_pEngine->PostSeek(record->GetPlayingTime());
-            if (!m_pEngine->IsSeeking()) return true;
+        if (!engine->IsSeeking()) {
+            (void)engine->PostSeek(record->GetPlayingTime());
+            if (!engine->IsSeeking()) return true;
         }
     }
     if (!record) return true;
-    (void)m_pEngine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
+    (void)engine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
     return true;
 }
 
-bool GotoNextSceneCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine) return false;
+bool NextScene(wxCommandEvent&, IPlaybackEngine* engine) {
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene())
-        (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
+        (void)engine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
 
-bool GotoPreSceneCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine) return false;
+bool PreviousScene(wxCommandEvent&, IPlaybackEngine* engine) {
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene())
-        (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
+        (void)engine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
 
-bool PauseVideoTrimCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine || !m_pDialog) return false;
-    m_pEngine->Pause(false);
-    m_pDialog->ShowPaused();
+// Nothing to do here: the answer is true.
+bool PlayInTrim(wxCommandEvent&, IPlaybackEngine*, IVideoTrimDialog*) { return true; }
+
+bool PauseInTrim(wxCommandEvent&, IPlaybackEngine* engine, IVideoTrimDialog* dialog) {
+    engine->Pause(false);
+    dialog->ShowPaused();
     return true;
 }
 
-bool ReplayVideoTrimCommand::Execute(wxCommandEvent&) {
-    if (!m_pEngine || !m_pDialog) return false;
-    if (m_pEngine->IsPlaying()) {
-        m_pDialog->ShowPlaying();
-        m_pEngine->Resume();
+bool ReplayInTrim(wxCommandEvent&, IPlaybackEngine* engine, IVideoTrimDialog* dialog) {
+    if (engine->IsPlaying()) {
+        dialog->ShowPlaying();
+        engine->Resume();
         return true;
     }
-    if (!m_pDialog->StartPlayback()) return false;
-    m_pDialog->RunEngine();
+    if (!dialog->StartPlayback()) return false;
+    dialog->RunEngine();
     return true;
 }
 
-bool StopPlayVideoTrimCommand::Execute(wxCommandEvent&) {
-    if (m_pEngine) m_pEngine->Stop();
-    if (m_pDialog) m_pDialog->ResetPlayControls();
+bool StopInTrim(wxCommandEvent&, IPlaybackEngine* engine, IVideoTrimDialog* dialog) {
+    if (engine) engine->Stop();
+    if (dialog) dialog->ResetPlayControls();
     return true;
 }
 
-bool CompletePlayingVideoTrimEvent::Execute(wxCommandEvent&) {
-    if (!m_pEngine) return false;
-    m_pEngine->Stop();
-    if (m_pDialog) {
-        m_pDialog->ResetPlayControls();
-        m_pDialog->PlayFrom(0.0, false);
+bool CompletePlayingInTrim(wxCommandEvent&, IPlaybackEngine* engine, IVideoTrimDialog* dialog) {
+    engine->Stop();
+    if (dialog) {
+        dialog->ResetPlayControls();
+        dialog->PlayFrom(0.0, false);
     }
     return true;
 }
+
+}  // namespace playback_actions
 
 void PlaySectionsCommand::AddSection(const PlaySection& section) {
     m_sections.push_back(section);

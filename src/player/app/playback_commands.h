@@ -5,9 +5,13 @@
 // when one it needs is missing. They run on the GUI thread; the engine's seeks are
 // queued, so none of them waits.
 
+#include <cstddef>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/one_shot_timer.h"
+#include "app/player_ids.h"
 #include "util/work_item_command.h"
 
 class IPlaybackEngine;
@@ -18,166 +22,92 @@ class wxMenu;
 // Item 10022 of the Play menu reads the label; nothing without a menu.
 void SetPlayPauseLabel(wxMenu* playMenu, const wxString& label);
 
-class PlayCommand : public IWorkItemCommand {
-public:
-    explicit PlayCommand(IPlaybackFrame* frame) : m_pFrame(frame) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackFrame* m_pFrame;
-};
-
-class GoToChapterCommand : public IWorkItemCommand {
-public:
-    explicit GoToChapterCommand(IPlaybackFrame* frame) : m_pFrame(frame) {}
-    bool Execute() override { return false; }
-    // The event's int is the chapter's ID.
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackFrame* m_pFrame;
-};
-
-class PauseCommand : public IWorkItemCommand {
-public:
-    PauseCommand(IPlaybackEngine* engine, wxMenu* playMenu) : m_pEngine(engine), m_pPlayMenu(playMenu) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    wxMenu* m_pPlayMenu;
-};
-
-class ReplayCommand : public IWorkItemCommand {
-public:
-    ReplayCommand(IPlaybackEngine* engine, wxMenu* playMenu, IPlaybackFrame* frame)
-        : m_pEngine(engine), m_pPlayMenu(playMenu), m_pFrame(frame) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    wxMenu* m_pPlayMenu;
-    IPlaybackFrame* m_pFrame;
-};
-
-class StopPlayCommand : public IWorkItemCommand {
-public:
-    StopPlayCommand(IPlaybackEngine* engine, IPlaybackFrame* frame, wxMenu* playMenu)
-        : m_pEngine(engine), m_pFrame(frame), m_pPlayMenu(playMenu) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    IPlaybackFrame* m_pFrame;
-    wxMenu* m_pPlayMenu;
-};
-
+// What each command does with its event and its collaborators, given in the order
+// its constructor takes them; the result is the command's.
+namespace playback_actions {
+bool Play(wxCommandEvent& event, IPlaybackFrame* frame);
+// The event's int is the chapter's ID.
+bool GoToChapter(wxCommandEvent& event, IPlaybackFrame* frame);
+bool Pause(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu);
+bool Replay(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu, IPlaybackFrame* frame);
+bool StopPlay(wxCommandEvent& event, IPlaybackEngine* engine, IPlaybackFrame* frame, wxMenu* playMenu);
 // The end of the media: stops; the toolbar then asks for the next chapter (11005).
-class CompletePlayingEvent : public IWorkItemCommand {
-public:
-    CompletePlayingEvent(IPlaybackEngine* engine, wxMenu* playMenu) : m_pEngine(engine), m_pPlayMenu(playMenu) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    wxMenu* m_pPlayMenu;
-};
-
+bool CompletePlaying(wxCommandEvent& event, IPlaybackEngine* engine, wxMenu* playMenu);
 // The position slider moved: the event's record holds the position, its extra value
-// whether a drag goes on (then playback holds paused).
-class DragDropSliderCommand : public IWorkItemCommand {
-public:
-    explicit DragDropSliderCommand(IPlaybackEngine* engine) : m_pEngine(engine) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
+// whether a drag goes on (then playback holds paused). The record is deleted on every
+// path, so this runs also without an engine.
+bool DragSlider(wxCommandEvent& event, IPlaybackEngine* engine);
+bool NextScene(wxCommandEvent& event, IPlaybackEngine* engine);
+bool PreviousScene(wxCommandEvent& event, IPlaybackEngine* engine);
+// The trim dialog's.
+bool PlayInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+bool PauseInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+bool ReplayInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+bool StopInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+bool CompletePlayingInTrim(wxCommandEvent& event, IPlaybackEngine* engine, IVideoTrimDialog* dialog);
+}  // namespace playback_actions
 
-private:
-    IPlaybackEngine* m_pEngine;
+// Which collaborators, by their place in the constructor, a command needs: with one of
+// them missing it returns false and does nothing.
+enum PlaybackCommandNeeds : unsigned {
+    kNeedsNone = 0u,
+    kNeedsFirst = 1u << 0,
+    kNeedsSecond = 1u << 1,
+    kNeedsAll = ~0u,
 };
 
-class GotoNextSceneCommand : public IWorkItemCommand {
+// A playback command of event id `Id`: runs `Action` on the event with the
+// collaborators it was made with, when those that `Needs` names are there.
+template <int Id, auto Action, unsigned Needs, typename... Collaborators>
+class PlaybackCommand : public IWorkItemCommand {
 public:
-    explicit GotoNextSceneCommand(IPlaybackEngine* engine) : m_pEngine(engine) {}
+    static constexpr int kCommandId = Id;
+
+    explicit PlaybackCommand(Collaborators*... collaborators) : m_collaborators(collaborators...) {}
     bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
+    bool Execute(wxCommandEvent& event) override {
+        if (!Enabled(std::index_sequence_for<Collaborators...>())) return false;
+        return std::apply([&event](Collaborators*... collaborators) { return Action(event, collaborators...); },
+                          m_collaborators);
+    }
 
 private:
-    IPlaybackEngine* m_pEngine;
+    template <std::size_t... Place>
+    bool Enabled(std::index_sequence<Place...>) const {
+        return (((Needs >> Place & 1u) == 0 || std::get<Place>(m_collaborators) != nullptr) && ...);
+    }
+
+    std::tuple<Collaborators*...> m_collaborators;
 };
 
-class GotoPreSceneCommand : public IWorkItemCommand {
-public:
-    explicit GotoPreSceneCommand(IPlaybackEngine* engine) : m_pEngine(engine) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
+using PlayCommand = PlaybackCommand<ID_CMD_PLAY, &playback_actions::Play, kNeedsAll, IPlaybackFrame>;
+using GoToChapterCommand =
+    PlaybackCommand<ID_CMD_GO_TO_CHAPTER, &playback_actions::GoToChapter, kNeedsAll, IPlaybackFrame>;
+using PauseCommand = PlaybackCommand<ID_CMD_PAUSE, &playback_actions::Pause, kNeedsAll, IPlaybackEngine, wxMenu>;
+using ReplayCommand =
+    PlaybackCommand<ID_CMD_REPLAY, &playback_actions::Replay, kNeedsAll, IPlaybackEngine, wxMenu, IPlaybackFrame>;
+using StopPlayCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopPlay, kNeedsSecond, IPlaybackEngine,
+                                        IPlaybackFrame, wxMenu>;
+using CompletePlayingEvent = PlaybackCommand<ID_CMD_COMPLETE_PLAYING, &playback_actions::CompletePlaying, kNeedsAll,
+                                             IPlaybackEngine, wxMenu>;
+using DragDropSliderCommand =
+    PlaybackCommand<ID_CMD_DRAG_SLIDER, &playback_actions::DragSlider, kNeedsNone, IPlaybackEngine>;
+using GotoNextSceneCommand =
+    PlaybackCommand<ID_CMD_NEXT_SCENE, &playback_actions::NextScene, kNeedsAll, IPlaybackEngine>;
+using GotoPreSceneCommand =
+    PlaybackCommand<ID_CMD_PREVIOUS_SCENE, &playback_actions::PreviousScene, kNeedsAll, IPlaybackEngine>;
 
-private:
-    IPlaybackEngine* m_pEngine;
-};
-
-// The trim dialog's commands.
-
-class PlayVideoTrimCommand : public IWorkItemCommand {
-public:
-    PlayVideoTrimCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog) : m_pEngine(engine), m_pDialog(dialog) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent&) override { return true; }
-
-private:
-    [[maybe_unused]] IPlaybackEngine* m_pEngine;
-    [[maybe_unused]] IVideoTrimDialog* m_pDialog;
-};
-
-class PauseVideoTrimCommand : public IWorkItemCommand {
-public:
-    PauseVideoTrimCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog) : m_pEngine(engine), m_pDialog(dialog) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    IVideoTrimDialog* m_pDialog;
-};
-
-class ReplayVideoTrimCommand : public IWorkItemCommand {
-public:
-    ReplayVideoTrimCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog) : m_pEngine(engine), m_pDialog(dialog) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    IVideoTrimDialog* m_pDialog;
-};
-
-class StopPlayVideoTrimCommand : public IWorkItemCommand {
-public:
-    StopPlayVideoTrimCommand(IPlaybackEngine* engine, IVideoTrimDialog* dialog)
-        : m_pEngine(engine), m_pDialog(dialog) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    IVideoTrimDialog* m_pDialog;
-};
-
-class CompletePlayingVideoTrimEvent : public IWorkItemCommand {
-public:
-    CompletePlayingVideoTrimEvent(IPlaybackEngine* engine, IVideoTrimDialog* dialog)
-        : m_pEngine(engine), m_pDialog(dialog) {}
-    bool Execute() override { return false; }
-    bool Execute(wxCommandEvent& event) override;
-
-private:
-    IPlaybackEngine* m_pEngine;
-    IVideoTrimDialog* m_pDialog;
-};
+using PlayVideoTrimCommand = PlaybackCommand<ID_CMD_PLAY, &playback_actions::PlayInTrim, kNeedsNone,
+                                             IPlaybackEngine, IVideoTrimDialog>;
+using PauseVideoTrimCommand = PlaybackCommand<ID_CMD_PAUSE, &playback_actions::PauseInTrim, kNeedsAll,
+                                              IPlaybackEngine, IVideoTrimDialog>;
+using ReplayVideoTrimCommand = PlaybackCommand<ID_CMD_REPLAY, &playback_actions::ReplayInTrim, kNeedsAll,
+                                               IPlaybackEngine, IVideoTrimDialog>;
+using StopPlayVideoTrimCommand = PlaybackCommand<ID_CMD_STOP, &playback_actions::StopInTrim, kNeedsNone,
+                                                 IPlaybackEngine, IVideoTrimDialog>;
+using CompletePlayingVideoTrimEvent =
+    PlaybackCommand<ID_CMD_COMPLETE_PLAYING, &playback_actions::CompletePlayingInTrim, kNeedsFirst,
+                    IPlaybackEngine, IVideoTrimDialog>;
 
 // One section of the trim dialog's section playback.
 struct PlaySection {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "document/description_tree.h"
 #include "document/extract_files_thread.h"
 #include "document/info_xml.h"
@@ -29,7 +29,7 @@ namespace {
 bool WriteReplacing(const wxString& path, const wxMemoryOutputStream& text) {
     std::string bytes(text.GetLength(), '\0');
     text.CopyTo(bytes.data(), bytes.size());
-    return WriteFileAtomically(std::string(path.utf8_str()), bytes, FilePrivacy::kKeepMode);
+    return v7::platform::WriteFileAtomically(std::string(path.utf8_str()), bytes, v7::platform::FilePrivacy::kKeepMode);
 }
 
 }  // namespace

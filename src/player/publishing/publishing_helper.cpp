@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "account/secret/text_scrambler.h"
-#include "config/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "config/config_paths.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
@@ -80,7 +80,7 @@ bool PublishingHelper::OpenIniFiles() {
 
 bool PublishingHelper::SaveGeneralIni() {
     if (!m_pGeneral) return false;
-    return m_pGeneral->SaveTo(m_strGeneralPath, FilePrivacy::kOwnerOnly);
+    return m_pGeneral->SaveTo(m_strGeneralPath, v7::platform::FilePrivacy::kOwnerOnly);
 }
 
 bool PublishingHelper::SelectDefaultServer() {

@@ -196,10 +196,35 @@ bool CVelMP4EditorImpl::SetParams(const MP4EditorParams* params) {
         // A job without sound records no sound track: its video then counts in 90000
         // units a second, as any video-only recording.
         const int rate = m_nAudioSampleRate > 0 ? m_nAudioSampleRate : 16000;
-        if (!m_pConfig->Configure(true, m_bHasVideo, m_bHasAudio, m_bHasAudio, true, text22.c_str(), artist.c_str(),
-                                  copyright.c_str(), 2, 2, m_strOutputPath.c_str(), rate, rate, 1, 1, 1, 1,
-                                  std::max(m_nWidth, 1), std::max(m_nHeight, 1), 1, 1, 1, true, false, 0, nullptr))
-            return false;
+        // Ready-encoded audio and video (mode 2).
+        VelRecorderSettings settings;
+        settings.noBanner = true;
+        settings.video = m_bHasVideo;
+        settings.checkVideo = m_bHasAudio;
+        settings.audio = m_bHasAudio;
+        settings.forceVideo = true;
+        settings.text22 = text22.c_str();
+        settings.artist = artist.c_str();
+        settings.copyright = copyright.c_str();
+        settings.audioMode = 2;
+        settings.videoMode = 2;
+        settings.outputPath = m_strOutputPath.c_str();
+        settings.sampleRate = rate;
+        settings.audioBitRate = rate;
+        settings.frameRate = 1;
+        settings.videoBitRate = 1;
+        settings.encoderFormat = 1;
+        settings.keyInterval = 1;
+        settings.width = std::max(m_nWidth, 1);
+        settings.height = std::max(m_nHeight, 1);
+        settings.captureFormat = 1;
+        settings.captureWidth = 1;
+        settings.captureHeight = 1;
+        settings.writeFrames = true;
+        settings.watermark = false;
+        settings.watermarkPosition = 0;
+        settings.watermarkPath = nullptr;
+        if (!m_pConfig->Configure(settings)) return false;
         const bool init = m_pRecorder->Init();
         if (!init) return false;
         if (m_bHasAudio && (!m_pRecorder->GetAudioSource(&m_pAudioSource) || m_pAudioSource == nullptr)) return false;

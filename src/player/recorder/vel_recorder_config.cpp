@@ -15,51 +15,74 @@ bool CVelRecorderConfig::Configure(
     int sampleRate, int audioBitRate, int frameRate, int videoBitRate, int encoderFormat,
     int keyInterval, int width, int height, int captureFormat, int captureWidth, int captureHeight,
     bool writeFrames, bool watermark, int watermarkPosition, const char* watermarkPath) {
-    if (!audio && !video) return false;
-    if (video && checkVideo) {
-        for (int value : {frameRate, videoBitRate, encoderFormat, keyInterval, width, height,
-                          captureFormat, captureWidth, captureHeight}) {
-            if (value < 1) return false;
-        }
-    }
-    if (audio && (sampleRate < 1 || audioBitRate < 1)) return false;
-
-    m_bNoBanner = noBanner;
-    m_bVideo = video || (videoMode == 0 && forceVideo && !checkVideo);
-    m_bAudio = audio;
-    m_strText22 = BoundedText(text22, kMaxRecorderTextBytes);
-    m_strArtist = BoundedText(artist, kMaxRecorderTextBytes);
-    m_strCopyright = BoundedText(copyright, kMaxRecorderTextBytes);
-    m_nAudioMode = audioMode;
-    m_nVideoMode = videoMode;
-    if (outputPath != nullptr) m_strOutputPath = BoundedText(outputPath, kMaxRecorderPathBytes);
-    m_nSampleRate = sampleRate;
-    m_nAudioBitRate = audioBitRate;
-    m_nFrameRate = frameRate;
-    m_nVideoBitRate = videoBitRate;
-    m_nEncoderFormat = encoderFormat;
-    m_nKeyInterval = keyInterval;
-    m_nWidth = width;
-    m_nHeight = height;
-    m_nCaptureFormat = captureFormat;
-    m_nCaptureWidth = captureWidth;
-    m_nCaptureHeight = captureHeight;
-    m_bWriteFrames = writeFrames;
-    m_bWatermark = watermark;
-    m_nWatermarkPosition = watermarkPosition;
-    m_nAudioStart = 0;
-    m_nVideoStart = 0;
-    if (watermarkPath != nullptr)
-        m_strWatermarkPath = BoundedText(watermarkPath, kMaxRecorderPathBytes);
-    return true;
+    VelRecorderSettings s;
+    s.noBanner = noBanner;
+    s.video = video;
+    s.checkVideo = checkVideo;
+    s.audio = audio;
+    s.forceVideo = forceVideo;
+    s.text22 = text22;
+    s.artist = artist;
+    s.copyright = copyright;
+    s.audioMode = audioMode;
+    s.videoMode = videoMode;
+    s.outputPath = outputPath;
+    s.sampleRate = sampleRate;
+    s.audioBitRate = audioBitRate;
+    s.frameRate = frameRate;
+    s.videoBitRate = videoBitRate;
+    s.encoderFormat = encoderFormat;
+    s.keyInterval = keyInterval;
+    s.width = width;
+    s.height = height;
+    s.captureFormat = captureFormat;
+    s.captureWidth = captureWidth;
+    s.captureHeight = captureHeight;
+    s.writeFrames = writeFrames;
+    s.watermark = watermark;
+    s.watermarkPosition = watermarkPosition;
+    s.watermarkPath = watermarkPath;
+    return Configure(s);
 }
 
 bool CVelRecorderConfig::Configure(const VelRecorderSettings& s) {
-    return Configure(s.noBanner, s.video, s.checkVideo, s.audio, s.forceVideo, s.text22, s.artist,
-                     s.copyright, s.audioMode, s.videoMode, s.outputPath, s.sampleRate,
-                     s.audioBitRate, s.frameRate, s.videoBitRate, s.encoderFormat, s.keyInterval,
-                     s.width, s.height, s.captureFormat, s.captureWidth, s.captureHeight,
-                     s.writeFrames, s.watermark, s.watermarkPosition, s.watermarkPath);
+    if (!s.audio && !s.video) return false;
+    if (s.video && s.checkVideo) {
+        for (int value : {s.frameRate, s.videoBitRate, s.encoderFormat, s.keyInterval, s.width, s.height,
+                          s.captureFormat, s.captureWidth, s.captureHeight}) {
+            if (value < 1) return false;
+        }
+    }
+    if (s.audio && (s.sampleRate < 1 || s.audioBitRate < 1)) return false;
+
+    m_bNoBanner = s.noBanner;
+    m_bVideo = s.video || (s.videoMode == 0 && s.forceVideo && !s.checkVideo);
+    m_bAudio = s.audio;
+    m_strText22 = BoundedText(s.text22, kMaxRecorderTextBytes);
+    m_strArtist = BoundedText(s.artist, kMaxRecorderTextBytes);
+    m_strCopyright = BoundedText(s.copyright, kMaxRecorderTextBytes);
+    m_nAudioMode = s.audioMode;
+    m_nVideoMode = s.videoMode;
+    if (s.outputPath != nullptr) m_strOutputPath = BoundedText(s.outputPath, kMaxRecorderPathBytes);
+    m_nSampleRate = s.sampleRate;
+    m_nAudioBitRate = s.audioBitRate;
+    m_nFrameRate = s.frameRate;
+    m_nVideoBitRate = s.videoBitRate;
+    m_nEncoderFormat = s.encoderFormat;
+    m_nKeyInterval = s.keyInterval;
+    m_nWidth = s.width;
+    m_nHeight = s.height;
+    m_nCaptureFormat = s.captureFormat;
+    m_nCaptureWidth = s.captureWidth;
+    m_nCaptureHeight = s.captureHeight;
+    m_bWriteFrames = s.writeFrames;
+    m_bWatermark = s.watermark;
+    m_nWatermarkPosition = s.watermarkPosition;
+    m_nAudioStart = 0;
+    m_nVideoStart = 0;
+    if (s.watermarkPath != nullptr)
+        m_strWatermarkPath = BoundedText(s.watermarkPath, kMaxRecorderPathBytes);
+    return true;
 }
 
 int32_t CVelRecorderConfig::GetValue(int id) const {

@@ -60,7 +60,7 @@ enum VelRecorderId : int {
 constexpr size_t kMaxRecorderPathBytes = 1023;
 constexpr size_t kMaxRecorderTextBytes = 255;
 
-// What Configure takes, in its order.
+// What Configure takes, read by name; its positional form fills one of these.
 struct VelRecorderSettings {
     bool noBanner = false;
     bool video = true;
