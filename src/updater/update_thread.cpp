@@ -14,9 +14,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/debug_trace.h"
 #include "patch_trust.h"
 #include "platform/digest_copy.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -278,7 +278,7 @@ void CUpdateThread::Entry() {
                 m_bOwnFile = true;
                 m_nOwnFileRow = row;
             } else {
-                v7::platform::DebugTrace("updater: " + file.strName + " not handed on: " + reason);
+                V7_LOG_ERROR("updater", "%s not handed on: %s", file.strName.c_str(), reason.c_str());
             }
             send(row, std::string(), checked ? 1 : 0);
             continue;
@@ -291,7 +291,7 @@ void CUpdateThread::Entry() {
             // Only a checked install is registered again.
             if (file.bComponent) send(kUpdateEventRegister, target, 0);
         } else {
-            v7::platform::DebugTrace("updater: " + file.strName + " not installed: " + reason);
+            V7_LOG_ERROR("updater", "%s not installed: %s", file.strName.c_str(), reason.c_str());
         }
         send(row, target, installed ? 1 : 0);
     }

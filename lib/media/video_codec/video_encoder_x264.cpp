@@ -10,6 +10,7 @@
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_encode.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void TraceX264Message(void* /*context*/, int level, const char* format, va_list 
     if (level > X264_LOG_INFO) return;
     char text[1024];
     (void)std::vsnprintf(text, sizeof text, format, arguments);
-    v7::platform::DebugTrace(std::string("x264: ") + text);
+    V7_LOG_INFO("x264", "%s", text);
 }
 
 
