@@ -60,7 +60,7 @@ bool MeetingdeskApp::OnInit() {
     // 1. No toolkit log windows or boxes; the libraries' lines go into the
     // day's log among the client's own (the engine is the process's log sink).
     wxLog::EnableLogging(false);
-    (void)HxLogEngine::Instance();
+    HxLogTakeLibraryLines();
     // 2. The catalogue.
     if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
         (void)v7::common::LoadProgramCatalogue(GetProgramFolder().utf8_string(), "meetingdesk");

@@ -138,12 +138,19 @@ v7::platform::LogLevel ToLogLevel(int level) {
     }
 }
 
+std::atomic<bool> g_bLibraryLines{false};  // HxLogTakeLibraryLines
+
 // The process's log sink: the client's own lines at their source place, the
-// libraries' as "module: text" at the place their lines have always shown.
+// libraries' as "module: text" at the place their lines have always shown, or
+// on standard error until the application takes them.
 void WriteRecord(const v7::platform::LogRecord& record) {
     HxLogEngine* const engine = g_pInstance.load();
-    if (engine == nullptr) return;
     const bool own = std::strcmp(record.module, kHxLogModule) == 0;
+    if (engine == nullptr || (!own && !g_bLibraryLines.load())) {
+        const std::string line = v7::platform::LogLineText(record) + "\n";
+        (void)::write(STDERR_FILENO, line.data(), line.size());
+        return;
+    }
     const std::string line =
         own ? HxLogFormatLine(record.sourceFile, record.sourceLine, LocalNow(), CurrentThreadId(), HxLogGetSessionTag(),
                               std::string(record.text))
@@ -156,7 +163,12 @@ void WriteRecord(const v7::platform::LogRecord& record) {
 
 HxLogEngine& HxLogEngine::Instance() {
     static HxLogEngine s_engine(GetPellinord7ProfileDir() + "/Log", LocalNow());
-    if (g_pInstance.exchange(&s_engine) == nullptr) v7::platform::SendLogTo(&WriteRecord);
+    static const bool s_bSink = [] {
+        g_pInstance.store(&s_engine);
+        v7::platform::SendLogTo(&WriteRecord);
+        return true;
+    }();
+    (void)s_bSink;
     // The timer belongs to the GUI thread's event loop: only that thread,
     // while the application runs, starts it.
     wxAppConsole* const app = wxAppConsole::GetInstance();
@@ -181,6 +193,9 @@ HxLogEngine::HxLogEngine(const std::string& folder, const std::tm& now) {
 }
 
 HxLogEngine::~HxLogEngine() {
+    // The process's engine ends with the process: the sink sends the lines after it to standard error.
+    HxLogEngine* self = this;
+    (void)g_pInstance.compare_exchange_strong(self, nullptr);
     Flush(-1);
     // A timer still set here outlived the toolkit; it is left to the process end.
     if (m_pTimer) (void)m_pTimer.release();
@@ -274,6 +289,11 @@ private:
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(HxLogModule, wxModule);
+
+void HxLogTakeLibraryLines(bool take) {
+    g_bLibraryLines.store(take);
+    (void)HxLogEngine::Instance();
+}
 
 void HxLogSetSessionTag(const std::string& tag) {
     std::lock_guard<std::mutex> lock(g_tagMutex);

@@ -110,10 +110,13 @@ constexpr int kHxLogUserLeft = 1002;     // the user left the conference
 constexpr int kHxLogHostEnded = 1003;    // the host ended the conference for everyone
 // The lines go through the one log call (platform/log.h) as the module
 // kHxLogModule, at the level kHxLogFailure -> Error, kHxLogDetail -> Debug,
-// any other -> Info. The process's engine is the process's log sink: the
-// libraries' lines land in the day's file too, as "module: text" after the
-// source place kHxLogLibrarySource(kHxLogLibraryLine).
+// any other -> Info; the process's engine is the process's log sink.
 constexpr char kHxLogModule[] = "meetingdesk";
+// The application's choice when it starts: from then on the libraries' lines
+// (every other line of the one log call) land in the day's file too, as
+// "module: text" after the source place kHxLogLibrarySource(kHxLogLibraryLine).
+// Until then, and in the models' tests, they go to standard error.
+void HxLogTakeLibraryLines(bool take = true);
 constexpr char kHxLogLibrarySource[] = "./meetingdesk";
 constexpr int kHxLogLibraryLine = 45;
 
