@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log.h"
+
 namespace v7::common::detail {
 
 // Works the folder out, without looking whether it is there.
@@ -36,8 +38,7 @@ inline std::string MakePellinord7ProfileDir() {
     const wxString parent = wxFileName(dir).GetPath();
     if (!wxFileName::DirExists(dir) &&
         ((!parent.empty() && !wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL)) || !wxFileName::Mkdir(dir, 0700))) {
-        std::fprintf(stderr, "GetPellinord7ProfileDir: cannot create the profile folder %s\n",
-                     static_cast<const char*>(dir.utf8_str()));
+        V7_LOG_ERROR("profile", "cannot create the profile folder %s", static_cast<const char*>(dir.utf8_str()));
     }
     return std::string(dir.utf8_str());
 }

@@ -12,7 +12,7 @@
 #include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace conference_engine {
 
@@ -187,7 +187,7 @@ void SimulatedEngine::ShowSecondVideo(void* window) {
 }
 
 void SimulatedEngine::DrawRefused(const char* iface, int slot, std::vector<int64_t> values) {
-  v7::platform::DebugTrace("engine: a window handed over is not found or gets no renderer; it shows no picture");
+  V7_LOG_WARN("engine", "a window handed over is not found or gets no renderer; it shows no picture");
   JournalEntry entry;
   entry.interfaceName = iface;
   entry.slot = slot;

@@ -15,6 +15,7 @@
 #include "conference_engine/recording_repair.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
+#include "platform/log.h"
 
 namespace conference_engine {
 
@@ -467,8 +468,8 @@ bool SimulatedEngine::RepairRecording(const RecorderRepairParams* params) {
   RepairOutcome outcome;
   if (allowed) {
     outcome = RepairRecordingFolder(ToUtf8(folder), ToUtf8(output));
-    if (!outcome.repaired) std::fprintf(stderr, "The recording in %s was not repaired: %s\n", ToUtf8(folder).c_str(),
-                                        outcome.why.c_str());
+    if (!outcome.repaired)
+      V7_LOG_ERROR("engine", "The recording in %s was not repaired: %s", ToUtf8(folder).c_str(), outcome.why.c_str());
   }
   return Note("recorder", 5, "RepairRecording", {static_cast<int64_t>(outcome.samples)},
               outcome.repaired ? 0 : -1, {}, {folder, output}) >= 0;

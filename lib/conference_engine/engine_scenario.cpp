@@ -11,6 +11,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
+#include "platform/log.h"
 #include "v7_common/program_dir.h"
 
 namespace conference_engine {
@@ -290,7 +291,7 @@ std::string ScenarioFileFromEnvironment() {
 
 ScenarioPlayer::ScenarioPlayer(SimulatedEngine& engine, ScenarioScript script, ErrorSink sink)
     : m_engine(engine), m_script(std::move(script)), m_sink(std::move(sink)) {
-  if (!m_sink) m_sink = [](const ScenarioError& e) { std::cerr << "engine scenario: " << e.Text() << '\n'; };
+  if (!m_sink) m_sink = [](const ScenarioError& e) { V7_LOG_ERROR("engine-scenario", "%s", e.Text().c_str()); };
   for (const auto& error : m_script.errors) {
     m_errors.push_back(error);
     m_sink(error);

@@ -9,7 +9,7 @@
 #include "conference_engine/engine_threads.h"
 #include "media/audio/audio_session.h"
 #include "media/codec/audio_codec.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace conference_engine {
 
@@ -64,8 +64,8 @@ bool ToneOutput::StartLocked() {
     if (device.isDefault != 0) output = device;
   if (!made || outputs.empty() || !session->Start(nullptr, &output, false, true)) {
     // Once: the conference goes on without its sound.
-    v7::platform::DebugTrace(made ? "engine: the sound device cannot be opened; the room stays silent"
-                                  : "engine: no audio session; the room stays silent");
+    V7_LOG_WARN("engine", "%s", made ? "the sound device cannot be opened; the room stays silent"
+                                    : "no audio session; the room stays silent");
     DestroyWinAudioSession(session);
     m_failed = true;
     return false;

@@ -1,8 +1,10 @@
 #pragma once
 // Trace texts meant for a developer, not for the user: one line each, whole even
 // when threads trace at once. A program sends them to its log when it starts
-// (SendDebugTraceToFile, SendDebugTraceTo); until then, and in the libraries'
-// own tests, they go to standard error.
+// (SendDebugTraceToFile, SendDebugTraceTo, or a sink of its own: SendLogTo in
+// platform/log.h); until then, and in the libraries' own tests, they go to
+// standard error. These roads are the one log call's (V7_LOG_*): a trace file
+// holds its lines and the whole texts of DebugTrace alike.
 
 #include <cstddef>
 #include <string>
@@ -10,6 +12,8 @@
 
 namespace v7::platform {
 
+// A finished text with no module of its own, written as it stands (its line
+// ends cut off), at the level Info.
 void DebugTrace(std::string_view text);
 
 // A trace file that has grown past this many bytes is moved aside to
@@ -22,8 +26,9 @@ inline constexpr std::size_t kTraceFileLimit = 4 * 1024 * 1024;
 // A line that cannot be written there goes to standard error.
 void SendDebugTraceToFile(const std::string& path, int privateFolders = 1);
 
-// From now on every line (its line end cut off) goes to `sink`, on the thread
-// that traced it, one at a time. Null sends the lines to standard error again.
+// From now on every line (its line end cut off), as a trace file would hold it
+// without its stamp, goes to `sink`, on the thread that traced it, one at a
+// time. Null sends the lines to standard error again.
 using DebugTraceSink = void (*)(const std::string& line);
 void SendDebugTraceTo(DebugTraceSink sink);
 

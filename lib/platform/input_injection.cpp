@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace v7::platform {
 
@@ -54,12 +54,12 @@ public:
     XTestInputInjector() {
         m_pDisplay = XOpenDisplay(nullptr);
         if (m_pDisplay == nullptr) {
-            DebugTrace("input injection: no X display, remote input is not replayed");
+            V7_LOG_WARN("input injection", "no X display, remote input is not replayed");
             return;
         }
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(m_pDisplay, &event, &error, &major, &minor)) {
-            DebugTrace("input injection: the X server has no XTest extension, remote input is not replayed");
+            V7_LOG_WARN("input injection", "the X server has no XTest extension, remote input is not replayed");
             XCloseDisplay(m_pDisplay);
             m_pDisplay = nullptr;
         }

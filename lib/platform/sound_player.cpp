@@ -8,7 +8,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/sound_library_messages.h"
 
 namespace v7::platform {
@@ -111,7 +111,7 @@ void SoundPlayer::Play() {
     // Opened without waiting for a device another program holds.
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         static std::once_flag told;
-        std::call_once(told, [] { DebugTrace("sound: no ALSA device answers; notification sounds are not played"); });
+        std::call_once(told, [] { V7_LOG_WARN("sound", "no ALSA device answers; notification sounds are not played"); });
         return;
     }
     const WavSound& sound = *m_sound;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/debug_trace.h"
 #include "platform/log.h"
 #include "single_instance/checker_client.h"
 #include "single_instance/instance_folder.h"
@@ -42,7 +41,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                v7::platform::DebugTrace("single instance: going on without the start guard " + path);
+                V7_LOG_WARN("single instance", "going on without the start guard %s", path.c_str());
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -112,7 +111,7 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
     if (folder.empty()) {
         // Without a folder of our own there is nowhere safe to keep the name:
         // run as a first copy rather than refuse to run.
-        v7::platform::DebugTrace("single instance: no private folder for " + m_strName);
+        V7_LOG_ERROR("single instance", "no private folder for %s", m_strName.c_str());
         return false;
     }
     const std::string socketPath = si::SocketPath(folder, m_strName);
@@ -131,7 +130,7 @@ bool CVelSingleChecker::Check(wxApp* application, bool silent) {
         if (!anotherRuns) {
             m_pServer = std::make_unique<CCheckerServer>();
             if (!m_pServer->Create(wxString::FromUTF8(socketPath))) {
-                v7::platform::DebugTrace("single instance: cannot listen on " + socketPath);
+                V7_LOG_ERROR("single instance", "cannot listen on %s", socketPath.c_str());
                 m_pServer.reset();
             }
         }

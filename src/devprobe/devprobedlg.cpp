@@ -12,7 +12,7 @@
 
 #include "config/config_paths.h"
 #include "config/general_keys.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "progress.h"
 #include "v7_common/program_dir.h"
 
@@ -382,7 +382,7 @@ bool devprobedlg::LoadSettings() {
     const DeviceSettingsRead read =
         LoadDeviceSettings(ProfileConfigPath(general_ini::kFileName), m_settings, &error);
     if (read == DeviceSettingsRead::kUnreadable) {
-        v7::platform::DebugTrace("devprobe: the device settings were not read: " + error);
+        V7_LOG_ERROR("devprobe", "the device settings were not read: %s", error.c_str());
     }
     return read == DeviceSettingsRead::kRead;
 }
@@ -406,7 +406,7 @@ void devprobedlg::SaveSettings(bool showAVWizard) {
     std::string error;
     if (!SaveDeviceSettings(ProfileConfigPath(general_ini::kFileName), m_settings, showAVWizard,
                             &error)) {
-        v7::platform::DebugTrace("devprobe: the device settings were not saved: " + error);
+        V7_LOG_ERROR("devprobe", "the device settings were not saved: %s", error.c_str());
     }
 }
 

@@ -150,7 +150,7 @@ bool wxConnInfoWnd::StartConnect(bool ssl, int value) {
     ConnectionSettings settings;
     wxString error;
     if (!ReadConnectionSettings(&settings, &error)) {
-        HxLogWriteText(4, kSource, __LINE__, error);
+        HxLogWriteText(kHxLogFailure, kSource, __LINE__, error);
         AddLog(error, 4);
         AddLog(_("Invalid connection parameters. Connection abort."), 4);
         SetCancelable(true, false);

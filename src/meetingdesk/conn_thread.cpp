@@ -220,7 +220,7 @@ void wxConnThread::Entry(ConnectionSettings settings, bool startAsHost, bool rec
         while (!TestDestroy()) {
             result = Prepare(settings, startAsHost, reconnect, silent);
             if (result != 2) break;
-            HxLogWrite(2, kSource, __LINE__, "%s", "重新连接服务器");
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "重新连接服务器");
             ConnStatus clear;
             clear.kind = ConnStatus::kClear;
             Post(clear);
@@ -261,7 +261,7 @@ int wxConnThread::Prepare(ConnectionSettings& settings, bool startAsHost, bool r
     if (!silent) PostLog("Performing Optimum Performance Redirection...", 0);
     if (!RunOpr(settings, reconnect, silent)) {
         if (TestDestroy()) return 0;
-        HxLogWrite(4, kSource, __LINE__, "%s", "DoOPR 失败");
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "DoOPR 失败");
         PostButtons(true, false);
         PostLog("No server is available.", 3);
         PostLog("Please standby, auto retry in 30 seconds...", 3);
@@ -297,7 +297,7 @@ bool wxConnThread::RunOpr(ConnectionSettings& settings, bool reconnect, bool sil
     if (sessionStreams && IsFirstOprRun()) SetReuseSessionStreams(true);
     if (reconnect) SetReuseSessionStreams(false);
     m_pFlags->SetStop(false);
-    HxLogWrite(2, kSource, __LINE__, "%s", "开始 DoOPR");
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "开始 DoOPR");
 
     int status = 0;
     if (!core->DoOpr(status, reconnect)) {
@@ -343,19 +343,19 @@ bool wxConnThread::RunOpr(ConnectionSettings& settings, bool reconnect, bool sil
         return true;
     }
     SetFirstOprRun(false);
-    HxLogWrite(2, kSource, __LINE__, "%s", "StartOpr");
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "StartOpr");
     if (!core->StartOpr()) {
         RequestStop();
         return false;
     }
     if (!core->WaitforOPRResult(30000)) {
-        HxLogWrite(2, kSource, __LINE__, "%s", "Fail to WaitforOPRResult");
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "Fail to WaitforOPRResult");
         RequestStop();
         return false;
     }
-    HxLogWrite(2, kSource, __LINE__, "%s", "Begin GetMainStreamRequest");
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "Begin GetMainStreamRequest");
     if (!core->GetMainStreamRequest()) {
-        HxLogWrite(1, kSource, __LINE__, "%s", "Fail to GetMainStreamRequest");
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "%s", "Fail to GetMainStreamRequest");
         return false;
     }
     const wxString host = session.GetHostStream();
@@ -414,7 +414,7 @@ bool wxConnThread::StartConference(const ConnectionSettings& settings, bool reco
         PostLog("Start Conference Failed.", 4);
         PostButtons(true, false);
     }
-    HxLogWrite(ok ? 3 : 4, kSource, __LINE__,
+    HxLogWrite(ok ? kHxLogAction : kHxLogFailure, kSource, __LINE__,
                "%s[sessionID=%s HostStream=%s MyStream=%s HostIIS=%s MainChooseMainASGateway=%s]",
                ok ? "成功启动会议" : "启动会议失败", Utf8(settings.sessionId).c_str(), Utf8(settings.hostStream).c_str(),
                Utf8(settings.myStream).c_str(), Utf8(settings.hostIIS).c_str(),

@@ -138,7 +138,7 @@ bool wxDevSelWnd::LoadDevices(bool video, std::vector<DeviceInfoRecord>& records
     int32_t count = 0;
     if (!list(nullptr, &count)) return false;
     if (count < 0 || count > kMaxDevices) {
-        HxLogWrite(4, kSource, __LINE__, "device count %d refused", count);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "device count %d refused", count);
         return false;
     }
     std::vector<DeviceInfoRecord> fresh(static_cast<size_t>(count));

@@ -184,7 +184,7 @@ int wxFMMsgDlg::ShowModalResult(int seconds, int commandId, bool modal) {
 
 wxFMMsgDlg* ShowFlyMessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style, int x,
                               int y) {
-    HxLogWriteText(4, "flywindow", 1758, message);
+    HxLogWriteText(kHxLogFailure, "flywindow", 1758, message);
     return new wxFMMsgDlg(parent, message, title, style, wxPoint(x, y));
 }
 

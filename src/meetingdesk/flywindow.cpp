@@ -230,7 +230,7 @@ HxAutoCloseTimer::HxAutoCloseTimer(wxWindow* target, int seconds, int commandId)
         m_pTarget->Bind(wxEVT_SHOW, &HxAutoCloseTimer::OnTargetClosedOrShown, this);
     }
     Start(1000, wxTIMER_CONTINUOUS);
-    HxLogWrite(1, "HxAutoCloseTimer", 15, "启动程序自动执行功能:%s:[命令=%d]",
+    HxLogWrite(kHxLogDetail, "HxAutoCloseTimer", 15, "启动程序自动执行功能:%s:[命令=%d]",
                static_cast<const char*>(m_strTitle.utf8_str()), commandId);
     Notify();
 }
@@ -265,7 +265,7 @@ void HxAutoCloseTimer::Finish(bool fire) {
         wxCommandEvent click(wxEVT_BUTTON, m_iCommandId);
         click.SetEventObject(m_pTarget);
         click.SetExtraLong(1);
-        HxLogWrite(1, "HxAutoCloseTimer", 65, "程序自动执行命令:[%d]", m_iCommandId);
+        HxLogWrite(kHxLogDetail, "HxAutoCloseTimer", 65, "程序自动执行命令:[%d]", m_iCommandId);
         m_pTarget->GetEventHandler()->ProcessEvent(click);
     }
     if (loop) loop->ScheduleExit(0);  // set only while RunLoop runs it

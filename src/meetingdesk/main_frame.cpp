@@ -266,7 +266,7 @@ void CMainFrame::StartConnection(int value) {
     if (!m_pConnInfoWnd) return;
     const bool ssl = meetingdesk::ConfigHolder::Instance()->GetSession().GetSSL() == 1;
     if (!m_pConnInfoWnd->StartConnect(ssl, value))
-        HxLogWrite(4, kSource, __LINE__, "StartConnect refused, value=%d", value);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "StartConnect refused, value=%d", value);
 }
 
 void CMainFrame::OnExitBoxButton(wxCommandEvent& event) {
@@ -308,7 +308,7 @@ void CMainFrame::OnSlideShowEnd(int flag) {
 }
 
 void CMainFrame::OnChannelLost(wxCommandEvent& event) {
-    HxLogWriteText(4, kSource, __LINE__, wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
+    HxLogWriteText(kHxLogFailure, kSource, __LINE__, wxString::Format("channel %d lost: ", event.GetInt()) + event.GetString());
     if (m_bClosing) return;
     // Without the channel the conference cannot go on: the user is told and the client ends.
     wxString text = event.GetString();
@@ -318,7 +318,7 @@ void CMainFrame::OnChannelLost(wxCommandEvent& event) {
 
 void CMainFrame::OnConnectionButton(wxCommandEvent& event) {
     // The exit lines are the frame's own; 1: the connection sequence gave up by itself.
-    HxLogWrite(5, "frame_main", __LINE__, "%s",
+    HxLogWrite(kHxLogExit, "frame_main", __LINE__, "%s",
                event.GetInt() == 1 ? "Exit2: 程序自动取消网络连接" : "Exit2: 用户取消网络连接");
     FinishExit();
 }

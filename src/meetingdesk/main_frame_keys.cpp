@@ -189,5 +189,5 @@ void CMainFrame::ToggleSlideShowFullScreen() {
     m_rcAppShare = shown;
     distributor.ChangeAppShareEncodeParams(&m_model, state->GetViewId());
     if (m_pAppBar != nullptr) m_pAppBar->Lower();
-    HxLogWrite(3, kSource, __LINE__, "slide show full screen %dx%d", shown.width, shown.height);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "slide show full screen %dx%d", shown.width, shown.height);
 }

@@ -211,7 +211,7 @@ void CMainFrame::OnIconize(wxIconizeEvent& event) {
 }
 
 void CMainFrame::PauseShareCapture() {
-    HxLogWrite(3, kSource, __LINE__, "share capture paused for the layout");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "share capture paused for the layout");
     // The engine holds the share's capture while the views move; the resume timer or the
     // layout's own resume lets it go on.
     m_presentation.StartControllerShare();
@@ -270,7 +270,7 @@ void CMainFrame::OnLayoutCmd(wxCommandEvent& event) {
         }
         const bool local = state->GetConfMode() == 3 ? value == kConferenceOrder : !IsLocalUserPresenter();
         if (local) {
-            HxLogWrite(3, kSource, __LINE__, "切换到布局:%s", item->GetItemLabelText().utf8_str().data());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "切换到布局:%s", item->GetItemLabelText().utf8_str().data());
             broadcast = false;
         }
     } else if (item != nullptr && value == kConferenceOrder) {
@@ -296,5 +296,5 @@ void CMainFrame::SaveViewHitCounts() {
     meetingdesk::CGeneralConfig& general = meetingdesk::ConfigHolder::Instance()->GetGeneral();
     const std::vector<int> counts = m_pViewSelPopup->GetHitCounts();
     for (size_t i = 0; i < counts.size(); ++i) general.SetViewHitFreq(i, counts[i]);
-    if (!general.Save()) HxLogWrite(2, kSource, __LINE__, "general.ini not saved with the layout counts");
+    if (!general.Save()) HxLogWrite(kHxLogConnection, kSource, __LINE__, "general.ini not saved with the layout counts");
 }

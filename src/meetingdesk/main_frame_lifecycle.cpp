@@ -113,7 +113,7 @@ int MessageBox(const FrameLifecycleHooks& hooks, wxWindow* parent, const wxStrin
 // ---- Starting and restarting -----------------------------------------------
 
 bool CMainFrame::StartConference(bool restart, int value) {
-    HxLogWrite(3, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "StartConference restart=%d value=%d", restart ? 1 : 0, value);
     if (m_pConnInfoWnd && !m_pConnInfoWnd->IsShown()) m_pConnInfoWnd->Show(true);
     const int count = m_iRestartUserCount;
     int delay = 2;
@@ -123,13 +123,13 @@ bool CMainFrame::StartConference(bool restart, int value) {
         SetStatusText(wait, 0);
         if (m_pConnInfoWnd) m_pConnInfoWnd->AddLog(wait, 2);
     }
-    if (!StartConferenceController()) HxLogWrite(5, kSource, __LINE__, "%s", "StartConferenceController failed");
+    if (!StartConferenceController()) HxLogWrite(kHxLogExit, kSource, __LINE__, "%s", "StartConferenceController failed");
     m_presentation.StartOprDelayed(delay, value);
     return true;
 }
 
 void CMainFrame::OnRestartEvent(wxCommandEvent& event) {
-    HxLogWrite(3, kSource, __LINE__, "restart notice %d", event.GetInt());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "restart notice %d", event.GetInt());
     m_iRestartUserCount = static_cast<int>(UserCollection::Instance()->GetUserCount());
     if (event.GetInt() != 1) {
         SessionInfoError("%s", event.GetString().utf8_str().data());
@@ -157,7 +157,7 @@ void CMainFrame::OnSettingsDone() {
     if (!general.ReloadTransport()) return;
     if (!frame_lifecycle::TransportNeedsRestart(general.GetUseUDP(), general.GetUseTCP(), general.GetUseHTTP(),
                                                 m_iTransport)) {
-        HxLogWrite(3, kSource, __LINE__, "transport %d kept after the settings", m_iTransport);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "transport %d kept after the settings", m_iTransport);
         return;
     }
     if (ConfStateHolder::Instance()->IsAppShareOn()) StopPresenting(false);
@@ -182,7 +182,7 @@ void CMainFrame::RunSettingsProgram() {
     }
     const std::optional<int> code =
         RunAndWait(m_hooks, {path, "-c", "-pconference", "-vp"}, nullptr, kInteractiveProgramLimit);
-    HxLogWrite(3, kSource, __LINE__, "settings ended: %d", code.value_or(-1));
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "settings ended: %d", code.value_or(-1));
     OnSettingsDone();
 }
 
@@ -200,13 +200,13 @@ void CMainFrame::RunDeviceTester() {
         IssueCommand(ID_PAUSE_RECORDING);
         paused = m_bRecordingPaused;
     }
-    if (!General().Save()) HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved before the device tester");
+    if (!General().Save()) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved before the device tester");
     const bool videoBefore = state->IsVideoDeviceStarted();
     const bool audioBefore = state->IsAudioDeviceStarted();
     m_presentation.DisableLocalVideo();
     m_presentation.DisableLocalAudio();
     const std::optional<int> code = RunAndWait(m_hooks, {path}, nullptr, kInteractiveProgramLimit);
-    HxLogWrite(3, kSource, __LINE__, "device tester ended: %d", code.value_or(-1));
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "device tester ended: %d", code.value_or(-1));
     General().ReadConfig();
     m_presentation.StartLocalVideo(true);
     m_presentation.StartLocalAudio(true);
@@ -234,7 +234,7 @@ void CMainFrame::RunTestDriver() {
     frame_lifecycle::LogServerOrDefault(&host, &port);
     const std::vector<std::string> argv{path, frame_lifecycle::TestDriverArgument(Session(), host, port)};
     const bool started = m_hooks.startDetached ? m_hooks.startDetached(argv) : RunProgram(argv, 0);
-    if (!started) HxLogWrite(4, kSource, __LINE__, "%s", "the test driver did not start");
+    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "the test driver did not start");
 }
 
 // ---- Link and invitation -----------------------------------------------------
@@ -273,7 +273,7 @@ int CMainFrame::RunWennicaster(bool accessCodeGiven, bool ssl, const std::vector
     const std::optional<int> result =
         RunAndWait(m_hooks, argv, accessCodeGiven ? &code : nullptr, kInviterLimit);
     std::fill(code.begin(), code.end(), '\0');
-    HxLogWrite(3, kSource, __LINE__, "wennicaster: %d", result.value_or(-1));
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "wennicaster: %d", result.value_or(-1));
     return result.value_or(0);
 }
 
@@ -359,7 +359,7 @@ bool CMainFrame::StartSlideShow(const wxString& path) {
         const std::u16string caption = ToUtf16(title);
         const std::u16string file = ToUtf16(path);
         if (!PPTP_Init(caption.c_str(), file.c_str(), area.y, area.x, area.width, area.height, &window, &w, &h)) {
-            HxLogWriteText(4, kSource, __LINE__, "slide show not started: " + path);
+            HxLogWriteText(kHxLogFailure, kSource, __LINE__, "slide show not started: " + path);
             StopPresenting(true);
             return false;
         }
@@ -468,7 +468,7 @@ void CMainFrame::StopRecordingForExit() {
     // A recording that cannot be stopped sends no saved notice: the exit
     // cannot wait for one.
     if (!RecordStep(RecordAction::kStop)) {
-        HxLogWrite(5, kExitSource, __LINE__, "%s", "StopRecording failed, exiting at once");
+        HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s", "StopRecording failed, exiting at once");
         FinishExit();
     }
 }
@@ -497,20 +497,20 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
                 m_bLeaveAfterRecording = true;
                 const bool stopped = RecordStep(RecordAction::kStop);
                 m_presentation.EndConference();
-                HxLogWrite(5, kExitSource, __LINE__, "%s", "Exit3: 录制结束后退出会议");
+                HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s", "Exit3: 录制结束后退出会议");
                 if (!stopped) FinishExit();
             } else {
                 m_presentation.EndConference();
-                HxLogWrite(1003, kExitSource, __LINE__, "%s", "主席结束会议");
+                HxLogWrite(kHxLogHostEnded, kExitSource, __LINE__, "%s", "主席结束会议");
                 FinishExit();
             }
             return true;
         case wxExitDialog::ID_OK:  // leave: -1, or hand the host role to this id first
             if (value == -1) {
-                HxLogWrite(1002, kExitSource, __LINE__, "%s", "用户主动退会");
+                HxLogWrite(kHxLogUserLeft, kExitSource, __LINE__, "%s", "用户主动退会");
                 m_presentation.EndConference();
             } else {
-                HxLogWrite(5, kExitSource, __LINE__, "%s", "Exit6: 转移主席退会");
+                HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s", "Exit6: 转移主席退会");
                 m_presentation.TransferHost(value);
             }
             if (!IsRecordingRunning())
@@ -533,7 +533,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
             return true;
         case wxOpenRecordDlg::ID_OK:
             if (m_bLeaveAfterRecording) {
-                HxLogWrite(5, kExitSource, __LINE__, "%s", "Exit7: 录制结束后退出会议");
+                HxLogWrite(kHxLogExit, kExitSource, __LINE__, "%s", "Exit7: 录制结束后退出会议");
                 FinishExit();
             }
             return true;
@@ -557,7 +557,7 @@ bool CMainFrame::OnLifecycleButton(wxCommandEvent& event) {
 }
 
 void CMainFrame::EndWithMessage(const wxString& text) {
-    HxLogWriteText(3, kSource, __LINE__, "ShowExitMessage: " + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, "ShowExitMessage: " + text);
     // A second exit while the first message waits adds nothing.
     if (m_pExitBox != nullptr || m_bClosing) return;
     const bool recording = IsRecordingRunning();
@@ -587,7 +587,7 @@ void CMainFrame::EndWithMessage(const wxString& text) {
 }
 
 void CMainFrame::ExitQuietly() {
-    HxLogWrite(3, kSource, __LINE__, "%s", "ExitQuietly");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "ExitQuietly");
     if (IsRecordingRunning()) {
         StopRecordingForExit();
         return;
@@ -643,7 +643,7 @@ void CMainFrame::LeaveConference() {
         const std::vector<int> counts = m_pViewSelPopup->GetHitCounts();
         for (size_t i = 0; i < counts.size(); ++i) general.SetViewHitFreq(i, counts[i]);
     }
-    if (!general.Save()) HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved on leaving");
+    if (!general.Save()) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved on leaving");
     if (m_pControlPanel) m_pControlPanel->DetachPresentation();
     if (m_pDataArea) m_pDataArea->Shutdown();
     if (m_pVideoPanel) m_pVideoPanel->Stop();

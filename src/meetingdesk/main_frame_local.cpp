@@ -181,10 +181,10 @@ void CMainFrame::ShowDesktop() {
         case v7::platform::DesktopToggle::kAnswered:
             break;
         case v7::platform::DesktopToggle::kUnsupported:
-            HxLogWrite(3, kSource, __LINE__, "%s", "show desktop not supported by the window manager");
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "show desktop not supported by the window manager");
             break;
         case v7::platform::DesktopToggle::kUnanswered:
-            HxLogWrite(3, kSource, __LINE__, "show desktop: the window manager did not answer in %d ms",
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "show desktop: the window manager did not answer in %d ms",
                        kDesktopAnswerMs);
             break;
     }
@@ -662,7 +662,7 @@ void CMainFrame::OnModeChange(wxCommandEvent& event) {
         case ID_MODE_BOSS_SECRETARY: mode = 3; break;
         default: return;  // 11001 has no mode
     }
-    HxLogWrite(3, kSource, __LINE__, "切换到场景[%d]", mode);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "切换到场景[%d]", mode);
     ConfStateHolder::Instance()->SetConfMode(mode);
     if (mode == 3) {
         StopHostSecondVideo();
@@ -774,7 +774,7 @@ void CMainFrame::OnStatisticsTick() {
         if (m_llLossClock < 0) {
             m_llLossClock = now;
         } else if (now - m_llLossClock > kLossWarningIntervalMs) {
-            HxLogWrite(2, kSource, __LINE__, "丢包率[上传:%lf, 下载:%lf]", static_cast<double>(f[6]),
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "丢包率[上传:%lf, 下载:%lf]", static_cast<double>(f[6]),
                        static_cast<double>(f[5]));
             m_llLossClock = now;
         }
@@ -801,7 +801,7 @@ void CMainFrame::OnStatisticsTick() {
 }
 
 void CMainFrame::ShowTipWindow() {
-    HxLogWrite(3, kSource, __LINE__, "%s", "tip window");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "tip window");
     if (m_pTipWnd == nullptr) return;
     // At the bottom right of the screen, 5 pixels in.
     const wxRect screen = wxDisplay(0u).GetGeometry();

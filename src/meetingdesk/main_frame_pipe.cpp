@@ -62,7 +62,7 @@ bool CMainFrame::CreateServerPipe() {
     if (thread->Start())
         m_pPipeThread = std::move(thread);
     else
-        HxLogWrite(4, kSource, __LINE__, "%s", "the command socket's server thread did not start");
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "the command socket's server thread did not start");
     return true;
 }
 
@@ -80,7 +80,7 @@ void CMainFrame::WritePipe(const wxString& text) {
     if (text.empty() || !HasPipeClient()) return;
     // Whole or not at all; a client that does not read loses the reply.
     if (!m_pCommandSocket->Send(text.utf8_string()))
-        HxLogWrite(2, kSource, __LINE__, "%s", "a reply to the command client was dropped");
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "a reply to the command client was dropped");
 }
 
 void CMainFrame::NotifyPipe(int kind, int value, int flag) {
@@ -138,7 +138,7 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
     const wxArrayString& fields = parsed.fields;
     const int command = parsed.number;
     // By number only: a message may carry a password.
-    HxLogWrite(3, kSource, __LINE__, "pipe command %d", command);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "pipe command %d", command);
 
     auto menuItem = [](wxMenu* menu, int id) -> wxMenuItem* { return menu != nullptr ? menu->FindItem(id) : nullptr; };
     auto enabledIn = [&](wxMenu* menu, int id) {
@@ -216,7 +216,7 @@ void CMainFrame::OnServerPipeEvt(wxCommandEvent& event) {
         if (m_nAppBarState != 1 || m_nSlideShowXWindow == 0) return;
         const int key = kKeys[command - 18500];
         if (!SendKeyToSlideShow(m_nSlideShowXWindow, key))
-            HxLogWrite(2, kSource, __LINE__, "%s", "the slide show's window took no key");
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "the slide show's window took no key");
         return;
     }
     if (command == 18506 || command == 18606) {

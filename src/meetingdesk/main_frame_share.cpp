@@ -68,7 +68,7 @@ int IFrameDialogs::ShowMessageBox(wxWindow* parent, const wxString& text, const 
 }
 
 int IFrameDialogs::SelectVideoDevice(wxWindow* /*parent*/) {
-    HxLogWrite(3, kSource, __LINE__, "%s", "video device dialog not available");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "video device dialog not available");
     return 0;
 }
 
@@ -90,7 +90,7 @@ void CMainFrame::StartScreenShareWith(int value) {
             m_presentation.GrantRemoteControl(value);
             return;
         }
-        HxLogWrite(2, kSource, __LINE__, "screen control for %d not granted: plain screen share", value);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "screen control for %d not granted: plain screen share", value);
     }
     m_presentation.StopScreenShare();
 }
@@ -145,7 +145,7 @@ void CMainFrame::SelectDataPage(int index) {
 
 void CMainFrame::OnShareCmd(wxCommandEvent& event) {
     const int id = event.GetId();
-    HxLogWrite(3, kSource, __LINE__, "share command %d (%d, %ld)", id, event.GetInt(), event.GetExtraLong());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "share command %d (%d, %ld)", id, event.GetInt(), event.GetExtraLong());
 
     if (id == ID_HOST_SECOND_VIDEO) {
         if (IsItemChecked(ID_HOST_SECOND_VIDEO)) {

@@ -74,24 +74,24 @@ void Call(CMainFrame& frame, wxEvent& event, Handler handler) {
 // ---- The dialogs' default launcher ---------------------------------------
 
 void IFrameDialogs::ShowHostLoginDlg(wxWindow* /*parent*/) {
-    HxLogWrite(3, kSource, __LINE__, "%s", "host login dialog not available");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "host login dialog not available");
 }
 
 void IFrameDialogs::ShowChangeHostDlg(wxWindow* /*parent*/, int localUserId) {
-    HxLogWrite(3, kSource, __LINE__, "transfer-host dialog not available (user %d)", localUserId);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "transfer-host dialog not available (user %d)", localUserId);
 }
 
 void IFrameDialogs::ShowChangePasswordDlg(wxWindow* /*parent*/) {
-    HxLogWrite(3, kSource, __LINE__, "%s", "access-code dialog not available");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "access-code dialog not available");
 }
 
 void IFrameDialogs::ShowAboutDlg(wxWindow* /*parent*/, const wxString& version, const wxString& load,
                                  const wxString& patch) {
-    HxLogWriteText(3, kSource, __LINE__, "about dialog not available: " + version + " " + load + " " + patch);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, "about dialog not available: " + version + " " + load + " " + patch);
 }
 
 int IFrameDialogs::ShowProxyDlg(wxWindow* /*parent*/, wxString& /*user*/, wxString& /*password*/) {
-    HxLogWrite(3, kSource, __LINE__, "%s", "proxy dialog not available");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "proxy dialog not available");
     return wxID_CANCEL;
 }
 
@@ -458,7 +458,7 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
         case ID_SESSION_LOG_EVENTS:
         case ID_SESSION_LOG_ATTENDANCE:
         case ID_SESSION_LOG_ROOM:
-            HxLogWrite(3, kSource, __LINE__, "session log page %d shown", event.GetId());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "session log page %d shown", event.GetId());
             m_nLocalWndsFollow = 1;
             if (m_pSessionInfoWnd) {
                 if (event.GetId() == ID_SESSION_LOG_EVENTS)
@@ -472,7 +472,7 @@ void CMainFrame::OnOptionsMenu(wxCommandEvent& event) {
             return;
         case ID_SETTINGS: RunSettingsProgram(); return;
         case ID_AV_SETTINGS: RunDeviceTester(); return;
-        default: HxLogWrite(3, kSource, __LINE__, "options command %d", event.GetId()); return;
+        default: HxLogWrite(kHxLogAction, kSource, __LINE__, "options command %d", event.GetId()); return;
     }
 }
 
@@ -534,7 +534,7 @@ void CMainFrame::OnButtonCommand(wxCommandEvent& event) {
             return;
         }
         default:
-            HxLogWrite(3, kSource, __LINE__, "button %d", id);
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "button %d", id);
             return;
     }
 }
@@ -602,7 +602,7 @@ void CMainFrame::ShowConnectStatus(const ConnectionParaAdvisor& channel) {
             kind = 3;
             break;
     }
-    HxLogWriteText(2, kSource, __LINE__, text);
+    HxLogWriteText(kHxLogConnection, kSource, __LINE__, text);
     wxLogNull quiet;
     if (m_pConnInfoWnd)
         m_pConnInfoWnd->AddLog(text, kind);
@@ -692,7 +692,7 @@ void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
                                               "answers only the host's"),
                                             name),
                            1);
-        HxLogWrite(3, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked", userId,
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=2, id=%d, name=%s] asked", userId,
                    name.utf8_str().data());
     }
     auto* ask = new wxFMReqScrShare(this, text, userId);
@@ -702,7 +702,7 @@ void CMainFrame::ShowInviteRequest(int kind, const wxString& text, int userId) {
 void CMainFrame::ChangeLayout(int id) { SwitchView(id, false); }
 
 void CMainFrame::ShowConferenceQuality(const wxString& text) {
-    HxLogWrite(3, kSource, __LINE__, "会议质量：%s", text.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "会议质量：%s", text.utf8_str().data());
     if (m_pSessionInfoWnd) m_pSessionInfoWnd->SetRoomValue(_("Conference Quality: "), text);
 }
 
@@ -736,7 +736,7 @@ void CMainFrame::UpdateHostControlMenu(int mode) {
 }
 
 void CMainFrame::ParticpantEnterEvent(int userId, const wxString& text) {
-    HxLogWriteText(3, kSource, __LINE__, wxString::Format("participant %d entered: ", userId) + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, wxString::Format("participant %d entered: ", userId) + text);
     if (m_pSessionInfoWnd == nullptr) {
         wxFAIL_MSG("m_pSessionInfoWnd");
         return;
@@ -747,7 +747,7 @@ void CMainFrame::ParticpantEnterEvent(int userId, const wxString& text) {
 }
 
 void CMainFrame::ParticpantLeaveEvent(int userId, const wxString& text) {
-    HxLogWriteText(3, kSource, __LINE__, wxString::Format("participant %d left: ", userId) + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, wxString::Format("participant %d left: ", userId) + text);
     if (m_pSessionInfoWnd == nullptr) {
         wxFAIL_MSG("m_pSessionInfoWnd");
         return;
@@ -835,6 +835,6 @@ void CMainFrame::OnProxyRequest(wxCommandEvent& /*event*/) {
     const int result = m_pDialogs->ShowProxyDlg(this, user, password);
     if (result != kProxyDialogOk && result != ID_FLY_OK) return;
     if (!StoreProxyAccount(user, password))
-        HxLogWrite(4, kSource, __LINE__, "%s", "general.ini not saved after the proxy dialog");
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "general.ini not saved after the proxy dialog");
     if (m_pConnInfoWnd) m_pConnInfoWnd->SetProxyWait(false);
 }

@@ -17,7 +17,6 @@
 #include "main_frame.h"
 #include "meetingdesk_startup.h"
 #include "net/http/http_curl.h"
-#include "platform/debug_trace.h"
 #include "platform/instance_lock.h"
 #include "platform/local_address.h"
 #include "platform/timer_period.h"
@@ -41,15 +40,12 @@ namespace {
 constexpr char kSource[] = "./meetingdesk";
 int g_nTimerPeriod = 0;  // 0: none begun
 
-// The libraries' trace lines, as debug lines of the day's log among the client's own.
-void TraceToLog(const std::string& line) { HxLogWriteLine(0, kSource, __LINE__, line); }
-
 }  // namespace
 
 bool EndOtherInstance(int holderPid) {
     if (v7::platform::EndOtherCopy(static_cast<pid_t>(holderPid))) return true;
     const wxFileName exe(wxString::FromUTF8(v7::common::GetProgramDir()), wxT("meetingdesk"));
-    HxLogWrite(1, kSource, __LINE__, "无法结束进程[%s]", exe.GetFullName().utf8_string().c_str());
+    HxLogWrite(kHxLogDetail, kSource, __LINE__, "无法结束进程[%s]", exe.GetFullName().utf8_string().c_str());
     return false;
 }
 
@@ -61,9 +57,10 @@ bool MeetingdeskApp::OnInit() {
     static CWxMessageBox s_messageBox;
     SetMessageBox(&s_messageBox);
 
-    // 1. No toolkit log windows or boxes; the libraries trace into the log.
+    // 1. No toolkit log windows or boxes; the libraries' lines go into the
+    // day's log among the client's own (the engine is the process's log sink).
     wxLog::EnableLogging(false);
-    v7::platform::SendDebugTraceTo(&TraceToLog);
+    HxLogTakeLibraryLines();
     // 2. The catalogue.
     if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
         (void)v7::common::LoadProgramCatalogue(GetProgramFolder().utf8_string(), "meetingdesk");

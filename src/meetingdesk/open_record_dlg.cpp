@@ -87,7 +87,7 @@ bool wxOpenRecordDlg::Start(const std::vector<std::string>& argv) {
     v7::platform::CProgramLauncher process;
     v7::platform::IProgramLauncher& launcher = m_pLauncher ? *m_pLauncher : process;
     const bool started = !argv.front().empty() && launcher.Start(argv);
-    if (!started) HxLogWrite(4, kSource, __LINE__, "could not start %s", argv.front().c_str());
+    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "could not start %s", argv.front().c_str());
     return started;
 }
 

@@ -33,7 +33,7 @@ void wxServerPipeThread::StopAndJoin() {
     if (!m_bRunning) return;
     m_bRunning = false;
     const char byte = 1;
-    if (::write(m_stopPipe[1], &byte, 1) != 1) HxLogWrite(4, kSource, __LINE__, "%s", "pipe server not told to stop");
+    if (::write(m_stopPipe[1], &byte, 1) != 1) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "pipe server not told to stop");
     Wait();
 }
 

@@ -172,7 +172,7 @@ wxString wxSessionInfoWnd::PrefixOf(int type) {
 
 void wxSessionInfoWnd::AddLine(const wxString& text, int type) {
     const wxString line = PrefixOf(type) + text;
-    if (type == 4 && EchoToLogFile()) HxLogWriteText(4, "flywindow", 451, line);
+    if (type == 4 && EchoToLogFile()) HxLogWriteText(kHxLogFailure, "flywindow", 451, line);
     AppendLine(line, ColourOf(type));
     if (m_pListener) {
         wxCommandEvent event(wxEVT_SESSION_INFO_LINE, 0);

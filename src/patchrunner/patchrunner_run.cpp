@@ -14,8 +14,8 @@
 #include "config/ini_image.h"
 #include "config/message_box.h"
 #include "platform/atomic_file.h"
-#include "platform/debug_trace.h"
 #include "platform/digest_copy.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ namespace {
 // the text instead, so that it never waits on a box.
 void Tell(const PatchrunnerOptions& options, const char* text, MessageIcon icon) {
     if (options.bUnattended) {
-        v7::platform::DebugTrace(std::string("patchrunner: ") + text);
+        V7_LOG_INFO("patchrunner", "%s", text);
     } else {
         GetMessageBox().ShowMessageWithIcon(text, kPatchrunnerCaption, icon);
     }
@@ -221,8 +221,8 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     int waited = 0;
     while (FindRunning(*context.pProcesses, target) != 0) {
         if (waited >= context.nWaitLimitMillis) {
-            v7::platform::DebugTrace("patchrunner: " + target + " still runs after " +
-                                     std::to_string(waited / 1000) + " s; nothing was changed");
+            V7_LOG_ERROR("patchrunner", "%s still runs after %s s; nothing was changed", target.c_str(),
+                         std::to_string(waited / 1000).c_str());
             return kPatchrunnerUpdaterRuns;
         }
         context.fnSleep(context.nWaitMillis);
@@ -233,7 +233,7 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     if (Exists(source)) {
         if (!options.size || options.strSha256.empty()) {
             // Without both checks a file planted in the patch folder would be copied.
-            v7::platform::DebugTrace("patchrunner: no size or no SHA-256 for " + options.strName + ", nothing copied");
+            V7_LOG_ERROR("patchrunner", "no size or no SHA-256 for %s, nothing copied", options.strName.c_str());
             status = kPatchrunnerFailed;
         } else {
             const std::optional<int64_t> creation = ParseHandOffTime(options.strCreation);
@@ -251,7 +251,7 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
             if (ReplaceChecked(source, target, *options.size, options.strSha256, access, modification, reason)) {
                 (void)::unlink(source.c_str());
             } else {
-                v7::platform::DebugTrace("patchrunner: " + options.strName + " not replaced: " + reason);
+                V7_LOG_ERROR("patchrunner", "%s not replaced: %s", options.strName.c_str(), reason.c_str());
                 status = kPatchrunnerFailed;
             }
         }

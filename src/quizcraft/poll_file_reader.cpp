@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ bool NestsTooDeep(std::string_view bytes) {
 // False, with the reason in the developer's trace, for a text longer than a poll holds.
 bool FitsInAPoll(const wxString& text, const char* what, size_t question) {
     if (text.length() <= kMaxPollTextLength) return true;
-    v7::platform::DebugTrace("quizcraft: question " + std::to_string(question) + " of the poll file has " +
-                             std::string(what) + " of " + std::to_string(text.length()) +
-                             " characters, more than the " + std::to_string(kMaxPollTextLength) +
-                             " a poll holds; the file is not opened");
+    V7_LOG_ERROR("quizcraft",
+                 "question %zu of the poll file has %s of %zu characters, more than the %zu a poll holds; the file is "
+                 "not opened",
+                 question, what, static_cast<size_t>(text.length()), static_cast<size_t>(kMaxPollTextLength));
     return false;
 }
 
@@ -130,7 +130,7 @@ bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     // less helpful words. The caller tells the user; the reason goes to the
     // developer's trace.
     if (!wxFileName::FileExists(path)) {
-        v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
+        V7_LOG_ERROR("quizcraft", "can't open file '%s'", path.utf8_string().c_str());
         return false;
     }
     wxLogNull quiet;  // a file that cannot be opened is reported by the caller alone
@@ -138,8 +138,8 @@ bool LoadPollFile(const wxString& path, PollQuestions& questions) {
     const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
     if (length < 0) return false;
     if (static_cast<unsigned long long>(length) > kMaxPollFileSize) {
-        v7::platform::DebugTrace("quizcraft: the poll file '" + path.utf8_string() + "' is larger than " +
-                                 std::to_string(kMaxPollFileSize >> 20) + " MiB");
+        V7_LOG_ERROR("quizcraft", "the poll file '%s' is larger than %s MiB", path.utf8_string().c_str(),
+                     std::to_string(kMaxPollFileSize >> 20).c_str());
         return false;
     }
     std::string bytes(static_cast<size_t>(length), '\0');

@@ -1,7 +1,7 @@
 #include "poll_file.h"
 
 #include "platform/atomic_file.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/text_encoding.h"
 
 #include <wx/log.h>
@@ -136,9 +136,9 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     // A file the reader refuses would lose the whole poll at its next opening.
     const long tooLong = FirstQuestionTooLong(questions);
     if (tooLong >= 0) {
-        v7::platform::DebugTrace("quizcraft: question " + std::to_string(tooLong + 1) + " holds a text longer than " +
-                                 std::to_string(kMaxPollTextLength) + " characters; '" + path.utf8_string() +
-                                 "' is not written");
+        V7_LOG_ERROR("quizcraft", "question %s holds a text longer than %s characters; '%s' is not written",
+                     std::to_string(tooLong + 1).c_str(), std::to_string(kMaxPollTextLength).c_str(),
+                     path.utf8_string().c_str());
         return false;
     }
     const std::string bytes = FormatPollFile(questions);
@@ -150,7 +150,7 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     v7::platform::CAtomicFile file;
     if (!file.Create(resolved + ".XXXXXX")) {
         // The caller tells the user; a second box of the toolkit's would repeat it.
-        v7::platform::DebugTrace("quizcraft: can't open file '" + path.utf8_string() + "'");
+        V7_LOG_ERROR("quizcraft", "can't open file '%s'", path.utf8_string().c_str());
         return false;
     }
     // Keep the permissions of the file being replaced; a new file gets the usual
@@ -166,8 +166,8 @@ bool SavePollFile(const PollQuestions& questions, const wxString& path) {
     }
     const bool ok = file.SetMode(mode) && file.Write(bytes) && file.Flush() && file.Replace(target);
     if (!ok) {
-        v7::platform::DebugTrace("quizcraft: can't write file '" + path.utf8_string() + "': " +
-                                 std::strerror(file.ErrorNumber()));
+        V7_LOG_ERROR("quizcraft", "can't write file '%s': %s", path.utf8_string().c_str(),
+                     std::strerror(file.ErrorNumber()));
     }
     return ok;
 }

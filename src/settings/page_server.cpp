@@ -18,7 +18,7 @@
 #include "field_limit.h"
 #include "page_busy.h"
 #include "page_password.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "settings_dialog.h"
 #include "settings_request.h"
 
@@ -255,11 +255,11 @@ void CServerPage::NoteValueCutShort(int index, const ServerEntry& entry) {
         if (!CutShort(field.shown, field.stored)) continue;
         m_nCutServer = index;
         m_strCutServerShown = m_pServerBox->GetValue();
-        v7::platform::DebugTrace("settings: the " + std::string(field.szName) + " of server " +
-                                 std::to_string(index + 1) + " (" + std::to_string(Wide(field.stored).length()) +
-                                 " characters) is longer than the Server page holds (" +
-                                 std::to_string(field.shown.length()) +
-                                 " shown); the page leaves that server in server.ini as it was");
+        V7_LOG_WARN("settings",
+                    "the %s of server %s (%s characters) is longer than the Server page holds (%s shown); the page "
+                    "leaves that server in server.ini as it was",
+                    field.szName, std::to_string(index + 1).c_str(), std::to_string(Wide(field.stored).length()).c_str(),
+                    std::to_string(field.shown.length()).c_str());
         return;
     }
 }
@@ -493,8 +493,8 @@ void CServerPage::Save(const SettingsSaveContext&) {
     if (text.empty()) return;
     if (m_nCutServer >= 0 && text == Trimmed(m_strCutServerShown)) {
         // Still the server whose value the fields cut: nothing of it is taken from them.
-        v7::platform::DebugTrace("settings: server " + std::to_string(m_nCutServer + 1) +
-                                 " holds a value longer than the Server page holds; it was left as it was");
+        V7_LOG_WARN("settings", "server %s holds a value longer than the Server page holds; it was left as it was",
+                    std::to_string(m_nCutServer + 1).c_str());
         return;
     }
 

@@ -64,6 +64,7 @@
 
 #include "platform/child_program.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/random_text.h"
 #include "platform/runtime_folder.h"
 
@@ -563,7 +564,7 @@ private:
                         lock.lock();
                     }
                 } else if (m_armed && Clock::now() >= m_deadline) {
-                    v7::platform::DebugTrace("slidebridge: the office did not answer in time; ending it");
+                    V7_LOG_ERROR("slidebridge", "the office did not answer in time; ending it");
                     ::kill(-m_pid, SIGKILL);
                     m_armed = false;
                 }
@@ -706,7 +707,7 @@ bool OfficeSession::Start() {
     if (osl::FileBase::getFileURLFromSystemPath(ToOUString(strProfile), profileUrl) != osl::FileBase::E_None)
         return false;
     if (!SeedProfile(strProfile)) {
-        v7::platform::DebugTrace("slidebridge: the office's profile could not be written");
+        V7_LOG_ERROR("slidebridge", "the office's profile could not be written");
         return false;
     }
     // Inside the profile, so that it goes with it.
@@ -732,8 +733,8 @@ bool OfficeSession::Start() {
             continue;
         }
         if (process.Dead() || Clock::now() >= deadline) {
-            v7::platform::DebugTrace(process.Dead() ? "slidebridge: the office ended as it started"
-                                                    : "slidebridge: the office did not answer on its pipe");
+            V7_LOG_ERROR("slidebridge", "%s",
+                         process.Dead() ? "the office ended as it started" : "the office did not answer on its pipe");
             return false;
         }
         try {
@@ -1084,7 +1085,7 @@ public:
             return m_session->desktop->loadComponentFromURL(url, "_blank", 0, arguments);
         });
         if (!document.is()) {
-            v7::platform::DebugTrace("slidebridge: the office opened nothing from " + path);
+            V7_LOG_ERROR("slidebridge", "the office opened nothing from %s", path.c_str());
             return nullptr;
         }
         Reference<css::presentation::XPresentationSupplier> supplier(document, UNO_QUERY);
@@ -1132,13 +1133,13 @@ public:
         try {
             if (!session->Start()) return nullptr;
         } catch (const std::exception& error) {
-            v7::platform::DebugTrace(std::string("slidebridge: the office did not start: ") + error.what());
+            V7_LOG_ERROR("slidebridge", "the office did not start: %s", error.what());
             return nullptr;
         } catch (const css::uno::Exception& error) {
-            v7::platform::DebugTrace("slidebridge: the office did not start: " + ToUtf8(error.Message));
+            V7_LOG_ERROR("slidebridge", "the office did not start: %s", ToUtf8(error.Message).c_str());
             return nullptr;
         } catch (...) {
-            v7::platform::DebugTrace("slidebridge: the office did not start");
+            V7_LOG_ERROR("slidebridge", "the office did not start");
             return nullptr;
         }
         return std::make_shared<ImpressApplication>(session);

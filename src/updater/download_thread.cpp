@@ -9,7 +9,7 @@
 
 #include "net/download/http_download.h"
 #include "patch_check.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void CDownloadThread::HandleResult(int row, int status) {
             return;
         }
         // What does not match the manifest is never left for the installation.
-        v7::platform::DebugTrace("updater: download of " + file.strName + " refused: " + reason);
+        V7_LOG_ERROR("updater", "download of %s refused: %s", file.strName.c_str(), reason.c_str());
         ::unlink(target.c_str());
     }
     Failed(row, status == kDownloadServerBusy);
@@ -170,10 +170,10 @@ bool CDownloadThread::EndAtLoss() {
             unsettled.push_back(static_cast<int>(row));
         }
     }
-    v7::platform::DebugTrace("updater: " + m_files[lost].strName +
-                             " could not be downloaded; the files of the list are installed together or not at "
-                             "all, so the other " + std::to_string(unsettled.size()) +
-                             " files not yet downloaded are not fetched");
+    V7_LOG_ERROR("updater",
+                 "%s could not be downloaded; the files of the list are installed together or not at all, so the "
+                 "other %zu files not yet downloaded are not fetched",
+                 m_files[lost].strName.c_str(), static_cast<size_t>(unsettled.size()));
     for (const int row : unsettled) Send({kDownloadEventFailed, row, 0, 0, true});
     return true;
 }
@@ -208,12 +208,12 @@ void CDownloadThread::Entry() {
         m_rows.assign(m_files.size(), Row());
     }
     if (::mkdir(m_settings.strPatchDir.c_str(), 0700) != 0 && errno != EEXIST) {
-        v7::platform::DebugTrace("updater: cannot create the patch folder " + m_settings.strPatchDir);
+        V7_LOG_ERROR("updater", "cannot create the patch folder %s", m_settings.strPatchDir.c_str());
     }
 
     auto downloader = std::make_unique<CHttpDownload>();
     if (!downloader->Init(&CDownloadThread::OnResult, this)) {
-        v7::platform::DebugTrace("updater: the downloader cannot start");
+        V7_LOG_ERROR("updater", "the downloader cannot start");
     }
     downloader->SetProgressCallback(&CDownloadThread::OnProgress);
     downloader->SetMaxDownloads(kMaxParallel);
@@ -265,7 +265,7 @@ void CDownloadThread::Entry() {
         }
         for (const int row : release) downloader->CancelFile(row);
         for (const int row : ReportGrowth()) {
-            v7::platform::DebugTrace("updater: download of " + m_files[row].strName + " exceeds its size");
+            V7_LOG_ERROR("updater", "download of %s exceeds its size", m_files[row].strName.c_str());
             downloader->CancelFile(row);
         }
         // Every row is settled and the downloader holds nothing more.

@@ -11,7 +11,7 @@
 #include "net/http/proxy_settings.h"
 #include "patch_signature.h"
 #include "patch_trust.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "server_address.h"
 #include "update_thread.h"
 #include "updater_config.h"
@@ -47,7 +47,7 @@ std::function<bool()> AbortCheck(const PatchRequestOptions& options) {
     };
 }
 
-void Trace(const std::string& text) { v7::platform::DebugTrace("updater: " + WithoutSecrets(text)); }
+void Trace(const std::string& text) { V7_LOG_INFO("updater", "%s", WithoutSecrets(text).c_str()); }
 
 // Whether the list's signature, fetched beside it, is the key's signature of `text`.
 bool IsSignedBy(const CUpdateKey& key, const std::string& listUrl, const std::string& text,

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "platform/debug_trace.h"
 #include "patch_trust.h"
 #include "platform/digest_copy.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -262,7 +262,7 @@ void CUpdateThread::Entry() {
                 m_bOwnFile = true;
                 m_nOwnFileRow = row;
             } else {
-                v7::platform::DebugTrace("updater: " + file.strName + " not handed on: " + reason);
+                V7_LOG_ERROR("updater", "%s not handed on: %s", file.strName.c_str(), reason.c_str());
             }
             send(row, std::string(), checked ? 1 : 0);
             continue;
@@ -275,7 +275,7 @@ void CUpdateThread::Entry() {
             // Only a checked install is registered again.
             if (file.bComponent) send(kUpdateEventRegister, target, 0);
         } else {
-            v7::platform::DebugTrace("updater: " + file.strName + " not installed: " + reason);
+            V7_LOG_ERROR("updater", "%s not installed: %s", file.strName.c_str(), reason.c_str());
         }
         send(row, target, installed ? 1 : 0);
     }

@@ -17,7 +17,7 @@
 
 #include "patchrunner_handoff.h"
 #include "platform/component_registration.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "save_versions.h"
 #include "update_thread.h"
 #include "updater_config.h"
@@ -44,7 +44,7 @@ std::string RunningExecutable() {
     return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
 }
 
-void Trace(const wxString& text) { v7::platform::DebugTrace("updater: " + text.utf8_string()); }
+void Trace(const wxString& text) { V7_LOG_INFO("updater", "%s", text.utf8_string().c_str()); }
 
 wxString Translated(const char* text) { return wxGetTranslation(text); }
 

@@ -1,6 +1,6 @@
 #include "updater_options.h"
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "server_address.h"
 
 namespace {
@@ -22,7 +22,7 @@ UpdaterOptions ParseUpdaterOptions(const std::vector<std::string>& args) {
                 // Requests are built from this text: anything but a host and
                 // port could point them elsewhere. It counts as no server.
                 options.strServer.clear();
-                v7::platform::DebugTrace("updater: ignoring -qms, not a host: " + server);
+                V7_LOG_WARN("updater", "ignoring -qms, not a host: %s", server.c_str());
             }
         }
         if (StartsWith(arg, "-ssl")) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "config/message_box.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "server_address.h"
 #include "updater_config.h"
 #include "updater_options.h"
@@ -43,7 +43,7 @@ bool MakeFolders(const std::string& path, size_t privateFrom) {
     return true;
 }
 
-void Trace(const std::string& text) { v7::platform::DebugTrace("updater: " + text); }
+void Trace(const std::string& text) { V7_LOG_INFO("updater", "%s", text.c_str()); }
 
 // True when every component that is there was registered.
 bool RegisterComponents(const UpdaterFolders& folders, IUpdaterServices& services, bool unattended) {

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "caught_stderr.h"
+#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "util/log_engine.h"
 #include "test_temp.h"
 
@@ -311,6 +314,32 @@ TEST_F(LogWrites, FormatsWithThePrefixOfTheCallerAndTheThread) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, prefix)) << lines[0];
     EXPECT_EQ(std::stol(match[1]), static_cast<long>(::syscall(SYS_gettid)));
+}
+
+// Once the application takes them, the libraries' lines land among the
+// client's own, in the order written, as "module: text" at the place the
+// libraries' lines have always named; the client's keep their own place.
+TEST_F(LogWrites, TheLibrariesLinesLandAmongTheClientsOwnInTheDayFileOnceTaken) {
+    HxLogSetSessionTag("room-7");
+    {
+        v7test::CaughtStandardError error(v7test::RunTempPath("log-engine-stderr.txt"));
+        V7_LOG_ERROR("http", "%s", "not taken yet");
+        EXPECT_EQ(error.Text(), "http: not taken yet\n");
+    }
+    HxLogTakeLibraryLines();
+    HxLogWrite(kHxLogAction, "frame_main", 12, "%s", "before");
+    V7_LOG_WARN("http", "no answer from %s", "127.0.0.1:7100 (100%)");
+    v7::platform::DebugTrace("x264: profile High\r\n");
+    HxLogWrite(kHxLogUserLeft, "frame_main", 13, "%s", "after");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string time = R"(\[\d{1,2}:\d{1,2}:\d{1,2}\]\[ *\d+\]:room-7;)";
+    const std::string expected[] = {R"(frame_main\(12\))" + time + "before",
+                                    R"(\./meetingdesk\(45\))" + time + R"(http: no answer from 127\.0\.0\.1:7100 \(100%\))",
+                                    R"(\./meetingdesk\(45\))" + time + "x264: profile High",
+                                    R"(frame_main\(13\))" + time + "after"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
+    HxLogTakeLibraryLines(false);
 }
 
 TEST_F(LogWrites, EmptyOrNullFormatsWriteNothing) {

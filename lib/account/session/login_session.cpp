@@ -13,7 +13,7 @@
 #include "account/session/server_request.h"
 #include "account/secret/text_scrambler.h"
 #include "net/http/http_curl.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace {
@@ -61,7 +61,7 @@ void CLoginSession::Diagnose(const std::string& text) {
     // Neither the kept text nor the trace holds an address's query (the
     // password travels there) or a password value a reply echoed.
     m_strLastDiagnostic = WithoutSecrets(text);
-    v7::platform::DebugTrace("login session: " + m_strLastDiagnostic.substr(0, 512));
+    V7_LOG_WARN("login session", "%s", m_strLastDiagnostic.substr(0, 512).c_str());
 }
 
 bool CLoginSession::Login() {

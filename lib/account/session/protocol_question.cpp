@@ -6,7 +6,6 @@
 #include "account/session/protocol_memory.h"
 #include "account/session/server_request.h"
 #include "net/http/http_curl.h"
-#include "platform/debug_trace.h"
 #include "platform/log.h"
 
 namespace {
@@ -18,7 +17,7 @@ ProtocolAnswer Refused(const std::string& server, const std::string& why) {
     ProtocolAnswer answer;
     answer.outcome = ProtocolOutcome::kRefused;
     answer.strDiagnostic = "the protocol of " + server + " fell from https to http (" + why + "); refused";
-    v7::platform::DebugTrace("protocol question: " + WithoutSecrets(answer.strDiagnostic));
+    V7_LOG_WARN("protocol question", "%s", WithoutSecrets(answer.strDiagnostic).c_str());
     return answer;
 }
 

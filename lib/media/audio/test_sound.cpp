@@ -6,7 +6,6 @@
 #include <new>
 
 #include "media/audio/vel_audio_session.h"
-#include "platform/debug_trace.h"
 #include "platform/log.h"
 
 void CVelAudioSession::SetTestMode(bool on) {
@@ -45,12 +44,12 @@ void CVelAudioSession::CloseTestSound() {
 bool CVelAudioSession::LoadTestSound(const char* path, std::vector<std::vector<uint8_t>>* frames) const {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
-        v7::platform::DebugTrace(std::string("audio session: cannot open the test sound ") + path);
+        V7_LOG_ERROR("audio session", "cannot open the test sound %s", path);
         return false;
     }
     const std::streamoff size = file.tellg();
     if (size < 0 || size > kMaxTestSoundBytes) {
-        v7::platform::DebugTrace(std::string("audio session: the test sound ") + path + " is too large");
+        V7_LOG_ERROR("audio session", "the test sound %s is too large", path);
         return false;
     }
     file.seekg(0);
@@ -58,12 +57,12 @@ bool CVelAudioSession::LoadTestSound(const char* path, std::vector<std::vector<u
     try {
         frames->assign(size_t(size) / frameBytes, std::vector<uint8_t>(frameBytes));
     } catch (const std::bad_alloc&) {
-        v7::platform::DebugTrace(std::string("audio session: no memory for the test sound ") + path);
+        V7_LOG_ERROR("audio session", "no memory for the test sound %s", path);
         return false;
     }
     for (std::vector<uint8_t>& frame : *frames) {
         if (!file.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frameBytes))) {
-            v7::platform::DebugTrace(std::string("audio session: cannot read the test sound ") + path);
+            V7_LOG_ERROR("audio session", "cannot read the test sound %s", path);
             return false;
         }
     }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "media/audio/vel_audio_session.h"
-#include "platform/debug_trace.h"
 #include "platform/log.h"
 
 namespace {
@@ -16,9 +15,9 @@ bool Guarded(const char* what, Call call) {
     try {
         return call();
     } catch (const std::exception& e) {
-        v7::platform::DebugTrace(std::string("audio session: the device layer failed in ") + what + ": " + e.what());
+        V7_LOG_ERROR("audio session", "the device layer failed in %s: %s", what, e.what());
     } catch (...) {
-        v7::platform::DebugTrace(std::string("audio session: the device layer failed in ") + what);
+        V7_LOG_ERROR("audio session", "the device layer failed in %s", what);
     }
     return false;
 }

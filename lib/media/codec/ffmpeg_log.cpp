@@ -8,7 +8,7 @@ extern "C" {
 #include <mutex>
 #include <string>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace v7::media {
 
@@ -34,11 +34,11 @@ void TraceMessage(const std::string& line) {
         return;
     }
     if (state.nRepeats > 0) {
-        v7::platform::DebugTrace("ffmpeg: the message above came " + std::to_string(state.nRepeats) + " more times");
+        V7_LOG_INFO("ffmpeg", "the message above came %ld more times", state.nRepeats);
     }
     state.strKey = key;
     state.nRepeats = 0;
-    v7::platform::DebugTrace("ffmpeg: " + line);
+    V7_LOG_INFO("ffmpeg", "%s", line.c_str());
 }
 
 void LogCallback(void* context, int level, const char* format, va_list arguments) {

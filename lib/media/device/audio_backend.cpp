@@ -7,7 +7,7 @@
 #include "media/device/audio_backend_alsa.h"
 #include "media/device/audio_backend_file.h"
 #include "media/device/audio_backend_pulse.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::shared_ptr<IAudioBackend> MakeSystemBackend() {
     const char* chosen = std::getenv("V7_AUDIO_BACKEND");
     if (chosen && std::strcmp(chosen, "file") == 0) return MakeFileAudioBackendFromEnvironment();
     if (auto pulse = MakePulseAudioBackend()) return pulse;
-    v7::platform::DebugTrace("audio device: no sound server answers; using ALSA");
+    V7_LOG_WARN("audio device", "no sound server answers; using ALSA");
     return std::make_shared<CAlsaAudioBackend>();
 }
 

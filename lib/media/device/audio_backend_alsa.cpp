@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/sound_library_messages.h"
 
 namespace {
@@ -100,7 +100,7 @@ std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction, 
     const std::string name = id.empty() ? "default" : id;
     const snd_pcm_stream_t stream = direction == AudioDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
     if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) < 0) {
-        v7::platform::DebugTrace("audio device: no ALSA device '" + name + "' answers");
+        V7_LOG_WARN("audio device", "no ALSA device '%s' answers", name.c_str());
         return nullptr;
     }
     const unsigned latencyUs = unsigned(int64_t(format.bufferBytes / 2) * 1000000 / format.rate);
@@ -110,7 +110,7 @@ std::unique_ptr<IAudioStream> CAlsaAudioBackend::Open(AudioDirection direction, 
                            latencyUs) < 0 ||
         snd_pcm_get_params(pcm, &bufferFrames, &periodFrames) < 0 ||
         (direction == AudioDirection::kCapture && snd_pcm_start(pcm) < 0)) {
-        v7::platform::DebugTrace("audio device: ALSA device '" + name + "' did not open");
+        V7_LOG_ERROR("audio device", "ALSA device '%s' did not open", name.c_str());
         snd_pcm_close(pcm);
         return nullptr;
     }

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "media/device/wav_file.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction, 
         std::vector<uint8_t> samples;
         std::string error;
         if (!ReadCaptureFile(endpoint->path, format.rate, &samples, &error)) {
-            v7::platform::DebugTrace("audio device: " + error);
+            V7_LOG_ERROR("audio device", "%s", error.c_str());
             return nullptr;
         }
         ++m_nOpened;
@@ -174,7 +174,7 @@ std::unique_ptr<IAudioStream> CFileAudioBackend::Open(AudioDirection direction, 
     }
     FilePtr file(std::fopen(endpoint->path.c_str(), "wb"));
     if (!file) {
-        v7::platform::DebugTrace("audio device: cannot write " + endpoint->path);
+        V7_LOG_ERROR("audio device", "cannot write %s", endpoint->path.c_str());
         return nullptr;
     }
     ++m_nOpened;

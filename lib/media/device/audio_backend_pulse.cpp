@@ -4,7 +4,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -179,8 +179,8 @@ std::unique_ptr<IAudioStream> CPulseAudioBackend::Open(AudioDirection direction,
         return state == PA_STREAM_READY || state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
     }) && pa_stream_get_state(stream) == PA_STREAM_READY;
     if (!ready) {
-        v7::platform::DebugTrace("audio device: PulseAudio stream on '" + id +
-                                 "' did not open: " + pa_strerror(pa_context_errno(c.Context())));
+        V7_LOG_ERROR("audio device", "PulseAudio stream on '%s' did not open: %s", id.c_str(),
+                     pa_strerror(pa_context_errno(c.Context())));
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
@@ -193,7 +193,7 @@ std::shared_ptr<IAudioBackend> MakePulseAudioBackend() {
     std::string error;
     std::shared_ptr<CPulseConnection> connection = CPulseConnection::Connect(&error);
     if (!connection) {
-        v7::platform::DebugTrace("audio device: no PulseAudio server: " + error);
+        V7_LOG_WARN("audio device", "no PulseAudio server: %s", error.c_str());
         return nullptr;
     }
     return std::make_shared<CPulseAudioBackend>(std::move(connection));

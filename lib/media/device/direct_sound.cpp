@@ -3,7 +3,7 @@
 #include <new>
 
 #include "media/device/speex_capture_effects.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 CVelDirectSound::CVelDirectSound(std::shared_ptr<IAudioBackend> backend) : CVelSoundDevice(std::move(backend)) {}
 
@@ -22,7 +22,7 @@ bool CVelDirectSound::Open(const char* captureId, const char* playbackId, int ra
         if (m_bEffectsRefused || !effects ||
             !effects->Init(m_nSamplesPerFrame, m_nRate, m_nEchoCancel != 0, m_bNoiseSuppression)) {
             // Full duplex goes on without its effects.
-            v7::platform::DebugTrace("audio device: no capture effects; full duplex without echo cancelling");
+            V7_LOG_INFO("audio device", "no capture effects; full duplex without echo cancelling");
             m_nEchoCancel = 0;
             m_bNoiseSuppression = false;
         } else {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "media/device/webrtc_voice_processor.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ bool CVelDirectMediaObjectSound::Open(const char* captureId, const char* playbac
     m_ring.Clear();
     if (m_pCaptureStream) {
         if (ProcessorFrameSamples(m_nRate) != m_nSamplesPerFrame) {
-            v7::platform::DebugTrace("audio device: the voice processor takes no frames of this size");
+            V7_LOG_WARN("audio device", "the voice processor takes no frames of this size");
             m_pCaptureStream.reset();
             return false;
         }

@@ -20,7 +20,7 @@ void TraceX264Message(void* /*context*/, int level, const char* format, va_list 
     if (level > X264_LOG_INFO) return;
     char text[1024];
     (void)std::vsnprintf(text, sizeof text, format, arguments);  // a longer note is cut
-    v7::platform::DebugTrace(std::string("x264: ") + text);
+    V7_LOG_INFO("x264", "%s", text);
 }
 
 

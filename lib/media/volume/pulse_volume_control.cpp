@@ -9,7 +9,7 @@
 #include "media/device/audio_backend_pulse.h"
 #include "media/device/media_object_sound.h"
 #include "media/device/pulse_connection.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void CVistaOrLaterVolumeControl::SetVolume(int volume, int line) {
         line == kCaptureLine
             ? pa_context_set_source_volume_by_name(c.Context(), name.c_str(), &levels, Done, c.Loop())
             : pa_context_set_sink_volume_by_name(c.Context(), name.c_str(), &levels, Done, c.Loop());
-    if (!c.Finish(op)) v7::platform::DebugTrace("volume control: PulseAudio did not take the volume of " + name);
+    if (!c.Finish(op)) V7_LOG_WARN("volume control", "PulseAudio did not take the volume of %s", name.c_str());
 }
 
 void CVistaOrLaterVolumeControl::GetVolume(short* volume, int line) {
@@ -133,7 +133,7 @@ void CVistaOrLaterVolumeControl::SetMute(char mute, int line) {
         line == kCaptureLine
             ? pa_context_set_source_mute_by_name(c.Context(), name.c_str(), mute != 0, Done, c.Loop())
             : pa_context_set_sink_mute_by_name(c.Context(), name.c_str(), mute != 0, Done, c.Loop());
-    if (!c.Finish(op)) v7::platform::DebugTrace("volume control: PulseAudio did not take the mute of " + name);
+    if (!c.Finish(op)) V7_LOG_WARN("volume control", "PulseAudio did not take the mute of %s", name.c_str());
 }
 
 void CVistaOrLaterVolumeControl::GetMute(char* mute, int line) {

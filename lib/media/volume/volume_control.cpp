@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "media/volume/pulse_volume_control.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/program_launcher.h"
 
 namespace {
@@ -63,12 +63,11 @@ void OpenSystemVolumePanel(const AudioDeviceInfo* record, bool capture, v7::plat
                            const std::string& program) {
     (void)record;  // the panel shows every device of the direction
     if (program.empty()) {
-        v7::platform::DebugTrace(std::string("audio session: no sound settings panel (pavucontrol) for ") +
-                                 (capture ? "capture" : "playback"));
+        V7_LOG_WARN("audio session", "no sound settings panel (pavucontrol) for %s", capture ? "capture" : "playback");
         return;
     }
     if (!launcher.Start({program, capture ? kCaptureTab : kPlaybackTab})) {
-        v7::platform::DebugTrace("audio session: " + program + " did not start");
+        V7_LOG_ERROR("audio session", "%s did not start", program.c_str());
     }
 }
 

@@ -359,7 +359,7 @@ void wxControlPanel::ReceiveChat(int senderId, int privateFlag, const wxString& 
     const wxString name = DisplayName(*sender);
     const bool isPrivate = privateFlag != 0;
     // The session log keeps what was said, as it keeps who came and went.
-    HxLogWriteText(3, "./control_panel/control_panel", __LINE__,
+    HxLogWriteText(kHxLogAction, "./control_panel/control_panel", __LINE__,
                    wxString::Format(isPrivate ? "private chat from %s: " : "chat from %s: ", name) + text);
     m_pChatPanel->ReceiveChat(text, name, isPrivate);
     m_nPrivatePeer = isPrivate ? senderId : 0;

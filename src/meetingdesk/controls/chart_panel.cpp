@@ -78,7 +78,7 @@ void wxCpuUsagePanel::Sample() {
     if (all >= 90 && own >= 20) {
         const unsigned now = v7::platform::GetTickCount();
         if (!m_bBusyLogged || now - m_nBusyLoggedAt >= kBusyLogIntervalMs) {
-            HxLogWrite(1, kSource, __LINE__, "CPU Usage[Meetingdesk=%d%%, All=%d%%]", own, all);
+            HxLogWrite(kHxLogDetail, kSource, __LINE__, "CPU Usage[Meetingdesk=%d%%, All=%d%%]", own, all);
             m_bBusyLogged = true;
             m_nBusyLoggedAt = now;
         }

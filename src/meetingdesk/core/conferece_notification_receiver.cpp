@@ -41,7 +41,7 @@ void ReportAssertion(const char* function, const char* condition) {
 // A count or size from the engine that no real notification carries: the
 // notification is dropped, and the log says why.
 void LogRefused(const char* callback, long long count) {
-    HxLogWrite(2, kSource, __LINE__, "%s: count %lld beyond any real list, dropped", callback, count);
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s: count %lld beyond any real list, dropped", callback, count);
 }
 
 // A heap copy of `count` entries, zero-filled first; null for no entries.

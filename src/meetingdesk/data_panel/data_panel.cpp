@@ -813,7 +813,7 @@ void wxDataPanel::OnPageEvent(wxWebBrowserWinEvent& event) {
         case 2: case 3: case 4: case 5: case 6: case 7: case 21: case 27: case 28: {
             auto* source = dynamic_cast<CWebBrowserWin*>(event.GetEventObject());
             if (source == nullptr || !source->ShowsLocalPage()) {
-                HxLogWrite(4, kSource, __LINE__, "page command %d dropped: the page is not one of ours", kind);
+                HxLogWrite(kHxLogFailure, kSource, __LINE__, "page command %d dropped: the page is not one of ours", kind);
                 return;
             }
             break;

@@ -183,7 +183,7 @@ void CFTS::OnAccept(wxCommandEvent& /*event*/) {
     const std::optional<std::string> name =
         meetingdesk::FreeReceiveName(m_strSavePath.utf8_string(), m_strFileName.utf8_string());
     if (!name) {
-        HxLogWrite(4, kSource, __LINE__, "no free name in the receive folder for file %d of %d", m_nFileId, m_nUserId);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "no free name in the receive folder for file %d of %d", m_nFileId, m_nUserId);
         if (m_pMgr) m_pMgr->OnDialogDone(this, kCancelled);
         return;
     }
@@ -279,10 +279,10 @@ bool CFileWndMgr::ShowOffer(const FileOffer& offer) {
     const std::optional<std::string> name = meetingdesk::OfferedBaseName(offer.fileName.utf8_string());
     if (!name || m_Dialogs.size() >= kMaxOpenOffers) {
         if (name)
-            HxLogWrite(4, kSource, __LINE__, "file %d of %d declined: %d offer windows are open", offer.fileId,
+            HxLogWrite(kHxLogFailure, kSource, __LINE__, "file %d of %d declined: %d offer windows are open", offer.fileId,
                        offer.userId, static_cast<int>(m_Dialogs.size()));
         else
-            HxLogWrite(4, kSource, __LINE__, "file %d of %d refused: its name is no usable file name", offer.fileId,
+            HxLogWrite(kHxLogFailure, kSource, __LINE__, "file %d of %d refused: its name is no usable file name", offer.fileId,
                        offer.userId);
         if (m_pBrowser) m_pBrowser->NotifyDownloadCancelled(offer.fileId, offer.userId);
         return true;
@@ -365,6 +365,6 @@ bool CFileWndMgr::OpenFolder(const wxString& folder) {
     v7::platform::CProgramLauncher process;
     v7::platform::IProgramLauncher& launcher = m_pLauncher ? *m_pLauncher : process;
     const bool started = launcher.Start({v7::platform::HelperProgramPath("xdg-open"), folder.utf8_string()});
-    if (!started) HxLogWrite(4, kSource, __LINE__, "%s", "could not start the file manager");
+    if (!started) HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "could not start the file manager");
     return started;
 }

@@ -101,7 +101,7 @@ bool LoginProxySettings(ProxySettings* settings) {
 bool SendLoginFamilyRequest(const std::string& url, bool useProxy, const ProxySettings& proxy,
                             const std::function<bool()>& abort, std::string* body, int* status, std::string* error) {
     // The query holds the user's name and scrambled password: the log keeps the address without it.
-    HxLogWrite(3, kSource, __LINE__, "request: %s", WithoutSecrets(url).c_str());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "request: %s", WithoutSecrets(url).c_str());
     HttpCurl curl;
     if (useProxy) {
         if (!proxy.strUserName.empty()) curl.SetProxyUserName(proxy.strUserName);
@@ -214,7 +214,7 @@ std::optional<LoginRequestResult> wxHostLoginThread::Entry() {
                                            &body, &status, &error);
     const long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (ms >= 1000) HxLogWrite(1, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
+    if (ms >= 1000) HxLogWrite(kHxLogDetail, kSource, __LINE__, "Login Tm=%d(ms)", static_cast<int>(ms));
     return LoginFamilyResult(ok, status, error, body, &LoginReplyOutcome);
 }
 

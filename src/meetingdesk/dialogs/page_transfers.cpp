@@ -162,7 +162,7 @@ void PageTransfers::AddUploadFile(const std::vector<wxString>& fields) {
     // Only a file the user picked in this window leaves the machine.
     const std::string canonical = Canonical(entry.Path());
     if (canonical.empty() || m_allowed.count(canonical) == 0) {
-        HxLogWrite(4, kSource, __LINE__, "upload %d refused: not a file picked for sending", fileId);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "upload %d refused: not a file picked for sending", fileId);
         return;
     }
     std::lock_guard<std::mutex> guard(m_uploadLock);
@@ -239,12 +239,12 @@ bool PageTransfers::AddDownloadFile(const DownloadFileRecord& record) {
     const std::optional<std::string> target =
         base ? v7::platform::ResolveConfined(folder.utf8_string(), *base) : std::nullopt;
     if (!target) {
-        HxLogWrite(4, kSource, __LINE__, "download of file %d from %d refused: its name leaves the folder",
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "download of file %d from %d refused: its name leaves the folder",
                    record.fileId, record.userId);
         return false;
     }
     if (!IsServerAddress(record.extra.utf8_string(), m_settings.server.utf8_string())) {
-        HxLogWrite(4, kSource, __LINE__, "download of file %d from %d refused: not an address of the server",
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "download of file %d from %d refused: not an address of the server",
                    record.fileId, record.userId);
         return false;
     }

@@ -296,7 +296,7 @@ void HxSignInTable::FetchFinished() {
     if (m_bSucceeded) {
         std::string error;
         if (!m_rows.Parse(m_strReply, error)) {
-            HxLogWrite(3, kSource, __LINE__, "Load xml error:%s", m_strReply.c_str());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "Load xml error:%s", m_strReply.c_str());
         } else if (ms_bTestDriver) {
             // The test driver's copy of what the server sent, in the profile's Log folder.
             const std::string folder = GetPellinord7ProfileDir() + "/Log";
@@ -398,7 +398,7 @@ void HxSignInTable::OnTimerTick() {
 bool HxSignInTable::ExportXls(const wxString& path) {
     std::string error;
     if (m_rows.ExportXls(Narrow(path), error)) return true;
-    HxLogWrite(3, kSource, __LINE__, "export failed: %s", error.c_str());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "export failed: %s", error.c_str());
     ShowFlyMessageBox(this, Translated("导出失败：") + wxString::FromUTF8(error.c_str()),
                       wxT("Information"), wxOK);
     return false;

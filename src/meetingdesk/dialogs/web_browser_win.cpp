@@ -353,7 +353,7 @@ void CWebBrowserWin::ExportPoll(const std::vector<wxString>& fields, bool all) {
     if (path.empty()) return;
     const meetingdesk::PollAnswer answer = m_pPolls->Send(fields[2].utf8_string());
     if (!answer.ok || answer.status < 200 || answer.status > 299) {
-        HxLogWrite(4, kSource, __LINE__, "poll export template not fetched, status %d", answer.status);
+        HxLogWrite(kHxLogFailure, kSource, __LINE__, "poll export template not fetched, status %d", answer.status);
         ShowMessage(wxGetTranslation("Failed to get the export template"), "Message", wxOK | wxICON_ERROR | wxCENTRE);
         return;
     }
@@ -459,7 +459,7 @@ void CWebBrowserWin::SetProxy(const wxString& server, const wxString& user, cons
         m_strProxyUri = "http://" + host;
         if (port > 0) m_strProxyUri << ":" << port;
     }
-    HxLogWriteText(3, kSource, __LINE__, "mode page proxy: " + (m_strProxyUri.empty() ? "system" : m_strProxyUri));
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, "mode page proxy: " + (m_strProxyUri.empty() ? "system" : m_strProxyUri));
     // A view made later takes the proxy when it is made.
     if (m_pWebView != nullptr) ApplyProxy();
 }
@@ -716,6 +716,6 @@ void CWebBrowserWin::PostToParent(const wxWebBrowserWinEvent& event) {
 }
 
 void CWebBrowserWin::ShowMessage(const wxString& text, const wxString& caption, long style) {
-    HxLogWriteText(3, kSource, __LINE__, "page message: " + text);
+    HxLogWriteText(kHxLogAction, kSource, __LINE__, "page message: " + text);
     Dialogs().ShowMessage(this, text, caption, style);
 }

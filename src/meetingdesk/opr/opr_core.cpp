@@ -93,7 +93,7 @@ bool COPRCore::DoOpr(int& status, bool reconnect) {
     status = 0;
     if (!request.OprConf(status, reply)) return false;
     if (reply.empty()) {
-        HxLogWrite(3, __FILE__, __LINE__, "QMS sResponse is empty!");
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "QMS sResponse is empty!");
         return false;
     }
     m_pOprConfResult = std::make_unique<opr_conf_resultBuffer>();
@@ -103,7 +103,7 @@ bool COPRCore::DoOpr(int& status, bool reconnect) {
         ApplyOprConfResult(*m_pOprConfResult);
         return true;
     }
-    HxLogWrite(3, __FILE__, __LINE__, "Bad parser for QMS sResponse");
+    HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Bad parser for QMS sResponse");
     return false;
 }
 
@@ -130,7 +130,7 @@ bool COPRCore::StartOpr() {
     }
     const std::vector<_stream_info>& streams = m_pOprConfResult->GetASs();
     if (streams.empty()) {
-        HxLogWrite(3, __FILE__, __LINE__, "AS streams is empty");
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "AS streams is empty");
         return true;
     }
     // Probes of an earlier start are joined first: their numbers start again at 0.
@@ -205,7 +205,7 @@ void COPRCore::OnProbeSucceeded(const _stream_info& record, size_t number) {
 }
 
 void COPRCore::LogProbeResult(const _stream_info& record, bool success) {
-    HxLogWrite(3, __FILE__, __LINE__,
+    HxLogWrite(kHxLogAction, __FILE__, __LINE__,
                "%s连接AS[mGatewayIP=%s, mStreamIP=%s, mStreamType=%s mWatiTime=%d(ms) "
                "mLocalWaitTime=%d(ms)]",
                success ? "成功" : "无法", Utf8(record.mGatewayIP).c_str(),
@@ -266,7 +266,7 @@ bool COPRCore::GetMainStreamRequest() {
     const bool sent =
         request.ChooseMainAS(m_chosenStream.mGatewayIP, Session().GetSessionID(), status, reply);
     if (!sent || reply.empty()) {
-        HxLogWrite(3, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
                    ReplyForLog(reply).c_str());
         return false;
     }
@@ -274,7 +274,7 @@ bool COPRCore::GetMainStreamRequest() {
     CChooseMainASResultPaser parser;
     parser.Parse(reply, m_pChooseMainASResult.get());
     if (parser.HasFailed() || m_pChooseMainASResult->GetRetCode() != 1) {
-        HxLogWrite(3, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Fail to QMSAPI_GetMainStream[nResult=%d][%s]", status,
                    ReplyForLog(reply).c_str());
         return false;
     }
@@ -294,7 +294,7 @@ void COPRCore::SaveMainStreamResult(const choose_main_as_resultBuffer& reply) {
         session.SetMyStream(reply.GetGatewayIP());
     }
     session.SetChooseMainASGateway(reply.GetGateway());
-    HxLogWrite(3, __FILE__, __LINE__,
+    HxLogWrite(kHxLogAction, __FILE__, __LINE__,
                "SaveMainStreamResult:[HostStream=%s MyStream=%s ChooseMainASGateway=%s]",
                Utf8(session.GetHostStream()).c_str(), Utf8(session.GetMyStream()).c_str(),
                Utf8(session.GetChooseMainASGateway()).c_str());

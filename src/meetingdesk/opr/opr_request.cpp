@@ -51,7 +51,7 @@ std::string UrlForLog(const std::string& url) {
 // URL as it stands, and stream addresses come from the server's replies.
 bool CheckServer(const wxString& server) {
     if (IsServerAddressValid(Utf8(server))) return true;
-    HxLogWrite(3, __FILE__, __LINE__, "Not a server address, nothing sent: [%s]",
+    HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Not a server address, nothing sent: [%s]",
                ForLog(Utf8(server)).c_str());
     return false;
 }
@@ -161,7 +161,7 @@ bool COPRRequest::Send(const std::string& url, int& status, wxString& reply, std
     const bool ok = curl.Request(url, response, code, error);
     status = code;
     if (!ok) {
-        HxLogWrite(3, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code,
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Request failed [status=%d][%s][%s]", code,
                    UrlForLog(url).c_str(), ForLog(error).c_str());
         return false;
     }
@@ -184,7 +184,7 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
         (ssl || guarded || GetOprProtocolType() == kOprHttpsProtocolType) ? kHttps : kHttp;
     auto refuse = [&](const char* why) {
         refused = true;
-        HxLogWrite(3, __FILE__, __LINE__,
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__,
                    "get_protocol_type: the protocol of %s fell from https to http (%s); refused",
                    host.c_str(), why);
     };
@@ -200,14 +200,14 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
     std::string diagnostic;
     const std::unique_ptr<wxXmlDocument> document = LoadOprReply(body, diagnostic);
     if (!document) {
-        HxLogWrite(3, __FILE__, __LINE__, "Failed to load xml, response xml is:\r%s",
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "Failed to load xml, response xml is:\r%s",
                    ForLog(body).c_str());
         if (guarded) refuse("an unreadable answer over https");
         return 0;
     }
     const wxXmlNode* root = document->GetRoot();
     if (root->GetName() != wxT("VelMsg")) {
-        HxLogWrite(3, __FILE__, __LINE__, "XML root node name error: [%s]",
+        HxLogWrite(kHxLogAction, __FILE__, __LINE__, "XML root node name error: [%s]",
                    ForLog(Utf8(root->GetName())).c_str());
         if (guarded) refuse("an unreadable answer over https");
         return 0;
@@ -290,7 +290,7 @@ bool COPRRequest::OprConf(int& status, wxString& reply) {
         values.push_back(session.GetClientID());
     }
     const bool ok = SendRequest(session.GetServer(), wxT("opr_conf"), keys, values, status, reply);
-    HxLogWrite(3, __FILE__, __LINE__,
+    HxLogWrite(kHxLogAction, __FILE__, __LINE__,
                "%s连接QMS服务器[sServer=%s userid=%s modulename=%s isp=%s cid=%s]",
                ok ? "成功" : "无法", Utf8(session.GetServer()).c_str(),
                Utf8(session.GetHostID()).c_str(), Utf8(session.GetSessionID()).c_str(),

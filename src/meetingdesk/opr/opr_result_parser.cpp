@@ -162,7 +162,7 @@ void COPRConfResultPaser::ReadStreamElement(const wxXmlNode* element, opr_conf_r
             if (buffer->QMSStatus == 1) buffer->AddAS(stream);
             break;
         case StreamKind::MainAS:
-            HxLogWrite(3, __FILE__, __LINE__,
+            HxLogWrite(kHxLogAction, __FILE__, __LINE__,
                        "setMainStream[mStreamIP=%s mGatewayIP=%s mStreamType=%s]",
                        Utf8(stream.mStreamIP).c_str(), Utf8(stream.mGatewayIP).c_str(),
                        Utf8(stream.mStreamType).c_str());

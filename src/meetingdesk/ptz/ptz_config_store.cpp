@@ -251,7 +251,7 @@ void PtzConfigStore::Load() {
     struct stat info {};
     if (::stat(m_strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     if (static_cast<unsigned long long>(info.st_size) > CIniImage::MaxFileSize()) {
-        HxLogWrite(1, kSource, __LINE__, "ptz.ini is larger than %zu bytes and is not read",
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is larger than %zu bytes and is not read",
                    CIniImage::MaxFileSize());
         return;
     }
@@ -259,17 +259,17 @@ void PtzConfigStore::Load() {
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file && !file.eof()) {
-        HxLogWrite(1, kSource, __LINE__, "ptz.ini cannot be read: %s", m_strPath.c_str());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini cannot be read: %s", m_strPath.c_str());
         return;
     }
     bytes.resize(static_cast<size_t>(file.gcount()));
     if (!ini_text::DecodeFileBytes(bytes)) {
-        HxLogWrite(1, kSource, __LINE__, "ptz.ini is in no text encoding that can be read: %s", m_strPath.c_str());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is in no text encoding that can be read: %s", m_strPath.c_str());
         return;
     }
     std::vector<int> skipped;
     for (const auto& record : Parse(bytes, &skipped)) Set(wxString::FromUTF8(record.first), record.second);
-    for (int line : skipped) HxLogWrite(1, kSource, __LINE__, "ptz.ini: line %d cannot be read and is skipped", line);
+    for (int line : skipped) HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini: line %d cannot be read and is skipped", line);
 }
 
 bool PtzConfigStore::Find(const wxString& device, PtzCameraSettings* out) const {
@@ -295,14 +295,14 @@ bool PtzConfigStore::Save() {
     std::vector<std::pair<std::string, PtzCameraSettings>> records(m_records.begin(), m_records.end());
     for (const auto& record : records) {
         if (!IsWritableGroupName(record.first))
-            HxLogWrite(1, kSource, __LINE__, "ptz.ini: a device without a usable identifier is not saved");
+            HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini: a device without a usable identifier is not saved");
     }
     // The folder holds the user's settings: the user's alone when we make it.
     const size_t slash = m_strPath.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(m_strPath.substr(0, slash).c_str(), 0700);
     std::string error;
     if (!v7::platform::WriteFileAtomically(m_strPath, Format(records), v7::platform::FilePrivacy::kOwnerOnly, &error)) {
-        HxLogWrite(1, kSource, __LINE__, "ptz.ini is not saved: %s", error.c_str());
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "ptz.ini is not saved: %s", error.c_str());
         return false;
     }
     m_bDirty = false;

@@ -19,7 +19,7 @@ int PtzControlCamera(PtzMoveState& state, int action, int secondCamera) {
     const wxString& device =
         secondCamera != 0 ? general.GetSecondVideoCaptureDeviceId() : general.GetVideoCaptureDeviceId();
     const int result = PtzSendAction(state, action, device);
-    HxLogWrite(1, kSource, __LINE__, "PtzControlCamera:[action=%d, camera=%d, result=%d]", action,
+    HxLogWrite(kHxLogDetail, kSource, __LINE__, "PtzControlCamera:[action=%d, camera=%d, result=%d]", action,
                secondCamera != 0 ? 1 : 0, result);
     return result;
 }

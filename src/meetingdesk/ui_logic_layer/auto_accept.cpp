@@ -42,6 +42,6 @@ void NoteAutoAccepted(AutoAnswered what, int userId) {
             break;
     }
     SessionInfoAddLine(line, 1);
-    HxLogWrite(3, kSource, __LINE__, "AutoAccept:[kind=%d, id=%d, name=%s]", static_cast<int>(what), userId,
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "AutoAccept:[kind=%d, id=%d, name=%s]", static_cast<int>(what), userId,
                name.utf8_str().data());
 }

@@ -639,7 +639,7 @@ bool FrameModel::EnterConferenceNtf(const EnterConferenceMsgArg* record) {
 
     if (record == nullptr) {
         if (m_pPresentation) m_pPresentation->ShowExitMessage(_("Failed to enter conference, invalid parameters"));
-        HxLogWrite(5, kSource, 476, "%s", "Exit8: 参数不正确无法进会");
+        HxLogWrite(kHxLogExit, kSource, 476, "%s", "Exit8: 参数不正确无法进会");
         return false;
     }
     if (!record->IsSuccess()) {
@@ -745,8 +745,8 @@ void FrameModel::DisconnectedNtf(int channel) {
         default: break;
     }
     const wxString text = name + _(" channel disconnected.\r\n");
-    if (channel == 1) HxLogWrite(1000, kSource, 669, "%s", "控制通道断线退会");
-    HxLogWriteText(2, kSource, 671, text);
+    if (channel == 1) HxLogWrite(kHxLogChannelLost, kSource, 669, "%s", "控制通道断线退会");
+    HxLogWriteText(kHxLogConnection, kSource, 671, text);
     if (wxEvtHandler* sink = Mediator()->GetEventSink()) {
         auto* event = new wxCommandEvent(EVT_CHANNEL_LOST, -1);
         event->SetString(text);
@@ -798,9 +798,9 @@ void FrameModel::ExitConferenceNtf(int reason) {
     if (reason == 3) LeaveConference();
     const wxString text = wxGetTranslation(exit.text);
     if (exit.withText)
-        HxLogWrite(5, kSource, exit.line, "%s%s", exit.log, text.utf8_str().data());
+        HxLogWrite(kHxLogExit, kSource, exit.line, "%s%s", exit.log, text.utf8_str().data());
     else
-        HxLogWrite(5, kSource, exit.line, "%s", exit.log);
+        HxLogWrite(kHxLogExit, kSource, exit.line, "%s", exit.log);
     if (!m_pPresentation) return;
     if (exit.byExitRule && SessionFlag(wxT("/Properties/AutoClose")))
         m_pPresentation->ExitQuietly();
@@ -865,14 +865,14 @@ void FrameModel::EnableStartingAppShareNtf(bool allowed) {
         return;
     }
     if (m_strSharedDocumentPath.empty())
-        HxLogWrite(3, kSource, 2251, "%s", "启动其他应用共享");
+        HxLogWrite(kHxLogAction, kSource, 2251, "%s", "启动其他应用共享");
     else
-        HxLogWrite(3, kSource, 2247, "启动PPT共享[%s]", m_strSharedDocumentPath.utf8_str().data());
+        HxLogWrite(kHxLogAction, kSource, 2247, "启动PPT共享[%s]", m_strSharedDocumentPath.utf8_str().data());
     if (m_pPresentation->OpenShareView(m_strSharedDocumentPath)) {
         if (!General().GetTipWnd()) m_strSharedDocumentPath.clear();
         return;
     }
-    HxLogWrite(3, kSource, 2256, "共享%s失败", m_strSharedDocumentPath.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, 2256, "共享%s失败", m_strSharedDocumentPath.utf8_str().data());
     ShowFlyMessageBox(nullptr, _("Failed to open application share"), _("Error"), wxOK | wxCENTRE);
 }
 
@@ -1177,7 +1177,7 @@ bool FrameModel::StartRecording() {
     m_bRecording = true;
     meetingdesk::RecordTraceCfg trace;
     if (!trace.Save(wxFileName(temp, "tmp.ini").GetFullPath(), option))
-        HxLogWrite(2, kSource, 1290, "%s", "tmp.ini not written; this recording cannot be repaired");
+        HxLogWrite(kHxLogConnection, kSource, 1290, "%s", "tmp.ini not written; this recording cannot be repaired");
     return true;
 }
 

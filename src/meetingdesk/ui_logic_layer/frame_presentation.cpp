@@ -116,12 +116,12 @@ bool FramePresentation::RefreshUsers(std::vector<IUser*>& users) {
 }
 
 void FramePresentation::OnGainPresenter() {
-    HxLogWrite(3, kSource, 519, "%s", "获得主讲人权限");
+    HxLogWrite(kHxLogAction, kSource, 519, "%s", "获得主讲人权限");
     if (m_pView) m_pView->OnGainPresenter();
 }
 
 void FramePresentation::OnLosePresenter() {
-    HxLogWrite(3, kSource, 534, "%s", "丢失主讲人权限");
+    HxLogWrite(kHxLogAction, kSource, 534, "%s", "丢失主讲人权限");
     if (m_pView) m_pView->OnLosePresenter();
 }
 
@@ -209,17 +209,17 @@ void FramePresentation::SetAudioState(int kind, int value) {
 }
 
 void FramePresentation::OnEnterConferenceResult(bool ok, const wxString& text) {
-    HxLogWrite(3, kSource, 445, "进入会议[%s %s]", ok ? "OK" : "Fail", text.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, 445, "进入会议[%s %s]", ok ? "OK" : "Fail", text.utf8_str().data());
     if (m_pView) m_pView->OnEnterConferenceResult(ok, text);
 }
 
 void FramePresentation::OnGainHost() {
-    HxLogWrite(3, kSource, 591, "%s", "获得主席权限");
+    HxLogWrite(kHxLogAction, kSource, 591, "%s", "获得主席权限");
     if (m_pView) m_pView->OnGainHost();
 }
 
 void FramePresentation::OnLoseHost() {
-    HxLogWrite(3, kSource, 598, "%s", "丢失主席权限");
+    HxLogWrite(kHxLogAction, kSource, 598, "%s", "丢失主席权限");
     if (m_pView) m_pView->OnLoseHost();
 }
 
@@ -228,7 +228,7 @@ void FramePresentation::RefreshLayout() {
 }
 
 void FramePresentation::ExitBigConferenceView() {
-    HxLogWriteA(3, kSource, 818, "%s", "退出大型会议场景");
+    HxLogWriteA(kHxLogAction, kSource, 818, "%s", "退出大型会议场景");
     if (m_pView) m_pView->ExitBigConferenceView();
 }
 
@@ -277,22 +277,22 @@ void FramePresentation::OnPresenterChanged(int userId, bool gained) {
 }
 
 bool FramePresentation::StartRecording() {
-    HxLogWrite(3, kSource, 779, "%s", "开始录制");
+    HxLogWrite(kHxLogAction, kSource, 779, "%s", "开始录制");
     return m_pModel != nullptr && m_pModel->Record(0);
 }
 
 bool FramePresentation::PauseRecording() {
-    HxLogWrite(3, kSource, 788, "%s", "暂停录制");
+    HxLogWrite(kHxLogAction, kSource, 788, "%s", "暂停录制");
     return m_pModel != nullptr && m_pModel->Record(1);
 }
 
 bool FramePresentation::StopRecording() {
-    HxLogWrite(3, kSource, 797, "%s", "结束录制");
+    HxLogWrite(kHxLogAction, kSource, 797, "%s", "结束录制");
     return m_pModel != nullptr && m_pModel->Record(2);
 }
 
 bool FramePresentation::ResumeRecording() {
-    HxLogWrite(3, kSource, 806, "%s", "重启录制");
+    HxLogWrite(kHxLogAction, kSource, 806, "%s", "重启录制");
     return m_pModel != nullptr && m_pModel->Record(3);
 }
 
@@ -325,13 +325,13 @@ void FramePresentation::OpenSharedFile(const wxString& path, bool asVideo) {
     } else if (document) {
         m_pModel->OpenSharedDocument(path);
     }
-    HxLogWrite(3, kSource, 335, "打开共享文件:%s", path.utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, 335, "打开共享文件:%s", path.utf8_str().data());
 }
 
 bool FramePresentation::ConfirmSecondVideoReplace() {
     ConfStateHolder* state = ConfStateHolder::Instance();
     if (!state->IsSecondVideoOn()) return true;
-    HxLogWrite(3, kSource, 725, "%s", "停止第二路视频");
+    HxLogWrite(kHxLogAction, kSource, 725, "%s", "停止第二路视频");
     if (state->IsSecondVideoFlag()) {
         if (wxMessageBox(_("Stop current and play new?"), _("Confirm"), wxYES_NO | wxICON_QUESTION) != wxYES)
             return false;
@@ -343,7 +343,7 @@ bool FramePresentation::ConfirmSecondVideoReplace() {
 }
 
 bool FramePresentation::ShareOtherApplication() {
-    HxLogWrite(3, kSource, 862, "%s", "共享其他应用");
+    HxLogWrite(kHxLogAction, kSource, 862, "%s", "共享其他应用");
     return m_pModel != nullptr && m_pModel->ShareOtherApplication();
 }
 
@@ -384,7 +384,7 @@ bool FramePresentation::ToggleHand() {
 
 bool FramePresentation::RequestPresenter() {
     if (!m_pModel || GetSelf()->IsPresenter()) return false;
-    HxLogWrite(3, kSource, 484, "%s", "获取主讲人权限");
+    HxLogWrite(kHxLogAction, kSource, 484, "%s", "获取主讲人权限");
     return m_pModel->RequestPresenter();
 }
 
@@ -397,7 +397,7 @@ bool FramePresentation::StopScreenShare() {
 
 bool FramePresentation::GrantRemoteControl(int userId) {
     std::shared_ptr<IUser> user = GetUser(userId);
-    if (user->IsValid()) HxLogWrite(3, kSource, 510, "允许[%s]远程控制", NameOf(user).utf8_str().data());
+    if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, 510, "允许[%s]远程控制", NameOf(user).utf8_str().data());
     SendToMiscPanel(16, userId);
     return true;
 }
@@ -407,7 +407,7 @@ bool FramePresentation::SendHostCommand0() { return m_pModel != nullptr && m_pMo
 bool FramePresentation::TransferHost(int userId) {
     if (userId <= 0) return false;
     std::shared_ptr<IUser> user = GetUser(userId);
-    if (user->IsValid()) HxLogWrite(3, kSource, 554, "转移主席权限给[%s]", NameOf(user).utf8_str().data());
+    if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, 554, "转移主席权限给[%s]", NameOf(user).utf8_str().data());
     return m_pModel != nullptr && m_pModel->TransferHost(userId);
 }
 
@@ -419,27 +419,27 @@ bool FramePresentation::EndConference() {
 }
 
 bool FramePresentation::TakeHostControl() {
-    HxLogWrite(3, kSource, 564, "%s", "获取主席主席权限");
+    HxLogWrite(kHxLogAction, kSource, 564, "%s", "获取主席主席权限");
     return m_pModel != nullptr && m_pModel->TakeHostControl();
 }
 
 bool FramePresentation::EnableVideoSession(bool on) {
-    HxLogWrite(3, kSource, 573, "%s", on ? "启动所有视频设备" : "禁止所有视频设备");
+    HxLogWrite(kHxLogAction, kSource, 573, "%s", on ? "启动所有视频设备" : "禁止所有视频设备");
     return m_pModel != nullptr && m_pModel->EnableVideoSession(on);
 }
 
 bool FramePresentation::EnableAudioSession(bool on) {
-    HxLogWrite(3, kSource, 582, "%s", on ? "启动所有音频设备" : "禁止所有音频设备");
+    HxLogWrite(kHxLogAction, kSource, 582, "%s", on ? "启动所有音频设备" : "禁止所有音频设备");
     return m_pModel != nullptr && m_pModel->EnableAudioSession(on);
 }
 
 bool FramePresentation::DisableLocalVideo() {
-    HxLogWrite(3, kSource, 605, "%s", "禁用视频设备");
+    HxLogWrite(kHxLogAction, kSource, 605, "%s", "禁用视频设备");
     return m_pModel != nullptr && m_pModel->DisableLocalVideo();
 }
 
 bool FramePresentation::DisableLocalAudio() {
-    HxLogWrite(3, kSource, 614, "%s", "禁用音频设备");
+    HxLogWrite(kHxLogAction, kSource, 614, "%s", "禁用音频设备");
     return m_pModel != nullptr && m_pModel->DisableLocalAudio();
 }
 
@@ -458,7 +458,7 @@ bool FramePresentation::StartLocalVideo(bool send) {
     m_pModel->UpdateButtonState(2, ok ? 5 : 4);
     if (ok && send && state->IsVideoSendOn()) SendToVideoPanel(15, 1);
     state->SetVideoSendOn(send && state->IsVideoSendOn());
-    HxLogWrite(3, kSource, 673, "启动视频设备[bVideo=%s]", send ? "true" : "false");
+    HxLogWrite(kHxLogAction, kSource, 673, "启动视频设备[bVideo=%s]", send ? "true" : "false");
     return ok;
 }
 
@@ -471,15 +471,15 @@ bool FramePresentation::StartLocalAudio(bool send) {
     if (IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand())
         command->ReportDeviceState(ok ? 1 : 0, state->IsVideoDeviceStarted() ? 1 : 0, 0);
     m_pModel->UpdateButtonState(3, ok ? 5 : 4);
-    HxLogWrite(3, kSource, 702, "启动音频设备[bVideo=%s]", send ? "true" : "false");
+    HxLogWrite(kHxLogAction, kSource, 702, "启动音频设备[bVideo=%s]", send ? "true" : "false");
     return ok;
 }
 
 bool FramePresentation::ShowNameTag(int on, int b, int c, int d) {
     if (on != 0)
-        HxLogWrite(3, kSource, 945, "%s", "启动名牌显示");
+        HxLogWrite(kHxLogAction, kSource, 945, "%s", "启动名牌显示");
     else
-        HxLogWrite(3, kSource, 949, "%s", "禁止名牌显示");
+        HxLogWrite(kHxLogAction, kSource, 949, "%s", "禁止名牌显示");
     return m_pModel != nullptr && m_pModel->ShowNameTag(on, b, c, d);
 }
 

@@ -98,12 +98,12 @@ bool KeyboardHookLinuxImpl::Install() {
     auto listener = std::make_unique<v7::platform::GlobalKeyListener>();
     std::string why;
     if (!listener->Start(HotKeyValue, PostCode, &why)) {
-        HxLogWrite(3, kSource, __LINE__, "hot keys only while a window of the client has the focus: %s", why.c_str());
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "hot keys only while a window of the client has the focus: %s", why.c_str());
         return false;
     }
     m_pListener = std::move(listener);
     ++ListenersRunning();
-    HxLogWrite(3, kSource, __LINE__, "%s", "hot keys listen to the whole display");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "hot keys listen to the whole display");
     return true;
 }
 

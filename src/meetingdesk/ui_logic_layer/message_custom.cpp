@@ -83,7 +83,7 @@ void AskForScreenControl(int sender) {
     auto* frame = dynamic_cast<FrameModel*>(ConfUIModelMediator::Instance()->GetModel(kFrameModelId));
     FramePresentation* presentation = frame != nullptr ? frame->GetPresentation() : nullptr;
     if (presentation == nullptr) {
-        HxLogWrite(1, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]",
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]",
                    kCustomScreenShareRequest, sender, "no frame to ask");
         return;
     }
@@ -118,7 +118,7 @@ bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, cons
     IConferenceCommand* command = ConfUIModelMediator::Instance()->GetCommand();
     if (command == nullptr || receivers == nullptr || count == 0) return false;
     if (length > kMaxEncodedLength / 2) {
-        HxLogWrite(1, kSource, __LINE__, "Send Custom Command refused:[nCommand=%d, DataLen=%d]", type, length);
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Send Custom Command refused:[nCommand=%d, DataLen=%d]", type, length);
         return false;
     }
     std::vector<char> encoded;
@@ -133,7 +133,7 @@ bool SendCustomMessage(int type, const uint16_t* receivers, uint16_t count, cons
     record.payloadLength = static_cast<uint16_t>(encoded.size());
     record.payload = encoded.data();
     if (command->SendCustomMessage(&record) < 0) return false;
-    HxLogWrite(1, kSource, __LINE__, "Send Custom Command:[nCommand=%d, id=%d, DataLen=%d]", type, receivers[0],
+    HxLogWrite(kHxLogDetail, kSource, __LINE__, "Send Custom Command:[nCommand=%d, id=%d, DataLen=%d]", type, receivers[0],
                static_cast<int>(encoded.size()));
     return true;
 }
@@ -172,11 +172,11 @@ void InstallCustomCommandSender() {
 }
 
 void HandleCustomMessage(int type, int sender, const uint8_t* data, uint16_t length, wxEvtHandler* sink) {
-    HxLogWrite(1, kSource, __LINE__, "Recv Custom Command:[nCommandType=%d, nSender=%d, DataLen=%d]", type, sender,
+    HxLogWrite(kHxLogDetail, kSource, __LINE__, "Recv Custom Command:[nCommandType=%d, nSender=%d, DataLen=%d]", type, sender,
                length);
     if (data == nullptr) length = 0;
     if (const char* refusal = RefusalOf(type, sender, length)) {
-        HxLogWrite(1, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]", type, sender,
+        HxLogWrite(kHxLogDetail, kSource, __LINE__, "Drop Custom Command:[nCommandType=%d, nSender=%d, reason=%s]", type, sender,
                    refusal);
         return;
     }

@@ -249,8 +249,8 @@ void LoginInfoMsgVisitor::OnAction(IMessageArgs* record) {
 }
 
 void MainStreamBreakedMsgVisitor::OnAction(IMessageArgs* /*record*/) {
-    HxLogWrite(4, kSource, __LINE__, "%s", "主AS断线");
-    HxLogWrite(2, kSource, __LINE__, "%s", "主AS断线");
+    HxLogWrite(kHxLogFailure, kSource, __LINE__, "%s", "主AS断线");
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "主AS断线");
     if (FrameModel* frame = FindFrameModel(GetMediator())) frame->DisconnectedNtf(1);
 }
 
@@ -273,7 +273,7 @@ void RestartConferenceMsgVisitor::OnAction(IMessageArgs* record) {
     const wxString& sessionId = std::get<0>(restart->Get());
     const wxString& hostId = std::get<1>(restart->Get());
     const wxString& title = std::get<2>(restart->Get());
-    HxLogWrite(1001, kSource, __LINE__, "转到新会议:[SessionID=%s HostID=%s RoomTitle=%s]", sessionId.utf8_str().data(),
+    HxLogWrite(kHxLogNewSession, kSource, __LINE__, "转到新会议:[SessionID=%s HostID=%s RoomTitle=%s]", sessionId.utf8_str().data(),
                hostId.utf8_str().data(), title.utf8_str().data());
     meetingdesk::CSessionConfig& session = Session();
     session.SetSessionID(sessionId);

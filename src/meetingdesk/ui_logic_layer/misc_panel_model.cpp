@@ -352,18 +352,18 @@ bool MiscPanelModel::StartScreenShare() {
 
     ScreenShareStruct description{1, 2, fps, kbps, 15, 100, width, height, screenWidth, screenHeight};
     if (!ScreenShare::ConfigureCapture(description)) {
-        HxLogWrite(3, kSource, __LINE__, "无法开启共享服务[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启共享服务[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
                    screenHeight);
         return false;
     }
     if (command->StartScreenShare(&description) < 0) {
-        HxLogWrite(3, kSource, __LINE__, "无法开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "无法开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
                    screenHeight);
         return false;
     }
     state->m_nLocalScreenShareState = 1;
     SendButtonState(7, 1);
-    HxLogWrite(3, kSource, __LINE__, "开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "开启屏幕共享[w=%d,h=%d,ScrW=%d,ScrH=%d]", width, height, screenWidth,
                screenHeight);
     return true;
 }
@@ -418,7 +418,7 @@ bool MiscPanelModel::StopScreenShare() {
     SendButtonState(27, 5);
     if (GetSelf()->IsPresenter() && m_pPresentation != nullptr) m_pPresentation->ShowDefaultPage();
     if (m_pMarker) StopMarker();
-    HxLogWrite(3, kSource, __LINE__, "%s", "终止屏幕共享");
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "终止屏幕共享");
     return true;
 }
 
@@ -786,7 +786,7 @@ void MiscPanelModel::StartMarker() {
     const wxScopedCharBuffer tool = path.utf8_str();
     const char* argv[] = {tool.data(), "-f", nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC, m_pMarker.get()) <= 0) {
-        HxLogWrite(2, kSource, __LINE__, "%s", "the screen marker did not start");
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%s", "the screen marker did not start");
         m_pMarker.reset();
     }
 }

@@ -71,7 +71,7 @@ int MiscPanelPresentation::ShowDefaultPage() { return m_pView != nullptr ? m_pVi
 void MiscPanelPresentation::PollVoteEvent(int voterId, int pollId) {
     if (m_pView == nullptr) return;
     if (const std::shared_ptr<IUser> voter = GetUser(voterId); Known(voter))
-        HxLogWrite(3, kSource, __LINE__, "投票:[投票人:%s,投票ID=%d]", NameOf(voter).c_str(), pollId);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "投票:[投票人:%s,投票ID=%d]", NameOf(voter).c_str(), pollId);
     m_pView->PollVote(voterId, pollId);
 }
 
@@ -81,7 +81,7 @@ void MiscPanelPresentation::ReceiveFileEvent(int userId, int fileId, const wxStr
     const std::shared_ptr<IUser> sender = GetUser(userId);
     const std::string name = NameOf(sender);
     // Names and addresses come from other participants: arguments only.
-    HxLogWrite(3, kSource, __LINE__, "接收文件[sender=%s,fileID=%d, fileName=%s fileSize=%d, fileUrl=%s]", name.c_str(),
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "接收文件[sender=%s,fileID=%d, fileName=%s fileSize=%d, fileUrl=%s]", name.c_str(),
                fileId, fileName.utf8_string().c_str(), size, url.utf8_string().c_str());
     wxString shown;
     if (sender) sender->GetDisplayName(shown);
@@ -94,7 +94,7 @@ void MiscPanelPresentation::FileProgressEvent(int /*first*/, int second, int use
 
 void MiscPanelPresentation::FileCancelledEvent(int userId, int fileId) {
     if (m_pView == nullptr) return;
-    HxLogWrite(3, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(GetUser(userId)).c_str(), fileId);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(GetUser(userId)).c_str(), fileId);
     m_pView->FileCancelled(userId, fileId);
 }
 
@@ -203,14 +203,14 @@ bool MiscPanelPresentation::CommandSlot60(int a, int b, int c) {
 
 bool MiscPanelPresentation::RefreshPoll(int pollId) {
     if (m_pModel == nullptr) return false;
-    HxLogWrite(3, kSource, __LINE__, "刷新投票[nPollingId=%d]", pollId);
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "刷新投票[nPollingId=%d]", pollId);
     return m_pModel->SendPollRefresh(pollId);
 }
 
 bool MiscPanelPresentation::CancelFileTransferLogged(int userId, int fileId) {
     if (m_pModel == nullptr) return false;
     if (const std::shared_ptr<IUser> user = GetUser(userId); Known(user))
-        HxLogWrite(3, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(user).c_str(), fileId);
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "取消文件传输[发送者=%s,fileid=%d]", NameOf(user).c_str(), fileId);
     return m_pModel->CancelFileTransfer(userId, fileId);
 }
 

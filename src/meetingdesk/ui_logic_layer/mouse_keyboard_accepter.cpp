@@ -102,7 +102,7 @@ bool FocusInSharedArea(const wxRect& area) {
 bool MouseKeyboardAccepterImpl::AcceptsInputFrom(int senderId) {
     const char* refusal = RefusalFor(senderId);
     if (refusal == nullptr) return true;
-    HxLogWrite(2, kSource, __LINE__, "remote input from user %d dropped: %s", senderId, refusal);
+    HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote input from user %d dropped: %s", senderId, refusal);
     return false;
 }
 
@@ -117,7 +117,7 @@ void MouseKeyboardAccepterImpl::ReleaseRevokedInput() {
     std::vector<InputEntry> releases;
     for (uint16_t key : held.keys) releases.push_back(KeyEntry(key, InputEntry::kKeyUp));
     if (!releases.empty()) {
-        HxLogWrite(2, kSource, __LINE__, "%d keys of user %d let go: the input is no longer his",
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "%d keys of user %d let go: the input is no longer his",
                    static_cast<int>(releases.size()), held.sender);
         v7::platform::CurrentInputInjector().Send(releases);
     }
@@ -129,7 +129,7 @@ size_t MouseKeyboardAccepterImpl::ReplayMouseEvents(const tag_MouseMsg* records,
     if (records == nullptr || count <= 0) return 0;
     if (senderId != 0) Held().sender = senderId;
     if (count > kMaxRecordsPerBatch) {
-        HxLogWrite(2, kSource, __LINE__, "remote mouse batch of %d records cut to %d", count, kMaxRecordsPerBatch);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote mouse batch of %d records cut to %d", count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
     }
     ConfStateHolder* state = ConfStateHolder::Instance();
@@ -236,7 +236,7 @@ size_t MouseKeyboardAccepterImpl::SendInputMsg(const tag_MouseMsg& record) {
 size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records, int count, int senderId) {
     if (records == nullptr || count <= 0) return 0;
     if (count > kMaxRecordsPerBatch) {
-        HxLogWrite(2, kSource, __LINE__, "remote key batch of %d records cut to %d", count, kMaxRecordsPerBatch);
+        HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote key batch of %d records cut to %d", count, kMaxRecordsPerBatch);
         count = kMaxRecordsPerBatch;
     }
     ConfStateHolder* state = ConfStateHolder::Instance();
@@ -244,7 +244,7 @@ size_t MouseKeyboardAccepterImpl::ReplayKeyEvents(const tag_KeyboardMsg* records
         FrameModel* frame = Frame();
         const wxRect area = frame != nullptr ? frame->GetVideoRect() : wxRect(0, 0, 800, 600);
         if (!FocusInSharedArea(area)) {
-            HxLogWrite(2, kSource, __LINE__, "remote keys of user %d dropped: the focus is outside the shared area",
+            HxLogWrite(kHxLogConnection, kSource, __LINE__, "remote keys of user %d dropped: the focus is outside the shared area",
                        senderId);
             return 0;
         }

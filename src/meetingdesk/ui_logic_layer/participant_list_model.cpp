@@ -36,7 +36,7 @@ wxString NameOf(const std::shared_ptr<IUser>& user) {
 
 // "<action>[<shown name>]" at level 3.
 void LogNamed(const char* action, const std::shared_ptr<IUser>& user) {
-    HxLogWrite(3, kSource, __LINE__, "%s[%s]", action, NameOf(user).utf8_str().data());
+    HxLogWrite(kHxLogAction, kSource, __LINE__, "%s[%s]", action, NameOf(user).utf8_str().data());
 }
 
 // The video panel locks the user's window.
@@ -172,7 +172,7 @@ bool ParticipantListModel::RestoreOriginalUserNameNtf(int userId, const wxString
     // answers with this very notification: without a configured name there
     // is nothing to restore, and sending would go round for ever.
     if (configured.empty()) {
-        HxLogWrite(3, kSource, __LINE__, "%s", "RestoreOriginalUserName: no configured display name");
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "%s", "RestoreOriginalUserName: no configured display name");
         return false;
     }
     return ConfCommandHelper().SendStringList(userId, configured);
@@ -181,7 +181,7 @@ bool ParticipantListModel::RestoreOriginalUserNameNtf(int userId, const wxString
 bool ParticipantListModel::KickOut(int userId) {
     if (m_pPresentation) {
         std::shared_ptr<IUser> user = m_pPresentation->GetUser(userId);
-        if (user->IsValid()) HxLogWrite(3, kSource, __LINE__, "将[%s]剔除会议室", NameOf(user).utf8_str().data());
+        if (user->IsValid()) HxLogWrite(kHxLogAction, kSource, __LINE__, "将[%s]剔除会议室", NameOf(user).utf8_str().data());
     }
     return ConfCommandHelper().CommandSlot17(userId);
 }
@@ -189,7 +189,7 @@ bool ParticipantListModel::KickOut(int userId) {
 bool ParticipantListModel::RequestControl(int userId) {
     if (IsPrivilegeModeOn() && GetSelf()->IsHost()) {
         SessionInfoAddLine(wxT("Send Privilege"), 0);
-        HxLogWrite(3, kSource, __LINE__, "Send Privilege:[id=%d, name=%s]", userId,
+        HxLogWrite(kHxLogAction, kSource, __LINE__, "Send Privilege:[id=%d, name=%s]", userId,
                    NameOf(GetUser(userId)).utf8_str().data());
         if (userId > 0 && userId <= 0xFFFF)
             CustomMessage::Send(kCustomScreenShareRequest, static_cast<uint16_t>(userId), nullptr, 0);
@@ -222,7 +222,7 @@ bool ParticipantListModel::ActivateUser(int userId) {
             return true;
         }
         if (!target->IsSpeaking() && self->IsHost()) {
-            HxLogWrite(3, kSource, __LINE__, "邀请[%s]发言", NameOf(target).utf8_str().data());
+            HxLogWrite(kHxLogAction, kSource, __LINE__, "邀请[%s]发言", NameOf(target).utf8_str().data());
             return InviteToSpeak(userId);
         }
         return false;
@@ -319,7 +319,7 @@ void ParticipantListPresentation::SetBossViewEvent(bool on) {
 }
 
 void ParticipantListPresentation::LogAction(const char* action, int userId) {
-    HxLogWrite(3, kPresentationSource, __LINE__, "%s[%s]", action, NameOf(GetUser(userId)).utf8_str().data());
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s[%s]", action, NameOf(GetUser(userId)).utf8_str().data());
 }
 
 // Each user action: its log line, then the model's operation.
@@ -343,22 +343,22 @@ V7_USER_ACTION(EnableRecording, "允许录制")
 #undef V7_USER_ACTION
 
 bool ParticipantListPresentation::RequestPresenter() {
-    HxLogWrite(3, kPresentationSource, __LINE__, "%s", "获取主讲人权限");
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s", "获取主讲人权限");
     return GetModel() != nullptr && GetModel()->RequestPresenter();
 }
 
 bool ParticipantListPresentation::TakeHostControl() {
-    HxLogWrite(3, kPresentationSource, __LINE__, "%s", "获取主席权限");
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s", "获取主席权限");
     return GetModel() != nullptr && GetModel()->TakeHostControl();
 }
 
 bool ParticipantListPresentation::RaiseHand() {
-    HxLogWrite(3, kPresentationSource, __LINE__, "%s", "举手");
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s", "举手");
     return GetModel() != nullptr && GetModel()->RaiseHand();
 }
 
 bool ParticipantListPresentation::LowerHand() {
-    HxLogWrite(3, kPresentationSource, __LINE__, "%s", "放下");
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "%s", "放下");
     return GetModel() != nullptr && GetModel()->LowerHand();
 }
 
@@ -373,6 +373,6 @@ bool ParticipantListPresentation::RequestControl(int userId) {
 }
 
 bool ParticipantListPresentation::SetUserName(int userId, const wxString& name) {
-    HxLogWrite(3, kPresentationSource, __LINE__, "修改名字[%d %s]", userId, name.utf8_str().data());
+    HxLogWrite(kHxLogAction, kPresentationSource, __LINE__, "修改名字[%d %s]", userId, name.utf8_str().data());
     return GetModel() != nullptr && GetModel()->RestoreOriginalUserNameNtf(userId, name);
 }

@@ -120,7 +120,7 @@ bool ClearConfTempFolder(const wxString& folder, const wxString& confTemp) {
     const fs::path canonical = fs::canonical(target, error);
     if (error || canonical == fs::path(root) || canonical == canonical.root_path() ||
         !v7::platform::IsInsideFolder(canonical.string(), root)) {
-        HxLogWrite(2, kSource, 1, "refused to clear %s", canonical.string().c_str());
+        HxLogWrite(kHxLogConnection, kSource, 1, "refused to clear %s", canonical.string().c_str());
         return false;
     }
     // remove_all removes a symbolic link itself and never what it points to.
@@ -172,7 +172,7 @@ bool RecordRepairer::CollectFolders(const wxString& root) {
     if (m_strRoot.empty()) return false;
     fs::directory_iterator it(path, error);
     if (error) {
-        HxLogWrite(2, kSource, 2, "cannot read %s: %s", path.string().c_str(), error.message().c_str());
+        HxLogWrite(kHxLogConnection, kSource, 2, "cannot read %s: %s", path.string().c_str(), error.message().c_str());
         return false;
     }
     for (fs::directory_iterator end; it != end; it.increment(error)) {
@@ -180,7 +180,7 @@ bool RecordRepairer::CollectFolders(const wxString& root) {
         // A link could lead the walk out of conf_temp.
         if (IsRealFolder(it->path())) m_folders.push_back(it->path().string());
     }
-    if (error) HxLogWrite(2, kSource, 3, "walk of %s ended early: %s", path.string().c_str(), error.message().c_str());
+    if (error) HxLogWrite(kHxLogConnection, kSource, 3, "walk of %s ended early: %s", path.string().c_str(), error.message().c_str());
     return true;
 }
 
@@ -236,7 +236,7 @@ bool RecordRepairer::RepairFolder(const std::string& folder, bool& repaired) {
     // The folder may have gone or been replaced by a link since the walk.
     const fs::path trace = fs::path(folder) / "tmp.ini";
     if (!IsRealFolder(folder) || !IsRealFile(trace)) {
-        HxLogWrite(3, kSource, 4, "no trace in %s", folder.c_str());
+        HxLogWrite(kHxLogAction, kSource, 4, "no trace in %s", folder.c_str());
         return false;
     }
     if (!m_bReportedRunning) {
@@ -245,7 +245,7 @@ bool RecordRepairer::RepairFolder(const std::string& folder, bool& repaired) {
     }
     meetingdesk::RecordTraceCfg cfg;
     if (!cfg.Load(wxString::FromUTF8(trace.string()))) {
-        HxLogWrite(2, kSource, 5, "unreadable trace %s", trace.string().c_str());
+        HxLogWrite(kHxLogConnection, kSource, 5, "unreadable trace %s", trace.string().c_str());
         return true;
     }
     const meetingdesk::RecordTraceOption& option = cfg.GetOption();
@@ -255,7 +255,7 @@ bool RecordRepairer::RepairFolder(const std::string& folder, bool& repaired) {
     const std::string mp4Folder = mp4Text ? CanonicalInsideFolders(*mp4Text, roots) : std::string();
     const std::string output = outputText ? CanonicalInsideFolders(*outputText, roots) : std::string();
     if (mp4Folder.empty() || output.empty()) {
-        HxLogWrite(2, kSource, 6, "trace %s names folders outside the recording folders; skipped",
+        HxLogWrite(kHxLogConnection, kSource, 6, "trace %s names folders outside the recording folders; skipped",
                    trace.string().c_str());
         return true;
     }

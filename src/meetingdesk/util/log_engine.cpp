@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "platform/log.h"
 #include "v7_common/profile_dir.h"
 
 const char* const HxLogEngine::kSeparator =
@@ -128,11 +130,45 @@ std::tm LocalNow() {
 
 std::atomic<HxLogEngine*> g_pInstance{nullptr};  // set once the process engine exists
 
+v7::platform::LogLevel ToLogLevel(int level) {
+    switch (level) {
+        case kHxLogFailure: return v7::platform::LogLevel::Error;
+        case kHxLogDetail: return v7::platform::LogLevel::Debug;
+        default: return v7::platform::LogLevel::Info;
+    }
+}
+
+std::atomic<bool> g_bLibraryLines{false};  // HxLogTakeLibraryLines
+
+// The process's log sink: the client's own lines at their source place, the
+// libraries' as "module: text" at the place their lines have always shown, or
+// on standard error until the application takes them.
+void WriteRecord(const v7::platform::LogRecord& record) {
+    HxLogEngine* const engine = g_pInstance.load();
+    const bool own = std::strcmp(record.module, kHxLogModule) == 0;
+    if (engine == nullptr || (!own && !g_bLibraryLines.load())) {
+        const std::string line = v7::platform::LogLineText(record) + "\n";
+        (void)::write(STDERR_FILENO, line.data(), line.size());
+        return;
+    }
+    const std::string line =
+        own ? HxLogFormatLine(record.sourceFile, record.sourceLine, LocalNow(), CurrentThreadId(), HxLogGetSessionTag(),
+                              std::string(record.text))
+            : HxLogFormatLine(kHxLogLibrarySource, kHxLogLibraryLine, LocalNow(), CurrentThreadId(),
+                              HxLogGetSessionTag(), v7::platform::LogLineText(record));
+    engine->Append(line);
+}
+
 }  // namespace
 
 HxLogEngine& HxLogEngine::Instance() {
     static HxLogEngine s_engine(GetPellinord7ProfileDir() + "/Log", LocalNow());
-    g_pInstance.store(&s_engine);
+    static const bool s_bSink = [] {
+        g_pInstance.store(&s_engine);
+        v7::platform::SendLogTo(&WriteRecord);
+        return true;
+    }();
+    (void)s_bSink;
     // The timer belongs to the GUI thread's event loop: only that thread,
     // while the application runs, starts it.
     wxAppConsole* const app = wxAppConsole::GetInstance();
@@ -157,6 +193,9 @@ HxLogEngine::HxLogEngine(const std::string& folder, const std::tm& now) {
 }
 
 HxLogEngine::~HxLogEngine() {
+    // The process's engine ends with the process: the sink sends the lines after it to standard error.
+    HxLogEngine* self = this;
+    (void)g_pInstance.compare_exchange_strong(self, nullptr);
     Flush(-1);
     // A timer still set here outlived the toolkit; it is left to the process end.
     if (m_pTimer) (void)m_pTimer.release();
@@ -251,6 +290,11 @@ private:
 
 wxIMPLEMENT_DYNAMIC_CLASS(HxLogModule, wxModule);
 
+void HxLogTakeLibraryLines(bool take) {
+    g_bLibraryLines.store(take);
+    (void)HxLogEngine::Instance();
+}
+
 void HxLogSetSessionTag(const std::string& tag) {
     std::lock_guard<std::mutex> lock(g_tagMutex);
     g_strSessionTag = tag;
@@ -301,10 +345,9 @@ std::string HxLogFormatLine(const char* sourceFile, int sourceLine, const std::t
     return line;
 }
 
-void HxLogWriteLine(int /*level*/, const char* sourceFile, int sourceLine, const std::string& text) {
-    const std::string line =
-        HxLogFormatLine(sourceFile, sourceLine, LocalNow(), CurrentThreadId(), HxLogGetSessionTag(), text);
-    HxLogEngine::Instance().Append(line);
+void HxLogWriteLine(int level, const char* sourceFile, int sourceLine, const std::string& text) {
+    (void)HxLogEngine::Instance();  // the process's sink from the first line on
+    v7::platform::LogWriteText(ToLogLevel(level), kHxLogModule, sourceFile, sourceLine, text);
 }
 
 void HxLogWriteText(int level, const char* sourceFile, int sourceLine, const wxString& text) {
@@ -342,7 +385,7 @@ void HxLogWriteCrash(const char* sourceFile, int sourceLine, const char* text) {
 }
 
 bool HxLogInit(const char* serverAddress, int port, const char* userName) {
-    HxLogWrite(1, __FILE__, __LINE__, "Log Init:[ServerIP=%s, iPort=%d, sUserName=%s]",
+    HxLogWrite(kHxLogDetail, __FILE__, __LINE__, "Log Init:[ServerIP=%s, iPort=%d, sUserName=%s]",
                serverAddress ? serverAddress : "", port, userName ? userName : "");
     return true;
 }

@@ -98,7 +98,29 @@ void HxLogSetServer(const std::string& host, int port);
                                           long threadId, const std::string& tag, const std::string& text);
 
 // The level is a category for the reader of the code; it is neither filtered
-// on nor written. A null or empty format writes nothing.
+// on nor written:
+constexpr int kHxLogDetail = 1;         // start line, CPU usage, login time, custom commands, XML load errors
+constexpr int kHxLogConnection = 2;     // connection and server-choice steps
+constexpr int kHxLogAction = 3;         // conference actions: layouts, rights, devices, recording, sharing
+constexpr int kHxLogFailure = 4;        // failed server requests and replies
+constexpr int kHxLogExit = 5;           // exit reasons, the texts "Exit2:" to "Exit19:"
+constexpr int kHxLogChannelLost = 1000;  // the control channel was lost: the client leaves
+constexpr int kHxLogNewSession = 1001;   // the engine moves the client into a new session
+constexpr int kHxLogUserLeft = 1002;     // the user left the conference
+constexpr int kHxLogHostEnded = 1003;    // the host ended the conference for everyone
+// The lines go through the one log call (platform/log.h) as the module
+// kHxLogModule, at the level kHxLogFailure -> Error, kHxLogDetail -> Debug,
+// any other -> Info; the process's engine is the process's log sink.
+constexpr char kHxLogModule[] = "meetingdesk";
+// The application's choice when it starts: from then on the libraries' lines
+// (every other line of the one log call) land in the day's file too, as
+// "module: text" after the source place kHxLogLibrarySource(kHxLogLibraryLine).
+// Until then, and in the models' tests, they go to standard error.
+void HxLogTakeLibraryLines(bool take = true);
+constexpr char kHxLogLibrarySource[] = "./meetingdesk";
+constexpr int kHxLogLibraryLine = 45;
+
+// A null or empty format writes nothing.
 void HxLogWrite(int level, const char* sourceFile, int sourceLine, const char* format, ...)
     HX_PRINTF_FORMAT(4, 5);
 // As HxLogWrite, with the formatted text cut to kHxLogWriteALimit bytes (on a

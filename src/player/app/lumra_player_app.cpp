@@ -16,7 +16,6 @@
 #include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_factory.h"
 #include "net/http/http_curl.h"
-#include "platform/debug_trace.h"
 #include "playback/video_encoder_kind.h"
 #include "util/lms_session.h"
 #include "util/player_log.h"
@@ -46,7 +45,7 @@ LumraPlayerApp::LumraPlayerApp() {
 bool LumraPlayerApp::OnInit() {
     // Deliberately not wxApp::OnInit: the command line is the frame's (MainFrameHelper).
     // The libraries' trace lines go into the player's own log.
-    v7::platform::SendDebugTraceTo([](const std::string& line) { player::WriteLog(wxString::FromUTF8(line)); });
+    player::StartLog();
     v7::media::RouteFfmpegLog();
     SetMessageBox(&g_messageBox);
 

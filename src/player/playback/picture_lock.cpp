@@ -1,8 +1,8 @@
 #include "playback/picture_lock.h"
 
-#include <wx/log.h>
-
 #include <atomic>
+
+#include "platform/log.h"
 
 namespace {
 std::atomic<int> g_nDropped{0};
@@ -45,6 +45,6 @@ int GetDroppedPictureCount() { return g_nDropped; }
 
 void CountDroppedPicture() {
     const int count = ++g_nDropped;
-    wxLogDebug("picture lock not had within %d ms: picture dropped (%d so far)",
-               int(kPictureLockWait.count()), count);
+    V7_LOG_WARN("player", "picture lock not had within %d ms: picture dropped (%d so far)",
+                int(kPictureLockWait.count()), count);
 }

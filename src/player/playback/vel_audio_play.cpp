@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "platform/sound_library_messages.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::mutex& PortAudioLock() {
 // Once a run: the sound libraries' own complaints are silenced in favour of this line.
 void TellNoDevice() {
     static std::once_flag told;
-    std::call_once(told, [] { v7::platform::DebugTrace("player: no sound device answers; playing without sound"); });
+    std::call_once(told, [] { V7_LOG_WARN("player", "no sound device answers; playing without sound"); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "playback/audio_play_thread.h"
 #include "playback/first_frame_flags.h"
 #include "playback/picture_lock.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -418,7 +419,7 @@ void VideoPlayThread::DecodeAndRender(bool toTarget) {
             }
             picture = m_nDecoded > 0 && ShowDecoded();
         } catch (...) {
-            wxLogDebug("decode Render error");
+            V7_LOG_ERROR("player", "decode Render error");
         }
         if (!draining && HeldBack() && m_pQueue->Size() != 0) {
             packet.FreeData();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "playback/av_thread_builders.h"
 
 VideoRenderEngine::VideoRenderEngine(PlaybackClock* clock, AudioPlayThread::OutputFactory makeOutput)
@@ -58,7 +58,7 @@ bool VideoRenderEngine::Open(Medium medium, const wxString& path) {
     MP4FileContext& context = m_context[medium];
     if (!context.Open(std::string(path.utf8_str()))) {
         // The box the caller shows names the file; the reason goes to the log.
-        v7::platform::DebugTrace("player: cannot open " + context.GetLastError());
+        V7_LOG_ERROR("player", "cannot open %s", context.GetLastError().c_str());
         return false;
     }
     int64_t duration = 0;

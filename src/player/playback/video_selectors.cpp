@@ -8,9 +8,9 @@
 #include "document/media_node.h"
 #include "document/pl7_info_profile.h"
 #include "document/work_dir.h"
+#include "platform/log.h"
 #include "playback/video_render_engine.h"
 #include "playback/video_render_wnd.h"
-#include "platform/debug_trace.h"
 #include "util/player_helpers.h"
 
 namespace {
@@ -36,8 +36,8 @@ bool VideoLoadSelectorImp::OpenOne(bool primary, const wxString& name) {
     // leads out through a link, is treated as a file that cannot be opened.
     const std::optional<wxString> path = player::ResolveInWorkDir(m_pProfile->GetWorkDir(), name);
     if (!path)
-        v7::platform::DebugTrace("player: " + std::string(name.utf8_str()) + " is not a file of the work folder " +
-                                 std::string(m_pProfile->GetWorkDir().utf8_str()));
+        V7_LOG_WARN("player", "%s is not a file of the work folder %s", static_cast<const char*>(name.utf8_str()),
+                    static_cast<const char*>(m_pProfile->GetWorkDir().utf8_str()));
     const bool opened = path && (primary ? m_pEngine->OpenPrimary(*path) : m_pEngine->OpenSecondary(*path));
     if (!opened) ShowMessage(kPlayerError, wxString::Format("Cannot open %s file!", name));
     return opened;

@@ -1,4 +1,5 @@
 #include "publishing/network_publishing.h"
+#include "platform/log.h"
 #include "publishing/local_disk_publishing.h"
 
 #include <fcntl.h>
@@ -19,7 +20,6 @@
 #include "document/info_xml.h"
 #include "document/pl7_info_profile.h"
 #include "document/zyph_packer.h"
-#include "platform/debug_trace.h"
 #include "platform/runtime_folder.h"
 #include "util/player_helpers.h"
 #include "platform/digest_copy.h"
@@ -180,8 +180,8 @@ void NetworkPublishing::PutNotesBack() {
     if (m_publishInfo.publishNotes || (m_strippedNotes.empty() && m_strippedNotesInOrder.empty())) return;
     wxXmlNode* recording = Find("Info/Recording");
     if (!recording) return;
-    if (!RestoreSceneNotes(recording)) v7::platform::DebugTrace("publishing: scene notes not all restored");
-    if (!GetDocument().Save()) v7::platform::DebugTrace("publishing: info.xml not saved after restoring notes");
+    if (!RestoreSceneNotes(recording)) V7_LOG_ERROR("publishing", "scene notes not all restored");
+    if (!GetDocument().Save()) V7_LOG_ERROR("publishing", "info.xml not saved after restoring notes");
 }
 
 bool NetworkPublishing::CopyLogoIntoWorkFolder(const wxString& workDir) {
@@ -363,7 +363,7 @@ bool NetworkPublishing::PackFolder(const wxString& folder, const wxString& packa
     wxString error;
     if (!ZipFolder(folder, wxString::FromUTF8(beside), nullptr, &error) || ::chmod(beside.c_str(), 0600) != 0 ||
         ::rename(beside.c_str(), path.c_str()) != 0) {
-        v7::platform::DebugTrace("publishing: packing failed: " + Utf8(error));
+        V7_LOG_ERROR("publishing", "packing failed: %s", Utf8(error).c_str());
         ::unlink(beside.c_str());
         ::unlink(path.c_str());
         return false;

@@ -9,7 +9,7 @@
 #include "config/message_box.h"
 #include "config/server_config.h"
 #include "document/pl7_info_profile.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "publishing/bb_publication_dialog.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publish_text.h"
@@ -227,7 +227,7 @@ int NetworkPublishing::PublishToLMS(const wxString& server, const wxString& comp
     helper.SetBBRoom(m_publishInfo.lmsRoom);
     helper.SetBBAvailable(m_publishInfo.lmsAvailable);
     if (helper.HasGeneralIni() && !helper.SaveGeneralIni())
-        v7::platform::DebugTrace("publishing: general.ini not saved after an LMS publication");
+        V7_LOG_ERROR("publishing", "general.ini not saved after an LMS publication");
     return kPublishDone;
 }
 
@@ -282,8 +282,7 @@ int NetworkPublishing::AutoPublish() {
     helper.OpenGeneralIni();
     helper.SetPublishNotes(m_publishInfo.publishNotes);
     if (helper.HasGeneralIni() && !helper.SaveGeneralIni())
-        v7::platform::DebugTrace(
-            "publishing: general.ini not saved after an automatic publication");
+        V7_LOG_ERROR("publishing", "general.ini not saved after an automatic publication");
     return kPublishDone;
 }
 

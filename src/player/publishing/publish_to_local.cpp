@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "document/pl7_info_profile.h"
-#include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
 #include "util/player_helpers.h"
@@ -78,7 +78,7 @@ void NetworkPublishing::RestoreInfoBackup(const wxString& workDir) {
         m_strippedNotesInOrder.clear();
         return;
     }
-    v7::platform::DebugTrace("publishing: info.xml not restored from its backup");
+    V7_LOG_ERROR("publishing", "info.xml not restored from its backup");
     PutNotesBack();
 }
 
@@ -101,7 +101,7 @@ int NetworkPublishing::PublisthToLocalDisk() {
         helper.FillPublishInfo(m_publishInfo);
     }
     if (!m_pLocal) {
-        v7::platform::DebugTrace("publishing: no local publisher");
+        V7_LOG_ERROR("publishing", "no local publisher");
         m_strFailure = wxGetTranslation("The player has no local publisher.");
         return kPublishFailed;
     }
@@ -152,7 +152,7 @@ int NetworkPublishing::PublisthToLocalDisk() {
     helper.SetPublishMP3Local(m_publishInfo.publishMp3Local);
     helper.SetPublishNotes(m_publishInfo.publishNotes);
     if (helper.HasGeneralIni() && !helper.SaveGeneralIni())
-        v7::platform::DebugTrace("publishing: general.ini not saved after a local publication");
+        V7_LOG_ERROR("publishing", "general.ini not saved after a local publication");
     return kPublishDone;
 }
 

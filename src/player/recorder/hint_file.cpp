@@ -10,6 +10,7 @@
 #include "media/mp4/mp4_boxes.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media/mp4/mp4_remux.h"
+#include "platform/log.h"
 #include "recorder/vel_mp4_recorder.h"
 
 bool CVelMP4Recorder::HintFile(const char* pathText) {
@@ -17,7 +18,7 @@ bool CVelMP4Recorder::HintFile(const char* pathText) {
     v7::media::Mp4FileReader reader;
     std::string error;
     if (path.empty() || !reader.Open(path, &error)) {
-        std::fprintf(stderr, "%s: can't open file: %s\n", path.c_str(), error.c_str());
+        V7_LOG_ERROR("recorder", "%s: can't open file: %s", path.c_str(), error.c_str());
         return false;
     }
     bool anyHintable = false;
@@ -55,12 +56,12 @@ bool CVelMP4Recorder::HintFile(const char* pathText) {
     options.nAudioProfile = 0x0F;
     const std::string hinted = path + ".hint";
     if (!v7::media::RemuxMp4(path, hinted, v7::media::Mp4RemuxKind::kRtpHint, options, &error)) {
-        std::fprintf(stderr, "%s: couldn't create hint tracks: %s\n", path.c_str(), error.c_str());
+        V7_LOG_ERROR("recorder", "%s: couldn't create hint tracks: %s", path.c_str(), error.c_str());
         DeleteIfExists(hinted);
         return false;
     }
     if (::rename(hinted.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "%s: couldn't replace the file with its hinted copy\n", path.c_str());
+        V7_LOG_ERROR("recorder", "%s: couldn't replace the file with its hinted copy", path.c_str());
         DeleteIfExists(hinted);
         return false;
     }

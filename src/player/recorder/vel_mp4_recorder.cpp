@@ -12,6 +12,7 @@
 #include "media/mp4/mp4_boxes.h"
 #include "media/mp4/mp4_index_box.h"
 #include "media/mp4/mp4_remux.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ CVelMP4Recorder::CVelMP4Recorder()
           if (v7::media::RemuxMp4(input, output, v7::media::Mp4RemuxKind::kFastStart, options,
                                   &error))
               return true;
-          std::fprintf(stderr, "%s\n", error.c_str());
+          V7_LOG_ERROR("recorder", "%s", error.c_str());
           return false;
       }) {}
 
@@ -370,7 +371,7 @@ void CVelMP4Recorder::WriteAudio(CVelMediaFrame* frame) {
                                 static_cast<uint32_t>(duration), true, &error)) {
             ++m_nAudioCount;
         } else if (m_movie.IsBroken()) {
-            std::fprintf(stderr, "%s: %s\n", m_strFileName.c_str(), error.c_str());
+            V7_LOG_ERROR("recorder", "%s: %s", m_strFileName.c_str(), error.c_str());
             MarkFailed();
         }  // else an empty frame, skipped
         ReleaseFrame(m_pPendingAudio);
@@ -420,7 +421,7 @@ void CVelMP4Recorder::WriteVideoSample(CVelMediaFrame* frame, int64_t duration) 
                                        frame->key, frame->compositionOffset, &error)) {
         // An empty frame is skipped; a refused sample leaves the file broken.
         if (m_movie.IsBroken()) {
-            std::fprintf(stderr, "%s: %s\n", m_strFileName.c_str(), error.c_str());
+            V7_LOG_ERROR("recorder", "%s: %s", m_strFileName.c_str(), error.c_str());
             MarkFailed();
         }
         return;
@@ -492,7 +493,7 @@ bool CVelMP4Recorder::Stop(uint64_t* outDurationMs, uint64_t* outSize) {
         if (copyright != nullptr && *copyright) m_movie.SetTag("copyright", copyright);
         std::string error;
         finished = m_movie.Finish(&error);
-        if (!finished) std::fprintf(stderr, "%s: %s\n", m_strFileName.c_str(), error.c_str());
+        if (!finished) V7_LOG_ERROR("recorder", "%s: %s", m_strFileName.c_str(), error.c_str());
         m_bMovieOpen = false;
     }
     if (!finished) {

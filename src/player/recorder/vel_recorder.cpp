@@ -7,6 +7,7 @@
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
+#include "platform/log.h"
 #include "recorder/vel_watermark.h"
 
 int64_t PictureSize(int format, int width, int height) {
@@ -187,7 +188,7 @@ bool CVelAVMediaFlow::OpenOutput() {
         const auto giveUp = std::chrono::steady_clock::now() + m_openWait;
         while (!video->IsRecording()) {
             if (std::chrono::steady_clock::now() >= giveUp) {
-                std::fprintf(stderr, "The recording did not begin: no key frame came\n");
+                V7_LOG_ERROR("recorder", "The recording did not begin: no key frame came");
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -21,6 +21,7 @@ extern "C" {
 
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ bool CVelWaterMarkFromFile::Init(int width, int height, int format, int kind, co
     movie = avfilter_graph_alloc_filter(m_pGraph, avfilter_get_by_name("movie"), "logo");
     if (movie == nullptr || av_opt_set(movie, "filename", m_strMovieFile.c_str(), AV_OPT_SEARCH_CHILDREN) < 0 ||
         avfilter_init_str(movie, nullptr) < 0) {
-        std::fprintf(stderr, "Watermark: cannot open the picture %s\n", m_strMovieFile.c_str());
+        V7_LOG_ERROR("recorder", "Watermark: cannot open the picture %s", m_strMovieFile.c_str());
         return false;
     }
     if (avfilter_graph_create_filter(&overlay, avfilter_get_by_name("overlay"), "overlay",

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
+#include "platform/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace player {
@@ -31,19 +34,17 @@ std::string LogFileFor(const std::tm& day) {
     return LogFolder() + name;
 }
 
-}  // namespace
-
-std::string LogFilePath() { return LogFileFor(LocalNow()); }
-
-void WriteLog(const wxString& text) {
+// Appends one line, after its local time, to today's file.
+void AppendRecord(const v7::platform::LogRecord& record) {
     const std::tm now = LocalNow();
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+    // "module: text", as a trace file holds it; WriteLog's texts have no module.
+    std::string text = v7::platform::LogLineText(record);
     // One line each: a text's own line ends would make lines that look like the log's.
-    wxString flat = text;
-    flat.Replace("\r", " ");
-    flat.Replace("\n", " ");
-    const std::string line = std::string(stamp) + std::string(flat.utf8_str()) + "\n";
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string line = std::string(stamp) + text + "\n";
 
     const std::lock_guard<std::mutex> lock(g_writeMutex);
     (void)::mkdir(LogFolder().c_str(), 0700);
@@ -58,6 +59,22 @@ void WriteLog(const wxString& text) {
         left -= static_cast<size_t>(written);
     }
     ::close(fd);
+}
+
+}  // namespace
+
+std::string LogFilePath() { return LogFileFor(LocalNow()); }
+
+void WriteLog(const wxString& text) {
+    StartLog();  // the player's sink from its first line on
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    v7::platform::LogWriteText(v7::platform::LogLevel::Info, "", "", 0,
+                               std::string_view(utf8.data(), utf8.length()));
+}
+
+void StartLog() {
+    static std::once_flag started;
+    std::call_once(started, [] { v7::platform::SendLogTo(&AppendRecord); });
 }
 
 }  // namespace player

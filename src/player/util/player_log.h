@@ -11,8 +11,14 @@
 
 namespace player {
 
-// Appends one line to today's file, creating the folder (0700) and file (0600) when missing.
+// Appends one line to today's file, creating the folder (0700) and file (0600) when missing:
+// a finished text with no module, through the one log call (platform/log.h) at the level Info.
 void WriteLog(const wxString& text);
+
+// Makes the player's log the process's log sink: from then on every line of the one log
+// call lands in it, as "module: text" (a text without module alone). The first WriteLog
+// does it as well.
+void StartLog();
 
 // The file today's lines go to.
 [[nodiscard]] std::string LogFilePath();
