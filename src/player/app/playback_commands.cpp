@@ -28,6 +28,7 @@ void ForBothPanes(IPlaybackFrame* frame, bool leftFirst, void (IPlaybackPane::*a
 bool OpenAndPlay(IPlaybackFrame* frame, bool opened) {
     if (!opened || !frame->StartPlayback()) {
         frame->LayoutPlaybackFrame();
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)frame->SendMenuCommand(ID_MENU_STOP);
         return false;
     }
@@ -106,11 +107,13 @@ bool DragDropSliderCommand::Execute(wxCommandEvent& event) {
     if (m_pEngine->IsPaused()) {
         if (!record) return true;
         if (!m_pEngine->IsSeeking()) {
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)m_pEngine->PostSeek(record->GetPlayingTime());
             if (!m_pEngine->IsSeeking()) return true;
         }
     }
     if (!record) return true;
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     (void)m_pEngine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
     return true;
 }
@@ -119,6 +122,7 @@ bool GotoNextSceneCommand::Execute(wxCommandEvent&) {
     if (!m_pEngine) return false;
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene())
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
@@ -127,6 +131,7 @@ bool GotoPreSceneCommand::Execute(wxCommandEvent&) {
     if (!m_pEngine) return false;
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene())
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)m_pEngine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
@@ -180,6 +185,7 @@ void PlaySectionsCommand::Start(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_sections.size()) return;
     m_bArrived = false;
     m_fExpectedStart = m_sections[index].fStart;
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     if (m_pEngine) (void)m_pEngine->PostPlayFrom(m_fExpectedStart, 0, true);
 }
 

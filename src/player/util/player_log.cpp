@@ -46,6 +46,7 @@ void WriteLog(const wxString& text) {
     const std::string line = std::string(stamp) + std::string(flat.utf8_str()) + "\n";
 
     const std::lock_guard<std::mutex> lock(g_writeMutex);
+    // Mostly there already; a folder that cannot be made shows as the open below failing.
     (void)::mkdir(LogFolder().c_str(), 0700);
     const int fd = ::open(LogFileFor(now).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
