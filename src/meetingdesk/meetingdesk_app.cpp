@@ -63,6 +63,7 @@ bool MeetingdeskApp::OnInit() {
     HxLogTakeLibraryLines();
     // 2. The catalogue.
     if (m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT)) {
+        // Without a catalogue the program speaks its own language, which is no error.
         (void)v7::common::LoadProgramCatalogue(GetProgramFolder().utf8_string(), "meetingdesk");
     }
     // 3. One copy per user.
@@ -83,7 +84,8 @@ bool MeetingdeskApp::OnInit() {
     // 4. and 5.
     g_nTimerPeriod = v7::platform::BeginTimerPeriod();
     wxInitAllImageHandlers();
-    (void)HttpCurl::GlobalInit();
+    if (!HttpCurl::GlobalInit())
+        HxLogWrite(4, kSource, __LINE__, "%s", "libcurl did not initialise: the next transfer tries again");
     // 6. The conference parameters.
     const wxString path = argc > 1 ? argv[1] : wxString();
     if (!LoadSessionCfg(path)) {

@@ -25,6 +25,7 @@ int g_nStatus = 0;
 
 int main(int argc, char** argv) {
     v7::InstallReleaseAssertionLogger();
+    // The toolkit's status is not the program's: the run sets g_nStatus.
     (void)wxEntry(argc, argv);
     return g_nStatus;
 }

@@ -60,7 +60,9 @@ void RemoveLeftoverCopies(const std::string& folder) {
     while (const dirent* entry = ::readdir(entries)) {
         const std::string found = entry->d_name;
         if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
-            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+            if (::unlinkat(::dirfd(entries), entry->d_name, 0) != 0)
+                V7_LOG_WARN("patchrunner", "cannot remove the leftover copy %s/%s: %s", folder.c_str(),
+                            entry->d_name, std::strerror(errno));
         }
     }
     ::closedir(entries);
@@ -249,7 +251,10 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
             }
             std::string reason;
             if (ReplaceChecked(source, target, *options.size, options.strSha256, access, modification, reason)) {
-                (void)::unlink(source.c_str());
+                // Replaced all the same; the handed-on file left behind is only checked again next time.
+                if (::unlink(source.c_str()) != 0)
+                    V7_LOG_WARN("patchrunner", "cannot remove the handed-on %s: %s", source.c_str(),
+                                std::strerror(errno));
             } else {
                 V7_LOG_ERROR("patchrunner", "%s not replaced: %s", options.strName.c_str(), reason.c_str());
                 status = kPatchrunnerFailed;
@@ -260,7 +265,8 @@ int RunPatchrunner(const PatchrunnerOptions& options, const PatchrunnerContext& 
     if (options.bEndRecorder) {
         const pid_t recorder = FindRunning(*context.pProcesses, context.strProgramDir + "/" + kRecorderName);
         // Asked to end first (SIGTERM), forced only after its time.
-        if (recorder != 0) (void)context.pProcesses->End(recorder, kEndRecorderMillis);
+        if (recorder != 0 && !context.pProcesses->End(recorder, kEndRecorderMillis))
+            V7_LOG_WARN("patchrunner", "the recorder (process %d) did not end", static_cast<int>(recorder));
     }
 
     if (options.bRestart && Exists(target)) {

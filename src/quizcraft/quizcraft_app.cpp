@@ -28,6 +28,7 @@ bool QuizcraftApp::OnInit() {
         localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
     }
     if (localeReady) {
+        // Without a catalogue the program speaks English, which is no error.
         (void)v7::common::LoadProgramCatalogue(QuizcraftProgramFolder().utf8_string(), "quizcraft");
     } else {
         v7::platform::DebugTrace("Initialize wxLocale Failed.");

@@ -172,6 +172,7 @@ void CConferencePage::Save(const SettingsSaveContext& context) {
     general.SetOutlook(m_pOutlook->GetValue());
 
     const int selected = m_pRecordingMode->GetSelection();
+    // False only while the file is closed, which this mode meant: nothing of it is written then.
     (void)record.SetRecordingMode(selected == wxNOT_FOUND ? m_nLoadedRecordingMode : selected);
     (void)record.SetFrameRate(FieldNumber(m_pFrameRate));
     (void)record.SetBitRate(FieldNumber(m_pBitRate));
@@ -182,6 +183,7 @@ void CConferencePage::Save(const SettingsSaveContext& context) {
     general.SetHardwareDecode(m_pHardwareDecode->GetValue());
     general.SetKeepRatio(m_pKeepRatio->GetValue());
 
+    // False only while the file is closed, which this mode meant: nothing of it is written then.
     (void)general.SetAutoConfPath(TakeFolderField(m_pPath));
 }
 

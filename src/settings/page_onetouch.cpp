@@ -266,6 +266,7 @@ void COneTouchPage::Save(const SettingsSaveContext&) {
         general.SetAlertDiskSpace(FieldNumber(m_pDiskSpace));
     }
     if (mode.bScheduler) {
+        // Only the field's tidying is wanted: the scheduler keeps its autosave folder elsewhere.
         (void)TakeFolderField(m_pAutoSavePath);
         // An empty publish folder stays empty rather than becoming the
         // program folder.

@@ -148,6 +148,7 @@ void CPasswordPage::OnButtonChangePasswordCommitClick(wxCommandEvent&) {
     const wxString newPassword = m_pNew->GetValue();
     const wxString repeated = m_pRepeat->GetValue();
 
+    // MissingField has told the user; its false is for callers that go on.
     if (company.empty()) return (void)MissingField(m_pCompany, "Company");
     if (user.empty()) return (void)MissingField(m_pUser, "Username");
     if (oldPassword.empty()) return (void)MissingField(m_pOld, "Old Password");

@@ -50,6 +50,7 @@ StoredProxy Stored() {
 
 template <typename Config>
 void StoreInto(Config& config, const StoredProxy& values) {
+    // False only while the file is closed, which this mode meant: nothing of it is written then.
     (void)config.SetProxyUseType(values.nUseType);
     (void)config.SetProxyServer(Utf8(values.strServer));
     (void)config.SetProxyPort(values.nPort);

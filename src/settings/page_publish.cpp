@@ -19,6 +19,7 @@
 #include "config/vel_public_config.h"
 #include "folder_paths.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "publish_template.h"
 #include "settings_dialog.h"
 #include "v7_common/profile_dir.h"
@@ -207,7 +208,8 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
             if (!scheduler) m_pImagePath->SetValue(Wide(stored));
             shared.SetBannerImagePath(stored);
             m_strStoredBanner = stored;
-            (void)GeneratePublishTemplate(stored, CurrentPublishTemplatePlaces());
+            if (!GeneratePublishTemplate(stored, CurrentPublishTemplatePlaces()))
+                V7_LOG_WARN("settings", "the publish template for %s was not all written", stored.c_str());
         } else {
             shared.SetBannerImagePath(m_strStoredBanner);
             failed = true;
@@ -215,6 +217,7 @@ void CPublishSettingsPage::Save(const SettingsSaveContext& context) {
     }
     if (scheduler) {
         const std::string folder = NormalizeFolderPath("./schedule/images");
+        // A folder that cannot be made fails the copy below, which says so.
         (void)MakeFolders(folder);
         const std::string destination = folder + "/" + fileName;
         if (CopyBanner(imagePath, destination, v7::platform::FilePrivacy::kKeepMode)) {

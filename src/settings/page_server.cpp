@@ -221,6 +221,7 @@ void CServerPage::OnComboServerSelected(int index) {
     m_loginTypes = entry.loginTypes;
     m_pPassword->ChangeValue(Wide(UnscramblePassword(entry.strPassword)));
     NoteValueCutShort(index, entry);
+    // The position is one of the box's, so within the list.
     (void)config.SetDefault(index + 1);
     m_pDelete->Enable(true);
 
@@ -464,8 +465,10 @@ void CServerPage::OnButtonServerTestClick(wxCommandEvent&) {
             passwordPage->AppendServer(server);
             passwordPage->SelectServer(last);
         }
+        // The position is one of the box's, so within the list.
         (void)config.SetDefault(config.GetCount());
     } else if (m_pServerBox->GetSelection() != wxNOT_FOUND) {
+        // The position is one of the box's, so within the list.
         (void)config.SetDefault(m_pServerBox->GetSelection() + 1);
     }
     Tell(wxGetTranslation("Login succeed."), kLoginCaption);
@@ -483,6 +486,7 @@ void CServerPage::Save(const SettingsSaveContext&) {
     if (GetSettingsMode().bScheduler) {
         if (text.empty()) return;
         CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
+        // False only while the file is closed, which this mode meant: nothing of it is written then.
         (void)schedule.SetName(Utf8(text));
         (void)schedule.SetIP(Utf8(text));
         (void)schedule.SetDescription(Utf8(Trimmed(m_pDescription->GetValue())));
@@ -522,6 +526,7 @@ void CServerPage::Save(const SettingsSaveContext&) {
     CPasswordPage* password = PasswordPage();
     int found = -1;
     if (config.FindServer(entry, found)) {
+        // The entry FindServer found: its position and its IP are the list's own.
         (void)config.SetServer(found, entry);
         // The box is searched without regard to letter case.
         const int position = m_pServerBox->FindString(text, false);
@@ -529,6 +534,7 @@ void CServerPage::Save(const SettingsSaveContext&) {
             m_pServerBox->SetSelection(position);
             OnComboServerSelected(position);
             if (password) password->SelectServer(position);
+            // The position is one of the box's, so within the list.
             (void)config.SetDefault(position + 1);
         }
     } else if (config.AddServer(entry)) {
@@ -540,6 +546,7 @@ void CServerPage::Save(const SettingsSaveContext&) {
             password->AppendServer(text);
             password->SelectServer(last);
         }
+        // The position is one of the box's, so within the list.
         (void)config.SetDefault(config.GetCount());
     }
 }

@@ -86,6 +86,8 @@ void CSlidePage::Load() {
 void CSlidePage::Save(const SettingsSaveContext&) {
     if (!GetSettingsMode().bSlide) return;
     CGeneralConfig& general = *CGeneralConfig::GetInstance();
+    // The setters answer false only while the file is closed, which this mode
+    // meant: nothing of it is written then.
     (void)general.SetSlideAutoSave(m_pAutoSave->GetValue());
     // The folder is kept also while saving by itself is off.
     (void)general.SetAutoSlidePath(TakeFolderField(m_pPath));

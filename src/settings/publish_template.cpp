@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/atomic_file.h"
+#include "platform/log.h"
 #include "platform/text_encoding.h"
 #include "platform/xml_markup_check.h"
 #include "settings_provisioning.h"
@@ -207,7 +208,8 @@ bool GeneratePublishTemplate(const std::string& imagePath, const PublishTemplate
     // 2. The shipped description, once for a user: never over an existing one.
     const std::string shippedDescription = places.SourceDir() + "/image.xml";
     if (!IsFile(places.Description()) && IsFile(shippedDescription)) {
-        (void)CopyFileIfMissing(shippedDescription, places.Description(), kDescriptionMode);
+        if (!CopyFileIfMissing(shippedDescription, places.Description(), kDescriptionMode))
+            V7_LOG_WARN("settings", "the shipped description was not copied to %s", places.Description().c_str());
     }
     // 3. Picture or Flash.
     const bool flash = Lower(ext) == ".swf";

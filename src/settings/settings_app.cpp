@@ -49,6 +49,7 @@ bool SettingsApp::OnInit() {
             localeReady = m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
         }
         if (localeReady) {
+            // Without a catalogue the program speaks English, which is no error.
             (void)v7::common::LoadProgramCatalogue(v7::common::GetProgramDir(), "settings");
         } else {
             v7::platform::DebugTrace("Initialize wxLocale Failed.");

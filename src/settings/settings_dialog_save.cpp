@@ -12,6 +12,7 @@
 #include "config/vel_public_config.h"
 #include "page_general.h"
 #include "platform/autostart_registration.h"
+#include "platform/log.h"
 #include "platform/named_pulse_event.h"
 #include "settings_dialog.h"
 
@@ -31,7 +32,11 @@ constexpr PageKind kSharedSaveOrder[] = {kPageGeneral, kPageUploader, kPagePubli
 constexpr PageKind kCheckOrder[] = {kPageOneTouch, kPageSchedule, kPageGeneral, kPageConference, kPageSlide};
 
 // A file this mode never opened is not written and fails nothing.
-bool SaveIfOpen(CConfigBase& config) { return !config.IsOpen() || config.Save(); }
+bool SaveIfOpen(CConfigBase& config) {
+    if (!config.IsOpen() || config.Save()) return true;
+    V7_LOG_ERROR("settings", "cannot write %s: %s", config.GetPath().c_str(), config.GetLastError().c_str());
+    return false;
+}
 
 std::string Translated(const char* text) { return std::string(wxGetTranslation(text).utf8_str()); }
 

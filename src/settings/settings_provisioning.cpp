@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "config/vel_public_config.h"
 #include "platform/atomic_file.h"
 #include "platform/digest_copy.h"
+#include "platform/log.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 
@@ -38,7 +40,8 @@ bool Exists(const std::string& path) {
 void MakeFolder(const std::string& path, mode_t mode) {
     // An existing folder, or one that cannot be made, is left to the opening.
     // A new one gets its mode whatever the caller's umask.
-    if (::mkdir(path.c_str(), mode) == 0) (void)::chmod(path.c_str(), mode);
+    if (::mkdir(path.c_str(), mode) == 0 && ::chmod(path.c_str(), mode) != 0)
+        V7_LOG_WARN("settings", "cannot give %s its mode: %s", path.c_str(), std::strerror(errno));
 }
 
 void ShowFileError(const char* prefix, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
+#include "platform/log.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 
@@ -38,7 +39,7 @@ bool InitSettings(const SettingsCommandLine& commandLine, const SettingsLocation
     // The constructor loads the pages once; the run loads them again and saves.
     std::unique_ptr<CSettingsDialog> dialog(CreateSettingsDialog());
     dialog->LoadSettings();
-    // Nobody is there to be told of a failed save.
+    // Nobody is there to be told of a failed save; the save logs which file it could not write.
     (void)dialog->SaveSettings(true, freshGeneral);
     return false;
 }
@@ -68,7 +69,8 @@ void FillDefaultPaths(CSettingsDialog&) {
             general.SetAutoRecvPath(Utf8(download));
             filled = true;
         }
-        if (filled) (void)general.Save();
+        if (filled && !general.Save())
+            V7_LOG_ERROR("settings", "cannot write %s: %s", general.GetPath().c_str(), general.GetLastError().c_str());
         return;
     }
     CScheduleConfig& schedule = *CScheduleConfig::GetInstance();
@@ -82,7 +84,8 @@ void FillDefaultPaths(CSettingsDialog&) {
         schedule.SetAutoSavePath(Utf8(autoSave));
         filled = true;
     }
-    if (filled) (void)schedule.Save();
+    if (filled && !schedule.Save())
+        V7_LOG_ERROR("settings", "cannot write %s: %s", schedule.GetPath().c_str(), schedule.GetLastError().c_str());
 }
 
 void ReleaseSettingsConfigs() {

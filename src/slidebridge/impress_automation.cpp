@@ -674,7 +674,10 @@ OfficeSession::~OfficeSession() {
         try {
             OfficeProcess::Guard guard(process, milliseconds(5000));
             desktop->terminate();
-        } catch (...) {
+        } catch (const AutomationError& error) {
+            V7_LOG_WARN("slidebridge", "the office was not asked to end: %s", error.what());
+        } catch (const css::uno::Exception& error) {
+            V7_LOG_WARN("slidebridge", "the office refused to end: %s", ToUtf8(error.Message).c_str());
         }
         process.WaitForExit(milliseconds(5000));
     }
@@ -864,7 +867,8 @@ public:
             Guarded(*m_session, kCallLimit, [&] {
                 if (Reference<css::awt::XWindow> window = ContainerWindow(); window.is()) window->setVisible(false);
             });
-        } catch (...) {
+        } catch (const AutomationError& error) {
+            V7_LOG_WARN("slidebridge", "the document's window stays shown: %s", error.what());
         }
     }
 
@@ -914,7 +918,8 @@ void EventHub::WatchShow(const std::weak_ptr<EventHub>& hub, ImpressPresentation
             try {
                 running = Guarded(*watch->presentation->m_session, kCallLimit,
                                   [&] { return watch->presentation->m_show->isRunning() != sal_False; });
-            } catch (...) {
+            } catch (const AutomationError& error) {
+                V7_LOG_WARN("slidebridge", "the show is taken as ended: %s", error.what());
             }
             if (running) return G_SOURCE_CONTINUE;
             live->Deliver(watch->presentation);
@@ -1092,7 +1097,8 @@ public:
         if (!supplier.is()) {
             try {
                 Guarded(*m_session, kCallLimit, [&] { document->dispose(); });
-            } catch (...) {
+            } catch (const AutomationError& error) {
+                V7_LOG_WARN("slidebridge", "the opened file was not let go: %s", error.what());
             }
             throw AutomationError("the file is no presentation: " + path);
         }
@@ -1137,9 +1143,6 @@ public:
             return nullptr;
         } catch (const css::uno::Exception& error) {
             V7_LOG_ERROR("slidebridge", "the office did not start: %s", ToUtf8(error.Message).c_str());
-            return nullptr;
-        } catch (...) {
-            V7_LOG_ERROR("slidebridge", "the office did not start");
             return nullptr;
         }
         return std::make_shared<ImpressApplication>(session);

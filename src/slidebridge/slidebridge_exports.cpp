@@ -1,7 +1,7 @@
 // The library's five exports over its single controller. All are called on
 // the caller's one user-interface thread, so the controller is kept without a
-// lock. Nothing thrown inside crosses the C boundary: every export answers
-// false instead.
+// lock. Nothing thrown inside crosses the C boundary: every export logs it
+// and answers false instead.
 
 #include <memory>
 #include <mutex>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "impress_automation.h"
+#include "platform/log.h"
 #include "platform/text_encoding.h"
 #include "slidebridge_exports.h"
 #include "slidebridge_host.h"
@@ -60,7 +61,11 @@ SLIDEBRIDGE_EXPORT bool PPTP_Init(const char16_t* /*caption*/, const char16_t* p
         if (path != nullptr && !text) return false;
         return g_pController->Start(text ? text->c_str() : nullptr, top, left, width, height, window, shownWidth,
                                     shownHeight);
+    } catch (const std::exception& error) {
+        V7_LOG_ERROR("slidebridge", "the show did not start: %s", error.what());
+        return false;
     } catch (...) {
+        V7_LOG_ERROR("slidebridge", "the show did not start: an exception of no known type");
         return false;
     }
 }
@@ -74,7 +79,11 @@ SLIDEBRIDGE_EXPORT bool PPTP_PosChange(int top, int left, int width, int height,
     if (!g_pController) return false;
     try {
         return g_pController->PosChange(top, left, width, height, shownWidth, shownHeight, fullScreen);
+    } catch (const std::exception& error) {
+        V7_LOG_ERROR("slidebridge", "the show could not be moved: %s", error.what());
+        return false;
     } catch (...) {
+        V7_LOG_ERROR("slidebridge", "the show could not be moved: an exception of no known type");
         return false;
     }
 }
@@ -83,11 +92,10 @@ SLIDEBRIDGE_EXPORT bool PPTP_Release() {
     if (!g_pController) return false;
     // The target is the caller's: cleared before anything that could end the show.
     g_pController->SetNotifyTarget(nullptr);
+    // Gone from the exports before it closes the show; its destructor catches
+    // what the close throws.
     std::unique_ptr<CVelPPT> controller = std::move(g_pController);
-    try {
-        controller.reset();
-    } catch (...) {
-    }
+    controller.reset();
     return true;
 }
 
@@ -95,7 +103,11 @@ SLIDEBRIDGE_EXPORT bool PPTP_IsPowerPointInstalled() {
     try {
         std::shared_ptr<v7::slidebridge::IAutomationHost> host = v7::slidebridge::CurrentAutomationHost();
         return host && host->CreateObject(v7::slidebridge::kPresentationProgramId) != nullptr;
+    } catch (const std::exception& error) {
+        V7_LOG_ERROR("slidebridge", "the presentation program could not be looked for: %s", error.what());
+        return false;
     } catch (...) {
+        V7_LOG_ERROR("slidebridge", "the presentation program could not be looked for: an exception of no known type");
         return false;
     }
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/log.h"
+
 namespace v7::slidebridge {
 
 namespace {
@@ -77,8 +79,6 @@ bool CVelPPT::Start(const char* path, int top, int left, int width, int height, 
     } catch (const std::exception& error) {
         m_windows.DebugOutput(std::string("slidebridge: the show did not start: ") + error.what());
         return false;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -106,7 +106,8 @@ bool CVelPPT::PosChange(int top, int left, int width, int height, int* shownWidt
         SetRectangle(top, left, width, height);
         ShownSize(shownWidth, shownHeight);
         return true;
-    } catch (...) {
+    } catch (const AutomationError& error) {
+        V7_LOG_ERROR("slidebridge", "the show could not be moved: %s", error.what());
         return false;
     }
 }
@@ -149,7 +150,9 @@ void CVelPPT::OnSlideShowEnd(IPresentation* presentation) {
         const std::string folder = m_presentation->GetPath();
         const int saved = m_presentation->GetSaved();
         if (saved == 0 && MaySaveInto(folder)) m_presentation->Save();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // Not told on: the show's end is told only once its changes are kept.
+        V7_LOG_ERROR("slidebridge", "the presentation's changes were not saved: %s", error.what());
         return;
     }
     if (!m_bClosing && m_pNotifyTarget != nullptr) m_pNotifyTarget->OnSlideShowEnd(0);
@@ -164,7 +167,8 @@ CVelPPT::~CVelPPT() {
                 m_bClosing = true;
                 if (m_presentation) m_presentation->Close();
             }
-        } catch (...) {
+        } catch (const std::exception& error) {
+            V7_LOG_WARN("slidebridge", "the presentation did not close: %s", error.what());
         }
         // Disconnected even when the close failed: the application must not
         // keep a sink that is about to go.
@@ -173,7 +177,8 @@ CVelPPT::~CVelPPT() {
                 m_bAdvised = false;
                 m_application->Unadvise(m_nCookie);
             }
-        } catch (...) {
+        } catch (const std::exception& error) {
+            V7_LOG_WARN("slidebridge", "the show's events were not let go: %s", error.what());
         }
     }
     m_showWindow.reset();

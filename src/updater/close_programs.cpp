@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/log.h"
+
 const char kCloseProgramsQuestion[] =
     "Fiddlenark needs to be closed for updates to continue.\n"
     "Click 'OK' to close Fiddlenark and continue updates or 'Cancel' to cancel updates.";
@@ -61,6 +63,7 @@ bool StopScheduleService(v7::platform::IServiceControl& services, int limitMilli
 
 bool StartScheduleService(v7::platform::IServiceControl& services, int limitMillis) {
     const auto end = Clock::now() + std::chrono::milliseconds(limitMillis);
+    // Whether it started is what the state asked for below says.
     (void)services.Start(kScheduleServiceName);
     for (;;) {
         v7::platform::ServiceState state = v7::platform::ServiceState::kStopped;
@@ -96,7 +99,9 @@ bool CloseRunningPrograms(const std::vector<PatchFile>& executables, const Close
         } else {
             if (file.strName == "lumora.exe") result.bRecorderClosed = true;
             if (file.strName == "zel.exe") result.bConsoleClosed = true;
-            (void)processes.End(pid, settings.nEndMillis);
+            // Still running, its files are refused when they are installed, and said so there.
+            if (!processes.End(pid, settings.nEndMillis))
+                V7_LOG_WARN("updater", "%s (process %d) did not end", file.strName.c_str(), static_cast<int>(pid));
         }
         if (pause) pause();
     }

@@ -225,6 +225,7 @@ void CGetPatchThread::Entry() {
     (void)config.SaveServers(m_settings.strServerFile, false);
     const ProductVersions installed = config.GetProducts();
     if (!IsUpToDate(installed, data.announced)) {
+        // The number of files looked at is for the tests; the selection is what counts.
         (void)SelectFiles(data.all, installed, m_settings.strProgramDir, [this] { return m_owner.IsStopping(); },
                           data.selection);
     }

@@ -40,7 +40,9 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
     while (const dirent* entry = ::readdir(entries)) {
         const std::string found = entry->d_name;
         if (found.size() == prefix.size() + 6 && found.compare(0, prefix.size(), prefix) == 0) {
-            (void)::unlinkat(::dirfd(entries), entry->d_name, 0);
+            if (::unlinkat(::dirfd(entries), entry->d_name, 0) != 0)
+                V7_LOG_WARN("updater", "cannot remove the leftover copy %s/%s: %s", folder.c_str(), entry->d_name,
+                            std::strerror(errno));
         }
     }
     ::closedir(entries);
@@ -65,7 +67,8 @@ bool MakeFolders(const std::string& base, const std::vector<std::string>& folder
         path += "/" + folder;
         if (::mkdir(path.c_str(), 0755) == 0) {
             // The installation's folders are everyone's to read, whatever the process's mask.
-            (void)::chmod(path.c_str(), 0755);
+            if (::chmod(path.c_str(), 0755) != 0)
+                V7_LOG_WARN("updater", "cannot open %s to everyone: %s", path.c_str(), std::strerror(errno));
         } else if (errno != EEXIST) {
             return false;
         }
@@ -271,7 +274,11 @@ void CUpdateThread::Entry() {
         std::string reason;
         const bool installed = InstallPatchFile(m_settings.strProgramDir, m_settings.strPatchDir, file, reason);
         if (installed) {
-            (void)::unlink(PatchTargetPath(m_settings.strPatchDir, file).c_str());
+            const std::string source = PatchTargetPath(m_settings.strPatchDir, file);
+            // Installed all the same; a download left behind is only checked again next time.
+            if (::unlink(source.c_str()) != 0)
+                V7_LOG_WARN("updater", "cannot remove the installed download %s: %s", source.c_str(),
+                            std::strerror(errno));
             // Only a checked install is registered again.
             if (file.bComponent) send(kUpdateEventRegister, target, 0);
         } else {

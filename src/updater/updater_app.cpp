@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     // explicitly, and the programs it starts again begin with the user's mask.
     v7::platform::SetStartedProgramUmask(::umask(077));
     v7::InstallReleaseAssertionLogger();
+    // The toolkit's status is not the program's: the run sets g_nStatus.
     (void)wxEntry(argc, argv);
     return g_nStatus;
 }
@@ -47,6 +48,7 @@ bool UpdaterApp::OnInit() {
     const std::string programDir = v7::common::GetProgramDir();
     const UpdaterFolders folders{programDir, GetPellinord7ProfileDir()};
     CUpdaterServices services(*this, m_locale, m_pChecker, programDir, folders.strProfileDir);
+    // The run's end is told through g_nStatus and the program's exit.
     (void)RunUpdaterStartup(args, folders, services, &g_nStatus);
 
     // The name is given up here rather than with the application object: the

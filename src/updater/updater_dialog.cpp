@@ -207,6 +207,7 @@ void CUpdaterDialog::FitColumns() {
 
 void CUpdaterDialog::SaveVersions() {
     const std::string path = m_settings.strProgramDir + "/config/version.ini";
+    // The indexes written are for the tests; a version not written is offered again next run.
     (void)::SaveVersions(path, UpdaterConfig::Instance().GetProducts(), GetAnnounced()[0]);
 }
 
@@ -214,6 +215,7 @@ bool CUpdaterDialog::IsUpToDate() { return ::IsUpToDate(UpdaterConfig::Instance(
 
 void CUpdaterDialog::SelectFiles() {
     PatchListData& data = m_state.GetPatchListData();
+    // The number of files looked at is for the tests; the selection is what counts.
     (void)::SelectFiles(data.all, UpdaterConfig::Instance().GetProducts(), m_settings.strProgramDir,
                         [this] { return IsStopping(); }, data.selection);
 }
@@ -489,15 +491,18 @@ std::string CUpdaterDialog::OwnFileName() const {
 void CUpdaterDialog::FinishUpdate() {
     if (m_closed.bServiceStopped) {
         if (m_pServices != nullptr) {
-            (void)StartScheduleService(*m_pServices, m_settings.nServiceLimitMillis);
+            if (!StartScheduleService(*m_pServices, m_settings.nServiceLimitMillis))
+                V7_LOG_WARN("updater", "%s", "the schedule service did not start again");
         } else {
             v7::platform::CSystemctlServices services(m_settings.services);
-            (void)StartScheduleService(services, m_settings.nServiceLimitMillis);
+            if (!StartScheduleService(services, m_settings.nServiceLimitMillis))
+                V7_LOG_WARN("updater", "%s", "the schedule service did not start again");
         }
     }
     // The recorder is not started again: it starts with the conference.
     if (m_closed.bConsoleClosed) {
-        (void)m_pLauncher->Start({m_settings.strProgramDir + "/zel.exe", "-skip"});
+        if (!m_pLauncher->Start({m_settings.strProgramDir + "/zel.exe", "-skip"}))
+            V7_LOG_WARN("updater", "the console %s/zel.exe did not start again", m_settings.strProgramDir.c_str());
     }
     const std::vector<PatchFile>& files = GetSelectedFiles();
     if (m_bOwnFile && m_nOwnFileRow >= 0 && static_cast<size_t>(m_nOwnFileRow) < files.size()) {

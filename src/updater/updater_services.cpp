@@ -7,6 +7,7 @@
 #include "net/http/http_curl.h"
 #include "platform/component_registration.h"
 #include "platform/debug_trace.h"
+#include "platform/log.h"
 #include "single_instance/single_checker.h"
 #include "host_settings.h"
 #include "updater_dialog.h"
@@ -30,6 +31,7 @@ bool CUpdaterServices::InitLanguage() {
         v7::platform::DebugTrace("Initialize wxLocale Failed.");
         return false;
     }
+    // Without a catalogue the program speaks English, which is no error.
     (void)v7::common::LoadProgramCatalogue(m_strProgramDir, "updater");
     return true;
 }
@@ -41,7 +43,10 @@ bool CUpdaterServices::AnotherInstanceRuns(bool quiet) {
 
 bool CUpdaterServices::RegisterComponent(const std::string& path) { return v7::platform::RegisterComponent(path); }
 
-void CUpdaterServices::InitHttp() { (void)HttpCurl::GlobalInit(); }
+void CUpdaterServices::InitHttp() {
+    if (!HttpCurl::GlobalInit())
+        V7_LOG_ERROR("updater", "%s", "libcurl did not initialise: the next transfer tries again");
+}
 
 void CUpdaterServices::CleanupHttp() { HttpCurl::GlobalCleanup(); }
 
@@ -65,6 +70,7 @@ int CUpdaterServices::ShowUpdaterDialog() {
     settings.nEndProcessMillis = host.nEndProcessMillis;
     CUpdaterDialog dialog(nullptr, CUpdaterDialog::kDialogId, "updater", wxDefaultPosition, wxSize(480, 360),
                           CUpdaterDialog::kStyle, settings);
+    // The dialog's own status, read below, is the answer.
     (void)dialog.ShowModal();
     return dialog.GetExitStatus();
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "config/message_box.h"
 #include "platform/log.h"
@@ -37,7 +38,10 @@ bool MakeFolders(const std::string& path, size_t privateFrom) {
         if (at == path.size() || path[at] == '/') {
             const std::string part = path.substr(0, at);
             const mode_t mode = at >= privateFrom ? 0700 : 0755;
-            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+                V7_LOG_ERROR("updater", "cannot make %s: %s", part.c_str(), std::strerror(errno));
+                return false;
+            }
         }
     }
     return true;
@@ -141,6 +145,7 @@ UpdaterEnd RunStartupSteps(const std::vector<std::string>& args, const UpdaterFo
 
     // 5. The profile and its patch folder.
     const size_t profileStart = folders.strProfileDir.rfind('/') + 1;
+    // A folder that cannot be made is logged there; what is written into it then fails and says so.
     (void)MakeFolders(folders.strProfileDir, profileStart);
     (void)MakeFolders(PatchFolderPath(folders), profileStart);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_presentation_automation.h"
+#include "platform/debug_trace.h"
 #include "slidebridge_host.h"
 #include "slidebridge_exports.h"
 
@@ -26,6 +27,25 @@ public:
 };
 
 const char16_t kPath[] = u"/home/presenter/talks/plan.odp";
+
+// The lines the library logs while one lives; every call is on the test's thread.
+class LoggedLines {
+public:
+    LoggedLines() {
+        Lines().clear();
+        v7::platform::SendDebugTraceTo([](const std::string& line) { Lines().push_back(line); });
+    }
+    ~LoggedLines() { v7::platform::SendDebugTraceTo(nullptr); }
+    bool Has(const std::string& line) const {
+        return std::find(Lines().begin(), Lines().end(), line) != Lines().end();
+    }
+
+private:
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+};
 
 class SlideBridgeTest : public ::testing::Test {
 protected:
@@ -344,7 +364,9 @@ TEST_F(SlideBridgeTest, AnEndReportedDuringTheCloseIsNotTold) {
 TEST_F(SlideBridgeTest, AFailedCloseStillDisconnectsAndReleasesEverything) {
     ASSERT_TRUE(Init());
     script->raiseAt = {"Close"};
+    const LoggedLines log;
     EXPECT_TRUE(PPTP_Release());
+    EXPECT_TRUE(log.Has("slidebridge: the presentation did not close: scripted failure at Close"));
     EXPECT_EQ(script->Count("Unadvise 41"), 1);
     EXPECT_EQ(script->sink, nullptr);
     EXPECT_EQ(script->liveObjects, 0);
@@ -398,7 +420,9 @@ TEST_F(SlideBridgeTest, AnErrorWhileSavingAtTheEndEndsTheShowSilently) {
     ASSERT_TRUE(Init());
     PPTP_SetNotifyEvent(&target);
     script->raiseAt = {"Save"};
+    const LoggedLines log;
     host->FireSlideShowEnd(true);
+    EXPECT_TRUE(log.Has("slidebridge: the presentation's changes were not saved: scripted failure at Save"));
     EXPECT_TRUE(target.flags.empty());
     int w = 0, h = 0;
     EXPECT_FALSE(PPTP_PosChange(0, 0, 640, 480, &w, &h, false));

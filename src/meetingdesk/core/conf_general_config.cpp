@@ -429,6 +429,7 @@ bool CGeneralConfig::ReloadTransport() {
     const bool udp = m_bUseUDP;
     const bool tcp = m_bUseTCP;
     const bool http = m_bUseHTTP;
+    // A file that cannot be read keeps the values from before, and the comparison below says no change.
     (void)ReadConfig();
     return udp != m_bUseUDP || tcp != m_bUseTCP || http != m_bUseHTTP;
 }

@@ -147,7 +147,11 @@ DownloadEntry* PageTransfers::FindDownload(int key) {
 }
 
 void PageTransfers::QueueUpload(const UploadEntry& entry) {
-    if (m_pUploader && m_pUploader->IsInitialised()) (void)m_pUploader->AddFile(entry.fileId, ToU16(entry.Path()));
+    if (m_pUploader && m_pUploader->IsInitialised()) {
+        if (!m_pUploader->AddFile(entry.fileId, ToU16(entry.Path())))
+            HxLogWrite(4, kSource, __LINE__, "upload %d refused by the uploader: queued already or no file",
+                       entry.fileId);
+    }
 }
 
 void PageTransfers::AddUploadFile(const std::vector<wxString>& fields) {
@@ -272,8 +276,9 @@ bool PageTransfers::AddDownloadFile(const DownloadFileRecord& record) {
     entry->cancelled = false;
     entry->requeued = false;
     m_cancelledOffers.erase((static_cast<int64_t>(sender) << 32) | static_cast<uint32_t>(record.fileId));
-    if (m_pDownloader)
-        (void)m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string());
+    if (m_pDownloader && !m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string()))
+        HxLogWrite(4, kSource, __LINE__, "download %d refused by the downloader: queued already or no file name",
+                   entry->key);
     m_host.RunScript("AddDownloadFile(\"" + Decimal(entry->key) + "\",\"" + Decimal(sender) + "\",\"" +
                      Decimal(record.fileId) + "\",\"" + JsStringBody(entry->name) + "\",\"" + Decimal(record.size) +
                      "\",\"" + JsStringBody(entry->target) + "\");");
@@ -459,7 +464,8 @@ bool PageTransfers::HandleEvent(const wxWebBrowserWinEvent& event) {
             if (event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue && !entry->requeued && m_pDownloader) {
                 // Once more with the same target; a second refusal is a failure.
                 entry->requeued = true;
-                (void)m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string());
+                if (!m_pDownloader->AddFile(entry->key, entry->address.utf8_string(), entry->target.utf8_string()))
+                    HxLogWrite(4, kSource, __LINE__, "download %d refused again by the downloader", entry->key);
                 return true;
             }
             const int64_t code = event.GetInt() == wxWebBrowserWinEvent::kDownloadRequeue ? 2 : event.GetNumber(1);

@@ -381,6 +381,7 @@ void CWebBrowserWin::ReceiverCancelFile(int fileId, int participant) {
                                static_cast<int>(static_cast<uint16_t>(participant))));
 }
 
+// A refused offer is logged where it is refused.
 void CWebBrowserWin::AddDownloadFile(const DownloadFileRecord& record) { (void)m_pTransfers->AddDownloadFile(record); }
 
 void CWebBrowserWin::NotifyDownloadCancelled(int fileId, int userId) {

@@ -83,6 +83,7 @@ void COPRCore::CheckGateway() {
     COPRRequest request([this] { return m_bStop.load(); });
     int status = 0;
     wxString reply;
+    // The check is for the server's journal: its answer changes nothing here.
     (void)request.CheckGateway(Session().GetServer(), status, reply);
 }
 

@@ -226,6 +226,7 @@ int COPRRequest::AskProtocolType(const wxString& server, bool& answered, bool& r
         return type;
     }
     // Only an answer that came over https is worth remembering.
+    // A host not remembered is asked again next time, which costs only the question.
     if (scheme == kHttps) (void)memory.Remember(host, type);
     answered = true;
     return type;

@@ -1118,6 +1118,7 @@ void FullAppShareViewMsgVisitor::OnAction(IMessageArgs* record) {
 }
 
 // The share's encoding size is restored by the frame model's own size changes.
+// Nothing to restore on this side: the look-up has no effect, and the message is only taken.
 void RestoreShareEncodingSizeMsgVisitor::OnAction(IMessageArgs* /*record*/) { (void)FindFrameModel(GetMediator()); }
 
 // ---- Second video -----------------------------------------------------------------------

@@ -78,6 +78,7 @@ void TrimFolder(const std::string& folder) {
     if (files.size() <= HxLogEngine::kKeptFiles) return;
     // The names are dates: the newest sort last.
     std::sort(files.begin(), files.end(), std::greater<std::string>());
+    // An old file that stays is removed at the next start; the log cannot log about itself.
     for (size_t n = HxLogEngine::kKeptFiles; n < files.size(); ++n) (void)::unlink(files[n].c_str());
 }
 

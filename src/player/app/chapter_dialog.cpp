@@ -107,7 +107,7 @@ int ChapterDialog::Run(ChapterDialog& dialog) {
 ChapterDialog::ChapterDialog(wxWindow* parent, IPlaybackEngine* engine, wxWindowID id, const wxString& caption,
                              const wxPoint& pos, const wxSize& size, long style)
     : m_pEngine(engine) {
-    (void)Create(parent, id, caption, pos, size, style);
+    if (!Create(parent, id, caption, pos, size, style)) wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
 }
 
 ChapterDialog::~ChapterDialog() {
@@ -179,6 +179,7 @@ void ChapterDialog::FillChapterList() {
     const auto& chapters = player::ChapterNodeManager::GetInstance()->GetChapterList().GetChapters();
     for (size_t position = 0; position < chapters.size(); ++position) {
         const player::ChapterNode& chapter = chapters[position];
+        // Append answers the new item's position, and fails only by assertion.
         (void)m_pChapterList->Append(ItemLabel(static_cast<int>(position), chapter.nDuration),
                                      new wxStringClientData(wxString::Format("%d", chapter.GetId())));
     }
@@ -270,6 +271,7 @@ void ChapterDialog::NotifyChapterChange() {
     player::ChapterNodeManager::GetInstance()->ReloadAndNotify(-1);
     if (frame) {
         frame->GetChapterCursor().Clear();
+        // A description that does not load again shows as no chapters, and the user sees that.
         (void)frame->GetChapterCursor().Load();
         frame->RebuildChapterMenu();
     }
@@ -313,6 +315,7 @@ void ChapterDialog::OnAdd(wxCommandEvent& event) {
     if (!ChooseMergeFile()) return;
     if (LumoraPlayerFrame* frame = Frame()) frame->StopPlayback();
     if (ExtractInfoXml()) {
+        // An extraction that cannot start says so in its own error box.
         (void)StartExtraction();
     } else {
         CloseProgress();
@@ -326,6 +329,7 @@ bool ChapterDialog::ChooseMergeFile() {
     m_strMergeSource = path;
     if (wxFileName::FileExists(path)) {
         if (path == player::PL7InfoProfile::GetInstance()->GetFilePath()) {
+            // An OK box: the answer says nothing.
             (void)Prompts().MessageBox(nullptr, _("Cannot add the same file!"), "Message", wxOK | wxCENTRE);
             return false;
         }
@@ -376,6 +380,7 @@ void ChapterDialog::StopExtraction() {
     if (!m_pThread) return;
     m_pThread->RequestStop();
     // Blocking: a wait that yields would run this dialog's events in the middle of a close.
+    // The thread's exit code carries nothing.
     (void)m_pThread->Wait(wxTHREAD_WAIT_BLOCK);
     m_pThread.reset();
 }
@@ -406,6 +411,7 @@ void ChapterDialog::OnCommandRange(wxCommandEvent& event) {
         ShowMessage(kPlayerError, event.GetString());
         return;
     }
+    // Update answers false only when the user pressed Cancel, and this box has none.
     if (m_pProgress && m_pProgress->IsShown()) (void)m_pProgress->Update(value, wxEmptyString);
     if (value < 100) return;
 

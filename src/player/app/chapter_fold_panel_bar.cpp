@@ -35,8 +35,9 @@ int PlayTimeId(int position) { return ID_CMD_CHAPTER_PLAY_TIME + position; }
 class ChapterSelector : public wxChoice {
 public:
     explicit ChapterSelector(wxWindow* parent) {
-        (void)Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
-                     "choice");
+        if (!Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "choice"))
+            wxFAIL_MSG("Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "
+                       "\"choice\")");
     }
 
     // The items become labels, each with its chapter's ID as its client data.
@@ -52,6 +53,7 @@ public:
         std::vector<wxClientData*> data;
         data.reserve(ids.size());
         for (int id : ids) data.push_back(new wxStringClientData(wxString::Format("%d", id)));
+        // Append answers the new item's position, and fails only by assertion.
         if (!labels.empty()) (void)Append(labels, data.data());
         m_pFilling = nullptr;
         gtk_combo_box_set_model(box, model);
@@ -131,7 +133,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(ChapterFoldPanelBar, wxPanel);
 
 ChapterFoldPanelBar::ChapterFoldPanelBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                          long style) {
-    (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
+        wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     m_pSelector = new ChapterSelector(this);
     m_pSelector->SetMinSize(wxSize(0, 24));
     m_pSelector->Bind(wxEVT_CHOICE, &ChapterFoldPanelBar::OnChapterChosen, this);
@@ -169,6 +172,7 @@ player::PlayerNoteBookPanel* ChapterFoldPanelBar::AddChapterPanel(int position) 
     if (!m_commands.Register(id, sync)) delete sync;
     Navigator()->AddVideoSink(this, id);
     panel->ReloadPages();
+    // The old selection it answers is not needed.
     (void)panel->SetSelection(0);
     panel->Refresh();
     panel->Update();
@@ -330,6 +334,7 @@ void ChapterFoldPanelBar::OnCommandRange(wxCommandEvent& event) {
         RefreshChapter(event.GetInt());
         return;
     }
+    // An id with no command is one this bar does not handle.
     (void)m_commands.Run(event.GetId(), event);
 }
 

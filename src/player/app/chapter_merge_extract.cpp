@@ -52,6 +52,7 @@ wxThread::ExitCode ExtractZyphFilesThread::Entry() {
     if (!m_strZyphPath.empty()) {
         UnzipArchive archive(m_pOwner, m_strZyphPath, m_strTargetFolder);
         archive.SetStopFlag(&m_bStop);
+        // The first error reaches the owner as an event, and the owner tells it.
         (void)archive.ExtractAllExcept(m_strSkipName);
     }
     return nullptr;

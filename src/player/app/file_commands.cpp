@@ -34,6 +34,7 @@ OpenFileCommand::~OpenFileCommand() = default;
 
 bool OpenFileCommand::Execute() {
     if (LumoraPlayerFrame* frame = m_pFrameHelper ? m_pFrameHelper->GetFrame() : nullptr) {
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)frame->SendMenuCommand(ID_MENU_STOP);
         (void)frame->SendMenuCommand(ID_MENU_DUAL_VIDEO);
     }
@@ -132,6 +133,7 @@ bool ShowProgressDlgCmmd::Execute(wxCommandEvent& event) {
                 frame, _("This document has been changed. Do you want to save it?"), _("Save"),
                 wxYES_NO | wxCENTRE);
             if (IsYes(answer)) {
+                // SaveDocumentAs below writes it again, and logs a failure there.
                 (void)info->SaveIfLoaded();
                 // Cancelled or failed: the open document stays as it is, the new one goes.
                 if (!frame->SaveDocumentAs()) {
@@ -190,6 +192,7 @@ bool ShowProgressDlgCmmd::MergeInto(LumoraPlayerFrame* frame, const wxString& fo
     player::ChapterNodeManager* navigator = player::ChapterNodeManager::GetInstance();
     navigator->ReloadAndNotify(-1);
     frame->GetChapterCursor().Clear();
+    // A description that does not load again shows as no chapters, and the user sees that.
     (void)frame->GetChapterCursor().Load();
     frame->RebuildChapterMenu();
     const int count = static_cast<int>(navigator->GetChapterList().GetCount());
@@ -243,6 +246,7 @@ bool SaveFileCommand::Execute(wxCommandEvent& event) {
         if (m_pFrame) m_pFrame->SetModified(false);
         CloseProgress();
     }
+    // Update answers false only when the user pressed Cancel, and this box has none.
     if (m_pProgress && m_pProgress->IsShown()) (void)m_pProgress->Update(value, wxString());
     return true;
 }
@@ -257,6 +261,7 @@ bool SaveFileCommand::ShowProgress() {
     m_pProgress->SetSize(500, 180);
     m_pProgress->Centre(wxBOTH);
     m_pProgress->Show();
+    // Update answers false only when the user pressed Cancel, and this box has none.
     (void)m_pProgress->Update(0, wxString());
     return true;
 }

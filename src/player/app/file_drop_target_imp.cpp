@@ -11,6 +11,7 @@ bool FileDropTargetImp::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names
     if (m_pFrameHelper && m_pFrameHelper->IsDocumentOpen()) m_pFrameHelper->StopPlaying();
     if (wxFileName(name).GetExt() != "zyph") return false;
     player::AutoOpenFileCommand open(name, m_pFrameHelper);
+    // A file that does not open says so in its own error box.
     (void)open.Execute();
     return true;
 }

@@ -67,7 +67,7 @@ int KeyWordsDialog::Run(KeyWordsDialog& dialog) {
 KeyWordsDialog::KeyWordsDialog(int chapterId, int sceneId, int mode, wxWindow* parent, wxWindowID id,
                                const wxString& caption, const wxPoint& pos, const wxSize& size, long style)
     : m_nChapterId(chapterId), m_nSceneId(sceneId), m_nMode(mode), m_nPreviousMode(mode) {
-    (void)Create(parent, id, caption, pos, size, style);
+    if (!Create(parent, id, caption, pos, size, style)) wxFAIL_MSG("Create(parent, id, caption, pos, size, style)");
 }
 
 KeyWordsDialog::~KeyWordsDialog() {
@@ -117,12 +117,15 @@ void KeyWordsDialog::CreateControls() {
     m_pNotebook->AssignImageList(player::MakePageImageList().release());
     m_pTitleText = new wxTextCtrl(m_pNotebook, ID_TITLE_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_MULTILINE, wxDefaultValidator, "text");
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pTitleText, _("Title"), false, 1);
     m_pKeywordsText = new wxTextCtrl(m_pNotebook, ID_KEYWORDS_TEXT, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, wxTE_MULTILINE, wxDefaultValidator, "text");
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pKeywordsText, _("Keywords"), false, 2);
     m_pNotesText = new wxTextCtrl(m_pNotebook, ID_NOTES_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_MULTILINE, wxDefaultValidator, "text");
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)m_pNotebook->AddPage(m_pNotesText, _("Note"), false, 3);
     // The editors hold no more than the description's reader takes back, so a saved
     // text never makes the recording unreadable.
@@ -130,6 +133,7 @@ void KeyWordsDialog::CreateControls() {
         v7::common::LimitTextLength(*editor, player::PL7InfoProfile::kMaxSceneTextLength);
     // The notebook shows the editor of its selected page itself: an editor hidden by hand
     // would take its tab away with it on this toolkit.
+    // The old selection it answers is not needed.
     if (m_nMode == kModeKeywords || m_nMode == kModeNotes) (void)m_pNotebook->ChangeSelection(m_nMode);
     m_nPreviousMode = m_nMode;
 
@@ -247,6 +251,7 @@ void KeyWordsDialog::ShowChapter(int chapterId) {
     if (m_pSceneList->GetCount() > 0 && m_nSceneId == 0) m_pSceneList->SetSelection(0);
 
     // The editor of the mode, with the selected scene's text.
+    // The old selection it answers is not needed.
     if (m_pNotebook->GetSelection() != m_nMode) (void)m_pNotebook->ChangeSelection(m_nMode);
     wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, m_pNotebook->GetId(), m_nMode, m_nMode);
     changed.SetEventObject(m_pNotebook);
@@ -360,10 +365,13 @@ void KeyWordsDialog::OnOK(wxCommandEvent&) {
     if (frame && m_bTitlesChanged) frame->RebuildChapterMenu();
     if (!player::PL7InfoProfile::GetInstance()->Save()) {
         if (frame) {
+            // An OK box: the answer says nothing.
             (void)frame->GetPrompts().MessageBox(this, _("Save Failed!"), "Message", wxOK | wxCENTRE);
         } else {
+            // An OK box: the answer says nothing.
             (void)wxMessageBox(_("Save Failed!"), "Message", wxOK | wxCENTRE, this);
         }
     }
+    // Not vetoed: the dialog closes.
     (void)Close(false);
 }

@@ -78,6 +78,7 @@ void CLumoraPlayerAboutDialog::AddControl(wxWindow* window, const wxSizerFlags& 
 
 void ShowAboutBox(const wxAboutDialogInfo& info) {
     auto* dialog = new CLumoraPlayerAboutDialog(info);
+    // The box has only a close button: the answer says nothing.
     (void)dialog->ShowModal();
     dialog->Destroy();
 }

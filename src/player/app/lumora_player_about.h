@@ -13,7 +13,7 @@ class wxWindow;
 class CLumoraPlayerAboutDialog : public wxDialog {
 public:
     CLumoraPlayerAboutDialog() = default;
-    explicit CLumoraPlayerAboutDialog(const wxAboutDialogInfo& info) { (void)Create(info); }
+    explicit CLumoraPlayerAboutDialog(const wxAboutDialogInfo& info) { if (!Create(info)) wxFAIL_MSG("Create(info)"); }
 
     // Builds the whole box; false when the window cannot be made.
     bool Create(const wxAboutDialogInfo& info);

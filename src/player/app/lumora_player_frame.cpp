@@ -14,6 +14,7 @@
 #include "app/first_run_settings.h"
 #include "app/main_frame_helper.h"
 #include "app/small_video_panel.h"
+#include "platform/log.h"
 #include "playback/playback_engine.h"
 #include "app/player_ids.h"
 #include "app/player_images.h"
@@ -165,6 +166,7 @@ LumoraPlayerFrame::~LumoraPlayerFrame() {
     m_commands.Clear();
 }
 
+// A settings program that cannot start or end leaves the defaults, which the player runs with.
 void LumoraPlayerFrame::EnsureSettings() { (void)RunFirstRunSettings(FirstRunSettingsCommand()); }
 
 bool LumoraPlayerFrame::IsAutoPublishBlocked() const {
@@ -235,6 +237,7 @@ bool LumoraPlayerFrame::AskToSaveChanges() {
         // Save processed at once; a save that failed keeps the window and the document
         // as they were.
         m_bLastSaveOk = false;
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)SendMenuCommand(ID_MENU_SAVE);
         return m_bLastSaveOk;
     }
@@ -246,6 +249,7 @@ bool LumoraPlayerFrame::AskToSaveChanges() {
 }
 
 void LumoraPlayerFrame::OnExitMenu(wxCommandEvent&) {
+    // SendMenuCommand's answer only says whether a handler ran.
     (void)SendMenuCommand(ID_MENU_STOP);
     if (m_bModified && !AskToSaveChanges()) return;
     Close(true);
@@ -253,6 +257,7 @@ void LumoraPlayerFrame::OnExitMenu(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnCloseWindow(wxCloseEvent& event) {
     player::WriteLog("the window was asked to close");
+    // SendMenuCommand's answer only says whether a handler ran.
     (void)SendMenuCommand(ID_MENU_STOP);
     if (m_bModified && !AskToSaveChanges()) {
         // The window stays, with its document and flags as they were.
@@ -294,6 +299,7 @@ bool LumoraPlayerFrame::SaveTo(const wxString& target, bool directWrite) {
     }
     // No path, no save: the file beside an empty target would land in the current folder.
     if (!target.empty() && m_pSaveCommand->Execute()) return true;
+    // An OK box: the answer says nothing.
     (void)Prompts().MessageBox(this, _("Failed to save file, please check if your disk is full"), _("Error"),
                                wxOK | wxICON_ERROR | wxCENTRE);
     return false;
@@ -301,7 +307,9 @@ bool LumoraPlayerFrame::SaveTo(const wxString& target, bool directWrite) {
 
 bool LumoraPlayerFrame::SaveDocument() {
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
-    (void)info->SaveIfLoaded();
+    if (!info->SaveIfLoaded())
+        V7_LOG_ERROR("player", "the description of %s was not written: the file keeps the one before",
+                     info->GetFilePath().utf8_string().c_str());
     return SaveTo(info->GetFilePath(), false);
 }
 
@@ -310,7 +318,9 @@ bool LumoraPlayerFrame::SaveDocumentAs() {
                                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (target.empty()) return false;
     player::PL7InfoProfile* info = player::PL7InfoProfile::GetInstance();
-    (void)info->SaveIfLoaded();
+    if (!info->SaveIfLoaded())
+        V7_LOG_ERROR("player", "the description of %s was not written: the file keeps the one before",
+                     info->GetFilePath().utf8_string().c_str());
     if (!SaveTo(target, true)) return false;
     // The next Save writes to the new file.
     info->SetFilePath(target);
@@ -322,10 +332,12 @@ bool LumoraPlayerFrame::SaveDocumentAs() {
 
 void LumoraPlayerFrame::OnSave(wxCommandEvent&) { m_bLastSaveOk = SaveDocument(); }
 
+// A failed save has told the user already; a cancel needs nothing.
 void LumoraPlayerFrame::OnSaveAs(wxCommandEvent&) { (void)SaveDocumentAs(); }
 
 void LumoraPlayerFrame::OnCloseDocument(wxCommandEvent&) {
     if (m_pMainPanel && m_bDocumentOpened) {
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)SendMenuCommand(ID_MENU_STOP);
         (void)SendMenuCommand(ID_MENU_DUAL_VIDEO);
         if (m_bModified && !AskToSaveChanges()) return;

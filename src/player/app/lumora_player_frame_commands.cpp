@@ -16,6 +16,7 @@
 #include "document/chapter_navigation.h"
 #include "document/pl7_info_profile.h"
 #include "document/work_dir.h"
+#include "platform/log.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
 #include "trim/video_trim_dialog.h"
@@ -42,6 +43,7 @@ void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     VideoTrimDialog dialog(this, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
                            wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
                                wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    // The dialog's answer is its own business: it has done its work when it returns.
     (void)VideoTrimDialog::Run(dialog);
 }
 
@@ -53,6 +55,7 @@ void RunEditDialog(wxWindow* frame, int sceneId, int mode) {
     const int chapterId = player::ChapterNodeManager::GetInstance()->GetCurrentChapter().GetId();
     KeyWordsDialog dialog(chapterId, sceneId, mode, frame, KeyWordsDialog::ID_DIALOG, _("Edit"), wxDefaultPosition,
                           wxSize(600, 500), KeyWordsDialog::kStyle);
+    // The dialog's answer is its own business: it has done its work when it returns.
     (void)KeyWordsDialog::Run(dialog);
 }
 
@@ -73,20 +76,24 @@ void LumoraPlayerFrame::OnEditNotes(wxCommandEvent& event) {
 void LumoraPlayerFrame::OnEditChapter(wxCommandEvent&) {
     ChapterDialog dialog(this, GetEngine(), ChapterDialog::ID_DIALOG, _("Edit Chapters"), wxDefaultPosition,
                          wxSize(400, 400), ChapterDialog::kStyle);
+    // The dialog's answer is its own business: it has done its work when it returns.
     (void)ChapterDialog::Run(dialog);
 }
 
 void LumoraPlayerFrame::StopForPublishing(bool busyWindow) {
     if (!busyWindow) {
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)SendMenuCommand(ID_MENU_STOP);
         return;
     }
     wxWindowDisabler disabled;
     wxBusyInfo busy(_("Please wait, Stop playing..."));
+    // SendMenuCommand's answer only says whether a handler ran.
     (void)SendMenuCommand(ID_MENU_STOP);
 }
 
 void LumoraPlayerFrame::ShowPublishFailure(const wxString& message) {
+    // An OK box: the answer says nothing.
     (void)Prompts().MessageBox(nullptr, message, "Message", wxOK | wxCENTRE);
 }
 
@@ -123,7 +130,10 @@ void LumoraPlayerFrame::OnPublishToLms(wxCommandEvent&) {
 
 void LumoraPlayerFrame::OnSettings(wxCommandEvent&) {
     const std::vector<std::string> command = player::GetServerSettingsCommand();
-    if (!command.empty()) (void)player::RunSettingsCommand(command);
+    if (!command.empty()) {
+        if (!player::RunSettingsCommand(command))
+            V7_LOG_ERROR("player", "the settings program did not run: %s", command.front().c_str());
+    }
 }
 
 void LumoraPlayerFrame::OnAbout(wxCommandEvent&) {

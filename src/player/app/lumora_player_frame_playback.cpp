@@ -14,6 +14,7 @@
 #include "app/render_commands.h"
 #include "app/small_video_panel.h"
 #include "document/chapter_navigation.h"
+#include "platform/log.h"
 #include "playback/playback_engine.h"
 #include "playback/video_render_engine.h"
 #include "playback/video_selectors.h"
@@ -33,6 +34,7 @@ player::ChapterNodeManager* Navigator() { return player::ChapterNodeManager::Get
 // Empties a submenu; the temporary item leaves it in its empty state on every toolkit.
 void EmptySubmenu(wxMenu* menu, int temporaryId) {
     while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+    // The item is removed again at once; only its id matters.
     (void)menu->Append(temporaryId, "tmp");
     menu->Destroy(temporaryId);
 }
@@ -101,6 +103,7 @@ void LumoraPlayerFrame::OnWorkItemCommand(wxCommandEvent& event) {
         event.SetClientObject(nullptr);
     }
     if (!m_pEngine) return;
+    // An id with no command is one this frame does not handle.
     (void)m_commands.Run(id, event);
     const int chapter = ChapterItemPosition(id);
     if (chapter >= 0) {
@@ -119,10 +122,12 @@ void LumoraPlayerFrame::OnChapterItem(int position) {
     const player::ChapterNode chapter = navigator->GetChapter(position);
     // The chapter fold bar shows the chapter here once the chapter panel has one.
     navigator->SetCurrentChapterIndex(position);
+    // SendMenuCommand's answer only says whether a handler ran.
     (void)SendMenuCommand(ID_MENU_STOP);
     wxCommandEvent open(wxEVT_MENU, ID_CMD_GO_TO_CHAPTER);
     open.SetEventObject(this);
     open.SetInt(chapter.GetId());
+    // Whether a handler took the event changes nothing here.
     (void)GetEventHandler()->ProcessEvent(open);
 }
 
@@ -137,6 +142,7 @@ void LumoraPlayerFrame::OnSceneItem(int id) {
         // loop runs on during the hold.
         m_pLeftVideo->ShowPlaying();
         m_pRightVideo->ShowPlaying();
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)SendMenuCommand(ID_MENU_PLAY_PAUSE);
         if (!m_pEngine) return;
         const double volume = m_pEngine->GetVolume();
@@ -145,6 +151,7 @@ void LumoraPlayerFrame::OnSceneItem(int id) {
         m_sceneJumpTimer.StartOnce(kSceneJumpWaitMs, [this, volume, chapter, scene] {
             if (!m_pEngine) return;
             m_pEngine->SetVolume(volume);
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)Navigator()->GoToScene(chapter, scene);
         });
         return;
@@ -154,6 +161,7 @@ void LumoraPlayerFrame::OnSceneItem(int id) {
         m_pLeftVideo->ShowPlaying();
         m_pRightVideo->ShowPlaying();
     }
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     (void)navigator->GoToScene(chapter, scene);
 }
 
@@ -169,7 +177,7 @@ void LumoraPlayerFrame::OnVolume(int percent) {
     player::PublishingHelper settings(m_strSettingsFolder);
     if (settings.OpenGeneralIni()) {
         settings.SetPlayerVolume(percent);
-        (void)settings.SaveGeneralIni();
+        if (!settings.SaveGeneralIni()) V7_LOG_WARN("player", "the volume was not kept: general.ini was not written");
     }
 }
 
@@ -210,6 +218,7 @@ bool LumoraPlayerFrame::StartPlayback() {
         wxCommandEvent open(wxEVT_MENU, ID_CMD_GO_TO_CHAPTER);
         open.SetEventObject(this);
         open.SetInt(chapter->GetId());
+        // Whether a handler took the event changes nothing here.
         (void)GetEventHandler()->ProcessEvent(open);
         return true;
     }
@@ -301,6 +310,7 @@ bool LumoraPlayerFrame::OpenNextChapter() {
 bool LumoraPlayerFrame::OpenChapterNode(const player::ChapterNode& chapter) {
     player::WriteLog(wxString::Format("chapter %d opened", chapter.GetId()));
     const player::MediaNodeList media = chapter.CopyMediaList();
+    // A medium that does not open says so in its own error box.
     (void)VideoLoadSelectorImp(&media, m_pEngine.get()).LoadMedia();
     VideoLayoutSelector layout(&media);
     layout.ShowMedia(m_pRightVideo);
@@ -336,6 +346,7 @@ void LumoraPlayerFrame::RebuildChapterMenu() {
         const int id = ChapterItemId(position);
         // Chapters beyond the room of the id ranges are not offered.
         if (id < 0) break;
+        // Append answers the new item, and fails only by assertion.
         (void)menu->AppendRadioItem(id, wxString::Format(_("Chapter %d"), position + 1), "");
     }
 }
@@ -353,6 +364,7 @@ void LumoraPlayerFrame::BuildSceneMenu(int chapterPosition) {
         const wxString& title = (*scenes)[i].strTitle;
         const wxString label =
             title.empty() ? wxString::Format("%d Scene %d", k, k) : wxString::Format("%d %s", k, title);
+        // Append answers the new item, and fails only by assertion.
         (void)menu->AppendRadioItem(id, label, "");
     }
 }

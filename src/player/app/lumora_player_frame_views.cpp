@@ -84,6 +84,7 @@ void LumoraPlayerFrame::OnRightVideoOnly(wxCommandEvent&) {
 void LumoraPlayerFrame::OnViewTool(wxCommandEvent& event) {
     const int item = event.GetId() - ID_TOOL_DUAL_VIDEO + ID_MENU_DUAL_VIDEO;
     CheckViewItem(item);
+    // SendMenuCommand's answer only says whether a handler ran.
     (void)SendMenuCommand(item);
 }
 

@@ -60,6 +60,7 @@ bool LumraPlayerApp::OnInit() {
     }
     if (localeReady) {
         wxLogNull quiet;  // no catalogue for the language: the English texts
+        // Without a catalogue the program speaks English, which is no error.
         (void)v7::common::LoadProgramCatalogue(v7::common::GetProgramDir(), "player");
         m_strLocaleName = m_pLocale->GetCanonicalName();
     }
@@ -67,6 +68,7 @@ bool LumraPlayerApp::OnInit() {
     // A publication to the server logs the author in through the login dialog.
     InstallLoginDialogUi();
     // What a player that was killed left in the profile goes before this one makes its own.
+    // The number of folders removed is only for the tests.
     (void)player::RemoveStaleWorkDirs();
 
     wxImage::AddHandler(new wxXPMHandler);
@@ -97,6 +99,7 @@ bool LumraPlayerApp::OnInit() {
     });
 
     m_bRenderManager = true;
+    // Without the manager each window draws on its own thread, as before there was one.
     (void)StartVideoRenderManager(3);
     m_pMainFrame->EnsureSettings();
     m_pMainFrame->Show(true);

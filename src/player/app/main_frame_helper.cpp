@@ -78,6 +78,7 @@ bool MainFrameHelper::ShowOpenProgress() {
     dialog->SetSize(500, 180);
     dialog->Centre(wxBOTH);
     dialog->Show();
+    // Update answers false only when the user pressed Cancel, and this box has none.
     (void)dialog->Update(0, wxString());
     return true;
 }
@@ -85,6 +86,7 @@ bool MainFrameHelper::ShowOpenProgress() {
 void MainFrameHelper::UpdateOpenProgress(int percent) {
     wxProgressDialog* dialog = m_pFrame ? m_pFrame->GetOpenProgress() : nullptr;
     if (dialog && !m_bProgressDone) {
+        // Update answers false only when the user pressed Cancel, and this box has none.
         if (dialog->IsShown()) (void)dialog->Update(percent, wxString());
         if (m_pFrame) m_pFrame->Update();
     }
@@ -138,6 +140,7 @@ void MainFrameHelper::StartFirstPlayback() {
 }
 
 void MainFrameHelper::StopPlaying() {
+    // SendMenuCommand's answer only says whether a handler ran.
     if (m_pFrame) (void)m_pFrame->SendMenuCommand(ID_MENU_STOP);
 }
 

@@ -28,6 +28,7 @@ void ForBothPanes(IPlaybackFrame* frame, bool leftFirst, void (IPlaybackPane::*a
 bool OpenAndPlay(IPlaybackFrame* frame, bool opened) {
     if (!opened || !frame->StartPlayback()) {
         frame->LayoutPlaybackFrame();
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)frame->SendMenuCommand(ID_MENU_STOP);
         return false;
     }
@@ -99,11 +100,13 @@ bool DragSlider(wxCommandEvent& event, IPlaybackEngine* engine) {
     if (engine->IsPaused()) {
         if (!record) return true;
         if (!engine->IsSeeking()) {
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)engine->PostSeek(record->GetPlayingTime());
             if (!engine->IsSeeking()) return true;
         }
     }
     if (!record) return true;
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     (void)engine->PostPlayFrom(record->GetPlayingTime(), static_cast<int>(event.GetExtraLong()), false);
     return true;
 }
@@ -111,6 +114,7 @@ bool DragSlider(wxCommandEvent& event, IPlaybackEngine* engine) {
 bool NextScene(wxCommandEvent&, IPlaybackEngine* engine) {
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene())
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)engine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
@@ -118,6 +122,7 @@ bool NextScene(wxCommandEvent&, IPlaybackEngine* engine) {
 bool PreviousScene(wxCommandEvent&, IPlaybackEngine* engine) {
     ForBothPanes(GetPlaybackFrame(), false, &IPlaybackPane::ShowPlaying);
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene())
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)engine->PostPlayFrom(WholeSeconds(scene->nStartTime), 0, false);
     return true;
 }
@@ -173,6 +178,7 @@ void PlaySectionsCommand::Start(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_sections.size()) return;
     m_bArrived = false;
     m_fExpectedStart = m_sections[index].fStart;
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     if (m_pEngine) (void)m_pEngine->PostPlayFrom(m_fExpectedStart, 0, true);
 }
 

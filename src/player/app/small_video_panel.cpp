@@ -11,6 +11,7 @@ namespace {
 long ChildStyle() {
 #ifdef __WXMSW__
     int major = 0;
+    // The family it answers is not used, only the version written through `major`.
     (void)wxGetOsVersion(&major);
     if (major < 6) return wxTAB_TRAVERSAL;
 #endif
@@ -37,7 +38,7 @@ wxSmallVideoPanel::wxSmallVideoPanel() = default;
 
 wxSmallVideoPanel::wxSmallVideoPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                      long style) {
-    (void)Create(parent, id, pos, size, style);
+    if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
 bool wxSmallVideoPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
@@ -92,6 +93,7 @@ void wxSmallVideoPanel::SetTimeText(const wxString& text) {
 }
 void wxSmallVideoPanel::ShowPlaying() {
     if (m_pToolBar) m_pToolBar->ShowPlaying();
+    // False only without a renderer, and then there is nothing to show.
     if (m_pRenderWnd) (void)m_pRenderWnd->SetRendererOption(true);
 }
 void wxSmallVideoPanel::ShowPaused() {
@@ -119,6 +121,7 @@ void wxSmallVideoPanel::RefreshPane() {
     if (m_pSizer) Refresh(true);
 }
 void wxSmallVideoPanel::SetRendererOption(int option) {
+    // False only without a renderer, and then there is nothing to show.
     if (m_pRenderWnd) (void)m_pRenderWnd->SetRendererOption(option != 0);
 }
 void wxSmallVideoPanel::RepaintVideo() {

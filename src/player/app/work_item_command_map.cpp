@@ -10,6 +10,7 @@ bool WorkItemCommandMap::Register(int id, IWorkItemCommand* command) {
 bool WorkItemCommandMap::Run(int id, wxCommandEvent& event) {
     IWorkItemCommand* command = Find(id);
     if (!command) return false;
+    // A command's own failure is told by the command.
     (void)command->Execute(event);
     return true;
 }

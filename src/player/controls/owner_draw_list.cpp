@@ -56,6 +56,7 @@ int wxOwnerDrawPanel::RowWidth() const { return GetClientSize().x - 2 * kOwnerDr
 wxSize wxOwnerDrawPanel::PictureSize(int index) const {
     wxSize size;
     if (m_pImages && m_pImages->GetImageCount() > 0) {
+        // An image list without the image leaves the size as it was.
         (void)m_pImages->GetSize(std::min(index, m_pImages->GetImageCount() - 1), size.x, size.y);
     }
     return size;
@@ -91,6 +92,7 @@ void wxOwnerDrawPanel::AddRow() {
     m_rows.push_back(std::move(row));
     CountPending();
     const bool firstWindow = m_windows.empty();
+    // The window AddWindow answers is reached through the pool.
     if (m_nPoolSize < 0 || GetWindowCount() < m_nPoolSize) (void)AddWindow();
     // Only a row that falls among the windows needs binding now.
     if (index < m_nFirstShown + GetWindowCount()) Rebind();
@@ -112,9 +114,11 @@ void wxOwnerDrawPanel::UpdatePoolSize() {
     if (pool <= m_nPoolSize) return;
     m_nPoolSize = pool;
     // More windows fit: give them rows now rather than at the feeder's next tick.
+    // The window AddWindow answers is reached through the pool.
     while (GetWindowCount() < std::min(m_nPoolSize, GetRowCount())) (void)AddWindow();
     if (m_bLazyAdding) {
         while (GetRowCount() < m_nPoolSize && GetRowCount() < GetRecordCount()) AddRow();
+        // The window AddWindow answers is reached through the pool.
         while (GetWindowCount() < std::min(m_nPoolSize, GetRowCount())) (void)AddWindow();
     }
     Rebind();

@@ -130,6 +130,7 @@ void wxOwnerDrawPanelItem::ShowRow(const VirtualItem& row, wxImageList* images) 
 
 void wxOwnerDrawPanelItem::ApplyLayout(int width) {
     wxSize picture;
+    // An image list without the image leaves the size as it was.
     if (m_pImages && m_nImage >= 0) (void)m_pImages->GetSize(m_nImage, picture.x, picture.y);
     auto* panel = static_cast<wxOwnerDrawPanel*>(GetParent());
     m_layout = LayOutOwnerDrawRow(width, picture, m_strDescription,

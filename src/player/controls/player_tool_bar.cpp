@@ -38,6 +38,7 @@ void SendToMainFrame(wxWindow* from, int id, int value = 0) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(from);
     event.SetInt(value);
+    // Whether a handler took the event changes nothing here.
     (void)handler->ProcessEvent(event);
 }
 
@@ -63,7 +64,8 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 PlayerToolBar::PlayerToolBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
-    (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
+        wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     // No erase handler: the theme's background, without an erase event (and its device
     // context) for every paint of the slider inside.
     SetBackgroundStyle(wxBG_STYLE_SYSTEM);
@@ -242,6 +244,7 @@ void PlayerToolBar::ApplyEnd(double seconds, double end, bool normalPlay, bool l
     ShowStopped();
     wxCommandEvent complete(wxEVT_MENU, ID_TOOLBAR_STOP_BUTTON);
     complete.SetEventObject(this);
+    // Whether a handler took the event changes nothing here.
     (void)GetEventHandler()->ProcessEvent(complete);
     if (wxEvtHandler* frame = MainFrame(false)) {
         wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, ID_TOOLBAR_PLAY_COMMAND));
@@ -434,6 +437,7 @@ void PlayerToolBar::OnPositionSliderChanged(wxCommandEvent& event) {
     seek.SetEventObject(this);
     seek.SetClientObject(record);
     seek.SetExtraLong(event.GetInt());
+    // Whether a handler took the event changes nothing here.
     if (wxEvtHandler* frame = MainFrame(true)) (void)frame->ProcessEvent(seek);
     // The command that handles it takes the record; one nobody took is freed here.
     delete seek.GetClientObject();

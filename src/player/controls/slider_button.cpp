@@ -21,7 +21,7 @@ SliderButton::SliderButton(wxWindow* parent, int kind, wxWindowID id, const wxPo
                            long style)
     : m_nKind(kind) {
     m_normal = m_pressed = m_disabled = LoadSliderImage("sliderblock_t.png");
-    (void)Create(parent, id, pos, size, style);
+    if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
 bool SliderButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {

@@ -12,7 +12,8 @@ SliderCaptureButton::SliderCaptureButton(wxWindow* parent, wxWindowID id, int ki
     : m_nKind(kind), m_dValue(value), m_dMinimum(minimum), m_dMaximum(maximum) {
     // No bounds before the first layout: x is 0.
     m_dX = Span() > 0.0 ? value / Span() * (m_dRightBound - m_dLeftBound) : 0.0;
-    (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
+        wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     Bind(wxEVT_LEFT_DOWN, &SliderCaptureButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &SliderCaptureButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &SliderCaptureButton::OnLeftUp, this);

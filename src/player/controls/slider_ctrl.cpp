@@ -30,7 +30,7 @@ void PostSliderEvent(wxEvtHandler* target, int id, int value) {
 SliderCtrl::SliderCtrl(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id,
                        const wxPoint& pos, const wxSize& size, long style)
     : m_nKind(kind), m_nValue(value), m_nMinimum(minimum), m_nMaximum(maximum) {
-    (void)Create(parent, id, pos, size, style);
+    if (!Create(parent, id, pos, size, style)) wxFAIL_MSG("Create(parent, id, pos, size, style)");
 }
 
 SliderCtrl::SliderCtrl(int kind, int value, int minimum, int maximum, const wxBitmap& thumb)
@@ -48,7 +48,7 @@ void SliderCtrl::Init() {
     m_pMarkerTimer = std::make_unique<SliderTimer>(this, ID_SLIDER_MARKER_PRESSED);
     m_markerWatch.Restart();
     m_pThumb = new SliderButton(m_nKind, m_thumbBitmap);
-    (void)m_pThumb->Create(this, wxID_ANY);
+    if (!m_pThumb->Create(this, wxID_ANY)) wxFAIL_MSG("m_pThumb->Create(this, wxID_ANY)");
     m_pLine = new SliderLine(this, m_nKind, m_nValue, m_nMinimum, m_nMaximum, wxID_ANY);
     m_pThumb->SetMouseAction(this);
     m_pThumb->SetLine(m_pLine);

@@ -28,7 +28,8 @@ int Round(double value) { return static_cast<int>(value + 0.5); }
 SliderLine::SliderLine(wxWindow* parent, int kind, int value, int minimum, int maximum, wxWindowID id,
                        const wxPoint& pos, const wxSize& size, long style)
     : m_dValue(value), m_dMinimum(minimum), m_nMaximum(maximum), m_dRightValue(maximum), m_nKind(kind) {
-    (void)wxPanel::Create(parent, id, pos, size, style, "panel");
+    if (!wxPanel::Create(parent, id, pos, size, style, "panel"))
+        wxFAIL_MSG("wxPanel::Create(parent, id, pos, size, style, \"panel\")");
     const wxBitmap fill = LoadSliderImage("sliderline.png");
     const wxBitmap back = LoadSliderImage("sliderlineback.png");
     if (fill.IsOk()) {

@@ -44,6 +44,7 @@ bool AutoOpenFileCommand::Execute(wxCommandEvent& event) {
 
 bool AutoOpenFileCommand::Execute() {
     if (GetMainFrameHandler()) {
+        // SendMenuCommand's answer only says whether a handler ran.
         (void)SendMenuCommandToMainFrame(kStopMenuId);
         (void)SendMenuCommandToMainFrame(kDualVideoMenuId);
     }

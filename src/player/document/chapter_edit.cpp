@@ -297,6 +297,7 @@ bool ChapterEdit::DeleteChapter(PL7InfoProfile* info, const wxString& id) {
     std::unique_ptr<wxXmlNode> removed(chapter);
     if (!info->Save()) {
         if (following)
+            // The node was the recording's child a moment ago: putting it back cannot fail.
             (void)recording->InsertChild(removed.release(), following);
         else
             recording->AddChild(removed.release());

@@ -156,6 +156,7 @@ bool ChapterNodeManager::LoadChapters() {
     return true;
 }
 
+// A description that does not load shows as no chapters, and the user sees that.
 void ChapterNodeManager::Reload() { (void)LoadChapters(); }
 
 void ChapterNodeManager::ReloadAndNotify(int key) {

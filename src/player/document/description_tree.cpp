@@ -233,10 +233,12 @@ private:
 
     void Stop() {
         m_bBuild = false;
+        // Stopping a parser inside its own handler cannot fail.
         (void)XML_StopParser(m_parser, XML_FALSE);
     }
 
     void Append(wxXmlNode* node) {
+        // The node is new and has no parent: the insertion cannot fail.
         (void)m_pNode->InsertChildAfter(node, m_pLastChild);
         m_pLastChild = node;
     }

@@ -31,6 +31,7 @@ wxString NormalFolder(const wxString& folder) {
 
 void Join(ExtractFilesThread& thread) {
     // Blocking: a wait that yields would run the frame's events in the middle of a close.
+    // The thread's exit code carries nothing.
     (void)thread.Wait(wxTHREAD_WAIT_BLOCK);
 }
 
@@ -65,6 +66,7 @@ wxThread::ExitCode ExtractFilesThread::Entry() {
         UnzipArchiveWrap unpacker(m_strContainerPath, m_pEventTarget);
         unpacker.SetWorkDir(m_strTargetDir);
         unpacker.SetStopFlag(&m_bStop);
+        // The first error reaches the event target as an event, and the target tells it.
         (void)unpacker.ExtractAllFiles(m_strExcludedName);
     }
     m_bFinished = !m_bStop;

@@ -68,6 +68,7 @@ public:
         if (self->m_found || !self->m_sceneText.Text(text, length)) return;
         self->m_found = LongSceneText{wxString::FromUTF8(self->m_sceneText.Name()),
                                       static_cast<unsigned long>(XML_GetCurrentLineNumber(self->m_parser))};
+        // Stopping a parser inside its own handler cannot fail.
         (void)XML_StopParser(self->m_parser, XML_FALSE);
     }
 
@@ -90,6 +91,7 @@ std::optional<LongSceneText> FindLongSceneText(std::string_view bytes) {
     XML_SetCharacterDataHandler(parser.get(), &CSceneTextWalk::OnText);
     // expat takes at most INT_MAX bytes a call; the description's limit is far below.
     static_assert(PL7InfoProfile::kMaxDescriptionBytes <= INT_MAX);
+    // A parse that fails has found nothing, which is what the answer says.
     (void)XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
     return walk.m_found;
 }
@@ -100,6 +102,7 @@ std::optional<std::string> ReadBytes(const wxString& path, const wxString& name,
     wxFFile file;
     {
         wxLogNull quiet;  // the reason below says it for the user
+        // Whether it opened is asked just below, and the reason given there.
         (void)file.Open(path, "rb");
     }
     const wxFileOffset length = file.IsOpened() ? file.Length() : -1;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "document/random_string_helper.h"
 #include "document/remove_dir_traverser.h"
 #include "platform/confined_path.h"
+#include "platform/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace player {
@@ -123,13 +125,17 @@ bool CreateNewWorkDir(wxString& folder) {
         }
         const int fd = LockFolder(making);
         if (fd < 0) {
-            (void)::rmdir(making.c_str());
+            if (::rmdir(making.c_str()) != 0)
+                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s", making.c_str(),
+                            std::strerror(errno));
             return false;
         }
         struct stat existing {};
         if (::lstat(name.c_str(), &existing) == 0 || ::rename(making.c_str(), name.c_str()) != 0) {
             ::close(fd);
-            (void)::rmdir(making.c_str());
+            if (::rmdir(making.c_str()) != 0)
+                V7_LOG_WARN("player", "cannot remove the unfinished work folder %s: %s", making.c_str(),
+                            std::strerror(errno));
             continue;
         }
         Hold(name, fd);

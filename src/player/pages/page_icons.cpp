@@ -85,6 +85,7 @@ wxBitmap PageIconStrip() {
 
 std::unique_ptr<wxImageList> MakePageImageList() {
     auto images = std::make_unique<wxImageList>(kPageIconSize, kPageIconSize, true, kPageIconCount);
+    // The index Add answers is 0, the only strip.
     (void)images->Add(PageIconStrip());
     return images;
 }

@@ -23,7 +23,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(PlayerNoteBookPanel, wxNotebook);
 PlayerNoteBookPanel::PlayerNoteBookPanel(wxWindow* parent, int chapter, wxWindowID id, const wxPoint& pos,
                                          const wxSize& size, long style)
     : m_nChapterIndex(chapter) {
-    (void)wxNotebook::Create(parent, id, pos, size, style, "notebook");
+    if (!wxNotebook::Create(parent, id, pos, size, style, "notebook"))
+        wxFAIL_MSG("wxNotebook::Create(parent, id, pos, size, style, \"notebook\")");
     Hide();
     CreatePages();
 }
@@ -39,13 +40,18 @@ void PlayerNoteBookPanel::CreatePages() {
     const wxSize page = GetClientSize();
     m_pScenesPage =
         new VideoScenesPanel(this, m_nChapterIndex, VideoScenesPanel::kPageId, wxDefaultPosition, page, style);
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pScenesPage, _("Scene"), false, 0);
     m_pTitlePage = new TitlePanel(this, m_nChapterIndex, TitlePanel::kPageId, wxDefaultPosition, page, style);
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pTitlePage, _("Title"), false, 1);
     m_pKeywordsPage = new KeywordsPanel(this, m_nChapterIndex, KeywordsPanel::kPageId, wxDefaultPosition, page, style);
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pKeywordsPage, _("Keywords"), false, 2);
     m_pNotesPage = new NotesPanel(this, m_nChapterIndex, NotesPanel::kPageId, wxDefaultPosition, page, style);
+    // AddPage fails only for a page of another parent, and these are the book's own.
     (void)AddPage(m_pNotesPage, _("Note"), false, 3);
+    // The old selection it answers is not needed.
     (void)SetSelection(0);
     KeepRoomForPages();
 }

@@ -67,6 +67,7 @@ void TitlePanel::Reload() {
     }
     m_scenes = *scenes;
     TitleListNodeVisitor visitor(this);
+    // The visit's answer only says whether the scenes were accepted; the list shows what it got.
     (void)visitor.Visit(m_scenes);
 }
 

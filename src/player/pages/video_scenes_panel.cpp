@@ -58,6 +58,7 @@ void VideoScenesPanel::Reload() {
     }
     m_scenes = *scenes;
     ScenesListNodeVisitor visitor(m_pList, m_pImages);
+    // The visit's answer only says whether the scenes were accepted; the list shows what it got.
     (void)visitor.Visit(m_scenes);
     m_rowScenes = visitor.GetRowScenes();
     if (m_pList->IsLazyAdding()) m_pList->StartFeeder();

@@ -83,6 +83,7 @@ void ReleaseAVThread(AbsAVThread* thread) {
     // object on its own thread. Run it with the stop already requested instead: its loop
     // ends before the first pass, and it is joined and deleted here like every other.
     thread->RequestStop();
+    // A thread that does not run never posts; its owner waits for nothing from it.
     if (thread->WasCreated() && !thread->HasStarted()) (void)thread->Run();
     if (thread->HasStarted()) thread->Wait();
     delete thread;

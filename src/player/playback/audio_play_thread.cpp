@@ -28,6 +28,7 @@ AudioPlayThread::AudioPlayThread(AVThreadMap* threads, MP4FileContext* file, AVP
         // The thread still runs: every packet then costs a period and a time report.
         wxFAIL_MSG("0");
     }
+    // Without an output the thread plays silently, and MakeOutput has logged why.
     if (m_bAudioOut) (void)MakeOutput();
 }
 
@@ -57,6 +58,7 @@ void AudioPlayThread::ReleaseOutput() {
         m_pOutput = nullptr;
     }
     if (!output) return;
+    // A device that does not stop is closed below all the same.
     (void)output->Stop();
     output->Uninit();
     ReleaseAudioPlay(output);
@@ -85,6 +87,7 @@ void AudioPlayThread::RemoveSink(wxEvtHandler* window, int eventId) {
 void AudioPlayThread::Pause() {
     std::lock_guard<std::mutex> lock(m_mutex);
     AbsAVThread::Pause();
+    // A device that does not pause runs on; the thread stops feeding it.
     if (m_pOutput) (void)m_pOutput->Pause();
 }
 
@@ -131,6 +134,7 @@ bool AudioPlayThread::PassSeek(double packetTime) {
 }
 
 wxThread::ExitCode AudioPlayThread::Entry() {
+    // Without an output the thread plays silently, and MakeOutput has logged why.
     if (m_bAudioOut) (void)MakeOutput();
     IVelAudioPlayInterface* output = nullptr;
     {
@@ -144,6 +148,7 @@ wxThread::ExitCode AudioPlayThread::Entry() {
     }
     SleepUnlessStopped(kStartDelayMs);
     m_fReportStart = Clock().NowMs();
+    // A device that does not start plays nothing, which the pending time below shows.
     if (m_bAudioOut) (void)output->Start();
     const int period = m_decoder.FramePeriod();
     double endTime = 0.0;
@@ -244,6 +249,7 @@ wxThread::ExitCode AudioPlayThread::Entry() {
                 unheard = true;
             }
         }
+        // A device that does not resume plays nothing, which the pending time shows.
         if (!IsPaused() && output->IsPaused()) (void)output->Resume();
         // A device takes the sound at its own pace, which the refused writes above wait
         // for; sound that no device takes lasts as long as it would have sounded, or the

@@ -87,6 +87,7 @@ wxThread::ExitCode AVSampleExtractThread::Entry() {
             // when this thread was too slow to acknowledge the pause.
             std::lock_guard<std::mutex> use(m_useMutex);
             more = iterator->HasMore();
+            // A sample that cannot be read is queued as a gap packet, which the player skips.
             if (more) (void)iterator->GetNextSample();
         }
         if (!more) {

@@ -3,6 +3,7 @@
 #include <wx/debug.h>
 
 void AbsAVThreadBuilder::Register(AVThreadMap* threads, int key) {
+    // The key is new to this map: the thread is taken.
     if (m_pThread) (void)threads->AddThread(key, m_pThread);
 }
 
@@ -32,6 +33,7 @@ bool VidoePlayThreadBuilder::Build(AVThreadMap* threads) {
     if (!CreateMade(thread)) return false;
     // A decoder that cannot be opened leaves a thread that posts pictureless events, so
     // that the time display keeps moving.
+    // A decoder that cannot open makes the thread post pictureless events, as it should.
     (void)thread->SetPictureSize(m_nWidth, m_nHeight);
     return true;
 }

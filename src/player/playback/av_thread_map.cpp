@@ -72,6 +72,7 @@ std::vector<std::pair<int, AbsAVThread*>> AVThreadMap::Snapshot() {
 void AVThreadMap::RunAll() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const auto& [key, thread] : Snapshot()) {
+        // A thread that does not run never posts; its owner waits for nothing from it.
         if (!thread->HasStarted()) (void)thread->Run();
     }
 }

@@ -132,6 +132,7 @@ bool CVelAudioPlay::IsActive() {
 }
 
 void CVelAudioPlay::Write(const uint8_t* data, int length) {
+    // The ring takes what fits; the rest is a gap the device plays as silence.
     if (data && length > 0) (void)m_ring.Write(data, length);
 }
 
@@ -192,7 +193,11 @@ int CVelAudioPlay::StreamCallback(const void*, void* output, unsigned long frame
                                        play->m_nSampleRate, delay);
             }
         }
+    } catch (const std::exception& error) {
+        // Nothing may cross the sound library's C callback; the next period is asked for all the same.
+        V7_LOG_ERROR("player", "a sound period was not rendered: %s", error.what());
     } catch (...) {
+        V7_LOG_ERROR("player", "a sound period was not rendered: an exception of no known type");
     }
     return paContinue;
 }

@@ -3,10 +3,12 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 
 #include "media/picture/picture_format.h"
+#include "platform/log.h"
 #include "playback/audio_play_thread.h"
 #include "playback/first_frame_flags.h"
 #include "playback/picture_lock.h"
@@ -418,8 +420,9 @@ void VideoPlayThread::DecodeAndRender(bool toTarget) {
                 if (m_nDecoded > 0) m_nHeldInRow = 0;
             }
             picture = m_nDecoded > 0 && ShowDecoded();
-        } catch (...) {
-            V7_LOG_ERROR("player", "decode Render error");
+        } catch (const std::exception& error) {
+            // The thread goes on with the next packet: one bad picture ends no stream.
+            V7_LOG_ERROR("player", "a picture was not decoded or shown: %s", error.what());
         }
         if (!draining && HeldBack() && m_pQueue->Size() != 0) {
             packet.FreeData();

@@ -410,9 +410,11 @@ void VideoRenderEngine::CommandWorker() {
         }
         if (command.fTime < 0) continue;
         if (command.nKind == 1) {
+            // A refused seek is the user's next seek's to correct; the worker goes on.
             (void)SeekTo(command.fTime, false);
         } else {
             m_bSeeking = true;
+            // A refused seek is the user's next seek's to correct; the worker goes on.
             (void)SeekTo(command.fTime, command.bFirstSample);
             if (command.nStayPaused == 0) {
                 Resume();

@@ -64,7 +64,9 @@ void VideoRenderWnd::CreateRenderer() {
     m_bReturnedRenderer = false;
     m_pRenderer = CreateVideoRender(6);
     if (!m_pRenderer) return;
+    // The renderer keeps its default format when it refuses this one.
     (void)m_pRenderer->SetFormat(6, 320, 240);
+    // Without a host window the renderer draws nothing, as it would without a picture.
     (void)m_pRenderer->SetHostWindow(this);
     m_pRenderer->SetKeepAspect(true);
 }
@@ -88,6 +90,7 @@ void VideoRenderWnd::OnVideoSize(int width, int height) {
     if (!m_pRenderer) return;
     int current = 0, currentHeight = 0;
     m_pRenderer->GetSize(&current, &currentHeight);
+    // A size the renderer refuses keeps the old one, and the next resize asks again.
     if (current != width || currentHeight != height) (void)m_pRenderer->Resize(width, height);
 }
 
@@ -108,6 +111,7 @@ void VideoRenderWnd::RenderFrame(wxCommandEvent& event) {
     if (!lock.try_lock_for(kPictureLockWait)) return;
     const int size = event.GetInt();
     const auto* picture = static_cast<const uint8_t*>(event.GetClientData());
+    // A picture the renderer refuses is one picture not shown; the next one comes.
     if (m_pRenderer && size != 0 && picture != nullptr) (void)m_pRenderer->SetFrame(picture, size);
 }
 

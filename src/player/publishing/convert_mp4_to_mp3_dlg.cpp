@@ -421,6 +421,7 @@ void ConvertMP4ToMP3Dlg::ConvertThread(int run) {
             notify.OnEvent(1, 0);
             break;
         }
+        // A failed conversion has sent its event 1 to `notify`, which shows it.
         (void)MP4ToMP3Converter::Convert(m_converter, std::string(job.SourcePath.utf8_str()),
                                          std::string(job.Mp3FullPath.utf8_str()));
         m_converter.notify = nullptr;

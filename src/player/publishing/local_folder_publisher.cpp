@@ -176,9 +176,11 @@ bool PublishToLocal::Publish(const ChapterEdit::PlaybackEntries& list, const wxS
         if (!edit.WriteLocalPlayback(&Document(), list))
             return Fail(_("The chosen files cannot be written into the recording's info.xml."));
     } else {
+        // No entries to write: a failure leaves earlier ones, which the publishing below replaces.
         (void)edit.WriteLocalPlayback(&Document(), list);  // earlier entries go
     }
     if (!PublishToFolder(folder, pageName)) {
+        // The publishing has failed and said so; the entries written just above go again as far as they can.
         (void)edit.WriteLocalPlayback(&Document(), {});
         return false;
     }

@@ -101,6 +101,7 @@ bool IsOneOf(const wxString& text, std::initializer_list<const char*> words) {
 NetworkPublishing::NetworkPublishing() : m_publisher(std::make_unique<DocPublisherImp>()) {
     m_pOwnLocal = std::make_unique<LocalDiskPublishing>(
         [this](wxDialog& dialog) { return RunDialog(dialog); },
+        // An OK box: the answer says nothing.
         [this](const wxString& text, const wxString& caption) { (void)Ask(text, caption, wxOK | wxCENTRE); });
     m_pLocal = m_pOwnLocal.get();
 }

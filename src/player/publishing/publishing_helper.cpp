@@ -139,11 +139,13 @@ int PublishingHelper::ReadGeneralInt(const char* group, const char* key, int fal
 
 void PublishingHelper::WriteGeneral(const char* key, const wxString& value) {
     if (!OpenGeneralIni()) return;
+    // A write into the image in memory, which fails only for an empty key; these are constants.
     (void)m_pGeneral->WriteText(general_ini::kPlayer, key, Utf8(value));
 }
 
 void PublishingHelper::WriteGeneralInt(const char* key, int value) {
     if (!OpenGeneralIni()) return;
+    // A write into the image in memory, which fails only for an empty key; these are constants.
     (void)m_pGeneral->WriteInt(general_ini::kPlayer, key, value);
 }
 

@@ -96,6 +96,7 @@ bool NetworkPublishing::SendDialogLogin(CLoginSession& session) {
         return false;
     }
     bool accepted = false;
+    // A reply it cannot read leaves `accepted` false, which is what is asked below.
     (void)session.ReadLoginReply(reply, &accepted);
     m_bDialogLogin = true;
     // The publishing requests use https when the server's login says so, and never

@@ -248,6 +248,7 @@ VelBanner DrawBanner(bool large, std::vector<uint8_t>* bgra) {
     out.stride[1] = out.stride[2] = banner.width / 2;
     if (convertor.Open(banner.width, banner.height, kPictureRGB32, banner.width, banner.height, kPictureI420,
                        false))
+        // A failed conversion leaves the output empty, which the caller checks.
         (void)convertor.Convert(nullptr, 0, nullptr, false, &in, &out);
     if (bgra != nullptr) *bgra = std::move(drawn);
     return banner;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/digest_copy.h"
+#include "platform/log.h"
 
 namespace player {
 
@@ -33,7 +34,8 @@ bool CopyBytes(const std::string& from, const std::string& to) {
     ok = ::close(out) == 0 && ok;
     ::close(in);
     if (!ok) {
-        (void)::unlink(to.c_str());
+        if (::unlink(to.c_str()) != 0)
+            V7_LOG_WARN("player", "cannot remove the unfinished copy %s: %s", to.c_str(), std::strerror(errno));
         errno = saved ? saved : EIO;
     }
     return ok;
@@ -41,6 +43,7 @@ bool CopyBytes(const std::string& from, const std::string& to) {
 
 // The old file kept under a second name.
 bool KeepOld(const std::string& medium, const std::string& old) {
+    // One left over is replaced: the link below fails, and says why, if it stays.
     if (Exists(old)) (void)::unlink(old.c_str());
     if (::link(medium.c_str(), old.c_str()) == 0) return true;
     if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) return false;
@@ -71,6 +74,7 @@ bool MediaReplacement::Replace(const std::vector<std::string>& media, std::strin
         }
         if (::rename(copy.c_str(), medium.c_str()) != 0) {
             if (why) *why = Reason(medium);
+            // The medium is still in place: the kept copy is only a spare.
             (void)::unlink(old.c_str());
             Rollback();
             return false;
@@ -81,13 +85,21 @@ bool MediaReplacement::Replace(const std::vector<std::string>& media, std::strin
 }
 
 void MediaReplacement::Commit() {
-    for (const std::string& medium : m_replaced) (void)::unlink(OldPath(medium).c_str());
+    for (const std::string& medium : m_replaced) {
+        const std::string old = OldPath(medium);
+        if (::unlink(old.c_str()) != 0)
+            V7_LOG_WARN("player", "cannot remove the untrimmed copy %s: %s", old.c_str(), std::strerror(errno));
+    }
     m_replaced.clear();
 }
 
 void MediaReplacement::Rollback() {
-    for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it)
-        (void)::rename(OldPath(*it).c_str(), it->c_str());
+    for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it) {
+        const std::string old = OldPath(*it);
+        if (::rename(old.c_str(), it->c_str()) != 0)
+            V7_LOG_ERROR("player", "cannot put the untrimmed %s back from %s: %s", it->c_str(), old.c_str(),
+                         std::strerror(errno));
+    }
     m_replaced.clear();
 }
 

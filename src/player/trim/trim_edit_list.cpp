@@ -180,6 +180,7 @@ void TrimEditCtrlItem::OnPaint(wxPaintEvent&) {
 }
 
 void TrimEditCtrlItem::SelectMe() {
+    // The count SelectSection answers is for callers that go on with it.
     if (m_pPanel) (void)m_pPanel->SelectSection(m_nIndex);
 }
 
@@ -210,6 +211,7 @@ void TrimEditCtrlItem::OnKeyDown(wxKeyEvent& event) {
     wxKeyEvent character(event);
     character.SetEventType(wxEVT_CHAR);
     character.SetEventObject(m_pStart);
+    // Whether a handler took the key changes nothing here.
     (void)m_pStart->GetEventHandler()->ProcessEvent(character);
 }
 
@@ -363,6 +365,7 @@ void TrimEditListCtrlPanel::RemoveSection(int index) {
         ScrollTo(0);
     else if (content + m_nOffset < panelHeight)
         ScrollTo(panelHeight - content);
+    // The count SelectSection answers is for callers that go on with it.
     if (!m_items.empty()) (void)SelectSection(std::min(index, GetItemCount() - 1));
     m_pList->UpdateThumb();
     m_pList->LayOut();
@@ -416,6 +419,7 @@ TrimEditCtrlItem* TrimEditListCtrl::AddSection() { return m_pPanel->AddItem(); }
 
 TrimEditCtrlItem* TrimEditListCtrl::GetSelectedItem() const { return m_pPanel->GetItem(m_pPanel->GetSelection()); }
 
+// The count SelectSection answers is for callers that go on with it.
 void TrimEditListCtrl::OnSelectItem(wxCommandEvent& event) { (void)m_pPanel->SelectSection(event.GetInt()); }
 
 const player::SectionMap& TrimEditListCtrl::GetSections() {

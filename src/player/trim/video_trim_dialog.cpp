@@ -102,7 +102,7 @@ VideoTrimDialog::VideoTrimDialog(wxWindow* parent, const std::vector<wxString>& 
         m_tempPaths = {m_paths[0] + ".tmpbak"};
         m_nDisplayMode = 0;
     }
-    (void)Create(parent, id, title, pos, size, style);
+    if (!Create(parent, id, title, pos, size, style)) wxFAIL_MSG("Create(parent, id, title, pos, size, style)");
 }
 
 VideoTrimDialog::~VideoTrimDialog() {
@@ -137,6 +137,7 @@ bool VideoTrimDialog::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     if (!wxDialog::Create(parent, id, title, pos, size, style, "dialog")) return false;
     CreateControls();
     CentreOnScreen();
+    // A file it cannot open is logged and told to the user there.
     (void)OpenMedia();
     TrimEditCtrlItem* item = m_pSectionList->AddSection();
     wxCommandEvent* select = new wxCommandEvent(TrimListEventType(ID_TRIM_SELECT_ITEM), ID_TRIM_SELECT_ITEM);
@@ -416,6 +417,7 @@ void VideoTrimDialog::PlayFrom(double seconds, bool seek) {
         m_pCurrentRender->SetDialogDrivesButtons(1);
     }
     (void)seek;
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     (void)m_pEngine->PostSeek(s);
 }
 
@@ -496,6 +498,7 @@ void VideoTrimDialog::TogglePlay() {
             button->SetToolTip(all ? _("Pause all") : _("Pause section"));
             // A play from the picture's place runs after the queued seek and resumes.
             if (overStill)
+                // A refused seek leaves the picture where it is; the slider follows the engine.
                 (void)m_pEngine->PostPlayFrom(std::max(0.0, m_pSlider->GetRangeValue()), 0, false);
             else
                 m_pEngine->Resume();
@@ -564,6 +567,7 @@ void VideoTrimDialog::OnStopPlay(wxCommandEvent&) {
 
 void VideoTrimDialog::BuildSectionPlayList() {
     if (!m_pEngine) return;
+    // A file it cannot open is logged and told to the user there.
     if (!m_pEngine->IsOpened()) (void)OpenMedia();
     m_pSectionPlayer->Clear();
     auto* engine = dynamic_cast<VideoRenderEngine*>(m_pEngine.get());
@@ -613,6 +617,7 @@ void VideoTrimDialog::OnPlayTime(double t, double d) {
         m_nPlayKind == 0) {
         wxCommandEvent complete(wxEVT_MENU, ID_CMD_COMPLETE_PLAYING);
         complete.SetEventObject(this);
+        // Whether a handler took the event changes nothing here.
         (void)GetEventHandler()->ProcessEvent(complete);
         m_bEndReached = true;
         wxCommandEvent* play = new wxCommandEvent(wxEVT_MENU, ID_CMD_PLAY);
@@ -621,6 +626,7 @@ void VideoTrimDialog::OnPlayTime(double t, double d) {
     }
 }
 
+// The count SelectSection answers is for callers that go on with it.
 void VideoTrimDialog::SelectTrimItem(int index) { (void)m_pSectionList->GetPanel()->SelectSection(index); }
 
 void VideoTrimDialog::OnPreviousScene(wxCommandEvent&) {
@@ -628,8 +634,10 @@ void VideoTrimDialog::OnPreviousScene(wxCommandEvent&) {
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetPreviousScene()) {
         const unsigned target = static_cast<unsigned>(scene->nStartTime) / 1000U;
         if (m_pEngine->IsPaused())
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)m_pEngine->PostSeek(target);
         else
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)m_pEngine->PostPlayFrom(target, 0, false);
     }
 }
@@ -639,8 +647,10 @@ void VideoTrimDialog::OnNextScene(wxCommandEvent&) {
     if (const player::SceneNode* scene = player::ChapterNodeManager::GetInstance()->GetNextScene()) {
         const unsigned target = static_cast<unsigned>(scene->nStartTime) / 1000U;
         if (m_pEngine->IsPaused())
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)m_pEngine->PostSeek(target);
         else
+            // A refused seek leaves the picture where it is; the slider follows the engine.
             (void)m_pEngine->PostPlayFrom(target, 0, false);
     }
 }
@@ -746,6 +756,7 @@ void VideoTrimDialog::OnAddSection(wxCommandEvent&) {
     item->GetStartCtrl()->SetRange(0, whole);
     item->GetEndCtrl()->SetRange(0, whole);
     if (m_pSectionList->GetItemCount() > 1) m_pDelete->Enable();
+    // The count SelectSection answers is for callers that go on with it.
     (void)m_pSectionList->GetPanel()->SelectSection(m_pSectionList->GetItemCount() - 1);
     UpdateSectionSummary();
 }
@@ -779,13 +790,16 @@ void VideoTrimDialog::JumpTo(double target, bool seek, int stayPaused) {
         return;
     }
     if (!m_pEngine->IsPaused()) {
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)m_pEngine->PostPlayFrom(target, stayPaused, false);
         return;
     }
     if (m_pEngine->IsSeeking()) {
+        // A refused seek leaves the picture where it is; the slider follows the engine.
         (void)m_pEngine->PostPlayFrom(target, stayPaused, false);
         return;
     }
+    // A refused seek leaves the picture where it is; the slider follows the engine.
     (void)m_pEngine->PostSeek(target);
     if (m_pEngine->IsSeeking()) (void)m_pEngine->PostPlayFrom(target, stayPaused, false);
 }
@@ -991,6 +1005,7 @@ void VideoTrimDialog::OnCommand(wxCommandEvent& event) {
     }
     const bool run = !(m_nSaveMode == 1 && !m_bModified) && m_commands.Find(event.GetId());
     if (run) {
+        // An id with no command is one this dialog does not handle.
         (void)m_commands.Run(event.GetId(), event);
     } else {
         // A picture's record that no command takes is the receiver's to free.

@@ -23,6 +23,7 @@
 #include "document/chapter_navigation.h"
 #include "document/main_frame_helper.h"
 #include "document/pl7_info_profile.h"
+#include "platform/log.h"
 #include "playback/video_render_engine.h"
 #include "trim/media_replacement.h"
 #include "trim/trim_edit_list.h"
@@ -48,7 +49,8 @@ bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 
 // A file, or an empty folder left where a file was to be.
 void RemoveIfThere(const std::string& path) {
-    if (Exists(path)) (void)std::remove(path.c_str());
+    if (Exists(path) && std::remove(path.c_str()) != 0)
+        V7_LOG_WARN("player", "cannot remove %s: %s", path.c_str(), std::strerror(errno));
 }
 
 wxString DiskFullText() { return _("Failed to edit file, please check if your disk is full"); }
@@ -78,7 +80,9 @@ void VideoTrimDialog::ReleaseEditor() {
     if (!m_pEditor) return;
     // Detached first: once SetStatusEvent returned no status is being delivered, and the
     // stop of a job still running reports to nobody.
+    // False only without a job, and then there is nothing to detach or stop.
     (void)m_pEditor->SetStatusEvent(nullptr);
+    // False when no job runs, which is as good.
     (void)m_pEditor->Stop();
     ReleaseMP4Editor(m_pEditor);
     m_pEditor = nullptr;
@@ -98,6 +102,7 @@ void VideoTrimDialog::RemoveTrimmedCopies() {
 void VideoTrimDialog::ShowJobError(const wxString& text) {
     // The box goes when it is answered: the log keeps why the trim failed.
     player::WriteLog("video trim failed: " + text);
+    // An OK box: the answer says nothing.
     (void)TrimDialogPrompts().MessageBox(this, text, _("Error"), wxOK | wxICON_ERROR | wxCENTRE);
 }
 
@@ -109,6 +114,7 @@ bool VideoTrimDialog::StartTrim(int index) {
     };
     // The editor reads the files the engine has open; its play threads end first.
     if (m_pEngine) m_pEngine->Stop();
+    // A file it cannot open is logged and told to the user there.
     if (m_pEngine && !m_pEngine->IsOpened()) (void)OpenMedia();
     ResetPlayControls();
 
@@ -188,6 +194,7 @@ bool VideoTrimDialog::StartTrim(int index) {
 
     if (!m_pReceiver) {
         m_pReceiver = std::make_unique<VideoTrimCallBackProgressDlg>(this, name);
+        // The window is looked for just below; without one the job reports nowhere.
         (void)m_pReceiver->ShowProgressDialog();
         if (VideoTrimProgressDlg* window = m_pReceiver->GetProgressDialog()) {
             window->Bind(wxEVT_BUTTON, &VideoTrimDialog::OnProgressCancel, this, wxID_CANCEL);
@@ -195,6 +202,7 @@ bool VideoTrimDialog::StartTrim(int index) {
         }
     }
     m_pReceiver->SetFileName(name);
+    // False only without an editor, which the caller has made.
     (void)m_pEditor->SetStatusEvent(m_pReceiver.get());
     // A save that closing the dialog started cannot be cancelled with that button.
     if (m_bClosing) m_pReceiver->EnableCancel(false);
@@ -320,6 +328,7 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
             if (m_nPhase == 0 && m_paths.size() == 2) {
                 m_firstResult = result;
                 if (m_pEditor) {
+                    // The editor is there: detaching it cannot fail.
                     (void)m_pEditor->SetStatusEvent(nullptr);
                     JobPause();
                 }
@@ -337,6 +346,7 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
             m_lastResult = result;
             m_pReceiver->EnableCancel(false);
             if (m_pEditor) {
+                // The editor is there: detaching it cannot fail.
                 (void)m_pEditor->SetStatusEvent(nullptr);
                 JobPause();
             }
@@ -386,6 +396,7 @@ void VideoTrimDialog::OnJobEvent(wxCommandEvent& event) {
 
 void VideoTrimDialog::FinishTrim() {
     JobPause();
+    // The editor is there: detaching it cannot fail.
     if (m_pEditor) (void)m_pEditor->SetStatusEvent(nullptr);
     if (m_pReceiver) m_pReceiver->DestroyProgressDialog();
     if (!m_bJobApplied) RemoveTrimmedCopies();
@@ -433,12 +444,14 @@ namespace {
 
 long ElementLong(wxXmlNode* element) {
     long value = 0;
+    // Text that is no number counts as 0, the value already there.
     if (element) (void)element->GetNodeContent().Trim().Trim(false).ToLong(&value);
     return value;
 }
 
 unsigned long long ElementULongLong(wxXmlNode* element) {
     unsigned long long value = 0;
+    // Text that is no number counts as 0, the value already there.
     if (element) (void)element->GetNodeContent().Trim().Trim(false).ToULongLong(&value);
     return value;
 }
@@ -474,7 +487,9 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
     std::vector<std::pair<double, double>> kept;
     GetKeptRanges(kept);
     player::ChapterEdit edit;
+    // False only for a chapter the document lacks, and then there is nothing to cut; the save below tells.
     (void)edit.ApplyTrim(info, kept, id);
+    // The same for the chats.
     (void)edit.RemoveCutChats(info, kept, id);
 
     long scenes = 0;
@@ -528,8 +543,10 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
         navigator->ReloadAndNotify(current);
         if (!frame) return;
         frame->GetChapterCursor().Clear();
+        // A description that does not load again shows as no chapters, and the user sees that.
         (void)frame->GetChapterCursor().Load();
         frame->RebuildChapterMenu();
+        // A chapter that does not open says so in its own error box.
         (void)frame->OpenChapter(chapterId);
         frame->StopPlayback();
     };
@@ -539,6 +556,7 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
         // player shows and what the disk holds stay one recording.
         replacement.Rollback();
         RemoveTrimmedCopies();
+        // The snapshot is the document's own text: it parses again.
         (void)info->Restore(untrimmed);
         follow();
         ShowJobError(_("Save Failed!"));
@@ -553,6 +571,7 @@ bool VideoTrimDialog::ApplyTrimToDocument() {
 void VideoTrimDialog::ResetSections() {
     for (int i = m_pSectionList->GetItemCount() - 1; i >= 1; --i) m_pSectionList->GetPanel()->RemoveSection(i);
     m_pDelete->Disable();
+    // A file it cannot open is logged and told to the user there.
     (void)OpenMedia();
     TrimEditCtrlItem* item = m_pSectionList->GetItem(0);
     if (item && m_pEngine) SpanWholeMedium(*item);

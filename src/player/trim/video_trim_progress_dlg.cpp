@@ -20,7 +20,8 @@ VideoTrimProgressDlg::VideoTrimProgressDlg(const wxString& title, const wxString
                                            wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                            const wxString& name) {
     Init();
-    (void)Create(parent, id, title, pos, size, style, name);
+    if (!Create(parent, id, title, pos, size, style, name))
+        wxFAIL_MSG("Create(parent, id, title, pos, size, style, name)");
     if (m_pMessage) m_pMessage->SetLabel(message);
 }
 

@@ -47,6 +47,7 @@ void AppendRecord(const v7::platform::LogRecord& record) {
     const std::string line = std::string(stamp) + text + "\n";
 
     const std::lock_guard<std::mutex> lock(g_writeMutex);
+    // Mostly there already; a folder that cannot be made shows as the open below failing.
     (void)::mkdir(LogFolder().c_str(), 0700);
     const int fd = ::open(LogFileFor(now).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
