@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include "flywindow.h"
+#include "session_log.h"
 #include "util/log_engine.h"
 
 class wxBitmapButtonEx;
@@ -100,10 +101,3 @@ private:
 // The process's session log window, or null while there is none.
 wxSessionInfoWnd* GetSessionInfoWnd();
 
-// False while there is no session log window.
-bool SessionInfoAddLine(const wxString& text, int type);
-// A warning (type 2) or error (type 3) line from a UTF-8 printf format; text
-// from outside goes in as an argument of "%s". They return the length of the
-// formatted text.
-int SessionInfoWarn(const char* format, ...) HX_PRINTF_FORMAT(1, 2);
-int SessionInfoError(const char* format, ...) HX_PRINTF_FORMAT(1, 2);

@@ -122,6 +122,7 @@ void FrameRoadTest::OpenRecording(const std::string& zyph) {
                                     wxSize(1000, 760), LumoraPlayerFrame::kStyle);
     m_frame->SetPrompts(&m_prompts);
     m_frame->SetChapterSource(&m_source);
+    m_frame->SetTrimming(&m_trimming);
     m_frame->Show();
     ASSERT_TRUE(v7test::RunUntil([this] {
         return m_frame->IsDocumentOpened() && m_engine->IsPlaying() &&

@@ -20,6 +20,7 @@
 #include "app/player_prompts.h"
 #include "config/message_box.h"
 #include "fake_playback_engine.h"
+#include "trim/video_trim_dialog.h"
 
 namespace menu_road {
 
@@ -77,6 +78,7 @@ protected:
     ScriptedPrompts m_prompts;
     NotedBoxes m_boxes;
     NavigatorChapterSource m_source;
+    VideoTrimming m_trimming;
     MediaNotingEngine* m_engine = nullptr;
     wxWeakRef<LumoraPlayerFrame> m_frame;
 };

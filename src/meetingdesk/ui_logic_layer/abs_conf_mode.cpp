@@ -7,7 +7,7 @@
 
 #include "video_panel/video_wnd.h"
 #include "core/conf_config.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/cmd_args.h"
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_mode_state.h"

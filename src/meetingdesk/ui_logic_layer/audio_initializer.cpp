@@ -10,7 +10,7 @@
 
 #include "conference_engine/conference_controller.h"
 #include "core/conf_config.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 

@@ -3,7 +3,7 @@
 #include <wx/intl.h>
 
 #include "core/conf_config.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/user_collection.h"
 #include "util/log_engine.h"
 

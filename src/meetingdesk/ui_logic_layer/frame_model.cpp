@@ -16,7 +16,7 @@
 #include "core/message_args.h"
 #include "fly_message_box.h"
 #include "platform/text_encoding.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/audio_initializer.h"
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_command_helper.h"

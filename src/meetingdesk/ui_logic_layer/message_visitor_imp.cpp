@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/conf_config.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "wait_wnd.h"
 #include "ui_logic_layer/auto_accept.h"
 #include "ui_logic_layer/black_list.h"

@@ -15,7 +15,7 @@
 #include "core/conf_config.h"
 #include "fly_message_box.h"
 #include "platform/named_pulse_event.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_command_distributor.h"
 #include "ui_logic_layer/conf_command_helper.h"
 #include "ui_logic_layer/conf_state_holder.h"

@@ -8,7 +8,7 @@
 #include "core/conf_config.h"
 #include "core/message_args.h"
 #include "platform/text_encoding.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_command_helper.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 
 void ScaleWidthToRatio(int& width, int& height, float displayRatio) {

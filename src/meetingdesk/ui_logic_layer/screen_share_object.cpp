@@ -4,7 +4,7 @@
 #include <wx/window.h>
 
 #include "core/conf_config.h"
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 #include "ui_logic_layer/desktop.h"

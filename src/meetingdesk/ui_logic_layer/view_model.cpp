@@ -3,7 +3,7 @@
 #include <wx/debug.h>
 #include <wx/intl.h>
 
-#include "session_info_wnd.h"
+#include "session_log.h"
 #include "ui_logic_layer/conf_state_holder.h"
 #include "ui_logic_layer/conf_ui_model_mediator.h"
 

@@ -1,8 +1,13 @@
 #pragma once
 // What the main frame asks of the parts of the player that are built around it: the
-// chapter navigator (which chapter is current) and the publishing of the open recording.
-// Each is an interface the frame is given; without one the frame acts as with no chapter
-// and no publishing.
+// chapter navigator (which chapter is current), the publishing of the open recording and
+// the trim dialog. Each is an interface the frame is given; without one the frame acts as
+// with no chapter, no publishing and no trimming.
+
+#include <vector>
+
+class wxString;
+class wxWindow;
 
 namespace player {
 class ChapterNode;
@@ -23,4 +28,11 @@ public:
     virtual ~IFramePublishing() = default;
     // Publishes the open recording; false makes the frame show its failure message.
     virtual bool Publish(int kind) = 0;
+};
+
+class IFrameTrimming {
+public:
+    virtual ~IFrameTrimming() = default;
+    // Shows the trim dialog over the current chapter's media, modal over parent.
+    virtual void Trim(wxWindow* parent, const std::vector<wxString>& paths) = 0;
 };

@@ -26,8 +26,8 @@
 #include "document/pl7_info_profile.h"
 #include "publishing/doc_publisher.h"
 #include "publishing/network_publishing.h"
-#include "trim/time_edit_ctrl.h"
 #include "util/lms_session.h"
+#include "util/player_helpers.h"
 #include "util/player_log.h"
 
 wxIMPLEMENT_CLASS(LumoraPlayerFrame, wxFrame);

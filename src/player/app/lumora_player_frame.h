@@ -112,6 +112,8 @@ public:
     void SetChapterSource(ICurrentChapterSource* source) { m_pChapterSource = source; }
     // A stand-in for the frame's own publishing; null goes back to it.
     void SetPublishing(IFramePublishing* publishing) { m_pPublishing = publishing; }
+    // The trim dialog Edit > Video Trim shows (not owned); none: the item does nothing.
+    void SetTrimming(IFrameTrimming* trimming) { m_pTrimming = trimming; }
     // The frame's own publishing of the open recording (Publish > Auto, Network, LMS)
     // and the publisher whose upload reports the frame hands back.
     player::NetworkPublishing& GetNetworkPublishing() { return *m_pNetworkPublishing; }
@@ -291,6 +293,7 @@ private:
 
     ICurrentChapterSource* m_pChapterSource = nullptr;
     IFramePublishing* m_pPublishing = nullptr;
+    IFrameTrimming* m_pTrimming = nullptr;
     PlayerPrompts* m_pPrompts = nullptr;
     // The toolkit's boxes for the publishing road; the publishing is destroyed first.
     std::unique_ptr<player::IPublishingPrompts> m_pPublishingPrompts;

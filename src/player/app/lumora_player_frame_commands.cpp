@@ -19,13 +19,12 @@
 #include "platform/log.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
-#include "trim/video_trim_dialog.h"
 #include "util/player_helpers.h"
 #include "util/player_log.h"
 
 void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
     const player::ChapterNode* chapter = CurrentChapter();
-    if (!chapter) return;
+    if (!chapter || !m_pTrimming) return;
     // The media as the description names them, found inside the work folder; a name that
     // leads out of it is a file the dialog could not open, and nothing is trimmed.
     const wxString workDir = player::PL7InfoProfile::GetInstance()->GetWorkDir();
@@ -40,11 +39,7 @@ void LumoraPlayerFrame::OnVideoTrim(wxCommandEvent&) {
         paths.push_back(*path);
     }
     StopPlayback();
-    VideoTrimDialog dialog(this, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
-                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
-                               wxRESIZE_BORDER | wxTAB_TRAVERSAL);
-    // The dialog's answer is its own business: it has done its work when it returns.
-    (void)VideoTrimDialog::Run(dialog);
+    m_pTrimming->Trim(this, paths);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "media/render/video_render_factory.h"
 #include "net/http/http_curl.h"
 #include "playback/video_encoder_kind.h"
+#include "trim/video_trim_dialog.h"
 #include "util/lms_session.h"
 #include "util/player_log.h"
 #include "v7_common/checked_catalogue.h"
@@ -30,6 +31,7 @@ namespace {
 // The boxes of the libraries and of ShowMessage.
 CWxMessageBox g_messageBox;
 NavigatorChapterSource g_chapterSource;
+VideoTrimming g_trimming;
 
 }  // namespace
 
@@ -84,6 +86,7 @@ bool LumraPlayerApp::OnInit() {
                                          wxSize(600, 500), LumoraPlayerFrame::kStyle);
     if (!m_pMainFrame || !m_pMainFrame->GetHandle()) return false;
     m_pMainFrame->SetChapterSource(&g_chapterSource);
+    m_pMainFrame->SetTrimming(&g_trimming);
     player::SetMainFrameHandler(m_pMainFrame);
     // The render manager's hidden parking window is a top-level window too, and would
     // keep the event loop running after the frame is gone.

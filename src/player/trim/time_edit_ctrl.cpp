@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "util/player_helpers.h"
+
 namespace {
 
 // The selection an 11611 carries.
@@ -45,17 +47,6 @@ TimeEditCtrl::TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString&, con
     Bind(wxEVT_TEXT, &TimeEditCtrl::OnTextChanged, this);
     Bind(TimeEditEventType(ID_TIME_EDIT_SELECT), &TimeEditCtrl::OnApplySelection, this);
     Bind(TimeEditEventType(ID_TIME_EDIT_CHANGED), &TimeEditCtrl::OnChangedSelf, this);
-}
-
-void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock) {
-    wxCriticalSectionLocker locker(lock);
-    if (!pending) return;
-    for (wxList::compatibility_iterator node = pending->GetFirst(); node; node = node->GetNext()) {
-        auto* event = dynamic_cast<wxCommandEvent*>(static_cast<wxEvent*>(node->GetData()));
-        if (!event) continue;
-        delete event->GetClientObject();
-        event->SetClientObject(nullptr);
-    }
 }
 
 TimeEditCtrl::~TimeEditCtrl() {

@@ -20,12 +20,6 @@ enum TimeEditEventId : int {
 
 inline wxEventTypeTag<wxCommandEvent> TimeEditEventType(int id) { return wxEventTypeTag<wxCommandEvent>(id); }
 
-// Frees the client objects of the command events in a handler's queue of pending events
-// (its m_pendingEvents under m_pendingEventsLock), as the handler goes: the queue deletes
-// only the events, and the payloads that threads and the controls attach are the
-// receiver's.
-void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock);
-
 class TimeEditCtrl : public wxTextCtrl {
 public:
     TimeEditCtrl(wxWindow* parent, wxWindowID id, const wxString& value = wxEmptyString,

@@ -1013,3 +1013,11 @@ void VideoTrimDialog::OnCommand(wxCommandEvent& event) {
         event.SetClientObject(nullptr);
     }
 }
+
+void VideoTrimming::Trim(wxWindow* parent, const std::vector<wxString>& paths) {
+    VideoTrimDialog dialog(parent, paths, ID_VIDEO_TRIM_DIALOG, _("VideoTrim"), wxDefaultPosition, wxSize(650, 600),
+                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                               wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    // The dialog's answer is its own business: it has done its work when it returns.
+    (void)VideoTrimDialog::Run(dialog);
+}

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame_seams.h"
 #include "app/playback_seams.h"
 #include "app/work_item_command_map.h"
 #include "recorder/vel_mp4_editor.h"
@@ -272,4 +273,10 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(VideoTrimDialog);
     wxDECLARE_EVENT_TABLE();
+};
+
+// The frame's trim dialog: a VideoTrimDialog over the media, run as Run runs it.
+class VideoTrimming : public IFrameTrimming {
+public:
+    void Trim(wxWindow* parent, const std::vector<wxString>& paths) override;
 };

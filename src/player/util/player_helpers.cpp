@@ -1,6 +1,7 @@
 #include "util/player_helpers.h"
 
 #include <wx/gdicmn.h>
+#include <wx/event.h>
 #include <wx/intl.h>
 
 #include "config/message_box.h"
@@ -69,3 +70,14 @@ int PixelFormatForDepth(int depth) {
 }
 
 int PixelFormatForScreen() { return PixelFormatForDepth(wxDisplayDepth()); }
+
+void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock) {
+    wxCriticalSectionLocker locker(lock);
+    if (!pending) return;
+    for (wxList::compatibility_iterator node = pending->GetFirst(); node; node = node->GetNext()) {
+        auto* event = dynamic_cast<wxCommandEvent*>(static_cast<wxEvent*>(node->GetData()));
+        if (!event) continue;
+        delete event->GetClientObject();
+        event->SetClientObject(nullptr);
+    }
+}

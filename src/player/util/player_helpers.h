@@ -2,7 +2,9 @@
 // Helpers of the player shared by its windows and commands.
 
 #include <wx/gdicmn.h>
+#include <wx/list.h>
 #include <wx/string.h>
+#include <wx/thread.h>
 
 // The kinds of ShowMessage.
 enum PlayerMessageKind {
@@ -33,3 +35,9 @@ wxRect FitRectToAspect(const wxRect& rect, int pictureWidth, int pictureHeight);
 int PixelFormatForDepth(int depth);
 // The same for the depth of the screen in use.
 int PixelFormatForScreen();
+
+// Frees the client objects of the command events in a handler's queue of pending events
+// (its m_pendingEvents under m_pendingEventsLock), as the handler goes: the queue deletes
+// only the events, and the payloads that threads and the controls attach are the
+// receiver's.
+void FreeQueuedPayloads(wxList* pending, wxCriticalSection& lock);
