@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "platform/cpu_times.h"
+#include "platform/process/cpu_times.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "bench_tools.h"
 #include "conference_engine/conference_controller.h"
 #include "conference_engine/simulated_engine.h"
-#include "core/conferece_notification_receiver.h"
+#include "logic/core/conferece_notification_receiver.h"
 
 namespace {
 

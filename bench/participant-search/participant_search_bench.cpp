@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "control_panel/search_panel.h"
-#include "control_panel/user_panel.h"
-#include "platform/ansi_code_page.h"
-#include "ui_logic_layer/user_collection.h"
+#include "participant_list/search_panel.h"
+#include "participant_list/user_panel.h"
+#include "platform/core/ansi_code_page.h"
+#include "logic/user_collection.h"
 
 namespace {
 

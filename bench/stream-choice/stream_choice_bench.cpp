@@ -19,7 +19,7 @@
 
 #include "bench_tools.h"
 #include "child_process.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "opr/opr_core.h"
 #include "opr/opr_request.h"
 #include "test_server.h"

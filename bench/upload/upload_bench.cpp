@@ -34,7 +34,7 @@
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
 #include "net/upload/upload_protocol.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace fs = std::filesystem;
 

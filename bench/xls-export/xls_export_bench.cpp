@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "dialogs/sign_in_table.h"
+#include "frame/dialogs/sign_in_table.h"
 
 using v7bench::Median;
 using v7bench::RunForWall;

@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/catalogue_check.h"
-#include "platform/debug_trace.h"
+#include "platform/core/catalogue_check.h"
+#include "platform/core/debug_trace.h"
 
 namespace v7::common {
 

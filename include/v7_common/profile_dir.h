@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace v7::common::detail {
 

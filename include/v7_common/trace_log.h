@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "v7_common/profile_dir.h"
 
 namespace v7::common {

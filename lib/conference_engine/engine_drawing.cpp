@@ -12,7 +12,7 @@
 #include "conference_engine/engine_video_feeds.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace conference_engine {
 

@@ -15,7 +15,7 @@
 #include "conference_engine/recording_repair.h"
 #include "conference_engine/simulated_engine.h"
 #include "media/render/render_environment.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace conference_engine {
 

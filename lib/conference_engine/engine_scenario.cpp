@@ -11,7 +11,7 @@
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "v7_common/program_dir.h"
 
 namespace conference_engine {

@@ -1,6 +1,6 @@
 #include "conference_engine/engine_texts.h"
 
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace conference_engine {
 

@@ -9,7 +9,7 @@
 #include "conference_engine/engine_threads.h"
 #include "media/audio/audio_session.h"
 #include "media/codec/audio_codec.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace conference_engine {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "media/mp4/mp4_file_reader.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace conference_engine {
 

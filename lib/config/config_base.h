@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "config/ini_image.h"
 #include "config/ini_keys.h"
 

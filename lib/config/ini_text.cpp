@@ -1,6 +1,6 @@
 #include "config/ini_text.h"
 
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 #include <wx/string.h>
 

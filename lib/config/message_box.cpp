@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "config/singleton.h"
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config/message_box.h"

@@ -1,6 +1,6 @@
 #include "single_instance/instance_folder.h"
 
-#include "platform/runtime_folder.h"
+#include "platform/files/runtime_folder.h"
 
 namespace v7::single_instance {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Who is at the other end of a connected Unix socket, as the kernel tells it.
 
-#include "platform/peer_credentials.h"
+#include "platform/net/peer_credentials.h"
 
 namespace v7::single_instance {
 

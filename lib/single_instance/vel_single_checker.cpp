@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "single_instance/checker_client.h"
 #include "single_instance/instance_folder.h"
 #include "single_instance/peer_credentials.h"

@@ -12,7 +12,7 @@
 #include "media/capture/capture_nodes.h"
 #include "media/codec/ffmpeg_log.h"
 #include "media/render/video_render_manager.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/checked_catalogue.h"

@@ -12,7 +12,7 @@
 
 #include "config/config_paths.h"
 #include "config/general_keys.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "progress.h"
 #include "v7_common/program_dir.h"
 

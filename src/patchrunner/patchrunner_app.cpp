@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "patchrunner_run.h"
-#include "platform/process_list.h"
-#include "platform/program_launcher.h"
+#include "platform/process/process_list.h"
+#include "platform/process/program_launcher.h"
 #include "single_instance/single_checker.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/profile_dir.h"

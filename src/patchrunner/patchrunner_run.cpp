@@ -13,9 +13,9 @@
 
 #include "config/ini_image.h"
 #include "config/message_box.h"
-#include "platform/atomic_file.h"
-#include "platform/digest_copy.h"
-#include "platform/log.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/digest_copy.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_list.h"
-#include "platform/program_launcher.h"
+#include "platform/process/process_list.h"
+#include "platform/process/program_launcher.h"
 
 struct PatchrunnerOptions {
     std::string strName;          // "-n": the bare file name to replace

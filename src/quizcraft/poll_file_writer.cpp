@@ -1,8 +1,8 @@
 #include "poll_file.h"
 
-#include "platform/atomic_file.h"
-#include "platform/log.h"
-#include "platform/text_encoding.h"
+#include "platform/files/atomic_file.h"
+#include "platform/core/log.h"
+#include "platform/core/text_encoding.h"
 
 #include <wx/log.h>
 

@@ -1,6 +1,6 @@
 #include "quizcraft_app.h"
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "quizcraft_images.h"
 #include "quizcraft_startup.h"
 #include "v7_common/assert_logger.h"

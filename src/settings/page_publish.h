@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "settings_page.h"
 
 class wxButton;

@@ -18,7 +18,7 @@
 #include "field_limit.h"
 #include "page_busy.h"
 #include "page_password.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "settings_dialog.h"
 #include "settings_request.h"
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/atomic_file.h"
-#include "platform/log.h"
-#include "platform/text_encoding.h"
-#include "platform/xml_markup_check.h"
+#include "platform/files/atomic_file.h"
+#include "platform/core/log.h"
+#include "platform/core/text_encoding.h"
+#include "platform/text/xml_markup_check.h"
 #include "settings_provisioning.h"
 #include "v7_common/program_dir.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 // Caps on what is read from the disk.
 inline constexpr std::size_t kMaxFragmentSourceBytes = 1u << 20;

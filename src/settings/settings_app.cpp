@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "settings_dialog.h"
 #include "settings_startup.h"
 #include "v7_common/assert_logger.h"

@@ -9,7 +9,7 @@
 #include <wx/sizer.h>
 
 #include "folder_paths.h"
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "settings_event_thread.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"

@@ -11,9 +11,9 @@
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
 #include "page_general.h"
-#include "platform/autostart_registration.h"
-#include "platform/log.h"
-#include "platform/named_pulse_event.h"
+#include "platform/desktop/autostart_registration.h"
+#include "platform/core/log.h"
+#include "platform/process/named_pulse_event.h"
 #include "settings_dialog.h"
 
 namespace {

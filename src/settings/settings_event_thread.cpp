@@ -2,7 +2,7 @@
 
 #include <wx/event.h>
 
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "settings_ids.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
-#include "platform/atomic_file.h"
-#include "platform/digest_copy.h"
-#include "platform/log.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/digest_copy.h"
+#include "platform/core/log.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 

@@ -9,7 +9,7 @@
 #include "config/schedule_config.h"
 #include "config/server_config.h"
 #include "config/vel_public_config.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "settings_dialog.h"
 #include "settings_provisioning.h"
 

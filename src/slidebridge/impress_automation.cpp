@@ -62,11 +62,11 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
-#include "platform/child_program.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
-#include "platform/random_text.h"
-#include "platform/runtime_folder.h"
+#include "platform/process/child_program.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
+#include "platform/core/random_text.h"
+#include "platform/files/runtime_folder.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "impress_automation.h"
-#include "platform/log.h"
-#include "platform/text_encoding.h"
+#include "platform/core/log.h"
+#include "platform/core/text_encoding.h"
 #include "slidebridge_exports.h"
 #include "slidebridge_host.h"
 #include "vel_ppt.h"

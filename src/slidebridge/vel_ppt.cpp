@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace v7::slidebridge {
 

@@ -2,8 +2,8 @@
 
 #include "sorbity_icon.xpm"
 
-#include "platform/child_program.h"
-#include "platform/debug_trace.h"
+#include "platform/process/child_program.h"
+#include "platform/core/debug_trace.h"
 #include "sorbity_folder_server.h"
 #include "sorbity_page.h"
 

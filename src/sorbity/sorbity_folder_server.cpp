@@ -1,6 +1,6 @@
 #include "sorbity_folder_server.h"
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>

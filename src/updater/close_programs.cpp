@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 const char kCloseProgramsQuestion[] =
     "Fiddlenark needs to be closed for updates to continue.\n"

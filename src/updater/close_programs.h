@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "patch_file.h"
-#include "platform/process_list.h"
-#include "platform/service_control.h"
+#include "platform/process/process_list.h"
+#include "platform/process/service_control.h"
 
 inline constexpr char kScheduleServiceName[] = "Schedule Recording Service";
 inline constexpr int kServiceLimitMillis = 120000;

@@ -9,7 +9,7 @@
 
 #include "net/download/http_download.h"
 #include "patch_check.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

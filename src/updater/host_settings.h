@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "platform/service_control.h"
+#include "platform/process/service_control.h"
 
 struct UpdaterHostSettings {
     v7::platform::SystemctlSettings services;

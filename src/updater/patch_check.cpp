@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/digest_copy.h"
+#include "platform/files/digest_copy.h"
 
 bool Sha256OfDescriptor(int fd, std::string& hex) {
     if (::lseek(fd, 0, SEEK_SET) < 0) return false;

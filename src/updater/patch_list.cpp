@@ -11,7 +11,7 @@
 #include "net/http/proxy_settings.h"
 #include "patch_signature.h"
 #include "patch_trust.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "server_address.h"
 #include "update_thread.h"
 #include "updater_config.h"

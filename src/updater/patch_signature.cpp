@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/small_file.h"
+#include "platform/files/small_file.h"
 
 namespace {
 

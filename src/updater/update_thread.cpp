@@ -14,10 +14,10 @@
 #include <set>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "patch_trust.h"
-#include "platform/digest_copy.h"
-#include "platform/log.h"
+#include "platform/files/digest_copy.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 #include "single_instance/single_checker.h"
 #include "updater_services.h"
 #include "updater_startup.h"

@@ -16,8 +16,8 @@
 #include <climits>
 
 #include "patchrunner_handoff.h"
-#include "platform/component_registration.h"
-#include "platform/log.h"
+#include "platform/process/component_registration.h"
+#include "platform/core/log.h"
 #include "save_versions.h"
 #include "update_thread.h"
 #include "updater_config.h"

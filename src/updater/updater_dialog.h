@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "close_programs.h"
-#include "platform/program_launcher.h"
+#include "platform/process/program_launcher.h"
 #include "download_thread.h"
 #include "patch_list.h"
 #include "updater_state.h"

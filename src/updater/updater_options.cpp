@@ -1,6 +1,6 @@
 #include "updater_options.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "server_address.h"
 
 namespace {

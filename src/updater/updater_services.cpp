@@ -5,9 +5,9 @@
 #include <wx/log.h>
 
 #include "net/http/http_curl.h"
-#include "platform/component_registration.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
+#include "platform/process/component_registration.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
 #include "single_instance/single_checker.h"
 #include "host_settings.h"
 #include "updater_dialog.h"

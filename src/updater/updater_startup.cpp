@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "config/message_box.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "server_address.h"
 #include "updater_config.h"
 #include "updater_options.h"

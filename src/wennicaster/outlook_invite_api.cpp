@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "config/ini_image.h"
-#include "platform/ansi_code_page.h"
+#include "platform/core/ansi_code_page.h"
 
 namespace {
 

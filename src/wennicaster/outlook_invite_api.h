@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/invitation_automation.h"
-#include "platform/machine_values.h"
+#include "platform/desktop/invitation_automation.h"
+#include "platform/files/machine_values.h"
 #include "stdio_file_ex.h"
 
 // What the invitation needs of the machine, so that tests can hand it their own.

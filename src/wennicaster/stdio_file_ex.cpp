@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/ansi_code_page.h"
-#include "platform/text_encoding.h"
+#include "platform/core/ansi_code_page.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

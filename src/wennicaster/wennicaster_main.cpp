@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "config/config_paths.h"
-#include "platform/child_program.h"
-#include "platform/invitation_automation.h"
-#include "platform/invitation_automation_desktop.h"
-#include "platform/machine_values.h"
-#include "platform/user_language.h"
+#include "platform/process/child_program.h"
+#include "platform/desktop/invitation_automation.h"
+#include "platform/desktop/invitation_automation_desktop.h"
+#include "platform/files/machine_values.h"
+#include "platform/core/user_language.h"
 #include "v7_common/assert_logger.h"
 #include "v7_common/program_dir.h"
 #include "v7_common/trace_log.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "child_process.h"
-#include "core/conf_config.h"
-#include "meetingdesk_startup.h"
+#include "logic/core/conf_config.h"
+#include "frame/meetingdesk_startup.h"
 #include "test_paths.h"
 #include "x_screen.h"
 

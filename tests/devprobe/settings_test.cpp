@@ -18,9 +18,9 @@
 
 #include "child_process.h"
 #include "config/ini_image.h"
-#include "core/conf_general_config.h"
+#include "logic/core/conf_general_config.h"
 #include "device_settings.h"
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 #include "test_paths.h"
 #include "test_temp.h"
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "fuzz_wx_support.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // time never exceeds the total, and the loads of two readings stay 0 to 100.
 
 #include "fuzz_support.h"
-#include "platform/cpu_times.h"
+#include "platform/process/cpu_times.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // says Hidden=true in its own group is always read as switched off.
 
 #include "fuzz_support.h"
-#include "platform/autostart_registration.h"
+#include "platform/desktop/autostart_registration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(v7fuzz::Text(data, size));

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dialogs/change_password_dialog.h"
-#include "dialogs/host_login_dialog.h"
+#include "frame/dialogs/change_password_dialog.h"
+#include "frame/dialogs/host_login_dialog.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

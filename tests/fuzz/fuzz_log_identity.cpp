@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "fuzz_support.h"
-#include "meetingdesk_startup.h"
+#include "frame/meetingdesk_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

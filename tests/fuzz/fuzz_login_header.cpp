@@ -3,7 +3,7 @@
 // field little-endian from its own offset.
 
 #include "fuzz_support.h"
-#include "ui_logic_layer/message_visitor_imp.h"
+#include "logic/message_visitor_imp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "fuzz_support.h"
-#include "platform/machine_values.h"
+#include "platform/files/machine_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto [text, query] = v7fuzz::SplitAtNul(v7fuzz::Text(data, size));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/conferece_notification_receiver.h"
+#include "logic/core/conferece_notification_receiver.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "data_panel/offered_file_name.h"
-#include "dialogs/js_string.h"
+#include "pages/offered_file_name.h"
+#include "pages/js_string.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 
 #include "fuzz_wx_support.h"
 #include "opr/opr_result_parser.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The parsers log the main stream they read: into a folder of the run's own.

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dialogs/page_title.h"
+#include "pages/page_title.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control_panel/search_panel.h"
+#include "participant_list/search_panel.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

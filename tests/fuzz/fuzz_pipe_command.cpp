@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "pipe_command.h"
+#include "frame/pipe_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The server thread hands on the bytes up to the first NUL.

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dialogs/page_calls.h"
-#include "dialogs/poll_requests.h"
+#include "pages/page_calls.h"
+#include "pages/poll_requests.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

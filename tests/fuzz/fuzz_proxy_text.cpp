@@ -7,7 +7,7 @@
 #include "net/http/get_system_proxy.h"
 #include "net/http/http_curl.h"
 #include "net/http/proxy_settings.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(v7fuzz::Text(data, size));

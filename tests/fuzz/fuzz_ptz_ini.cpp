@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "ptz/ptz_config_store.h"
+#include "logic/ptz/ptz_config_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "banner_image.h"
 #include "fuzz_support.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 #include "publish_template.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/input_injection.h"
-#include "ui_logic_layer/mouse_keyboard_accepter.h"
+#include "platform/x11/input_injection.h"
+#include "logic/mouse_keyboard_accepter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static v7::platform::RecordingInputInjector* fake = [] {

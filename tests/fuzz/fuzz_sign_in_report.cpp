@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "dialogs/mail_view.h"
-#include "dialogs/sign_in_table.h"
-#include "dialogs/xls_writer.h"
+#include "frame/dialogs/mail_view.h"
+#include "frame/dialogs/sign_in_table.h"
+#include "frame/dialogs/xls_writer.h"
 #include "fuzz_wx_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

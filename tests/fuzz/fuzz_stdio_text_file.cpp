@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 #include "stdio_file_ex.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and back unchanged.
 
 #include "fuzz_support.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = v7fuzz::Text(data, size);

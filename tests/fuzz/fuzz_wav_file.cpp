@@ -2,7 +2,7 @@
 // parsed sound holds whole frames within the cap.
 
 #include "fuzz_support.h"
-#include "platform/sound_player.h"
+#include "platform/sound/sound_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto sound = v7::platform::ParseWav(v7fuzz::Text(data, size));

@@ -17,7 +17,7 @@
 #include "media/audio/voice_detector.h"
 #include "media/codec/audio_codec.h"
 #include "media_tools.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace {
 

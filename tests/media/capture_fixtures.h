@@ -16,7 +16,7 @@
 
 #include "media/capture/capture_manager.h"
 #include "media/capture/in_process_device.h"
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 namespace v7test {
 

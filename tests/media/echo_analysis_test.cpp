@@ -8,7 +8,7 @@
 
 #include "media/audio/echo_delay_estimator.h"
 #include "media/audio/echo_suppressor.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace {
 

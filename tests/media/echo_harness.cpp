@@ -11,7 +11,7 @@
 #include "media/audio/voice_detector.h"
 #include "media/codec/audio_codec.h"
 #include "media/codec/g711.h"
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 
 namespace v7test {
 

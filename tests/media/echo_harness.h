@@ -16,7 +16,7 @@
 #include "audio_signal.h"
 #include "fake_audio_device.h"
 #include "media/audio/vel_audio_session.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace v7test {
 

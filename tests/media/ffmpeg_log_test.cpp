@@ -13,7 +13,7 @@ extern "C" {
 #include "caught_stderr.h"
 #include "child_process.h"
 #include "media/codec/ffmpeg_log.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace {
 

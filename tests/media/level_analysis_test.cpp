@@ -14,7 +14,7 @@
 #include "media/audio/level_peak_list.h"
 #include "media/audio/sample_gain.h"
 #include "media_tools.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 #include "test_paths.h"
 
 namespace {

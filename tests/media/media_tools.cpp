@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 
 namespace v7test {
 

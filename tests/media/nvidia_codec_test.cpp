@@ -29,9 +29,9 @@
 #include "media/video_codec/video_encoder_x264.h"
 #include "media_tools.h"
 #include "picture_signal.h"
-#include "platform/debug_trace.h"
-#include "platform/nvidia_driver.h"
-#include "platform/nvidia_encoder.h"
+#include "platform/core/debug_trace.h"
+#include "platform/devices/nvidia_driver.h"
+#include "platform/devices/nvidia_encoder.h"
 #include "video_streams.h"
 
 extern "C" {

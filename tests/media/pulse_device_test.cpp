@@ -23,7 +23,7 @@
 #include "media/device/media_object_sound.h"
 #include "media/volume/volume_control.h"
 #include "media_tools.h"
-#include "platform/program_launcher.h"
+#include "platform/process/program_launcher.h"
 
 namespace v7test {
 namespace {

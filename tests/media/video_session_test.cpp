@@ -20,7 +20,7 @@
 #include "media/render/video_render_factory.h"
 #include "media/render/video_render_manager.h"
 #include "media/video_session/video_session_box.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "video_session_fixtures.h"
 #include "wx_test_app.h"
 #include "x_screen.h"

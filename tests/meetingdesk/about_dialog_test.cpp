@@ -12,13 +12,13 @@
 #include <functional>
 
 #include "conference_engine/simulated_engine.h"
-#include "dialogs/about_dialog.h"
+#include "frame/dialogs/about_dialog.h"
 #include "frame_model_fixture.h"
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
-#include "ui_logic_layer/audio_initializer.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/video_device_use_list.h"
+#include "popups/session_info_wnd.h"
+#include "logic/audio_initializer.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/video_device_use_list.h"
 #include "window_snapshot.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/app_bar.h"
+#include "frame/app_bar.h"
 #include "test_paths.h"
-#include "ui_logic_layer/frame_model.h"
+#include "logic/frame_model.h"
 #include "v7_common/frame_menu_bar.h"
 #include "wx_test_app.h"
 #include "x_screen.h"

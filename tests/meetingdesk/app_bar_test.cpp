@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/app_bar.h"
-#include "platform/desktop_bar_fake.h"
+#include "frame/app_bar.h"
+#include "platform/x11/desktop_bar_fake.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/frame_model.h"
+#include "logic/frame_model.h"
 #include "window_snapshot.h"
 
 using namespace popup_test;

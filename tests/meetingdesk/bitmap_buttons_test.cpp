@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
-#include "controls/bitmap_buttons.h"
+#include "popups/bitmap_buttons.h"
 #include "popup_test_env.h"
 
 using namespace popup_test;

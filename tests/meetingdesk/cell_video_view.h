@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "video_panel/video_wnd.h"
-#include "ui_logic_layer/conf_command_distributor.h"
-#include "ui_logic_layer/video_panel_model.h"
+#include "logic/conf_command_distributor.h"
+#include "logic/video_panel_model.h"
 
 namespace video_test {
 

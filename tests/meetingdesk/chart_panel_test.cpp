@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/chart_panel.h"
-#include "platform/cpu_times.h"
-#include "platform/tick_clock.h"
+#include "popups/chart_panel.h"
+#include "platform/process/cpu_times.h"
+#include "platform/core/tick_clock.h"
 #include "popup_test_env.h"
 
 using namespace popup_test;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control_panel/face_sel_popup.h"
+#include "frame/side_panel/face_sel_popup.h"
 #include "side_panel_fixture.h"
 #include "window_grab.h"
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "control_panel/face_sel_popup.h"
-#include "controls/bitmap_buttons.h"
+#include "frame/side_panel/face_sel_popup.h"
+#include "popups/bitmap_buttons.h"
 #include "side_panel_fixture.h"
-#include "util/program_folder.h"
+#include "popups/program_folder.h"
 #include "v7_common/program_dir.h"
 #include "test_temp.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "conf_test_support.h"
-#include "core/conf_config.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/core/conf_config.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
 #include "test_temp.h"
 
 namespace {

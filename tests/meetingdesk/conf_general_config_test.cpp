@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "conf_test_support.h"
-#include "core/conf_config.h"
-#include "platform/child_program.h"
+#include "logic/core/conf_config.h"
+#include "platform/process/child_program.h"
 
 namespace {
 

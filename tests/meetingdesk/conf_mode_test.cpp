@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "recording_frame_view.h"
-#include "ui_logic_layer/conf_mode_state.h"
-#include "ui_logic_layer/frame_model.h"
-#include "ui_logic_layer/frame_presentation.h"
-#include "ui_logic_layer/frame_events.h"
+#include "logic/conf_mode_state.h"
+#include "logic/frame_model.h"
+#include "logic/frame_presentation.h"
+#include "logic/frame_events.h"
 #include "video_panel_test_env.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "conf_test_support.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 
 namespace {
 

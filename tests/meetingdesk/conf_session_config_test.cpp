@@ -7,8 +7,8 @@
 #include <string>
 
 #include "conf_test_support.h"
-#include "core/conf_config.h"
-#include "util/log_engine.h"
+#include "logic/core/conf_config.h"
+#include "popups/log_engine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui_logic_layer/cmd_args.h"
-#include "ui_logic_layer/conf_state_holder.h"
+#include "logic/cmd_args.h"
+#include "logic/conf_state_holder.h"
 
 namespace {
 

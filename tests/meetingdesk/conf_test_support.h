@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/conf_config.h"
-#include "util/log_engine.h"
+#include "logic/core/conf_config.h"
+#include "popups/log_engine.h"
 #include "v7_common/profile_dir.h"
 #include "v7_common/program_dir.h"
 #include "test_temp.h"

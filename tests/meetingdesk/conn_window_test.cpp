@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "account/secret/text_scrambler.h"
-#include "conn_info_wnd.h"
+#include "frame/conn_info_wnd.h"
 #include "conn_server_script.h"
-#include "core/conf_config.h"
-#include "dialogs/host_login_dialog.h"
+#include "logic/core/conf_config.h"
+#include "frame/dialogs/host_login_dialog.h"
 #include "net/http/http_curl.h"
 #include "opr/opr_request.h"
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
+#include "popups/session_info_wnd.h"
 #include "test_proxies.h"
 #include "test_server.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "logic/conf_ui_model_mediator.h"
 #include "window_grab.h"
 #include "window_snapshot.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "participant_test_env.h"
-#include "ui_logic_layer/conf_command_helper.h"
-#include "ui_logic_layer/message_custom.h"
+#include "logic/conf_command_helper.h"
+#include "logic/message_custom.h"
 
 namespace {
 

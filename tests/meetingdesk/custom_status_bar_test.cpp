@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/bitmap_buttons.h"
-#include "controls/chart_panel.h"
-#include "controls/custom_status_bar.h"
+#include "popups/bitmap_buttons.h"
+#include "popups/chart_panel.h"
+#include "popups/custom_status_bar.h"
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
+#include "popups/session_info_wnd.h"
 
 using namespace popup_test;
 

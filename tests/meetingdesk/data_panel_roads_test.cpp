@@ -18,20 +18,20 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "core/conferece_notification_receiver.h"
-#include "data_panel/data_panel.h"
-#include "data_panel/render_pages.h"
-#include "data_panel/screen_share_tip.h"
-#include "data_panel/screen_share_tip_wnd.h"
-#include "dialogs/page_event.h"
-#include "dialogs/web_browser_win.h"
+#include "logic/core/conf_config.h"
+#include "logic/core/conferece_notification_receiver.h"
+#include "frame/data_panel/data_panel.h"
+#include "frame/data_panel/render_pages.h"
+#include "frame/data_panel/screen_share_tip.h"
+#include "frame/data_panel/screen_share_tip_wnd.h"
+#include "pages/page_event.h"
+#include "frame/dialogs/web_browser_win.h"
 #include "popup_test_env.h"
 #include "stand_in_room.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/view_model.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
+#include "logic/view_model.h"
 
 namespace {
 

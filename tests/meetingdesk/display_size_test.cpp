@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui_logic_layer/screen_share.h"
+#include "logic/screen_share.h"
 #include "x_screen.h"
 
 namespace {

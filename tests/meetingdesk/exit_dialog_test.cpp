@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "control_panel/report_ctrl.h"
-#include "control_panel/user_panel.h"
-#include "dialogs/exit_dialog.h"
+#include "participant_list/report_ctrl.h"
+#include "participant_list/user_panel.h"
+#include "frame/dialogs/exit_dialog.h"
 #include "participant_list_fixture.h"
 #include "popup_test_env.h"
 #include "window_snapshot.h"

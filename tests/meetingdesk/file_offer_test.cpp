@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "data_panel/file_offer.h"
-#include "data_panel/offered_file_name.h"
-#include "dialogs/js_string.h"
-#include "dialogs/web_browser_win.h"
+#include "frame/data_panel/file_offer.h"
+#include "pages/offered_file_name.h"
+#include "pages/js_string.h"
+#include "frame/dialogs/web_browser_win.h"
 #include "page_snapshot.h"
-#include "platform/program_launcher.h"
+#include "platform/process/program_launcher.h"
 #include "popup_test_env.h"
 #include "v7_common/program_dir.h"
 #include "window_snapshot.h"

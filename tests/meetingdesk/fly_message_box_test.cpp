@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "fly_message_box.h"
+#include "popups/fly_message_box.h"
 #include "popup_test_env.h"
 #include "window_snapshot.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "fly_message_box.h"
-#include "flywindow.h"
+#include "popups/fly_message_box.h"
+#include "popups/flywindow.h"
 #include "popup_test_env.h"
 
 using namespace popup_test;

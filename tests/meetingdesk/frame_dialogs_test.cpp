@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/conf_config.h"
-#include "dialogs/about_dialog.h"
-#include "dialogs/exit_dialog.h"
-#include "dialogs/frame_dialogs.h"
-#include "main_frame.h"
+#include "logic/core/conf_config.h"
+#include "frame/dialogs/about_dialog.h"
+#include "frame/dialogs/exit_dialog.h"
+#include "frame/dialogs/frame_dialogs.h"
+#include "frame/main_frame.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
 
 namespace {
 

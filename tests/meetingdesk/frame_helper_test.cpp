@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/keyboard_hook.h"
-#include "ui_logic_layer/ui_frame_helper.h"
+#include "logic/keyboard_hook.h"
+#include "logic/ui_frame_helper.h"
 
 namespace H = UIFrameHelper;
 

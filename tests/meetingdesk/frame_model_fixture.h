@@ -15,19 +15,19 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "core/conferece_notification_receiver.h"
-#include "core/message_args.h"
+#include "logic/core/conf_config.h"
+#include "logic/core/conferece_notification_receiver.h"
+#include "logic/core/message_args.h"
 #include "popup_test_env.h"
 #include "recording_frame_view.h"
-#include "session_info_wnd.h"
-#include "ui_logic_layer/conf_command_distributor.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/frame_model.h"
-#include "ui_logic_layer/frame_presentation.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/video_device_use_list.h"
+#include "popups/session_info_wnd.h"
+#include "logic/conf_command_distributor.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/frame_model.h"
+#include "logic/frame_presentation.h"
+#include "logic/user_collection.h"
+#include "logic/video_device_use_list.h"
 
 namespace frame_test {
 

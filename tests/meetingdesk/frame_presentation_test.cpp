@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "conference_engine/engine_records.h"
-#include "iframe_view.h"
+#include "logic/iframe_view.h"
 #include "recording_frame_view.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "util/log_engine.h"
+#include "logic/conf_state_holder.h"
+#include "popups/log_engine.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/frame_model.h"
-#include "ui_logic_layer/frame_presentation.h"
+#include "logic/frame_model.h"
+#include "logic/frame_presentation.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "main_frame.h"
+#include "logic/core/conf_config.h"
+#include "frame/main_frame.h"
 #include "slide_bridge_test_access.h"
 #include "test_temp.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
 
 namespace frame_room {
 

@@ -12,15 +12,15 @@
 #include <memory>
 #include <string>
 
-#include "controls/app_bar.h"
-#include "core/conf_config.h"
-#include "main_frame.h"
-#include "platform/show_desktop.h"
+#include "frame/app_bar.h"
+#include "logic/core/conf_config.h"
+#include "frame/main_frame.h"
+#include "platform/x11/show_desktop.h"
 #include "test_paths.h"
 #include "test_temp.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
 #include "x_screen.h"

@@ -14,9 +14,9 @@
 
 #include "account/secret/text_scrambler.h"
 #include "conn_server_script.h"
-#include "core/conf_config.h"
-#include "dialogs/change_password_dialog.h"
-#include "dialogs/host_login_dialog.h"
+#include "logic/core/conf_config.h"
+#include "frame/dialogs/change_password_dialog.h"
+#include "frame/dialogs/host_login_dialog.h"
 #include "net/http/http_curl.h"
 #include "opr/opr_request.h"
 #include "popup_test_env.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "child_launcher.h"
-#include "ui_logic_layer/keyboard_hook.h"
+#include "logic/keyboard_hook.h"
 #include "wx_test_app.h"
 #include "test_temp.h"
 #include "x_screen.h"

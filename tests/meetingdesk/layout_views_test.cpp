@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "controls/fold_splitter.h"
-#include "layout_views.h"
+#include "popups/fold_splitter.h"
+#include "popups/layout_views.h"
 #include "popup_test_env.h"
-#include "video_panel/video_wnd_size.h"
+#include "popups/video_wnd_size.h"
 
 using namespace popup_test;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/hor_slider.h"
-#include "controls/progress.h"
+#include "popups/hor_slider.h"
+#include "popups/progress.h"
 #include "popup_test_env.h"
 #include "window_snapshot.h"
 

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "frame_model_fixture.h"
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
-#include "ui_logic_layer/audio_initializer.h"
-#include "ui_logic_layer/conf_command_distributor.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/video_device_loader.h"
-#include "ui_logic_layer/video_device_use_list.h"
-#include "ui_logic_layer/view_model.h"
+#include "popups/session_info_wnd.h"
+#include "logic/audio_initializer.h"
+#include "logic/conf_command_distributor.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
+#include "logic/video_device_loader.h"
+#include "logic/video_device_use_list.h"
+#include "logic/view_model.h"
 
 namespace {
 

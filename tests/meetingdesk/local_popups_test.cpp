@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/bitmap_buttons.h"
-#include "controls/hor_slider.h"
-#include "controls/progress.h"
-#include "net_info_wnd.h"
+#include "popups/bitmap_buttons.h"
+#include "popups/hor_slider.h"
+#include "popups/progress.h"
+#include "popups/net_info_wnd.h"
 #include "popup_test_env.h"
-#include "preview_wnd.h"
+#include "popups/preview_wnd.h"
 #include "window_snapshot.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "caught_stderr.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
-#include "util/log_engine.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
+#include "popups/log_engine.h"
 #include "test_temp.h"
 
 namespace fs = std::filesystem;

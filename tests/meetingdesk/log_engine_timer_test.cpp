@@ -7,7 +7,7 @@
 #include <string>
 
 #include "popup_test_env.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 using namespace popup_test;
 

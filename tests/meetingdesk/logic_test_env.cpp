@@ -9,7 +9,7 @@
 
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
+#include "logic/conf_ui_model_mediator.h"
 #include "test_temp.h"
 
 namespace logic_test {

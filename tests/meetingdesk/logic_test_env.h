@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/conferece_notification_receiver.h"
-#include "ui_logic_layer/view_model.h"
+#include "logic/core/conferece_notification_receiver.h"
+#include "logic/view_model.h"
 
 namespace conference_engine {
 class SimulatedEngine;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/mail_view.h"
+#include "frame/dialogs/mail_view.h"
 #include "net/http/http_curl.h"
 #include "popup_test_env.h"
 #include "test_server.h"

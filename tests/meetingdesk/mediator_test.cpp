@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "core/conferece_notification_receiver.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/view_model.h"
+#include "logic/core/conf_config.h"
+#include "logic/core/conferece_notification_receiver.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
+#include "logic/view_model.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <climits>
 
-#include "core/engine_text.h"
-#include "core/message_args.h"
-#include "util/client_utils.h"
+#include "logic/core/engine_text.h"
+#include "logic/core/message_args.h"
+#include "logic/client_utils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_logic_layer/misc_view.h"
+#include "logic/misc_view.h"
 
 namespace misc_test {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "account/secret/text_scrambler.h"
-#include "core/conf_config.h"
-#include "dialogs/web_browser_win.h"
-#include "mode_change_wnd.h"
-#include "open_record_dlg.h"
+#include "logic/core/conf_config.h"
+#include "frame/dialogs/web_browser_win.h"
+#include "frame/mode_change_wnd.h"
+#include "popups/open_record_dlg.h"
 #include "page_snapshot.h"
 #include "popup_test_env.h"
 #include "test_paths.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/name_tag_dialogs.h"
+#include "frame/dialogs/name_tag_dialogs.h"
 #include "participant_test_env.h"
 #include "window_snapshot.h"
 

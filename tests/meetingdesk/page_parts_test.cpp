@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/page_calls.h"
-#include "dialogs/page_transfers.h"
-#include "dialogs/poll_requests.h"
+#include "pages/page_calls.h"
+#include "pages/page_transfers.h"
+#include "pages/poll_requests.h"
 #include "md5_hex.h"
 #include "net/download/http_download.h"
 #include "net/http/task_worker.h"

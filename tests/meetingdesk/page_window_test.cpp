@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/web_browser_win.h"
+#include "frame/dialogs/web_browser_win.h"
 #include "page_snapshot.h"
 #include "popup_test_env.h"
 #include "test_server.h"

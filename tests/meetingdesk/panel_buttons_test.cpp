@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/panel_buttons.h"
+#include "popups/panel_buttons.h"
 #include "popup_test_env.h"
 
 using namespace popup_test;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "conference_engine/conference_controller.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/view_model.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
+#include "logic/view_model.h"
 
 namespace participant_list_test {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "participant_test_env.h"
-#include "ui_logic_layer/message_custom.h"
-#include "ui_logic_layer/participant_list_menu.h"
+#include "logic/message_custom.h"
+#include "logic/participant_list_menu.h"
 
 namespace {
 

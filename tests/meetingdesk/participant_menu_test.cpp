@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "participant_test_env.h"
-#include "ui_logic_layer/participant_list_menu.h"
+#include "logic/participant_list_menu.h"
 
 namespace {
 

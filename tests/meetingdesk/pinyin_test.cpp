@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "control_panel/search_panel.h"
+#include "participant_list/search_panel.h"
 #include "logic_test_env.h"
-#include "platform/ansi_code_page.h"
-#include "util/client_utils.h"
+#include "platform/core/ansi_code_page.h"
+#include "logic/client_utils.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "command_client.h"
-#include "main_frame.h"
-#include "platform/command_socket.h"
-#include "server_pipe_thread.h"
+#include "frame/main_frame.h"
+#include "platform/net/command_socket.h"
+#include "frame/server_pipe_thread.h"
 #include "wx_test_app.h"
 #include "test_temp.h"
 

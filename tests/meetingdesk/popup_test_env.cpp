@@ -7,8 +7,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "flywindow.h"
-#include "util/log_engine.h"
+#include "popups/flywindow.h"
+#include "popups/log_engine.h"
 #include "v7_common/program_dir.h"
 #include "wx_test_app.h"
 #include "test_paths.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "popup_test_env.h"
-#include "util/program_folder.h"
+#include "popups/program_folder.h"
 #include "v7_common/program_dir.h"
 #include "test_paths.h"
 #include "test_temp.h"

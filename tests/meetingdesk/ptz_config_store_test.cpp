@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "ptz/ptz_config_store.h"
+#include "logic/ptz/ptz_config_store.h"
 #include "ptz_settings_text.h"
 #include "test_temp.h"
 

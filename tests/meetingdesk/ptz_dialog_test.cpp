@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "participant_test_env.h"
-#include "ptz/ptz_config_dialog.h"
-#include "ptz/ptz_config_store.h"
+#include "frame/dialogs/ptz_config_dialog.h"
+#include "logic/ptz/ptz_config_store.h"
 #include "ptz_settings_text.h"
 #include "serial_pty.h"
-#include "ui_logic_layer/audio_initializer.h"
-#include "ui_logic_layer/message_custom.h"
-#include "ui_logic_layer/video_device_loader.h"
+#include "logic/audio_initializer.h"
+#include "logic/message_custom.h"
+#include "logic/video_device_loader.h"
 #include "v7_common/profile_dir.h"
 #include "window_snapshot.h"
 

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/serial_port.h"
-#include "ptz/ptz_camera_settings.h"
-#include "ptz/ptz_config_store.h"
-#include "ptz/ptz_control.h"
-#include "ptz/ptz_dispatch.h"
-#include "ptz/ptz_move_state.h"
+#include "platform/devices/serial_port.h"
+#include "logic/ptz/ptz_camera_settings.h"
+#include "logic/ptz/ptz_config_store.h"
+#include "logic/ptz/ptz_control.h"
+#include "logic/ptz/ptz_dispatch.h"
+#include "logic/ptz/ptz_move_state.h"
 #include "serial_pty.h"
 #include "test_temp.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ptz/ptz_config_store.h"
+#include "logic/ptz/ptz_config_store.h"
 
 namespace ptz_test {
 

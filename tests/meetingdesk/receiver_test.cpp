@@ -16,7 +16,7 @@
 #include "conference_engine/engine_threads.h"
 #include "conference_engine/simulated_engine.h"
 #include "logic_test_env.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 using conference_engine::CountFault;
 using conference_engine::TextFault;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/message_args.h"
-#include "iframe_view.h"
+#include "logic/core/message_args.h"
+#include "logic/iframe_view.h"
 
 namespace frame_test {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "control_panel/report_ctrl.h"
+#include "participant_list/report_ctrl.h"
 #include "participant_list_fixture.h"
 #include "popup_test_env.h"
 #include "window_snapshot.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "participant_test_env.h"
-#include "ui_logic_layer/message_custom.h"
+#include "logic/message_custom.h"
 
 namespace {
 

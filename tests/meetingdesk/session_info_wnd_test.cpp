@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
-#include "util/log_engine.h"
+#include "popups/session_info_wnd.h"
+#include "popups/log_engine.h"
 #include "window_snapshot.h"
 #include "test_temp.h"
 

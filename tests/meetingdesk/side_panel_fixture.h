@@ -11,12 +11,12 @@
 #include <tuple>
 #include <vector>
 
-#include "control_panel/chat_panel.h"
-#include "control_panel/control_panel.h"
-#include "control_panel/report_ctrl.h"
-#include "control_panel/user_panel_ex.h"
+#include "frame/side_panel/chat_panel.h"
+#include "frame/side_panel/control_panel.h"
+#include "participant_list/report_ctrl.h"
+#include "participant_list/user_panel_ex.h"
 #include "participant_test_env.h"
-#include "platform/sound_player.h"
+#include "platform/sound/sound_player.h"
 
 namespace side_panel_test {
 

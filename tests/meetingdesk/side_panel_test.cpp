@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "account/secret/text_scrambler.h"
-#include "control_panel/search_panel.h"
-#include "controls/fold_splitter.h"
+#include "participant_list/search_panel.h"
+#include "popups/fold_splitter.h"
 #include "side_panel_fixture.h"
 #include "window_snapshot.h"
 

@@ -18,12 +18,12 @@
 
 #include "child_process.h"
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "dialogs/sign_in_table.h"
+#include "logic/core/conf_config.h"
+#include "frame/dialogs/sign_in_table.h"
 #include "net/http/http_curl.h"
 #include "popup_test_env.h"
 #include "test_server.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/user_collection.h"
 #include "v7_common/profile_dir.h"
 #include "window_snapshot.h"
 

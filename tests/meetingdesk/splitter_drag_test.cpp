@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/fold_splitter.h"
+#include "popups/fold_splitter.h"
 #include "popup_test_env.h"
 #include "window_grab.h"
 

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/conf_config.h"
-#include "meetingdesk_startup.h"
-#include "platform/instance_lock.h"
+#include "logic/core/conf_config.h"
+#include "frame/meetingdesk_startup.h"
+#include "platform/files/instance_lock.h"
 #include "popup_test_env.h"
 #include "recording_message_box.h"
 #include "test_temp.h"

@@ -10,7 +10,7 @@
 
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
-#include "ui_logic_layer/user_collection.h"
+#include "logic/user_collection.h"
 
 namespace {
 

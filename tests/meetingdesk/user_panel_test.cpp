@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "control_panel/report_ctrl.h"
-#include "control_panel/search_panel.h"
-#include "control_panel/user_panel.h"
-#include "control_panel/user_panel_ex.h"
-#include "core/conf_config.h"
+#include "participant_list/report_ctrl.h"
+#include "participant_list/search_panel.h"
+#include "participant_list/user_panel.h"
+#include "participant_list/user_panel_ex.h"
+#include "logic/core/conf_config.h"
 #include "participant_list_fixture.h"
 #include "popup_test_env.h"
-#include "util/program_folder.h"
+#include "popups/program_folder.h"
 #include "window_snapshot.h"
 
 using namespace popup_test;

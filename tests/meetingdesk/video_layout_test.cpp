@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "popup_test_env.h"
-#include "util/program_folder.h"
+#include "popups/program_folder.h"
 #include "video_panel/title_panel.h"
 #include "video_panel/video_panel.h"
 #include "video_panel/video_wnd.h"

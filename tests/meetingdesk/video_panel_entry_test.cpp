@@ -18,15 +18,15 @@
 #include "cell_video_view.h"
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
-#include "main_frame.h"
+#include "logic/core/conf_config.h"
+#include "frame/main_frame.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/abs_conf_mode.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/video_panel_model.h"
-#include "ui_logic_layer/view_model.h"
+#include "logic/abs_conf_mode.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/user_collection.h"
+#include "logic/video_panel_model.h"
+#include "logic/view_model.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_logic_layer/black_list.h"
+#include "logic/black_list.h"
 #include "video_panel_test_env.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "cell_video_view.h"
 #include "participant_test_env.h"
-#include "ui_logic_layer/abs_conf_mode.h"
-#include "ui_logic_layer/video_panel_model.h"
-#include "ui_logic_layer/video_rotation.h"
+#include "logic/abs_conf_mode.h"
+#include "logic/video_panel_model.h"
+#include "logic/video_rotation.h"
 
 namespace video_test {
 

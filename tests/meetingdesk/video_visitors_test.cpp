@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/message_args.h"
-#include "ui_logic_layer/conf_command_distributor.h"
-#include "ui_logic_layer/ui_frame_helper.h"
+#include "logic/core/message_args.h"
+#include "logic/conf_command_distributor.h"
+#include "logic/ui_frame_helper.h"
 #include "video_panel_test_env.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "video_panel/video_wnd.h"
 #include "popup_test_env.h"
-#include "ui_logic_layer/video_panel_model.h"
-#include "ui_logic_layer/video_rotation.h"
-#include "ui_logic_layer/video_wnd_list.h"
+#include "logic/video_panel_model.h"
+#include "logic/video_rotation.h"
+#include "logic/video_wnd_list.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/bitmap_buttons.h"
-#include "controls/frame_window_events.h"
+#include "popups/bitmap_buttons.h"
+#include "popups/frame_window_events.h"
 #include "participant_test_env.h"
-#include "ui_logic_layer/video_rotation.h"
+#include "logic/video_rotation.h"
 #include "video_panel/title_panel.h"
 #include "video_panel/video_panel.h"
 #include "video_panel/video_wnd.h"

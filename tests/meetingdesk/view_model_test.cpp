@@ -12,12 +12,12 @@
 
 #include "conference_engine/engine_texts.h"
 #include "conference_engine/simulated_engine.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "popup_test_env.h"
-#include "session_info_wnd.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/view_model.h"
+#include "popups/session_info_wnd.h"
+#include "logic/conf_state_holder.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/view_model.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/message_args.h"
-#include "ui_logic_layer/conf_ui_model_mediator.h"
-#include "ui_logic_layer/message_visitor_imp.h"
+#include "logic/core/message_args.h"
+#include "logic/conf_ui_model_mediator.h"
+#include "logic/message_visitor_imp.h"
 
 namespace {
 

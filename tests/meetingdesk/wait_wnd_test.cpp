@@ -4,7 +4,7 @@
 #include <wx/panel.h>
 
 #include "popup_test_env.h"
-#include "wait_wnd.h"
+#include "popups/wait_wnd.h"
 #include "window_snapshot.h"
 
 using namespace popup_test;

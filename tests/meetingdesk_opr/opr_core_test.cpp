@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "opr/opr_request.h"
 #include "opr_test_env.h"
 #include "test_server.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 using namespace meetingdesk;
 using opr_test::AsElement;

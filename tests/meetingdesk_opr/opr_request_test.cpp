@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "account/secret/text_scrambler.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "opr_test_env.h"
 #include "test_proxies.h"
 #include "v7_common/profile_dir.h"

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <thread>
 
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "net/http/http_curl.h"
 #include "opr/opr_core.h"
 #include "opr/opr_request.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 #include "v7_common/profile_dir.h"
 #include "test_temp.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/http/get_system_proxy.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "caught_stderr.h"
 #include "config/message_box.h"
 #include "patchrunner_run.h"
-#include "platform/program_launcher.h"
+#include "platform/process/program_launcher.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/digest_copy.h"
+#include "platform/files/digest_copy.h"
 #include "x_screen.h"
 #include "test_paths.h"
 #include "test_temp.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "test_temp.h"
 
 namespace {

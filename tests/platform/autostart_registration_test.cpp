@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/autostart_registration.h"
+#include "platform/desktop/autostart_registration.h"
 #include "test_temp.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/catalogue_check.h"
+#include "platform/core/catalogue_check.h"
 #include "test_temp.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/command_socket.h"
+#include "platform/net/command_socket.h"
 #include "wait_until.h"
 #include "test_temp.h"
 

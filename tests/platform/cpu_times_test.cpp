@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/cpu_times.h"
+#include "platform/process/cpu_times.h"
 #include "wait_until.h"
 #include "test_temp.h"
 

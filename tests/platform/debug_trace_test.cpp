@@ -15,7 +15,7 @@
 
 #include "caught_stderr.h"
 #include "child_process.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/digest_copy.h"
+#include "platform/files/digest_copy.h"
 #include "test_temp.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "caught_stderr.h"
 #include "child_process.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
 
 namespace {
 

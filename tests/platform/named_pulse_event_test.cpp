@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "test_temp.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/no_inherit_file.h"
+#include "platform/files/no_inherit_file.h"
 #include "test_temp.h"
 
 TEST(OpenFileNoInherit, DescriptorIsCloseOnExec) {

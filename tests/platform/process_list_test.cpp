@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_list.h"
+#include "platform/process/process_list.h"
 #include "test_temp.h"
 
 extern char** environ;

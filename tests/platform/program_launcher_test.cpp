@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/program_launcher.h"
+#include "platform/process/program_launcher.h"
 #include "test_temp.h"
 
 namespace {

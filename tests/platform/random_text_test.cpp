@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/random_text.h"
+#include "platform/core/random_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 #include "serial_pty.h"
 
 namespace {

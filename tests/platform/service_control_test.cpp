@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/service_control.h"
+#include "platform/process/service_control.h"
 #include "test_temp.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/show_desktop.h"
+#include "platform/x11/show_desktop.h"
 #include "x_screen.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "caught_stderr.h"
 #include "child_process.h"
-#include "platform/sound_library_messages.h"
+#include "platform/sound/sound_library_messages.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/sound_player.h"
+#include "platform/sound/sound_player.h"
 #include "test_temp.h"
 
 using v7::platform::ParseWav;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/system_proxy_source.h"
-#include "platform/text_encoding.h"
+#include "platform/net/system_proxy_source.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

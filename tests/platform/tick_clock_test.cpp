@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace {
 

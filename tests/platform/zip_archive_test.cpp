@@ -1,4 +1,4 @@
-#include "platform/zip_archive.h"
+#include "platform/files/zip_archive.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/confined_path.h"
+#include "platform/files/confined_path.h"
 #include "zip_fixture.h"
 #include "test_temp.h"
 

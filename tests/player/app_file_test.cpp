@@ -33,7 +33,7 @@
 #include "app/file_commands.h"
 #include "app/lumora_player_frame.h"
 #include "app/main_frame_helper.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/small_video_panel.h"
 #include "config/message_box.h"

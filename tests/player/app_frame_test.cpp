@@ -29,7 +29,7 @@
 
 #include "app/lumora_player_about.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/product_facts.h"
 #include "document/chapter_node.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/small_video_panel.h"
 #include "config/message_box.h"

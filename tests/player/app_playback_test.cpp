@@ -19,7 +19,7 @@
 
 #include "app/lumora_player_frame.h"
 #include "app/playback_commands.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/render_commands.h"
 #include "app/small_video_panel.h"

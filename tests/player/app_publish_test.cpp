@@ -29,7 +29,7 @@
 
 #include "account/secret/text_scrambler.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "document/chapter_navigation.h"
 #include "document/extract_files_thread.h"

@@ -11,7 +11,7 @@
 #include "audio_fixtures.h"
 #include "lumora_player_utility.h"
 #include "media/audio/sample_gain.h"
-#include "platform/sound_library_messages.h"
+#include "platform/sound/sound_library_messages.h"
 #include "playback/aac_decoder.h"
 #include "playback/mp4_file_context.h"
 #include "playback/vel_audio_play.h"

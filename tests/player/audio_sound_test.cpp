@@ -23,7 +23,7 @@
 #include "device_test_support.h"
 #include "fake_playback_clock.h"
 #include "media_tools.h"
-#include "platform/sound_library_messages.h"
+#include "platform/sound/sound_library_messages.h"
 #include "playback/audio_play_thread.h"
 #include "wx_base_environment.h"
 

@@ -22,7 +22,7 @@
 #include "document/pl7_info_profile.h"
 #include "document/remove_dir_traverser.h"
 #include "document/work_dir.h"
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "player_test_support.h"
 #include "wait_until.h"
 #include "zip_fixture.h"

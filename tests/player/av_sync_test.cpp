@@ -29,7 +29,7 @@
 
 #include "device_test_support.h"
 #include "media_tools.h"
-#include "platform/sound_library_messages.h"
+#include "platform/sound/sound_library_messages.h"
 #include "playback/vel_audio_play.h"
 #include "playback/video_render_engine.h"
 #include "video_fixtures.h"

@@ -11,7 +11,7 @@
 
 #include "app/chapter_dialog.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "wx_test_app.h"
 
 namespace chapter_dialog_driving {

@@ -29,7 +29,7 @@
 #include "chapter_dialog_driving.h"
 #include "app/chapter_fold_panel_bar.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "config/message_box.h"
 #include "document/chapter_navigation.h"

@@ -35,7 +35,7 @@
 #include "app/chapter_fold_panel_bar.h"
 #include "app/key_words_dialog.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/sync_scenes_keywords_command.h"
 #include "config/message_box.h"

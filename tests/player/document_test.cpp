@@ -16,7 +16,7 @@
 #include "document/pl7_info_profile.h"
 #include "document/random_string_helper.h"
 #include "document/work_dir.h"
-#include "platform/random_text.h"
+#include "platform/core/random_text.h"
 #include "player_test_support.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "account/secret/text_scrambler.h"
 #include "account/ui/login_dialog.h"
 #include "account/ui/login_dialog_ui.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/pl7_info_profile.h"
 #include "menu_road_support.h"
 #include "net/http/http_curl.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/chapter_navigation.h"
 #include "document/extract_files_thread.h"
 #include "document/pl7_info_profile.h"

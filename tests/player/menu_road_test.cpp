@@ -26,7 +26,7 @@
 #include "app/chapter_dialog.h"
 #include "app/chapter_fold_panel_bar.h"
 #include "app/key_words_dialog.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "chapter_dialog_driving.h"
 #include "document/chapter_navigation.h"
 #include "document/pl7_info_profile.h"

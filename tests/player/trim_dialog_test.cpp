@@ -25,7 +25,7 @@
 #include "media/render/video_render_base.h"
 #include "media_tools.h"
 #include "picture_signal.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "playback/picture_lock.h"
 #include "playback/video_render_engine.h"
 #include "playback/video_render_wnd.h"

@@ -32,7 +32,7 @@
 
 #include "app/lumora_player_frame.h"
 #include "child_launcher.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "config/message_box.h"
 #include "document/chapter_navigation.h"

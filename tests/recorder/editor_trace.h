@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace v7test {
 

@@ -18,7 +18,7 @@
 
 #include "child_launcher.h"
 #include "media_tools.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 #include "recorder/vel_recorder.h"
 #include "recorder_test_support.h"
 #include "test_paths.h"

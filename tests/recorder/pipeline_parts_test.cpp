@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "pipeline_fakes.h"
-#include "platform/named_pulse_event.h"
-#include "platform/tick_clock.h"
+#include "platform/process/named_pulse_event.h"
+#include "platform/core/tick_clock.h"
 #include "recorder/vel_media_source.h"
 
 namespace {

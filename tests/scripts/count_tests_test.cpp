@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 #include "test_paths.h"
 #include "test_temp.h"
 

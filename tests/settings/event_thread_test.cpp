@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "settings_event_thread.h"
 #include "settings_ids.h"
 #include "test_temp.h"

@@ -20,9 +20,9 @@
 #include "child_launcher.h"
 #include "child_process.h"
 #include "odp_fixture.h"
-#include "platform/runtime_folder.h"
+#include "platform/files/runtime_folder.h"
 #include "test_paths.h"
-#include "slide_bridge.h"
+#include "slide_bridge/slide_bridge.h"
 #include "v7_common/program_dir.h"
 #include "x_screen.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_presentation_automation.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "slidebridge_host.h"
 #include "slidebridge_exports.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 namespace v7test {
 

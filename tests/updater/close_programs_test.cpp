@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "close_programs.h"
-#include "platform/service_control_fake.h"
+#include "platform/process/service_control_fake.h"
 #include "updater_test_support.h"
 
 extern char** environ;

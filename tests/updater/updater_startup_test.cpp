@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "account/secret/text_scrambler.h"
-#include "platform/component_registration.h"
+#include "platform/process/component_registration.h"
 #include "updater_config.h"
 #include "updater_startup.h"
 #include "updater_test_support.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/digest_copy.h"
+#include "platform/files/digest_copy.h"
 #include "test_temp.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // ANSI code pages: which one a language writes in, and the conversions.
-#include "platform/ansi_code_page.h"
+#include "platform/core/ansi_code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Starting the desktop's helper programs by argument vector.
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/invitation_automation_desktop.h"
+#include "platform/desktop/invitation_automation_desktop.h"
 #include "v7_common/program_dir.h"
 #include "wennicaster_test_support.h"
 

@@ -1,5 +1,5 @@
 // The iCalendar file of a shown invitation: escaping, folding, the start time.
-#include "platform/icalendar_event.h"
+#include "platform/text/icalendar_event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The machine values that stand in for the installation's registry key.
-#include "platform/machine_values.h"
+#include "platform/files/machine_values.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

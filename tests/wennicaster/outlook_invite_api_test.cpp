@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/invitation_automation_fake.h"
+#include "platform/desktop/invitation_automation_fake.h"
 #include "wennicaster_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The user's language identifier from the locale.
-#include "platform/user_language.h"
+#include "platform/core/user_language.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/invitation_automation_fake.h"
-#include "platform/text_encoding.h"
+#include "platform/desktop/invitation_automation_fake.h"
+#include "platform/core/text_encoding.h"
 #include "test_temp.h"
 
 namespace wtest {

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 #include "v7_common/program_dir.h"
 
 namespace {

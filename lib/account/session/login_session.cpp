@@ -13,7 +13,7 @@
 #include "account/session/server_request.h"
 #include "account/secret/text_scrambler.h"
 #include "net/http/http_curl.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "account/session/server_request.h"
-#include "platform/atomic_file.h"
-#include "platform/small_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/small_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "account/session/protocol_memory.h"
 #include "account/session/server_request.h"
 #include "net/http/http_curl.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "media/audio/audio_session.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 struct CVelAudioSessionMixer::Stream {
     int codecId = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace v7::media {
 

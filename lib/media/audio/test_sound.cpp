@@ -6,7 +6,7 @@
 #include <new>
 
 #include "media/audio/vel_audio_session.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 void CVelAudioSession::SetTestMode(bool on) {
     if (m_bTestMode.exchange(on) == on) return;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

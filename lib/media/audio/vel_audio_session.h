@@ -34,7 +34,7 @@
 #include "media/codec/audio_codec.h"
 #include "media/queue/msg_queue.h"
 #include "media/volume/volume_control.h"
-#include "platform/periodic_timer.h"
+#include "platform/core/periodic_timer.h"
 
 class CVelAudioSession;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "media/audio/vel_audio_session.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

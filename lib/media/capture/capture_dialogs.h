@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 class wxDialog;
 class wxWindow;

@@ -6,7 +6,7 @@
 
 #include "media/picture/picture_format.h"
 #include "media/render/video_render_factory.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 CaptureClock SteadyCaptureClock() {
     CaptureClock clock;

@@ -11,7 +11,7 @@
 #include "media/capture/device_manager.h"
 #include "media/picture/picture_format.h"
 #include "media/render/video_render_factory.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 using v7::platform::IV4l2Device;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "media/capture/capture_manager.h"
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 namespace v7::media {
 class CaptureDialogs;

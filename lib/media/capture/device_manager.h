@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "media/capture/video_device_info.h"
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 class IVelVideoSessionDeviceManager {
 public:

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 namespace v7::media {
 

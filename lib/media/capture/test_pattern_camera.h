@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/v4l2_device.h"
+#include "platform/devices/v4l2_device.h"
 
 namespace v7::media {
 

@@ -10,7 +10,7 @@
 #include "media/codec/audio_frames.h"
 #include "media/codec/audio_resample.h"
 #include "media/codec/ffmpeg_codec.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace v7::media {
 

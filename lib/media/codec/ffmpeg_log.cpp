@@ -8,7 +8,7 @@ extern "C" {
 #include <mutex>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace v7::media {
 

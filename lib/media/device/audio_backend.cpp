@@ -7,7 +7,7 @@
 #include "media/device/audio_backend_alsa.h"
 #include "media/device/audio_backend_file.h"
 #include "media/device/audio_backend_pulse.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

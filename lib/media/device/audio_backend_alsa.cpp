@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/log.h"
-#include "platform/sound_library_messages.h"
+#include "platform/core/log.h"
+#include "platform/sound/sound_library_messages.h"
 
 namespace {
 

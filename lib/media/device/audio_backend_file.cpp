@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "media/device/wav_file.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

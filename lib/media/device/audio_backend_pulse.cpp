@@ -4,7 +4,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

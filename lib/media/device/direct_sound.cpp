@@ -3,7 +3,7 @@
 #include <new>
 
 #include "media/device/speex_capture_effects.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 CVelDirectSound::CVelDirectSound(std::shared_ptr<IAudioBackend> backend) : CVelSoundDevice(std::move(backend)) {}
 

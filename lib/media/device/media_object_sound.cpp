@@ -6,7 +6,7 @@
 #include <new>
 
 #include "media/device/webrtc_voice_processor.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 bool CTickTimer::Start(std::chrono::milliseconds period, std::function<void()> tick) {
     if (period.count() <= 0 || !tick) return false;

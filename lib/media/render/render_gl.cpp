@@ -9,7 +9,7 @@
 #include "media/picture/picture_format.h"
 #include "media/render/render_cairo.h"
 #include "media/render/render_environment.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 #include <cairo.h>
 

@@ -14,7 +14,7 @@
 
 #include "media/render/render_cairo.h"
 #include "media/render/video_render_imp.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace v7::media {
 

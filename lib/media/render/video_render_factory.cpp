@@ -7,7 +7,7 @@
 #include "media/render/render_gl.h"
 #include "media/render/video_render_imp.h"
 #include "media/render/video_render_manager.h"
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "media/render/render_environment.h"
 #include "media/render/render_gl.h"
 #include "media/render/render_window.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
 
 using namespace v7::media;
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/nvidia_driver.h"
+#include "platform/devices/nvidia_driver.h"
 
 // False once a card or driver has failed; later decoders then do not try.
 extern std::atomic<bool> NvidiaDecodeAllowed;

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/nvidia_encoder.h"
+#include "platform/devices/nvidia_encoder.h"
 
 namespace v7::media {
 

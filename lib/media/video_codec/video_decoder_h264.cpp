@@ -12,7 +12,7 @@ extern "C" {
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_decode.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 CMJPGDecoder::~CMJPGDecoder() { Close(); }
 

@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

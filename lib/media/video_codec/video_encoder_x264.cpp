@@ -9,8 +9,8 @@
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/nvidia_encode.h"
-#include "platform/debug_trace.h"
-#include "platform/log.h"
+#include "platform/core/debug_trace.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "media/picture/picture_format.h"
-#include "platform/allowed_processors.h"
-#include "platform/log.h"
+#include "platform/process/allowed_processors.h"
+#include "platform/core/log.h"
 
 namespace {
 

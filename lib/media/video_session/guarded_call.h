@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 template <typename Body, typename Failed>
 auto GuardedCall(const char* what, Body&& body, Failed&& failed) -> decltype(body()) {

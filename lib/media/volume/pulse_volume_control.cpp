@@ -9,7 +9,7 @@
 #include "media/device/audio_backend_pulse.h"
 #include "media/device/media_object_sound.h"
 #include "media/device/pulse_connection.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

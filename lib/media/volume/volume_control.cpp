@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "media/volume/pulse_volume_control.h"
-#include "platform/log.h"
-#include "platform/program_launcher.h"
+#include "platform/core/log.h"
+#include "platform/process/program_launcher.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/no_inherit_file.h"
+#include "platform/files/no_inherit_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/no_inherit_file.h"
+#include "platform/files/no_inherit_file.h"
 
 namespace {
 

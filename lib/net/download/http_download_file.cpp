@@ -12,7 +12,7 @@
 #include "net/download/download_target.h"
 #include "net/http/http_curl.h"
 #include "net/download/http_download.h"
-#include "platform/no_inherit_file.h"
+#include "platform/files/no_inherit_file.h"
 
 namespace fs = std::filesystem;
 

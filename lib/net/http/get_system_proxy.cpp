@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

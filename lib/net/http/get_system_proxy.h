@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/system_proxy_source.h"
+#include "platform/net/system_proxy_source.h"
 
 class CGetSystemProxy {
 public:

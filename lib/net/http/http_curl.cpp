@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "net/http/connection_cache.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

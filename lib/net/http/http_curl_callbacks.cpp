@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "net/http/http_curl.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "net/http/download_reply.h"
 #include "net/http/http_curl.h"
-#include "platform/no_inherit_file.h"
+#include "platform/files/no_inherit_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 TaskWorker::~TaskWorker() { Stop(); }
 

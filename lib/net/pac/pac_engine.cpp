@@ -15,7 +15,7 @@
 
 #include "net/pac/pac_limits.h"
 #include "net/pac/pac_script_functions.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

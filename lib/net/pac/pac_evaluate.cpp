@@ -14,7 +14,7 @@
 #include "net/pac/pac_script_functions.h"
 #include "net/pac/pac_text.h"
 #include "net/pac/pac_watchdog.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

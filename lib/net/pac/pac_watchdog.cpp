@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 // The watchdog's state and thread; never destroyed, so that an evaluation still
 // running on another thread at exit finds it intact.

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 // The digest API of OpenSSL 1.x is what the server's digests were made with;
 // it is deprecated but present in OpenSSL 3.

@@ -2,7 +2,7 @@
 // http_upload_worker.cpp, the progress reports in http_upload_progress.cpp.
 #include "net/upload/http_upload.h"
 
-#include "platform/debug_trace.h"
+#include "platform/core/debug_trace.h"
 
 CHttpUpload::CHttpUpload() {
     Reset();

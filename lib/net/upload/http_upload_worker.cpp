@@ -13,8 +13,8 @@
 
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
-#include "platform/text_encoding.h"
-#include "platform/volume_serial.h"
+#include "platform/core/text_encoding.h"
+#include "platform/files/volume_serial.h"
 
 namespace {
 

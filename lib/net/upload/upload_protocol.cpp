@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "net/http/http_curl.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "account/session/log_redaction.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "opr/opr_request.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 
 namespace meetingdesk {
 

@@ -12,10 +12,10 @@
 #include "account/session/protocol_memory.h"
 #include "account/session/protocol_question.h"
 #include "account/session/server_request.h"
-#include "core/conf_config.h"
+#include "logic/core/conf_config.h"
 #include "net/http/http_curl.h"
 #include "opr/opr_result_parser.h"
-#include "util/log_engine.h"
+#include "popups/log_engine.h"
 #include "v7_common/profile_dir.h"
 
 namespace meetingdesk {

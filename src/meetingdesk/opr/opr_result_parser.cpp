@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "account/session/server_request.h"
-#include "platform/text_encoding.h"
-#include "util/log_engine.h"
+#include "platform/core/text_encoding.h"
+#include "popups/log_engine.h"
 
 namespace meetingdesk {
 

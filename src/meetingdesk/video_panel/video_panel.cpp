@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "ui_logic_layer/conf_command_distributor.h"
-#include "ui_logic_layer/user_collection.h"
-#include "util/program_folder.h"
+#include "logic/conf_command_distributor.h"
+#include "logic/user_collection.h"
+#include "popups/program_folder.h"
 #include "video_panel/title_panel.h"
 #include "video_panel/video_wnd.h"
-#include "video_panel/video_wnd_size.h"
+#include "popups/video_wnd_size.h"
 
 namespace {
 

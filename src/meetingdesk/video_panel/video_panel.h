@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "ui_logic_layer/video_panel_model.h"
+#include "logic/video_panel_model.h"
 
 class wxDC;
 class VideoWnd;

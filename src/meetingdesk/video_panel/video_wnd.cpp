@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "controls/bitmap_buttons.h"
-#include "controls/frame_window_events.h"
-#include "controls/progress.h"
-#include "ui_logic_layer/conf_state_holder.h"
-#include "ui_logic_layer/user_collection.h"
-#include "ui_logic_layer/video_panel_model.h"
-#include "ui_logic_layer/video_rotation.h"
-#include "util/program_folder.h"
-#include "video_panel/native_window.h"
+#include "popups/bitmap_buttons.h"
+#include "popups/frame_window_events.h"
+#include "popups/progress.h"
+#include "logic/conf_state_holder.h"
+#include "logic/user_collection.h"
+#include "logic/video_panel_model.h"
+#include "logic/video_rotation.h"
+#include "popups/program_folder.h"
+#include "popups/native_window.h"
 #include "video_panel/title_panel.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "app/chapter_merge_extract.h"
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "document/chapter_edit.h"
 #include "document/chapter_navigation.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/sync_scenes_keywords_command.h"
 #include "controls/owner_draw_list.h"
 #include "document/chapter_navigation.h"

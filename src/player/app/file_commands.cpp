@@ -10,7 +10,7 @@
 
 #include "app/lumora_player_frame.h"
 #include "app/main_frame_helper.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "document/chapter_edit.h"
 #include "document/chapter_navigation.h"

@@ -7,7 +7,7 @@
 
 #include "app/product_facts.h"
 #include "config/config_paths.h"
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 #include "v7_common/program_dir.h"
 
 namespace {

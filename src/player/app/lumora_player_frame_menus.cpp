@@ -10,7 +10,7 @@
 #include <wx/toolbar.h>
 
 #include "app/chapter_fold_panel_bar.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_images.h"
 #include "util/lms_session.h"
 #include "v7_common/frame_menu_bar.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/chapter_node.h"
 
 namespace {

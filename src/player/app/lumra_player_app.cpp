@@ -9,7 +9,7 @@
 #include "account/ui/login_dialog_ui.h"
 #include "app/lumora_player_frame.h"
 #include "app/navigator_chapter_source.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/extract_files_thread.h"
 #include "document/main_frame_helper.h"
 #include "document/work_dir.h"

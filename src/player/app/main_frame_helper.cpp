@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/lumora_player_frame.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/small_video_panel.h"
 #include "document/chapter_navigation.h"
 #include "document/extract_files_thread.h"

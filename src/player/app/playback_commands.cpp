@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/playback_seams.h"
 #include "document/chapter_navigation.h"
 #include "playback/playback_engine.h"

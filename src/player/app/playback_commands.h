@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/one_shot_timer.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "util/work_item_command.h"
 
 class IPlaybackEngine;

@@ -1,6 +1,6 @@
 #include "app/sync_scenes_keywords_command.h"
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/chapter_navigation.h"
 #include "pages/keywords_panel.h"
 #include "pages/notes_panel.h"

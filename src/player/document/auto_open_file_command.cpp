@@ -12,7 +12,7 @@
 #include "document/remove_dir_traverser.h"
 #include "document/unzip_archive_wrap.h"
 #include "document/work_dir.h"
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "util/player_helpers.h"
 
 namespace player {

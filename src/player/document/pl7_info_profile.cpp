@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "document/description_tree.h"
 #include "document/extract_files_thread.h"
 #include "document/info_xml.h"
 #include "document/remove_dir_traverser.h"
 #include "document/work_dir.h"
-#include "platform/xml_markup_check.h"
+#include "platform/text/xml_markup_check.h"
 
 namespace player {
 

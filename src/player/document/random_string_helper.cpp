@@ -1,6 +1,6 @@
 #include "document/random_string_helper.h"
 
-#include "platform/random_text.h"
+#include "platform/core/random_text.h"
 
 namespace player {
 

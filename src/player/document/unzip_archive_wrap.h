@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/zip_archive.h"
+#include "platform/files/zip_archive.h"
 
 namespace player {
 

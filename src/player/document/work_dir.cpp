@@ -18,8 +18,8 @@
 
 #include "document/random_string_helper.h"
 #include "document/remove_dir_traverser.h"
-#include "platform/confined_path.h"
-#include "platform/log.h"
+#include "platform/files/confined_path.h"
+#include "platform/core/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace player {

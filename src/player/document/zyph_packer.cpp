@@ -12,7 +12,7 @@
 #include "document/player_events.h"
 #include "document/random_string_helper.h"
 #include "document/work_dir.h"
-#include "platform/zip_archive.h"
+#include "platform/files/zip_archive.h"
 
 namespace player {
 

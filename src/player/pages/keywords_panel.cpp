@@ -1,6 +1,6 @@
 #include "pages/keywords_panel.h"
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 
 namespace player {
 

@@ -1,6 +1,6 @@
 #include "pages/notes_panel.h"
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 
 namespace player {
 

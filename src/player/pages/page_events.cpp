@@ -2,7 +2,7 @@
 
 #include <wx/event.h>
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/chapter_navigation.h"
 #include "document/main_frame_helper.h"
 

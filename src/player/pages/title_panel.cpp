@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "document/chapter_navigation.h"
 #include "pages/page_events.h"
 #include "util/player_helpers.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 std::atomic<int> g_nDropped{0};

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <new>
 
-#include "platform/log.h"
-#include "platform/sound_library_messages.h"
+#include "platform/core/log.h"
+#include "platform/sound/sound_library_messages.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "media/picture/picture_format.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "playback/audio_play_thread.h"
 #include "playback/first_frame_flags.h"
 #include "playback/picture_lock.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

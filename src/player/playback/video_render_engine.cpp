@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "playback/av_thread_builders.h"
 
 VideoRenderEngine::VideoRenderEngine(PlaybackClock* clock, AudioPlayThread::OutputFactory makeOutput)

@@ -8,7 +8,7 @@
 #include "document/media_node.h"
 #include "document/pl7_info_profile.h"
 #include "document/work_dir.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "playback/video_render_engine.h"
 #include "playback/video_render_wnd.h"
 #include "util/player_helpers.h"

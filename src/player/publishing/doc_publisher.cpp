@@ -15,7 +15,7 @@
 #include "config/message_box.h"
 #include "document/main_frame_helper.h"
 #include "net/http/proxy_settings.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 #include "publishing/publish_text.h"
 #include "util/player_helpers.h"
 

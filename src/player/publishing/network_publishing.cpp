@@ -1,5 +1,5 @@
 #include "publishing/network_publishing.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "publishing/local_disk_publishing.h"
 
 #include <fcntl.h>
@@ -20,9 +20,9 @@
 #include "document/info_xml.h"
 #include "document/pl7_info_profile.h"
 #include "document/zyph_packer.h"
-#include "platform/runtime_folder.h"
+#include "platform/files/runtime_folder.h"
 #include "util/player_helpers.h"
-#include "platform/digest_copy.h"
+#include "platform/files/digest_copy.h"
 
 namespace player {
 

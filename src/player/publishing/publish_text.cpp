@@ -8,8 +8,8 @@
 #include "account/secret/text_cipher.h"
 #include "account/session/server_request.h"
 #include "net/http/http_curl.h"
-#include "platform/ansi_code_page.h"
-#include "platform/user_language.h"
+#include "platform/core/ansi_code_page.h"
+#include "platform/core/user_language.h"
 
 namespace player {
 

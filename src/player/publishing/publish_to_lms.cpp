@@ -9,7 +9,7 @@
 #include "config/message_box.h"
 #include "config/server_config.h"
 #include "document/pl7_info_profile.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "publishing/bb_publication_dialog.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publish_text.h"

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "document/pl7_info_profile.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "publishing/network_publishing.h"
 #include "publishing/publishing_helper.h"
 #include "util/player_helpers.h"

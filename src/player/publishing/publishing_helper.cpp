@@ -8,14 +8,14 @@
 #include <chrono>
 
 #include "account/secret/text_scrambler.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "config/config_paths.h"
 #include "config/general_keys.h"
 #include "config/ini_image.h"
 #include "config/server_config.h"
 #include "document/pl7_info_profile.h"
 #include "document/info_xml.h"
-#include "platform/child_program.h"
+#include "platform/process/child_program.h"
 #include "publishing/publish_text.h"
 #include "util/player_helpers.h"
 #include "v7_common/program_dir.h"

@@ -10,7 +10,7 @@
 #include "media/mp4/mp4_boxes.h"
 #include "media/mp4/mp4_file_reader.h"
 #include "media/mp4/mp4_remux.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "recorder/vel_mp4_recorder.h"
 
 bool CVelMP4Recorder::HintFile(const char* pathText) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace {
 constexpr int kWaitMs = 500;

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "recorder/auto_reset_event.h"
 #include "recorder/msg_queue_time.h"
 #include "recorder/vel_media_frame.h"

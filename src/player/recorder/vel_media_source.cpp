@@ -8,7 +8,7 @@
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
-#include "platform/tick_clock.h"
+#include "platform/core/tick_clock.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "media/picture/format_convertor.h"
 #include "media/queue/byte_ring_buffer.h"
-#include "platform/named_pulse_event.h"
+#include "platform/process/named_pulse_event.h"
 #include "recorder/vel_audio_encoder.h"
 #include "recorder/vel_media_feeder.h"
 #include "recorder/vel_watermark.h"

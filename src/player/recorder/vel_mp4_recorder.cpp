@@ -12,7 +12,7 @@
 #include "media/mp4/mp4_boxes.h"
 #include "media/mp4/mp4_index_box.h"
 #include "media/mp4/mp4_remux.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "media/picture/picture_format.h"
 #include "media/video_codec/video_encoder.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "recorder/vel_watermark.h"
 
 int64_t PictureSize(int format, int width, int height) {

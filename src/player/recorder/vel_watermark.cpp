@@ -21,7 +21,7 @@ extern "C" {
 
 #include "media/picture/format_convertor.h"
 #include "media/picture/picture_format.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

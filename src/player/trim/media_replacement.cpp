@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/digest_copy.h"
-#include "platform/log.h"
+#include "platform/files/digest_copy.h"
+#include "platform/core/log.h"
 
 namespace player {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/playback_commands.h"
-#include "app/player_ids.h"
+#include "util/player_ids.h"
 #include "app/player_prompts.h"
 #include "app/render_commands.h"
 #include "controls/skin_pictures.h"

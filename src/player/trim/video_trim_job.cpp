@@ -23,7 +23,7 @@
 #include "document/chapter_navigation.h"
 #include "document/main_frame_helper.h"
 #include "document/pl7_info_profile.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "playback/video_render_engine.h"
 #include "trim/media_replacement.h"
 #include "trim/trim_edit_list.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "v7_common/profile_dir.h"
 
 namespace player {

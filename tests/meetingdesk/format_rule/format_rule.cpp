@@ -2,8 +2,8 @@
 // of "%s". The build compiles this file once as the rule wants it (it must
 // compile) and once for each function with the text as the format (each must
 // be refused by the compiler).
-#include "session_info_wnd.h"
-#include "util/log_engine.h"
+#include "popups/session_info_wnd.h"
+#include "popups/log_engine.h"
 
 void WriteOutsideText(const char* outside) {
 #if MISUSE == 1

@@ -19,7 +19,7 @@
 #include "net/http/http_curl.h"
 #include "net/pac/pac_evaluate.h"
 #include "net/upload/http_upload.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 #include "server_test_suite.h"
 #include "test_proxies.h"
 #include "test_server.h"

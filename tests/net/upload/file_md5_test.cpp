@@ -13,7 +13,7 @@
 #include <openssl/md5.h>
 
 #include "net/upload/file_md5.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 #include "test_temp.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -15,7 +15,7 @@
 
 #include "net/upload/file_md5.h"
 #include "net/upload/http_upload.h"
-#include "platform/text_encoding.h"
+#include "platform/core/text_encoding.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
